@@ -1,19 +1,60 @@
 #!/usr/bin/env bash
-# Fails when a message number that has its one home in src/core/foundation/MessageKinds.h is
-# written again elsewhere in src/: the hidden kind 400 as a named constant, or the not-decoded
-# send status -2 as a constant or in a comparison or assignment of a row's status. SQL texts keep
-# their numbers.
+# Fails when a constant that has its one home in src/core/foundation is written again elsewhere
+# in src/:
+# - a message number of MessageKinds.h: the hidden kind 400 as a named constant, the not-decoded
+#   send status -2 as a constant or in a comparison or assignment of a row's status, or any
+#   constant named as a message kind (kType..., kWire..., ...Kind) whose number is one of the
+#   kinds there from 30 up (the small numbers are shared with other type lists). SQL texts keep
+#   their numbers.
+# - a notification name of NotificationNames.h: a constant named ...Notification or ...Notif set
+#   from a quoted text, a quoted "D_NOTIFICATION_..." text (the userInfo keys named USERINFO
+#   aside), or a quoted text equal to one of the names there. Comments may quote them. The
+#   platform layer's own reports stay with their posters in src/platform.
+# Usage: check-constants.sh [file ...] checks those files instead of the tracked ones in src/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-home=src/core/foundation/MessageKinds.h
-found=$(git grep -n -E \
+kinds=src/core/foundation/MessageKinds.h
+names=src/core/foundation/NotificationNames.h
+status=0
+
+# Lines "path:line:text" of the files to check, outside the two homes and the platform layer.
+lines() {
+  if [ $# -gt 0 ]; then
+    grep -n -H '' -- "$@" || true
+  else
+    git grep -n -I -e '' -- 'src/*.cpp' 'src/*.h' ":!$kinds" ":!$names" ':!src/platform/*' || true
+  fi
+}
+
+fail() {
+  echo "$1" >&2
+  echo "check-constants: $2" >&2
+  status=1
+}
+
+all=$(lines "$@")
+# The same lines with // comments cut off (a "//" inside a quoted text only hides the rest).
+code=$(printf '%s\n' "$all" | sed -E 's#^([^:]*:[0-9]+:)(([^/"]|/[^/]|"([^"\\]|\\.)*")*)//.*$#\1\2#')
+
+found=$(printf '%s\n' "$code" | grep -E \
   -e 'constexpr[^=]*k[A-Za-z]*(Removed|Hidden|Deleted)[A-Za-z]*[[:space:]]*=[[:space:]]*400;' \
   -e 'constexpr[^=]*k[A-Za-z]*Status[A-Za-z]*[[:space:]]*=[[:space:]]*-2;' \
-  -e '[sS]endStatus[[:space:]]*(==|!=|=)[[:space:]]*-2\b' \
-  -- 'src/*.cpp' 'src/*.h' ":!$home" || true)
-if [ -n "$found" ]; then
-  echo "$found" >&2
-  echo "check-constants: use the names in $home (foundation::kTypeHidden, foundation::kSendStatusNotDecoded)" >&2
-  exit 1
-fi
+  -e '[sS]endStatus[[:space:]]*(==|!=|=)[[:space:]]*-2\b' || true)
+[ -z "$found" ] || fail "$found" "use the names in $kinds (foundation::kTypeHidden, foundation::kSendStatusNotDecoded)"
+
+numbers=$(grep -oE '=[[:space:]]*[0-9]+;' "$kinds" | grep -oE '[0-9]+' | sort -un | awk '$1 >= 30' | paste -sd'|')
+found=$(printf '%s\n' "$code" | grep -E \
+  "(constexpr|const)[[:space:]][^=(]*\bk((Type|Wire|MsgType|MessageType)[A-Z0-9][A-Za-z0-9_]*|[A-Za-z0-9_]*Kind)[[:space:]]*=[[:space:]]*($numbers)[[:space:]]*;" \
+  || true)
+[ -z "$found" ] || fail "$found" "message kinds have their names in $kinds"
+
+quoted=$(grep -oE 'QStringLiteral\("[^"]+"\)' "$names" | sed -E 's/^QStringLiteral\((".*")\)$/\1/')
+found=$(printf '%s\n' "$code" | grep -E \
+  -e '\bk[A-Za-z0-9_]*(Notification|Notif)(\[\])?[[:space:]]*=[[:space:]]*(QStringLiteral\(|QLatin1String\(|QString::fromLatin1\(|u8?)?"' \
+  -e '"D_NOTIFICATION_[A-Z0-9_]*"' | grep -v -E '"D_NOTIFICATION_[A-Z0-9_]*USERINFO[A-Z0-9_]*"' || true)
+found+=$'\n'$(printf '%s\n' "$code" | grep -F -e "$quoted" || true)
+found=$(printf '%s\n' "$found" | sed '/^$/d' | sort -u)
+[ -z "$found" ] || fail "$found" "notification names have their one home in $names (foundation::k...Notification)"
+
+exit $status

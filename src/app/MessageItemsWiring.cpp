@@ -163,23 +163,13 @@ void installSpecialItems() {
   BaseMessageViewController::setSpecialRowServices(std::move(services));
 }
 
-// What the one-to-one view's clicks read of a row's item.
+// What the one-to-one view's clicks read of a row's item: the items every view shares, and the
+// note and album notices' items.
 imcellclicks::ItemValues itemValues(IMViewController&, const IMMessageUIModel& row) {
-  imcellclicks::ItemValues values;
-  IMMessageItem* item = row.item.get();
-  if (auto* card = dynamic_cast<IMMessageContactItem*>(item)) values.contact = card->contact();
-  if (auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(item)) values.voiceFileUrl = voice->fileUrl();
-  if (auto* video = dynamic_cast<IMMessageVideoItem*>(item)) values.videoIsDownloading = video->isDownloading();
-  if (auto* photo = dynamic_cast<IMMessagePhotoItem*>(item)) values.imageLoaded = photo->hasPicture();
-  if (auto* sticker = dynamic_cast<IMMessageStickerItem*>(item)) values.stickerQuoteGlobalId = sticker->quoteGlobalId;
-  if (auto* post = dynamic_cast<IMMessagePostShareItem*>(item); post && post->postMessageInfo) {
-    if (post->postMessageInfo->noteID) values.postNoteID = QString::number(*post->postMessageInfo->noteID);
-  }
-  if (auto* note = dynamic_cast<IMMessageNoteAlbumAddItem*>(item); note && note->noteMessageInfo) {
+  imcellclicks::ItemValues values = chatrowclicks::valuesOfItem(row);
+  if (auto* note = dynamic_cast<IMMessageNoteAlbumAddItem*>(row.item.get()); note && note->noteMessageInfo) {
     if (note->noteMessageInfo->noteID) values.postNoteID = QString::number(*note->noteMessageInfo->noteID);
   }
-  if (auto* shared = dynamic_cast<IMMessageCardShareItem*>(item); shared && shared->kanbanMessage)
-    values.sharedKanbanCard = shared->kanbanMessage->payload;
   return values;
 }
 

@@ -187,7 +187,11 @@ class SmokeTest : public ::testing::Test {
     for (Client* client : {&alice, &bob}) {
       QStringList quiet, warnings;
       terminalLines(client->output(), &quiet, &warnings);
-      EXPECT_TRUE(quiet.isEmpty()) << "lines below warning level on the terminal:\n" << qPrintable(quiet.join('\n'));
+      // The whole terminal goes with a failure: a quiet line is often the tail of a warning.
+      EXPECT_TRUE(quiet.isEmpty()) << "lines below warning level on " << (client == &alice ? "alice" : "bob")
+                                   << "'s terminal:\n"
+                                   << qPrintable(quiet.join('\n')) << "\nthe whole terminal:\n"
+                                   << qPrintable(client->output().right(8000));
     }
     QProcess stop;
     stop.setProcessEnvironment(environment());

@@ -210,6 +210,8 @@ TEST_F(SmokeSettings, ColourFontAndLanguageApplyAtOnceAndSurviveARestart) {
   // font size and the language are all still there.
   start(bob, {QStringLiteral("--profile"), QStringLiteral("bob")});
   ASSERT_FALSE(HasFatalFailure());
+  // Bob's program must really be up before alice's quits, or the emulator goes with her.
+  ASSERT_FALSE(loginWindow(bob).isEmpty()) << "bob's program showed no window\n" << qPrintable(bob.output());
   ASSERT_TRUE(desktop.focus(main));
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
   ASSERT_TRUE(testsupport::spinUntil([&] { return alice.run.state() == QProcess::NotRunning; }, 30000))

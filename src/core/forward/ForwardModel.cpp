@@ -13,6 +13,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const QString kPopupNormalAlert = QStringLiteral("MainVCPopupNormalAlert");
 const QString kCopyFailedText = QStringLiteral("forward_copy_failed");
 const QString kV2Postfix = QStringLiteral("@v2");
 constexpr qint64 kCopyFailed = 499;
@@ -220,7 +220,7 @@ void ForwardModel::forwardMessageWithContact(const QList<Target>& targets, bool 
         const qint64 shown = code == kCopied ? kCopyFailed : code;
         DLogWarn("forward: files not copied (%lld)", shown);
         platform::NotificationCenter::defaultCenter().post(
-            kPopupNormalAlert, {},
+            foundation::kPopupNormalAlertNotification, {},
             {{QStringLiteral("msg"),
               platform::stringWithFormat("%@ (%ld)", foundation::localized(kCopyFailedText), shown)}});
         self->forwarding_ = false;

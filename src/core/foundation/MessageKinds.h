@@ -101,7 +101,14 @@ inline constexpr int kActivityNotice = 801;
 inline constexpr int kNotificationListMention = kTypeText;    // a mention in a group text
 inline constexpr int kNotificationListDeleted = kWireDelete;  // messages deleted by a peer
 inline constexpr int kNotificationListReaction = kTypeReaction;
+inline constexpr int kNotificationListContactAdded = 4;
 inline constexpr int kNotificationListGroupJoined = 5;
 inline constexpr int kNotificationListAnonymousGroupJoined = 6;
+inline constexpr int kNotificationListReminder = kWireReminder;
+inline constexpr int kNotificationListReminderUnread = kWireReminderNoRead;
+inline constexpr int kNotificationListRemindMe = 402;
+inline constexpr int kNotificationListPostEvent704 = 704;     // no writer; picking it does nothing
+inline constexpr int kNotificationListAnnouncement802 = 802;  // listed, but nothing writes it
+inline constexpr int kNotificationListFirstRefused = 909;     // creation refuses this and above
 
 }  // namespace foundation

@@ -115,4 +115,45 @@ inline const QString kGoToChatroomNotification = QStringLiteral("D_NOTIFICATION_
 // Observed by the tab bar: {"index": number}.
 inline const QString kChangeTabbarIndexNotification = QStringLiteral("D_CHANGE_TABBAR_INDEX");
 
+// --- Conversations and their views ---
+// Object: the post's record; an open chat of its room shows the post's notice again.
+inline const QString kPostCreateOrUpdateNotification = QStringLiteral("D_NOTIFICATION_POST_CREATE_OR_UPDATE");
+// Object {"id": contact id or group id, "timer": seconds}.
+inline const QString kUpdateDeleteTimeNotification = QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME");
+// Object: the conversation whose wallpaper is to be chosen.
+inline const QString kShowWallpaperSettingNotification = QStringLiteral("D_NOTIFICATION_SHOW_WALLPAPER_SETTING");
+// Object: the conversation whose wallpaper changed (none: the account's default one).
+inline const QString kWallpaperChangeNotification = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
+// The chat appearance (font size, bubbles, wallpaper) changed; open chats draw again.
+inline const QString kReloadChatAppearanceNotification = QStringLiteral("D_Reload_Chat_Appearance");
+// Object: the conversation whose history is to be exported.
+inline const QString kShowExportChatHistoryNotification = QStringLiteral("D_NOTIFICATION_SHOW_EXPORT_CHAT_HISTORY");
+// The screen-capture hot key: the chat on screen starts a capture.
+inline const QString kOpenScreenshotBySpaceNotification = QStringLiteral("D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE");
+// The open one-to-one chat's peer is flagged: the main window shows its warning.
+inline const QString kShowAlertTipNotification = QStringLiteral("D_NOTIFICATION_SHOW_ALERT_TIP");
+// Object: the room (ChatRoom, GroupInfo or a broadcast Tag) to open in a window of its own.
+inline const QString kSeperatedWindowNotification = QStringLiteral("D_NOTIFICATION_SEPERATED_WINDOW");
+// The sticker picker opens or closes (no object); chat inputs follow it.
+inline const QString kShowStickerSelectorNotification = QStringLiteral("D_SHOW_STICKER_SELECTOR");
+inline const QString kHideStickerSelectorNotification = QStringLiteral("D_HIDE_STICKER_SELECTOR");
+// Ask the main window to open a room's kanban, and a card; the object is
+// {"D_SHOW_KANBAN_ROOM_ID": room id, "D_SHOW_KANBAN_CARD_ID": card id}.
+inline const QString kShowKanbanNotification = QStringLiteral("D_NOTIFICATION_SHOW_KANBAN");
+inline const QString kShowCardNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_SHOW_CARD");
+// Posted (object none) for the main window's group join window; user info {"group": the stored
+// GroupInfoPtr} when the group is known here, else {"dataDict", "qrCodeToken"}.
+inline const QString kPopupJoinGroupNotification = QStringLiteral("MainVCPopupJoinGroupVC");
+// A contact's moments open; user info {"momentTargetID"}.
+inline const QString kShowPersonalMomentNotification = QStringLiteral("D_NOTIFICATION_SHOW_PERSONAL_MOMENT");
+
+// --- Tags and preferences ---
+// A tag window learnt that a tag is gone on the service: the servicer fetches every tag again.
+inline const QString kTagNameRequestSyncNotification = QStringLiteral("D_NOTIFICATION_TAG_NAME_REQUEST_SYNC");
+// Posted at the end of every tag sync, on the queue that ended it.
+inline const QString kTagNameSyncFinishNotification = QStringLiteral("D_NOTIFICATION_TAG_NAME_SYNC_FINISH");
+// Posted (object: the account name) on the setting thread after the bubble colour was stored, so
+// that readers keeping the account's bubble style can drop it.
+inline const QString kBubbleColorDidChangeNotification = QStringLiteral("AccountPreferenceBubbleColorDidChange");
+
 }  // namespace foundation

@@ -2,11 +2,13 @@
 // Notification names and text keys of group management.
 #include <QString>
 
+#include "core/foundation/NotificationNames.h"
+
 namespace groupmanage {
 
-inline const QString kUpdateDeleteTimeNotification = QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME");
-inline const QString kReloadChatAppearanceNotification = QStringLiteral("D_Reload_Chat_Appearance");
-inline const QString kPopupGroupBanMemberNotification = QStringLiteral("MainVCPopupGroupBanMemberVC");
+using foundation::kPopupGroupBanMemberNotification;
+using foundation::kReloadChatAppearanceNotification;
+using foundation::kUpdateDeleteTimeNotification;
 inline const QString kNoPermissionKey = QStringLiteral("No permission");
 // The wallpaper marker a group record keeps after an upload.
 inline const QString kGroupWallpaperMarker = QStringLiteral("group_wallpaper");

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/foundation/MessageKinds.h"
+
 class GroupInfo;
 
 namespace database {
@@ -76,9 +78,9 @@ class NotificationManager {
   static constexpr char kCreatorDisplayName[] = "creator_display_name";
 
   // Kinds whose rules are their own: the reminders, and a text shown as it is.
-  static constexpr int kTypeReminder = 400;
-  static constexpr int kTypeReminderNotRead = 401;
-  static constexpr int kTypeReminderDue = 402;
+  static constexpr int kTypeReminder = foundation::kNotificationListReminder;
+  static constexpr int kTypeReminderNotRead = foundation::kNotificationListReminderUnread;
+  static constexpr int kTypeReminderDue = foundation::kNotificationListRemindMe;
   static constexpr int kTypePlainText = 3000;
 
   // Preview modes: only the fact that a message arrived, or the sender too; any other shows it.

@@ -9,33 +9,33 @@
 #include <optional>
 
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/MessageKinds.h"
 
 class NotificationMessage;
 using NotificationMessagePtr = std::shared_ptr<NotificationMessage>;
 
 // NOTIFICATION_MSG_TYPE: what an entry is about.
 namespace notificationtype {
-inline constexpr int kMention = 0;
-inline constexpr int kContactAdded = 4;
-inline constexpr int kGroupJoined = 5;
-inline constexpr int kAnonymousGroupJoined = 6;
-inline constexpr int kMessagesDeleted = 70;
-inline constexpr int kReaction = 200;
-inline constexpr int kReminder = 400;
-inline constexpr int kReminderUnread = 401;
-inline constexpr int kRemindMe = 402;
-inline constexpr int kPostLike = 703;
-inline constexpr int kPostEvent704 = 704;  // no writer; picking it does nothing
-inline constexpr int kCommentMention = 705;
-inline constexpr int kPostComment = 706;
-inline constexpr int kPostPublished = 707;
-inline constexpr int kCommentReply = 708;
-inline constexpr int kAnnouncementNotice = 801;
-inline constexpr int kAnnouncementNotice802 = 802;  // listed, but nothing writes it
-inline constexpr int kKanbanExecutor = 905;
-inline constexpr int kKanbanShared = 908;
-// Codes from here upwards are refused by creation.
-inline constexpr int kFirstRefused = 909;
+inline constexpr int kMention = foundation::kNotificationListMention;
+inline constexpr int kContactAdded = foundation::kNotificationListContactAdded;
+inline constexpr int kGroupJoined = foundation::kNotificationListGroupJoined;
+inline constexpr int kAnonymousGroupJoined = foundation::kNotificationListAnonymousGroupJoined;
+inline constexpr int kMessagesDeleted = foundation::kNotificationListDeleted;
+inline constexpr int kReaction = foundation::kNotificationListReaction;
+inline constexpr int kReminder = foundation::kNotificationListReminder;
+inline constexpr int kReminderUnread = foundation::kNotificationListReminderUnread;
+inline constexpr int kRemindMe = foundation::kNotificationListRemindMe;
+inline constexpr int kPostLike = foundation::kActivityPostLiked;
+inline constexpr int kPostEvent704 = foundation::kNotificationListPostEvent704;
+inline constexpr int kCommentMention = foundation::kActivityCommentMention;
+inline constexpr int kPostComment = foundation::kActivityComment;
+inline constexpr int kPostPublished = foundation::kActivityNewPost;
+inline constexpr int kCommentReply = foundation::kActivityReply;
+inline constexpr int kAnnouncementNotice = foundation::kActivityNotice;
+inline constexpr int kAnnouncementNotice802 = foundation::kNotificationListAnnouncement802;
+inline constexpr int kKanbanExecutor = foundation::kTypeKanbanDelegateSet;
+inline constexpr int kKanbanShared = foundation::kTypeKanbanShared;
+inline constexpr int kFirstRefused = foundation::kNotificationListFirstRefused;
 }  // namespace notificationtype
 
 class NotificationMessage : public records::HandleOnlyRecord {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/NotificationCenter.h"
@@ -315,7 +316,7 @@ qint64 AccountPreferenceManager::getBubbleColor(const QString& account) {
 bool AccountPreferenceManager::setBubbleColor(qint64 index, const QString& account) {
   const bool stored = setValue(QVariant(index), kBubbleColor, account);
   if (stored)
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kBubbleColorDidChangeNotification), account);
+    platform::NotificationCenter::defaultCenter().post(foundation::kBubbleColorDidChangeNotification, account);
   return stored;
 }
 

@@ -134,10 +134,6 @@ class AccountPreferenceManager {
 
   static constexpr qint64 kNeverExpire = 1261440000;  // default message lifetime, seconds
 
-  // Posted (object: the account name) on the setting thread after setBubbleColor stored a value,
-  // so that readers keeping the account's bubble style can drop it.
-  static constexpr const char* kBubbleColorDidChangeNotification = "AccountPreferenceBubbleColorDidChange";
-
   static AccountPreferenceManager& instance();
 
   // --- Primitives ---

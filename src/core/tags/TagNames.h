@@ -2,12 +2,12 @@
 // Notification names and reply keys of the contact tags.
 #include <QString>
 
+#include "core/foundation/NotificationNames.h"
+
 namespace tags {
 
-// A tag window learnt that a tag is gone on the service: the servicer fetches every tag again.
-inline const QString kRequestSyncNotification = QStringLiteral("D_NOTIFICATION_TAG_NAME_REQUEST_SYNC");
-// Posted at the end of every sync, on the queue that ended it.
-inline const QString kSyncFinishNotification = QStringLiteral("D_NOTIFICATION_TAG_NAME_SYNC_FINISH");
+inline const QString& kRequestSyncNotification = foundation::kTagNameRequestSyncNotification;
+inline const QString& kSyncFinishNotification = foundation::kTagNameSyncFinishNotification;
 
 // The service's "status" for a tag that no longer exists.
 constexpr qint64 kStatusTagNotFound = 800;

@@ -12,12 +12,10 @@
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/broadcast/BroadcastSend.h"
-#include "ui/cells/IMMessageContactItem.h"
 #include "ui/cells/IMMessageTextItem.h"
-#include "ui/cells/IMMessageVideoItem.h"
-#include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatRowClicks.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/foundation/LayerView.h"
 
@@ -27,20 +25,7 @@ namespace {
 
 Calls defaultCalls() {
   Calls c;
-  c.transfers.downLoadPhoto = [](const std::shared_ptr<MessageProtocol>& r, chatcells::Transfers::PhotoDone done) {
-    const auto hub = filetransfer::DataTransferHandler::hubHandler();
-    if (!hub) return done(QString(), 0, QStringLiteral("no transfer hub"));
-    hub->downLoadPhotoByMessageModel(
-        r,
-        [](qint64 written, qint64 expected) { DLogDebug("%f / 100", expected > 0 ? 100.0 * written / expected : 0.0); },
-        std::move(done));
-  };
-  c.transfers.downLoadVideo = [](const std::shared_ptr<MessageProtocol>& r,
-                                 std::function<void(qint64, qint64)> progress, std::function<void()> failed) {
-    const auto hub = filetransfer::DataTransferHandler::hubHandler();
-    if (!hub) return failed();
-    hub->downLoadVideoByMessageModel(r, std::move(progress), false, std::move(failed));
-  };
+  chatcells::fillHubDownloads(c.transfers);
   chatcells::fillCommonTransfers(c.transfers);
   c.checkChatIsConverting = [](const BroadcastChatPtr& record) {
     const auto hub = filetransfer::DataTransferHandler::hubHandler();
@@ -49,30 +34,17 @@ Calls defaultCalls() {
   return c;
 }
 
-Calls& store() {
-  static Calls calls = defaultCalls();
-  return calls;
-}
-
-template <typename F>
-void take(F& field, F& given) {
-  if (given) field = std::move(given);
-}
-
 }  // namespace
 
 void setCallsForTesting(Calls given) {
   Calls c = defaultCalls();
-  take(c.transfers.downLoadPhoto, given.transfers.downLoadPhoto);
-  take(c.transfers.downLoadVideo, given.transfers.downLoadVideo);
-  take(c.transfers.freeDiskSpace, given.transfers.freeDiskSpace);
-  take(c.transfers.openFile, given.transfers.openFile);
-  take(c.checkChatIsConverting, given.checkChatIsConverting);
-  store() = std::move(c);
+  chatcells::takeTransfers(c.transfers, given.transfers);
+  chatcells::take(c.checkChatIsConverting, given.checkChatIsConverting);
+  chatcells::callsStore<Calls, defaultCalls>() = std::move(c);
 }
 
 const Calls& calls() {
-  return store();
+  return chatcells::callsStore<Calls, defaultCalls>();
 }
 
 }  // namespace broadcastactions
@@ -109,47 +81,10 @@ int BroadcastActions::indexOf(const IMMessageUIModelPtr& row) const {
   return row ? static_cast<int>(view_.messages.indexOf(row)) : -1;
 }
 
-void BroadcastActions::reloadAllRows() {
-  std::vector<int> all(static_cast<size_t>(view_.messages.size()));
-  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-  view_.tableView()->reloadDataForRowIndexes(all);
-}
-
 // ---- The bubble ----
 
 void BroadcastActions::tableViewDidClickCustomViewByCell(IMTableCellView* cell) {
-  const IMMessageUIModelPtr row = rowOf(cell);
-  if (!row) return;
-  const auto record = std::dynamic_pointer_cast<BroadcastChat>(row->tag);
-  IMMessageItem* item = row->item.get();
-  const chatcells::Transfers& transfers = broadcastactions::calls().transfers;
-  switch (row->msgType) {
-    case 34:
-      if (auto* card = dynamic_cast<IMMessageContactItem*>(item); card && card->contact())
-        view_.showContactInfo(card->contact(), broadcastactions::kContactInfoReasonCard, nullptr);
-      return;
-    case 3:
-      if (auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(item); voice && !voice->fileUrl().isEmpty() && record)
-        view_.playVoiceURL(voice->fileUrl(), record->chatId().value_or(0));
-      return;
-    case 6: {
-      auto* video = dynamic_cast<IMMessageVideoItem*>(item);
-      const QUrl file = video && !video->fileURL.isEmpty() ? video->fileURL : row->fileURL();
-      // Every row reloads, so the cell shows the transfer.
-      if (chatcells::clickVideo(transfers, row->tag, file, false, true, &view_)) reloadAllRows();
-      return;
-    }
-    case 2:
-      onGalleryButton();
-      platform::NotificationCenter::defaultCenter().post(foundation::kSelectGalleryItemNotification,
-                                                         QVariant::fromValue(row->tag));
-      return;
-    case 33:
-      tapStickerMessage(record);
-      return;
-    default:
-      return;
-  }
+  chatrowclicks::clickBubble(view_, *view_.source(), cell, rowOf(cell));
 }
 
 void BroadcastActions::onGalleryButton() {

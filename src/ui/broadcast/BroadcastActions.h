@@ -117,7 +117,6 @@ class BroadcastActions {
   void clickPhoto(IMTableCellView* cell, const IMMessageUIModelPtr& row);
   void photoDownloaded(const BroadcastChatPtr& record, const QString& path, qint64 state);
   void saveAsFile(const IMMessageUIModelPtr& row, IMTableCellView* cell);
-  void reloadAllRows();
 
   BroadcastIMViewController& view_;
   QPointer<QMenu> menu_;

@@ -17,6 +17,7 @@
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatRowClicks.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/IMTableView.h"
 
@@ -212,26 +213,15 @@ void BroadcastActions::downloadOriImage(const IMMessageUIModelPtr& row, IMTableC
 }
 
 void BroadcastActions::photoDownloaded(const BroadcastChatPtr& record, const QString& path, qint64 state) {
-  if (!path.isEmpty()) {
-    if (DNMRMediaFileManager::checkFileExistByPath(path)) broadcastactions::calls().transfers.openFile(path);
-    return;
-  }
-  if (state == kRecordGone) {
+  if (path.isEmpty() && state == kRecordGone) {
     DLogInfo("photo download: the message is gone");
     return;
   }
-  if (timedOut(state)) {
+  if (path.isEmpty() && timedOut(state)) {
     chatcells::postNormalAlert(foundation::localized(broadcastactions::kTimeoutKey));
     return;
   }
-  if (!chatcells::photoDefinitivelyExpired(state)) {
-    // Any other failure (a server error, a broken download) leaves the photo to try again.
-    chatcells::postNormalAlert(chatcells::networkFailureText(state));
-    return;
-  }
-  chatcells::postNormalAlert(chatcells::expiredFileAlertText().plainText());
-  if (!record || !record->chatId()) return;
-  const qint64 chatId = *record->chatId();
-  platform::DispatchQueue::global()->async(
-      [chatId] { chatcells::markPhotoExpired(BroadcastChat::readEvenHide(std::optional<qint64>(chatId))); });
+  // The cell's progress indicator is its download's own.
+  chatrowclicks::pictureDownloaded(nullptr, broadcastactions::calls().transfers, record, path, state,
+                                   [](qint64 id) { return BroadcastChat::readEvenHide(std::optional<qint64>(id)); });
 }

@@ -225,7 +225,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void applyPage(PageRecords& records);
   void buildViews();
   void buildLayoutViews();
-  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
   using Token = platform::NotificationCenter::ObserverToken;
 
   BroadcastIMViewRows rowBuilder_;

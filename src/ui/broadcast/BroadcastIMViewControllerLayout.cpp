@@ -5,7 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
-#include "ui/chat/ChatBarParts.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/ChatWallpaper.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDateTipView.h"
@@ -18,36 +18,8 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 
-namespace {
-
-constexpr int kToolbarButtonSize = chatbar::kToolbarButtonSize;
-constexpr int kSendButtonWidth = 36;
-constexpr int kRedDotSize = 6;
-
-QColor hex(const char* value) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(value));
-}
-
-}  // namespace
-
-BoardCursorButton* BroadcastIMViewController::makeToolbarButton(const QString& image, const QString& hoverImage) {
-  return chatbar::makeToolbarButton(toolbarContentView, image, hoverImage);
-}
-
 void BroadcastIMViewController::buildLayoutViews() {
-  headView = new IMHeadView(this);
-  topLineView = chatbar::makeLine(this);
-  toolbarTopLineView = chatbar::makeLine(this);
-  toolbarContentView = new foundation::LayerView(this);
-  captureContentView = new foundation::LayerView(toolbarContentView);
-  textContentView = new QWidget(this);
-  textView = new IMTextView(textContentView);
-  sendButton = new CursorButton(this);
-  sendButton->setFlat(true);
-  sendButton->setTitle(QString());
-  sendButton->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("chatbar-send")))));
-  sendButton->hide();
-  dragSendMsgButton = new SendMsgButton(this);
+  chatframe::setFrame(*this, chatframe::buildFrameViews(this));
   stickerRecommendCollectionView = new QWidget(this);
   stickerRecommendCollectionView->hide();
   stickerBackView = new QWidget(this);
@@ -55,49 +27,14 @@ void BroadcastIMViewController::buildLayoutViews() {
 }
 
 void BroadcastIMViewController::customUI() {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("fafafa"));
-  setPalette(palette);
-  toolbarContentView->setLayerBackgroundColor(hex("fafafa"));
-  textContentView->setAutoFillBackground(true);
-  textContentView->setPalette(palette);
-  {
-    QPalette text = textView->palette();
-    text.setColor(QPalette::Base, hex("fafafa"));
-    text.setColor(QPalette::Text, hex("03071A"));
-    textView->setPalette(text);
-    QFont font = textView->font();
-    font.setPixelSize(14);
-    textView->setFont(font);
-    textView->setFrameShape(QFrame::NoFrame);
-    textView->setPlaceholderText(foundation::localized(QStringLiteral("msg_type_message")));
-    // The input's scroller is an invisible overlay: the text scrolls by wheel and keys only.
-    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  }
+  chatframe::paintFrame(this, toolbarContentView, textContentView);
+  chatframe::styleInputText(textView, 14);
+  textView->setPlaceholderText(foundation::localized(QStringLiteral("msg_type_message")));
+  // The input's scroller is an invisible overlay: the text scrolls by wheel and keys only.
+  textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   if (!fileButton) {
-    fileButton = makeToolbarButton(QStringLiteral("icon_chat_file"), QStringLiteral("icon_chat_file_hover"));
-    fileButton->setToolTip(foundation::localized(QStringLiteral("tooltip_file_btn")));
-    stickerButton = makeToolbarButton(QStringLiteral("chatbar-sticker"), QStringLiteral("icon_chat_sticker_hover"));
-    contactInfoButton =
-        makeToolbarButton(QStringLiteral("icon_chat_sharecontact"), QStringLiteral("icon_chat_sharecontact_hover"));
-    captureButton = makeToolbarButton(QStringLiteral("icon_chatroom_screenshoot"),
-                                      QStringLiteral("icon_chatroom_screenshoot_hover"));
-    captureButton->setParent(captureContentView);
-    captureMoreButton = makeToolbarButton(QStringLiteral("icon_chat_screenshoothidewindowsarrow"),
-                                          QStringLiteral("icon_chat_screenshoothidewindowsarrow_on"));
-    captureMoreButton->setParent(captureContentView);
-    captureMoreButton->setUnHoverImage(captureMoreButton->unHoverImage().scaled(12, 12));
-    captureMoreButton->setHoverImage(captureMoreButton->hoverImage().scaled(12, 12));
-    captureMoreButton->resize(12, kToolbarButtonSize);
-    captureButton->show();
-    captureMoreButton->show();
-    captureContentView->setLayerBackgroundColor(Qt::transparent);
-    stickerRedDotView = new foundation::LayerView(stickerButton);
-    stickerRedDotView->setGeometry(stickerButton->width() - kRedDotSize, 3, kRedDotSize, kRedDotSize);
-    stickerRedDotView->setLayerBackgroundColor(hex("ff0000"));
-    stickerRedDotView->setLayerCornerRadius(kRedDotSize / 2.0);
-    stickerRedDotView->hide();
+    chatframe::setToolbar(*this,
+                          chatframe::makeToolbarButtons(toolbarContentView, captureContentView, source_.framePlan()));
     headView->setDelegate(this);
   }
   updateHeadView();
@@ -136,37 +73,11 @@ void BroadcastIMViewController::layoutViews() {
   if (!headView) return;
   const int w = width();
   const int h = height();
-  int top = 0;
-  headView->setGeometry(0, top, w, IMHeadView::kHeight + headView->bottomStackViewHeight());
-  top += headView->height();
-  topLineView->setGeometry(0, top, w, 1);
-  top += 1;
-  int bottom = h;
-  const int inputHeight = static_cast<int>(textContentViewHeightConstraint);
-  textContentView->setGeometry(0, bottom - inputHeight, w - kSendButtonWidth - 12, inputHeight);
-  textView->setGeometry(10, 8, std::max(0, textContentView->width() - 20), std::max(0, inputHeight - 16));
-  // The track grows upwards from its resting place while the pointer is over it.
-  const int trackHeight = static_cast<int>(dragSendMsgButtonHeightConstraint);
-  dragSendMsgButton->setGeometry(w - kSendButtonWidth - 8, bottom - inputHeight + (inputHeight + 36) / 2 - trackHeight,
-                                 kSendButtonWidth, trackHeight);
-  dragSendMsgButton->raise();
-  bottom -= inputHeight;
-  toolbarContentView->setGeometry(0, bottom - kToolbarHeight, w, kToolbarHeight);
-  bottom -= kToolbarHeight;
-  toolbarTopLineView->setGeometry(0, bottom - 1, w, 1);
-  bottom -= 1;
-  int x = 8;
-  for (BoardCursorButton* button : {fileButton, stickerButton, contactInfoButton}) {
-    if (!button) continue;
-    button->move(x, (kToolbarHeight - kToolbarButtonSize) / 2);
-    x += kToolbarButtonSize + 6;
-  }
-  if (captureButton) {
-    captureContentView->setGeometry(x, (kToolbarHeight - kToolbarButtonSize) / 2, kToolbarButtonSize + 14,
-                                    kToolbarButtonSize);
-    captureButton->move(0, 0);
-    captureMoreButton->move(kToolbarButtonSize + 2, 0);
-  }
+  const int top = chatframe::layoutHeader(chatframe::frameOf(*this), w);
+  const int bottom = chatframe::layoutInputBar(chatframe::frameOf(*this), captureButton, captureMoreButton,
+                                               {fileButton, stickerButton, contactInfoButton},
+                                               {w, h, static_cast<int>(textContentViewHeightConstraint),
+                                                static_cast<int>(dragSendMsgButtonHeightConstraint), kToolbarHeight});
   const QRect table(0, top, w, std::max(0, bottom - top));
   tableView_->setGeometry(table);
   backgroundView->setGeometry(table);

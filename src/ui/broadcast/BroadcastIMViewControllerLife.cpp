@@ -9,15 +9,10 @@
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/broadcast/BroadcastSend.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/foundation/IMTextView.h"
-
-namespace {
-
-constexpr int kRefreshIntervalMs = 500;
-
-}  // namespace
 
 void BroadcastIMViewController::viewDidLoad() {
   BaseMessageViewController::viewDidLoad();
@@ -56,12 +51,7 @@ void BroadcastIMViewController::viewWillAppear() {
     weakSelf->tableView_->scrollRowToVisible(weakSelf->automaticallyScrollsToRow);
     if (weakSelf->textView) weakSelf->textView->setFocus();
   });
-  if (!refreshTimer_) {
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(kRefreshIntervalMs);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] { actions().refreshTimer(); });
-    refreshTimer_->start();
-  }
+  chatframe::startTick(this, refreshTimer_, source_.framePlan(), [this] { actions().refreshTimer(); });
 }
 
 void BroadcastIMViewController::viewDidAppear() {
@@ -71,10 +61,7 @@ void BroadcastIMViewController::viewDidAppear() {
 
 void BroadcastIMViewController::viewDidDisappear() {
   BaseMessageViewController::viewDidDisappear();
-  if (refreshTimer_) {
-    refreshTimer_->stop();
-    delete refreshTimer_.data();
-  }
+  chatframe::stopTick(refreshTimer_);
 }
 
 void BroadcastIMViewController::viewDidLayout() {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/BroadcastChat.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatDropOverlay.h"
@@ -32,8 +33,8 @@ namespace broadcastsend {
 
 // Interface-text key of the notice shown when a picture or video cannot be prepared for sending.
 inline const QString kMediaNotPreparedKey = QStringLiteral("msg_broadcast_media_not_prepared");
-inline const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
-inline const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
+inline const QString& kShowStickerSelector = foundation::kShowStickerSelectorNotification;
+inline const QString& kHideStickerSelector = foundation::kHideStickerSelectorNotification;
 // Picked videos shorter than this many whole seconds are sent; others are unsupported.
 inline constexpr qint64 kVideoSecondsLimit = 301;
 // Picked files smaller than this many bytes (at most 300 MiB) are sent; others are unsupported.

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/NotificationCenter.h"
@@ -36,8 +37,7 @@ StyleCache& cache() {
     // Delivered on the setting thread, before setBubbleColor returns: the next read sees the new
     // style whichever thread asks.
     c->token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(AccountPreferenceManager::kBubbleColorDidChangeNotification), {}, nullptr,
-        [c](const platform::Notification& n) {
+        foundation::kBubbleColorDidChangeNotification, {}, nullptr, [c](const platform::Notification& n) {
           QMutexLocker lock(&c->mutex);
           c->byAccount.remove(n.object.toString());
         });

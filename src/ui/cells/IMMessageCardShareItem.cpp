@@ -6,6 +6,7 @@
 
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kKindAdded = 900;
-constexpr int kKindMoved = 901;
-constexpr int kKindListEvent = 907;
 constexpr double kInset = 8;
 constexpr double kArrowSize = 16;
 
@@ -117,27 +115,30 @@ bool IMMessageCardShareItem::haveDelegater() const {
 }
 
 bool IMMessageCardShareItem::haveArrow() const {
-  return type != kKindAdded && type != kKindMoved && type != kKindListEvent;
+  return type != foundation::kTypeKanbanCardAdded && type != foundation::kTypeKanbanCardMoved &&
+         type != foundation::kTypeKanbanAllCardsMoved;
 }
 
 bool IMMessageCardShareItem::haveTimeString() const {
-  return type != kKindListEvent;
+  return type != foundation::kTypeKanbanAllCardsMoved;
 }
 
 bool IMMessageCardShareItem::showCardBG() const {
-  return type != kKindListEvent;
+  return type != foundation::kTypeKanbanAllCardsMoved;
 }
 
 QString IMMessageCardShareItem::forwardDisplayString() const {
   if (!kanbanMessage) return QStringLiteral("");
-  if (type == kKindAdded || type == kKindMoved || type == kKindListEvent)
+  if (type == foundation::kTypeKanbanCardAdded || type == foundation::kTypeKanbanCardMoved ||
+      type == foundation::kTypeKanbanAllCardsMoved)
     return kanbanMessage->getKanbanContent(type, QStringLiteral(""));
   return kanbanMessage->kanbanTitle.isNull() ? QStringLiteral("") : kanbanMessage->kanbanTitle;
 }
 
 QString IMMessageCardShareItem::getTitleString() const {
   if (!kanbanMessage) return QStringLiteral("");
-  const QString& title = type == kKindListEvent ? kanbanMessage->secondBoardTitle : kanbanMessage->title;
+  const QString& title =
+      type == foundation::kTypeKanbanAllCardsMoved ? kanbanMessage->secondBoardTitle : kanbanMessage->title;
   return title.isNull() ? QStringLiteral("") : title;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/chat/BaseMessageViewController.h"
 
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
@@ -12,8 +13,8 @@ BaseMessageViewController::BaseMessageViewController(QWidget* parent)
   // from their contact rows, which the view reads once.
   QPointer<BaseMessageViewController> weakSelf(this);
   bubbleColorToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-      QString::fromLatin1(AccountPreferenceManager::kBubbleColorDidChangeNotification), {},
-      platform::DispatchQueue::main(), [weakSelf](const platform::Notification& n) {
+      foundation::kBubbleColorDidChangeNotification, {}, platform::DispatchQueue::main(),
+      [weakSelf](const platform::Notification& n) {
         if (weakSelf && weakSelf->bubbleTextColorCache_) weakSelf->bubbleTextColorCache_->remove(n.object.toString());
       });
 }

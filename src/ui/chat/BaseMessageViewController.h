@@ -351,7 +351,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   std::function<void(const QImage&)> captionScreenBlock;
   static constexpr char kScreenShotHideWindowKey[] = "ScreenShotHideWindow";
   static constexpr char kCaptureRegionFileName[] = "captureRegion.jpg";
-  static constexpr char kOpenScreenshotBySpaceNotification[] = "D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE";
   // How long the minimised window is given to leave the screen before the grab.
   static constexpr int kCaptureHideDelayMs = 300;
   // Always true here: this platform has no screen-recording permission to ask about.

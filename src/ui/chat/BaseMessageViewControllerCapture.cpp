@@ -10,6 +10,7 @@
 #include <QtDebug>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/rooms/Contact.h"
@@ -267,7 +268,7 @@ void BaseMessageViewController::onScreenCaptureForwardButtonWithImage(const QIma
 void BaseMessageViewController::didPressedSpace() {
   if (!screenEditWindowController || !screenEditVC || !screenEditVC->canSpace()) return;
   screenEditVC->onCancelButton();
-  platform::NotificationCenter::defaultCenter().post(QLatin1String(kOpenScreenshotBySpaceNotification));
+  platform::NotificationCenter::defaultCenter().post(foundation::kOpenScreenshotBySpaceNotification);
 }
 
 void BaseMessageViewController::didPressedCmdZ() {

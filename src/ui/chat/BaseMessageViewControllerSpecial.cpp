@@ -56,9 +56,6 @@ QString textValue(const QJsonObject& payload, const QString& key) {
 using namespace chatspecial;
 
 namespace {
-constexpr int kAlbumPostedKind = 710;
-constexpr int kAlbumPhotosAddedKind = 711;
-constexpr int kPostAddedKind = 700;
 constexpr double kHeadingFontSize = 13;
 
 Services& services() {
@@ -215,8 +212,9 @@ IMMessageUIModelPtr BaseMessageViewController::createNoteAlbumMessageUIModel(
   values.textColor = rowTextColor(*record, senderId);
   values.maskColor = senderMaskColor(*this, *record);
   values.appliesMediaViewMaskAsOutgoing = record->sender == senderId;
-  if (kind == kAlbumPostedKind) values.topText = foundation::localized(QStringLiteral("Post an album"));
-  if (kind == kAlbumPhotosAddedKind) values.topText = foundation::localized(QStringLiteral("Add photo to album"));
+  if (kind == foundation::kTypeAlbumPosted) values.topText = foundation::localized(QStringLiteral("Post an album"));
+  if (kind == foundation::kTypeAlbumItemsAdded)
+    values.topText = foundation::localized(QStringLiteral("Add photo to album"));
   auto model = baseRowModel(*this, record, QStringLiteral(""));
   model->item = services().noteAlbumItem(values);
   return model->item ? model : nullptr;
@@ -233,7 +231,7 @@ IMMessageUIModelPtr BaseMessageViewController::createPostShareMessageUIModel(
   } else if (std::shared_ptr<Contact>* cached = contactCache().object(creatorName)) {
     values.contact = *cached;
   }
-  values.isAddPost = record->messageType.value_or(0) == kPostAddedKind;
+  values.isAddPost = record->messageType.value_or(0) == foundation::kTypePostAdded;
   values.appliesMediaViewMaskAsOutgoing = record->sender == senderId;
   if (showBubbleColor) values.maskColor = senderMaskColor(*this, *record);
   auto model = baseRowModel(*this, record, QStringLiteral(""));

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/foundation/NotificationNames.h"
 #include "ui/cells/RichText.h"
 
 class AlbumMedia;
@@ -25,8 +26,8 @@ namespace chatspecial {
 
 // Asks the main window to open a room's kanban, and a card; the object is
 // {kShowKanbanRoomIdKey: room id, kShowKanbanCardIdKey: card id}.
-inline constexpr char kShowKanbanNotification[] = "D_NOTIFICATION_SHOW_KANBAN";
-inline constexpr char kShowCardNotification[] = "D_NOTIFICATION_KEEP_NAME_SHOW_CARD";
+using foundation::kShowCardNotification;
+using foundation::kShowKanbanNotification;
 inline constexpr char kShowKanbanRoomIdKey[] = "D_SHOW_KANBAN_ROOM_ID";
 inline constexpr char kShowKanbanCardIdKey[] = "D_SHOW_KANBAN_CARD_ID";
 

@@ -136,8 +136,8 @@ void BaseMessageViewController::openKanbnByCard(const QVariant& cardId, const QV
   if (missingId(cardId) || missingId(roomId)) return;
   const QVariantMap target = kanbanTarget(cardId, roomId);
   auto& center = platform::NotificationCenter::defaultCenter();
-  center.post(QString::fromLatin1(kShowKanbanNotification), target);
-  center.post(QString::fromLatin1(kShowCardNotification), target);
+  center.post(kShowKanbanNotification, target);
+  center.post(kShowCardNotification, target);
 }
 
 void BaseMessageViewController::goShareCardVC(const QVariant& cardId, const QVariant& roomId,
@@ -171,6 +171,5 @@ void BaseMessageViewController::goShareCardVC(const QVariant& cardId, const QVar
 
 void BaseMessageViewController::goCardDetailVC(const QVariant& cardId, const QVariant& roomId) {
   if (missingId(cardId) || missingId(roomId)) return;
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kShowCardNotification),
-                                                     kanbanTarget(cardId, roomId));
+  platform::NotificationCenter::defaultCenter().post(kShowCardNotification, kanbanTarget(cardId, roomId));
 }

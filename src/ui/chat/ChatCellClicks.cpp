@@ -9,6 +9,7 @@
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
@@ -53,6 +54,32 @@ QList<FeedbackMessagePtr> reactionsOf(const QString& poolAccount, qint64 globalI
 void fillCommonTransfers(Transfers& t) {
   if (!t.freeDiskSpace) t.freeDiskSpace = [] { return MiscUtil::getFreeDiskspace(); };
   if (!t.openFile) t.openFile = [](const QString& path) { chatfilelaunch::openOrReveal(path); };
+}
+
+void fillHubDownloads(Transfers& t) {
+  if (!t.downLoadPhoto)
+    t.downLoadPhoto = [](const std::shared_ptr<MessageProtocol>& r, Transfers::PhotoDone done) {
+      const auto hub = filetransfer::DataTransferHandler::hubHandler();
+      if (!hub) return done(QString(), 0, QStringLiteral("no transfer hub"));
+      hub->downLoadPhotoByMessageModel(
+          r,
+          [](qint64 written, qint64 expected) {
+            DLogDebug("%f / 100", expected > 0 ? 100.0 * written / expected : 0.0);
+          },
+          std::move(done));
+    };
+  if (!t.downLoadVideo)
+    t.downLoadVideo = [](const std::shared_ptr<MessageProtocol>& r, std::function<void(qint64, qint64)> progress,
+                         std::function<void()> failed) {
+      const auto hub = filetransfer::DataTransferHandler::hubHandler();
+      if (!hub) return failed();
+      hub->downLoadVideoByMessageModel(r, std::move(progress), false, std::move(failed));
+    };
+}
+
+void takeTransfers(Transfers& into, Transfers& given) {
+  takeFields(into, given, &Transfers::userCancelUploadChat, &Transfers::userCancelDownloadChat,
+             &Transfers::downLoadPhoto, &Transfers::downLoadVideo, &Transfers::freeDiskSpace, &Transfers::openFile);
 }
 
 RichText expiredFileAlertText() {

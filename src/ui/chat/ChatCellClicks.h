@@ -54,6 +54,25 @@ struct Transfers {
 };
 // The parts every view shares (free space, opening a file) where `t` leaves them empty.
 void fillCommonTransfers(Transfers& t);
+// Photo and video downloads through the message hub's data handler where `t` leaves them empty.
+void fillHubDownloads(Transfers& t);
+// A field a test gives replaces the default; an empty one keeps it.
+template <typename F>
+void take(F& field, F& given) {
+  if (given) field = std::move(given);
+}
+// `take` for each of the named fields of a struct of calls.
+template <typename S, typename... F>
+void takeFields(S& into, S& given, F S::*... fields) {
+  (take(into.*fields, given.*fields), ...);
+}
+void takeTransfers(Transfers& into, Transfers& given);
+// The calls a view's clicks make: made by `makeDefaults` on first use, replaced by tests.
+template <typename Calls, Calls (*makeDefaults)()>
+Calls& callsStore() {
+  static Calls calls = makeDefaults();
+  return calls;
+}
 
 // The expired-file alert: bold title and subtitle on two centred lines.
 RichText expiredFileAlertText();

@@ -1,5 +1,6 @@
 #include "ui/chat/ChatLiveBatch.h"
 
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/IMTableView.h"
@@ -7,8 +8,6 @@
 namespace chatlive {
 
 namespace {
-
-const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 
 QString reactionsOf(const MessageProtocol& record) {
   const QString value = record.feedback_record();
@@ -53,7 +52,7 @@ void takeBatch(Rows& rows, const Rows& copy, const BatchFlags& flags, IMTableVie
   if (flags.changed || flags.structural) rows = copy;
   if (flags.structural) {
     reload();
-    platform::NotificationCenter::defaultCenter().post(kReloadGallery, gallery);
+    platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification, gallery);
     return;
   }
   std::vector<int> all(static_cast<size_t>(rows.size()));

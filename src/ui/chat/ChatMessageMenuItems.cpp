@@ -1,8 +1,11 @@
 #include "ui/chat/ChatMessageMenuItems.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStyleOptionMenuItem>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
 
 namespace chatmenu {
 
@@ -32,6 +35,17 @@ QAction* separator(QObject* owner) {
 
 void setTitleColor(QAction* item, const QColor& color) {
   if (item) item->setProperty(kTitleColor, color);
+}
+
+void copyText(const QString& text) {
+  if (text.isEmpty()) return;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(text);
+}
+
+void logUnavailable(const char* what) {
+  DLogInfo("message menu: %s is not available", what);
 }
 
 ChatMessageSubject subjectOf(const QAction* item) {

@@ -29,6 +29,21 @@ QAction* item(const QString& key, const ChatMessageSubject& subject, QObject* ow
               std::function<void(QAction*)> action);
 QAction* separator(QObject* owner);
 void setTitleColor(QAction* item, const QColor& color);
+// Clears the clipboard and puts the text on it as plain text; nothing for an empty text.
+void copyText(const QString& text);
+// Logs that the work behind a menu entry is not registered.
+void logUnavailable(const char* what);
+// Hands the subject to the hook of work built later (nothing for an empty subject); logs `what`
+// when the hook is not registered.
+template <class View, class Hook>
+void runHook(const Hook& hook, View& view, const ChatMessageSubject& subject, const char* what) {
+  if (subject.isEmpty()) return;
+  if (hook) {
+    hook(view, subject);
+  } else {
+    logUnavailable(what);
+  }
+}
 // The subject an item carries (empty for an item without one).
 ChatMessageSubject subjectOf(const QAction* item);
 

@@ -17,14 +17,15 @@
 #include <functional>
 #include <memory>
 
+#include "core/foundation/NotificationNames.h"
+
 class Contact;
 
 namespace chatlinks {
 
-// Posted (object none) for the main window's group join window. Its user info is {"group": the
-// stored GroupInfoPtr} when the group is known here, else {"dataDict": the service's "data"
-// (QJsonObject), "qrCodeToken": the token}.
-inline const QString kPopupJoinGroupNotification = QStringLiteral("MainVCPopupJoinGroupVC");
+// User info of the join window's notification: {"group": the stored GroupInfoPtr} when the group
+// is known here, else {"dataDict": the service's "data" (QJsonObject), "qrCodeToken": the token}.
+using foundation::kPopupJoinGroupNotification;
 inline const QString kJoinGroupKey = QStringLiteral("group");
 inline const QString kJoinGroupDataKey = QStringLiteral("dataDict");
 inline const QString kJoinGroupTokenKey = QStringLiteral("qrCodeToken");

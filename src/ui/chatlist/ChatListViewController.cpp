@@ -31,6 +31,8 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/ListSearchHeader.h"
+#include "ui/foundation/ObserverTokens.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -50,12 +52,9 @@ QColor hex(const char* text) {
   return StyleUtil::colorWithHex(QString::fromLatin1(text));
 }
 
-// A named image as a button's icon at its own size (no scaling).
+// A named image as a button's icon at its own size, never larger than the button.
 void setButtonImage(QPushButton* button, const QString& name, const QColor& tint = QColor()) {
-  const QImage image = StyleUtil::getImageByName(name, tint);
-  if (image.isNull()) return;
-  button->setIcon(QIcon(QPixmap::fromImage(image)));
-  button->setIconSize(image.size().boundedTo(button->size()));
+  listsearchheader::setButtonImage(button, name, tint, listsearchheader::IconSize::AtMostButton);
 }
 
 }  // namespace
@@ -120,12 +119,8 @@ ChatListViewController::ChatListViewController(QWidget* parent)
 }
 
 ChatListViewController::~ChatListViewController() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (auto* token : {&imMessageUpdateNotificationObject_, &imMessageIncomingNotificationObject_,
-                      &imMessageUpdateMutliNotificationObject_, &chatlistDataUpdateToken_, &draftSyncToken_}) {
-    if (*token != 0) center.removeObserver(*token);
-    *token = 0;
-  }
+  observertokens::removeAll({&imMessageUpdateNotificationObject_, &imMessageIncomingNotificationObject_,
+                             &imMessageUpdateMutliNotificationObject_, &chatlistDataUpdateToken_, &draftSyncToken_});
   itemDelegate_->setDisplayNameDelegate(nullptr);
   DLogDebug("chat list dealloc");
 }
@@ -158,45 +153,20 @@ void ChatListViewController::setupUi() {
 
 QWidget* ChatListViewController::setupHeader() {
   // Search box, add and more buttons.
-  auto* header = new QWidget(this);
-  header->setFixedHeight(kHeaderHeight);
-  searchContentView_ = new foundation::LayerView(header);
-  searchContentView_->setObjectName(QStringLiteral("searchContentView"));
-  searchContentView_->setFixedHeight(36);
-  searchImgView_ = new DisableDropDragImageView(searchContentView_);
-  searchImgView_->setObjectName(QStringLiteral("searchImgView"));
-  searchImgView_->setFixedSize(16, 16);
-  auto* field = new ChatListSearchField(searchContentView_);
+  auto* field = new ChatListSearchField;
+  field->setAttribute(Qt::WA_MacShowFocusRect, false);
+  const listsearchheader::Parts parts = listsearchheader::build(this, kHeaderHeight, field);
+  searchContentView_ = parts.card.searchContentView;
+  searchImgView_ = parts.card.searchImgView;
   searchTextField_ = field;
-  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
-  searchTextField_->setFrame(false);
-  searchTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  cancelSearchBtn_ = new CursorButton(searchContentView_);
-  cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));
-  cancelSearchBtn_->setFixedSize(16, 16);
-  cancelSearchBtn_->setFlat(true);
-  auto* searchLayout = new QHBoxLayout(searchContentView_);
-  searchLayout->setContentsMargins(12, 0, 8, 0);
-  searchLayout->setSpacing(8);
-  searchLayout->addWidget(searchImgView_);
-  searchLayout->addWidget(searchTextField_, 1);
-  searchLayout->addWidget(cancelSearchBtn_);
-
-  addBtn_ = new CursorButton(header);
-  addBtn_->setObjectName(QStringLiteral("addBtn"));
-  addBtn_->setFixedSize(kIconButtonSize, kIconButtonSize);
-  addBtn_->setFlat(true);
-  moreButton_ = new CursorButton(header);
+  cancelSearchBtn_ = parts.card.cancelSearchBtn;
+  addBtn_ = parts.addBtn;
+  moreButton_ = new CursorButton(parts.header);
   moreButton_->setObjectName(QStringLiteral("moreButton"));
   moreButton_->setFixedSize(kIconButtonSize, kIconButtonSize);
   moreButton_->setFlat(true);
-  auto* headerLayout = new QHBoxLayout(header);
-  headerLayout->setContentsMargins(16, 12, 12, 12);
-  headerLayout->setSpacing(8);
-  headerLayout->addWidget(searchContentView_, 1);
-  headerLayout->addWidget(addBtn_);
-  headerLayout->addWidget(moreButton_);
-  return header;
+  parts.headerLayout->addWidget(moreButton_);
+  return parts.header;
 }
 
 void ChatListViewController::setupTagBar() {
@@ -308,26 +278,8 @@ void ChatListViewController::customUI() {
   setBackground(this, window);
   setBackground(topLIneView_, hex("EBEBEB"));
 
-  searchContentView_->setLayerBackgroundColor(window);
-  searchContentView_->setLayerCornerRadius(12);
-  auto* shadow = new QGraphicsDropShadowEffect(searchContentView_);
-  shadow->setBlurRadius(4);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
-  // One point below the box (the offset's y points up in the system's coordinates).
-  shadow->setOffset(0, 1);
-  searchContentView_->setGraphicsEffect(shadow);
-
-  searchTextField_->setFont(DefaultStyle::systemFont(16));
-  QPalette fieldPalette = searchTextField_->palette();
-  fieldPalette.setColor(QPalette::Text, hex("03071A"));
-  fieldPalette.setColor(QPalette::PlaceholderText, hex("8D92A6"));
-  fieldPalette.setColor(QPalette::Base, Qt::transparent);
-  searchTextField_->setPalette(fieldPalette);
-  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("btn_search")));
-  cancelSearchBtn_->setHidden(true);
-  setButtonImage(cancelSearchBtn_, QStringLiteral("icon_sign_close"), hex("8D92A6"));
-  searchImgView_->setImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), hex("8D92A6")));
-  setButtonImage(addBtn_, QStringLiteral("icon_nav_create_user_group_light"), hex("03071A"));
+  listsearchheader::style({searchContentView_, searchImgView_, searchTextField_, cancelSearchBtn_}, addBtn_, window,
+                          listsearchheader::IconSize::AtMostButton);
   setButtonImage(moreButton_, QStringLiteral("icon_chatlist_more"), hex("03071A"));
   setButtonImage(tagButtonViewBackButton_, QStringLiteral("icon_chatlist_back"), hex("03071A"));
 

@@ -9,6 +9,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "ui/chatlist/ChatListModel.h"
 #include "ui/chatlist/ChatListViewController.h"
+#include "ui/foundation/ObserverTokens.h"
 
 namespace {
 
@@ -47,13 +48,9 @@ void ChatListViewController::setupMessageUpdateMutliNotification() {
 }
 
 void ChatListViewController::removeAppearanceObservers() {
-  auto& center = platform::NotificationCenter::defaultCenter();
   // The update-multi observer stays until the controller goes.
-  for (auto* token :
-       {&imMessageUpdateNotificationObject_, &imMessageIncomingNotificationObject_, &chatlistDataUpdateToken_}) {
-    if (*token != 0) center.removeObserver(*token);
-    *token = 0;
-  }
+  observertokens::removeAll(
+      {&imMessageUpdateNotificationObject_, &imMessageIncomingNotificationObject_, &chatlistDataUpdateToken_});
 }
 
 void ChatListViewController::handleDecision(const chatlist::LiveUpdateDecision& decision) {

@@ -6,6 +6,7 @@
 #include "core/chatlist/ChatListRow.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/rooms/Announce.h"
 #include "core/session/LoginManager.h"
@@ -13,6 +14,7 @@
 #include "platform/Deployment.h"
 #include "platform/Format.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
+#include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatlistrow {
@@ -42,14 +44,7 @@ QString newlinesAsSpaces(const QString& text) {
 }
 
 QString leadingCharacters(const QString& text, int n) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int end = 0;
-  for (int i = 0; i < n; ++i) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) break;
-    end = static_cast<int>(next);
-  }
-  return text.left(end);
+  return MiscUtil::leadingCharacters(text, n);
 }
 
 std::optional<double> messageInstant(const MessageProtocol& message) {
@@ -214,24 +209,17 @@ bool ChatTableCellView::showDraft(const QString& draftText, std::optional<double
 }
 
 QImage ChatTableCellView::requestAvatar(const QString& photoKey, const QString& expectedKey) {
-  const AvatarImageProvider& provider = avatarProvider();
-  if (!provider || !usablePhotoKey(photoKey)) return QImage();
-  std::weak_ptr<ChatTableCellView*> row = self_;
-  return provider(photoKey, [row, expectedKey](const QImage& image) {
-    if (const std::shared_ptr<ChatTableCellView*> alive = row.lock()) (*alive)->lateAvatarArrived(expectedKey, image);
-  });
+  return rowavatar::request(avatarProvider(), usablePhotoKey(photoKey), photoKey, std::weak_ptr(self_), expectedKey,
+                            &ChatTableCellView::lateAvatarArrived);
 }
 
 void ChatTableCellView::lateAvatarArrived(const QString& expectedKey, const QImage& image) {
-  if (image.isNull()) return;
   // The row may show another chat by now: a picture for the chat it showed is dropped.
-  const bool applied = key_ == expectedKey;
-  if (applied) {
+  rowavatar::arrive(image, key_, expectedKey, avatarArrivedHandler_, [&] {
     setAvatarPicture(image, QString());
     avatarImageSetup_ = false;
     initialsHidden_ = true;
-  }
-  if (avatarArrivedHandler_) avatarArrivedHandler_(expectedKey, applied);
+  });
 }
 
 // --- Dispatch ---

@@ -166,6 +166,8 @@ class ChatTableCellView {
  private:
   // --- Shared by the filling operations ---
   void setPlainPreview(const QString& text);
+  // The album notices' line (through the note source): false for other kinds.
+  bool showAlbumNotice(int kind, const MessageProtocol& message, const QString& login);
   void setMessageTime(const MessageProtocol& message);
   void setUnreadBadge(qint64 count);
   void setBadge(const QString& text, bool hidden);

@@ -147,6 +147,7 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
     setPlainPreview(withPrefix(key));
     return;
   }
+  if (showAlbumNotice(kind, message, login)) return;
   switch (kind) {
     case GroupChat::kTypeAnnouncement:
       setPlainPreview(newlinesAsSpaces(groupAnnounceString(message, login, holder)));
@@ -190,14 +191,6 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
     case GroupChat::kTypeConference:
       setPlainPreview(platform::stringWithFormat(
           text(attendanceIsLeave(message) ? kLeaveConferenceKey : kJoinConferenceKey), prefix));
-      return;
-    case foundation::kTypeAlbumPosted:
-    case foundation::kTypeAlbumItemsAdded:
-    case foundation::kTypeAlbumItemsDeleted:
-    case foundation::kTypeAlbumDeleted:
-    case foundation::kTypeAlbumRenamed:
-    case foundation::kTypeAlbumCoverChanged:
-      setPlainPreview(noteAnnounceString(kind, message, login));
       return;
     default:
       if (message.getParseMode() == 1) {

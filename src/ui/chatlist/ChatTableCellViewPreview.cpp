@@ -108,6 +108,21 @@ QString groupAnnounceString(const MessageProtocol& message, const QString& accou
 
 using namespace chatlistrow;
 
+bool ChatTableCellView::showAlbumNotice(int kind, const MessageProtocol& message, const QString& login) {
+  switch (kind) {
+    case foundation::kTypeAlbumPosted:
+    case foundation::kTypeAlbumItemsAdded:
+    case foundation::kTypeAlbumItemsDeleted:
+    case foundation::kTypeAlbumDeleted:
+    case foundation::kTypeAlbumRenamed:
+    case foundation::kTypeAlbumCoverChanged:
+      setPlainPreview(noteAnnounceString(kind, message, login));
+      return true;
+    default:
+      return false;
+  }
+}
+
 void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& contact) {
   const QString login = LoginManager::instance().loginAccountName();
   const bool own = message.sender == login;
@@ -118,6 +133,7 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
     setPlainPreview(text(key));
     return;
   }
+  if (showAlbumNotice(kind, message, login)) return;
   switch (kind) {
     case Chat::kTypeHidden:
       setPlainPreview(text(kRemovedKey));
@@ -158,14 +174,6 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
       }
       return;
     }
-    case foundation::kTypeAlbumPosted:
-    case foundation::kTypeAlbumItemsAdded:
-    case foundation::kTypeAlbumItemsDeleted:
-    case foundation::kTypeAlbumDeleted:
-    case foundation::kTypeAlbumRenamed:
-    case foundation::kTypeAlbumCoverChanged:
-      setPlainPreview(noteAnnounceString(kind, message, login));
-      return;
     case Chat::kTypeAnnouncement:
       setPlainPreview(groupAnnounceString(message, login, nullptr));
       return;

@@ -17,6 +17,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
@@ -91,11 +92,7 @@ void EditChatListViewController::setupUi() {
   searchContentView_ = new foundation::LayerView(this);
   searchContentView_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
   searchContentView_->setLayerCornerRadius(12);
-  auto* shadow = new QGraphicsDropShadowEffect(searchContentView_);
-  shadow->setBlurRadius(4);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
-  shadow->setOffset(0, 1);
-  searchContentView_->setGraphicsEffect(shadow);
+  listsearchheader::addCardShadow(searchContentView_);
   searchContentView_->setFixedHeight(36);
 
   searchTextField_ = new QLineEdit(searchContentView_);

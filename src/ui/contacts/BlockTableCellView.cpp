@@ -10,7 +10,9 @@
 #include <QTextBoundaryFinder>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "ui/foundation/RoundAvatarPaint.h"
+#include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -21,14 +23,7 @@ BlockTableCellView::AvatarImageProvider& avatarProvider() {
 }
 
 QString leadingCharacters(const QString& text, int n) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int end = 0;
-  for (int i = 0; i < n; ++i) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) break;
-    end = static_cast<int>(next);
-  }
-  return text.left(end);
+  return MiscUtil::leadingCharacters(text, n);
 }
 
 QFont systemFont(int size, bool bold = false) {
@@ -122,26 +117,19 @@ void BlockTableCellView::showInitials(const QString& text, const QColor& color) 
 }
 
 QImage BlockTableCellView::requestAvatar(const QString& photoKey, const QString& expectedKey) {
-  const AvatarImageProvider& provider = avatarProvider();
-  if (!provider || photoKey.isEmpty() || photoKey == QLatin1String(Contact::kNeedCheckPhoto) ||
-      photoKey == QLatin1String(GroupInfo::kNoPhoto))
-    return QImage();
-  std::weak_ptr<BlockTableCellView*> cell = self_;
-  return provider(photoKey, [cell, expectedKey](const QImage& image) {
-    if (const std::shared_ptr<BlockTableCellView*> alive = cell.lock()) (*alive)->lateAvatarArrived(expectedKey, image);
-  });
+  const bool usable = !photoKey.isEmpty() && photoKey != QLatin1String(Contact::kNeedCheckPhoto) &&
+                      photoKey != QLatin1String(GroupInfo::kNoPhoto);
+  return rowavatar::request(avatarProvider(), usable, photoKey, std::weak_ptr(self_), expectedKey,
+                            &BlockTableCellView::lateAvatarArrived);
 }
 
 void BlockTableCellView::lateAvatarArrived(const QString& expectedKey, const QImage& image) {
-  if (image.isNull()) return;
   // The cell may show another record by now.
-  const bool applied = key_ == expectedKey;
-  if (applied) {
+  rowavatar::arrive(image, key_, expectedKey, avatarArrived, [&] {
     showPicture(image, QString());
     avatarImageSetup_ = false;
     initialsHidden_ = true;
-  }
-  if (avatarArrived) avatarArrived(expectedKey, applied);
+  });
 }
 
 QRect BlockTableCellView::editButtonRect(const QRect& rect) {

@@ -25,11 +25,14 @@
 #include "ui/contacts/ContactListMenu.h"
 #include "ui/contacts/ContactListModel.h"
 #include "ui/foundation/BVGradientView.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/ListTableSetup.h"
+#include "ui/foundation/ObserverTokens.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -48,35 +51,10 @@ QColor hex(const char* text) {
   return StyleUtil::colorWithHex(QString::fromLatin1(text));
 }
 
-void setButtonImage(QPushButton* button, const QString& name, const QColor& tint = QColor()) {
-  const QImage image = StyleUtil::getImageByName(name, tint);
-  if (image.isNull()) return;
-  button->setIcon(QIcon(QPixmap::fromImage(image)));
-  button->setIconSize(image.size());
-}
-
-void addCardShadow(QWidget* widget) {
-  auto* shadow = new QGraphicsDropShadowEffect(widget);
-  shadow->setBlurRadius(4);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
-  // One point below the box (the offset's y points up in the system's coordinates).
-  shadow->setOffset(0, 1);
-  widget->setGraphicsEffect(shadow);
-}
-
 // The picture scaled to a square and clipped to a circle (corner radius half the side).
 QImage circleClipped(const QImage& image, int side) {
   if (image.isNull()) return image;
-  QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath circle;
-  circle.addEllipse(QRectF(0, 0, side, side));
-  painter.setClipPath(circle);
-  painter.drawImage(QRectF(0, 0, side, side), image);
-  return out;
+  return circleimage::stretched(image, side);
 }
 
 }  // namespace
@@ -117,11 +95,7 @@ ContactListViewController::ContactListViewController(QWidget* parent)
 }
 
 ContactListViewController::~ContactListViewController() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (auto* token : {&groupInfoUpdateToken_, &contactDataUpdateToken_}) {
-    if (*token != 0) center.removeObserver(*token);
-    *token = 0;
-  }
+  observertokens::removeAll({&groupInfoUpdateToken_, &contactDataUpdateToken_});
   tableView_->setRightClickDelegate(nullptr);
   DLogDebug("contact list dealloc");
 }
@@ -171,45 +145,20 @@ void ContactListViewController::setupUi() {
 }
 
 QWidget* ContactListViewController::setupSearchBar() {
-  auto* header = new QWidget(this);
-  header->setFixedHeight(kSearchBarHeight);
-  searchContentView_ = new foundation::LayerView(header);
-  searchContentView_->setObjectName(QStringLiteral("searchContentView"));
-  searchContentView_->setFixedHeight(36);
-  searchImgView_ = new DisableDropDragImageView(searchContentView_);
-  searchImgView_->setObjectName(QStringLiteral("searchImgView"));
-  searchImgView_->setFixedSize(16, 16);
-  auto* field = new ContactListSearchField(searchContentView_);
+  auto* field = new ContactListSearchField;
   field->cancelOperation = [this] { cancelSearchAction(); };
   field->setProperty(ShortcutKeyUtil::kFieldTakesEscProperty, true);
+  const listsearchheader::Parts parts = listsearchheader::build(this, kSearchBarHeight, field);
+  searchContentView_ = parts.card.searchContentView;
+  searchImgView_ = parts.card.searchImgView;
+  // Each control and what it does.
   searchTextField_ = field;
-  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
-  searchTextField_->setFrame(false);
-  cancelSearchBtn_ = new CursorButton(searchContentView_);
-  cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));
-  cancelSearchBtn_->setFixedSize(16, 16);
-  cancelSearchBtn_->setFlat(true);
-  auto* searchLayout = new QHBoxLayout(searchContentView_);
-  searchLayout->setContentsMargins(12, 0, 8, 0);
-  searchLayout->setSpacing(8);
-  searchLayout->addWidget(searchImgView_);
-  searchLayout->addWidget(searchTextField_, 1);
-  searchLayout->addWidget(cancelSearchBtn_);
-
-  addBtn_ = new CursorButton(header);
-  addBtn_->setObjectName(QStringLiteral("addBtn"));
-  addBtn_->setFixedSize(28, 28);
-  addBtn_->setFlat(true);
-  auto* headerLayout = new QHBoxLayout(header);
-  headerLayout->setContentsMargins(16, 12, 12, 12);
-  headerLayout->setSpacing(8);
-  headerLayout->addWidget(searchContentView_, 1);
-  headerLayout->addWidget(addBtn_);
-
   connect(searchTextField_, &QLineEdit::textEdited, this, [this](const QString& text) { controlTextDidChange(text); });
+  cancelSearchBtn_ = parts.card.cancelSearchBtn;
   connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });
+  addBtn_ = parts.addBtn;
   connect(addBtn_, &QPushButton::clicked, this, [this] { plusButtonAction(); });
-  return header;
+  return parts.header;
 }
 
 QWidget* ContactListViewController::setupContactTagContainView() {
@@ -286,20 +235,9 @@ void ContactListViewController::customUI() {
   setBackground(tableView_, window);
   setBackground(tableView_->viewport(), window);
 
-  searchContentView_->setLayerBackgroundColor(window);
-  searchContentView_->setLayerCornerRadius(12);
-  addCardShadow(searchContentView_);
-  searchTextField_->setFont(DefaultStyle::systemFont(16));
-  QPalette fieldPalette = searchTextField_->palette();
-  fieldPalette.setColor(QPalette::Text, hex("03071A"));
-  fieldPalette.setColor(QPalette::PlaceholderText, hex("8D92A6"));
-  fieldPalette.setColor(QPalette::Base, Qt::transparent);
-  searchTextField_->setPalette(fieldPalette);
-  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("btn_search")));
-  searchImgView_->setImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), hex("8D92A6")));
-  setButtonImage(cancelSearchBtn_, QStringLiteral("icon_sign_close"), hex("8D92A6"));
-  cancelSearchBtn_->setHidden(true);
-  setButtonImage(addBtn_, QStringLiteral("icon_nav_create_user_group_light"), hex("03071A"));
+  // The clear button's image keeps its own size, larger than the button.
+  listsearchheader::style({searchContentView_, searchImgView_, searchTextField_, cancelSearchBtn_}, addBtn_, window,
+                          listsearchheader::IconSize::Image);
 
   // Tab buttons and their lines.
   for (CursorButton* button : {contactButton_, tagButton_}) {
@@ -318,7 +256,7 @@ void ContactListViewController::customUI() {
   // The hideout entry.
   secretBaseView_->setLayerBackgroundColor(window);
   secretBaseView_->setLayerCornerRadius(12);
-  addCardShadow(secretBaseView_);
+  listsearchheader::addCardShadow(secretBaseView_);
   sbImageView_->setImage(circleClipped(StyleUtil::getImageByName(QStringLiteral("icon_contacts_personal")), 40));
   sbLabel_->setText(foundation::localized(QString::fromLatin1(Contact::kPersonalHideoutTextKey)));
   sbLabel_->setFont(DefaultStyle::systemFont(15, true));

@@ -3,7 +3,9 @@
 #include <QTextBoundaryFinder>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "platform/Deployment.h"
+#include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -19,14 +21,7 @@ ContactTableCellView::AvatarImageProvider& avatarProvider() {
 
 // The first n user-visible characters.
 QString leadingCharacters(const QString& text, int n) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int end = 0;
-  for (int i = 0; i < n; ++i) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) break;
-    end = static_cast<int>(next);
-  }
-  return text.left(end);
+  return MiscUtil::leadingCharacters(text, n);
 }
 
 int graphemeCount(const QString& text) {
@@ -287,25 +282,17 @@ void ContactTableCellView::showInitials(const QString& text, const QColor& color
 }
 
 QImage ContactTableCellView::requestAvatar(const QString& photoKey, const QString& expectedKey) {
-  const AvatarImageProvider& provider = avatarProvider();
-  if (!provider || photoKey.isEmpty() || photoKey == QLatin1String(Contact::kNeedCheckPhoto) ||
-      photoKey == QLatin1String(GroupInfo::kNoPhoto))
-    return QImage();
-  std::weak_ptr<ContactTableCellView*> cell = self_;
-  return provider(photoKey, [cell, expectedKey](const QImage& image) {
-    if (const std::shared_ptr<ContactTableCellView*> alive = cell.lock())
-      (*alive)->lateAvatarArrived(expectedKey, image);
-  });
+  const bool usable = !photoKey.isEmpty() && photoKey != QLatin1String(Contact::kNeedCheckPhoto) &&
+                      photoKey != QLatin1String(GroupInfo::kNoPhoto);
+  return rowavatar::request(avatarProvider(), usable, photoKey, std::weak_ptr(self_), expectedKey,
+                            &ContactTableCellView::lateAvatarArrived);
 }
 
 void ContactTableCellView::lateAvatarArrived(const QString& expectedKey, const QImage& image) {
-  if (image.isNull()) return;
   // The cell may show another record by now: its picture is dropped.
-  const bool applied = key_ == expectedKey;
-  if (applied) {
+  rowavatar::arrive(image, key_, expectedKey, avatarArrived, [&] {
     setAvatar(image, QString());
     avatarImageSetup_ = false;
     initialsHidden_ = true;
-  }
-  if (avatarArrived) avatarArrived(expectedKey, applied);
+  });
 }

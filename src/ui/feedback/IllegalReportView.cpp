@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/feedback/FeedbackLabels.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
@@ -38,14 +39,7 @@ class ReportCheckBox : public QCheckBox {
 };
 
 QLabel* textLabel(const QString& key, int size, const char* colour, QWidget* parent) {
-  auto* label = new QLabel(foundation::localized(key), parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(DefaultStyle::systemFont(size));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QString::fromLatin1(colour)));
-  label->setPalette(palette);
-  return label;
+  return feedbacklabels::textLabel(foundation::localized(key), size, colour, parent);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
+#include "ui/feedback/FeedbackLabels.h"
 #include "ui/feedback/FeedbackTextView.h"
 #include "ui/feedback/FeedbackThumbImageView.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -25,16 +26,7 @@ namespace {
 constexpr int kSlotSide = 96;
 constexpr int kMargin = 32;
 
-QLabel* textLabel(const QString& text, int size, const char* colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(DefaultStyle::systemFont(size));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QString::fromLatin1(colour)));
-  label->setPalette(palette);
-  return label;
-}
+using feedbacklabels::textLabel;
 
 // The panel's file types as name patterns: type identifiers by their extensions, bare
 // extensions as they are.

@@ -18,6 +18,7 @@
 #include "ui/feedback/FeedbackTextView.h"
 #include "ui/feedback/SettingFeedbackViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 namespace {
 
@@ -199,11 +200,7 @@ void SettingFeedbackViewController::openProgressViewController() {
   if (window->closeButton()) window->closeButton()->hide();
   progressWindow_ = window;
   progressViewController_ = content;
-  const QWidget* host = this->window();
-  if (host && host != window && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(window, this, windowpresent::Place::Centre);
 }
 
 void SettingFeedbackViewController::closeProgressViewController() {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
@@ -21,14 +22,7 @@ ContactChooseCellView::AvatarImageProvider& avatarProvider() {
 
 // The first `n` characters as the reader sees them (a flag or a joined emoji is one).
 QString leadingGraphemes(const QString& text, int n) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype end = 0;
-  for (int i = 0; i < n; ++i) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) break;
-    end = next;
-  }
-  return text.left(end);
+  return MiscUtil::leadingCharacters(text, n);
 }
 
 bool usablePhotoKey(const QString& key) {

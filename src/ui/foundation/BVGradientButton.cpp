@@ -23,7 +23,7 @@ QFont systemFont(int pixelSize) {
 
 }  // namespace
 
-BVGradientButton::BVGradientButton(QWidget* parent) : QPushButton(parent) {
+BVGradientButton::BVGradientButton(QWidget* parent) : QPushButton(parent), foundation::GradientAxis(0) {
   setupView();
 }
 

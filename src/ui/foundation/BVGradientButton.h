@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "ui/foundation/AttributedTitle.h"
+#include "ui/foundation/GradientPainter.h"
 #include "ui/foundation/ViewLayer.h"
 
-class BVGradientButton : public QPushButton {
+// The gradient's axis (GradientAxis) is stored only: call redrawView() after changing it.
+class BVGradientButton : public QPushButton, public foundation::GradientAxis {
   Q_OBJECT
 
  public:
@@ -21,20 +23,6 @@ class BVGradientButton : public QPushButton {
   // list keeps the label as it is; either way no gradient is drawn.
   const std::optional<QList<QColor>>& colorArray() const { return colorArray_; }
   void setColorArray(const std::optional<QList<QColor>>& colors);
-
-  // The axis ends as fractions of the width and height; heights count up from the bottom edge.
-  // Plain stores: call redrawView() afterwards.
-  double startWidthRatio() const { return startWidthRatio_; }
-  void setStartWidthRatio(double ratio) { startWidthRatio_ = ratio; }
-  double startHeightRatio() const { return startHeightRatio_; }
-  void setStartHeightRatio(double ratio) { startHeightRatio_ = ratio; }
-  double widthRatio() const { return widthRatio_; }
-  void setWidthRatio(double ratio) { widthRatio_ = ratio; }
-  double heightRatio() const { return heightRatio_; }
-  void setHeightRatio(double ratio) { heightRatio_ = ratio; }
-  // Fill the whole frame with the last colour first, covering what lies outside the axis.
-  bool fillAllColor() const { return fillAllColor_; }
-  void setFillAllColor(bool fill) { fillAllColor_ = fill; }
 
   // The white centred title label. Reading it creates it while colorArray holds a colour;
   // otherwise it stays absent (null).
@@ -75,11 +63,6 @@ class BVGradientButton : public QPushButton {
   void layoutLabel();
 
   std::optional<QList<QColor>> colorArray_;
-  double startWidthRatio_ = 0;
-  double startHeightRatio_ = 1;
-  double widthRatio_ = 1;
-  double heightRatio_ = 0;
-  bool fillAllColor_ = true;
   QPointer<QLabel> label_;
   QFont labelFont_;
   std::optional<foundation::AttributedTitle> attributedTitle_;

@@ -5,7 +5,7 @@
 
 #include "ui/foundation/GradientPainter.h"
 
-BVGradientView::BVGradientView(QWidget* parent) : QWidget(parent) {
+BVGradientView::BVGradientView(QWidget* parent) : QWidget(parent), foundation::GradientAxis(0.76) {
   setupView();
 }
 

@@ -4,9 +4,11 @@
 #include <QWidget>
 #include <optional>
 
+#include "ui/foundation/GradientPainter.h"
 #include "ui/foundation/ViewLayer.h"
 
-class BVGradientView : public QWidget {
+// The gradient's axis (GradientAxis) is stored only: call redrawView() after changing it.
+class BVGradientView : public QWidget, public foundation::GradientAxis {
   Q_OBJECT
 
  public:
@@ -17,19 +19,6 @@ class BVGradientView : public QWidget {
   // Only stores: call redrawView() afterwards.
   const std::optional<QList<QColor>>& colorArray() const { return colorArray_; }
   void setColorArray(const std::optional<QList<QColor>>& colors) { colorArray_ = colors; }
-
-  // The axis ends as fractions of the width and height; heights count up from the bottom edge.
-  double startWidthRatio() const { return startWidthRatio_; }
-  void setStartWidthRatio(double ratio) { startWidthRatio_ = ratio; }
-  double startHeightRatio() const { return startHeightRatio_; }
-  void setStartHeightRatio(double ratio) { startHeightRatio_ = ratio; }
-  double widthRatio() const { return widthRatio_; }
-  void setWidthRatio(double ratio) { widthRatio_ = ratio; }
-  double heightRatio() const { return heightRatio_; }
-  void setHeightRatio(double ratio) { heightRatio_ = ratio; }
-  // Fill the whole frame with the last colour first.
-  bool fillAllColor() const { return fillAllColor_; }
-  void setFillAllColor(bool fill) { fillAllColor_ = fill; }
 
   void setupView();
   void redrawView();
@@ -44,10 +33,5 @@ class BVGradientView : public QWidget {
 
  private:
   std::optional<QList<QColor>> colorArray_;
-  double startWidthRatio_ = 0;
-  double startHeightRatio_ = 1;
-  double widthRatio_ = 1;
-  double heightRatio_ = 0.76;
-  bool fillAllColor_ = true;
   foundation::ViewLayer layer_;
 };

@@ -40,12 +40,7 @@ void BoardCursorButton::enterEvent(QEnterEvent* event) {
 
   const bool enabled = isEnabled();
   if (hoverColors_) {
-    if (enabled) {
-      setColorArray(hoverColors_);
-    } else {
-      setColorArray(std::nullopt);
-      setLayerBackgroundColor(disableColor());
-    }
+    showGradient(hoverColors_, enabled);
   } else if (hoverColor_.isValid()) {
     setLayerBackgroundColor(enabled ? hoverColor_ : disableColor());
   } else if (!hoverImage_.isNull()) {
@@ -60,12 +55,7 @@ void BoardCursorButton::leaveEvent(QEvent*) {
 
   const bool enabled = isEnabled();
   if (unHoverColors_) {
-    if (enabled) {
-      setColorArray(unHoverColors_);
-    } else {
-      setColorArray(std::nullopt);
-      setLayerBackgroundColor(disableColor());
-    }
+    showGradient(unHoverColors_, enabled);
   } else if (unHoverColor_.isValid()) {
     setLayerBackgroundColor(!enabled ? disableColor() : selected_ ? hoverColor_ : unHoverColor_);
   } else if (!unHoverImage_.isNull()) {
@@ -79,15 +69,7 @@ void BoardCursorButton::changeEvent(QEvent* event) {
 }
 
 void BoardCursorButton::enabledChanged(bool enabled) {
-  if (enabled) {
-    if (!unHoverImage_.isNull())
-      setImage(unHoverImage_);
-    else if (unHoverColor_.isValid())
-      setLayerBackgroundColor(unHoverColor_);
-    else if (unHoverColors_)
-      setColorArray(unHoverColors_);
-    return;
-  }
+  if (enabled) return showLook(unHoverImage_, unHoverColor_, unHoverColors_);
   setColorArray(std::nullopt);
   if (!disableImage_.isNull())
     setImage(disableImage_);
@@ -97,19 +79,26 @@ void BoardCursorButton::enabledChanged(bool enabled) {
 
 void BoardCursorButton::setSelected(bool selected) {
   selected_ = selected;
-  if (selected) {
-    if (!hoverImage_.isNull())
-      setImage(hoverImage_);
-    else if (hoverColor_.isValid())
-      setLayerBackgroundColor(hoverColor_);
-    else if (hoverColors_)
-      setColorArray(hoverColors_);
-  } else {
-    if (!unHoverImage_.isNull())
-      setImage(unHoverImage_);
-    else if (unHoverColor_.isValid())
-      setLayerBackgroundColor(unHoverColor_);
-    else if (unHoverColors_)
-      setColorArray(unHoverColors_);
+  if (selected)
+    showLook(hoverImage_, hoverColor_, hoverColors_);
+  else
+    showLook(unHoverImage_, unHoverColor_, unHoverColors_);
+}
+
+void BoardCursorButton::showLook(const QImage& image, const QColor& color, const std::optional<QList<QColor>>& colors) {
+  if (!image.isNull())
+    setImage(image);
+  else if (color.isValid())
+    setLayerBackgroundColor(color);
+  else if (colors)
+    setColorArray(colors);
+}
+
+void BoardCursorButton::showGradient(const std::optional<QList<QColor>>& colors, bool enabled) {
+  if (enabled) {
+    setColorArray(colors);
+    return;
   }
+  setColorArray(std::nullopt);
+  setLayerBackgroundColor(disableColor());
 }

@@ -56,6 +56,10 @@ class BoardCursorButton : public CursorButton {
 
  private:
   void enabledChanged(bool enabled);
+  // The first look that is set: the image, else the colour, else the gradient.
+  void showLook(const QImage& image, const QColor& color, const std::optional<QList<QColor>>& colors);
+  // The gradient while enabled; disabled, the disabled colour in its place.
+  void showGradient(const std::optional<QList<QColor>>& colors, bool enabled);
 
   QColor hoverColor_;
   QColor unHoverColor_;

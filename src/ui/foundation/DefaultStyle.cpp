@@ -9,6 +9,7 @@
 #include "core/settings/InAppSettingManager.h"
 #include "ui/foundation/ColorHex.h"
 #include "ui/foundation/ImageFilters.h"
+#include "ui/foundation/Palette.h"
 
 using foundation::colorFromHex;
 
@@ -59,10 +60,10 @@ QFont DefaultStyle::withEmojiFallback(QFont font) {
 }
 
 QColor DefaultStyle::mainColor() {
-  return colorFromHex(QStringLiteral("03071a"));
+  return palette::mainText();
 }
 QColor DefaultStyle::subColor() {
-  return colorFromHex(QStringLiteral("8D92A6"));
+  return palette::secondaryText();
 }
 
 // Function-local statics: made once on first use, thread-safely, then read-only.
@@ -72,11 +73,12 @@ QColor DefaultStyle::subColor() {
     return color;                                                  \
   }
 
-DNMR_CACHED_COLOR(greenTextColor, "0AB87F")
-DNMR_CACHED_COLOR(brightYellowColor, "FFE538")
-DNMR_CACHED_COLOR(paleGrayColor, "fafafa")
-DNMR_CACHED_COLOR(silverGrayColor, "EBEBEB")
-DNMR_CACHED_COLOR(paleBlueGrayColor, "e6e9f2")
+// Made without the branded edition's substitution, unlike palette::accentText().
+DNMR_CACHED_COLOR(greenTextColor, DNMR_HEX_ACCENT_TEXT)
+DNMR_CACHED_COLOR(brightYellowColor, DNMR_HEX_SEARCH_MATCH)
+DNMR_CACHED_COLOR(paleGrayColor, DNMR_HEX_WINDOW_BACKGROUND)
+DNMR_CACHED_COLOR(silverGrayColor, DNMR_HEX_SEPARATOR)
+DNMR_CACHED_COLOR(paleBlueGrayColor, DNMR_HEX_SELECTED_BACKGROUND)
 
 DNMR_CACHED_COLOR(bubbleColorRed1, "FFA1A1")
 DNMR_CACHED_COLOR(bubbleColorRed2, "FEC194")

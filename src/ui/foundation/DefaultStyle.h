@@ -45,16 +45,16 @@ class DefaultStyle {
   static constexpr qint64 INTERVAL_DEFAULT = INTERVAL_FOREVER;
   static constexpr qint64 INTERVAL_CUSTOM = -1;
 
-  // Text colours (made on every call).
-  static QColor mainColor();  // "03071a"
-  static QColor subColor();   // "8D92A6"
+  // Text colours (made on every call): palette::mainText() and palette::secondaryText().
+  static QColor mainColor();
+  static QColor subColor();
 
-  // Cached colours.
-  static QColor greenTextColor();     // "0AB87F"
-  static QColor brightYellowColor();  // "FFE538"
-  static QColor paleGrayColor();      // "fafafa"
-  static QColor silverGrayColor();    // "EBEBEB"
-  static QColor paleBlueGrayColor();  // "e6e9f2"
+  // Cached colours of palette roles (ui/foundation/Palette.h).
+  static QColor greenTextColor();     // DNMR_HEX_ACCENT_TEXT, never substituted by the branded edition
+  static QColor brightYellowColor();  // DNMR_HEX_SEARCH_MATCH
+  static QColor paleGrayColor();      // DNMR_HEX_WINDOW_BACKGROUND
+  static QColor silverGrayColor();    // DNMR_HEX_SEPARATOR
+  static QColor paleBlueGrayColor();  // DNMR_HEX_SELECTED_BACKGROUND
 
   // Bubble and kanban card palette, positions 1 to 19 (cached).
   static QColor bubbleColorRed1();     // 1  "FFA1A1"

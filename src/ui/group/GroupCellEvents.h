@@ -4,8 +4,8 @@
 // reactions, contacts) run off the GUI thread and come back while the view lives; answers a
 // cell needs while it draws are kept and the table is drawn again once they arrive.
 //
-// GroupCellEvents.cpp        the bubble by row kind, the quote jump and the map, videos
-// GroupCellEventsBody.cpp    the image or file icon, photo downloads, the label under a file,
+// GroupCellEvents.cpp        the bubble (shared: ui/chat/ChatRowClicks.h), the quote jump
+// GroupCellEventsBody.cpp    the image or file icon (pictures: ui/chat/ChatRowClicks.h), the label under a file,
 //                            right clicks, the avatar, the sender's name, the reaction summary
 // GroupCellEventsSelect.cpp  quick unsend, the selection box, the reaction button, questions
 #include <QHash>
@@ -88,22 +88,15 @@ class GroupCellEvents {
   // Jumps to the message with `globalId` quoted by `from` (a text also looks for an album photo),
   // with the go-back bar when it applies.
   void jumpToQuotedMessage(const GroupChatPtr& from, qint64 globalId, bool fromText);
-  // The map page of a location, through the checked way links open.
-  static void openLocation(const QJsonObject& location);
 
  private:
   // The row of the cell in the message table and its model; null when not one of its rows.
   IMMessageUIModelPtr rowOf(IMTableCellView* cell, int* rowIndex = nullptr) const;
   bool isOwn(const IMMessageUIModel& row) const;
   bool ownFromThisDevice(const IMMessageUIModel& row) const;
-  void clickVideo(IMTableCellView* cell, const IMMessageUIModelPtr& row);
-  void clickImageBody(IMTableCellView* cell, const IMMessageUIModelPtr& row);
   void cancelTransfer(const IMMessageUIModelPtr& row);
   void openOrSaveFile(const IMMessageUIModelPtr& row);
-  void photoDownloaded(const QPointer<IMTableCellView>& cell, const GroupChatPtr& chat, const QString& path,
-                       qint64 state);
   void showGoBackBar(const GroupChatPtr& from);
-  void openPostDetail(const QString& noteID);
   void restoreQuote(const GroupChatPtr& record);
   void quickUnsend(const IMMessageUIModelPtr& row);
   QList<std::shared_ptr<MessageProtocol>> albumPhotos(const IMMessageUIModel& row) const;

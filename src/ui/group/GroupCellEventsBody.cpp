@@ -1,4 +1,4 @@
-// The image or file icon and photo downloads, the label under a file, right clicks, the avatar,
+// The image or file icon, the label under a file, right clicks, the avatar,
 // the sender's name and the reaction summary.
 #include <QJsonObject>
 
@@ -12,6 +12,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatRowClicks.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupCellEvents.h"
 #include "ui/group/GroupFeatureSwitches.h"
@@ -34,7 +35,9 @@ void GroupCellEvents::tableViewDidClickImageByCell(IMTableCellView* cell) {
       openOrSaveFile(row);
       return;
     case 2:
-      clickImageBody(cell, row);
+      chatrowclicks::clickPicture(
+          vc_, *vc_.source(), cell, row, [](qint64 id) { return GroupChat::read(id); },
+          [](qint64 id) { return GroupChat::readEvenHide(id); });
       return;
     case 102:
       if (!row->fileURL().isEmpty()) groupcells::calls().transfers.openFile(row->fileURL().toLocalFile());
@@ -64,49 +67,6 @@ void GroupCellEvents::openOrSaveFile(const IMMessageUIModelPtr& row) {
     vc_.messageOps().openFolderByObject(row);
   else
     vc_.messageOps().saveAsFileByObject(ChatMessageSubject{row, nullptr});
-}
-
-void GroupCellEvents::clickImageBody(IMTableCellView* cell, const IMMessageUIModelPtr& row) {
-  if (!row->fileURL().isEmpty()) {
-    groupcells::calls().transfers.openFile(row->fileURL().toLocalFile());
-    return;
-  }
-  const auto shown = std::dynamic_pointer_cast<GroupChat>(row->tag);
-  if (!shown || !shown->chatId()) return;
-  if (cell) cell->showProgressIndicator();
-  QPointer<IMTableCellView> weakCell(cell);
-  QPointer<GroupIMViewController> weakView(&vc_);
-  const qint64 chatId = *shown->chatId();
-  // The record is read afresh off the GUI thread, then downloaded.
-  platform::DispatchQueue::global()->async([weakView, weakCell, chatId] {
-    const GroupChatPtr fresh = GroupChat::read(chatId);
-    const auto done = [weakView, weakCell, fresh](const QString& path, qint64 state, const QString&) {
-      platform::DispatchQueue::main()->async([weakView, weakCell, fresh, path, state] {
-        if (weakView) weakView->cellEvents().photoDownloaded(weakCell, fresh, path, state);
-      });
-    };
-    if (!fresh) return done(QString(), 0, QStringLiteral("no record"));
-    groupcells::calls().transfers.downLoadPhoto(fresh, done);
-  });
-}
-
-void GroupCellEvents::photoDownloaded(const QPointer<IMTableCellView>& cell, const GroupChatPtr& chat,
-                                      const QString& path, qint64 state) {
-  if (cell) cell->hideProgressIndicator();
-  if (!path.isEmpty()) {
-    if (DNMRMediaFileManager::checkFileExistByPath(path)) groupcells::calls().transfers.openFile(path);
-    return;
-  }
-  if (!chatcells::photoDefinitivelyExpired(state)) {
-    // No network, a time-out or a server error: the message stays as it is, to try again.
-    chatcells::postNormalAlert(chatcells::networkFailureText(state));
-    return;
-  }
-  chatcells::postNormalAlert(chatcells::expiredFileAlertText().plainText());
-  DLogInfo("download fail");
-  if (!chat || !chat->chatId()) return;
-  const qint64 chatId = *chat->chatId();
-  platform::DispatchQueue::global()->async([chatId] { chatcells::markPhotoExpired(GroupChat::readEvenHide(chatId)); });
 }
 
 // ---- Right clicks ----

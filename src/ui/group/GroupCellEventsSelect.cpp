@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include "core/conversation/ReactionRules.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
 #include "core/foundation/BundleEx.h"
@@ -17,26 +18,6 @@
 #include "ui/group/GroupMessageMenu.h"
 #include "ui/group/GroupMessageOps.h"
 #include "ui/group/GroupReactions.h"
-
-namespace {
-
-bool offersFeedbackButton(int kind) {
-  switch (kind) {
-    case 0:
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 33:
-    case 34:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 QList<std::shared_ptr<MessageProtocol>> GroupCellEvents::albumPhotos(const IMMessageUIModel& row) const {
   QList<std::shared_ptr<MessageProtocol>> photos;
@@ -134,7 +115,7 @@ void GroupCellEvents::tableViewDidClickSelectButton(IMTableCellView* cell) {
 
 bool GroupCellEvents::needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
   const IMMessageUIModelPtr row = rowOf(cell);
-  return row && offersFeedbackButton(row->msgType);
+  return row && conversation::offersReactionButton(row->msgType);
 }
 
 void GroupCellEvents::tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {

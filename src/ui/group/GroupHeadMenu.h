@@ -39,7 +39,7 @@ inline const QString kDeleteAllInfoKey =
 inline const QString kLeaveRefusedKey = QStringLiteral("msg_leave_group_no_permission");
 
 // Notifications to the main window.
-inline const QString kShowKanbanNotification = QString::fromLatin1(chatspecial::kShowKanbanNotification);
+using foundation::kShowKanbanNotification;
 inline const QString kShowKanbanRoomIdKey = QString::fromLatin1(chatspecial::kShowKanbanRoomIdKey);
 inline const QString& kGroupSettingNotification = foundation::kPopupAnonymousGroupAdminSettingNotification;
 using foundation::kShowGalleryNotification;

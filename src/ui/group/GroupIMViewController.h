@@ -543,7 +543,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void buildViews();
   void buildLayoutViews();
   void layoutViews();
-  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
   void removeToolbarButton(BoardCursorButton*& button);
   void showJoinView();
   void registerLoadObservers();

@@ -1,6 +1,7 @@
 // Hot keys of a group chat, Esc closing one layer at a time, the editing mode, moving the chat to a
 // window of its own, and the in-chat search's choice.
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatShortcuts.h"
 #include "ui/chat/IMSelectMessageView.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString kSeperatedWindowNotification = QStringLiteral("D_NOTIFICATION_SEPERATED_WINDOW");
 constexpr int kEditingOwnMessage = 3;
 
 }  // namespace
@@ -74,7 +74,8 @@ void GroupIMViewController::setEditingMode(int mode) {
 
 void GroupIMViewController::openInWindow() {
   if (!roomInfo_) return;
-  platform::NotificationCenter::defaultCenter().post(kSeperatedWindowNotification, QVariant::fromValue(roomInfo_));
+  platform::NotificationCenter::defaultCenter().post(foundation::kSeperatedWindowNotification,
+                                                     QVariant::fromValue(roomInfo_));
 }
 
 void GroupIMViewController::onChatroomSearchViewSelectMessageWithChatObject(

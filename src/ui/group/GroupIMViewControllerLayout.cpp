@@ -9,7 +9,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/settings/InAppSettingManager.h"
 #include "core/shell/FeatureControl.h"
-#include "ui/chat/ChatBarParts.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kToolbarButtonSize = chatbar::kToolbarButtonSize;
-constexpr int kSendButtonWidth = 36;
 constexpr int kTypingHeight = 18;
 // Names longer than this wrap in a narrow header instead of pushing its buttons away.
 constexpr int kLongNameLength = 16;
@@ -39,10 +37,6 @@ QColor hex(const char* value) {
 
 }  // namespace
 
-BoardCursorButton* GroupIMViewController::makeToolbarButton(const QString& image, const QString& hoverImage) {
-  return chatbar::makeToolbarButton(toolbarContentView, image, hoverImage);
-}
-
 void GroupIMViewController::removeToolbarButton(BoardCursorButton*& button) {
   if (!button) return;
   button->hide();
@@ -51,19 +45,7 @@ void GroupIMViewController::removeToolbarButton(BoardCursorButton*& button) {
 }
 
 void GroupIMViewController::buildLayoutViews() {
-  headView = new IMHeadView(this);
-  topLineView = chatbar::makeLine(this);
-  toolbarTopLineView = chatbar::makeLine(this);
-  toolbarContentView = new foundation::LayerView(this);
-  captureContentView = new foundation::LayerView(toolbarContentView);
-  textContentView = new QWidget(this);
-  textView = new IMTextView(textContentView);
-  sendButton = new CursorButton(this);
-  sendButton->setFlat(true);
-  sendButton->setTitle(QString());
-  sendButton->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("chatbar-send")))));
-  sendButton->hide();
-  dragSendMsgButton = new SendMsgButton(this);
+  chatframe::setFrame(*this, chatframe::buildFrameViews(this));
   isTypingLabel = new QLabel(this);
   // It names the members typing: never read as markup.
   isTypingLabel->setTextFormat(Qt::PlainText);
@@ -90,54 +72,17 @@ bool GroupIMViewController::disableSchedule() {
 
 void GroupIMViewController::customUI(bool invited) {
   invited_ = invited;
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("fafafa"));
-  setPalette(palette);
+  chatframe::paintFrame(this, toolbarContentView, textContentView);
   topLineView->setLayerBackgroundColor(hex("EBEBEB"));
   toolbarTopLineView->setLayerBackgroundColor(hex("EBEBEB"));
-  toolbarContentView->setLayerBackgroundColor(hex("fafafa"));
-  textContentView->setAutoFillBackground(true);
-  textContentView->setPalette(palette);
-  {
-    QPalette text = textView->palette();
-    text.setColor(QPalette::Base, hex("fafafa"));
-    text.setColor(QPalette::Text, hex("03071A"));
-    textView->setPalette(text);
-    QFont font = textView->font();
-    font.setPixelSize(14);
-    textView->setFont(font);
-    textView->setFrameShape(QFrame::NoFrame);
-    // The input's scroller is an invisible overlay: the text scrolls by wheel and keys only.
-    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  }
+  chatframe::styleInputText(textView, 14);
+  // The input's scroller is an invisible overlay: the text scrolls by wheel and keys only.
+  textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   if (!fileButton) {
-    fileButton = makeToolbarButton(QStringLiteral("icon_chat_file"), QStringLiteral("icon_chat_file_hover"));
-    fileButton->setToolTip(foundation::localized(QStringLiteral("tooltip_file_btn")));
-    burnUnreadButton = makeToolbarButton(QStringLiteral("chatbar-fire"), QStringLiteral("icon_chat_burn_hover"));
+    chatframe::setToolbar(*this,
+                          chatframe::makeToolbarButtons(toolbarContentView, captureContentView, source()->framePlan()));
     connect(burnUnreadButton, &QPushButton::clicked, this, [this] { onBurnTimeSetButton(); });
-    stickerButton = makeToolbarButton(QStringLiteral("chatbar-sticker"), QStringLiteral("icon_chat_sticker_hover"));
-    scheduleButton =
-        makeToolbarButton(QStringLiteral("icon_chat_schedule"), QStringLiteral("icon_chat_schedule_hover"));
-    contactInfoButton =
-        makeToolbarButton(QStringLiteral("icon_chat_sharecontact"), QStringLiteral("icon_chat_sharecontact_hover"));
-    captureButton = makeToolbarButton(QStringLiteral("icon_chatroom_screenshoot"),
-                                      QStringLiteral("icon_chatroom_screenshoot_hover"));
-    captureButton->setParent(captureContentView);
-    captureMoreButton = makeToolbarButton(QStringLiteral("icon_chat_screenshoothidewindowsarrow"),
-                                          QStringLiteral("icon_chat_screenshoothidewindowsarrow_on"));
-    captureMoreButton->setParent(captureContentView);
-    captureMoreButton->setHoverImage(captureMoreButton->hoverImage().scaled(12, 12));
-    captureMoreButton->resize(12, kToolbarButtonSize);
-    captureButton->show();
-    captureMoreButton->show();
-    captureContentView->setLayerBackgroundColor(Qt::transparent);
-    stickerRedDotView = new foundation::LayerView(stickerButton);
-    stickerRedDotView->setGeometry(stickerButton->width() - 6, 3, 6, 6);
-    stickerRedDotView->setLayerBackgroundColor(hex("ff0000"));
-    stickerRedDotView->setLayerCornerRadius(3);
-    stickerRedDotView->hide();
     connectInputBarButtons();
     updateInputPlaceHolder();
     selectedBurnTime = roomInfo_ ? roomInfo_->readToDeleteTime : std::nullopt;
@@ -146,16 +91,7 @@ void GroupIMViewController::customUI(bool invited) {
     headView->setDelegate(this);
     headView->removeElement(headView->callButton());
     if (disableBoard()) headView->removeElement(headView->kanbanContentView());
-    for (QLabel* label : {isTypingLabel, isTypingDotLabel}) {
-      QPalette typing = label->palette();
-      typing.setColor(QPalette::WindowText, hex("8A000000"));
-      label->setPalette(typing);
-      QFont font = label->font();
-      font.setPixelSize(11);
-      label->setFont(font);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      label->hide();
-    }
+    chatframe::styleTypingLabels(isTypingLabel, isTypingDotLabel);
     postListType = QStringLiteral("all");
     postListShown_ = InAppSettingManager::showPostList() && !disablePost();
     const auto& postHook = postListShown_ ? later().showPostListView : later().hidePostListView;
@@ -249,41 +185,14 @@ void GroupIMViewController::layoutViews() {
   if (!headView) return;
   const int w = width();
   const int h = height();
-  int top = 0;
-  headView->setGeometry(0, top, w, IMHeadView::kHeight + headView->bottomStackViewHeight());
-  top += headView->height();
-  topLineView->setGeometry(0, top, w, 1);
-  top += 1;
+  int top = chatframe::layoutHeader(chatframe::frameOf(*this), w);
   if (pins_) top = pins_->layoutPinArea(top, w);
   int bottom = h;
-  if (textContentView->isVisible() || toolbarContentView->isVisible()) {
-    const int inputHeight = static_cast<int>(textContentViewHeightConstraint);
-    textContentView->setGeometry(0, bottom - inputHeight, w - kSendButtonWidth - 12, inputHeight);
-    textView->setGeometry(10, 8, std::max(0, textContentView->width() - 20), std::max(0, inputHeight - 16));
-    // The track grows upwards from its resting place while the pointer is over it.
-    const int trackHeight = static_cast<int>(dragSendMsgButtonHeightConstraint);
-    dragSendMsgButton->setGeometry(w - kSendButtonWidth - 8,
-                                   bottom - inputHeight + (inputHeight + 36) / 2 - trackHeight, kSendButtonWidth,
-                                   trackHeight);
-    dragSendMsgButton->raise();
-    bottom -= inputHeight;
-    toolbarContentView->setGeometry(0, bottom - kToolbarHeight, w, kToolbarHeight);
-    bottom -= kToolbarHeight;
-    toolbarTopLineView->setGeometry(0, bottom - 1, w, 1);
-    bottom -= 1;
-    int x = 8;
-    for (BoardCursorButton* button : {fileButton, burnUnreadButton, stickerButton, scheduleButton, contactInfoButton}) {
-      if (!button) continue;
-      button->move(x, (kToolbarHeight - kToolbarButtonSize) / 2);
-      x += kToolbarButtonSize + 6;
-    }
-    if (captureButton) {
-      captureContentView->setGeometry(x, (kToolbarHeight - kToolbarButtonSize) / 2, kToolbarButtonSize + 14,
-                                      kToolbarButtonSize);
-      captureButton->move(0, 0);
-      captureMoreButton->move(kToolbarButtonSize + 2, 0);
-    }
-  }
+  if (textContentView->isVisible() || toolbarContentView->isVisible())
+    bottom = chatframe::layoutInputBar(chatframe::frameOf(*this), captureButton, captureMoreButton,
+                                       {fileButton, burnUnreadButton, stickerButton, scheduleButton, contactInfoButton},
+                                       {w, bottom, static_cast<int>(textContentViewHeightConstraint),
+                                        static_cast<int>(dragSendMsgButtonHeightConstraint), kToolbarHeight});
   if (groupSuspendTipView_ && !groupSuspendTipView_->isHidden()) {
     // Across the bottom, up to the posts side list.
     const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;

@@ -12,6 +12,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupHeadMenu.h"
@@ -20,13 +21,6 @@
 #include "ui/group/GroupWallpaper.h"
 
 namespace {
-
-const QString kPostCreateOrUpdate = QStringLiteral("D_NOTIFICATION_POST_CREATE_OR_UPDATE");
-const QString kUpdateDeleteTime = QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME");
-const QString kWallpaperChange = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
-const QString kReloadAppearance = QStringLiteral("D_Reload_Chat_Appearance");
-const QString kScreenshotBySpace = QStringLiteral("D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE");
-constexpr int kRefreshIntervalMs = 500;
 
 void runLater(const char* name, const grouplater::Step& step, GroupIMViewController& vc) {
   if (step) {
@@ -115,7 +109,7 @@ void GroupIMViewController::registerLoadObservers() {
   loadTokens_ << observe(foundation::kGroupTypingNotification,
                          [this](const platform::Notification& n) { handleGroupTypeingMsgNotify(n); });
   noteCompleteToken_ = observeLater(foundation::kCreatingNoteCompleteNotification, &Later::reloadPosts);
-  loadTokens_ << observeLater(kPostCreateOrUpdate, &Later::postCreateOrEdit);
+  loadTokens_ << observeLater(foundation::kPostCreateOrUpdateNotification, &Later::postCreateOrEdit);
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
                          [this](const platform::Notification&) { willResignActiveNotification(); });
   // A window becoming main arrives as the activation change of this view's window (event()).
@@ -145,12 +139,7 @@ void GroupIMViewController::viewWillAppear() {
       weakSelf->automaticallyScrollsToRow = -1;
     });
   }
-  if (!refreshTimer_) {
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(kRefreshIntervalMs);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTimer(); });
-    refreshTimer_->start();
-  }
+  chatframe::startTick(this, refreshTimer_, source()->framePlan(), [this] { refreshTimer(); });
   if (firstUnreadChat) {
     scrollToChat(std::exchange(firstUnreadChat, nullptr), false);
   } else if (firstLoadTargetChat) {
@@ -172,13 +161,15 @@ void GroupIMViewController::viewWillAppear() {
 
 void GroupIMViewController::registerAppearObservers() {
   removeAppearObservers();
-  appearTokens_ << observe(kReloadAppearance, [this](const platform::Notification&) { reloadAppearanceSetting(); });
+  appearTokens_ << observe(foundation::kReloadChatAppearanceNotification,
+                           [this](const platform::Notification&) { reloadAppearanceSetting(); });
   if (!deleteTimeToken_)
-    deleteTimeToken_ =
-        observe(kUpdateDeleteTime, [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
-  appearTokens_ << observe(kWallpaperChange,
+    deleteTimeToken_ = observe(foundation::kUpdateDeleteTimeNotification,
+                               [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
+  appearTokens_ << observe(foundation::kWallpaperChangeNotification,
                            [this](const platform::Notification& n) { wallpaper().wallPaperChangeNotif(n); });
-  appearTokens_ << observe(kScreenshotBySpace, [this](const platform::Notification&) { openScreenShotByHotKey(); });
+  appearTokens_ << observe(foundation::kOpenScreenshotBySpaceNotification,
+                           [this](const platform::Notification&) { openScreenShotByHotKey(); });
 }
 
 void GroupIMViewController::removeAppearObservers() {
@@ -227,10 +218,7 @@ void GroupIMViewController::viewWillDisappear() {
 void GroupIMViewController::viewDidDisappear() {
   BaseMessageViewController::viewDidDisappear();
   storeInputText();
-  if (refreshTimer_) {
-    refreshTimer_->stop();
-    delete refreshTimer_.data();
-  }
+  chatframe::stopTick(refreshTimer_);
   if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/chat/ChatRowOrder.h"

@@ -1,15 +1,13 @@
 // The other send buttons of the group chat view's input bar: the sticker picker, the file panel
 // and the screen capture with its "more" menu. Each asks the speaking limit first.
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/group/GroupIMViewController.h"
 
 namespace {
-
-const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
-const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
 
 // Drops the picker's page and window (closing it unless it is closing) and tells every chat view;
 // dropped first, so its closing is not taken for the closing of a window still held.
@@ -20,7 +18,7 @@ void forgetStickerWindow(GroupIMViewController& vc, bool close) {
     if (close) window->closeWindow();
     window->deleteLater();
   }
-  platform::NotificationCenter::defaultCenter().post(kHideStickerSelector);
+  platform::NotificationCenter::defaultCenter().post(foundation::kHideStickerSelectorNotification);
 }
 
 }  // namespace
@@ -40,8 +38,10 @@ void GroupIMViewController::connectInputBarButtons() {
 
 void GroupIMViewController::addStickerObserver() {
   removeStickerObserver();
-  stickerTokens_ << observe(kShowStickerSelector, [this](const platform::Notification&) { onStickerSelectorShow(); });
-  stickerTokens_ << observe(kHideStickerSelector, [this](const platform::Notification&) { onStickerSelectorHide(); });
+  stickerTokens_ << observe(foundation::kShowStickerSelectorNotification,
+                            [this](const platform::Notification&) { onStickerSelectorShow(); });
+  stickerTokens_ << observe(foundation::kHideStickerSelectorNotification,
+                            [this](const platform::Notification&) { onStickerSelectorHide(); });
 }
 
 void GroupIMViewController::removeStickerObserver() {
@@ -87,7 +87,7 @@ void GroupIMViewController::onStickerButton() {
   stickerGIFWindowController->show();
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();
-  platform::NotificationCenter::defaultCenter().post(kShowStickerSelector);
+  platform::NotificationCenter::defaultCenter().post(foundation::kShowStickerSelectorNotification);
 }
 
 void GroupIMViewController::onStickerSelectorShow() {

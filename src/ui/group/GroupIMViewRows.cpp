@@ -8,6 +8,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/NotificationCenter.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 const QString kLoadingKey = QStringLiteral("msg_loading");
 const QString kUnknownAnnounceFileKey = QStringLiteral("msg_unknow_announce_file");
 constexpr int kAnnounceFileLoading = -1;
@@ -115,7 +115,8 @@ IMMessageUIModelPtr GroupIMViewRows::rowByKind(const std::shared_ptr<GroupChat>&
     case GroupChat::kTypeImage: {
       IMMessageUIModelPtr row = createPhotoUIModel(record, live);
       if (live)
-        platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(context_.roomInfo()));
+        platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
+                                                           QVariant::fromValue(context_.roomInfo()));
       return row;
     }
     case GroupChat::kTypeVideo:

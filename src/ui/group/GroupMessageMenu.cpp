@@ -3,18 +3,14 @@
 #include "ui/group/GroupMessageMenu.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "core/shell/FeatureControl.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/foundation/LayerView.h"
-#include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageOps.h"
@@ -22,24 +18,11 @@
 
 namespace {
 
-const QString kDeleteColor = QStringLiteral("ff0000");
 const QString kDeleteForEveryoneKey = QStringLiteral("delete_for_everyone");
 // Answers of the group delete dialog.
 constexpr int kChoseForMe = 0;
 constexpr int kChoseForEveryone = 1;
 constexpr int kChoseAdminDelete = 2;
-
-using SubjectAction = grouplater::Later::SubjectAction;
-
-void runLater(const SubjectAction& hook, GroupIMViewController& vc, const ChatMessageSubject& subject,
-              const char* what) {
-  if (subject.isEmpty()) return;
-  if (hook) {
-    hook(vc, subject);
-  } else {
-    DLogInfo("group message menu: %s is not available", what);
-  }
-}
 
 }  // namespace
 
@@ -49,69 +32,18 @@ QMenu* GroupMessageMenu::menuForTesting() const {
 
 void GroupMessageMenu::createMenuAndShowByUImodel(const ChatMessageSubject& subject, const QString& selectText) {
   if (vc_.messageSelecting() || subject.isEmpty()) return;
-  auto* menu = new chatmenu::PopupMenu(&vc_);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (QAction* item : createMenuItems(subject, selectText, menu)) menu->addAction(item);
-  menu_ = menu;
-  menu->popup(QCursor::pos());
+  menu_ = chatmenu::popUpMenu(*vc_.source(), chatmenu::MenuRequest{subject, selectText});
 }
 
 QList<QAction*> GroupMessageMenu::createMenuItems(const Subject& subject, const QString& selectText, QObject* owner) {
-  using Action = void (GroupMessageMenu::*)(QAction*);
-  QList<QAction*> items;
-  auto make = [&](const QString& key, Action action, QObject* itemOwner) {
-    if (!action) return chatmenu::item(key, subject, itemOwner, &vc_, {});
-    return chatmenu::item(key, subject, itemOwner, &vc_, [this, action](QAction* chosen) { (this->*action)(chosen); });
-  };
-  auto add = [&](bool shown, const char* key, Action action) {
-    if (shown) items.append(make(QString::fromLatin1(key), action, owner));
-  };
-  const grouplater::Later& later = GroupIMViewController::later();
-
   // The rules are asked in the order of the items.
-  add(checkModelCanQuote(subject), "btn_reply", &GroupMessageMenu::quoteMessage);
-  add(checkModelCanEdit(subject), "btn_edit", &GroupMessageMenu::editMessage);
-  add(checkModelCanForward(subject), "forward_btn", &GroupMessageMenu::forwardMessage);
-  if (checkModelCanCopy(subject)) {
-    QAction* copy = make(QStringLiteral("item_msg_copy"), &GroupMessageMenu::copyMessage, owner);
-    // The selected part when there is one, else the row's whole text.
-    copy->setData(selectText.isEmpty() ? (subject.row ? subject.row->text : QString()) : selectText);
-    items.append(copy);
-  }
-  add(checkModelCanCopyPhoto(subject), "Copy Picture", &GroupMessageMenu::copyPictureByChat);
-  add(checkModelCanCopyPhotoCaption(subject), "Copy Caption", &GroupMessageMenu::copyCaptionByChat);
-  add(checkModelCanMultiCopy(subject), "Multi options copying", &GroupMessageMenu::multiCopyMessage);
-  add(checkModelCanPin(subject), "Pin", &GroupMessageMenu::pinMessage);
-  if (canReminderMessage(subject)) {
-    if (FeatureControl::instance().disableRemindOthers()) {
-      add(true, "reminder", &GroupMessageMenu::remindMe);
-    } else {
-      QAction* reminder = make(QStringLiteral("reminder"), nullptr, owner);
-      auto* sub = new chatmenu::PopupMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
-      sub->addAction(make(QStringLiteral("Remind others"), &GroupMessageMenu::remindOthers, sub));
-      sub->addAction(make(QStringLiteral("Remind me"), &GroupMessageMenu::remindMe, sub));
-      reminder->setMenu(sub);
-      items.append(reminder);
-    }
-  }
-  items.append(chatmenu::separator(owner));
-  add(canPostMessage(subject), "Add to post", &GroupMessageMenu::addChatToPost);
-  add(canAddToAlbumMessage(subject), "Add to album", &GroupMessageMenu::addChatToAlbum);
-  add(canAddToKanban(subject), "Add to Kanban", &GroupMessageMenu::passMessageToKanban);
-  add(later.canKeepMessage && later.canKeepMessage(vc_, subject), "Add to Safe Box",
-      &GroupMessageMenu::keepMessageByChat);
-  add(canSaveCustomSticker(subject), "Save sticker", &GroupMessageMenu::onSaveCustomStickerMenu);
-  add(checkModelCanDownload(subject), "item_msg_download", &GroupMessageMenu::downloadMessage);
-  items.append(chatmenu::separator(owner));
-  add(checkModelCanResend(subject), "item_msg_resend", &GroupMessageMenu::resendMessage);
-  add(canInfoMessage(subject), "Read info", &GroupMessageMenu::openMessageInfo);
-  QAction* remove = make(QStringLiteral("Delete"), &GroupMessageMenu::deleteMessage, owner);
-  chatmenu::setTitleColor(remove, StyleUtil::colorWithHex(kDeleteColor));
-  items.append(remove);
-  const int ban = canBeBannedOrUnBannned(subject);
-  if (ban == kCanBan) add(true, "Banned", &GroupMessageMenu::onBannedMember);
-  if (ban == kCanRelease) add(true, "Banned release", &GroupMessageMenu::onUnBannedMember);
-  return items;
+  return chatmenu::buildMenuItems(*vc_.source(), chatmenu::MenuRequest{subject, selectText}, owner);
+}
+
+std::function<void(QAction*)> GroupMessageMenu::actionFor(chatmenu::Entry entry) {
+  if (entry == chatmenu::Entry::Ban) return [this](QAction* chosen) { onBannedMember(chosen); };
+  if (entry == chatmenu::Entry::BanRelease) return [this](QAction* chosen) { onUnBannedMember(chosen); };
+  return chatmenu::chatAction(*this, entry);
 }
 
 // ---- Item actions ----
@@ -129,11 +61,7 @@ void GroupMessageMenu::forwardMessage(QAction* item) {
 }
 
 void GroupMessageMenu::copyMessage(QAction* item) {
-  const QString text = item ? item->data().toString() : QString();
-  if (text.isEmpty()) return;
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  clipboard->clear();
-  clipboard->setText(text);
+  chatmenu::copyText(item ? item->data().toString() : QString());
 }
 
 void GroupMessageMenu::copyPictureByChat(QAction* item) {
@@ -154,32 +82,34 @@ void GroupMessageMenu::pinMessage(QAction* item) {
 }
 
 void GroupMessageMenu::remindOthers(QAction* item) {
-  runLater(GroupIMViewController::later().remindOthers, vc_, chatmenu::subjectOf(item), "remindOthers");
+  chatmenu::runHook(GroupIMViewController::later().remindOthers, vc_, chatmenu::subjectOf(item), "remindOthers");
 }
 
 void GroupMessageMenu::remindMe(QAction* item) {
-  runLater(GroupIMViewController::later().remindMe, vc_, chatmenu::subjectOf(item), "remindMe");
+  chatmenu::runHook(GroupIMViewController::later().remindMe, vc_, chatmenu::subjectOf(item), "remindMe");
 }
 
 void GroupMessageMenu::addChatToPost(QAction* item) {
-  runLater(GroupIMViewController::later().addChatToPost, vc_, chatmenu::subjectOf(item), "addChatToPost");
+  chatmenu::runHook(GroupIMViewController::later().addChatToPost, vc_, chatmenu::subjectOf(item), "addChatToPost");
 }
 
 void GroupMessageMenu::addChatToAlbum(QAction* item) {
-  runLater(GroupIMViewController::later().addChatToAlbum, vc_, chatmenu::subjectOf(item), "addChatToAlbum");
+  chatmenu::runHook(GroupIMViewController::later().addChatToAlbum, vc_, chatmenu::subjectOf(item), "addChatToAlbum");
 }
 
 void GroupMessageMenu::passMessageToKanban(QAction* item) {
-  runLater(GroupIMViewController::later().passMessageToKanban, vc_, chatmenu::subjectOf(item), "passMessageToKanban");
+  chatmenu::runHook(GroupIMViewController::later().passMessageToKanban, vc_, chatmenu::subjectOf(item),
+                    "passMessageToKanban");
 }
 
 void GroupMessageMenu::keepMessageByChat(QAction* item) {
-  runLater(GroupIMViewController::later().keepMessageByChat, vc_, chatmenu::subjectOf(item), "keepMessageByChat");
+  chatmenu::runHook(GroupIMViewController::later().keepMessageByChat, vc_, chatmenu::subjectOf(item),
+                    "keepMessageByChat");
 }
 
 void GroupMessageMenu::onSaveCustomStickerMenu(QAction* item) {
-  runLater(GroupIMViewController::later().onSaveCustomStickerMenu, vc_, chatmenu::subjectOf(item),
-           "onSaveCustomStickerMenu");
+  chatmenu::runHook(GroupIMViewController::later().onSaveCustomStickerMenu, vc_, chatmenu::subjectOf(item),
+                    "onSaveCustomStickerMenu");
 }
 
 void GroupMessageMenu::downloadMessage(QAction* item) {

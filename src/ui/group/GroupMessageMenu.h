@@ -7,9 +7,11 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatMessageCapabilities.h"
 #include "ui/chat/ChatMessageSubject.h"
 
 class GroupIMViewController;
@@ -25,7 +27,7 @@ class GroupMessageMenu {
   static constexpr int kCanBan = 1;
   static constexpr int kCanRelease = 2;
   // The edit window in whole minutes, both times cut to the start of their minute.
-  static constexpr qint64 kEditWindowMinutes = 1440;
+  static constexpr qint64 kEditWindowMinutes = chatmenu::kEditWindowMinutes;
   // Members' positions: above 0 holds a role; the owner cannot be banned.
   static constexpr int kOwnerPosition = 11;
 
@@ -67,6 +69,11 @@ class GroupMessageMenu {
   bool canInfoMessage(const Subject& subject);
   // A sticker of the user's own collection (product 9999).
   bool canSaveCustomSticker(const Subject& subject);
+  // The entry's rule for the subject (the table's with the group's facts, or the group's own for
+  // the safe box, stickers and bans) and the action its item triggers; the group sources answer
+  // the menu builder with them.
+  bool allows(chatmenu::Entry entry, const Subject& subject);
+  std::function<void(QAction*)> actionFor(chatmenu::Entry entry);
   // The subject of a ticked record: its row when shown, an album photo as itself.
   Subject subjectForRecord(const std::shared_ptr<MessageProtocol>& record);
 
@@ -104,14 +111,9 @@ class GroupMessageMenu {
   void endSelectMode(bool emptySelection);
 
  private:
-  bool undecoded(const Subject& subject) const;
+  // The group as the capability table reads it: its kind, setting, the user's role, the edition.
+  chatmenu::Context context() const;
   bool suspended() const;
-  bool isOwn(const QString& sender) const;
-  bool editWindowOpen(const IMMessageUIModel& row) const;
-  // Whether the payload's media file of `key` is stored here.
-  static bool localFile(const MessageProtocol& record, const QString& key);
-  // Whether the content of a message of `kind` can go into a post or a kanban card.
-  static bool usableFor(const MessageProtocol& record, int kind);
 
   GroupIMViewController& vc_;
   QPointer<QMenu> menu_;

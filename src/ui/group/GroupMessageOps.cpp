@@ -9,6 +9,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
@@ -29,8 +30,6 @@ namespace {
 
 const QString kDeleteForAllFailedKey = QStringLiteral("msg_delete_for_everyone_failed");
 constexpr int kCallKind = 1;
-constexpr int kConferenceKind = 130;
-constexpr int kAnnouncementPhotoKind = 102;
 
 GroupMessageOps::Resender& resenderSlot() {
   static GroupMessageOps::Resender resender;
@@ -157,10 +156,10 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
     } else if (const auto chat = std::dynamic_pointer_cast<GroupChat>(item)) {
       chatrows::removeRowOf(vc_.rows, *chat);
       const int kind = chat->messageType.value_or(-1);
-      if (kind == MessageProtocol::kTypeImage || kind == kAnnouncementPhotoKind) reloadGallery = true;
+      if (kind == MessageProtocol::kTypeImage || kind == foundation::kTypeAnnouncementPhoto) reloadGallery = true;
       // Only what the server holds reaches the other devices, and never call records.
       if (!showRemoved && !isNeedDeleteForAll && !chat->checkChatIsExpired() && !chat->checkIsSending() &&
-          chat->global_id && kind != kCallKind && kind != kConferenceKind)
+          chat->global_id && kind != kCallKind && kind != foundation::kTypeConference)
         work.forMeIds.append(*chat->global_id);
       local.messages.append(chat);
     } else {

@@ -17,6 +17,7 @@
 #include "ui/cells/IMFeedbackEmoji.h"
 #include "ui/cells/IMFeedbackSelectView.h"
 #include "ui/cells/IMMessageAlbumItem.h"
+#include "ui/chat/ChatReactions.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 class AlbumMedia;
@@ -24,7 +25,7 @@ class GroupIMViewController;
 class MessageProtocol;
 class QAction;
 
-class GroupReactions : public QObject, public IMMessageAlbumItemDelegate {
+class GroupReactions : public ChatReactions, public IMMessageAlbumItemDelegate {
   Q_OBJECT
 
  public:
@@ -35,27 +36,14 @@ class GroupReactions : public QObject, public IMMessageAlbumItemDelegate {
   explicit GroupReactions(GroupIMViewController& view);
   ~GroupReactions() override;
 
-  // The picker, made on first use over the whole view (hidden).
-  IMFeedbackSelectView* feedbackSelectView();
+  // Whether the picker shows (ui/chat/ChatReactions.h has the picker).
   bool feedbackSelectViewShown() const;
-  // The message (or album photo) the open picker reacts to; null while it is closed.
-  std::shared_ptr<MessageProtocol> feedbackTempMessage;
-
-  // Reads the user's newest reaction on the message, then shows the picker with it at the point.
-  void openFeedbackSelectViewForMessage(const std::shared_ptr<MessageProtocol>& message, const QPointF& pointInView);
-  // Shows the picker with `value` marked (-1: none), its bar at the pointer's place now, or at a
-  // point of the view's coordinates.
-  void showFeedbackSelectView(qint32 value);
-  void showFeedbackSelectView(qint32 value, const QPointF& pointInView);
-
-  // The picker's reports.
-  void imFeedbackSelectViewButtonTap(qint32 value);
-  void imFeedbackSelectViewBGTap();
-  void imFeedbackSelectViewMoreEmojiTap();
+  // More emoji: the emoji window once the catalogue is there.
+  void imFeedbackSelectViewMoreEmojiTap() override;
 
   // Sends one reaction to the group: the global id, the owner (left out for a withdrawal or the
   // user's own message), type 1, the value and an empty comment.
-  void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& feedbackMsgOwner);
+  void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& feedbackMsgOwner) override;
 
   // The album item's delegate.
   void mediaViewLeftClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageAlbumItem* item) override;
@@ -69,22 +57,13 @@ class GroupReactions : public QObject, public IMMessageAlbumItemDelegate {
   void resendMediaMessage(QAction* item);
   void deleteMediaMessage(QAction* item);
 
-  // The emoji window and its content while they exist; the failed photo's menu while it shows.
-  CustomTittleWindowController* emojiCollectionWindowController() const { return emojiCollectionWindowController_; }
-  QWidget* emojiCollectionViewController() const { return emojiCollectionViewController_; }
+  // The failed photo's menu while it shows.
   QMenu* mediaMenu() const { return menu_; }
 
  private:
-  QPointF pointerInView() const;
-  void hideFeedbackSelectView();
-  void closeEmojiWindow();
   void loadEmojiWindow();
   void emojiCatalogueArrived(const std::optional<cells::CatalogueEmojiList>& list);
 
   GroupIMViewController& view_;
-  QPointer<IMFeedbackSelectView> feedbackSelectView_;
-  QPointer<CustomTittleWindowController> emojiCollectionWindowController_;
-  QPointer<QWidget> emojiCollectionViewController_;
   QPointer<QMenu> menu_;
-  quint64 lookupRequest_ = 0;
 };

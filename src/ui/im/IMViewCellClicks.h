@@ -8,7 +8,7 @@
 // GUI thread only. Database reads run off the GUI thread and report back while the view lives;
 // transfer completions come back on the GUI thread the same way.
 //
-// IMViewCellClicks.cpp       the bubble item by kind, jumps to quoted messages, videos
+// IMViewCellClicks.cpp       the bubble item (shared: ui/chat/ChatRowClicks.h), quote jumps
 // IMViewCellClicksBody.cpp   the cell body (files, pictures, stickers), links under a file row,
 //                            reactions, ticking in select mode, album photo clicks
 #include <QMenu>
@@ -81,17 +81,16 @@ class IMViewCellClicks : public QObject, public IMMessageAlbumItemDelegate {
   // The menu shown last (null once it closed).
   QMenu* menuForTesting() const { return menu_; }
 
+  // What the row's bubble item holds for its clicks: the later-work reader's values, else what
+  // the row itself says.
+  imcellclicks::ItemValues itemValues(const IMMessageUIModel& row) const;
+
  private:
   // The row of the cell in the message table and its model; null when not one of its rows.
   IMMessageUIModelPtr rowOf(IMTableCellView* cell, int* rowIndex = nullptr) const;
-  imcellclicks::ItemValues itemValues(const IMMessageUIModel& row) const;
   bool ownFromThisDevice(const IMMessageUIModel& row) const;
-  void clickVideo(IMTableCellView* cell, const IMMessageUIModelPtr& row);
-  void clickImageBody(IMTableCellView* cell, const IMMessageUIModelPtr& row);
   void clickFileBody(IMTableCellView* cell, const IMMessageUIModelPtr& row);
   void openOrSaveFile(const IMMessageUIModelPtr& row);
-  // The outcome of a photo download: opened, told as a network error, or marked expired.
-  void photoDownloaded(const QPointer<IMTableCellView>& cell, const ChatPtr& chat, const QString& path, qint64 state);
   void postNormalAlert(const QVariant& message);
   void reloadMessageTable();
   void toggleAlbumPhoto(const AlbumMediaPtr& media);

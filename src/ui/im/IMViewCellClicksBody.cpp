@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/conversation/ReactionRules.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
 #include "core/database/MessageHooks.h"
@@ -26,26 +27,6 @@
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/im/IMViewReactions.h"
 
-namespace {
-
-bool offersFeedbackButton(int kind) {
-  switch (kind) {
-    case Chat::kTypeText:
-    case Chat::kTypeImage:
-    case Chat::kTypeVoice:
-    case Chat::kTypeVideo:
-    case Chat::kTypeGif:
-    case Chat::kTypeFile:
-    case Chat::kTypeSticker:
-    case Chat::kTypeContactCard:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 // ---- The cell body ----
 
 void IMViewCellClicks::tableViewDidClickImageByCell(IMTableCellView* cell) {
@@ -57,7 +38,9 @@ void IMViewCellClicks::tableViewDidClickImageByCell(IMTableCellView* cell) {
       clickFileBody(cell, row);
       return;
     case Chat::kTypeImage:
-      clickImageBody(cell, row);
+      chatrowclicks::clickPicture(
+          vc_, *vc_.source(), cell, row, [](qint64 id) { return Chat::read(id); },
+          [](qint64 id) { return Chat::readEvenHide(id); });
       return;
     case Chat::kTypeSticker:
       if (!services().tapStickerMessage) {
@@ -89,49 +72,6 @@ void IMViewCellClicks::openOrSaveFile(const IMMessageUIModelPtr& row) {
   } else {
     imcellclicks::actions().saveAsFileByObject(vc_, row);
   }
-}
-
-void IMViewCellClicks::clickImageBody(IMTableCellView* cell, const IMMessageUIModelPtr& row) {
-  const imcellclicks::Transfers& t = services().transfers;
-  if (!row->fileURL().isEmpty()) {
-    t.openFile(row->fileURL().toLocalFile());
-    return;
-  }
-  const ChatPtr shown = std::dynamic_pointer_cast<Chat>(row->tag);
-  if (!shown || !shown->chatId()) return;
-  if (cell) cell->showProgressIndicator();
-  QPointer<IMTableCellView> weakCell(cell);
-  QPointer<IMViewController> weakView(&vc_);
-  const qint64 chatId = *shown->chatId();
-  // The record is read afresh off the GUI thread, then downloaded.
-  platform::DispatchQueue::global()->async([this, weakView, weakCell, chatId] {
-    const ChatPtr fresh = Chat::read(chatId);
-    const auto done = [this, weakView, weakCell, fresh](const QString& path, qint64 state, const QString&) {
-      platform::DispatchQueue::main()->async([this, weakView, weakCell, fresh, path, state] {
-        if (weakView) photoDownloaded(weakCell, fresh, path, state);
-      });
-    };
-    if (!fresh) return done(QString(), 0, QStringLiteral("no record"));
-    services().transfers.downLoadPhoto(fresh, done);
-  });
-}
-
-void IMViewCellClicks::photoDownloaded(const QPointer<IMTableCellView>& cell, const ChatPtr& chat, const QString& path,
-                                       qint64 state) {
-  if (cell) cell->hideProgressIndicator();
-  if (!path.isEmpty()) {
-    if (DNMRMediaFileManager::checkFileExistByPath(path)) services().transfers.openFile(path);
-    return;
-  }
-  if (!chatcells::photoDefinitivelyExpired(state)) {
-    // A lost or slow connection or a server error: the message stays as it was, to try again.
-    postNormalAlert(chatcells::networkFailureText(state));
-    return;
-  }
-  postNormalAlert(expiredFileAlertText().plainText());
-  if (!chat || !chat->chatId()) return;
-  const qint64 chatId = *chat->chatId();
-  platform::DispatchQueue::global()->async([chatId] { chatcells::markPhotoExpired(Chat::readEvenHide(chatId)); });
 }
 
 // ---- The links under a file row ----
@@ -190,7 +130,7 @@ bool IMViewCellClicks::needShowTableViewDidClickFeedbackButtonByCell(IMTableCell
   const std::shared_ptr<Contact> peer = vc_.peerContact();
   if (peer && peer->isBotAccount()) return false;
   const IMMessageUIModelPtr row = rowOf(cell);
-  return row && offersFeedbackButton(row->msgType);
+  return row && conversation::offersReactionButton(row->msgType);
 }
 
 void IMViewCellClicks::tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
@@ -268,27 +208,15 @@ Actions& current() {
   return value;
 }
 
-template <typename F>
-void take(F& field, F& given) {
-  if (given) field = std::move(given);
-}
-
 }  // namespace
 
 void setActionsForTesting(Actions given) {
   Actions a = viewActions();
-  take(a.resendMessageByObject, given.resendMessageByObject);
-  take(a.deleteMessageByRow, given.deleteMessageByRow);
-  take(a.deleteMessageByDatas, given.deleteMessageByDatas);
-  take(a.openFolderByObject, given.openFolderByObject);
-  take(a.saveAsFileByObject, given.saveAsFileByObject);
-  take(a.quickUnsendByObject, given.quickUnsendByObject);
-  take(a.showFeedbackSelectView, given.showFeedbackSelectView);
-  take(a.updateConfirmTitle, given.updateConfirmTitle);
-  take(a.selectMessageViewFrame, given.selectMessageViewFrame);
-  take(a.checkModelCanForward, given.checkModelCanForward);
-  take(a.canAddToKanban, given.canAddToKanban);
-  take(a.canPostMessage, given.canPostMessage);
+  chatcells::takeFields(a, given, &Actions::resendMessageByObject, &Actions::deleteMessageByRow,
+                        &Actions::deleteMessageByDatas, &Actions::openFolderByObject, &Actions::saveAsFileByObject,
+                        &Actions::quickUnsendByObject, &Actions::showFeedbackSelectView, &Actions::updateConfirmTitle,
+                        &Actions::selectMessageViewFrame, &Actions::checkModelCanForward, &Actions::canAddToKanban,
+                        &Actions::canPostMessage);
   current() = std::move(a);
 }
 

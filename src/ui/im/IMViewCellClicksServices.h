@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "ui/chat/ChatCellClicks.h"
+#include "ui/chat/ChatRowClicks.h"
 
 class Contact;
 class IMMessageUIModel;
@@ -40,17 +41,8 @@ inline constexpr int kContactInfoReasonAvatar = 8;
 using chatcells::kMaxSelectForCardOrPost;
 using chatcells::kVideoDiskReserve;
 
-// The values a row's bubble item holds for its clicks.
-struct ItemValues {
-  std::shared_ptr<Contact> contact;             // contact card
-  QUrl voiceFileUrl;                            // voice: the stored recording
-  std::optional<bool> videoIsDownloading;       // video; none: the cell's own transfer state
-  std::optional<bool> imageLoaded;              // photo; none: whether the row has its thumbnail
-  std::optional<qint64> stickerQuoteGlobalId;   // sticker; none: the record's quote
-  QString postNoteID;                           // 700, 701: the post; 4, 710, 711: the note
-  QString commentNoteID;                        // 702: the commented post
-  std::optional<QJsonObject> sharedKanbanCard;  // 906: "cardId", "roomId", "kanbanId"
-};
+// The values a row's bubble item holds for its clicks (the chat views share them).
+using ItemValues = chatrowclicks::ItemValues;
 
 // Cancelling and starting transfers; the defaults are the sending manager's and the hub's (a
 // file that would run a program is shown in its folder, as chatsave::revealFile does).

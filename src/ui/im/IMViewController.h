@@ -618,7 +618,6 @@ class IMViewController : public BaseMessageViewController,
   void buildLayoutViews();
   void layoutChatViews();
   // A toolbar button with its normal and hover images.
-  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
   void buildViews();
   void registerLoadObservers();
   void registerAppearObservers();

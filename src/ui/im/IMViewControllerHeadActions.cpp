@@ -109,7 +109,7 @@ void IMViewController::openKanbn() {
   // The request travels as the notification's object; the main window opens no kanban for the
   // personal hideout, whose two halves are equal.
   platform::NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(chatspecial::kShowKanbanNotification),
+      foundation::kShowKanbanNotification,
       QVariantMap{{QString::fromLatin1(chatspecial::kShowKanbanRoomIdKey), roomId}});
 }
 

@@ -7,6 +7,7 @@
 #include "core/settings/InAppSettingManager.h"
 #include "core/shell/FeatureControl.h"
 #include "ui/chat/ChatBarParts.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMAddContactView.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMHeadView.h"
@@ -43,10 +44,6 @@ void runStep(const IMViewController::Step& step, IMViewController& vc) {
 
 }  // namespace
 
-BoardCursorButton* IMViewController::makeToolbarButton(const QString& image, const QString& hoverImage) {
-  return chatbar::makeToolbarButton(toolbarContentView, image, hoverImage);
-}
-
 void IMViewController::buildLayoutViews() {
   headView = new IMHeadView(this);
   topLineView = chatbar::makeLine(this);
@@ -62,41 +59,15 @@ void IMViewController::buildLayoutViews() {
 }
 
 void IMViewController::customUI() {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("fafafa"));
-  setPalette(palette);
-  toolbarContentView->setLayerBackgroundColor(hex("fafafa"));
-  // A palette, not a style sheet: a sheet would restyle the text view and its scroller too.
-  if (textContentView) {
-    textContentView->setAutoFillBackground(true);
-    textContentView->setPalette(palette);
-  }
+  chatframe::paintFrame(this, toolbarContentView, textContentView);
   topLineView->setLayerBackgroundColor(hex("EBEBEB"));
   toolbarTopLineView->setLayerBackgroundColor(hex("EBEBEB"));
 
   configUnBlockButton();
   updateHeadView();
 
-  fileButton = makeToolbarButton(QStringLiteral("icon_chat_file"), QStringLiteral("icon_chat_file_hover"));
-  fileButton->setToolTip(foundation::localized(QStringLiteral("tooltip_file_btn")));
-  burnUnreadButton = makeToolbarButton(QStringLiteral("chatbar-fire"), QStringLiteral("icon_chat_burn_hover"));
-  stickerButton = makeToolbarButton(QStringLiteral("chatbar-sticker"), QStringLiteral("icon_chat_sticker_hover"));
-  scheduleButton = makeToolbarButton(QStringLiteral("icon_chat_schedule"), QStringLiteral("icon_chat_schedule_hover"));
-  contactInfoButton =
-      makeToolbarButton(QStringLiteral("icon_chat_sharecontact"), QStringLiteral("icon_chat_sharecontact_hover"));
-  captureContentView->setLayerBackgroundColor(Qt::transparent);
-  captureButton =
-      makeToolbarButton(QStringLiteral("icon_chatroom_screenshoot"), QStringLiteral("icon_chatroom_screenshoot_hover"));
-  captureButton->setParent(captureContentView);
-  captureMoreButton = makeToolbarButton(QStringLiteral("icon_chat_screenshoothidewindowsarrow"),
-                                        QStringLiteral("icon_chat_screenshoothidewindowsarrow_on"));
-  captureMoreButton->setParent(captureContentView);
-  captureMoreButton->setUnHoverImage(captureMoreButton->unHoverImage().scaled(12, 12));
-  captureMoreButton->setHoverImage(captureMoreButton->hoverImage().scaled(12, 12));
-  captureMoreButton->resize(12, kToolbarButtonSize);
-  captureButton->show();
-  captureMoreButton->show();
+  chatframe::setToolbar(*this,
+                        chatframe::makeToolbarButtons(toolbarContentView, captureContentView, source_.framePlan()));
   connect(fileButton, &CursorButton::clicked, this, [this] { files_->fileBtnAction(); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
   connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
@@ -107,12 +78,6 @@ void IMViewController::customUI() {
   updateInputPlaceHolder();
   if (const std::shared_ptr<Contact> peer = peerContact()) selectedBurnTime = peer->readToDeleteTime;
   updateBurnTimeButton();
-
-  stickerRedDotView = new foundation::LayerView(stickerButton);
-  stickerRedDotView->setGeometry(stickerButton->width() - 10, 0, 6, 5);
-  stickerRedDotView->setLayerBackgroundColor(hex("ff0000"));
-  stickerRedDotView->setLayerCornerRadius(3);
-  stickerRedDotView->hide();
 
   dragSendMsgButton->setDelegate(this);
   // The header reports its clicks to the view.
@@ -128,16 +93,7 @@ void IMViewController::customUI() {
     scheduleButton = nullptr;
     burnUnreadButton = nullptr;
   }
-  for (QLabel* label : {isTypingLabel, isTypingDotLabel}) {
-    QPalette labelPalette = label->palette();
-    labelPalette.setColor(QPalette::WindowText, hex("8A000000"));
-    label->setPalette(labelPalette);
-    QFont font = label->font();
-    font.setPixelSize(11);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->hide();
-  }
+  chatframe::styleTypingLabels(isTypingLabel, isTypingDotLabel);
   postListType = QStringLiteral("all");
   if (InAppSettingManager::showPostList() && !bot)
     runStep(later().showPostListView, *this);
@@ -229,14 +185,7 @@ void IMViewController::configTableView() {
   tableView_->setBackgroundColor(hex("fafafa"));
   tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
   if (!textView) return;
-  QPalette input = textView->palette();
-  input.setColor(QPalette::Base, hex("fafafa"));
-  input.setColor(QPalette::Text, hex("03071A"));
-  textView->setPalette(input);
-  QFont font = textView->font();
-  font.setPixelSize(15);
-  textView->setFont(font);
-  textView->setFrameShape(QFrame::NoFrame);
+  chatframe::styleInputText(textView, 15);
   textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 

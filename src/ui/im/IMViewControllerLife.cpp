@@ -13,6 +13,7 @@
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
@@ -20,13 +21,6 @@
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
-
-const QString kPostCreateOrUpdate = QStringLiteral("D_NOTIFICATION_POST_CREATE_OR_UPDATE");
-const QString kUpdateDeleteTime = QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME");
-const QString kWallpaperChange = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
-const QString kReloadAppearance = QStringLiteral("D_Reload_Chat_Appearance");
-const QString kScreenshotBySpace = QStringLiteral("D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE");
-const QString kShowAlertTip = QStringLiteral("D_NOTIFICATION_SHOW_ALERT_TIP");
 
 void runLater(const IMViewController::Step& step, IMViewController& vc) {
   if (step) step(vc);
@@ -77,7 +71,7 @@ void IMViewController::viewDidLoad() {
 
 void IMViewController::registerLoadObservers() {
   connect(tableView_, &IMTableView::boundsChanged, this, [this] { myBoundsChangeNotificationHandler(); });
-  loadTokens_ << observe(kPostCreateOrUpdate, {}, [this](const platform::Notification& n) {
+  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification, {}, [this](const platform::Notification& n) {
     if (later().onPostCreateOrEditNotification) later().onPostCreateOrEditNotification(*this, n);
   });
   // The resizes of the view's own window are watched from each showing (watchOwnWindow): the
@@ -86,7 +80,7 @@ void IMViewController::registerLoadObservers() {
                          [this](const platform::Notification& n) {
                            if (later().onBadgeUpdateNotification) later().onBadgeUpdateNotification(*this, n);
                          });
-  loadTokens_ << observe(kUpdateDeleteTime, {},
+  loadTokens_ << observe(foundation::kUpdateDeleteTimeNotification, {},
                          [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
   checkInputTextToSetupUI();
   loadTokens_ << observe(foundation::kContactDataUpdateNotification, {},
@@ -121,14 +115,7 @@ void IMViewController::viewWillAppear() {
       if (weakSelf->textView) weakSelf->textView->setFocus();
     });
   }
-  if (!refreshTimer_) {
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(500);
-    // A coarse timer would let countdowns slip by up to 5 %; the tick drives second displays.
-    refreshTimer_->setTimerType(Qt::PreciseTimer);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTimerFired(); });
-    refreshTimer_->start();
-  }
+  chatframe::startTick(this, refreshTimer_, source_.framePlan(), [this] { refreshTimerFired(); });
   if (firstUnreadChat) {
     const ChatPtr target = std::exchange(firstUnreadChat, nullptr);
     scrollToChat(target, false);
@@ -154,10 +141,11 @@ void IMViewController::rebuildRows() {
 
 void IMViewController::registerAppearObservers() {
   removeAppearObservers();
-  appearTokens_ << observe(kReloadAppearance, {}, [this](const platform::Notification& n) {
+  appearTokens_ << observe(foundation::kReloadChatAppearanceNotification, {}, [this](const platform::Notification& n) {
     if (later().reloadAppearanceSetting) later().reloadAppearanceSetting(*this, n);
   });
-  appearTokens_ << observe(kScreenshotBySpace, {}, [this](const platform::Notification&) { openScreenShotByHotKey(); });
+  appearTokens_ << observe(foundation::kOpenScreenshotBySpaceNotification, {},
+                           [this](const platform::Notification&) { openScreenShotByHotKey(); });
   // The key event lives only while the key monitor posts it: heard there and then, on the GUI
   // thread the monitor runs on, never from a queue.
   QPointer<IMViewController> weakSelf(this);
@@ -165,7 +153,7 @@ void IMViewController::registerAppearObservers() {
       foundation::kShortcutPressedNotification, {}, nullptr, [weakSelf](const platform::Notification& n) {
         if (weakSelf && QThread::currentThread() == weakSelf->thread()) weakSelf->onShortCutPressed(n);
       });
-  appearTokens_ << observe(kWallpaperChange, {},
+  appearTokens_ << observe(foundation::kWallpaperChangeNotification, {},
                            [this](const platform::Notification& n) { files_->wallPaperChangeNotif(n); });
 }
 
@@ -203,7 +191,8 @@ void IMViewController::viewDidAppear() {
     });
   }
   const std::shared_ptr<Contact> peer = peerContact();
-  if (peer && peer->illegalAlert.value_or(0) == 1) platform::NotificationCenter::defaultCenter().post(kShowAlertTip);
+  if (peer && peer->illegalAlert.value_or(0) == 1)
+    platform::NotificationCenter::defaultCenter().post(foundation::kShowAlertTipNotification);
 }
 
 void IMViewController::viewWillDisappear() {
@@ -216,10 +205,7 @@ void IMViewController::viewWillDisappear() {
 void IMViewController::viewDidDisappear() {
   BaseMessageViewController::viewDidDisappear();
   storeInputText();
-  if (refreshTimer_) {
-    refreshTimer_->stop();
-    delete refreshTimer_.data();
-  }
+  chatframe::stopTick(refreshTimer_);
 }
 
 void IMViewController::viewDidLayout() {

@@ -17,7 +17,6 @@ namespace {
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
-constexpr int kExpiredKind = 401;
 // A one-to-one call the callee took.
 constexpr int kCallConnectedStatus = 4;
 
@@ -28,7 +27,7 @@ IMMessageUIModelPtr plainRow(IMViewController& vc, const ChatPtr& chat) {
   // A record without any text makes no text row; the state's text then stands alone.
   const std::shared_ptr<Contact> peer = vc.peerContact();
   QString text = foundation::localized(kRemovedKey);
-  if (chat->messageType.value_or(0) == kExpiredKind)
+  if (chat->messageType.value_or(0) == foundation::kTypeRemovedByTimer)
     text = foundation::localized(kExpiredKey);
   else if (chat->notDecoded())
     text = foundation::localized(kDecodeFailKey);

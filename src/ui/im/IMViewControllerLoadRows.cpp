@@ -5,6 +5,7 @@
 
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 constexpr int kNeverShownKind = 300;
 
 bool sameRecord(const MessageProtocol& a, const MessageProtocol& b) {
@@ -76,7 +76,9 @@ IMMessageUIModelPtr IMViewController::rowForRecord(const ChatPtr& chat, bool sin
   switch (chat->messageType.value_or(0)) {
     case Chat::kTypeImage: {
       IMMessageUIModelPtr row = createPhotoUIModel(chat, single);
-      if (single) platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(roomInfo));
+      if (single)
+        platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
+                                                           QVariant::fromValue(roomInfo));
       return row;
     }
     case Chat::kTypeVideo:

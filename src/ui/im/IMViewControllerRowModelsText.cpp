@@ -17,7 +17,6 @@ const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
 // Cleared with the room's history: its text is gone, so the row says what happened to it.
-constexpr int kExpiredKind = 401;
 
 // The forwarded-from line in the row's text colour over its whole length.
 std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
@@ -36,7 +35,7 @@ IMMessageUIModelPtr IMViewController::createTextInfoUIModel(const ChatPtr& chat)
 
   QString text = chat->getMessageString();
   const int kind = chat->messageType.value_or(0);
-  if (kind == kExpiredKind) {
+  if (kind == foundation::kTypeRemovedByTimer) {
     text = foundation::localized(kExpiredKey);
   } else if (chat->notDecoded()) {
     text = foundation::localized(kDecodeFailKey);

@@ -2,6 +2,7 @@
 // chat window, closed when another window is clicked; every chat view's sticker button shows
 // whether a picker is open.
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
-const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
 // The picker's lower-left corner lies this far right of and above the chat window's.
 constexpr int kStickerWindowOffset = 10;
 
@@ -30,7 +29,7 @@ void forgetStickerWindow(IMViewController& vc, bool close) {
   vc.giphySetViewController = nullptr;
   vc.stickerSetPageViewController = nullptr;
   forget(vc.stickerGIFWindowController, close);
-  platform::NotificationCenter::defaultCenter().post(kHideStickerSelector);
+  platform::NotificationCenter::defaultCenter().post(foundation::kHideStickerSelectorNotification);
 }
 
 }  // namespace
@@ -62,14 +61,14 @@ void IMViewController::onStickerButton() {
   stickerGIFWindowController->show();
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();
-  platform::NotificationCenter::defaultCenter().post(kShowStickerSelector);
+  platform::NotificationCenter::defaultCenter().post(foundation::kShowStickerSelectorNotification);
 }
 
 void IMViewController::addStickerObserver() {
   removeStickerObserver();
-  stickerTokens_ << observe(kShowStickerSelector, {},
+  stickerTokens_ << observe(foundation::kShowStickerSelectorNotification, {},
                             [this](const platform::Notification&) { onStickerSelectorShow(); });
-  stickerTokens_ << observe(kHideStickerSelector, {},
+  stickerTokens_ << observe(foundation::kHideStickerSelectorNotification, {},
                             [this](const platform::Notification&) { onStickerSelectorHide(); });
 }
 

@@ -9,6 +9,8 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
@@ -21,9 +23,7 @@
 
 namespace {
 
-const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 const QString kDeleteForAllFailedKey = QStringLiteral("msg_delete_for_everyone_failed");
-constexpr int kConferenceKind = 130;
 
 // The record is gone for the user: hidden (a photo: its album too once no photo shows), or shown
 // as a removed message where the edition says so.
@@ -59,7 +59,7 @@ std::optional<qint64> deleteForMeGlobalId(const MessageProtocol& record) {
   if (dynamic_cast<const AlbumMedia*>(&record)) return record.global_id;
   if (record.checkChatIsExpired() || record.checkIsSending() || !record.global_id) return std::nullopt;
   const int kind = record.messageType.value_or(-1);
-  if (kind == MessageProtocol::kTypeCall || kind == kConferenceKind) return std::nullopt;
+  if (kind == MessageProtocol::kTypeCall || kind == foundation::kTypeConference) return std::nullopt;
   return record.global_id;
 }
 
@@ -143,7 +143,8 @@ void IMViewDelete::deleteMessageByDatas(const Records& items, bool isNeedDeleteF
     records.append(item);
   }
   if (reloadGallery)
-    platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(vc_.roomInfo));
+    platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
+                                                       QVariant::fromValue(vc_.roomInfo));
 
   const QString account = LoginManager::instance().loginAccountName();
   const QString peerName = peer ? peer->accountName : QString();

@@ -3,18 +3,15 @@
 #include "ui/im/IMViewMessageMenu.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
-#include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewDelete.h"
 #include "ui/im/IMViewLater.h"
@@ -28,10 +25,6 @@ constexpr int kWelcomeTipKind = 302;
 immenu::Services& storedServices() {
   static immenu::Services services;
   return services;
-}
-
-void unavailable(const char* what) {
-  DLogInfo("message menu: %s is not available", what);
 }
 
 }  // namespace
@@ -56,66 +49,15 @@ QMenu* IMViewMessageMenu::menuForTesting() const {
 
 void IMViewMessageMenu::createMenuAndShowByUImodel(const MenuModel& model, const QString& selectText) {
   if (vc_.messageSelecting() || model.isEmpty()) return;
-  auto* menu = new chatmenu::PopupMenu(&vc_);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (QAction* item : createMenuItems(model, selectText, menu)) menu->addAction(item);
-  menu_ = menu;
-  menu->popup(QCursor::pos());
-}
-
-QAction* IMViewMessageMenu::menuItem(const QString& key, Action action, const MenuModel& model, QObject* owner) {
-  if (!action) return chatmenu::item(key, model, owner, &vc_, {});
-  return chatmenu::item(key, model, owner, &vc_, [this, action](QAction* chosen) { (this->*action)(chosen); });
+  menu_ = chatmenu::popUpMenu(*vc_.source(), chatmenu::MenuRequest{model, selectText});
 }
 
 QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const QString& selectText, QObject* owner) {
-  QList<QAction*> items;
-  auto add = [&](bool shown, const char* key, Action action) {
-    if (shown) items.append(menuItem(QString::fromLatin1(key), action, model, owner));
-  };
-  auto separator = [&] { items.append(chatmenu::separator(owner)); };
-  const immenu::Services& s = services();
-  auto asks = [&](const immenu::Rule& rule) { return rule && rule(vc_, model); };
+  return chatmenu::buildMenuItems(*vc_.source(), chatmenu::MenuRequest{model, selectText}, owner);
+}
 
-  add(checkModelCanQuote(model), "btn_reply", &IMViewMessageMenu::quoteMessage);
-  add(checkModelCanEdit(model), "btn_edit", &IMViewMessageMenu::editMessage);
-  add(checkModelCanForward(model), "forward_btn", &IMViewMessageMenu::forwardMessage);
-  if (checkModelCanCopy(model)) {
-    QAction* copy = menuItem(QStringLiteral("item_msg_copy"), &IMViewMessageMenu::copyMessage, model, owner);
-    // The selected part when there is one, else the whole text.
-    copy->setData(selectText.isEmpty() ? (model.row ? model.row->text : QString()) : selectText);
-    items.append(copy);
-  }
-  add(checkModelCanCopyPhoto(model), "Copy Picture", &IMViewMessageMenu::copyPictureByChat);
-  add(checkModelCanCopyPhotoCaption(model), "Copy Caption", &IMViewMessageMenu::copyCaptionByChat);
-  add(checkModelCanMultiCopy(model), "Multi options copying", &IMViewMessageMenu::multiCopyMessage);
-  add(checkModelCanPin(model), "Pin", &IMViewMessageMenu::pinMessage);
-  if (canReminderMessage(model)) {
-    if (canRemindOther()) {
-      QAction* reminder = menuItem(QStringLiteral("reminder"), nullptr, model, owner);
-      auto* sub = new chatmenu::PopupMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
-      sub->addAction(menuItem(QStringLiteral("Remind others"), &IMViewMessageMenu::remindOthers, model, sub));
-      sub->addAction(menuItem(QStringLiteral("Remind me"), &IMViewMessageMenu::remindMe, model, sub));
-      reminder->setMenu(sub);
-      items.append(reminder);
-    } else {
-      add(true, "reminder", &IMViewMessageMenu::remindMe);
-    }
-  }
-  separator();
-  add(canPostMessage(model), "Add to post", &IMViewMessageMenu::addChatToPost);
-  add(canAddToAlbumMessage(model), "Add to album", &IMViewMessageMenu::addChatToAlbum);
-  add(canAddToKanban(model), "Add to Kanban", &IMViewMessageMenu::passMessageToKanban);
-  add(asks(s.canKeepMessage), "Add to Safe Box", &IMViewMessageMenu::keepMessageByChat);
-  add(asks(s.canSaveCustomSticker), "Save sticker", &IMViewMessageMenu::onSaveCustomStickerMenu);
-  add(checkModelCanDownload(model), "item_msg_download", &IMViewMessageMenu::downloadMessage);
-  separator();
-  add(canResendMessage(model), "item_msg_resend", &IMViewMessageMenu::resendMessage);
-  add(canInfoMessage(model), "Read info", &IMViewMessageMenu::openMessageInfo);
-  QAction* remove = menuItem(QStringLiteral("Delete"), &IMViewMessageMenu::deleteMessage, model, owner);
-  chatmenu::setTitleColor(remove, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
-  items.append(remove);
-  return items;
+std::function<void(QAction*)> IMViewMessageMenu::actionFor(chatmenu::Entry entry) {
+  return chatmenu::chatAction(*this, entry);
 }
 
 void IMViewMessageMenu::openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip) {
@@ -165,21 +107,6 @@ IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared
 
 // ---- Thin actions ----
 
-namespace {
-
-using ObjectHook = std::function<void(IMViewController&, const immenu::MenuModel&)>;
-
-void runHook(const ObjectHook& hook, IMViewController& vc, const immenu::MenuModel& model, const char* what) {
-  if (model.isEmpty()) return;
-  if (hook) {
-    hook(vc, model);
-  } else {
-    unavailable(what);
-  }
-}
-
-}  // namespace
-
 void IMViewMessageMenu::quoteMessage(QAction* item) {
   const MenuModel model = modelOf(item);
   if (model.row) {
@@ -199,14 +126,11 @@ void IMViewMessageMenu::editMessage(QAction* item) {
 }
 
 void IMViewMessageMenu::forwardMessage(QAction* item) {
-  runHook(services().forwardMessage, vc_, modelOf(item), "forwardMessage");
+  chatmenu::runHook(services().forwardMessage, vc_, modelOf(item), "forwardMessage");
 }
 
 void IMViewMessageMenu::copyMessage(QAction* item) {
-  const QString text = item ? item->data().toString() : QString();
-  if (text.isEmpty()) return;
-  QGuiApplication::clipboard()->clear();
-  QGuiApplication::clipboard()->setText(text);
+  chatmenu::copyText(item ? item->data().toString() : QString());
 }
 
 void IMViewMessageMenu::copyPictureByChat(QAction* item) {
@@ -223,7 +147,7 @@ void IMViewMessageMenu::copyCaptionByChat(QAction* item) {
 }
 
 void IMViewMessageMenu::multiCopyMessage(QAction* item) {
-  runHook(services().multiCopyMessage, vc_, modelOf(item), "multiCopyMessage");
+  chatmenu::runHook(services().multiCopyMessage, vc_, modelOf(item), "multiCopyMessage");
 }
 
 void IMViewMessageMenu::pinMessage(QAction* item) {
@@ -231,27 +155,27 @@ void IMViewMessageMenu::pinMessage(QAction* item) {
 }
 
 void IMViewMessageMenu::remindOthers(QAction* item) {
-  runHook(services().remindOthers, vc_, modelOf(item), "remindOthers");
+  chatmenu::runHook(services().remindOthers, vc_, modelOf(item), "remindOthers");
 }
 
 void IMViewMessageMenu::remindMe(QAction* item) {
-  runHook(services().remindMe, vc_, modelOf(item), "remindMe");
+  chatmenu::runHook(services().remindMe, vc_, modelOf(item), "remindMe");
 }
 
 void IMViewMessageMenu::addChatToPost(QAction* item) {
-  runHook(services().addChatToPost, vc_, modelOf(item), "addChatToPost");
+  chatmenu::runHook(services().addChatToPost, vc_, modelOf(item), "addChatToPost");
 }
 
 void IMViewMessageMenu::addChatToAlbum(QAction* item) {
-  runHook(services().addChatToAlbum, vc_, modelOf(item), "addChatToAlbum");
+  chatmenu::runHook(services().addChatToAlbum, vc_, modelOf(item), "addChatToAlbum");
 }
 
 void IMViewMessageMenu::keepMessageByChat(QAction* item) {
-  runHook(services().keepMessageByChat, vc_, modelOf(item), "keepMessageByChat");
+  chatmenu::runHook(services().keepMessageByChat, vc_, modelOf(item), "keepMessageByChat");
 }
 
 void IMViewMessageMenu::onSaveCustomStickerMenu(QAction* item) {
-  runHook(services().onSaveCustomStickerMenu, vc_, modelOf(item), "onSaveCustomStickerMenu");
+  chatmenu::runHook(services().onSaveCustomStickerMenu, vc_, modelOf(item), "onSaveCustomStickerMenu");
 }
 
 void IMViewMessageMenu::downloadMessage(QAction* item) {
@@ -275,7 +199,7 @@ void IMViewMessageMenu::openMessageInfo(QAction* item) {
   const MenuModel model = modelOf(item);
   const std::shared_ptr<MessageProtocol> record = model.record();
   if (!record) return;
-  if (!services().showMessageInfo) return unavailable("showMessageInfo");
+  if (!services().showMessageInfo) return chatmenu::logUnavailable("showMessageInfo");
   services().showMessageInfo(vc_, record, record->global_id, false, vc_.roomInfo);
 }
 
@@ -292,7 +216,7 @@ void IMViewMessageMenu::passMessageToKanban(QAction* item) {
         if (services().kanbanCreateCardByChats) {
           services().kanbanCreateCardByChats(vc, ticked);
         } else {
-          unavailable("kanbanCreateCardByChats");
+          chatmenu::logUnavailable("kanbanCreateCardByChats");
         }
         vc.hideSelectConfirmView();
         vc.messageMenu().endSelectMode(true);

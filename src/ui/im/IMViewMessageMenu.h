@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatMessageCapabilities.h"
 #include "ui/chat/ChatMessageSubject.h"
 #include "ui/im/IMViewMessageMenuServices.h"
 
@@ -69,7 +70,11 @@ class IMViewMessageMenu {
   // photo), never with a bot.
   bool canQuickUnsend(const IMMessageUIModel& row);
   // The edit window: whole minutes (cut to minute starts) from the reference time to now.
-  static constexpr qint64 kEditWindowMinutes = 1440;
+  static constexpr qint64 kEditWindowMinutes = chatmenu::kEditWindowMinutes;
+  // The entry's rule for the model (the table's, or the services' for the safe box and stickers)
+  // and the action its item triggers; the one-to-one source answers the menu builder with them.
+  bool allows(chatmenu::Entry entry, const MenuModel& model);
+  std::function<void(QAction*)> actionFor(chatmenu::Entry entry);
   // The model of a ticked record: its row when it is shown, an album photo as itself.
   MenuModel modelForRecord(const std::shared_ptr<MessageProtocol>& record);
 
@@ -110,20 +115,13 @@ class IMViewMessageMenu {
   static const immenu::Services& services();
 
  private:
-  using Action = void (IMViewMessageMenu::*)(QAction* item);
-  QAction* menuItem(const QString& key, Action action, const MenuModel& model, QObject* owner);
   void openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip);
   static MenuModel modelOf(QAction* item);
-  // Facts the rules read.
+  // The conversation as the capability table reads it: the peer, the board, the edition.
+  chatmenu::Context context() const;
   bool botPeer() const;
   bool blockedPeer() const;
   bool hideoutPeer() const;
-  static bool filePresent(const MessageProtocol& record, int kind);
-  // A text, or a media message whose content can be used (posts and kanban cards).
-  static bool usableContent(const MessageProtocol& record, int kind);
-  bool isOwnAccount(const QString& sender) const;
-  bool editWindowOpen(const IMMessageUIModel& row) const;
-  bool canDeleteRecordForAll(const MessageProtocol& record, const QString& sender, int kind);
   // Shows the input area and the tool bar again (select mode ended).
   void showInputArea(bool shown);
 

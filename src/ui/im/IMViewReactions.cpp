@@ -38,89 +38,15 @@ constexpr double kSendStampSlackSeconds = 30;
 
 }  // namespace
 
-IMViewReactions::IMViewReactions(IMViewController& view) : view_(view) {}
+IMViewReactions::IMViewReactions(IMViewController& view) : ChatReactions(view), view_(view) {}
 
-IMViewReactions::~IMViewReactions() {
-  closeEmojiWindow();
-}
+IMViewReactions::~IMViewReactions() = default;
 
 void IMViewReactions::setServices(imreactions::Services services) {
   servicesSlot() = std::move(services);
 }
 const imreactions::Services& IMViewReactions::services() {
   return servicesSlot();
-}
-
-IMFeedbackSelectView* IMViewReactions::feedbackSelectView() {
-  if (!feedbackSelectView_) {
-    IMFeedbackSelectView* picker = chatpicker::makeFeedbackSelectView(&view_);
-    connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewButtonTap, this,
-            &IMViewReactions::imFeedbackSelectViewButtonTap);
-    connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewBGTap, this,
-            &IMViewReactions::imFeedbackSelectViewBGTap);
-    connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewMoreEmojiTap, this,
-            &IMViewReactions::imFeedbackSelectViewMoreEmojiTap);
-    feedbackSelectView_ = picker;
-  }
-  return feedbackSelectView_;
-}
-
-QPointF IMViewReactions::pointerInView() const {
-  return view_.mapFromGlobal(QCursor::pos());
-}
-
-void IMViewReactions::showFeedbackSelectView(qint32 value) {
-  showFeedbackSelectView(value, pointerInView());
-}
-
-void IMViewReactions::showFeedbackSelectView(qint32 value, const QPointF& pointInView) {
-  view_.feedbackSelectedValue = value;
-  chatpicker::showFeedbackSelectView(feedbackSelectView(), &view_, value, pointInView);
-}
-
-void IMViewReactions::openFeedbackSelectViewForMessage(const std::shared_ptr<MessageProtocol>& message,
-                                                       const QPointF& pointInView) {
-  if (!message) return;
-  feedbackTempMessage = message;
-  view_.feedbackMsgGlobalID = message->global_id;
-  const std::optional<qint64> globalId = message->global_id;
-  const QString me = view_.senderId;
-  const quint64 request = ++lookupRequest_;
-  const QString account = LoginManager::instance().loginAccountName();
-  QPointer<IMViewReactions> self(this);
-  platform::DispatchQueue::global()->async([self, account, globalId, me, request, pointInView] {
-    const chatcells::OwnReaction own =
-        globalId ? chatcells::readOwnReaction(account, *globalId, me, false) : chatcells::OwnReaction{};
-    platform::DispatchQueue::main()->async([self, own, request, pointInView] {
-      if (!self || request != self->lookupRequest_ || !self->feedbackTempMessage) return;
-      if (!own.owner.isNull()) self->view_.feedbackMsgOwner = own.owner;
-      self->showFeedbackSelectView(own.value, pointInView);
-    });
-  });
-}
-
-void IMViewReactions::hideFeedbackSelectView() {
-  chatpicker::hideFeedbackSelectView(feedbackSelectView_);
-}
-
-void IMViewReactions::imFeedbackSelectViewButtonTap(qint32 value) {
-  if (feedbackTempMessage && feedbackTempMessage->global_id) {
-    sendInfo(value, feedbackTempMessage->global_id, feedbackTempMessage->sender);
-  }
-  hideFeedbackSelectView();
-  feedbackTempMessage.reset();
-}
-
-void IMViewReactions::imFeedbackSelectViewBGTap() {
-  hideFeedbackSelectView();
-  feedbackTempMessage.reset();
-  if (IMFeedbackSelectView* picker = feedbackSelectView_) {
-    feedbackSelectView_ = nullptr;
-    // The picker may be reporting this very click: it goes once the click is over.
-    picker->setHidden(true);
-    QMetaObject::invokeMethod(
-        this, [gone = QPointer<IMFeedbackSelectView>(picker)] { delete gone.data(); }, Qt::QueuedConnection);
-  }
 }
 
 void IMViewReactions::sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner) {
@@ -182,15 +108,6 @@ void IMViewReactions::checkFailedReactions(double now) {
   });
 }
 
-void IMViewReactions::closeEmojiWindow() {
-  if (emojiCollectionWindowController_) {
-    emojiCollectionWindowController_->closeWindow();
-    emojiCollectionWindowController_->deleteLater();
-  }
-  emojiCollectionWindowController_ = nullptr;
-  emojiCollectionViewController_ = nullptr;
-}
-
 void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
   imFeedbackSelectViewBGTap();
   const IMViewController::Later& later = IMViewController::later();
@@ -198,12 +115,7 @@ void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
     DLogWarn("the emoji catalogue is not available; no emoji window opens");
     return;
   }
-  closeEmojiWindow();
-  emojiCollectionWindowController_ = new CustomTittleWindowController(QStringLiteral(""));
-  connect(emojiCollectionWindowController_, &CustomTittleWindowController::didCloseWindow, this,
-          [this](CustomTittleWindowController* window) {
-            if (window == emojiCollectionWindowController_) emojiCollectionViewController_ = nullptr;
-          });
+  newEmojiWindow(QStringLiteral(""));
 
   struct Pending {
     bool show = true;
@@ -251,7 +163,7 @@ void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
     }
     // The group is left: the window shows on a later turn of the GUI thread.
     platform::DispatchQueue::main()->async([self, pending] {
-      if (!self || !pending->show || !pending->request || !self->emojiCollectionWindowController_) return;
+      if (!self || !pending->show || !pending->request || !self->emojiCollectionWindowController()) return;
       const IMViewController::Later& now = IMViewController::later();
       QWidget* content = now.makeEmojiCollectionViewController
                              ? now.makeEmojiCollectionViewController(self->view_, *pending->request)
@@ -261,9 +173,7 @@ void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
         return;
       }
       if (now.reloadRecentViewController) now.reloadRecentViewController(self->view_, content);
-      self->emojiCollectionViewController_ = content;
-      self->emojiCollectionWindowController_->setContentViewController(content);
-      self->emojiCollectionWindowController_->show();
+      self->showEmojiContent(content);
     });
   });
 }

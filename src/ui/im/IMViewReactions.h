@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/chat/ChatReactions.h"
 #include "ui/im/IMViewReactionsServices.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -26,7 +27,7 @@ class IMViewController;
 class MessageProtocol;
 class QWidget;
 
-class IMViewReactions : public QObject {
+class IMViewReactions : public ChatReactions {
   Q_OBJECT
 
  public:
@@ -36,30 +37,15 @@ class IMViewReactions : public QObject {
   static void setServices(imreactions::Services services);
   static const imreactions::Services& services();
 
-  // The picker, made on first use (hidden).
-  IMFeedbackSelectView* feedbackSelectView();
   // The picker while it exists; null otherwise.
   IMFeedbackSelectView* existingFeedbackSelectView() const { return feedbackSelectView_; }
-  // The message (or album photo) the open picker reacts to; null when no picker is open.
-  std::shared_ptr<MessageProtocol> feedbackTempMessage;
 
-  // Shows the picker marking `value` (-1: none), its strip at the pointer's place now, or at a
-  // point of the view's coordinates.
-  void showFeedbackSelectView(qint32 value);
-  void showFeedbackSelectView(qint32 value, const QPointF& pointInView);
-
-  // The user's newest reaction on the message (its value and owner) is read off the GUI thread,
-  // then the picker opens for it at `pointInView`; only the newest request opens.
-  void openFeedbackSelectViewForMessage(const std::shared_ptr<MessageProtocol>& message, const QPointF& pointInView);
-
-  // The picker's delegate side.
-  void imFeedbackSelectViewButtonTap(qint32 value);
-  void imFeedbackSelectViewBGTap();
-  void imFeedbackSelectViewMoreEmojiTap();
+  // More emoji: the emoji window for the open message (ui/chat/ChatReactions.h has the picker).
+  void imFeedbackSelectViewMoreEmojiTap() override;
 
   // Sends the reaction to the peer: the payload of the global id, owner, type 1, the value and an
   // empty comment. Without a peer account nothing can be sent and the user is told.
-  void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner);
+  void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner) override;
 
   // Tells the user, once per reaction, of each one this view sent (from the picker or the emoji
   // window) that the service had not taken when its sending grace time ran out: the manager no
@@ -73,20 +59,8 @@ class IMViewReactions : public QObject {
                                          const QPointF& pointInView);
   void mediaViewFeedbackResultClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageItem* item);
 
-  // The more-emoji window and its content, made new on every more-emoji tap.
-  CustomTittleWindowController* emojiCollectionWindowController() const { return emojiCollectionWindowController_; }
-  QWidget* emojiCollectionViewController() const { return emojiCollectionViewController_; }
-
  private:
-  QPointF pointerInView() const;
-  void hideFeedbackSelectView();
-  void closeEmojiWindow();
-
   IMViewController& view_;
-  QPointer<IMFeedbackSelectView> feedbackSelectView_;
-  QPointer<CustomTittleWindowController> emojiCollectionWindowController_;
-  QPointer<QWidget> emojiCollectionViewController_;
-  quint64 lookupRequest_ = 0;
   // Network times of this view's reaction sends not yet past their grace time.
   QList<double> unsettledSends_;
   QSet<qint64> failedTold_;

@@ -45,12 +45,28 @@ class OneToOneSource : public ConversationSource {
   QVariant gallerySubject() override;
 
   // ---- Message menu ----
+  bool menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
+  std::function<void(QAction*)> menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
+  QWidget* menuOwner() override;
 
   // ---- Clicks on rows ----
+  QList<std::shared_ptr<IMMessageUIModel>>& clickRows() override;
+  IMTableView* clickTable() override;
+  chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel& row) override;
+  const chatcells::Transfers& clickTransfers() override;
+  void clickContactCard(const std::shared_ptr<Contact>& contact) override;
+  void clickGallery(const IMMessageUIModel& row) override;
+  void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
+  void clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) override;
+  void clickPost(const QString& noteID) override;
+  void clickCall() override;
+  std::optional<QString> clickKanbanRoom() override;
+  void clickKanbanBoard() override;
 
   // ---- Compose bar ----
 
   // ---- Frame: header, layout, reading, files and windows ----
+  chatframe::FramePlan framePlan() const override;
 
  private:
   IMViewController& view_;

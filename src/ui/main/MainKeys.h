@@ -3,6 +3,8 @@
 // userInfo keys of notifications, user-defaults keys, interface-text keys and named images.
 #include <QString>
 
+#include "core/foundation/NotificationNames.h"
+
 namespace mainwindow {
 
 // --- userInfo keys of the notifications the main view observes ---
@@ -39,8 +41,7 @@ inline const QString kNotificationListOnImage = QStringLiteral("icon_chatlist_no
 inline const QString kSeperatedWindowTipImage = QStringLiteral("image_chat_light");
 
 // --- Chats in separate windows ---
-// Object: the room (ChatRoom, GroupInfo or a broadcast Tag) to open in a window of its own.
-inline const QString kSeperatedWindowNotification = QStringLiteral("D_NOTIFICATION_SEPERATED_WINDOW");
+using foundation::kSeperatedWindowNotification;
 inline const QString kClosePopupWindowLog = QStringLiteral("Close popup Window");
 // A chat's own window: its size when it opens.
 inline constexpr int kSeperatedWindowWidth = 502;

@@ -23,8 +23,10 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/chat/BaseMessageLinks.h"
+#include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/foundation/AlertTipView.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DragCursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
@@ -277,17 +279,8 @@ QLabel* makeLabel(QWidget* parent, const QString& hex, bool bold) {
 
 // The image cut to the circle of the avatar.
 QPixmap circleImage(const QImage& image, int size) {
-  QPixmap out(size, size);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath path;
-  path.addEllipse(QRectF(0, 0, size, size));
-  painter.setClipPath(path);
-  painter.drawImage(QRectF(0, 0, size, size),
-                    image.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-  return out;
+  return QPixmap::fromImage(
+      circleimage::stretched(image.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation), size));
 }
 
 }  // namespace
@@ -681,17 +674,7 @@ void MainViewController::objectDidSelectContact(const ContactPtr& contact) {
   const qint64 type = contact->isBotAccount() ? 3 : 0;
   QPointer<MainViewController> self(this);
   // The room is read, or made, on the account's write queue: never from the main thread.
-  workQueue_->async([self, account, name, type] {
-    ChatRoomPtr room;
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
-      queue->inDatabase([&](database::Connection& db) {
-        room = ChatRoom::readByAccountName(name, type, db);
-        if (!room) room = ChatRoom::initWithAccount(name, type, db);
-      });
-    }
-    if (!room) return;
-    platform::DispatchQueue::main()->async([self, room] {
-      if (self) self->showObject(ChatListRow(room));
-    });
+  chatlist::openRoomOfAccountName(workQueue_, account, name, type, [self](const ChatRoomPtr& room) {
+    if (self) self->showObject(ChatListRow(room));
   });
 }

@@ -17,6 +17,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
+#include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/main/CustomTabbarView.h"
 #include "ui/main/LauncherBadge.h"
@@ -134,18 +135,8 @@ void MainViewController::localNotificationProcess(const QVariantMap& userInfo) {
   const QString account = LoginManager::instance().loginAccountName();
   QPointer<MainViewController> self(this);
   // Read, or made, on the account's write queue; the main thread never waits for it.
-  workQueue_->async([self, account, accountName, roomType] {
-    ChatRoomPtr room;
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
-      queue->inDatabase([&](database::Connection& db) {
-        room = ChatRoom::readByAccountName(accountName, roomType, db);
-        if (!room) room = ChatRoom::initWithAccount(accountName, roomType, db);
-      });
-    }
-    if (!room) return;
-    platform::DispatchQueue::main()->async([self, room] {
-      if (self) self->openRequested(ChatListRow(room));
-    });
+  chatlist::openRoomOfAccountName(workQueue_, account, accountName, roomType, [self](const ChatRoomPtr& room) {
+    if (self) self->openRequested(ChatListRow(room));
   });
 }
 

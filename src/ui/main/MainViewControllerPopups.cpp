@@ -9,6 +9,7 @@
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
+#include "ui/shell/WindowPresent.h"
 #include "ui/signin/CheckVersionViewController.h"
 #include "ui/signin/LogOutViewController.h"
 
@@ -24,11 +25,7 @@ platform::DispatchQueue::Ptr logoutQueue() {
 }
 
 void presentWindow(QWidget* window, QWidget* over) {
-  const QWidget* host = over ? over->window() : nullptr;
-  if (host && host != window && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(window, over, windowpresent::Place::Centre);
 }
 
 }  // namespace

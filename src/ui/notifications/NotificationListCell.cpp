@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/StyleUtil.h"
@@ -37,14 +38,7 @@ bool usablePhotoKey(const QString& photoKey) {
 }  // namespace
 
 QString NotificationListCell::leadingCharacters(const QString& text, int n) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int end = 0;
-  for (int i = 0; i < n; ++i) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) break;
-    end = static_cast<int>(next);
-  }
-  return text.left(end);
+  return MiscUtil::leadingCharacters(text, n);
 }
 
 void NotificationListCell::resetReactionGifNamesForTesting() {

@@ -21,8 +21,6 @@ namespace nt = notificationtype;
 
 namespace {
 
-constexpr char kShowKanbanNotification[] = "D_NOTIFICATION_SHOW_KANBAN";
-constexpr char kShowCardNotification[] = "D_NOTIFICATION_KEEP_NAME_SHOW_CARD";
 constexpr char kShowKanbanRoomIdKey[] = "D_SHOW_KANBAN_ROOM_ID";
 constexpr char kShowKanbanCardIdKey[] = "D_SHOW_KANBAN_CARD_ID";
 constexpr qint64 kPersonRoom = 0;
@@ -32,8 +30,8 @@ QString text(const char* key) {
   return foundation::localized(QString::fromLatin1(key));
 }
 
-void post(const char* name, const QVariant& object, const QVariantMap& userInfo = {}) {
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), object, userInfo);
+void post(const QString& name, const QVariant& object, const QVariantMap& userInfo = {}) {
+  platform::NotificationCenter::defaultCenter().post(name, object, userInfo);
 }
 
 // The peer of a one-to-one topic: its second "/"-separated part.
@@ -63,7 +61,7 @@ void NotificationListViewController::didSelectNotificationInfo(const Notificatio
     case nt::kKanbanShared: {
       const QString roomId = notificationcontent::kanbanFields(row).roomId;
       if (!roomId.isEmpty())
-        post(kShowKanbanNotification, QVariantMap{{QString::fromLatin1(kShowKanbanRoomIdKey), roomId}});
+        post(foundation::kShowKanbanNotification, QVariantMap{{QString::fromLatin1(kShowKanbanRoomIdKey), roomId}});
       return;
     }
     case nt::kKanbanExecutor:
@@ -168,7 +166,7 @@ void NotificationListViewController::openKanbanCard(const NotificationInfoPtr& i
   }
   QVariantMap card{{QString::fromLatin1(kShowKanbanRoomIdKey), roomId}};
   card.insert(QString::fromLatin1(kShowKanbanCardIdKey), kanban.cardId ? QVariant(*kanban.cardId) : QVariant());
-  post(kShowCardNotification, card);
+  post(foundation::kShowCardNotification, card);
 }
 
 void NotificationListViewController::openPostEntry(const NotificationInfoPtr& info, bool isMoment) {

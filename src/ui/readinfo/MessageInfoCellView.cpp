@@ -8,6 +8,7 @@
 #include "core/emoji/EmojiJsonInfo.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
@@ -54,22 +55,13 @@ QFont systemFont16() {
 QImage circular(const QImage& image) {
   if (image.isNull()) return image;
   const int side = MessageInfoCellView::kAvatarSize;
-  const qreal dpr = 2.0;
-  QImage out(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
-  out.setDevicePixelRatio(dpr);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath path;
-  path.addEllipse(QRectF(0, 0, side, side));
-  painter.setClipPath(path);
-  const QSizeF size = image.deviceIndependentSize();
-  const qreal scale = std::max(side / std::max<qreal>(size.width(), 1), side / std::max<qreal>(size.height(), 1));
-  const QSizeF drawn = size * scale;
-  painter.drawImage(QRectF((side - drawn.width()) / 2, (side - drawn.height()) / 2, drawn.width(), drawn.height()),
-                    image);
-  return out;
+  return circleimage::paint(side, 2.0, [&](QPainter& painter) {
+    const QSizeF size = image.deviceIndependentSize();
+    const qreal scale = std::max(side / std::max<qreal>(size.width(), 1), side / std::max<qreal>(size.height(), 1));
+    const QSizeF drawn = size * scale;
+    painter.drawImage(QRectF((side - drawn.width()) / 2, (side - drawn.height()) / 2, drawn.width(), drawn.height()),
+                      image);
+  });
 }
 
 // The letter avatar; a name starting with a character outside the basic plane (an emoji) shows that

@@ -16,6 +16,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
+#include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/main/MainViewController.h"
 #include "ui/search/SearchTexts.h"
 #include "ui/search/SearchViewController.h"
@@ -95,19 +96,11 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
       const QString name = (*contact)->accountName;
       const qint64 type = (*contact)->isBotAccount() ? kBotRoomType : kPersonRoomType;
       // The room is read, or made, on the account's queue, never on the GUI thread.
-      platform::DispatchQueue::global()->async([main, account, name, type] {
-        ChatRoomPtr room;
-        if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
-          queue->inDatabase([&](database::Connection& db) {
-            room = ChatRoom::readByAccountName(name, type, db);
-            if (!room) room = ChatRoom::initWithAccount(name, type, db);
-          });
-        }
-        if (!room) return;
-        platform::DispatchQueue::main()->async([main, room] {
-          if (main) main->searchChatroomOrGroupDidSelect(chatlist::ChatListRow(room), nullptr);
-        });
-      });
+      chatlist::openRoomOfAccountName(platform::DispatchQueue::global(), account, name, type,
+                                      [main](const ChatRoomPtr& room) {
+                                        if (main)
+                                          main->searchChatroomOrGroupDidSelect(chatlist::ChatListRow(room), nullptr);
+                                      });
       return;
     }
     if (const auto* room = std::get_if<std::shared_ptr<ChatRoom>>(&record)) {

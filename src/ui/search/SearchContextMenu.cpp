@@ -13,6 +13,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chatlist/ChatListContextMenu.h"
+#include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/chatlist/EditChatListViewController.h"
 #include "ui/search/SearchViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -78,19 +79,10 @@ void openContactInWindow(SearchViewController& view, const ContactPtr& contact) 
   const QString account = LoginManager::instance().loginAccountName();
   const QString name = contact->accountName;
   const qint64 type = contact->isBotAccount() ? kBotRoomType : kPersonRoomType;
-  platform::DispatchQueue::global()->async([self, account, name, type] {
-    ChatRoomPtr room;
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
-      queue->inDatabase([&](database::Connection& db) {
-        room = ChatRoom::readByAccountName(name, type, db);
-        if (!room) room = ChatRoom::initWithAccount(name, type, db);
-      });
-    }
-    if (!room) return;
-    platform::DispatchQueue::main()->async([self, room] {
-      if (self) self->openInNewWindow(chatlist::ChatListRow(room));
-    });
-  });
+  chatlist::openRoomOfAccountName(platform::DispatchQueue::global(), account, name, type,
+                                  [self](const ChatRoomPtr& room) {
+                                    if (self) self->openInNewWindow(chatlist::ChatListRow(room));
+                                  });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Text keys of the global search.
 #include <QString>
 
+#include "core/foundation/NotificationNames.h"
+
 namespace searchtexts {
 
 inline const QString kSearchKey = QStringLiteral("btn_search");
@@ -16,6 +18,6 @@ inline const QString kSearchIdRow = QStringLiteral("Search Brisvane ID: %@");
 // The ID bar: "<Search> <program> ID:" and "<Search> <program> ID: <text>".
 inline constexpr char kIdBarEmptyFormat[] = "%@ %@ ID:";
 inline constexpr char kIdBarFormat[] = "%@ %@ ID: %@";
-inline const QString kAddContactNotification = QStringLiteral("MainVCPopupAddContactVC");
+inline const QString& kAddContactNotification = foundation::kPopupAddContactNotification;
 
 }  // namespace searchtexts

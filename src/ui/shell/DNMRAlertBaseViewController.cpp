@@ -10,6 +10,7 @@
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
 #include "ui/shell/ProgressIndicatorView.h"
+#include "ui/shell/WindowPresent.h"
 
 namespace {
 constexpr int kIndicatorSize = 30;
@@ -118,11 +119,7 @@ void DNMRAlertBaseViewController::closeAlertWindow() {
 
 void DNMRAlertBaseViewController::present(QWidget* window) {
   // Over the middle of this controller's window.
-  const QWidget* host = this->window();
-  if (host && host != window && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(window, this, windowpresent::Place::Centre);
 }
 
 QWidget* DNMRAlertBaseViewController::progressMaskView() {

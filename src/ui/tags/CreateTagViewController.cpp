@@ -139,7 +139,7 @@ QWidget* CreateTagViewController::makeSearchBox() {
   box->setStyleSheet(
       QStringLiteral("#searchContentView { background: %1; border-radius: 12px; }").arg(css(kBackground)));
   box->setFixedHeight(40);
-  tagwindowlook::addCardShadow(box);
+  listsearchheader::addCardShadow(box);
   auto* magnifier = new QLabel(box);
   magnifier->setPixmap(QPixmap::fromImage(
       StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), StyleUtil::colorWithHex(kSecondaryText))));
@@ -250,7 +250,7 @@ void CreateTagViewController::showEvent(QShowEvent* event) {
                                    [weak](const platform::Notification&) {
                                      if (weak) weak->loadData();
                                    });
-  observers_ << center.addObserver(QStringLiteral("userLogout"), QVariant(), platform::DispatchQueue::main(),
+  observers_ << center.addObserver(foundation::kUserLogoutNotification, QVariant(), platform::DispatchQueue::main(),
                                    [weak](const platform::Notification&) {
                                      if (weak) weak->cancelBtnAction();
                                    });

@@ -5,6 +5,7 @@
 #include "core/rooms/Contact.h"
 #include "core/tags/TagNames.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 #include "ui/tags/CreateTagViewController.h"
 
 CreateTagWindow::~CreateTagWindow() {
@@ -13,16 +14,10 @@ CreateTagWindow::~CreateTagWindow() {
 
 void CreateTagWindow::open(const QVariantMap& userInfo, QWidget* over) {
   if (!windowController_) {
-    auto* window = new CustomTittleWindowController(foundation::localized(tags::kCreateNewTagKey), over);
     auto* content = new CreateTagViewController;
-    window->setContentViewController(content);
-    QObject::connect(window, &CustomTittleWindowController::didCloseWindow, window, &QObject::deleteLater);
-    QPointer<CustomTittleWindowController> weak(window);
-    content->closeWindowCompletion = [weak] {
-      if (weak) weak->deleteLater();
-    };
-    windowController_ = window;
-    viewController_ = content;
+    windowpresent::deleteWhenClosed(windowpresent::adopt(windowController_, viewController_,
+                                                         foundation::localized(tags::kCreateNewTagKey), content, over),
+                                    content);
     const QVariant contact = userInfo.value(QStringLiteral("contact"));
     if (const auto person = contact.value<ContactPtr>()) {
       content->setupDefaultSelectContact(person);
@@ -30,16 +25,11 @@ void CreateTagWindow::open(const QVariantMap& userInfo, QWidget* over) {
       content->setupDefaultSelectContact(group);
     }
   }
-  windowController_->show();
-  windowController_->raise();
-  windowController_->activateWindow();
+  // Where it was (or where the window system puts it): not moved.
+  windowpresent::present(windowController_, nullptr, windowpresent::Place::Centre);
 }
 
 void CreateTagWindow::closeAll() {
-  if (windowController_) {
-    windowController_->close();
-    windowController_->deleteLater();
-  }
-  windowController_ = nullptr;
+  windowpresent::closeAndDrop(windowController_);
   viewController_ = nullptr;
 }

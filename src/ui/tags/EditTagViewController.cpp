@@ -24,6 +24,7 @@
 #include "platform/Format.h"
 #include "ui/contacts/profile/ContactProfileOpener.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisplayNameTextFieldFormatter.h"
 #include "ui/foundation/StyleUtil.h"
@@ -51,16 +52,7 @@ using tagwindowlook::css;
 
 // The picture scaled into a circle (corner radius half the side).
 QPixmap circle(const QImage& image, int side) {
-  QPixmap out(side, side);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath path;
-  path.addEllipse(QRectF(0, 0, side, side));
-  painter.setClipPath(path);
-  painter.drawImage(QRectF(0, 0, side, side), image);
-  return out;
+  return QPixmap::fromImage(circleimage::stretched(image, side));
 }
 
 bool matches(const tags::Member& member, const QString& text) {
@@ -350,7 +342,7 @@ void EditTagViewController::showEvent(QShowEvent* event) {
                                    [weak](const platform::Notification&) {
                                      if (weak) weak->receiveNotifyTagUpdate();
                                    });
-  observers_ << center.addObserver(QStringLiteral("userLogout"), QVariant(), platform::DispatchQueue::main(),
+  observers_ << center.addObserver(foundation::kUserLogoutNotification, QVariant(), platform::DispatchQueue::main(),
                                    [weak](const platform::Notification&) {
                                      if (!weak) return;
                                      if (weak->inviteWindowController_) weak->inviteWindowController_->close();

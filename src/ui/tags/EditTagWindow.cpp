@@ -3,6 +3,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Tag.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 #include "ui/tags/EditTagViewController.h"
 
 EditTagWindow::~EditTagWindow() {
@@ -13,28 +14,18 @@ void EditTagWindow::open(const QVariantMap& userInfo, QWidget* over) {
   const TagPtr tag = userInfo.value(QStringLiteral("tag")).value<TagPtr>();
   if (!tag) return;
   if (!windowController_) {
-    auto* window = new CustomTittleWindowController(foundation::localized(QStringLiteral("btn_edit")), over);
     auto* content = new EditTagViewController;
-    window->setContentViewController(content);
-    QObject::connect(window, &CustomTittleWindowController::didCloseWindow, window, &QObject::deleteLater);
-    QPointer<CustomTittleWindowController> weak(window);
-    content->closeWindowCompletion = [weak] {
-      if (weak) weak->deleteLater();
-    };
-    windowController_ = window;
-    viewController_ = content;
+    windowpresent::deleteWhenClosed(
+        windowpresent::adopt(windowController_, viewController_, foundation::localized(QStringLiteral("btn_edit")),
+                             content, over),
+        content);
   }
   viewController_->setSelectTag(tag);
-  windowController_->show();
-  windowController_->raise();
-  windowController_->activateWindow();
+  // Where it was (or where the window system puts it): not moved.
+  windowpresent::present(windowController_, nullptr, windowpresent::Place::Centre);
 }
 
 void EditTagWindow::closeAll() {
-  if (windowController_) {
-    windowController_->close();
-    windowController_->deleteLater();
-  }
-  windowController_ = nullptr;
+  windowpresent::closeAndDrop(windowController_);
   viewController_ = nullptr;
 }

@@ -128,7 +128,7 @@ void TagListViewController::setupUi() {
   searchContentView_->setObjectName(QStringLiteral("searchContentView"));
   searchContentView_->setStyleSheet(QStringLiteral("#searchContentView { background: #fafafa; border-radius: 12px; }"));
   searchContentView_->setAttribute(Qt::WA_StyledBackground, true);
-  tagwindowlook::addCardShadow(searchContentView_);
+  listsearchheader::addCardShadow(searchContentView_);
   searchTextField_ = new QLineEdit(searchContentView_);
   searchTextField_->setObjectName(QStringLiteral("searchTextField"));
   searchTextField_->setFrame(false);

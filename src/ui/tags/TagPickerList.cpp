@@ -12,30 +12,6 @@
 #include "ui/foundation/PlainToolTip.h"
 #include "ui/groupmanage/rows/GroupTableHeadView.h"
 
-class TagPickerList::Model : public QAbstractListModel {
- public:
-  explicit Model(TagPickerList* list) : QAbstractListModel(list), list_(list) {}
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    if (parent.isValid() || !list_->shownEntries) return 0;
-    return static_cast<int>(list_->shownEntries().size());
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::ToolTipRole || !index.isValid()) return {};
-    ContactChooseCellView cell;
-    return list_->bindCell(cell, index.row()) ? QVariant(foundation::plainToolTip(cell.toolTip())) : QVariant();
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
-  }
-  void reload() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  TagPickerList* list_;
-};
-
 class TagPickerList::Delegate : public QStyledItemDelegate {
  public:
   explicit Delegate(TagPickerList* list) : QStyledItemDelegate(list), list_(list) {
@@ -81,31 +57,18 @@ class TagPickerList::Delegate : public QStyledItemDelegate {
   mutable grouprows::GroupTableHeadView header_;
 };
 
-TagPickerList::TagPickerList(QWidget* parent)
-    : QListView(parent), model_(new Model(this)), delegate_(new Delegate(this)) {
-  setModel(model_);
+TagPickerList::TagPickerList(QWidget* parent) : PaintedListView(parent), delegate_(new Delegate(this)) {
+  setUpRows([this] { return shownEntries ? static_cast<int>(shownEntries().size()) : 0; },
+            [this](const QModelIndex& index, int role) {
+              if (role != Qt::ToolTipRole || !index.isValid()) return QVariant();
+              ContactChooseCellView cell;
+              return bindCell(cell, index.row()) ? QVariant(foundation::plainToolTip(cell.toolTip())) : QVariant();
+            });
   setItemDelegate(delegate_);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setMouseTracking(true);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  viewport()->setAttribute(Qt::WA_Hover);
   viewport()->setCursor(Qt::PointingHandCursor);
 }
 
 TagPickerList::~TagPickerList() = default;
-
-void TagPickerList::reloadData() {
-  model_->reload();
-  // Lay the rows out now, so that what is painted next shows the new rows.
-  doItemsLayout();
-  viewport()->update();
-}
-
-int TagPickerList::numberOfRowsShown() const {
-  return model_->rowCount();
-}
 
 bool TagPickerList::isHeaderRow(int row) const {
   if (!shownEntries) return false;
@@ -138,18 +101,6 @@ bool TagPickerList::bindHeader(grouprows::GroupTableHeadView& header, int row) c
   header.headerLabel->setText(section && sectionTitle ? sectionTitle(*section) : QString());
   header.setIsCollapsed(section && section->collapsed);
   return true;
-}
-
-QRect TagPickerList::rowRect(int row) const {
-  return visualRect(model_->index(row, 0));
-}
-
-void TagPickerList::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-}
-
-void TagPickerList::mouseDoubleClickEvent(QMouseEvent* event) {
-  event->accept();
 }
 
 void TagPickerList::mouseReleaseEvent(QMouseEvent* event) {

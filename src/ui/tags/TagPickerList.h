@@ -3,17 +3,17 @@
 // on the header row background) and entry rows (tag, group or contact with its avatar, name and
 // check box, 64 high, on the chooser's row background with its hover wash). The rows are painted;
 // a click reports the row and never leaves a selection behind. GUI thread only.
-#include <QListView>
 #include <functional>
 
 #include "core/tags/CreateTagPicker.h"
 #include "ui/forward/ContactChooseCellView.h"
+#include "ui/foundation/PaintedListView.h"
 
 namespace grouprows {
 class GroupTableHeadView;
 }
 
-class TagPickerList : public QListView {
+class TagPickerList : public PaintedListView {
   Q_OBJECT
 
  public:
@@ -30,23 +30,16 @@ class TagPickerList : public QListView {
   // A row (or its check box) was clicked.
   std::function<void(int row)> rowClicked;
 
-  void reloadData();
-  int numberOfRowsShown() const;
   bool isHeaderRow(int row) const;
   // The entry row's cell as it is painted (false for a header or a row out of range).
   bool bindCell(ContactChooseCellView& cell, int row) const;
   // The header row's view as it is painted (false for an entry row).
   bool bindHeader(grouprows::GroupTableHeadView& header, int row) const;
-  QRect rowRect(int row) const;
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  class Model;
   class Delegate;
-  Model* model_;
   Delegate* delegate_;
 };

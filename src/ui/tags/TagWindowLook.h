@@ -1,6 +1,6 @@
 #pragma once
-// The look the two tag windows share: the card shadow of their search boxes, image buttons from
-// the named images, and colours from hex texts in style sheets.
+// The look the two tag windows share: image buttons from the named images, and colours from hex
+// texts in style sheets (their search boxes' card shadow is the lists' one).
 #include <QGraphicsDropShadowEffect>
 #include <QPushButton>
 #include <QString>
@@ -10,21 +10,13 @@
 #include <algorithm>
 
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace tagwindowlook {
 
 inline QString css(const QString& hex) {
   return StyleUtil::colorWithHex(hex).name(QColor::HexArgb);
-}
-
-// A shadow of radius 4 in "5060DB" at alpha 0.25, one point below the box.
-inline void addCardShadow(QWidget* widget) {
-  auto* shadow = new QGraphicsDropShadowEffect(widget);
-  shadow->setBlurRadius(4);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
-  shadow->setOffset(0, 1);
-  widget->setGraphicsEffect(shadow);
 }
 
 // A flat button showing only the named image (optionally tinted) at `side` points.

@@ -2,6 +2,7 @@
 // photos and their failed downloads, the gallery, tapping stickers, and the sticker button's dot
 // on the refresh tick.
 #include "BroadcastActionsTestSupport.h"
+#include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/LayerView.h"
 
 using namespace broadcasttest;
@@ -188,6 +189,10 @@ TEST_F(BroadcastActionsClicksTest, TheStickerButtonsDotFollowsTheServicerWithinH
   ASSERT_TRUE(view->stickerRedDotView);
   ASSERT_TRUE(view->refreshTimerForTesting());
   EXPECT_EQ(view->refreshTimerForTesting()->interval(), 500);
+  // A list's tick is a coarse one, and its toolbar has no timed tools.
+  EXPECT_EQ(view->refreshTimerForTesting()->timerType(), Qt::CoarseTimer);
+  EXPECT_EQ(view->stickerRedDotView->geometry(), QRect(view->stickerButton->width() - 6, 3, 6, 6));
+  EXPECT_EQ(view->captureMoreButton->unHoverImage().size(), QSize(12, 12));
   testsupport::PostedNotifications ticks({foundation::kRefreshTimerNotification});
   fresh = true;
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->stickerRedDotView->isVisible(); }, 700));

@@ -14,6 +14,7 @@
 #include "ChatRoomTestSupport.h"
 #include "OpenAlerts.h"
 #include "TestSupport.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -246,8 +247,7 @@ TEST_F(BaseMessageCaptureTest, ForwardingToTwoContactsAndAGroupSendsThreePhotos)
 TEST_F(BaseMessageCaptureTest, TheEditorWindowsKeysDriveTheEditor) {
   int posted = 0;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-      QLatin1String(BaseMessageViewController::kOpenScreenshotBySpaceNotification), {}, nullptr,
-      [&](const platform::Notification&) { ++posted; });
+      foundation::kOpenScreenshotBySpaceNotification, {}, nullptr, [&](const platform::Notification&) { ++posted; });
   // No editor window: the key handlers do nothing.
   view->didPressedSpace();
   EXPECT_EQ(posted, 0);

@@ -10,6 +10,8 @@
 
 #include "TestSupport.h"
 #include "platform/Bundle.h"
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 // Readable failure output for texts.
@@ -92,6 +94,19 @@ TEST_F(StyleUtilBrandedTest, SubstitutesColours) {
   EXPECT_EQ(StyleUtil::colorWithHex(QStringLiteral("0AB87F"), 1.0), rgb("0AB87F"));
   EXPECT_EQ(StyleUtil::getGradientColorArray(), (QList<QColor>{rgb("FE8E7D"), rgb("F93534")}));
   EXPECT_EQ(StyleUtil::getGradientHoverColorArray(), (QList<QColor>{rgb("F85F47"), rgb("AF2820")}));
+}
+
+// The substitution compares texts case by case: a role written in another case than the one it
+// matches would keep the standard green in the branded edition.
+TEST_F(StyleUtilBrandedTest, PaletteRolesKeepTheSubstitution) {
+  EXPECT_EQ(palette::accent(), rgb("F93534"));
+  EXPECT_EQ(palette::accentText(), rgb("FF1633"));
+  EXPECT_EQ(palette::sendHover1(), rgb("F93534"));
+  EXPECT_EQ(palette::captureSelected(), rgb("F93534"));
+  // As before the roles, the alpha form and DefaultStyle's green are not substituted.
+  EXPECT_EQ(palette::accent(1.0), rgb("00D790"));
+  EXPECT_EQ(DefaultStyle::greenTextColor(), rgb("0AB87F"));
+  EXPECT_EQ(palette::mainText(), rgb("03071A"));
 }
 
 TEST(StyleUtilColorsTest, AvatarColours) {

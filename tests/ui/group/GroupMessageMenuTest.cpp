@@ -1,19 +1,18 @@
 // The group message menu on the real view and stored messages: the items in order as role,
-// group setting, message kind and age decide them; the ban item; the quick-unsend rule; the
+// group setting, message kind and age decide them (the group cases of the table shared with the
+// one-to-one view); the ban item; the quick-unsend rule; the
 // opening by a right click; renderings of the menu for the owner, an administrator and a member.
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <cmath>
 
+#include "../chat/MessageMenuCases.h"
 #include "GroupMessageMenuTestSupport.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 namespace groupmenutest {
 namespace {
-
-using Keys = QStringList;
-
-const QString kReminder = QStringLiteral("reminder[Remind others,Remind me]");
 
 class GroupMessageMenuTest : public GroupMenuTest {
  protected:
@@ -30,133 +29,33 @@ class GroupMessageMenuTest : public GroupMenuTest {
   }
 };
 
-struct Case {
-  const char* name;
-  int groupType;  // 0 ordinary, 1 anonymous
-  bool suspended;
-  std::optional<int> role;  // the account's position
-  bool own;
-  Msg message;
-  Keys expected;
-};
-
 TEST_F(GroupMessageMenuTest, TheItemsFollowRoleSettingKindAndAge) {
   mediaFile(QStringLiteral("clip-present.mp4"));
-  const QString video = payload({{"video_path", "clip-present.mp4"}, {"thumb_path", "clip-thumb.jpg"}});
-  const QString file = payload({{"file_name", "report.pdf"}, {"file_key", "k1"}});
-  const Keys ownText = {"btn_reply", "btn_edit",  "forward_btn", "item_msg_copy", "Multi options copying",
-                        "Pin",       kReminder,   "|",           "Add to post",   "Add to Kanban",
-                        "|",         "Read info", "Delete"};
-  const Keys othersText = {"btn_reply", "forward_btn", "item_msg_copy", "Multi options copying", "Pin",
-                           kReminder,   "|",           "Add to post",   "Add to Kanban",         "|",
-                           "Read info", "Delete"};
-  Keys othersTextBan = othersText;
-  othersTextBan << "Banned";
-  Keys ownTextNoEdit = ownText;
-  ownTextNoEdit.removeAll("btn_edit");
-  const Keys suspendedText = {"forward_btn", "item_msg_copy", "Multi options copying", kReminder, "|", "|",
-                              "Read info",   "Delete"};
-  const Keys anonymousText = {"btn_reply", "forward_btn", "item_msg_copy", "Multi options copying", "Pin", "|",
-                              "|",         "Read info",   "Delete"};
-  Keys anonymousTextBan = anonymousText;
-  anonymousTextBan << "Banned";
-  const Keys undecoded = {"btn_reply", "|", "|", "Delete"};
-
-  const Case cases[] = {
-      // An own text of 10 minutes: everything but download and resend.
-      {"member, own text", 0, false, std::nullopt, true, {.age = 600}, ownText},
-      {"admin, own text: no ban item for oneself", 0, false, 9, true, {.age = 600}, ownText},
-      {"owner, own text", 0, false, 11, true, {.age = 600}, ownText},
-      // The edit window, minutes cut to their start.
-      {"own text, 1,439 minutes", 0, false, std::nullopt, true, {.age = 1439 * 60.0 - 30}, ownText},
-      {"own text, 1,440 minutes", 0, false, std::nullopt, true, {.age = 1440 * 60.0 + 30}, ownTextNoEdit},
-      {"own text sent by the scheduler", 0, false, std::nullopt, true, {.age = 600, .fromDevice = 3}, ownTextNoEdit},
-      {"own forwarded text",
-       0,
-       false,
-       std::nullopt,
-       true,
-       {.age = 600, .text = payload({{"msg", "fw"}, {"forward_from", "carol"}})},
-       ownTextNoEdit},
-      {"own location",
-       0,
-       false,
-       std::nullopt,
-       true,
-       {.age = 600, .text = payload({{"msg", "here"}, {"location_info", QJsonObject{{"lat", 1}, {"lng", 2}}}})},
-       ownTextNoEdit},
-      // Another member's text: the ban item only for a role, and never for deleting for everyone.
-      {"member, others' text", 0, false, std::nullopt, false, {}, othersText},
-      {"admin, others' text", 0, false, 9, false, {}, othersTextBan},
-      {"owner, others' text", 0, false, 11, false, {}, othersTextBan},
-      // Suspended: no quoting, editing, pinning, posts, albums or kanban.
-      {"member, suspended, others' text", 0, true, std::nullopt, false, {}, suspendedText},
-      {"member, suspended, own text", 0, true, std::nullopt, true, {.age = 600}, suspendedText},
-      {"admin, suspended, others' text", 0, true, 9, false, {}, Keys(suspendedText) << "Banned"},
-      // Undecoded: only quoting (also when suspended) and deleting.
-      {"member, undecoded", 0, false, std::nullopt, false, {.status = -2}, undecoded},
-      {"member, suspended, undecoded", 0, true, std::nullopt, false, {.status = -2}, undecoded},
-      // Anonymous: no posts, albums, kanban, safe box or reminders.
-      {"member, anonymous, others' text", 1, false, std::nullopt, false, {}, anonymousText},
-      {"admin, anonymous, others' text", 1, false, 9, false, {}, anonymousTextBan},
-      {"member, anonymous, own text",
-       1,
-       false,
-       std::nullopt,
-       true,
-       {.age = 600},
-       Keys{"btn_reply", "btn_edit", "forward_btn", "item_msg_copy", "Multi options copying", "Pin", "|", "|",
-            "Read info", "Delete"}},
-      // Media kinds.
-      {"member, others' stored video",
-       0,
-       false,
-       std::nullopt,
-       false,
-       {.kind = 6, .text = video},
-       Keys{"btn_reply", "forward_btn", "Multi options copying", kReminder, "|", "Add to post", "Add to Kanban",
-            "item_msg_download", "|", "Read info", "Delete"}},
-      // Not stored here: nothing to post, pin to a card or save.
-      {"member, others' video not downloaded",
-       0,
-       false,
-       std::nullopt,
-       false,
-       {.kind = 6, .text = payload({{"video_path", "clip-absent.mp4"}, {"thumb_path", "clip-thumb.jpg"}})},
-       Keys{"btn_reply", "forward_btn", "Multi options copying", kReminder, "|", "|", "Read info", "Delete"}},
-      {"own file whose upload failed",
-       0,
-       false,
-       std::nullopt,
-       true,
-       {.kind = 8, .age = 60, .text = file, .status = 404, .globalId = std::nullopt},
-       Keys{"Multi options copying", "|", "|", "item_msg_resend", "Read info", "Delete"}},
-      {"own file still sending after 303 s",
-       0,
-       false,
-       std::nullopt,
-       true,
-       {.kind = 8, .age = 303, .text = file, .status = 1, .globalId = std::nullopt},
-       Keys{"Multi options copying", "|", "|", "item_msg_resend", "Read info", "Delete"}},
-  };
-  for (const Case& c : cases) {
+  for (const menucases::Case& c : menucases::cases()) {
+    if (!c.group) continue;
     SCOPED_TRACE(c.name);
     view.reset();
     clearDatabase();
-    addGroup(c.groupType);
-    becomeRole(c.role);
-    Msg m = c.message;
-    m.sender = c.own ? me() : QStringLiteral("alice");
-    const GroupChatPtr chat = stored(m);
+    addGroup(c.setting.type);
+    becomeRole(c.setting.role);
+    const menucases::Message& m = c.message;
+    const double minuteAge = now() - std::floor(now() / 60) * 60;
+    const GroupChatPtr chat = stored({.sender = m.own ? me() : QStringLiteral("alice"),
+                                      .kind = m.kind,
+                                      .age = m.age + (m.fromMinuteStart ? minuteAge : 0),
+                                      .text = m.payload,
+                                      .status = m.status,
+                                      .globalId = menucases::delivered(m) ? std::optional<qint64>(5000) : std::nullopt,
+                                      .fromDevice = m.fromDevice});
     makeView();
     showView();
-    if (c.suspended) setFunctionControl(4);
+    if (c.setting.suspended) setFunctionControl(4);
     const IMMessageUIModelPtr row = rowOf(chat);
     if (!row) {
       ADD_FAILURE() << "no row";
       continue;
     }
-    EXPECT_EQ(entries(subject(row)), c.expected);
+    EXPECT_EQ(entries(subject(row)), *c.group);
   }
 }
 

@@ -89,6 +89,7 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   QTimer* timer = view->refreshTimerForTesting();
   ASSERT_TRUE(timer && timer->isActive());
   EXPECT_EQ(timer->interval(), 500);
+  EXPECT_EQ(timer->timerType(), Qt::CoarseTimer);
   ASSERT_TRUE(testsupport::spinUntil([&] { return ticks > 0; }));
   auto& center = platform::NotificationCenter::defaultCenter();
   const auto postAndSpin = [&](const QString& name) {

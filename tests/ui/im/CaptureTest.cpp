@@ -6,6 +6,7 @@
 
 #include "IMViewTestSupport.h"
 #include "core/database/records/Chat.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/capture/ScreenRegionCapture.h"
@@ -125,8 +126,7 @@ TEST_F(CaptureTest, TheEditorsSpaceStartsANewCaptureWhileTheViewIsShown) {
   EXPECT_TRUE(testsupport::spinUntil([&] { return captures == 2; }));
 
   view->hide();
-  platform::NotificationCenter::defaultCenter().post(
-      QLatin1String(BaseMessageViewController::kOpenScreenshotBySpaceNotification));
+  platform::NotificationCenter::defaultCenter().post(foundation::kOpenScreenshotBySpaceNotification);
   testsupport::spinFor(50);
   EXPECT_EQ(captures, 2) << "a hidden view does not capture";
 }

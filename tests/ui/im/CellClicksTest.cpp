@@ -167,6 +167,16 @@ TEST_F(CellClicks, TheBubbleOfEachKindDoesItsOwnThing) {
   IMViewController::setHeadServices({});
 }
 
+TEST_F(CellClicks, ACommentNoticeOpensThePostItsPayloadNames) {
+  ChatPtr comment = record(1, 702, "peer", kStart, kStart,
+                           imtest::json({{"note_id", 55}, {"comment_msg", "nice"}, {"creator_name", "peer"}}));
+  ChatPtr textId = record(2, 702, "peer", kStart + 1, kStart + 1, imtest::json({{"note_id", "56"}}));
+  ChatPtr noNote = record(3, 702, "peer", kStart + 2, kStart + 2, imtest::json({{"comment_msg", "nice"}}));
+  showRecords({rowOf(comment), rowOf(textId), rowOf(noNote)});
+  for (int row = 0; row < 3; ++row) view->tableViewDidClickCustomViewByCell(cell(row));
+  EXPECT_EQ(calls, (QStringList{"post 55", "post 56"}));
+}
+
 TEST_F(CellClicks, ALocationOpensTheDeploymentsMapPage) {
   ChatPtr place =
       record(1, 0, "peer", kStart, kStart,

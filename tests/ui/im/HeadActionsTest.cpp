@@ -19,7 +19,7 @@ namespace {
 using headtest::Posted;
 using headtest::text;
 
-const QString kShowKanban = QString::fromLatin1(chatspecial::kShowKanbanNotification);
+const QString kShowKanban = foundation::kShowKanbanNotification;
 const QString kKanbanRoomId = QString::fromLatin1(chatspecial::kShowKanbanRoomIdKey);
 
 class HeadActions : public headtest::HeadActionsTest {};

@@ -85,6 +85,8 @@ TEST_F(IMViewLife, OneRefreshTickWhileShownAndANewOneAfterHiding) {
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isActive());
   EXPECT_EQ(first->interval(), 500);
+  // The one-to-one tick drives second countdowns: it keeps its time.
+  EXPECT_EQ(first->timerType(), Qt::PreciseTimer);
   vc.viewWillAppear();  // appearing again without hiding keeps the tick
   EXPECT_EQ(vc.refreshTimerForTesting(), first);
   vc.hide();

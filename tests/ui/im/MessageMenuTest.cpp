@@ -1,108 +1,35 @@
 // The message menu of the one-to-one chat view, driven on the real view: which entries a message
-// offers, in order, by kind, direction, send status and age; the peers that take entries away;
+// offers, in order, by kind, direction, send status and age (the one-to-one cases of the table
+// shared with the group view); the peers that take entries away;
 // the rules the rest of the view shares (delete for everyone, quick unsend, quote); the right-click
 // paths, Copy, select mode and a rendering of the menu.
 #include <QApplication>
 #include <QClipboard>
 
+#include "../chat/MessageMenuCases.h"
 #include "MessageMenuTestSupport.h"
 #include "ui/cells/IMMessageTextItem.h"
 
 namespace imtest {
 namespace {
 
-const QString kReminder = QStringLiteral("reminder[Remind others,Remind me]");
-
-QString missingImage() {
-  return json({{QStringLiteral("image_path"), QStringLiteral("not-downloaded.jpg")}});
-}
-
 TEST_F(MessageMenuTest, EntriesByKindDirectionStatusAndAge) {
   IMViewController& vc = loadedView();
-  const double minute = 60;
-  // A minute start, so that whole minutes to now do not depend on the seconds of the clock.
   const double minuteAge = now() - std::floor(now() / 60) * 60;
-  const struct Case {
-    const char* name;
-    int kind;
-    bool own;
-    int status;
-    double age;
-    QString payload;
-    QStringList keys;
-  } cases[] = {
-      {"peer text",
-       0,
-       false,
-       2,
-       minute,
-       {},
-       {"btn_reply", "forward_btn", "item_msg_copy", "Multi options copying", "Pin", kReminder, "|", "Add to post",
-        "Add to Kanban", "|", "Read info", "Delete"}},
-      {"own text, 1,439 whole minutes old",
-       0,
-       true,
-       2,
-       1439 * minute + minuteAge - 1,
-       {},
-       {"btn_reply", "btn_edit", "forward_btn", "item_msg_copy", "Multi options copying", "Pin", kReminder, "|",
-        "Add to post", "Add to Kanban", "|", "Read info", "Delete"}},
-      {"own text, 1,440 whole minutes old",
-       0,
-       true,
-       2,
-       1440 * minute + minuteAge - 1,
-       {},
-       {"btn_reply", "forward_btn", "item_msg_copy", "Multi options copying", "Pin", kReminder, "|", "Add to post",
-        "Add to Kanban", "|", "Read info", "Delete"}},
-      {"own text still sending",
-       0,
-       true,
-       1,
-       10,
-       {},
-       {"item_msg_copy", "Multi options copying", "|", "Add to post", "Add to Kanban", "|", "Read info", "Delete"}},
-      {"own text whose sending expired",
-       0,
-       true,
-       1,
-       400,
-       {},
-       {"item_msg_copy", "Multi options copying", "|", "Add to post", "Add to Kanban", "|", "item_msg_resend",
-        "Read info", "Delete"}},
-      {"peer text not decrypted", 0, false, -2, minute, {}, {"btn_reply", "|", "|", "Delete"}},
-      {"own call record", 1, true, 2, minute, {}, {"|", "|", "Delete"}},
-      {"peer image not downloaded, 40 days old",
-       2,
-       false,
-       2,
-       40 * 86400,
-       missingImage(),
-       {"btn_reply", "forward_btn", "Copy Picture", "Multi options copying", kReminder, "|", "item_msg_download", "|",
-        "Read info", "Delete"}},
-      {"peer image not downloaded, today",
-       2,
-       false,
-       2,
-       minute,
-       missingImage(),
-       {"btn_reply", "forward_btn", "Copy Picture", "Multi options copying", kReminder, "|", "Add to post",
-        "Add to album", "Add to Kanban", "item_msg_download", "|", "Read info", "Delete"}},
-      {"own file whose upload failed",
-       8,
-       true,
-       404,
-       minute,
-       json({{QStringLiteral("file_path"), QStringLiteral("gone.txt")}}),
-       // Unfinished: neither quoted nor forwarded, and no copy to save.
-       {"Multi options copying", "|", "|", "item_msg_resend", "Read info", "Delete"}},
-  };
   qint64 id = 1;
-  for (const Case& c : cases) {
-    const ChatPtr chat = message(id++, c.kind, c.own, c.age, c.status, c.payload);
+  for (const menucases::Case& c : menucases::cases()) {
+    if (!c.oneToOne) continue;
+    SCOPED_TRACE(c.name);
+    const menucases::Message& m = c.message;
+    ChatPtr chat = message(id++, m.kind, m.own, m.age + (m.fromMinuteStart ? minuteAge : 0), m.status, m.payload);
+    if (m.fromDevice) chat->fromDevice = *m.fromDevice;
+    if (menucases::delivered(m) && !chat->global_id) {
+      chat->server_time = chat->time;
+      chat->global_id = 1000 + *chat->chatId();
+    }
     const IMMessageUIModelPtr row = rowOf(vc, chat);
-    ASSERT_TRUE(row) << c.name;
-    EXPECT_EQ(entries(vc, modelOf(row)), c.keys) << c.name;
+    ASSERT_TRUE(row);
+    EXPECT_EQ(entries(vc, modelOf(row)), *c.oneToOne);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "ui/foundation/BVGradientView.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
@@ -14,17 +15,7 @@ namespace {
 constexpr int kBadgeSide = 28;
 
 QPixmap round(const QImage& image, int side) {
-  QPixmap out(side, side);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath circle;
-  circle.addEllipse(QRectF(0, 0, side, side));
-  painter.setClipPath(circle);
-  const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
-  return out;
+  return QPixmap::fromImage(circleimage::centred(image, side));
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include "ui/anongroup/create/AnonymousGroupCreateLater.h"
 #include "ui/anongroup/create/AnonymousGroupCreatePhotoView.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/ClickRow.h"
+#include "ui/foundation/ImagePicker.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/groupmanage/management/CreatingGroupManagementWindow.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -59,21 +62,7 @@ QLineEdit* lineInput(int limit, const QString& placeholder) {
   return input;
 }
 
-// A row that reports a click anywhere on it.
-class ClickRow : public QWidget {
- public:
-  ClickRow(QWidget* parent, std::function<void()> clicked) : QWidget(parent), clicked_(std::move(clicked)) {
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked_) clicked_();
-  }
-
- private:
-  std::function<void()> clicked_;
-};
+using foundation::ClickRow;
 
 AnonymousGroupCreateViewController::ImageFileChooser& fileChooser() {
   static AnonymousGroupCreateViewController::ImageFileChooser chooser;
@@ -298,27 +287,8 @@ void AnonymousGroupCreateViewController::onUserAvatarBtn() {
 }
 
 void AnonymousGroupCreateViewController::goSelectImage() {
-  QString path;
-  if (fileChooser()) {
-    path = fileChooser()(this);
-  } else {
-    QFileDialog panel(this);
-    panel.setFileMode(QFileDialog::ExistingFile);
-    panel.setLabelText(QFileDialog::Accept, L("btn_select"));
-    panel.setNameFilter(QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"));
-    if (panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty()) path = panel.selectedFiles().first();
-  }
-  if (path.isEmpty()) return;
-  const QImage image(path);
-  if (image.isNull()) return;
-  const auto& crop = anongroupcreatelater::later().cropImage;
-  if (!crop) {
-    DLogDebug("createAnonymousGroup: no crop sheet registered");
-    return;
-  }
-  crop(*this, image, [self = QPointer<AnonymousGroupCreateViewController>(this)](const QImage& cropped) {
-    if (self) self->uploadImageSuccess(cropped);
-  });
+  imagepicker::chooseAndCrop(*this, fileChooser(), anongroupcreatelater::later().cropImage, "createAnonymousGroup",
+                             &AnonymousGroupCreateViewController::uploadImageSuccess);
 }
 
 void AnonymousGroupCreateViewController::uploadImageSuccess(const QImage& image) {
@@ -337,20 +307,6 @@ void AnonymousGroupCreateViewController::uploadImageSuccess(const QImage& image)
 // ---- Group-management pane ----
 
 void AnonymousGroupCreateViewController::onGroupManagementButton() {
-  if (!groupManagementWindowController_ || !groupManagementVC_) {
-    auto* window = new CustomTittleWindowController(L("Group Management"), this);
-    window->setWindowFlag(Qt::Window);
-    auto* pane = new GroupManagementViewController;
-    pane->isCreatingGroup = true;
-    pane->isTempGroup = false;
-    pane->setDelegate(this, this);
-    window->setContentViewController(pane);
-    window->resize(window->width(), kGroupManagementHeight);
-    pane->reloadTable();
-    groupManagementWindowController_ = window;
-    groupManagementVC_ = pane;
-  }
-  groupManagementWindowController_->show();
-  groupManagementWindowController_->raise();
-  groupManagementWindowController_->activateWindow();
+  creatinggroupmanagement::show(this, this, groupManagementWindowController_, groupManagementVC_, false,
+                                kGroupManagementHeight);
 }

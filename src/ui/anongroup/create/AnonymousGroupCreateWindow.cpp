@@ -3,6 +3,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/anongroup/create/AnonymousGroupCreateViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 AnonymousGroupCreateWindow::AnonymousGroupCreateWindow() = default;
 
@@ -12,11 +13,9 @@ AnonymousGroupCreateWindow::~AnonymousGroupCreateWindow() {
 
 void AnonymousGroupCreateWindow::open(QWidget* over) {
   closeAll();
-  auto* window = new CustomTittleWindowController(foundation::localized(QStringLiteral("Create Secret Chat")));
   auto* content = new AnonymousGroupCreateViewController;
-  window->setContentViewController(content);
-  windowController_ = window;
-  viewController_ = content;
+  CustomTittleWindowController* window = windowpresent::adopt(
+      windowController_, viewController_, foundation::localized(QStringLiteral("Create Secret Chat")), content);
   QPointer<CustomTittleWindowController> weakWindow(window);
   content->closeWindowCompletion = [this, weakWindow] {
     if (windowController_ == weakWindow.data()) forget();
@@ -24,11 +23,7 @@ void AnonymousGroupCreateWindow::open(QWidget* over) {
   QObject::connect(window, &CustomTittleWindowController::didCloseWindow, window, [this, weakWindow] {
     if (windowController_ == weakWindow.data()) forget();
   });
-  const QWidget* host = over ? over->window() : nullptr;
-  if (host && host != window && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(window, over, windowpresent::Place::Centre);
 }
 
 void AnonymousGroupCreateWindow::forget() {

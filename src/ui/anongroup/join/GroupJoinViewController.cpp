@@ -18,6 +18,7 @@
 #include "core/groups/GroupInfo.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -36,18 +37,7 @@ void styleRound(QLabel* view) {
 }
 
 QPixmap roundPixmap(const QImage& image) {
-  const QImage square = image.scaled(kImageSize, kImageSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  QPixmap out(kImageSize, kImageSize);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath circle;
-  circle.addEllipse(0, 0, kImageSize, kImageSize);
-  painter.setClipPath(circle);
-  painter.drawImage(
-      QRect(0, 0, kImageSize, kImageSize), square,
-      QRect((square.width() - kImageSize) / 2, (square.height() - kImageSize) / 2, kImageSize, kImageSize));
-  return out;
+  return QPixmap::fromImage(circleimage::centred(image, kImageSize));
 }
 
 // An image view with a letter avatar of its size over it.

@@ -4,6 +4,7 @@
 #include "core/groups/GroupInfo.h"
 #include "ui/anongroup/join/GroupJoinViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 GroupJoinWindow::GroupJoinWindow() = default;
 
@@ -20,11 +21,8 @@ void GroupJoinWindow::open(const QVariantMap& userInfo, QWidget* over) {
 void GroupJoinWindow::open(const GroupInfoPtr& group, const QVariantMap& dataDict, const QString& qrCodeToken,
                            QWidget* over) {
   if (!windowController_) {
-    auto* window = new CustomTittleWindowController(foundation::localized(QStringLiteral("title_edit_group")));
-    auto* content = new GroupJoinViewController;
-    window->setContentViewController(content);
-    windowController_ = window;
-    viewController_ = content;
+    windowpresent::adopt(windowController_, viewController_, foundation::localized(QStringLiteral("title_edit_group")),
+                         new GroupJoinViewController);
   }
   if (viewController_) {
     viewController_->groupInfo = group;
@@ -32,21 +30,11 @@ void GroupJoinWindow::open(const GroupInfoPtr& group, const QVariantMap& dataDic
     viewController_->qrCodeToken = qrCodeToken;
     viewController_->reloadUI();
   }
-  CustomTittleWindowController* window = windowController_;
-  const QWidget* host = over ? over->window() : nullptr;
-  if (host && host != window && host->isVisible() && !window->isVisible())
-    window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(windowController_, over, windowpresent::Place::CentreWhenHidden);
 }
 
 void GroupJoinWindow::closeAll() {
-  if (CustomTittleWindowController* window = windowController_) {
-    window->closeWindow();
-    window->deleteLater();
-  }
-  windowController_ = nullptr;
+  windowpresent::closeAndDrop(windowController_);
   viewController_ = nullptr;
 }
 

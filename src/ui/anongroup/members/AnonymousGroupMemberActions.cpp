@@ -20,6 +20,7 @@
 #include "ui/anongroup/members/AnonymousGroupMemberViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/forward/OwnerChooserSetup.h"
+#include "ui/groupmanage/members/KickConfirm.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 using namespace anongroupmembers;
@@ -129,23 +130,9 @@ void AnonymousGroupMemberViewController::removeMember(int row) {
   if (contactKicking_) return;
   const ContactPtr contact = contactAt(row);
   if (!contact || !groupInfo_) return;
-  contactKicking_ = true;
-  QWidget* before = alertWindowController();
-  Page weakSelf(this);
-  showConfirm(platform::stringWithFormat(L("confirm_kick_group_member"), contact->searchKey()), false,
-              [weakSelf, contact](PopupAlertViewController*, qint32 index) {
-                if (!weakSelf) return;
-                if (index != 0) {
-                  weakSelf->contactKicking_ = false;
-                  return;
-                }
-                if (contact->isBotAccount())
-                  weakSelf->removeFromBot_Kick(contact);
-                else
-                  weakSelf->removeFromGroup_Kick(contact);
-              });
-  // A confirmation that could not show (another one is up) never answers.
-  if (alertWindowController() == before) contactKicking_ = false;
+  groupmembers::confirmKick(*this, contact, &AnonymousGroupMemberViewController::contactKicking_,
+                            &AnonymousGroupMemberViewController::removeFromBot_Kick,
+                            &AnonymousGroupMemberViewController::removeFromGroup_Kick);
 }
 
 void AnonymousGroupMemberViewController::removeFromGroup_Kick(const ContactPtr& contact) {

@@ -18,7 +18,9 @@
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -44,17 +46,8 @@ QWidget* line(QWidget* parent) {
 }
 
 QPixmap disc(const QImage& image) {
-  QPixmap out(kAvatarSide, kAvatarSide);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath circle;
-  circle.addEllipse(QRectF(0, 0, kAvatarSide, kAvatarSide));
-  painter.setClipPath(circle);
-  painter.drawImage(QRectF(0, 0, kAvatarSide, kAvatarSide),
-                    image.scaled(kAvatarSide, kAvatarSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-  return out;
+  return QPixmap::fromImage(circleimage::stretched(
+      image.scaled(kAvatarSide, kAvatarSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation), kAvatarSide));
 }
 
 }  // namespace
@@ -98,13 +91,11 @@ void AnonymousGroupMemberViewController::customUI() {
   auto* header = new QHBoxLayout;
   header->setContentsMargins(20, 16, 20, 12);
   header->setSpacing(12);
-  auto* photo = new QWidget(this);
-  photo->setFixedSize(kAvatarSide, kAvatarSide);
-  avatarImageView_ = new QLabel(photo);
-  avatarImageView_->setGeometry(0, 0, kAvatarSide, kAvatarSide);
-  nameAvatarContentView_ = new NameAvatarView(QRect(0, 0, kAvatarSide, kAvatarSide), photo);
+  const avatarstack::Parts avatar = avatarstack::make(this, kAvatarSide);
+  avatarImageView_ = avatar.image;
+  nameAvatarContentView_ = avatar.initials;
   nameAvatarContentView_->setViewBackgroundColor(StyleUtil::getAvatarBGColor(0));
-  header->addWidget(photo);
+  header->addWidget(avatar.host);
   nameLabel_ = new QLabel(this);
   // Chosen by the member: never read as markup.
   nameLabel_->setTextFormat(Qt::PlainText);

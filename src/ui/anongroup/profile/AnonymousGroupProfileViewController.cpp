@@ -18,6 +18,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -208,17 +209,7 @@ void AnonymousGroupProfileViewController::setCanEdit(bool canEdit) {
 }
 
 void AnonymousGroupProfileViewController::showPhoto(const QImage& image) {
-  const QImage square = image.scaled(kPhotoSize, kPhotoSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  QPixmap round(kPhotoSize, kPhotoSize);
-  round.fill(Qt::transparent);
-  QPainter painter(&round);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath circle;
-  circle.addEllipse(0, 0, kPhotoSize, kPhotoSize);
-  painter.setClipPath(circle);
-  painter.drawImage(QPoint((kPhotoSize - square.width()) / 2, (kPhotoSize - square.height()) / 2), square);
-  painter.end();
-  avatarImgView->setPixmap(round);
+  avatarImgView->setPixmap(QPixmap::fromImage(circleimage::centred(image, kPhotoSize)));
   nameAvatarContentView->hide();
 }
 

@@ -1,20 +1,15 @@
 #include "ui/contacts/add/AddContactLater.h"
 
+#include "ui/foundation/HookSlot.h"
+
 namespace addcontactlater {
 
-namespace {
-Later& registered() {
-  static Later hooks;
-  return hooks;
-}
-}  // namespace
-
 void setLater(Later later) {
-  registered() = std::move(later);
+  uihooks::slot<Later>() = std::move(later);
 }
 
 const Later& later() {
-  return registered();
+  return uihooks::slot<Later>();
 }
 
 }  // namespace addcontactlater

@@ -21,6 +21,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/shell/FeatureControl.h"
+#include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
@@ -325,12 +326,10 @@ QWidget* AddContactViewController::setupInfoPanel() {
   layout->setContentsMargins(24, 0, 24, 0);
   layout->setSpacing(6);
 
-  auto* avatarBox = new QWidget(infoContentView_);
-  avatarBox->setFixedSize(kAvatarSize, kAvatarSize);
-  avatarImageView_ = new QLabel(avatarBox);
-  avatarImageView_->setGeometry(0, 0, kAvatarSize, kAvatarSize);
-  nameAvatarContentView_ = new NameAvatarView(QRect(0, 0, kAvatarSize, kAvatarSize), avatarBox);
-  layout->addWidget(avatarBox, 0, Qt::AlignHCenter);
+  const avatarstack::Parts avatar = avatarstack::make(infoContentView_, kAvatarSize);
+  avatarImageView_ = avatar.image;
+  nameAvatarContentView_ = avatar.initials;
+  layout->addWidget(avatar.host, 0, Qt::AlignHCenter);
   layout->addSpacing(6);
 
   nameLabel_ = new QLabel(infoContentView_);

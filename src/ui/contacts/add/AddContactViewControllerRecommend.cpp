@@ -22,6 +22,7 @@
 #include "ui/foundation/ListTableSetup.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ QString L(const char* key) {
 }
 
 void presentOver(QWidget* window, QWidget* over) {
-  const QWidget* host = over ? over->window() : nullptr;
-  if (host && host != window && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(window, over, windowpresent::Place::Centre);
 }
 
 }  // namespace

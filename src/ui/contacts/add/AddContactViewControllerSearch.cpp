@@ -15,6 +15,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/contacts/add/AddContactViewController.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -36,16 +37,7 @@ QString initialOf(const QString& text) {
 }
 
 QPixmap circle(const QImage& image) {
-  QImage out(kAvatarSide, kAvatarSide, QImage::Format_ARGB32_Premultiplied);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath path;
-  path.addEllipse(QRectF(0, 0, kAvatarSide, kAvatarSide));
-  painter.setClipPath(path);
-  painter.drawImage(QRectF(0, 0, kAvatarSide, kAvatarSide), image);
-  return QPixmap::fromImage(out);
+  return QPixmap::fromImage(circleimage::stretched(image, kAvatarSide));
 }
 
 }  // namespace

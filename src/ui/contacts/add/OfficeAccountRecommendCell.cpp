@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/MiscUtil.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -61,14 +62,7 @@ void OfficeAccountRecommendCell::prepareForReuse() {
 
 QString OfficeAccountRecommendCell::groupInitials(const QString& groupName) {
   if (groupName.isEmpty()) return QStringLiteral("G");
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, groupName);
-  qsizetype end = 0;
-  for (int i = 0; i < 2; ++i) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) break;
-    end = next;
-  }
-  return groupName.left(end);
+  return MiscUtil::leadingCharacters(groupName, 2);
 }
 
 QImage OfficeAccountRecommendCell::request(const QString& photoKey, std::function<void(const QImage&)> late) {

@@ -1,20 +1,15 @@
 #include "ui/contacts/profile/EditContactLater.h"
 
+#include "ui/foundation/HookSlot.h"
+
 namespace editcontactlater {
 
-namespace {
-Later& registered() {
-  static Later hooks;
-  return hooks;
-}
-}  // namespace
-
 void setLater(Later later) {
-  registered() = std::move(later);
+  uihooks::slot<Later>() = std::move(later);
 }
 
 Later later() {
-  return registered();
+  return uihooks::slot<Later>();
 }
 
 }  // namespace editcontactlater

@@ -2,6 +2,8 @@
 // Interface-text keys, image names and notification names of the contact profile.
 #include <QString>
 
+#include "core/foundation/NotificationNames.h"
+
 namespace editcontact {
 
 // Window titles.
@@ -53,7 +55,7 @@ inline const QString kGroupImage = QStringLiteral("icon_basis_group");
 inline const QString kMemberRemoveImage = QStringLiteral("icon_basis_member_remove");
 
 // Notifications and their keys.
-inline const QString kShowPersonalMomentNotification = QStringLiteral("D_NOTIFICATION_SHOW_PERSONAL_MOMENT");
+using foundation::kShowPersonalMomentNotification;
 inline const QString kMomentTargetIDKey = QStringLiteral("momentTargetID");
 inline const QString kChatKeyName = QStringLiteral("chat");
 inline const QString kRoomInfoKey = QStringLiteral("roomInfo");

@@ -8,26 +8,6 @@
 #include "core/rooms/Contact.h"
 #include "ui/forward/ContactChooseTableRowView.h"
 
-class CreateGroupCandidateList::Model : public QAbstractListModel {
- public:
-  explicit Model(CreateGroupCandidateList* list) : QAbstractListModel(list), list_(list) {}
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    if (parent.isValid() || !list_->shownContacts) return 0;
-    return static_cast<int>(list_->shownContacts().size());
-  }
-  QVariant data(const QModelIndex&, int) const override { return {}; }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
-  }
-  void reload() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  CreateGroupCandidateList* list_;
-};
-
 class CreateGroupCandidateList::Delegate : public QStyledItemDelegate {
  public:
   explicit Delegate(CreateGroupCandidateList* list) : QStyledItemDelegate(list), list_(list) {
@@ -58,27 +38,10 @@ class CreateGroupCandidateList::Delegate : public QStyledItemDelegate {
 };
 
 CreateGroupCandidateList::CreateGroupCandidateList(QWidget* parent)
-    : QListView(parent), model_(new Model(this)), delegate_(new Delegate(this)) {
-  setModel(model_);
+    : PaintedListView(parent), delegate_(new Delegate(this)) {
+  setUpRows([this] { return shownContacts ? static_cast<int>(shownContacts().size()) : 0; });
   setItemDelegate(delegate_);
-  setSelectionMode(QAbstractItemView::NoSelection);
   setUniformItemSizes(true);
-  setMouseTracking(true);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  viewport()->setAttribute(Qt::WA_Hover);
-}
-
-void CreateGroupCandidateList::reloadData() {
-  model_->reload();
-  // Lay the rows out now, so that what is painted next shows the new rows.
-  doItemsLayout();
-  viewport()->update();
-}
-
-int CreateGroupCandidateList::numberOfRowsShown() const {
-  return model_->rowCount();
 }
 
 void CreateGroupCandidateList::bindCell(ContactChooseCellView& cell, int row) const {
@@ -86,18 +49,6 @@ void CreateGroupCandidateList::bindCell(ContactChooseCellView& cell, int row) co
   const QList<ContactPtr> shown = shownContacts ? shownContacts() : QList<ContactPtr>();
   if (row < 0 || row >= shown.size() || !shown.at(row)) return;
   cell.setContactData(shown.at(row), isChosen && isChosen(shown.at(row)));
-}
-
-QRect CreateGroupCandidateList::rowRect(int row) const {
-  return visualRect(model_->index(row, 0));
-}
-
-void CreateGroupCandidateList::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-}
-
-void CreateGroupCandidateList::mouseDoubleClickEvent(QMouseEvent* event) {
-  event->accept();
 }
 
 void CreateGroupCandidateList::mouseReleaseEvent(QMouseEvent* event) {

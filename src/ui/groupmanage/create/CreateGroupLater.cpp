@@ -1,20 +1,15 @@
 #include "ui/groupmanage/create/CreateGroupLater.h"
 
+#include "ui/foundation/HookSlot.h"
+
 namespace creategrouplater {
 
-namespace {
-Later& stored() {
-  static Later value;
-  return value;
-}
-}  // namespace
-
 void setLater(Later later) {
-  stored() = std::move(later);
+  uihooks::slot<Later>() = std::move(later);
 }
 
 const Later& later() {
-  return stored();
+  return uihooks::slot<Later>();
 }
 
 }  // namespace creategrouplater

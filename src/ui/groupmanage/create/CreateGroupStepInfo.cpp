@@ -16,11 +16,16 @@
 #include "core/foundation/Log.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NetworkClock.h"
+#include "ui/foundation/AvatarStack.h"
+#include "ui/foundation/CircleImage.h"
+#include "ui/foundation/ClickRow.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/ImagePicker.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/create/CreateGroupLater.h"
 #include "ui/groupmanage/create/CreateGroupViewController.h"
+#include "ui/groupmanage/management/CreatingGroupManagementWindow.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 using namespace creategroup;
@@ -58,33 +63,10 @@ QPushButton* choiceButton(QWidget* parent) {
   return button;
 }
 
-// A row that reports a click anywhere on it.
-class ClickRow : public QWidget {
- public:
-  ClickRow(QWidget* parent, std::function<void()> clicked) : QWidget(parent), clicked_(std::move(clicked)) {
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked_) clicked_();
-  }
-
- private:
-  std::function<void()> clicked_;
-};
+using foundation::ClickRow;
 
 QImage circular(const QImage& image, int side) {
-  QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addEllipse(0, 0, side, side);
-  painter.setClipPath(path);
-  painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
-  return out;
+  return circleimage::centred(image, side);
 }
 
 CreateGroupViewController::ImageFileChooser& fileChooser() {
@@ -108,35 +90,33 @@ void CreateGroupViewController::buildStepGroupInfoView() {
   root->setSpacing(12);
 
   // Photo with the name's first characters over it until one is chosen.
-  auto* avatarHost = new QWidget(stepGroupInfoView_);
-  avatarHost->setFixedSize(kAvatarSide, kAvatarSide);
-  groupAvatarImageView_ = new QLabel(avatarHost);
-  groupAvatarImageView_->setGeometry(0, 0, kAvatarSide, kAvatarSide);
-  nameAvatarView_ = new NameAvatarView(QRect(0, 0, kAvatarSide, kAvatarSide), avatarHost);
+  const avatarstack::Parts avatar = avatarstack::make(stepGroupInfoView_, kAvatarSide);
+  groupAvatarImageView_ = avatar.image;
+  nameAvatarView_ = avatar.initials;
   nameAvatarView_->setViewBackgroundColor(StyleUtil::getAvatarBGColor(0));
   // Camera: a gradient disc with a white border, the icon over it and a clear button on top.
   const QRect cameraRect(kAvatarSide - 28, kAvatarSide - 28, 28, 28);
   const QList<QColor> gradient = StyleUtil::getGradientColorArray();
-  auto* cameraContentView = new QWidget(avatarHost);
+  auto* cameraContentView = new QWidget(avatar.host);
   cameraContentView->setObjectName(QStringLiteral("cameraContentView"));
   cameraContentView->setGeometry(cameraRect);
   cameraContentView->setStyleSheet(
       QStringLiteral("#cameraContentView { border: 1px solid white; border-radius: 14px; "
                      "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
           .arg(gradient.value(0, Qt::darkCyan).name(), gradient.value(gradient.size() - 1, Qt::darkGreen).name()));
-  auto* cameraImageView = new QLabel(avatarHost);
+  auto* cameraImageView = new QLabel(avatar.host);
   cameraImageView->setGeometry(cameraRect);
   cameraImageView->setAlignment(Qt::AlignCenter);
   cameraImageView->setPixmap(
       QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_basis_camera"), Qt::white)
                              .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  cameraButton_ = new CursorButton(avatarHost);
+  cameraButton_ = new CursorButton(avatar.host);
   cameraButton_->setGeometry(cameraRect);
   cameraButton_->setMask(QRegion(0, 0, 28, 28, QRegion::Ellipse));
   cameraButton_->setFlat(true);
   cameraButton_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
   connect(cameraButton_, &QAbstractButton::clicked, this, &CreateGroupViewController::cameraButtonAction);
-  root->addWidget(avatarHost, 0, Qt::AlignHCenter);
+  root->addWidget(avatar.host, 0, Qt::AlignHCenter);
 
   // Name.
   groupNameLabel_ = label(temp ? L("Temporary group name") : L("group_name_holder"), stepGroupInfoView_);
@@ -229,27 +209,8 @@ void CreateGroupViewController::updateDisbandButton() {
 }
 
 void CreateGroupViewController::cameraButtonAction() {
-  QString path;
-  if (fileChooser()) {
-    path = fileChooser()(this);
-  } else {
-    QFileDialog panel(this);
-    panel.setFileMode(QFileDialog::ExistingFile);
-    panel.setLabelText(QFileDialog::Accept, L("btn_select"));
-    panel.setNameFilter(QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"));
-    if (panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty()) path = panel.selectedFiles().first();
-  }
-  if (path.isEmpty()) return;
-  const QImage image(path);
-  if (image.isNull()) return;
-  const auto& crop = creategrouplater::later().cropGroupPhoto;
-  if (!crop) {
-    DLogDebug("createGroup: no crop sheet registered");
-    return;
-  }
-  crop(*this, image, [self = QPointer<CreateGroupViewController>(this)](const QImage& cropped) {
-    if (self) self->uploadImageSuccess(cropped);
-  });
+  imagepicker::chooseAndCrop(*this, fileChooser(), creategrouplater::later().cropGroupPhoto, "createGroup",
+                             &CreateGroupViewController::uploadImageSuccess);
 }
 
 void CreateGroupViewController::uploadImageSuccess(const QImage& image) {
@@ -261,22 +222,11 @@ void CreateGroupViewController::uploadImageSuccess(const QImage& image) {
 }
 
 void CreateGroupViewController::groupManagementAction() {
-  if (!groupManagementWindowController_ || !groupManagementVC_) {
-    auto* window = new CustomTittleWindowController(L("Group Management"), this);
-    window->setWindowFlag(Qt::Window);
-    auto* pane = new GroupManagementViewController;
-    pane->isCreatingGroup = true;
-    if (createGroupType_ != kTypeSub) pane->isTempGroup = createGroupType_ == kTypeTemp;
-    pane->setDelegate(this, this);
-    window->setContentViewController(pane);
-    window->resize(window->width(), kGroupManagementHeight);
-    pane->reloadTable();
-    groupManagementWindowController_ = window;
-    groupManagementVC_ = pane;
-  }
-  groupManagementWindowController_->show();
-  groupManagementWindowController_->raise();
-  groupManagementWindowController_->activateWindow();
+  // A subgroup's pane keeps its own temporary-group setting.
+  const std::optional<bool> temp =
+      createGroupType_ == kTypeSub ? std::nullopt : std::optional<bool>(createGroupType_ == kTypeTemp);
+  creatinggroupmanagement::show(this, this, groupManagementWindowController_, groupManagementVC_, temp,
+                                kGroupManagementHeight);
 }
 
 void CreateGroupViewController::disbandTimeButtonAction() {

@@ -6,6 +6,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/groupmanage/create/CreateGroupViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 CreateGroupWindow::CreateGroupWindow() = default;
 
@@ -23,24 +24,15 @@ void CreateGroupWindow::open(const QVariantMap& userInfo, QWidget* over) {
     const QString title =
         foundation::localized(*type == creategroup::kTypeSub ? QStringLiteral("window_title_create_subgroup")
                                                              : QStringLiteral("item_create_group"));
-    auto* window = new CustomTittleWindowController(title);
     auto* content = new CreateGroupViewController(*type, *type == creategroup::kTypeSub ? main : nullptr);
-    window->setContentViewController(content);
-    windowController_ = window;
-    viewController_ = content;
+    CustomTittleWindowController* window = windowpresent::adopt(windowController_, viewController_, title, content);
     content->closeWindowCompletion = [this] { forget(); };
     QObject::connect(window, &CustomTittleWindowController::didCloseWindow, window, [this] { forget(); });
   } else {
     viewController_->setCreateGroupType(*type, main);
   }
   if (contact) viewController_->setupDefaultSelectContact(contact);
-  CustomTittleWindowController* window = windowController_;
-  const QWidget* host = over ? over->window() : nullptr;
-  if (host && host != window && host->isVisible() && !window->isVisible())
-    window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(windowController_, over, windowpresent::Place::CentreWhenHidden);
 }
 
 void CreateGroupWindow::forget() {

@@ -22,6 +22,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -35,17 +36,8 @@ constexpr int kRoomChangedType = 4;
 
 // The header's photo or initials as a disc.
 QPixmap disc(const QImage& image) {
-  QPixmap out(kAvatarSide, kAvatarSide);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath circle;
-  circle.addEllipse(QRectF(0, 0, kAvatarSide, kAvatarSide));
-  painter.setClipPath(circle);
-  painter.drawImage(QRectF(0, 0, kAvatarSide, kAvatarSide),
-                    image.scaled(kAvatarSide, kAvatarSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-  return out;
+  return QPixmap::fromImage(circleimage::stretched(
+      image.scaled(kAvatarSide, kAvatarSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation), kAvatarSide));
 }
 
 QString colorCss(const QString& hex) {

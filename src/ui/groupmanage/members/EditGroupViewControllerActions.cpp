@@ -22,6 +22,7 @@
 #include "ui/forward/OwnerChooserSetup.h"
 #include "ui/groupmanage/members/EditGroupViewController.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
+#include "ui/groupmanage/members/KickConfirm.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 using namespace groupmembertexts;
@@ -51,6 +52,21 @@ void alertNoPositionSent() {
       {{QStringLiteral("msg"), platform::stringWithFormat("%@(%d)", foundation::localized(kTimeoutKey), -998)}});
 }
 
+// A role change's answer: the refusal or failure shown; true when it went through.
+bool positionChangeAccepted(EditGroupViewController& view, const std::optional<platform::Error>& error, qint64 status) {
+  if (!error && status == groupmembers::kStatusNoPermission) {
+    view.showAlert(foundation::localized(kAdminOnlyKey));
+  } else if (!error && status == groupmembers::kStatusTooManyAdmins) {
+    view.showAlert(foundation::localized(kTooManyAdminsKey));
+  } else if (error || status != groupmembers::kStatusOK) {
+    view.showAlert(
+        platform::stringWithFormat("%@ (%d)", foundation::localized(kTimeoutKey), error ? error->code : status));
+  } else {
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Roles ----
@@ -78,18 +94,10 @@ void EditGroupViewController::setPosition(const ContactPtr& contact, int positio
                                        const std::optional<platform::Error>& error) {
         const qint64 status = api::replyStatus(data.json);
         onView(weakSelf, [id, position, ownRow, error, status](EditGroupViewController& view) {
-          if (!error && status == groupmembers::kStatusNoPermission) {
-            view.showAlert(foundation::localized(kAdminOnlyKey));
-          } else if (!error && status == groupmembers::kStatusTooManyAdmins) {
-            view.showAlert(foundation::localized(kTooManyAdminsKey));
-          } else if (error || status != groupmembers::kStatusOK) {
-            view.showAlert(platform::stringWithFormat("%@ (%d)", foundation::localized(kTimeoutKey),
-                                                      error ? error->code : status));
-          } else {
-            view.viewModel()->updateLocaGroupInfoWithlUser(id, position, view.selectGroup());
-            if (ownRow) view.reloadUI();
-            view.tableView()->reloadData();
-          }
+          if (!positionChangeAccepted(view, error, status)) return;
+          view.viewModel()->updateLocaGroupInfoWithlUser(id, position, view.selectGroup());
+          if (ownRow) view.reloadUI();
+          view.tableView()->reloadData();
         });
       });
 }
@@ -111,18 +119,10 @@ void EditGroupViewController::changeBotAccount(const ContactPtr& contact, int po
                                     const std::optional<platform::Error>& error) {
         const qint64 status = api::replyStatus(data.json);
         onView(weakSelf, [botName, position, error, status](EditGroupViewController& view) {
-          if (!error && status == groupmembers::kStatusNoPermission) {
-            view.showAlert(foundation::localized(kAdminOnlyKey));
-          } else if (!error && status == groupmembers::kStatusTooManyAdmins) {
-            view.showAlert(foundation::localized(kTooManyAdminsKey));
-          } else if (error || status != groupmembers::kStatusOK) {
-            view.showAlert(platform::stringWithFormat("%@ (%d)", foundation::localized(kTimeoutKey),
-                                                      error ? error->code : status));
-          } else {
-            const GroupInfoPtr& group = view.selectGroup();
-            groupmembers::storeBotIds(group, groupmembers::withBotPosition(group->bot_ids, botName, position));
-            view.tableView()->reloadData();
-          }
+          if (!positionChangeAccepted(view, error, status)) return;
+          const GroupInfoPtr& group = view.selectGroup();
+          groupmembers::storeBotIds(group, groupmembers::withBotPosition(group->bot_ids, botName, position));
+          view.tableView()->reloadData();
         });
       });
 }
@@ -167,23 +167,9 @@ void EditGroupViewController::removeMember(int row) {
   if (contactKicking_) return;
   const ContactPtr contact = contactAt(row);
   if (!contact || !selectGroup_) return;
-  contactKicking_ = true;
-  QWidget* before = alertWindowController();
-  View weakSelf(this);
-  showConfirm(platform::stringWithFormat(foundation::localized(kConfirmKickKey), contact->searchKey()), false,
-              [weakSelf, contact](PopupAlertViewController*, qint32 index) {
-                if (!weakSelf) return;
-                if (index != 0) {
-                  weakSelf->contactKicking_ = false;
-                  return;
-                }
-                if (contact->isBotAccount())
-                  weakSelf->removeFromBot_Kick(contact);
-                else
-                  weakSelf->removeFromGroup_Kick(contact);
-              });
-  // A confirmation that could not show (another alert is up) never answers.
-  if (alertWindowController() == before) contactKicking_ = false;
+  groupmembers::confirmKick(*this, contact, &EditGroupViewController::contactKicking_,
+                            &EditGroupViewController::removeFromBot_Kick,
+                            &EditGroupViewController::removeFromGroup_Kick);
 }
 
 void EditGroupViewController::removeFromGroup_Kick(const ContactPtr& contact) {

@@ -7,6 +7,7 @@
 #include "ui/groupmanage/members/GroupBanMemberListViewController.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 namespace {
 
@@ -15,21 +16,10 @@ GroupInfoPtr groupOf(const QVariantMap& userInfo) {
 }
 
 void present(CustomTittleWindowController* window, QWidget* over) {
-  const QWidget* host = over ? over->window() : nullptr;
-  if (host && host != window && host->isVisible() && !window->isVisible())
-    window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(window, over, windowpresent::Place::CentreWhenHidden);
 }
 
-void closeAndDrop(QPointer<CustomTittleWindowController>& window) {
-  if (CustomTittleWindowController* w = window) {
-    w->closeWindow();
-    w->deleteLater();
-  }
-  window = nullptr;
-}
+using windowpresent::closeAndDrop;
 
 }  // namespace
 

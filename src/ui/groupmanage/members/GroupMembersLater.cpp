@@ -1,20 +1,15 @@
 #include "ui/groupmanage/members/GroupMembersLater.h"
 
+#include "ui/foundation/HookSlot.h"
+
 namespace groupmemberslater {
 
-namespace {
-Later& current() {
-  static Later later;
-  return later;
-}
-}  // namespace
-
 void setLater(Later later) {
-  current() = std::move(later);
+  uihooks::slot<Later>() = std::move(later);
 }
 
 const Later& later() {
-  return current();
+  return uihooks::slot<Later>();
 }
 
 }  // namespace groupmemberslater

@@ -1,20 +1,15 @@
 #include "ui/groupmanage/subgroups/SubGroupLater.h"
 
+#include "ui/foundation/HookSlot.h"
+
 namespace subgrouplater {
 
-namespace {
-Later& current() {
-  static Later hooks;
-  return hooks;
-}
-}  // namespace
-
 void setLater(Later later) {
-  current() = std::move(later);
+  uihooks::slot<Later>() = std::move(later);
 }
 
 const Later& later() {
-  return current();
+  return uihooks::slot<Later>();
 }
 
 }  // namespace subgrouplater

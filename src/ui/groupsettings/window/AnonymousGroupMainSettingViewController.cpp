@@ -81,25 +81,19 @@ void AnonymousGroupMainSettingViewController::setCurrentIndex(qint32 index) {
 void AnonymousGroupMainSettingViewController::createDefaultItems() {
   QList<GroupSettingItem> items;
   const bool manager = roomInfo_.isManager();
+  // The groups' entries are numbered in order from 1; a chat's numbers stay when some are hidden.
+  QStringList titles;
   switch (roomInfo_.kind()) {
     case Kind::AnonymousGroup:
-      items.append(GroupSettingItem::createItem(text("Secret Chat Name/Photo"), 1));
-      items.append(GroupSettingItem::createItem(text("Secret Chat Description"), 2));
-      items.append(GroupSettingItem::createItem(membersTitle(manager), 3));
-      items.append(GroupSettingItem::createItem(text("Edit Personal Profile"), 4));
-      items.append(GroupSettingItem::createItem(text("Chatroom Settings"), 5));
-      if (manager) items.append(GroupSettingItem::createItem(text("Group Management"), 6));
+      titles = {text("Secret Chat Name/Photo"), text("Secret Chat Description"), membersTitle(manager),
+                text("Edit Personal Profile"), text("Chatroom Settings")};
+      if (manager) titles.append(text("Group Management"));
       break;
     case Kind::Group:
-      items.append(GroupSettingItem::createItem(text("Group Name/Profile Photo"), 1));
-      items.append(GroupSettingItem::createItem(membersTitle(manager), 2));
-      items.append(GroupSettingItem::createItem(text("Chatroom Settings"), 3));
-      items.append(GroupSettingItem::createItem(text("Tags"), 4));
+      titles = {text("Group Name/Profile Photo"), membersTitle(manager), text("Chatroom Settings"), text("Tags")};
       if (manager)
-        items.append(GroupSettingItem::createItem(roomInfo_.group()->mainGroupId.value_or(0) > 0
-                                                      ? text("window_title_subgroup_management")
-                                                      : text("Group Management"),
-                                                  5));
+        titles.append(roomInfo_.group()->mainGroupId.value_or(0) > 0 ? text("window_title_subgroup_management")
+                                                                     : text("Group Management"));
       break;
     case Kind::Chat: {
       const bool hideout = roomInfo_.isPersonalHideout();
@@ -111,6 +105,8 @@ void AnonymousGroupMainSettingViewController::createDefaultItems() {
     case Kind::None:
       break;
   }
+  for (qsizetype i = 0; i < titles.size(); ++i)
+    items.append(GroupSettingItem::createItem(titles[i], static_cast<qint32>(i + 1)));
   items_ = items;
 }
 
@@ -131,106 +127,96 @@ void AnonymousGroupMainSettingViewController::changeViewType(qint32 page) {
 }
 
 void AnonymousGroupMainSettingViewController::changeAnonymousViewType(qint32 page) {
-  const auto& hooks = groupsettingslater::later();
   const auto group = roomInfo_.group();
   switch (page) {
     case 1:
-      addLaterPage(hooks.profilePage ? hooks.profilePage(roomInfo_, 1) : nullptr, "profile");
-      break;
+      return showProfilePage(1, "profile");
     case 2: {
       auto* description = new AnonymousGroupDescViewController;
       description->setGroupInfo(group);
-      addNewVCToRight(description);
-      break;
+      return addNewVCToRight(description);
     }
-    case 3:
-      addLaterPage(hooks.anonymousMembersPage ? hooks.anonymousMembersPage(group) : nullptr, "anonymous members");
-      break;
+    case 3: {
+      const auto& hooks = groupsettingslater::later();
+      return addLaterPage(hooks.anonymousMembersPage ? hooks.anonymousMembersPage(group) : nullptr,
+                          "anonymous members");
+    }
     case 4:
-      addLaterPage(hooks.profilePage ? hooks.profilePage(roomInfo_, 0) : nullptr, "own profile");
-      break;
-    case 5: {
-      auto* settings = new AnonymousChatroomSettingViewController;
-      settings->setRoom(roomInfo_);
-      addNewVCToRight(settings);
-      break;
-    }
-    case 6: {
-      auto* management = new GroupManagementViewController;
-      management->isTempGroup = false;
-      management->setRoom(group);
-      addNewVCToRight(management);
-      break;
-    }
-    case 7: {
-      auto* subGroups = new SubGroupListViewController;
-      subGroups->mainGroupInfo = group;
-      addNewVCToRight(subGroups);
-      break;
-    }
+      return showProfilePage(0, "own profile");
+    case 5:
+      return showChatroomSettingsPage();
+    case 6:
+      return showManagementPage(false);
+    case 7:
+      return showSubGroupsPage();
     default:
-      break;
+      return;
   }
 }
 
 void AnonymousGroupMainSettingViewController::changeGroupViewType(qint32 page) {
-  const auto& hooks = groupsettingslater::later();
   const auto group = roomInfo_.group();
   switch (page) {
     case 1:
-      addLaterPage(hooks.profilePage ? hooks.profilePage(roomInfo_, 1) : nullptr, "profile");
-      break;
+      return showProfilePage(1, "profile");
     case 2: {
       auto* members = new EditGroupViewController;
       members->setSelectGroup(group);
-      addNewVCToRight(members);
-      break;
+      return addNewVCToRight(members);
     }
-    case 3: {
-      auto* settings = new AnonymousChatroomSettingViewController;
-      settings->setRoom(roomInfo_);
-      addNewVCToRight(settings);
-      break;
-    }
+    case 3:
+      return showChatroomSettingsPage();
     case 4:
-      addLaterPage(hooks.tagsPage ? hooks.tagsPage(roomInfo_) : nullptr, "tags");
-      break;
-    case 5: {
-      auto* management = new GroupManagementViewController;
-      management->isTempGroup = group->disbandTimestamp.value_or(0) > 0;
-      management->setRoom(group);
-      addNewVCToRight(management);
-      break;
-    }
-    case 6: {
-      auto* subGroups = new SubGroupListViewController;
-      subGroups->mainGroupInfo = group;
-      addNewVCToRight(subGroups);
-      break;
-    }
+      return showTagsPage();
+    case 5:
+      return showManagementPage(group->disbandTimestamp.value_or(0) > 0);
+    case 6:
+      return showSubGroupsPage();
     default:
-      break;
+      return;
   }
 }
 
 void AnonymousGroupMainSettingViewController::changeChatViewType(qint32 page) {
-  const auto& hooks = groupsettingslater::later();
   switch (page) {
     case 1:
-      addLaterPage(hooks.profilePage ? hooks.profilePage(roomInfo_, 1) : nullptr, "name and note");
-      break;
-    case 2: {
-      auto* settings = new AnonymousChatroomSettingViewController;
-      settings->setRoom(roomInfo_);
-      addNewVCToRight(settings);
-      break;
-    }
+      return showProfilePage(1, "name and note");
+    case 2:
+      return showChatroomSettingsPage();
     case 3:
-      addLaterPage(hooks.tagsPage ? hooks.tagsPage(roomInfo_) : nullptr, "tags");
-      break;
+      return showTagsPage();
     default:
-      break;
+      return;
   }
+}
+
+void AnonymousGroupMainSettingViewController::showProfilePage(qint32 mode, const char* what) {
+  const auto& hooks = groupsettingslater::later();
+  addLaterPage(hooks.profilePage ? hooks.profilePage(roomInfo_, mode) : nullptr, what);
+}
+
+void AnonymousGroupMainSettingViewController::showTagsPage() {
+  const auto& hooks = groupsettingslater::later();
+  addLaterPage(hooks.tagsPage ? hooks.tagsPage(roomInfo_) : nullptr, "tags");
+}
+
+void AnonymousGroupMainSettingViewController::showChatroomSettingsPage() {
+  auto* settings = new AnonymousChatroomSettingViewController;
+  settings->setRoom(roomInfo_);
+  addNewVCToRight(settings);
+}
+
+void AnonymousGroupMainSettingViewController::showManagementPage(bool isTempGroup) {
+  auto* management = new GroupManagementViewController;
+  management->isTempGroup = isTempGroup;
+  management->setRoom(roomInfo_.group());
+  addNewVCToRight(management);
+}
+
+void AnonymousGroupMainSettingViewController::showSubGroupsPage() {
+  auto* subGroups = new SubGroupListViewController;
+  subGroups->mainGroupInfo = roomInfo_.group();
+  addNewVCToRight(subGroups);
 }
 
 void AnonymousGroupMainSettingViewController::addLaterPage(QWidget* page, const char* what) {

@@ -64,6 +64,12 @@ class AnonymousGroupMainSettingViewController : public QWidget {
   void changeAnonymousViewType(qint32 page);
   void changeGroupViewType(qint32 page);
   void changeChatViewType(qint32 page);
+  // The pages more than one kind of room shows.
+  void showProfilePage(qint32 mode, const char* what);
+  void showTagsPage();
+  void showChatroomSettingsPage();
+  void showManagementPage(bool isTempGroup);
+  void showSubGroupsPage();
   void addNewVCToRight(QWidget* controller);
   // A page built elsewhere: the pane shows what the maker made, or nothing.
   void addLaterPage(QWidget* page, const char* what);

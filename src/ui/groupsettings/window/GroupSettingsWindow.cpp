@@ -7,20 +7,12 @@
 #include "core/rooms/Contact.h"
 #include "ui/groupsettings/window/AnonymousGroupMainSettingViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 namespace {
 
 const QString kRoomInfoKey = QStringLiteral("roomInfo");
 const QString kPreIndexKey = QStringLiteral("preIndex");
-
-void present(CustomTittleWindowController* window, QWidget* over) {
-  const QWidget* host = over ? over->window() : nullptr;
-  if (host && host != window && host->isVisible() && !window->isVisible())
-    window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
-}
 
 }  // namespace
 
@@ -49,28 +41,17 @@ void GroupSettingsWindow::open(const QVariantMap& userInfo, QWidget* over) {
   const QString title = titleFor(room);
   if (const auto group = room.group(); group && group->memberList.isEmpty()) groupmembers::reloadMemberList(group);
   if (!windowController_ || !viewController_) {
-    if (CustomTittleWindowController* old = windowController_) {
-      old->closeWindow();
-      old->deleteLater();
-    }
-    auto* window = new CustomTittleWindowController(title);
-    auto* content = new AnonymousGroupMainSettingViewController;
-    window->setContentViewController(content);
-    windowController_ = window;
-    viewController_ = content;
+    windowpresent::closeAndDrop(windowController_);
+    windowpresent::adopt(windowController_, viewController_, title, new AnonymousGroupMainSettingViewController);
   }
   windowController_->setTitleStr(title);
   viewController_->setRoomInfo(room);
   if (userInfo.contains(kPreIndexKey)) viewController_->setPreIndex(userInfo.value(kPreIndexKey).toInt());
   viewController_->checkPreIndex();
-  present(windowController_, over);
+  windowpresent::present(windowController_, over, windowpresent::Place::CentreWhenHidden);
 }
 
 void GroupSettingsWindow::closeAll() {
-  if (CustomTittleWindowController* window = windowController_) {
-    window->closeWindow();
-    window->deleteLater();
-  }
-  windowController_ = nullptr;
+  windowpresent::closeAndDrop(windowController_);
   viewController_ = nullptr;
 }

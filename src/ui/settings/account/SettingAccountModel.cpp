@@ -8,6 +8,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/settings/SettingReply.h"
 
 SettingAccountModel::SettingAccountModel(QObject* parent) : DNMRBaseModel(parent) {}
 
@@ -34,17 +35,7 @@ void SettingAccountModel::save(bool isName, const QString& value, std::function<
       [self, isName, value, successCompletion](const api::ReplyData& data, const api::HttpResponse&,
                                                const std::optional<platform::Error>& error) {
         platform::DispatchQueue::main()->async([self, isName, value, successCompletion, data, error] {
-          if (!self) return;
-          self->notifyDataLoading(false);
-          if (error) {
-            self->showErrorWithErrorObject(*error);
-            return;
-          }
-          const qint64 status = api::replyStatus(data.json);
-          if (status != 1) {
-            self->showErrorWithErrorObject(QVariant::fromValue(status));
-            return;
-          }
+          if (!self || !settingreply::accepted(*self, data, error)) return;
           if (isName)
             LoginManager::instance().setLoginDisplayName(value);
           else

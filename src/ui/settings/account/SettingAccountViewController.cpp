@@ -24,6 +24,7 @@
 #include "core/signin/IdleLogout.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
@@ -131,17 +132,15 @@ void SettingAccountViewController::customUI() {
   layout->setSpacing(8);
 
   // Avatar with its camera badge.
-  auto* avatarHolder = new QWidget(content);
-  avatarHolder->setFixedSize(kAvatarSide, kAvatarSide);
-  avatarImageView = new QLabel(avatarHolder);
-  avatarImageView->setGeometry(0, 0, kAvatarSide, kAvatarSide);
-  nameAvatarContentView = new NameAvatarView(QRect(0, 0, kAvatarSide, kAvatarSide), avatarHolder);
+  const avatarstack::Parts avatar = avatarstack::make(content, kAvatarSide);
+  avatarImageView = avatar.image;
+  nameAvatarContentView = avatar.initials;
   if (nameAvatarContentView->nameLabel) {
     QFont font = nameAvatarContentView->nameLabel->font();
     font.setPixelSize(26);
     nameAvatarContentView->nameLabel->setFont(font);
   }
-  clearCaremaButton = new CursorButton(avatarHolder);
+  clearCaremaButton = new CursorButton(avatar.host);
   clearCaremaButton->setGeometry(kAvatarSide - 26, kAvatarSide - 26, 26, 26);
   const QImage camera = StyleUtil::getImageByName(QStringLiteral("icon_setting_changephoto"));
   if (camera.isNull())
@@ -150,7 +149,7 @@ void SettingAccountViewController::customUI() {
     clearCaremaButton->setIcon(QIcon(QPixmap::fromImage(camera)));
   clearCaremaButton->setStyleSheet(
       QStringLiteral("QPushButton { border: none; border-radius: 13px; background: #ffffff; }"));
-  layout->addWidget(avatarHolder, 0, Qt::AlignHCenter);
+  layout->addWidget(avatar.host, 0, Qt::AlignHCenter);
 
   nameLabel = caption(content, loc("setting_account_name_label"));
   layout->addWidget(nameLabel);

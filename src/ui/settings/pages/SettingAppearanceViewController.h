@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "core/foundation/NotificationNames.h"
 #include "ui/settings/pages/ChatWallpaperViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
@@ -28,7 +29,7 @@ class SettingAppearanceViewController : public DNMRAlertBaseViewController {
   Q_OBJECT
 
  public:
-  static inline const QString kReloadChatAppearanceNotification = QStringLiteral("D_Reload_Chat_Appearance");
+  static inline const QString& kReloadChatAppearanceNotification = foundation::kReloadChatAppearanceNotification;
   static constexpr int kFontSizes[] = {15, 17, 19, 23};
 
   explicit SettingAppearanceViewController(QWidget* parent = nullptr);

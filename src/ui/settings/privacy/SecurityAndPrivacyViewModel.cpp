@@ -8,6 +8,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/settings/SettingReply.h"
 
 namespace {
 
@@ -76,17 +77,7 @@ void SecurityAndPrivacyViewModel::send(Field field, bool value) {
                                            [self, field, number](const api::ReplyData& data, const api::HttpResponse&,
                                                                  const std::optional<platform::Error>& error) {
                                              platform::DispatchQueue::main()->async([self, field, number, data, error] {
-                                               if (!self) return;
-                                               self->notifyDataLoading(false);
-                                               if (error) {
-                                                 self->showErrorWithErrorObject(*error);
-                                                 return;
-                                               }
-                                               const qint64 status = api::replyStatus(data.json);
-                                               if (status != 1) {
-                                                 self->showErrorWithErrorObject(QVariant::fromValue(status));
-                                                 return;
-                                               }
+                                               if (!self || !settingreply::accepted(*self, data, error)) return;
                                                if (field == Field::FilterMessage) self->filterMessage = number;
                                                if (field == Field::PreventSearch) self->preventSearch = number;
                                                if (field == Field::PreventInviteChatroom)

@@ -37,24 +37,14 @@ QPixmap roundedPreview(const QImage& fitted) {
 
 ChatroomSettingAppearanceCellView::ChatroomSettingAppearanceCellView(QWidget* parent) : DefaultTableCellView(parent) {
   setCursor(Qt::PointingHandCursor);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 8);
-  contentView = new QWidget(this);
-  outer->addWidget(contentView);
-  auto* layout = new QHBoxLayout(contentView);
-  layout->setContentsMargins(24, 8, 24, 0);
-  layout->setSpacing(12);
-  auto* texts = new QVBoxLayout();
-  texts->setSpacing(4);
-  titleLabel = settingrows::makeLabel(contentView, 14, "03071a");
+  const settingrows::TextRow row = settingrows::makeTextRow(this, true);
+  contentView = row.contentView;
+  QHBoxLayout* layout = row.layout;
+  titleLabel = row.title;
   titleLabel->setText(foundation::localized(QStringLiteral("title_settingAppearance")));
-  wallPaperLabel = settingrows::makeLabel(contentView, 14, "8D92A6", true);
+  wallPaperLabel = row.detail;
   wallPaperLabel->setText(foundation::localized(QStringLiteral("Chat Wallpaper")));
   wallPaperLabel->adjustSize();
-  texts->addWidget(titleLabel);
-  texts->addWidget(wallPaperLabel);
-  texts->addStretch(1);
-  layout->addLayout(texts, 1);
   bgImgView = new QLabel(contentView);
   bgImgView->setFixedSize(kPreviewWidth, kPreviewHeight);
   bgImgView->setAlignment(Qt::AlignCenter);

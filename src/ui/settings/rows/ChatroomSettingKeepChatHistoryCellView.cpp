@@ -10,20 +10,11 @@
 
 ChatroomSettingKeepChatHistoryCellView::ChatroomSettingKeepChatHistoryCellView(QWidget* parent)
     : DefaultTableCellView(parent) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 8);
-  contentView = new QWidget(this);
-  outer->addWidget(contentView);
-  auto* layout = new QHBoxLayout(contentView);
-  layout->setContentsMargins(24, 8, 24, 0);
-  layout->setSpacing(12);
-  auto* texts = new QVBoxLayout();
-  texts->setSpacing(4);
-  titleLabel = settingrows::makeLabel(contentView, 14, "03071a");
-  descLabel = settingrows::makeLabel(contentView, 14, "8D92A6", true);
-  texts->addWidget(titleLabel);
-  texts->addWidget(descLabel);
-  layout->addLayout(texts, 1);
+  const settingrows::TextRow row = settingrows::makeTextRow(this, false);
+  contentView = row.contentView;
+  QHBoxLayout* layout = row.layout;
+  titleLabel = row.title;
+  descLabel = row.detail;
 
   auto* timeColumn = new QVBoxLayout();
   timeColumn->setSpacing(2);

@@ -72,45 +72,39 @@ void SettingsMainViewController::itemSelect(int pageIndex) {
   selectedPageIndex_ = pageIndex;
 }
 
+namespace {
+
+// The pages built elsewhere, by their index in the list, with the name the log gives them.
+struct LaterPage {
+  int pageIndex;
+  settingslater::PageMaker settingslater::Later::*maker;
+  const char* name;
+};
+
+constexpr LaterPage kLaterPages[] = {
+    {3, &settingslater::Later::aboutPage, "about"},
+    {5, &settingslater::Later::feedbackPage, "feedback"},
+    {7, &settingslater::Later::notificationPage, "notification"},
+    {8, &settingslater::Later::blockListPage, "block list"},
+    {9, &settingslater::Later::chatPage, "chat"},
+    {10, &settingslater::Later::languagePage, "language"},
+    {11, &settingslater::Later::appearancePage, "appearance"},
+    {12, &settingslater::Later::shortcutPage, "shortcut"},
+};
+
+}  // namespace
+
 QWidget* SettingsMainViewController::makePage(int pageIndex) {
-  const settingslater::Later& later = settingslater::later();
-  settingslater::PageMaker maker;
-  const char* name = "";
-  switch (pageIndex) {
-    case 0:
-      return new SettingAccountViewController();
-    case 6:
-      return new SettingSecurityViewController();
-    case 3:
-      maker = later.aboutPage, name = "about";
-      break;
-    case 5:
-      maker = later.feedbackPage, name = "feedback";
-      break;
-    case 7:
-      maker = later.notificationPage, name = "notification";
-      break;
-    case 8:
-      maker = later.blockListPage, name = "block list";
-      break;
-    case 9:
-      maker = later.chatPage, name = "chat";
-      break;
-    case 10:
-      maker = later.languagePage, name = "language";
-      break;
-    case 11:
-      maker = later.appearancePage, name = "appearance";
-      break;
-    case 12:
-      maker = later.shortcutPage, name = "shortcut";
-      break;
-    default:
-      return nullptr;
+  if (pageIndex == 0) return new SettingAccountViewController();
+  if (pageIndex == 6) return new SettingSecurityViewController();
+  for (const LaterPage& entry : kLaterPages) {
+    if (entry.pageIndex != pageIndex) continue;
+    const settingslater::PageMaker& maker = settingslater::later().*entry.maker;
+    QWidget* page = maker ? maker() : nullptr;
+    if (!page) DLogDebug("settings: no %s page to show", entry.name);
+    return page;
   }
-  QWidget* page = maker ? maker() : nullptr;
-  if (!page) DLogDebug("settings: no %s page to show", name);
-  return page;
+  return nullptr;
 }
 
 void SettingsMainViewController::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/settings/window/SettingsMainViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 SettingsWindow::SettingsWindow() = default;
 
@@ -12,18 +13,12 @@ SettingsWindow::~SettingsWindow() {
 
 void SettingsWindow::open(int preItem, QWidget* over) {
   closeAll();
-  auto* window = new CustomTittleWindowController(foundation::localized(QStringLiteral("setting_tittle")));
   auto* content = new SettingsMainViewController;
   content->setPreItem(preItem);
-  window->setContentViewController(content);
-  windowController_ = window;
-  viewController_ = content;
+  CustomTittleWindowController* window = windowpresent::adopt(
+      windowController_, viewController_, foundation::localized(QStringLiteral("setting_tittle")), content);
   QObject::connect(window, &CustomTittleWindowController::didCloseWindow, window, [window] { window->deleteLater(); });
-  const QWidget* host = over ? over->window() : nullptr;
-  if (host && host != window && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
-  window->activateWindow();
+  windowpresent::present(window, over, windowpresent::Place::Centre);
 }
 
 void SettingsWindow::bringToFront(QWidget* over) {

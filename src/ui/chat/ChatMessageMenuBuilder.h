@@ -1,0 +1,66 @@
+#pragma once
+// The one builder of the message menu for every kind of conversation: the kind's entries in the
+// order of the capability table, each shown when the source allows it, and wired to the action
+// the source names. The actions themselves (how a kind deletes, resends or edits) stay with the
+// code that does them. GUI thread only.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <utility>
+
+#include "ui/chat/ChatMessageCapabilities.h"
+#include "ui/chat/ChatMessageSubject.h"
+
+class ConversationSource;
+class IMTableCellView;
+class QAction;
+class QMenu;
+class QObject;
+
+namespace chatmenu {
+
+// The message a menu opens on, with the selected text and the cell that shows it (or null).
+struct MenuRequest {
+  ChatMessageSubject subject;
+  QString selectText;
+  IMTableCellView* cell = nullptr;
+};
+
+// The menu's items for the request, separators included, owned by `owner`.
+QList<QAction*> buildMenuItems(ConversationSource& source, const MenuRequest& request, QObject* owner);
+// Builds the menu over the source's widget and pops it up at the mouse pointer; it deletes itself
+// once closed.
+QMenu* popUpMenu(ConversationSource& source, const MenuRequest& request);
+
+// The action behind an entry of a chat's menu whose class names its actions as every chat does
+// (quoteMessage, editMessage, ...), each given the chosen item; empty for an entry without one.
+template <class Menu>
+std::function<void(QAction*)> chatAction(Menu& menu, Entry entry) {
+  using Action = void (Menu::*)(QAction*);
+  static const std::pair<Entry, Action> kActions[] = {
+      {Entry::Reply, &Menu::quoteMessage},
+      {Entry::Edit, &Menu::editMessage},
+      {Entry::Forward, &Menu::forwardMessage},
+      {Entry::Copy, &Menu::copyMessage},
+      {Entry::CopyPicture, &Menu::copyPictureByChat},
+      {Entry::CopyCaption, &Menu::copyCaptionByChat},
+      {Entry::MultiCopy, &Menu::multiCopyMessage},
+      {Entry::Pin, &Menu::pinMessage},
+      {Entry::Reminder, &Menu::remindMe},
+      {Entry::RemindOthers, &Menu::remindOthers},
+      {Entry::AddToPost, &Menu::addChatToPost},
+      {Entry::AddToAlbum, &Menu::addChatToAlbum},
+      {Entry::AddToKanban, &Menu::passMessageToKanban},
+      {Entry::SafeBox, &Menu::keepMessageByChat},
+      {Entry::SaveSticker, &Menu::onSaveCustomStickerMenu},
+      {Entry::Download, &Menu::downloadMessage},
+      {Entry::Resend, &Menu::resendMessage},
+      {Entry::ReadInfo, &Menu::openMessageInfo},
+      {Entry::Delete, &Menu::deleteMessage},
+  };
+  for (const auto& [known, action] : kActions)
+    if (known == entry) return [&menu, action = action](QAction* chosen) { (menu.*action)(chosen); };
+  return {};
+}
+
+}  // namespace chatmenu

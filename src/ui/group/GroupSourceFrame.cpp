@@ -1,0 +1,9 @@
+// What a group (ordinary or anonymous) decides about the view's frame.
+#include "ui/group/GroupSource.h"
+
+chatframe::FramePlan GroupSource::framePlan() const {
+  chatframe::FramePlan plan;
+  // The group view has always drawn the capture arrow's resting picture at its own size.
+  plan.scaleCaptureArrowResting = false;
+  return plan;
+}

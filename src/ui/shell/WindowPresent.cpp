@@ -1,0 +1,24 @@
+#include "ui/shell/WindowPresent.h"
+
+#include <QWidget>
+
+namespace windowpresent {
+
+void present(QWidget* window, QWidget* over, Place place) {
+  const QWidget* host = over ? over->window() : nullptr;
+  if (host && host != window && host->isVisible() && (place == Place::Centre || !window->isVisible()))
+    window->move(host->geometry().center() - window->rect().center());
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void closeAndDrop(QPointer<CustomTittleWindowController>& window) {
+  if (CustomTittleWindowController* shown = window) {
+    shown->closeWindow();
+    shown->deleteLater();
+  }
+  window = nullptr;
+}
+
+}  // namespace windowpresent
