@@ -83,8 +83,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   bool seperatedInWindow = false;
   // The display rows in display order; the table's data source.
   QList<IMMessageUIModelPtr> messages;
-  // Row brought into view each time the view is about to be shown; -1 none.
-  int automaticallyScrollsToRow = -1;
+  // The row brought into view each time the view is shown is the base's automaticallyScrollsToRow.
   // The account's web servicer, fetched on first use and kept; null while the account has none.
   std::shared_ptr<DNMRIMWebServicer> IMWebServicer();
 
@@ -146,20 +145,15 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void messagesUpdatedMulti(const platform::Notification& notification);
 
   // ---- Scrolling, date tip, go-down button ----
-  static constexpr int kGoDownButtonSize = 40;
-  void tableViewScrollToBottom();
-  bool currentIsbottom();
+  // (The date tip and the go-down button's state are the base's.)
+  // The end shows within a pixel; going there reloads the table first.
+  void tableViewScrollToBottom() override;
+  bool currentIsbottom() override;
   // false scrolls to the end at once; true only when the end already shows.
   void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
   void myBoundsChangeNotificationHandler();
-  void showDateTipViewByFirstRow(int row);
-  CursorButton* goDownButton() const { return goDownButton_; }
   void initializeGoDownButton();
-  void setGoDownButtonHidden(bool hidden);
-  void updateGoDownButton();
-  void updateGoDownButtonAfterDelay();
-  void updateGoDownButtonPosition();
-  void updateGoDownButtonHidden();
+  void updateGoDownButtonPosition() override;
   void onGoDownButton();
 
   // ---- BroadcastRowContext ----
@@ -232,14 +226,11 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void applyPage(PageRecords& records);
   void buildViews();
   void buildLayoutViews();
-  void layoutDateTipView();
   using Token = platform::NotificationCenter::ObserverToken;
 
   BroadcastIMViewRows rowBuilder_;
   IMTableView* tableView_ = nullptr;
   IMDateTipView* dateTipView_ = nullptr;
-  QPointer<CursorButton> goDownButton_;
-  QPointer<QTimer> goDownTimer_;
   QPointer<QTimer> refreshTimer_;
   std::shared_ptr<DNMRIMWebServicer> webServicer_;
   quint64 loadGeneration_ = 0;

@@ -1,5 +1,5 @@
-// Scrolling the broadcast list: whether the end shows, the date tip over the first visible row
-// and the go-down button.
+// Scrolling the broadcast list: whether the end shows, and the go-down button's place (the date
+// tip and the button's state are shared: ui/chat/ChatScroll.cpp).
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollBar>
@@ -13,10 +13,8 @@
 
 namespace {
 
-constexpr int kDateTipTop = 8;
 constexpr int kGapAbove = 19;
 constexpr int kGapFromScroller = 9;
-constexpr int kUpdateDelayMs = 500;
 
 }  // namespace
 
@@ -42,36 +40,12 @@ void BroadcastIMViewController::myBoundsChangeNotificationHandler() {
   updateGoDownButtonAfterDelay();
 }
 
-void BroadcastIMViewController::showDateTipViewByFirstRow(int row) {
-  if (row < 0 || row >= messages.size()) return;
-  dateTipView_->setText(StyleUtil::normalrizeDateString(messages[row]->date));
-  layoutDateTipView();
-  dateTipView_->show();
-  dateTipView_->raise();
-}
-
-void BroadcastIMViewController::layoutDateTipView() {
-  const QRect table = tableView_->geometry();
-  const int rowsWidth = table.width() - tableView_->verticalScrollBar()->width();
-  const QSize size = dateTipView_->sizeHint();
-  const int width = std::min(size.width(), std::max(0, rowsWidth));
-  dateTipView_->setGeometry(table.x() + (rowsWidth - width) / 2, table.y() + kDateTipTop, width, size.height());
-}
-
 void BroadcastIMViewController::initializeGoDownButton() {
   if (goDownButton_) return;
   goDownButton_ = chatbar::makeGoDownButton(this, [this] { onGoDownButton(); });
   updateGoDownButtonPosition();
   setGoDownButtonHidden(true);
   goDownButton_->raise();
-}
-
-void BroadcastIMViewController::setGoDownButtonHidden(bool hidden) {
-  if (goDownButton_) goDownButton_->setHidden(hidden);
-}
-
-void BroadcastIMViewController::updateGoDownButtonHidden() {
-  setGoDownButtonHidden(currentIsbottom());
 }
 
 void BroadcastIMViewController::updateGoDownButtonPosition() {
@@ -81,22 +55,6 @@ void BroadcastIMViewController::updateGoDownButtonPosition() {
   const int barTop = toolbarTopLineView ? toolbarTopLineView->geometry().top() : height();
   goDownButton_->move(right - kGoDownButtonSize, barTop - kGapAbove - kGoDownButtonSize);
   goDownButton_->raise();
-}
-
-void BroadcastIMViewController::updateGoDownButton() {
-  updateGoDownButtonHidden();
-  updateGoDownButtonPosition();
-}
-
-void BroadcastIMViewController::updateGoDownButtonAfterDelay() {
-  if (!goDownTimer_) {
-    goDownTimer_ = new QTimer(this);
-    goDownTimer_->setSingleShot(true);
-    goDownTimer_->setInterval(kUpdateDelayMs);
-    connect(goDownTimer_, &QTimer::timeout, this, [this] { updateGoDownButton(); });
-  }
-  // Restarting drops the update still pending.
-  goDownTimer_->start();
 }
 
 void BroadcastIMViewController::onGoDownButton() {

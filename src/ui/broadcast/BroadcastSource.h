@@ -11,6 +11,10 @@ class BroadcastSource : public ConversationSource {
   conversation::Kind kind() const override { return conversation::Kind::Broadcast; }
 
   // ---- Records and pages ----
+  // The list shows its newest page only; the rows, the table and the date tip are shared.
+  QList<IMMessageUIModelPtr>& pageRows() override;
+  IMTableView& pageTable() override;
+  IMDateTipView* pageDateTip() override;
 
   // ---- Live updates ----
 

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/conversation/Paging.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/RichText.h"
@@ -159,6 +161,105 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   virtual ConversationSource* source() { return nullptr; }
   // The compose bar every chat view shares (ui/chat/ChatComposeBar.h); null in the bare base.
   virtual class ChatComposeBar* composeBar() { return nullptr; }
+
+  // --- Records and pages (ui/chat/ChatPager*.cpp; the decisions: core/conversation/Paging.h) ---
+  // Records are read off the GUI thread with the source's reader; their rows are made and applied
+  // on it when the answer comes back, and only the answer of the newest read is applied.
+  static constexpr int kPageSize = conversation::kPageSize;
+  static constexpr int kNewerPage = 0;
+  static constexpr int kOlderPage = 1;
+  conversation::Paging& paging() { return paging_; }
+  // The newest page, or only the first unread record (showing the view jumps there).
+  void loadData();
+  // The pages around `target` (with the own unfinished records when the newest are among them);
+  // `then` runs once the rows are in (the caller reloads the table and scrolls).
+  void loadDataFromChat(const std::shared_ptr<MessageProtocol>& target, std::function<void()> then = {});
+  // Reads the page beyond the oldest (kOlderPage) or newest (kNewerPage) held record off the GUI
+  // thread; `loadingMore` stays set until its answer is applied or a newer read drops it.
+  void loadMoreData(int direction);
+  // A read started and its answer is not applied yet.
+  bool pageReadPending() const { return paging_.readPending(); }
+  // Marks the first unread row (an album: any unread photo) and clears the mark of the rows
+  // above it; its index, or none.
+  std::optional<int> setShowUnreadLabel();
+  using PageRead = std::function<conversation::PageRecords(const conversation::RecordReader& reader)>;
+  using PageApply = std::function<void(conversation::PageRecords& page)>;
+  // Reads with `read` off the GUI thread, then runs `apply` on the GUI thread while the view lives
+  // and no later read has started. False when there is nothing to read from.
+  bool readRecordsOffThread(PageRead read, PageApply apply);
+
+ private:
+  conversation::Paging paging_;
+
+ public:
+  // The paging state under the names the views' callers use.
+  bool& haveMoreOldMessage = paging_.haveMoreOld;
+  bool& haveMoreNewMessage = paging_.haveMoreNew;
+  bool& loadingMore = paging_.loadingMore;
+  std::shared_ptr<MessageProtocol>& firstNormalChat = paging_.first;
+  std::shared_ptr<MessageProtocol>& lastNormalChat = paging_.last;
+  // Row to bring into view the next time the view is shown; -1 = none.
+  int automaticallyScrollsToRow = -1;
+
+ protected:
+  // The first showing's read marking waits for the page being read (it must see what is unread).
+  bool firstReadAfterPage_ = false;
+
+ private:
+  void applyNewestPage(conversation::PageRecords& page);
+  void applyPageAround(const std::shared_ptr<MessageProtocol>& target, conversation::PageRecords& page,
+                       const std::function<void()>& then);
+  void applyPageBeyond(const std::shared_ptr<MessageProtocol>& anchor, conversation::PageRecords& page,
+                       conversation::End end);
+  // Past the held-row limit, rows far from the screen at the end the page did not come to go.
+  void letGoOfFarRows(bool olderCame);
+  // The table serves this view's rows.
+  bool tableServesView();
+
+ public:
+  // --- Scrolling (ui/chat/ChatPagerJump.cpp, ui/chat/ChatScroll.cpp) ---
+  // Brings the record's row to the middle of the view, loading the pages around it when it is
+  // not held; an album photo stands for its album record (read off the GUI thread, and only the
+  // newest jump goes on).
+  void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
+  // The table shows `visible`: reaching the top or the bottom reads the page beyond that end.
+  void readPageAtEnd(const QRectF& visible);
+  // The date tip shows the date of `row`, centred over the rows.
+  void showDateTipViewByFirstRow(int row);
+  void layoutDateTipView();
+  // No more than the last row's height is left below the visible part.
+  virtual bool currentIsbottom();
+  // The last row's height; 0 without rows.
+  double getLastCellHeight();
+  // The last row comes into view and the go-down button hides.
+  virtual void tableViewScrollToBottom();
+  // The round button that brings the user back to the newest rows; null until first shown.
+  static constexpr int kGoDownButtonSize = 40;
+  CursorButton* goDownButton() const;
+  void setGoDownButtonHidden(bool hidden);
+  // Hidden at the bottom.
+  void updateGoDownButtonHidden();
+  // Each view places the button above its own input bar.
+  virtual void updateGoDownButtonPosition() {}
+  void updateGoDownButton();
+  // Updates the button 0.5 s later, replacing a request still pending.
+  void updateGoDownButtonAfterDelay();
+
+ protected:
+  QPointer<CursorButton> goDownButton_;
+  QPointer<QTimer> goDownTimer_;
+
+ private:
+  quint64 jumpGeneration_ = 0;
+
+ public:
+  // --- Live updates (ui/chat/ChatLive.cpp; the decisions: core/conversation/LiveDecisions.h) ---
+  // A batch of changed records of the conversation: the rows change on a working copy that
+  // replaces them in one step, so the table never sees a half-changed list.
+  void messagesUpdatedMulti(const platform::Notification& notification);
+  // A batch of received records: each goes in at its sorted place, takes its held row's place,
+  // or waits for its page while the newer rows are not held.
+  void messagesIncoming(const platform::Notification& notification);
 
   // --- Hot keys ---
   // What the main window's shortcuts do to the chat in its right pane (a chat in a window of its

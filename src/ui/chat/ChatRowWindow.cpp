@@ -7,16 +7,6 @@
 
 namespace chatrows {
 
-RowSpan rowsToLetGo(int rowCount, int firstVisible, int lastVisible, bool olderCame) {
-  if (rowCount <= kMaxHeldRows) return {};
-  if (olderCame) {
-    const int from = std::max(kMaxHeldRows, std::max(lastVisible, 0) + 1 + kRowsKeptAroundScreen);
-    return {std::min(from, rowCount), rowCount};
-  }
-  const int to = std::min(rowCount - kMaxHeldRows, std::max(firstVisible, 0) - kRowsKeptAroundScreen);
-  return {0, std::max(to, 0)};
-}
-
 std::pair<int, int> visibleRows(const IMTableView& table) {
   const IMTableRowRange range = table.rowsInRect(table.visibleRect());
   if (range.length <= 0) return {-1, -1};
@@ -58,12 +48,6 @@ bool letGoOfFarRows(QList<IMMessageUIModelPtr>& rows, IMTableView& table, bool o
     table.reloadDataForRowIndexes({0});
   }
   return true;
-}
-
-bool comesAfter(const MessageProtocol& record, const MessageProtocol* lastHeld) {
-  if (!lastHeld) return false;
-  const auto key = [](const MessageProtocol& r) { return r.server_time ? *r.server_time : r.time.value_or(0); };
-  return key(record) > key(*lastHeld);
 }
 
 }  // namespace chatrows

@@ -7,28 +7,18 @@
 #include <functional>
 #include <optional>
 
+#include "core/conversation/HeldRows.h"
 #include "ui/cells/IMMessageUIModel.h"
 
 class IMTableView;
 
 namespace chatrows {
 
-// The most rows a chat view holds once a page came in.
-constexpr int kMaxHeldRows = 400;
-// Rows within this many of the screen are never let go, whatever the limit.
-constexpr int kRowsKeptAroundScreen = 100;
-
-// Rows [from, to) of a list.
-struct RowSpan {
-  int from = 0;
-  int to = 0;
-  bool empty() const { return from >= to; }
-  int count() const { return to - from; }
-};
-
-// The rows to let go of `rowCount` rows, `firstVisible`..`lastVisible` on screen, after a page came
-// in at the top (`olderCame`: rows go at the bottom) or at the bottom (rows go at the top).
-RowSpan rowsToLetGo(int rowCount, int firstVisible, int lastVisible, bool olderCame);
+// The held-row rule itself has no widget (core/conversation/HeldRows.h).
+using conversation::kMaxHeldRows;
+using conversation::kRowsKeptAroundScreen;
+using conversation::RowSpan;
+using conversation::rowsToLetGo;
 
 // The table's first and last rows on screen; -1 each without rows.
 std::pair<int, int> visibleRows(const IMTableView& table);
@@ -47,10 +37,5 @@ std::optional<qsizetype> pageAnchorRow(const QList<IMMessageUIModelPtr>& rows, c
 bool letGoOfFarRows(QList<IMMessageUIModelPtr>& rows, IMTableView& table, bool olderCame,
                     const std::function<bool(const MessageProtocol&)>& ofView,
                     const std::function<void(const std::shared_ptr<MessageProtocol>& anchor)>& newEnd);
-
-// While newer pages are still to be read, a received message that comes after the newest held
-// record (`lastHeld`) arrives with them: put at the end now, it would stand before the rows
-// between. False without a held record.
-bool comesAfter(const MessageProtocol& record, const MessageProtocol* lastHeld);
 
 }  // namespace chatrows

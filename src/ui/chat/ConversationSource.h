@@ -7,14 +7,23 @@
 // Each area of the shared view adds its operations under its own heading below.
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/conversation/ConversationKind.h"
+#include "core/conversation/LiveDecisions.h"
+#include "core/conversation/Paging.h"
+#include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatFramePlan.h"
 #include "ui/foundation/IMTextView.h"
 
+class AlbumMedia;
+class Contact;
+class IMDateTipView;
+class IMTableView;
+class MessageProtocol;
 class QAction;
 class QKeyEvent;
 class QWidget;
@@ -22,15 +31,14 @@ namespace chatmenu {
 enum class Entry;
 struct MenuRequest;
 }  // namespace chatmenu
-class Contact;
-class IMMessageUIModel;
-class IMTableView;
-class MessageProtocol;
 namespace chatcells {
 struct Transfers;
 }
 namespace chatrowclicks {
 struct ItemValues;
+}
+namespace chatlive {
+struct BatchFlags;
 }
 
 class ConversationSource {
@@ -40,8 +48,65 @@ class ConversationSource {
   bool isGroupKind() const { return conversation::isGroupKind(kind()); }
 
   // ---- Records and pages ----
+  // The view's rows, oldest first; a row's tag is its record.
+  virtual QList<IMMessageUIModelPtr>& pageRows() = 0;
+  // The table the rows show in.
+  virtual IMTableView& pageTable() = 0;
+  // A reader over a copy of the conversation as it is now; null without one. GUI thread.
+  virtual std::shared_ptr<const conversation::RecordReader> recordReader() { return nullptr; }
+  // A copy of a shown record to read pages from (the read may fill in its server time); null
+  // for a record of another kind.
+  virtual conversation::RecordPtr copyToRead(const MessageProtocol& shown) { return nullptr; }
+  // The records' rows, sorted, without records already shown and records that make no row.
+  virtual QList<IMMessageUIModelPtr> rowsOfRecords(const conversation::Records& records) { return {}; }
+  // Whether a row's record is one of the conversation's own (pages read from those only).
+  virtual bool ownsRecord(const MessageProtocol& record) const { return false; }
+  // The first unread record came in place of the newest page: the view jumps there when shown.
+  virtual void firstUnreadCame(const conversation::RecordPtr& record) {}
+  // A row above the whole history dated `date` (the personal hideout's welcome tip); null: none.
+  virtual IMMessageUIModelPtr historyStartRow(double date) { return nullptr; }
+  // Before the newest page is read.
+  virtual void willReadNewest() {}
+  // The read marking of the first showing, which waited for the page read.
+  virtual void markReadAfterFirstPage() {}
+  // The height the row at `index` takes in the table.
+  virtual double pageRowHeight(const IMMessageUIModel& row, int index) { return 0; }
+  // The date tip over the first visible row.
+  virtual IMDateTipView* pageDateTip() { return nullptr; }
+  // Reads the album record of an album photo off the GUI thread; null when there is none.
+  virtual std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) { return {}; }
+  // Step two of a jump: the record (of the conversation's own kind) comes to the middle.
+  virtual void jumpToRecord(const conversation::RecordPtr& record, bool animated) {}
 
   // ---- Live updates ----
+  // The records of a batch notification of the engine when it is this conversation's; else none.
+  virtual QVariantList liveBatchOf(const QVariantMap& userInfo) { return {}; }
+  // The state a changed record of the conversation's own kind is in.
+  virtual conversation::Change changeOfRecord(const MessageProtocol& record) { return conversation::Change::Refresh; }
+  // The new row of a record whose state changed, in place of `shown`; null: the row stays.
+  virtual IMMessageUIModelPtr rebuiltRow(conversation::Change change, const conversation::RecordPtr& record,
+                                         const IMMessageUIModel& shown) {
+    return nullptr;
+  }
+  // A refreshed row takes the kind's fields of its record (files, videos, calls).
+  virtual void patchRefreshedRow(IMMessageUIModel& row, const conversation::RecordPtr& record,
+                                 chatlive::BatchFlags& flags) {}
+  // One photo of an album changed: the album's row follows.
+  virtual void albumPhotoChanged(QList<IMMessageUIModelPtr>& rows, const std::shared_ptr<AlbumMedia>& photo,
+                                 chatlive::BatchFlags& flags) {}
+  // A received album record's photos go to its shown row.
+  virtual void albumPhotosArrived(IMMessageUIModel& row, const conversation::RecordPtr& record) {}
+  // The record's row goes in at its sorted place, in place of the row it had.
+  virtual void addRecordRow(const conversation::RecordPtr& record) {}
+  // A pin came: the pinned list takes it; reloadLivePins shows the list again.
+  virtual void addLivePin(const conversation::RecordPtr& pin) {}
+  virtual void reloadLivePins() {}
+  // A record of the conversation was received (a group notes its last message time).
+  virtual void recordArrived(const MessageProtocol& record) {}
+  // Received records are about to go in.
+  virtual void willTakeReceived() {}
+  // What the gallery's reload notice names: the conversation.
+  virtual QVariant gallerySubject() { return {}; }
 
   // ---- Message menu ----
   // Whether the message allows the menu's entry: the capability table's rule with this kind's

@@ -121,52 +121,21 @@ class GroupIMViewController : public BaseMessageViewController,
   GroupSuspendTipView* groupSuspendTipView();
 
   // ---- Rows and paging ----
-  static constexpr int kPageSize = 25;
-  static constexpr int kNewerPage = 0;
-  static constexpr int kOlderPage = 1;
+  // The paging state and reads are the base's (ui/chat/ChatPager.cpp).
   QList<IMMessageUIModelPtr> rows;
-  bool haveMoreOldMessage = true;
-  bool haveMoreNewMessage = true;
-  bool loadingMore = false;
-  GroupChatPtr firstNormalChat;
-  GroupChatPtr lastNormalChat;
   GroupChatPtr firstUnreadChat;
   GroupChatPtr firstLoadTargetChat;
   GroupChatPtr yellowBGChat;
-  // Row to bring into view on the next appearance; -1 none.
-  int automaticallyScrollsToRow = -1;
-
-  // The newest page (the unread count plus a page), or only the first unread record: showing
-  // the view then jumps there.
-  void loadData();
-  // Up to a page either side of `target` (own unfinished messages at the bottom when the window
-  // reaches the newest); `then` runs once the rows are in (the caller reloads and scrolls).
-  void loadDataFromChat(const GroupChatPtr& target, std::function<void(GroupIMViewController&)> then = {});
-  // The page beyond the oldest (kOlderPage) or newest (kNewerPage) loaded record.
-  void loadMoreData(int direction);
-  // A read started and its answer is not applied yet.
-  bool pageReadPending() const { return appliedGeneration_ != loadGeneration_; }
 
   // ---- Scrolling ----
-  bool currentIsbottom();
-  double getLastCellHeight();
-  void tableViewScrollToBottom();
+  // (Paging, jumps, the date tip and the go-down button's state are the base's.)
   void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
   void myBoundsChangeNotificationHandler();
-  // Marks the first unread row (an album: any unread photo) and clears the rows above it.
-  std::optional<int> setShowUnreadLabel();
-  void showDateTipViewByFirstRow(int row);
-  // Brings the record's row to the middle, loading the window around it when it is not loaded;
-  // an album photo stands for its album message. With `animated` the row is highlighted.
-  void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
-  static constexpr int kGoDownButtonSize = 40;
-  CursorButton* goDownButton() const { return goDownButton_; }
+  // Step two of a jump (scrollToChat): the record's row comes to the middle, the window around it
+  // loaded first when it is not held. With `animated` the row is highlighted.
+  void scrollToRecord(const GroupChatPtr& target, bool animated);
   void initializeGoDownButton();
-  void setGoDownButtonHidden(bool hidden);
-  void updateGoDownButtonHidden();
-  void updateGoDownButtonPosition();
-  void updateGoDownButton();
-  void updateGoDownButtonAfterDelay();
+  void updateGoDownButtonPosition() override;
   void onGoDownButton();
 
   // ---- Life cycle ----
@@ -278,8 +247,6 @@ class GroupIMViewController : public BaseMessageViewController,
   // The engine's notifications ("NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE", "..._UPDATED_MUTLI",
   // "..._INCOMMING_MUTLI"); anything not of this group is ignored.
   void messageUpdated(const platform::Notification& notification);
-  void messagesUpdatedMulti(const platform::Notification& notification);
-  void messagesIncoming(const platform::Notification& notification);
   // "kConatctDataUpdate": the table is drawn again for id -1 or a member's contact; the contact
   // is read off the GUI thread.
   void contactDataReloadNotify(const platform::Notification& notification);
@@ -549,28 +516,8 @@ class GroupIMViewController : public BaseMessageViewController,
  private:
   GroupSource groupSource_{*this};
   AnonymousGroupSource anonymousSource_{*this};
-  struct PageRecords {
-    GroupChatPtr firstUnread;
-    qint64 requested = 0;
-    QList<GroupChatPtr> older;
-    QList<GroupChatPtr> newer;
-    QList<GroupChatPtr> pending;
-  };
-  using PageReader = std::function<PageRecords(const GroupInfo& group, const QString& sender, const QString& account)>;
-  using PageApplier = std::function<void(GroupIMViewController&, PageRecords&)>;
-  void readRecordsOffThread(PageReader read, PageApplier apply);
-  void applyNewestPage(PageRecords& page);
-  void applyPageAround(const GroupChatPtr& target, PageRecords& page,
-                       const std::function<void(GroupIMViewController&)>& then);
-  void applyOlderPage(const GroupChatPtr& anchor, PageRecords& page);
-  void applyNewerPage(const GroupChatPtr& anchor, PageRecords& page);
-  // Past the held-row limit, rows far from the screen at the other end than the page that came
-  // go; that end then reads pages again.
-  void letGoOfFarRows(bool olderCame);
-  void scrollToRecord(const GroupChatPtr& target, bool animated);
   // The cell's select box for the selection mode, or its quick-unsend button outside it.
   void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
-  void layoutDateTipView();
   void buildViews();
   void buildLayoutViews();
   void layoutViews();
@@ -591,16 +538,9 @@ class GroupIMViewController : public BaseMessageViewController,
   bool invited_ = false;
   bool postListShown_ = false;
   bool firstReadDone_ = false;
-  // The first showing's read marking waits for the page being read (it must see what is unread).
-  bool firstReadAfterPage_ = false;
-  quint64 loadGeneration_ = 0;
-  quint64 appliedGeneration_ = 0;
-  quint64 jumpGeneration_ = 0;
   quint64 linkGeneration_ = 0;
   IMTableView* tableView_ = nullptr;
   IMDateTipView* dateTipView_ = nullptr;
-  QPointer<CursorButton> goDownButton_;
-  QPointer<QTimer> goDownTimer_;
   QPointer<QTimer> refreshTimer_;
   QPointer<QWidget> groupjoinview_;
   QPointer<QWidget> watchedWindow_;

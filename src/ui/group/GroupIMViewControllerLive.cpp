@@ -1,9 +1,11 @@
-// Live updates of the group chat view: the three message observers, the immediate change of one
-// message, the incoming batch, the contact and delete-time changes, and read marking with the
-// start of read-to-delete countdowns. The changed-records batch is in
-// GroupIMViewControllerLiveBatch.cpp, the media rows' refreshes in GroupIMViewControllerLivePatch.cpp.
+// Live updates of the group chat view: the three message observers (the batches themselves are
+// shared: ui/chat/ChatLive.cpp), the immediate change of one message, the contact and delete-time
+// changes, and read marking with the start of read-to-delete countdowns. The group's parts of the
+// batches are in GroupIMViewControllerLiveBatch.cpp and GroupSourceLive.cpp, the media rows'
+// refreshes in GroupIMViewControllerLivePatch.cpp.
 #include "ui/group/GroupIMViewControllerLive.h"
 
+#include "core/conversation/LiveDecisions.h"
 #include "core/database/MessageHooks.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
@@ -13,10 +15,8 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
-#include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
-#include "ui/chat/ChatRowWindow.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupPins.h"
 
@@ -120,7 +120,9 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
     noteGroupLastMessageTime(static_cast<qint64>(chat->time.value_or(0)));
     const bool wasAtBottom = currentIsbottom();
     // While newer history is not loaded the new message belongs below the loaded window.
-    if (!haveMoreNewMessage) rowBuilder_.addDataSourceByNewChat(chat);
+    const bool held = chatrows::firstRowOf(rows, *chat) >= 0;
+    if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
+      rowBuilder_.addDataSourceByNewChat(chat);
     reloadMessageTable();
     if (chat->sender == senderId() || wasAtBottom) tableViewScrollToBottom();
   } else if (type == kUpdateChanged) {
@@ -173,39 +175,6 @@ void GroupIMViewController::roomChanged() {
       vc->reloadMessageTable();
     });
   });
-}
-
-void GroupIMViewController::messagesIncoming(const platform::Notification& notification) {
-  const QVariantList chats = grouplive::batchOf(*this, notification.userInfo);
-  if (chats.isEmpty()) return;
-  const bool wasAtBottom = currentIsbottom();
-  bool pinAdded = false;
-  for (const QVariant& value : chats) {
-    const GroupChatPtr chat = grouplive::groupChatOf(value);
-    if (!chat) continue;
-    if (chat->messageType.value_or(0) == foundation::kTypePin) {
-      addPin(chat);
-      pinAdded = true;
-      continue;
-    }
-    noteGroupLastMessageTime(static_cast<qint64>(chat->time.value_or(0)));
-    const qsizetype at = chatrows::firstRowOf(rows, *chat);
-    if (at < 0 && haveMoreNewMessage && chatrows::comesAfter(*chat, lastNormalChat.get())) continue;
-    if (at >= 0 && rows[at]->msgType == foundation::kTypeAlbum) {
-      // The shown album takes the arriving photo list, on its item and its record.
-      if (const auto album = std::dynamic_pointer_cast<IMMessageAlbumItem>(rows[at]->item)) {
-        album->medias = QList<AlbumMediaPtr>(chat->medias);
-        album->resetView();
-      }
-      if (const auto shown = std::dynamic_pointer_cast<GroupChat>(rows[at]->tag))
-        shown->medias = QList<AlbumMediaPtr>(chat->medias);
-    }
-    rowBuilder_.addDataSourceByNewChat(chat);
-  }
-  reloadMessageTable();
-  updateGoDownButton();
-  if (wasAtBottom) tableViewScrollToBottom();
-  if (pinAdded) reloadPins();
 }
 
 void GroupIMViewController::noteGroupLastMessageTime(qint64 seconds) {

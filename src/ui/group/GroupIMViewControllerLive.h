@@ -10,8 +10,10 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/AlbumMedia.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatLiveBatch.h"
 
 class GroupIMViewController;
+class GroupIMViewRows;
 
 namespace grouplive {
 
@@ -31,5 +33,15 @@ QVariantList batchOf(const GroupIMViewController& vc, const QVariantMap& userInf
 void patchFileRow(IMMessageUIModel& row, const GroupChatPtr& chat);
 // A changed video record on its row and its video item: record, stored file, size, length.
 void patchVideoRowFields(IMMessageUIModel& row, const GroupChatPtr& chat);
+
+// The new row of an expired, undecoded, edited or removed record in place of `shown`; null when
+// the record makes none (an edit without text).
+IMMessageUIModelPtr rebuiltRow(GroupIMViewRows& builder, conversation::Change change, const GroupChatPtr& chat,
+                               const IMMessageUIModel& shown);
+// A refreshed file or video row takes its record's fields.
+void patchRefreshedRow(IMMessageUIModel& row, const GroupChatPtr& chat);
+// One photo of an album changed: its album row is re-sorted and its photo list follows; an album
+// left without photos shows as removed, or goes when its last photo was hidden.
+void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFlags& flags);
 
 }  // namespace grouplive

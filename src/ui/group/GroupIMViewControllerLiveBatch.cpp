@@ -1,15 +1,13 @@
-// Batched changes of the group's records ("NOTIFICATION_MESSAGE_UPDATED_MUTLI"): the rows change
-// on a working copy that replaces the view's rows in one step, so the table never sees a
-// half-changed list.
+// The group's part of the batched changes of its records (the batch itself is shared:
+// ui/chat/ChatLive.cpp): the rows of records whose state changed, refreshed rows' fields, album
+// photos.
 #include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
-#include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageAlbumItem.h"
-#include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -24,19 +22,6 @@ const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
 const QString kRemovedByAdminKey = QStringLiteral("This message has been deleted by the admin.");
 
 using grouplive::Rows;
-
-// What a batch did to the working copy.
-struct BatchFlags {
-  bool rowsChanged = false;
-  bool heightsChanged = false;
-  bool fullReload = false;
-  bool pinAdded = false;
-};
-
-QString reactionsOf(const MessageProtocol& record) {
-  const QString value = record.feedback_record();
-  return value.isNull() ? QStringLiteral("") : value;
-}
 
 // The notice row of an expired or undecoded record: its sender, no item.
 IMMessageUIModelPtr noticeRow(const GroupChatPtr& chat, const QString& text) {
@@ -58,68 +43,43 @@ IMMessageUIModelPtr removalRow(bool byAdmin, std::optional<double> when, const Q
                                                           palette::white(), false, palette::mainText(0.2), nullptr);
 }
 
-bool needsReplacement(const GroupChat& chat) {
-  const int kind = chat.messageType.value_or(0);
-  return kind == foundation::kTypeHidden || kind == foundation::kTypeRemovedByTimer || chat.notDecoded() ||
-         chat.show.value_or(1) == 0 || chat.edited.value_or(0) != 0;
-}
+}  // namespace
 
-// The rows of a hidden, expired, undecoded, edited or removed record are rebuilt or removed:
-// every row of the record is looked at, the last one found is the one changed.
-void replaceRows(GroupIMViewRows& builder, Rows& rows, const GroupChatPtr& chat) {
-  qsizetype replaceAt = -1;
-  qsizetype removeAt = -1;
-  IMMessageUIModelPtr replacement;
-  const int kind = chat->messageType.value_or(0);
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    if (!rows[i]->tag || rows[i]->tag->chatId() != chat->chatId()) continue;
-    const auto shown = std::dynamic_pointer_cast<GroupChat>(rows[i]->tag);
-    const auto withShownContact = [&] {
-      if (shown && shown->ownContact) chat->ownContact = shown->ownContact;
-    };
-    if (chat->show.value_or(1) == 0) {
-      removeAt = i;
-    } else if (kind == foundation::kTypeRemovedByTimer) {
+namespace grouplive {
+
+IMMessageUIModelPtr rebuiltRow(GroupIMViewRows& builder, conversation::Change change, const GroupChatPtr& chat,
+                               const IMMessageUIModel& shownRow) {
+  // The notice rows keep the sender's contact the shown record had loaded.
+  const auto withShownContact = [&] {
+    const auto shown = std::dynamic_pointer_cast<GroupChat>(shownRow.tag);
+    if (shown && shown->ownContact) chat->ownContact = shown->ownContact;
+  };
+  switch (change) {
+    case conversation::Change::Expired:
       withShownContact();
-      replaceAt = i;
-      replacement = noticeRow(chat, foundation::localized(kExpiredKey));
-    } else if (chat->notDecoded()) {
+      return noticeRow(chat, foundation::localized(kExpiredKey));
+    case conversation::Change::Undecoded:
       withShownContact();
-      replaceAt = i;
-      replacement = noticeRow(chat, foundation::localized(kDecodeFailKey));
-    } else if (chat->edited.value_or(0) != 0) {
-      if (IMMessageUIModelPtr text = builder.createTextInfoUIModel(chat)) {
-        replaceAt = i;
-        replacement = text;
-      }
-    } else if (kind == foundation::kTypeHidden) {
-      replaceAt = i;
-      replacement = removalRow(chat->isAdminDelete(), chat->time, chat->sender, chat->time, chat);
-    }
+      return noticeRow(chat, foundation::localized(kDecodeFailKey));
+    case conversation::Change::Edited:
+      return builder.createTextInfoUIModel(chat);
+    case conversation::Change::Hidden:
+      return removalRow(chat->isAdminDelete(), chat->time, chat->sender, chat->time, chat);
+    case conversation::Change::Remove:
+    case conversation::Change::Refresh:
+      break;
   }
-  if (replaceAt >= 0 && replacement) rows[replaceAt] = replacement;
-  if (removeAt >= 0) rows.removeAt(removeAt);
+  return nullptr;
 }
 
-// The first row of the record takes it; it moves when its sending state changed.
-void refreshRow(Rows& rows, const GroupChatPtr& chat, BatchFlags& flags) {
-  const qsizetype at = chatrows::firstRowOf(rows, *chat);
-  if (at < 0) return;
-  IMMessageUIModel& row = *rows[at];
-  const bool moves = row.tag && row.tag->checkIsSending() != chat->checkIsSending();
-  if (!row.tag || reactionsOf(*row.tag) != reactionsOf(*chat)) flags.heightsChanged = true;
-  row.tag = chat;
+void patchRefreshedRow(IMMessageUIModel& row, const GroupChatPtr& chat) {
   if (row.msgType == foundation::kTypeFile)
-    grouplive::patchFileRow(row, chat);
+    patchFileRow(row, chat);
   else if (row.msgType == foundation::kTypeVideo)
-    grouplive::patchVideoRowFields(row, chat);
-  flags.rowsChanged = true;
-  if (moves) chatrows::moveToSortedPlace(rows, at);
+    patchVideoRowFields(row, chat);
 }
 
-// One photo of an album changed: its album row is re-sorted and its photo list follows; an album
-// left without photos shows as removed, or goes when its last photo was hidden.
-void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags) {
+void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFlags& flags) {
   IMMessageUIModelPtr lastAlbumRow;
   IMMessageUIModelPtr rowToRemove;
   for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -131,7 +91,7 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags
     const qsizetype at = chatrows::firstRowOf(rows, *album);
     if (at >= 0) {
       rows[at]->tag = album;
-      flags.rowsChanged = true;
+      flags.changed = true;
       chatrows::moveToSortedPlace(rows, at);
     }
     const auto item = std::dynamic_pointer_cast<IMMessageAlbumItem>(lastAlbumRow->item);
@@ -143,7 +103,7 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags
       *listed = photo;
       if (item) item->medias = medias;
       album->medias = medias;
-      flags.rowsChanged = true;
+      flags.changed = true;
     } else {
       medias.erase(listed);
       if (item) {
@@ -151,12 +111,12 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags
         item->resetView();
       }
       album->medias = medias;
-      flags.fullReload = true;
+      flags.structural = true;
       if (medias.isEmpty()) rowToRemove = lastAlbumRow;
     }
     break;
   }
-  if (!flags.fullReload && lastAlbumRow) {
+  if (!flags.structural && lastAlbumRow) {
     const auto album = std::dynamic_pointer_cast<GroupChat>(lastAlbumRow->tag);
     const bool allRemoved =
         album && std::all_of(album->medias.begin(), album->medias.end(), [](const AlbumMediaPtr& m) {
@@ -176,40 +136,4 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags
   if (rowToRemove) rows.removeOne(rowToRemove);
 }
 
-}  // namespace
-
-void GroupIMViewController::messagesUpdatedMulti(const platform::Notification& notification) {
-  const QVariantList chats = grouplive::batchOf(*this, notification.userInfo);
-  if (chats.isEmpty()) return;
-
-  Rows list = rows;
-  BatchFlags flags;
-  for (const QVariant& value : chats) {
-    const std::shared_ptr<MessageProtocol> record = chatrows::recordOf(value);
-    if (const GroupChatPtr chat = std::dynamic_pointer_cast<GroupChat>(record)) {
-      if (needsReplacement(*chat)) {
-        replaceRows(rowBuilder_, list, chat);
-        flags.fullReload = true;
-      } else if (chat->messageType.value_or(0) == foundation::kTypePin) {
-        addPin(chat);
-        flags.pinAdded = true;
-      }
-      refreshRow(list, chat, flags);
-    } else if (const AlbumMediaPtr photo = std::dynamic_pointer_cast<AlbumMedia>(record)) {
-      albumPhotoChanged(list, photo, flags);
-    }
-  }
-
-  if (flags.rowsChanged || flags.fullReload) rows = list;
-  if (flags.fullReload) {
-    reloadMessageTable();
-    platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
-                                                       QVariant::fromValue(roomInfo_));
-  } else {
-    std::vector<int> all(static_cast<size_t>(rows.size()));
-    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-    tableView_->reloadDataForRowIndexes(all);
-    if (flags.heightsChanged) tableView_->noteHeightOfRowsWithIndexesChanged(all);
-  }
-  if (flags.pinAdded) reloadPins();
-}
+}  // namespace grouplive

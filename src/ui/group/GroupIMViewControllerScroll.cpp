@@ -1,16 +1,12 @@
-// Scrolling the group chat: whether the user is at the bottom, pages read at either end, the
-// unread mark, the date tip over the first visible row, jumps to a record and the go-down button.
+// Scrolling the group chat: whether the user is at the bottom, what a move of the table does,
+// step two of a jump and the go-down button's place (paging, the jump, the date tip and the
+// button's state are shared: ui/chat).
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollBar>
 
-#include "core/database/DataBaseManager.h"
-#include "core/rooms/AlbumMedia.h"
-#include "core/session/LoginManager.h"
-#include "platform/DispatchQueue.h"
 #include "ui/chat/ChatBarParts.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
-#include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
@@ -18,40 +14,10 @@
 
 namespace {
 
-constexpr int kDateTipTop = 8;
 constexpr int kGapAbove = 19;
 constexpr int kGapFromScroller = 9;
-constexpr int kUpdateDelayMs = 500;
-
-bool isUnread(const IMMessageUIModel& row) {
-  if (!row.tag) return false;
-  if (row.msgType == MessageProtocol::kTypeAlbum) {
-    if (const auto* album = dynamic_cast<const GroupChat*>(row.tag.get())) {
-      for (const auto& photo : album->medias)
-        if (photo && photo->readCount == 0) return true;
-    }
-    return false;
-  }
-  return row.tag->readCount == 0;
-}
 
 }  // namespace
-
-double GroupIMViewController::getLastCellHeight() {
-  if (rows.isEmpty()) return 0;
-  const int last = static_cast<int>(rows.size()) - 1;
-  return getIMCellViewNeedHeight(*rows[last], last);
-}
-
-bool GroupIMViewController::currentIsbottom() {
-  const QRectF visible = tableView_->visibleRect();
-  return visible.top() + visible.height() >= tableView_->documentHeight() - getLastCellHeight();
-}
-
-void GroupIMViewController::tableViewScrollToBottom() {
-  tableView_->scrollRowToVisible(static_cast<int>(rows.size()) - 1);
-  setGoDownButtonHidden(true);
-}
 
 void GroupIMViewController::checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) {
   if (!onlyWhenAtBottom || currentIsbottom()) tableViewScrollToBottom();
@@ -64,60 +30,7 @@ void GroupIMViewController::myBoundsChangeNotificationHandler() {
   // Layout passes before the first showing never start a page.
   if (!configed_) return;
   updateGoDownButtonAfterDelay();
-  if (visible.top() <= 0) {
-    if (haveMoreOldMessage && !loadingMore) loadMoreData(kOlderPage);
-  } else if (visible.top() + visible.height() >= tableView_->documentHeight()) {
-    if (haveMoreNewMessage && !loadingMore) loadMoreData(kNewerPage);
-  }
-}
-
-std::optional<int> GroupIMViewController::setShowUnreadLabel() {
-  for (qsizetype row = 0; row < rows.size(); ++row) {
-    IMMessageUIModel& model = *rows[row];
-    model.showUnreadLabel = false;
-    if (isUnread(model)) {
-      model.showUnreadLabel = true;
-      return static_cast<int>(row);
-    }
-  }
-  return std::nullopt;
-}
-
-void GroupIMViewController::showDateTipViewByFirstRow(int row) {
-  if (row < 0 || row >= rows.size()) return;
-  dateTipView_->setText(StyleUtil::normalrizeDateString(rows[row]->date));
-  layoutDateTipView();
-  dateTipView_->show();
-  dateTipView_->raise();
-}
-
-void GroupIMViewController::layoutDateTipView() {
-  const QRect table = tableView_->geometry();
-  const int rowsWidth = table.width() - tableView_->verticalScrollBar()->width();
-  const QSize size = dateTipView_->sizeHint();
-  const int width = std::min(size.width(), std::max(0, rowsWidth));
-  dateTipView_->setGeometry(table.x() + (rowsWidth - width) / 2, table.y() + kDateTipTop, width, size.height());
-}
-
-void GroupIMViewController::scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated) {
-  if (!target) return;
-  const quint64 generation = ++jumpGeneration_;
-  if (const auto photo = std::dynamic_pointer_cast<AlbumMedia>(target)) {
-    // The album's record is read off the GUI thread; only the newest jump goes on.
-    const QString albumId = photo->album_id;
-    const QString account = LoginManager::instance().loginAccountName();
-    QPointer<GroupIMViewController> weakSelf(this);
-    platform::DispatchQueue::global()->async([weakSelf, generation, albumId, account, animated] {
-      GroupChatPtr album;
-      if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
-        queue->inDatabase([&](database::Connection& db) { album = GroupChat::readByUniqueID(albumId, 1, db); });
-      platform::DispatchQueue::main()->async([weakSelf, generation, album, animated] {
-        if (weakSelf && weakSelf->jumpGeneration_ == generation && album) weakSelf->scrollToRecord(album, animated);
-      });
-    });
-    return;
-  }
-  if (const auto record = std::dynamic_pointer_cast<GroupChat>(target)) scrollToRecord(record, animated);
+  readPageAtEnd(visible);
 }
 
 void GroupIMViewController::scrollToRecord(const GroupChatPtr& target, bool animated) {
@@ -132,14 +45,14 @@ void GroupIMViewController::scrollToRecord(const GroupChatPtr& target, bool anim
     }
   }
   if (animated) yellowBGChat = target;
-  const auto finish = [](GroupIMViewController& vc) {
-    vc.setShowUnreadLabel();
-    vc.reloadMessageTable();
-    vc.tableView_->scrollRowToVisibleMiddle(vc.automaticallyScrollsToRow);
+  const auto finish = [this] {
+    setShowUnreadLabel();
+    reloadMessageTable();
+    tableView_->scrollRowToVisibleMiddle(automaticallyScrollsToRow);
   };
   if (found >= 0) {
     automaticallyScrollsToRow = found;
-    finish(*this);
+    finish();
   } else {
     loadDataFromChat(target, finish);
   }
@@ -155,14 +68,6 @@ void GroupIMViewController::initializeGoDownButton() {
   goDownButton_->raise();
 }
 
-void GroupIMViewController::setGoDownButtonHidden(bool hidden) {
-  if (goDownButton_) goDownButton_->setHidden(hidden);
-}
-
-void GroupIMViewController::updateGoDownButtonHidden() {
-  setGoDownButtonHidden(currentIsbottom());
-}
-
 void GroupIMViewController::updateGoDownButtonPosition() {
   if (!goDownButton_) return;
   const int offset = tableView_->verticalScrollBar()->width() + kGapFromScroller;
@@ -175,22 +80,6 @@ void GroupIMViewController::updateGoDownButtonPosition() {
     above += goBackReplyContentView->height();
   const int right = width() - offset;
   goDownButton_->move(right - kGoDownButtonSize, height() - above - kGoDownButtonSize);
-}
-
-void GroupIMViewController::updateGoDownButton() {
-  updateGoDownButtonHidden();
-  updateGoDownButtonPosition();
-}
-
-void GroupIMViewController::updateGoDownButtonAfterDelay() {
-  if (!goDownTimer_) {
-    goDownTimer_ = new QTimer(this);
-    goDownTimer_->setSingleShot(true);
-    goDownTimer_->setInterval(kUpdateDelayMs);
-    connect(goDownTimer_, &QTimer::timeout, this, [this] { updateGoDownButton(); });
-  }
-  // Restarting drops the request still pending.
-  goDownTimer_->start();
 }
 
 void GroupIMViewController::onGoDownButton() {

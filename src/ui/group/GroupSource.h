@@ -11,8 +11,34 @@ class GroupSource : public ConversationSource {
   conversation::Kind kind() const override { return conversation::Kind::Group; }
 
   // ---- Records and pages ----
+  QList<IMMessageUIModelPtr>& pageRows() override;
+  IMTableView& pageTable() override;
+  std::shared_ptr<const conversation::RecordReader> recordReader() override;
+  conversation::RecordPtr copyToRead(const MessageProtocol& shown) override;
+  QList<IMMessageUIModelPtr> rowsOfRecords(const conversation::Records& records) override;
+  bool ownsRecord(const MessageProtocol& record) const override;
+  void firstUnreadCame(const conversation::RecordPtr& record) override;
+  void markReadAfterFirstPage() override;
+  double pageRowHeight(const IMMessageUIModel& row, int index) override;
+  IMDateTipView* pageDateTip() override;
+  std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
+  void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
 
   // ---- Live updates ----
+  QVariantList liveBatchOf(const QVariantMap& userInfo) override;
+  conversation::Change changeOfRecord(const MessageProtocol& record) override;
+  IMMessageUIModelPtr rebuiltRow(conversation::Change change, const conversation::RecordPtr& record,
+                                 const IMMessageUIModel& shown) override;
+  void patchRefreshedRow(IMMessageUIModel& row, const conversation::RecordPtr& record,
+                         chatlive::BatchFlags& flags) override;
+  void albumPhotoChanged(QList<IMMessageUIModelPtr>& rows, const std::shared_ptr<AlbumMedia>& photo,
+                         chatlive::BatchFlags& flags) override;
+  void albumPhotosArrived(IMMessageUIModel& row, const conversation::RecordPtr& record) override;
+  void addRecordRow(const conversation::RecordPtr& record) override;
+  void addLivePin(const conversation::RecordPtr& pin) override;
+  void reloadLivePins() override;
+  void recordArrived(const MessageProtocol& record) override;
+  QVariant gallerySubject() override;
 
   // ---- Message menu ----
   bool menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;

@@ -87,14 +87,8 @@ class IMViewController : public BaseMessageViewController,
 
   // ---- Rows, paging and jump targets ----
   // The shown rows, oldest first; a row's tag is its record.
+  // The paging state and reads are the base's (ui/chat/ChatPager.cpp).
   QList<IMMessageUIModelPtr> messages;
-  bool haveMoreOldMessage = false;
-  bool haveMoreNewMessage = false;
-  bool loadingMore = false;
-  ChatPtr firstNormalChat;
-  ChatPtr lastNormalChat;
-  // Row to bring into view the next time the view is shown; -1 = none.
-  int automaticallyScrollsToRow = -1;
   ChatPtr firstUnreadChat;
   ChatPtr firstLoadTargetChat;
   ChatPtr yellowBGChat;
@@ -118,14 +112,8 @@ class IMViewController : public BaseMessageViewController,
   bool configedForTesting() const { return configed_; }
 
   // ---- Loading and ordering rows ----
-  // Records are read off the GUI thread; their rows are made and applied on it when the answer
-  // comes back, and only the answer of the newest read is applied.
-  static constexpr int kPageSize = 25;
-  // The newest page, or only the first unread message (showing the view jumps there).
-  void loadData();
-  // The pages around `chat` (with the own unfinished messages when the newest one is among them);
-  // `then` runs once the rows are in `messages` (the caller reloads the table and scrolls).
-  void loadDataFromChat(const ChatPtr& chat, std::function<void(IMViewController&)> then = {});
+  // An album whose items arrive late gets its row then; watched from the first read on.
+  void watchAlbumRows();
   // The personal hideout's welcome tip dated `date`; null for any other room.
   IMMessageUIModelPtr createEndToEndTipMessageWithDate(double date);
   // The records' rows, sorted, without kind 300, rowless records and records already shown.
@@ -140,19 +128,8 @@ class IMViewController : public BaseMessageViewController,
   // The date labels of `newMessage` going in at `index` of `list` and of the row it will precede.
   static void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list,
                                                       IMMessageUIModel& newMessage, qsizetype index);
-  using PageRecords = imview::PageRecords;  // page reads: ui/im/IMViewRecords.h
-  using PageReader = imview::PageReader;
-  using PageApplier = imview::PageApplier;
-  // A read started and its answer is not applied yet.
-  bool pageReadPending() const { return appliedGeneration_ != loadGeneration_; }
 
  private:
-  friend struct IMViewRowsTestAccess;
-  // Reads with `read` off the GUI thread, then runs `apply` on the GUI thread while the view
-  // lives and no later read has started (the paging of older and newer pages reads this way too).
-  void readRecordsOffThread(PageReader read, PageApplier apply);
-  void applyNewestPage(PageRecords& page);
-  void applyPageAround(const ChatPtr& target, PageRecords& page, const std::function<void(IMViewController&)>& then);
   // The row of a record by its kind; `single` for a record inserted alone.
   IMMessageUIModelPtr rowForRecord(const ChatPtr& chat, bool single);
   IMMessageUIModelPtr createSingleFileUIModel(const ChatPtr& chat);
@@ -160,10 +137,6 @@ class IMViewController : public BaseMessageViewController,
   void reloadMessageTable();
   // An album whose items arrived late gets its row then.
   void albumRowReady(const std::shared_ptr<MessageProtocol>& album);
-  quint64 loadGeneration_ = 0;
-  quint64 appliedGeneration_ = 0;
-  // The first showing's read marking waits for the page being read.
-  bool firstReadAfterPage_ = false;
   bool albumRowsWatched_ = false;
 
  public:
@@ -235,56 +208,21 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Scrolling, older and newer pages, unread mark, go-down button ----
-  // No more than the last row's height is left below the visible part.
-  bool currentIsbottom();
-  // The last row's height; 0 without rows.
-  double getLastCellHeight();
-  // The last row comes into view and the go-down button hides.
-  void tableViewScrollToBottom();
+  // (Paging, jumps, the date tip and the go-down button's state are the base's.)
   // With onlyWhenAtBottom, scrolls only when the view is already at the bottom.
   virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom);
   // The message table moved: the date tip follows the first visible row; once the view has
   // appeared, reaching either end loads the next page there.
   void myBoundsChangeNotificationHandler();
-  static constexpr int kNewerPage = 0;
-  static constexpr int kOlderPage = 1;
-  // Reads the page beyond the oldest (kOlderPage) or newest (kNewerPage) loaded record off the
-  // GUI thread; `loadingMore` stays set until its answer is applied or a newer read drops it.
-  void loadMoreData(int direction);
-  // Marks the first unread row (an album: any unread photo) and clears the mark of the rows
-  // above it; its index, or none.
-  std::optional<int> setShowUnreadLabel();
-  void showDateTipViewByFirstRow(int row);
-  // Brings the record's row to the middle of the view, loading the pages around it when it is
-  // not loaded; an album photo stands for its album message (read off the GUI thread). With
-  // `animated` the row is remembered as the highlighted one (`yellowBGChat`).
-  void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
-  // The round button that brings the user back to the newest messages; null until first shown.
-  CursorButton* goDownButton() const;
-  static constexpr int kGoDownButtonSize = 40;
+  // Step 2 on of a jump (scrollToChat), once the target is a message record; with `animated` the
+  // row is remembered as the highlighted one (`yellowBGChat`).
+  void scrollToRecord(const ChatPtr& target, bool animated);
   void initializeGoDownButton();
-  void setGoDownButtonHidden(bool hidden);
-  void updateGoDownButton();
-  // Updates the button 0.5 s later, replacing a request still pending.
-  void updateGoDownButtonAfterDelay();
-  void updateGoDownButtonPosition();
-  void updateGoDownButtonHidden();
+  void updateGoDownButtonPosition() override;
   void onGoDownButton();
 
  private:
-  friend struct IMViewScrollTestAccess;
-  void applyOlderPage(const ChatPtr& anchor, PageRecords& page);
-  void applyNewerPage(const ChatPtr& anchor, PageRecords& page);
-  // Past the held-row limit, rows far from the screen at the end the page did not come to go.
-  void letGoOfFarRows(bool olderCame);
-  // Step 2 on of a jump, once the target is a message record.
-  void scrollToRecord(const ChatPtr& target, bool animated);
   void finishJump();
-  void layoutDateTipView();
-  QPointer<CursorButton> goDownButton_;
-  QPointer<QTimer> goDownTimer_;
-  // Only the newest jump to an album photo goes on once its album is read.
-  quint64 jumpGeneration_ = 0;
 
  public:
   // ---- Read marking and read-to-delete timers ----

@@ -1,16 +1,17 @@
-// Live updates from the message engine: the three message observers, the immediate change of one
-// message, the received batches, and the contact and message-lifetime changes that redraw the
-// header. The batched changes are in IMViewControllerLiveBatch.cpp, the media rows' patches in
+// Live updates from the message engine: the three message observers (the batches themselves are
+// shared: ui/chat/ChatLive.cpp), the immediate change of one message, and the contact and
+// message-lifetime changes that redraw the header. The one-to-one parts of the batches are in
+// IMViewControllerLiveBatch.cpp and OneToOneSourceLive.cpp, the media rows' patches in
 // IMViewControllerLivePatch.cpp.
 #include "ui/im/IMViewControllerLive.h"
 
+#include "core/conversation/LiveDecisions.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/Numbers.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
-#include "ui/chat/ChatRowWindow.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 const QString kTypeKey = QStringLiteral("type");
 const QString kChatKey = QStringLiteral("chat");
-const QString kRoomKey = QStringLiteral("room");
-const QString kChatsKey = QStringLiteral("chats");
 const QString kUpdateIdKey = QStringLiteral("updateID");
 
 // MSG_UPDATE_TYPE
@@ -29,10 +28,6 @@ constexpr int kUpdateRoom = 4;
 
 void reloadTable(IMViewController& vc) {
   vc.tableView()->setDataSource(&vc);
-}
-
-void run(const IMViewController::Step& step, IMViewController& vc) {
-  if (step) step(vc);
 }
 
 void addPin(IMViewController& vc, const ChatPtr& chat) {
@@ -89,7 +84,10 @@ void IMViewController::setupMessageNotification() {
             return;
           }
           const bool wasAtBottom = currentIsbottom();
-          if (!haveMoreNewMessage) addDataSourceByNewChat(chat);
+          // While newer rows are not held the new message arrives with their page.
+          const bool held = chatrows::firstRowOf(messages, *chat) >= 0;
+          if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
+            addDataSourceByNewChat(chat);
           reloadTable(*this);
           const std::shared_ptr<Contact> peer = peerContact();
           const bool own = chat->sender == senderId;
@@ -121,36 +119,8 @@ void IMViewController::setupMessageNotification() {
 
 void IMViewController::setupMessageIncomingNotification() {
   if (imMessageIncomingNotificationObject) return;
-  imMessageIncomingNotificationObject =
-      observe(foundation::kMessageIncomingMultiNotification, {}, [this](const platform::Notification& n) {
-        const ChatRoomPtr room = imlive::roomOf(n.userInfo.value(kRoomKey));
-        if (!room || !imlive::isViewRoom(*this, room->chatRoomId())) return;
-        const QVariantList chats = n.userInfo.value(kChatsKey).toList();
-        if (chats.isEmpty()) return;
-        run(later().resetTypingShowSecCount, *this);
-        const bool wasAtBottom = currentIsbottom();
-        bool pinSeen = false;
-        for (const QVariant& value : chats) {
-          const ChatPtr chat = imlive::chatOf(value);
-          if (!chat) continue;
-          if (chat->messageType.value_or(0) == Chat::kTypePin) {
-            addPin(*this, chat);
-            pinSeen = true;
-            continue;
-          }
-          const qsizetype at = chatrows::firstRowOf(messages, *chat);
-          if (at < 0 && haveMoreNewMessage && chatrows::comesAfter(*chat, lastNormalChat.get())) continue;
-          if (at >= 0 && messages[at]->msgType == Chat::kTypeAlbum) {
-            // The album item, once built, takes the same photo list and redraws (resetView).
-            if (const ChatPtr shown = std::dynamic_pointer_cast<Chat>(messages[at]->tag)) shown->medias = chat->medias;
-          }
-          addDataSourceByNewChat(chat);
-        }
-        reloadTable(*this);
-        updateGoDownButton();
-        if (wasAtBottom) tableViewScrollToBottom();
-        if (pinSeen) reloadPins(*this);
-      });
+  imMessageIncomingNotificationObject = observe(foundation::kMessageIncomingMultiNotification, {},
+                                                [this](const platform::Notification& n) { messagesIncoming(n); });
 }
 
 void IMViewController::removeMessageObservers() {

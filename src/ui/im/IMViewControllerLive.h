@@ -10,6 +10,7 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatLiveBatch.h"
 
 class IMViewController;
 
@@ -28,21 +29,13 @@ bool isViewRoom(const IMViewController& vc, const std::optional<qint64>& roomId)
 // The payload's "expired" is the number 1.
 bool payloadExpired(const QJsonObject& payload);
 
-// What a batch of changes did to the working copy.
-struct BatchFlags {
-  bool changed = false;
-  bool structural = false;
-  bool heightsChanged = false;
-  bool pinSeen = false;
-};
-
-// Removed, expired, undecrypted, hidden and edited records get their rows rebuilt or removed.
-bool isSpecial(const Chat& chat);
-void rebuildSpecialRows(IMViewController& vc, Rows& rows, const ChatPtr& chat);
-// The row of the record takes the new record; it moves when its sending state changed.
-void refreshRowOfRecord(Rows& rows, const ChatPtr& chat, BatchFlags& flags);
+// The new row of an expired, undecrypted, edited or removed record (the batch's rebuild); null
+// when the record makes none (an edit without text).
+IMMessageUIModelPtr rebuiltRow(IMViewController& vc, conversation::Change change, const ChatPtr& chat);
+// A refreshed file, video or call row takes its record's fields.
+void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat, chatlive::BatchFlags& flags);
 // An album's photo changed: the album row is re-sorted and its photo list follows.
-void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags);
+void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFlags& flags);
 
 // The parts of a changed media row that need no thumbnail.
 void patchFileRow(IMMessageUIModel& row, const ChatPtr& chat);

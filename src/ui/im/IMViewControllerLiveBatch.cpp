@@ -1,24 +1,20 @@
-// Batched changes of the view's room: the rows change on a working copy that replaces the view's
-// rows in one step, so the table never sees a half-changed list.
+// The one-to-one view's part of the batched changes (the batch itself is shared:
+// ui/chat/ChatLive.cpp): the rows of records whose state changed, refreshed rows' fields, album photos.
 #include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
-#include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageConferenceCallItem.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerLive.h"
-#include "ui/im/IMViewPins.h"
 
 namespace {
 
-const QString kRoomKey = QStringLiteral("room");
-const QString kChatsKey = QStringLiteral("chats");
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
@@ -52,11 +48,6 @@ IMMessageUIModelPtr removedNoticeRow(const ChatPtr& chat) {
                                                           nullptr);
 }
 
-QString reactionsOf(const MessageProtocol& record) {
-  const QString value = record.feedback_record();
-  return value.isNull() ? QStringLiteral("") : value;
-}
-
 }  // namespace
 
 namespace imlive {
@@ -66,46 +57,23 @@ bool payloadExpired(const QJsonObject& payload) {
   return value.isDouble() && value.toDouble() == 1;
 }
 
-bool isSpecial(const Chat& chat) {
-  const int kind = chat.messageType.value_or(0);
-  return kind == foundation::kTypeHidden || kind == foundation::kTypeRemovedByTimer || chat.notDecoded() ||
-         chat.show.value_or(1) == 0 || chat.edited.value_or(0) != 0;
-}
-
-void rebuildSpecialRows(IMViewController& vc, Rows& rows, const ChatPtr& chat) {
-  // Every row of the record is looked at; the last one is the one changed.
-  qsizetype replaceAt = -1;
-  qsizetype removeAt = -1;
-  IMMessageUIModelPtr replacement;
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    if (!rows[i]->tag || rows[i]->tag->chatId() != chat->chatId()) continue;
-    if (chat->show.value_or(1) == 0) {
-      removeAt = i;
-    } else if (chat->messageType.value_or(0) == foundation::kTypeRemovedByTimer || chat->notDecoded()) {
-      replaceAt = i;
-      replacement = plainRow(vc, chat);
-    } else if (chat->edited.value_or(0) != 0) {
-      if (IMMessageUIModelPtr text = vc.createTextInfoUIModel(chat)) {
-        replaceAt = i;
-        replacement = text;
-      }
-    } else if (chat->messageType.value_or(0) == foundation::kTypeHidden) {
-      replaceAt = i;
-      replacement = removedNoticeRow(chat);
-    }
+IMMessageUIModelPtr rebuiltRow(IMViewController& vc, conversation::Change change, const ChatPtr& chat) {
+  switch (change) {
+    case conversation::Change::Expired:
+    case conversation::Change::Undecoded:
+      return plainRow(vc, chat);
+    case conversation::Change::Edited:
+      return vc.createTextInfoUIModel(chat);
+    case conversation::Change::Hidden:
+      return removedNoticeRow(chat);
+    case conversation::Change::Remove:
+    case conversation::Change::Refresh:
+      break;
   }
-  if (replaceAt >= 0 && replacement) rows[replaceAt] = replacement;
-  if (removeAt >= 0) rows.removeAt(removeAt);
+  return nullptr;
 }
 
-void refreshRowOfRecord(Rows& rows, const ChatPtr& chat, BatchFlags& flags) {
-  const qsizetype at = chatrows::firstRowOf(rows, *chat);
-  if (at < 0) return;
-  IMMessageUIModel& row = *rows[at];
-  const bool moves = row.tag && row.tag->checkIsSending() != chat->checkIsSending();
-  if (!row.tag || reactionsOf(*row.tag) != reactionsOf(*chat)) flags.heightsChanged = true;
-  row.tag = chat;
-  flags.changed = true;
+void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat, chatlive::BatchFlags& flags) {
   switch (row.msgType) {
     case Chat::kTypeFile:
       patchFileRow(row, chat);
@@ -125,10 +93,9 @@ void refreshRowOfRecord(Rows& rows, const ChatPtr& chat, BatchFlags& flags) {
     default:
       break;
   }
-  if (moves) chatrows::moveToSortedPlace(rows, at);
 }
 
-void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags) {
+void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFlags& flags) {
   qsizetype at = -1;
   for (qsizetype i = 0; i < rows.size(); ++i) {
     const auto album = std::dynamic_pointer_cast<Chat>(rows[i]->tag);
@@ -164,42 +131,6 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags
 
 void IMViewController::setupMessageMutiUpdateNotification() {
   if (imMessageMutiUpdateNotificationObject) return;
-  imMessageMutiUpdateNotificationObject =
-      observe(foundation::kMessageUpdatedMultiNotification, {}, [this](const platform::Notification& n) {
-        const ChatRoomPtr room = imlive::roomOf(n.userInfo.value(kRoomKey));
-        if (!room || !imlive::isViewRoom(*this, room->chatRoomId())) return;
-        const QVariantList chats = n.userInfo.value(kChatsKey).toList();
-        if (chats.isEmpty()) return;
-
-        imlive::Rows rows = messages;
-        imlive::BatchFlags flags;
-        for (const QVariant& value : chats) {
-          const std::shared_ptr<MessageProtocol> record = imlive::recordOf(value);
-          if (const ChatPtr chat = std::dynamic_pointer_cast<Chat>(record)) {
-            if (imlive::isSpecial(*chat)) {
-              imlive::rebuildSpecialRows(*this, rows, chat);
-              flags.structural = true;
-            } else if (chat->messageType.value_or(0) == Chat::kTypePin) {
-              pins().addPinChat(chat);
-              flags.pinSeen = true;
-            }
-            imlive::refreshRowOfRecord(rows, chat, flags);
-          } else if (const AlbumMediaPtr photo = std::dynamic_pointer_cast<AlbumMedia>(record)) {
-            imlive::albumPhotoChanged(rows, photo, flags);
-          }
-        }
-
-        if (flags.changed || flags.structural) messages = rows;
-        if (flags.structural) {
-          tableView()->setDataSource(this);
-          platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
-                                                             QVariant::fromValue(roomInfo));
-        } else {
-          std::vector<int> all(static_cast<size_t>(messages.size()));
-          for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-          tableView()->reloadDataForRowIndexes(all);
-          if (flags.heightsChanged) tableView()->noteHeightOfRowsWithIndexesChanged(all);
-        }
-        if (flags.pinSeen) pins().pinTableViewReloadDispatchToMainQueue(true);
-      });
+  imMessageMutiUpdateNotificationObject = observe(foundation::kMessageUpdatedMultiNotification, {},
+                                                  [this](const platform::Notification& n) { messagesUpdatedMulti(n); });
 }

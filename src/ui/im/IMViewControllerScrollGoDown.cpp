@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QTimer>
 
 #include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMDragView.h"
@@ -20,13 +19,8 @@ namespace {
 constexpr int kGapAbove = 19;
 // Distance kept from the scroller.
 constexpr int kGapFromScroller = 9;
-constexpr int kUpdateDelayMs = 500;
 
 }  // namespace
-
-CursorButton* IMViewController::goDownButton() const {
-  return goDownButton_;
-}
 
 void IMViewController::initializeGoDownButton() {
   if (!goDownButton_) {
@@ -35,14 +29,6 @@ void IMViewController::initializeGoDownButton() {
   updateGoDownButton();
   setGoDownButtonHidden(true);
   goDownButton_->raise();
-}
-
-void IMViewController::setGoDownButtonHidden(bool hidden) {
-  if (goDownButton_) goDownButton_->setHidden(hidden);
-}
-
-void IMViewController::updateGoDownButtonHidden() {
-  setGoDownButtonHidden(currentIsbottom());
 }
 
 void IMViewController::updateGoDownButtonPosition() {
@@ -63,22 +49,6 @@ void IMViewController::updateGoDownButtonPosition() {
   const int right = drag.x() + drag.width() - offset;
   const int bottom = height() - offset - above;
   goDownButton_->move(right - kGoDownButtonSize, bottom - kGoDownButtonSize);
-}
-
-void IMViewController::updateGoDownButton() {
-  updateGoDownButtonHidden();
-  updateGoDownButtonPosition();
-}
-
-void IMViewController::updateGoDownButtonAfterDelay() {
-  if (!goDownTimer_) {
-    goDownTimer_ = new QTimer(this);
-    goDownTimer_->setSingleShot(true);
-    goDownTimer_->setInterval(kUpdateDelayMs);
-    connect(goDownTimer_, &QTimer::timeout, this, [this] { updateGoDownButton(); });
-  }
-  // Restarting drops the request still pending.
-  goDownTimer_->start();
 }
 
 void IMViewController::onGoDownButton() {

@@ -1,37 +1,8 @@
-// Jumping to a message: its row is brought to the middle of the view and highlighted; a message
-// outside the loaded rows has the pages around it loaded first; an album photo stands for its
-// album message, which is read off the GUI thread.
-#include <QPointer>
-
-#include "core/database/DataBaseManager.h"
-#include "core/rooms/AlbumMedia.h"
-#include "platform/DispatchQueue.h"
+// Jumping to a message (the jump itself is shared: ui/chat/ChatPagerJump.cpp): its row is
+// brought to the middle of the view and highlighted; a message outside the loaded rows has the
+// pages around it loaded first.
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
-
-void IMViewController::scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated) {
-  if (!target) return;
-  const quint64 jump = ++jumpGeneration_;
-  if (const ChatPtr chat = std::dynamic_pointer_cast<Chat>(target)) {
-    scrollToRecord(chat, animated);
-    return;
-  }
-  const auto photo = std::dynamic_pointer_cast<AlbumMedia>(target);
-  if (!photo || photo->album_id.isEmpty()) return;
-  const QString albumId = photo->album_id;
-  const QString account = senderId;
-  QPointer<IMViewController> weakSelf(this);
-  platform::DispatchQueue::global()->async([weakSelf, jump, albumId, account, animated] {
-    ChatPtr album;
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
-      queue->inDatabase([&](database::Connection& db) { album = Chat::readByUniqueID(albumId, 1, db); });
-    platform::DispatchQueue::main()->async([weakSelf, jump, album, animated] {
-      // A later jump replaced this one.
-      if (!weakSelf || weakSelf->jumpGeneration_ != jump || !album) return;
-      weakSelf->scrollToRecord(album, animated);
-    });
-  });
-}
 
 void IMViewController::scrollToRecord(const ChatPtr& target, bool animated) {
   // Records without a global id match no row (0 stands for none).
@@ -58,7 +29,7 @@ void IMViewController::scrollToRecord(const ChatPtr& target, bool animated) {
     finishJump();
     return;
   }
-  loadDataFromChat(target, [](IMViewController& vc) { vc.finishJump(); });
+  loadDataFromChat(target, [this] { finishJump(); });
 }
 
 void IMViewController::finishJump() {

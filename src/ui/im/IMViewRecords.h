@@ -1,6 +1,5 @@
 #pragma once
-// Value types of the one-to-one chat view: the records a page read brings back and the engine
-// calls of read marking.
+// Value types of the one-to-one chat view: the engine calls of read marking.
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -19,18 +18,6 @@ struct AliveFlag {
   std::shared_ptr<std::atomic_bool> alive = std::make_shared<std::atomic_bool>(true);
   ~AliveFlag() { *alive = false; }
 };
-
-// The records a read brings back. What each field holds is the reader's choice.
-struct PageRecords {
-  ChatPtr firstUnread;
-  qint64 requested = 0;
-  QList<ChatPtr> older;
-  QList<ChatPtr> newer;
-  QList<ChatPtr> pending;
-};
-// Runs off the GUI thread on a copy of the room, for the signed-in account.
-using PageReader = std::function<PageRecords(const ChatRoom& room, const QString& account)>;
-using PageApplier = std::function<void(IMViewController& vc, PageRecords& records)>;
 
 // What read marking asks of the engine; each is called off the GUI thread. By default the
 // sending manager and the account's web servicer; tests record them (empty = the defaults).

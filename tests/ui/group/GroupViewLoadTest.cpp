@@ -104,7 +104,7 @@ TEST_F(GroupViewLoadTest, PagesOlderAndNewerMoveTheWindowEnds) {
   GroupChatPtr old = GroupChat::readByGlobalID(1010, 1);
   ASSERT_TRUE(old);
   bool done = false;
-  view->loadDataFromChat(old, [&](GroupIMViewController&) { done = true; });
+  view->loadDataFromChat(old, [&] { done = true; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return done; }));
   EXPECT_EQ(view->rows.size(), 11u + 25u - 1u);
   EXPECT_FALSE(view->haveMoreOldMessage);
@@ -165,7 +165,7 @@ TEST_F(GroupViewLoadTest, OwnUnfinishedRowsOfAnAnonymousGroupAreFoundByTheAnonym
   GroupChatPtr anchor = GroupChat::readByGlobalID(1002, 1);
   ASSERT_TRUE(anchor);
   bool done = false;
-  view->loadDataFromChat(anchor, [&](GroupIMViewController&) { done = true; });
+  view->loadDataFromChat(anchor, [&] { done = true; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return done; }));
   QStringList texts;
   for (const auto& row : view->rows)

@@ -134,7 +134,7 @@ class LoadAround : public IMRowsTest {
   // Loads the pages around the stored message `id` in a loaded view and waits for them.
   void loadAround(IMViewController& vc, const ChatPtr& target) {
     bool done = false;
-    vc.loadDataFromChat(target, [&](IMViewController&) { done = true; });
+    vc.loadDataFromChat(target, [&] { done = true; });
     ASSERT_TRUE(testsupport::spinUntil([&] { return done; }));
   }
   ChatPtr stored(qint64 id) {
@@ -211,15 +211,15 @@ TEST_F(LoadAround, TheAnswerOfAnOlderReadIsDropped) {
   int quickApplied = 0;
   IMViewRowsTestAccess::read(
       vc,
-      [&](const ChatRoom&, const QString&) {
+      [&](const conversation::RecordReader&) {
         gate.acquire();
         slowRead = true;
-        return IMViewController::PageRecords{};
+        return conversation::PageRecords{};
       },
-      [&](IMViewController&, IMViewController::PageRecords&) { ++slowApplied; });
+      [&](conversation::PageRecords&) { ++slowApplied; });
   IMViewRowsTestAccess::read(
-      vc, [](const ChatRoom&, const QString&) { return IMViewController::PageRecords{}; },
-      [&](IMViewController&, IMViewController::PageRecords&) { ++quickApplied; });
+      vc, [](const conversation::RecordReader&) { return conversation::PageRecords{}; },
+      [&](conversation::PageRecords&) { ++quickApplied; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return quickApplied == 1; }));
   gate.release();
   ASSERT_TRUE(testsupport::spinUntil([&] { return slowRead.load(); }));
@@ -229,7 +229,7 @@ TEST_F(LoadAround, TheAnswerOfAnOlderReadIsDropped) {
   // The newest page asked for first, then the page around a message: the latter stays.
   vc.loadData();
   bool around = false;
-  vc.loadDataFromChat(stored(ids[30]), [&](IMViewController&) { around = true; });
+  vc.loadDataFromChat(stored(ids[30]), [&] { around = true; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return around; }));
   testsupport::spinFor(100);
   EXPECT_EQ(vc.messages.size(), 49);

@@ -9,7 +9,7 @@
 #include "platform/NetworkClock.h"
 
 struct IMViewRowsTestAccess {
-  static void read(IMViewController& vc, IMViewController::PageReader read, IMViewController::PageApplier apply) {
+  static void read(IMViewController& vc, IMViewController::PageRead read, IMViewController::PageApply apply) {
     vc.readRecordsOffThread(std::move(read), std::move(apply));
   }
 };

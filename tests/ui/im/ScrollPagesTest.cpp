@@ -48,7 +48,7 @@ TEST_F(ScrollPages, NewerPagesAppendUntilTheNewestAndThenTheOwnUnfinishedMessage
 
   IMViewController& vc = loadedView();
   bool around = false;
-  vc.loadDataFromChat(storedChat(ids[10]), [&](IMViewController&) { around = true; });
+  vc.loadDataFromChat(storedChat(ids[10]), [&] { around = true; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return around; }));
   ASSERT_EQ(vc.lastNormalChat->chatId(), ids[34]);
   ASSERT_TRUE(vc.haveMoreNewMessage);

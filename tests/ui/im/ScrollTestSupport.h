@@ -8,7 +8,7 @@
 
 struct IMViewScrollTestAccess {
   // Reads started by the view so far.
-  static quint64 reads(const IMViewController& vc) { return vc.loadGeneration_; }
+  static quint64 reads(IMViewController& vc) { return vc.paging().readsStarted(); }
 };
 
 namespace imtest {

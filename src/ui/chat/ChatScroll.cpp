@@ -1,0 +1,94 @@
+// The scrolling parts every chat view shares: whether the user is at the bottom, going there, the
+// date tip over the first visible row, and the go-down button's state (each view places the
+// button above its own input bar).
+#include <QScrollBar>
+#include <QTimer>
+
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/IMDateTipView.h"
+#include "ui/chat/IMTableView.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace {
+
+// Space between the top of the message table and the date tip.
+constexpr int kDateTipTop = 8;
+constexpr int kGoDownUpdateDelayMs = 500;
+
+}  // namespace
+
+void BaseMessageViewController::showDateTipViewByFirstRow(int row) {
+  ConversationSource* conversation = source();
+  IMDateTipView* tip = conversation ? conversation->pageDateTip() : nullptr;
+  if (!tip) return;
+  const QList<IMMessageUIModelPtr>& rows = conversation->pageRows();
+  if (row < 0 || row >= rows.size()) return;
+  tip->setText(StyleUtil::normalrizeDateString(rows[row]->date));
+  layoutDateTipView();
+  tip->show();
+  tip->raise();
+}
+
+void BaseMessageViewController::layoutDateTipView() {
+  ConversationSource* conversation = source();
+  IMDateTipView* tip = conversation ? conversation->pageDateTip() : nullptr;
+  if (!tip) return;
+  const IMTableView& table = conversation->pageTable();
+  const QRect frame = table.geometry();
+  // Centred over the rows, not over the scroller.
+  const int rowsWidth = frame.width() - table.verticalScrollBar()->width();
+  const QSize size = tip->sizeHint();
+  const int width = std::min(size.width(), std::max(0, rowsWidth));
+  tip->setGeometry(frame.x() + (rowsWidth - width) / 2, frame.y() + kDateTipTop, width, size.height());
+}
+
+double BaseMessageViewController::getLastCellHeight() {
+  ConversationSource* conversation = source();
+  if (!conversation || conversation->pageRows().isEmpty()) return 0;
+  const QList<IMMessageUIModelPtr>& rows = conversation->pageRows();
+  const int last = static_cast<int>(rows.size()) - 1;
+  return conversation->pageRowHeight(*rows[last], last);
+}
+
+bool BaseMessageViewController::currentIsbottom() {
+  ConversationSource* conversation = source();
+  if (!conversation) return true;
+  const IMTableView& table = conversation->pageTable();
+  const QRectF visible = table.visibleRect();
+  return visible.top() + visible.height() >= table.documentHeight() - getLastCellHeight();
+}
+
+void BaseMessageViewController::tableViewScrollToBottom() {
+  if (ConversationSource* conversation = source())
+    conversation->pageTable().scrollRowToVisible(static_cast<int>(conversation->pageRows().size()) - 1);
+  setGoDownButtonHidden(true);
+}
+
+CursorButton* BaseMessageViewController::goDownButton() const {
+  return goDownButton_;
+}
+
+void BaseMessageViewController::setGoDownButtonHidden(bool hidden) {
+  if (goDownButton_) goDownButton_->setHidden(hidden);
+}
+
+void BaseMessageViewController::updateGoDownButtonHidden() {
+  setGoDownButtonHidden(currentIsbottom());
+}
+
+void BaseMessageViewController::updateGoDownButton() {
+  updateGoDownButtonHidden();
+  updateGoDownButtonPosition();
+}
+
+void BaseMessageViewController::updateGoDownButtonAfterDelay() {
+  if (!goDownTimer_) {
+    goDownTimer_ = new QTimer(this);
+    goDownTimer_->setSingleShot(true);
+    goDownTimer_->setInterval(kGoDownUpdateDelayMs);
+    connect(goDownTimer_, &QTimer::timeout, this, [this] { updateGoDownButton(); });
+  }
+  // Restarting drops the request still pending.
+  goDownTimer_->start();
+}
