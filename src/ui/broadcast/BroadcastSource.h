@@ -24,8 +24,6 @@ class BroadcastSource : public ConversationSource {
   QWidget* menuOwner() override;
 
   // ---- Clicks on rows ----
-  QList<std::shared_ptr<IMMessageUIModel>>& clickRows() override;
-  IMTableView* clickTable() override;
   chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel& row) override;
   const chatcells::Transfers& clickTransfers() override;
   void clickContactCard(const std::shared_ptr<Contact>& contact) override;

@@ -7,14 +7,6 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatRowClicks.h"
 
-QList<std::shared_ptr<IMMessageUIModel>>& BroadcastSource::clickRows() {
-  return view_.messages;
-}
-
-IMTableView* BroadcastSource::clickTable() {
-  return view_.tableView();
-}
-
 chatrowclicks::ItemValues BroadcastSource::clickItemValues(const IMMessageUIModel& row) {
   chatrowclicks::ItemValues values = chatrowclicks::valuesOfItem(row);
   // A video's bubble never cancels a transfer here, and a sticker never jumps to a quote.

@@ -139,9 +139,9 @@ void clickVideo(BaseMessageViewController& view, ConversationSource& source, IMT
   if (!chatcells::clickVideo(source.clickTransfers(), row->tag, file, downloading, ownFromThisDevice(view, *row),
                              &view))
     return;
-  std::vector<int> all(static_cast<size_t>(source.clickRows().size()));
+  std::vector<int> all(static_cast<size_t>(source.pageRows().size()));
   for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-  if (IMTableView* table = source.clickTable()) table->reloadDataForRowIndexes(all);
+  source.pageTable().reloadDataForRowIndexes(all);
 }
 
 void clickPicture(BaseMessageViewController& view, ConversationSource& source, IMTableCellView* cell,

@@ -118,9 +118,6 @@ class ConversationSource {
   virtual QWidget* menuOwner() = 0;
 
   // ---- Clicks on rows ----
-  // The message table's rows and the table, drawn again when a click starts a transfer.
-  virtual QList<std::shared_ptr<IMMessageUIModel>>& clickRows() = 0;
-  virtual IMTableView* clickTable() = 0;
   // What the row's bubble item holds for its click (ui/chat/ChatRowClicks.h).
   virtual chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel& row) = 0;
   // The kind's managers for cancelling, downloading and opening the files of its records.

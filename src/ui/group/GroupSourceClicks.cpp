@@ -31,14 +31,6 @@ bool isNotice(int msgType) {
 
 }  // namespace
 
-QList<std::shared_ptr<IMMessageUIModel>>& GroupSource::clickRows() {
-  return view_.rows;
-}
-
-IMTableView* GroupSource::clickTable() {
-  return view_.tableView();
-}
-
 chatrowclicks::ItemValues GroupSource::clickItemValues(const IMMessageUIModel& row) {
   chatrowclicks::ItemValues values = chatrowclicks::valuesOfItem(row);
   if (row.msgType == 702 && row.tag) values.commentNoteID = chatrowclicks::commentedPostNoteID(*row.tag);

@@ -50,8 +50,6 @@ class OneToOneSource : public ConversationSource {
   QWidget* menuOwner() override;
 
   // ---- Clicks on rows ----
-  QList<std::shared_ptr<IMMessageUIModel>>& clickRows() override;
-  IMTableView* clickTable() override;
   chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel& row) override;
   const chatcells::Transfers& clickTransfers() override;
   void clickContactCard(const std::shared_ptr<Contact>& contact) override;

@@ -17,14 +17,6 @@ void unavailable(const char* what) {
 
 }  // namespace
 
-QList<std::shared_ptr<IMMessageUIModel>>& OneToOneSource::clickRows() {
-  return view_.messages;
-}
-
-IMTableView* OneToOneSource::clickTable() {
-  return view_.tableView();
-}
-
 chatrowclicks::ItemValues OneToOneSource::clickItemValues(const IMMessageUIModel& row) {
   chatrowclicks::ItemValues values = view_.cellClicks().itemValues(row);
   // A sticker's own quote, else the one its record keeps.

@@ -14,6 +14,7 @@
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatRowClicks.h"
 #include "ui/chat/ConversationSource.h"
+#include "ui/chat/IMTableView.h"
 #include "ui/foundation/DefaultStyle.h"
 
 namespace {
@@ -60,8 +61,8 @@ class FakeSource : public ConversationSource {
   bool menuAllows(chatmenu::Entry, const chatmenu::MenuRequest&) override { return false; }
   std::function<void(QAction*)> menuAction(chatmenu::Entry, const chatmenu::MenuRequest&) override { return {}; }
   QWidget* menuOwner() override { return nullptr; }
-  QList<std::shared_ptr<IMMessageUIModel>>& clickRows() override { return rows; }
-  IMTableView* clickTable() override { return nullptr; }
+  QList<std::shared_ptr<IMMessageUIModel>>& pageRows() override { return rows; }
+  IMTableView& pageTable() override { return table; }
   chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel&) override { return {}; }
   const chatcells::Transfers& clickTransfers() override { return transfers; }
   void clickContactCard(const std::shared_ptr<Contact>&) override {}
@@ -71,6 +72,7 @@ class FakeSource : public ConversationSource {
 
  private:
   QList<std::shared_ptr<IMMessageUIModel>> rows;
+  IMTableView table;
   chatcells::Transfers transfers;
 };
 
