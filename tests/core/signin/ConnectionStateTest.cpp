@@ -132,6 +132,10 @@ TEST_F(ConnectionState, ASocketRefusedForItsTokenEndsTheSessionOnce) {
   emulator->control(QStringLiteral("ws.drop"), {{"account", kAccount}, {"hard", true}});
   ASSERT_TRUE(testsupport::spinUntil([this] { return !logoutReasons().isEmpty(); }, 15000)) << "no logout";
   EXPECT_EQ(logoutReasons(), QStringList{tokenRefused()});
+  // The token is cleared just after the logout is posted, which this observer hears on the posting thread.
+  EXPECT_TRUE(testsupport::spinUntil([] {
+    return AccountPreferenceManager::instance().getTokenByAccountName(QString::fromLatin1(kAccount)).isEmpty();
+  })) << "the refused token stayed";
   expectLocalDataKeptWithoutTheToken();
   EXPECT_TRUE(testsupport::spinUntil([] { return !socket(); })) << "the engine stopped";
 
