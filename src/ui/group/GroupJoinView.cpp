@@ -5,12 +5,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/Palette.h"
@@ -26,17 +26,8 @@ constexpr int kTextMargin = 24;
 
 // The photo as a disc of the view's size.
 QPixmap discOf(const QImage& image, int side, qreal ratio) {
-  QPixmap disc(QSize(side, side) * ratio);
-  disc.setDevicePixelRatio(ratio);
-  disc.fill(Qt::transparent);
-  QPainter painter(&disc);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
-  clip.addEllipse(QRectF(0, 0, side, side));
-  painter.setClipPath(clip);
-  painter.drawImage(QRectF(0, 0, side, side), image);
-  return disc;
+  return QPixmap::fromImage(
+      circleimage::paint(side, ratio, [&](QPainter& painter) { painter.drawImage(QRectF(0, 0, side, side), image); }));
 }
 
 CursorButton* titledButton(const QString& key, QWidget* parent) {
