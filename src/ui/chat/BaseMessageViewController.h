@@ -273,6 +273,9 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   virtual void openKanbanByHotKey() {}
   virtual void openEditLastTextHotKey() {}
   virtual bool checkShouldCloseChatRoomByESC() { return true; }
+  // "D_NOTIFICATION_SHORTCUT_PRESSED" for a chat in a window of its own: the keys above, acting
+  // only while the view is the content of the application's key window.
+  void onShortCutPressed(const platform::Notification& notification);
 
   // --- Voice playback ---
   // Plays the voice file of a message; the message that is playing stops instead. A file that

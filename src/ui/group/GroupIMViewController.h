@@ -372,8 +372,6 @@ class GroupIMViewController : public BaseMessageViewController,
   // Esc: the base's layers first (a press they take is final), then the member list, the quote
   // or edit bar and the sticker suggestions, all in one press; true only when none was open.
   bool checkShouldCloseChatRoomByESC() override;
-  // "D_NOTIFICATION_SHORTCUT_PRESSED" while the view is its own window's content.
-  void onShortCutPressed(const platform::Notification& notification);
   // The send button's drag sets the text size except while an own message is edited (3).
   void setEditingMode(int mode);
   // The group menu's "Open in seperate window": the main window moves the chat to its own.

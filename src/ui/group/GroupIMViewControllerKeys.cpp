@@ -3,7 +3,6 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
-#include "ui/chat/ChatShortcuts.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/group/GroupHeadMenu.h"
@@ -58,13 +57,6 @@ bool GroupIMViewController::checkShouldCloseChatRoomByESC() {
   if (stickerRecommendCollectionHeight > 0 && later().hideStickerSuggestView && later().hideStickerSuggestView(*this))
     return false;
   return close;
-}
-
-void GroupIMViewController::onShortCutPressed(const platform::Notification& notification) {
-  chatshortcuts::handle(this, notification,
-                        {[this] { openChatroomSearchByHotKey(); }, [this] { openChatroomSearchMemberByHotKey(); },
-                         [this] { openKanbanByHotKey(); }, [this] { openScreenShotByHotKey(); },
-                         [this] { openEditLastTextHotKey(); }, [this] { return checkShouldCloseChatRoomByESC(); }});
 }
 
 void GroupIMViewController::setEditingMode(int mode) {

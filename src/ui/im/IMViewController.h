@@ -363,8 +363,6 @@ class IMViewController : public BaseMessageViewController,
   void openEditLastTextHotKey() override;
   // YES when Esc may close the conversation; NO after closing one layer inside it.
   bool checkShouldCloseChatRoomByESC() override;
-  // Acts only while the view is the content of the application's key window.
-  void onShortCutPressed(const platform::Notification& notification);
   // The view's own window was resized: the input is measured again and the bubbles laid out.
   void onWindowResize();
   // Every bubble drops its cached views and the table reloads for the current width.

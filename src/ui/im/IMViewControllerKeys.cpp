@@ -1,7 +1,6 @@
 // Hot keys of the conversation, Esc closing one layer at a time, and the bubbles following the
 // view's width.
 #include "ui/cells/IMMessageItem.h"
-#include "ui/chat/ChatShortcuts.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewQuoteEdit.h"
@@ -43,13 +42,6 @@ bool IMViewController::checkShouldCloseChatRoomByESC() {
   if (later().hideStickerSuggestViewIfShown && later().hideStickerSuggestViewIfShown(*this)) close = false;
   if (quoteEdit().closeSelectMessageViewIfShown()) close = false;
   return close;
-}
-
-void IMViewController::onShortCutPressed(const platform::Notification& notification) {
-  chatshortcuts::handle(this, notification,
-                        {[this] { openChatroomSearchByHotKey(); }, [this] { openChatroomSearchMemberByHotKey(); },
-                         [this] { openKanbanByHotKey(); }, [this] { openScreenShotByHotKey(); },
-                         [this] { openEditLastTextHotKey(); }, [this] { return checkShouldCloseChatRoomByESC(); }});
 }
 
 void IMViewController::onWindowResize() {
