@@ -39,10 +39,13 @@ QList<std::optional<qint64>> idsOf(const QList<IMMessageUIModelPtr>& rows) {
 
 class ChatRowBuilderTest : public roomtest::ChatRoomTest {
  protected:
-  void SetUp() override {
-    roomtest::ChatRoomTest::SetUp();
-    vc = std::make_unique<BaseMessageViewController>();
-    vc->senderId = accountName;
+  // The view base the rows take their text colours from, made once the account is signed in.
+  BaseMessageViewController& view() {
+    if (!vc) {
+      vc = std::make_unique<BaseMessageViewController>();
+      vc->senderId = accountName;
+    }
+    return *vc;
   }
   void TearDown() override {
     vc.reset();
@@ -50,6 +53,7 @@ class ChatRowBuilderTest : public roomtest::ChatRoomTest {
     roomtest::ChatRoomTest::TearDown();
   }
 
+ private:
   std::unique_ptr<BaseMessageViewController> vc;
 };
 
@@ -62,7 +66,7 @@ TEST_F(ChatRowBuilderTest, APageLeavesOutShownAndRepeatedRecordsAndSortsTheRest)
 
   QList<std::optional<qint64>> built;
   const QList<IMMessageUIModelPtr> rows =
-      chatrowbuild::rowsOfRecords(*vc, shown, page, [&](const ChatPtr& r) -> IMMessageUIModelPtr {
+      chatrowbuild::rowsOfRecords(view(), shown, page, [&](const ChatPtr& r) -> IMMessageUIModelPtr {
         built.append(r->chatId());
         if (r == noRow) return nullptr;
         IMMessageUIModelPtr row = rowOf(r);
@@ -73,16 +77,17 @@ TEST_F(ChatRowBuilderTest, APageLeavesOutShownAndRepeatedRecordsAndSortsTheRest)
   EXPECT_EQ(built, (QList<std::optional<qint64>>{3, 2, 4})) << "shown and repeated records are never built";
   ASSERT_EQ(idsOf(rows), (QList<std::optional<qint64>>{2, 3}));
   EXPECT_TRUE(rows[1]->showDateLabel) << "a later day shows its date";
-  EXPECT_EQ(rows[0]->item->textColor(), vc->getTextColorByMessage(*earlier));
+  EXPECT_EQ(rows[0]->item->textColor(), view().getTextColorByMessage(*earlier));
 }
 
 TEST_F(ChatRowBuilderTest, RecordsWithoutIdCountAsOneRecord) {
   auto build = [](const ChatPtr& r) { return rowOf(r); };
   const QList<ChatPtr> page{record(std::nullopt, kNow), record(std::nullopt, kNow + 1), record(5, kNow + 2)};
 
-  EXPECT_EQ(idsOf(chatrowbuild::rowsOfRecords(*vc, {}, page, build)), (QList<std::optional<qint64>>{std::nullopt, 5}));
+  EXPECT_EQ(idsOf(chatrowbuild::rowsOfRecords(view(), {}, page, build)),
+            (QList<std::optional<qint64>>{std::nullopt, 5}));
   const QList<IMMessageUIModelPtr> shownWithoutId{rowOf(record(std::nullopt, kNow - 1))};
-  EXPECT_EQ(idsOf(chatrowbuild::rowsOfRecords(*vc, shownWithoutId, page, build)), (QList<std::optional<qint64>>{5}));
+  EXPECT_EQ(idsOf(chatrowbuild::rowsOfRecords(view(), shownWithoutId, page, build)), (QList<std::optional<qint64>>{5}));
 }
 
 TEST_F(ChatRowBuilderTest, ANewRowTakesThePlaceOfItsOldOneAtItsSortedIndex) {
