@@ -145,16 +145,12 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void messagesUpdatedMulti(const platform::Notification& notification);
 
   // ---- Scrolling, date tip, go-down button ----
-  // (The date tip and the go-down button's state are the base's.)
+  // (The date tip, what a move of the table does and the go-down button are the base's.)
   // The end shows within a pixel; going there reloads the table first.
   void tableViewScrollToBottom() override;
   bool currentIsbottom() override;
-  // false scrolls to the end at once; true only when the end already shows.
-  void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
-  void myBoundsChangeNotificationHandler();
-  void initializeGoDownButton();
+  using BaseMessageViewController::checkIsBottomAndScrollToBottom;
   void updateGoDownButtonPosition() override;
-  void onGoDownButton();
 
   // ---- BroadcastRowContext ----
   BaseMessageViewController& baseView() override { return *this; }

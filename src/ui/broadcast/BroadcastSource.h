@@ -42,6 +42,7 @@ class BroadcastSource : public ConversationSource {
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  void composeSendPicture(const QImage& image) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;

@@ -25,6 +25,7 @@ class IMDateTipView;
 class IMTableView;
 class MessageProtocol;
 class QAction;
+class QImage;
 class QKeyEvent;
 class QWidget;
 namespace chatmenu {
@@ -39,6 +40,9 @@ struct ItemValues;
 }
 namespace chatlive {
 struct BatchFlags;
+}
+namespace platform {
+class DispatchQueue;
 }
 
 class ConversationSource {
@@ -77,6 +81,13 @@ class ConversationSource {
   virtual std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) { return {}; }
   // Step two of a jump: the record (of the conversation's own kind) comes to the middle.
   virtual void jumpToRecord(const conversation::RecordPtr& record, bool animated) {}
+  // Whether moves of the table update the go-down button and read the pages at its ends yet: a
+  // kind with pages waits for its first showing, so the first layout reads none.
+  virtual bool followsScrolling() const { return true; }
+  // Whether every showing places the go-down button again and hides it (else only the first).
+  virtual bool goDownResetsOnShowing() const { return false; }
+  // The go-down button took the user down: the kind's go-back-to-reply bar closes.
+  virtual void wentDown() {}
 
   // ---- Live updates ----
   // The records of a batch notification of the engine when it is this conversation's; else none.
@@ -169,8 +180,28 @@ class ConversationSource {
   virtual int composeSuggestionsPerRow() { return 0; }
   virtual void composePickSuggestion(int /*index*/) {}
   virtual void composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {}
+  // Whether the user may send here now; false has told the user why (a group's speaking limit).
+  virtual bool composeMaySend() { return true; }
+  // A captured picture the user kept goes to the conversation.
+  virtual void composeSendPicture(const QImage& /*image*/) {}
+  // The pickers the hot keys open.
+  virtual void composeOpenFiles() {}
+  virtual void composeOpenStickers() {}
+  // The burn-time choice switches burn mode on (a time other than 0) or off.
+  virtual void composeSetBurnMode(bool /*on*/) {}
+  // A new record of the kind for the local notice of a changed burn time, with the kind's own
+  // fields (its room, its envelope times) set; null without a room.
+  virtual std::shared_ptr<MessageProtocol> composeBurnNotice(double /*now*/) { return nullptr; }
+  // The queue the notice is stored on: a kind that stores its burn time on a queue of its own
+  // stores the notice after it; null: the shared background queue.
+  virtual std::shared_ptr<platform::DispatchQueue> composeBurnQueue() { return nullptr; }
 
   // ---- Frame: header, layout, reading, files and windows ----
   // Which tools the input bar has, how they are drawn, how the view's clock ticks.
   virtual chatframe::FramePlan framePlan() const = 0;
+  // Whether the hot keys reach the view (a broadcast list takes none); the in-chat search they
+  // open (on the members, or on the messages) and the chat's settings.
+  virtual bool frameTakesHotKeys() const { return false; }
+  virtual void frameOpenSearch(bool /*onMembers*/) {}
+  virtual void frameOpenSettings() {}
 };

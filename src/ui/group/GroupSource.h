@@ -23,6 +23,8 @@ class GroupSource : public ConversationSource {
   IMDateTipView* pageDateTip() override;
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
+  bool followsScrolling() const override;
+  void wentDown() override;
 
   // ---- Live updates ----
   QVariantList liveBatchOf(const QVariantMap& userInfo) override;
@@ -71,9 +73,20 @@ class GroupSource : public ConversationSource {
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  // The speaking limit, told by its toast.
+  bool composeMaySend() override;
+  void composeSendPicture(const QImage& image) override;
+  void composeOpenFiles() override;
+  void composeOpenStickers() override;
+  void composeSetBurnMode(bool on) override;
+  std::shared_ptr<MessageProtocol> composeBurnNotice(double now) override;
+  std::shared_ptr<platform::DispatchQueue> composeBurnQueue() override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  bool frameTakesHotKeys() const override { return true; }
+  void frameOpenSearch(bool onMembers) override;
+  void frameOpenSettings() override;
 
  protected:
   GroupIMViewController& view_;

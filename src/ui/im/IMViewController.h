@@ -208,18 +208,11 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Scrolling, older and newer pages, unread mark, go-down button ----
-  // (Paging, jumps, the date tip and the go-down button's state are the base's.)
-  // With onlyWhenAtBottom, scrolls only when the view is already at the bottom.
-  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom);
-  // The message table moved: the date tip follows the first visible row; once the view has
-  // appeared, reaching either end loads the next page there.
-  void myBoundsChangeNotificationHandler();
+  // (Paging, jumps, the date tip and the go-down button are the base's.)
   // Step 2 on of a jump (scrollToChat), once the target is a message record; with `animated` the
   // row is remembered as the highlighted one (`yellowBGChat`).
   void scrollToRecord(const ChatPtr& target, bool animated);
-  void initializeGoDownButton();
   void updateGoDownButtonPosition() override;
-  void onGoDownButton();
 
  private:
   void finishJump();
@@ -245,21 +238,11 @@ class IMViewController : public BaseMessageViewController,
   // "user/%@/reminder" with the peer's name; null for bots and the hideout.
   QString getReminderKey() const;
 
-  // Burn time chosen for outgoing messages (seconds; none = not chosen).
-  std::optional<qint64> selectedBurnTime;
   bool burnMode = false;
   bool scheduleMode = false;
-  // The choices of the burn-time menu in seconds, in menu order; 0 is off.
-  static const QList<qint64>& burnTimeChoices();
   // When the input is built: the contact's stored burn time, shown without a notice row.
   void setupBurnTime();
   void onBurnTimeSetButton(QWidget* button);
-  // Pops the burn-time menu up at the mouse.
-  void createBurnTimeSetMenu();
-  void menuBurnTimeSet(QAction* item);
-  void updateBurnTimeButton();
-  // The notice row telling that the chat's burn time changed; it lives 10 s. Nothing for none.
-  void createAnnounceChat(std::optional<qint64> seconds);
   void updateInputPlaceHolder();
 
   using ReadCalls = imview::ReadCalls;  // what read marking asks of the engine
@@ -303,7 +286,6 @@ class IMViewController : public BaseMessageViewController,
   // empties (finishSendMessage: one line's height, the empty draft stored), a new text's once stored.
   void onSendButton();
   void updateTextContentViewLayout(double height);
-  void finishSendMessage();
 
   // The sticker picker window, placed by the chat window; every chat view's button follows it.
   void onStickerButton();
@@ -351,16 +333,7 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Hot keys, Esc and window size ----
-  // What the main window's and the view's own keys reach.
-  void openSendFileByHotKey() override;
-  void openScreenShotByHotKey() override;
-  void openStickerByHotKey() override;
-  void openSettingByHotKey() override;
-  void openChatroomSearchByHotKey() override;
-  void openChatroomSearchMemberByHotKey() override;
-  void openKanbanByHotKey() override;
-  // With an empty input only: the last own message goes into editing.
-  void openEditLastTextHotKey() override;
+  // (What each key opens is the base's, asking the source.)
   // YES when Esc may close the conversation; NO after closing one layer inside it.
   bool checkShouldCloseChatRoomByESC() override;
   // The view's own window was resized: the input is measured again and the bubbles laid out.
@@ -502,10 +475,6 @@ class IMViewController : public BaseMessageViewController,
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
-  // Capture (IMViewControllerCapture.cpp): OK sends to the peer; "more" flips hiding the window.
-  void onCaptureButton();
-  void startCaptureScreen();
-  void onCaptureMoreButton();
   class IMViewFiles& files() const;   // files and pictures into the chat, the wallpaper
   void onGlobalDragStart() override;  // the drop overlay shows (files())
   void onGlobalDragEnd() override;

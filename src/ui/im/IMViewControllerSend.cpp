@@ -50,10 +50,6 @@ void IMViewController::onSendButton() {
   quoteEdit().selectMessageViewOnCloseButton();
 }
 
-void IMViewController::finishSendMessage() {
-  composeBar_.sentTextStored(QString());
-}
-
 void IMViewController::updateTextContentViewLayout(double height) {
   textContentViewHeightConstraint = chatinput::inputAreaHeight(height);
   layoutChatViews();

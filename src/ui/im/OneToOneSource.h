@@ -27,6 +27,9 @@ class OneToOneSource : public ConversationSource {
   IMDateTipView* pageDateTip() override;
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
+  bool followsScrolling() const override;
+  bool goDownResetsOnShowing() const override { return true; }
+  void wentDown() override;
 
   // ---- Live updates ----
   QVariantList liveBatchOf(const QVariantMap& userInfo) override;
@@ -74,9 +77,17 @@ class OneToOneSource : public ConversationSource {
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  void composeSendPicture(const QImage& image) override;
+  void composeOpenFiles() override;
+  void composeOpenStickers() override;
+  void composeSetBurnMode(bool on) override;
+  std::shared_ptr<MessageProtocol> composeBurnNotice(double now) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  bool frameTakesHotKeys() const override { return true; }
+  void frameOpenSearch(bool onMembers) override;
+  void frameOpenSettings() override;
 
  private:
   IMViewController& view_;

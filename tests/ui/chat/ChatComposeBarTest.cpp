@@ -7,14 +7,10 @@
 
 #include <QTextCursor>
 
+#include "NeutralSource.h"
 #include "TestSupport.h"
 #include "ui/chat/BaseMessageViewController.h"
-#include "ui/chat/ChatCellClicks.h"
 #include "ui/chat/ChatComposeBar.h"
-#include "ui/chat/ChatMessageMenuBuilder.h"
-#include "ui/chat/ChatRowClicks.h"
-#include "ui/chat/ConversationSource.h"
-#include "ui/chat/IMTableView.h"
 #include "ui/foundation/DefaultStyle.h"
 
 namespace {
@@ -35,7 +31,8 @@ const KindRules kKinds[] = {
     {Kind::Broadcast, false, false, true},
 };
 
-class FakeSource : public ConversationSource {
+// What the bar never asks is answered neutrally.
+class FakeSource : public NeutralSource {
  public:
   KindRules rules{Kind::OneToOne, true, true, false};
   QStringList calls;
@@ -56,24 +53,6 @@ class FakeSource : public ConversationSource {
   void composeSuggestionHighlight(int previous, std::optional<int> index) override {
     calls << (index ? QStringLiteral("moved %1>%2").arg(previous).arg(*index) : QStringLiteral("ended"));
   }
-
-  // What the bar never asks.
-  bool menuAllows(chatmenu::Entry, const chatmenu::MenuRequest&) override { return false; }
-  std::function<void(QAction*)> menuAction(chatmenu::Entry, const chatmenu::MenuRequest&) override { return {}; }
-  QWidget* menuOwner() override { return nullptr; }
-  QList<std::shared_ptr<IMMessageUIModel>>& pageRows() override { return rows; }
-  IMTableView& pageTable() override { return table; }
-  chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel&) override { return {}; }
-  const chatcells::Transfers& clickTransfers() override { return transfers; }
-  void clickContactCard(const std::shared_ptr<Contact>&) override {}
-  void clickGallery(const IMMessageUIModel&) override {}
-  void clickSticker(const std::shared_ptr<MessageProtocol>&) override {}
-  chatframe::FramePlan framePlan() const override { return {}; }
-
- private:
-  QList<std::shared_ptr<IMMessageUIModel>> rows;
-  IMTableView table;
-  chatcells::Transfers transfers;
 };
 
 class ComposeView : public BaseMessageViewController, public ChatComposeState {
