@@ -100,6 +100,16 @@ void theArrowUpFolds(F& f) {
   EXPECT_EQ(f.pins().pinScrollViewHeight, 54);
 }
 
+// The last pin gone, the list folds to the thin empty area and has nothing to show.
+template <class F>
+void theEmptyListFoldsToAThinArea(F& f) {
+  EXPECT_TRUE(f.pins().pinChats.isEmpty());
+  EXPECT_TRUE(f.pins().isPinFolded());
+  EXPECT_EQ(f.pins().pin_numberOfRowsInTableView(), 0);
+  EXPECT_EQ(f.pins().pinScrollViewHeight, 2);
+  EXPECT_FALSE(f.pins().canShowPinView());
+}
+
 // Two pins listed, the newer one's message not stored: folded, a click on the row says the message
 // is gone; unfolded, a click on the older pin jumps to its message (global id `target`), lights it
 // and folds the list.

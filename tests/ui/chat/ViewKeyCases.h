@@ -3,9 +3,15 @@
 // every kind that asks it, what the chat in its active window does, as the names of the operations
 // its fixture logs. The one-to-one and the group key tests each press the cases of their kind on
 // their real view.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QStringList>
+#include <QWidget>
 #include <optional>
 #include <vector>
+
+#include "TestSupport.h"
 
 namespace viewkeycases {
 
@@ -36,6 +42,18 @@ inline std::vector<Case> cases() {
       {Qt::Key_Up, Qt::NoModifier, Keys{"editLast"}, std::nullopt},
       {Qt::Key_Up, Qt::ShiftModifier, Keys{"editLast"}, std::nullopt},
   };
+}
+
+// Another window in front: a hot key the chat would answer does nothing. `press` posts a key as
+// the key monitor does; `log` is what the chat's operations logged.
+template <class Press>
+void anotherWindowInFrontTakesNoKey(QWidget& other, QStringList& log, Press press) {
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &other; }));
+  log.clear();
+  press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(log.isEmpty());
 }
 
 }  // namespace viewkeycases

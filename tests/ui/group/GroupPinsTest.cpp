@@ -143,11 +143,7 @@ TEST_F(GroupPinsTest, ClosingPinsAndDontShowAgainHideThemOnThisDevice) {
 
   // "Don't show again" drops the others and folds to the thin empty bar.
   bar(2)->leftButton()->click();
-  EXPECT_TRUE(pins().pinChats.isEmpty());
-  EXPECT_TRUE(pins().isPinFolded());
-  EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 0);
-  EXPECT_EQ(pins().pinScrollViewHeight, 2);
-  EXPECT_FALSE(pins().canShowPinView());
+  pincases::theEmptyListFoldsToAThinArea(*this);
   ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]) && hidden(stored[1]); }));
   // Nothing comes back on the next opening.
   view.reset();

@@ -100,12 +100,8 @@ TEST_F(GroupViewKeys, ShortcutsReachTheChatOnlyWhenItsWindowIsTheActiveOne) {
   EXPECT_EQ(vc.inputText(), QStringLiteral("mine"));
   // Another window in front: nothing.
   QWidget other;
-  other.show();
-  QApplication::setActiveWindow(&other);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &other; }));
-  log.clear();
-  press(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_TRUE(log.isEmpty());
+  viewkeycases::anotherWindowInFrontTakesNoKey(other, log,
+                                               [](int key, Qt::KeyboardModifiers modifiers) { press(key, modifiers); });
 }
 
 TEST_F(GroupViewKeys, EditingHoldsTheTextSizeAndTheChatMovesToAWindowOfItsOwn) {

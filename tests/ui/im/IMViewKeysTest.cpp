@@ -116,12 +116,8 @@ TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
 
   // Another window in front: the conversation does nothing.
   CustomTittleWindowController other{QString()};
-  other.show();
-  QApplication::setActiveWindow(&other);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &other; }));
-  log.clear();
-  press(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_TRUE(log.isEmpty());
+  viewkeycases::anotherWindowInFrontTakesNoKey(
+      other, log, [&](int key, Qt::KeyboardModifiers modifiers) { press(key, modifiers); });
 }
 
 TEST_F(IMViewKeys, EscClosesOneLayerAtATimeThenTheWindow) {

@@ -86,11 +86,7 @@ TEST_F(Pins, ClosingTheLastPinFoldsAndLeavesAThinEmptyArea) {
   EXPECT_FALSE(pins().isPinFolded());
   EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 2);
   bar(0)->rightButton()->click();
-  EXPECT_TRUE(pins().pinChats.isEmpty());
-  EXPECT_TRUE(pins().isPinFolded());
-  EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 0);
-  EXPECT_EQ(pins().pinScrollViewHeight, 2);
-  EXPECT_FALSE(pins().canShowPinView());
+  pincases::theEmptyListFoldsToAThinArea(*this);
   ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]) && hidden(stored[1]); }));
 }
 
