@@ -1,10 +1,10 @@
 #pragma once
 // Around the broadcast chat view's input (whose keys, edits and send button the compose bar
-// takes): sticker suggestions, the sticker window and its pages, GIFs, contact cards, the input's
-// height and Esc. GUI thread.
+// takes): sticker suggestions, the sticker window and its pages, GIFs, contact cards, the input
+// area's height rule and Esc. GUI thread.
 //
 // Where the code lives:
-//   BroadcastInputTools.cpp          the set-up, the input's height, Esc, GIFs and contact cards
+//   BroadcastInputTools.cpp          the set-up, the area's height rule, Esc, GIFs and contact cards
 //   BroadcastInputToolsStickers.cpp  the suggestion strip and the sticker window's pages
 #include <QJsonObject>
 #include <QList>
