@@ -37,7 +37,7 @@ class BroadcastSource : public ConversationSource {
   // This input has no length limit and no calculator.
   bool composeChecksEdits() const override { return false; }
   void composeSelectionChanged() override;
-  void composeLayoutInput(double textHeight) override;
+  std::optional<double> composeInputAreaHeight(double textHeight) const override;
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;

@@ -162,6 +162,15 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   virtual ConversationSource* source() { return nullptr; }
   // The compose bar every chat view shares (ui/chat/ChatComposeBar.h); null in the bare base.
   virtual class ChatComposeBar* composeBar() { return nullptr; }
+  // The input area's height for a text height (the kind's rule), and the views it moves.
+  void updateTextContentViewLayout(double height);
+  // Drafts, for the kinds that keep one (ui/chat/ChatDraft.cpp). The stored draft, read off the
+  // GUI thread, goes into a still empty input with its height.
+  void checkInputTextToSetupUI();
+  // A changed input becomes the conversation's draft, stored and synchronised off the GUI thread.
+  void storeInputText();
+  // Each refresh tick: once per change, 10 s after it, the draft is saved.
+  void checkIdleDraftSave();
 
   // --- Records and pages (ui/chat/ChatPager*.cpp; the decisions: core/conversation/Paging.h) ---
   // Records are read off the GUI thread with the source's reader; their rows are made and applied

@@ -161,18 +161,37 @@ class ConversationSource {
   }
   // Whether edits pass the length limit and the calculator (false: every edit goes in as typed).
   virtual bool composeChecksEdits() const { return true; }
-  // A paste into the input: true lets the text view paste, false when the kind took the clipboard.
-  virtual bool composeCanPaste(IMTextView* /*textView*/) { return true; }
+  // A file or a picture on the clipboard pasted into the input: true when the kind took it (the
+  // text view then pastes nothing); false lets the text view paste what it can.
+  virtual bool composePasteFile(const QUrl& /*file*/) { return false; }
+  virtual bool composePasteImage(const QImage& /*image*/) { return false; }
   // The user changed the text (after the input's height followed): the peers hear of the typing.
   virtual void composeTyped() {}
   // Whether the kind keeps the typed text as the conversation's draft.
   virtual bool composeKeepsDraft() const { return false; }
-  // The input's text is now what is left after a stored send: the draft follows.
-  virtual void composeStoreDraft() {}
+  // The draft as the conversation's row keeps it (core/conversation/Drafts.h); none without a
+  // conversation.
+  virtual std::optional<QString> composeDraftColumn() const { return std::nullopt; }
+  // `column`, the stored form of `text`, becomes the draft: the shown row takes it with its save
+  // time, and a copy is stored and synchronised (ui/chat/ChatDraft.h).
+  virtual void composeSaveDraft(const QString& /*column*/, const QString& /*text*/) {}
+  // Reading the stored draft back: `read` runs off the GUI thread, `take` on it puts what was read
+  // on the shown row and answers its column (none once another conversation is shown).
+  struct ComposeDraftRead {
+    std::function<void()> read;
+    std::function<std::optional<QString>()> take;
+  };
+  virtual std::optional<ComposeDraftRead> composeDraftRead() { return std::nullopt; }
+  // Whether a restored draft counts as typed: its change is followed like the user's (the typing
+  // notice, the idle save armed).
+  virtual bool composeRestoresDraftAsTyping() const { return false; }
   // The caret moved: the kind's suggestions look at the text.
   virtual void composeSelectionChanged() {}
-  // The input area's height for a text height, and the views it moves.
-  virtual void composeLayoutInput(double /*textHeight*/) {}
+  // The kind's own input area height for a text height; none: the shared rule
+  // (chatinput::inputAreaHeight).
+  virtual std::optional<double> composeInputAreaHeight(double /*textHeight*/) const { return std::nullopt; }
+  // The input area changed height: the bars over it follow.
+  virtual void composeInputAreaMoved() {}
   // The views are placed again (the send button's track changed height).
   virtual void composeRelayout() {}
   // Sticker suggestions: how many a row holds, picking one, and the highlight moving from

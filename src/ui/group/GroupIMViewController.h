@@ -156,9 +156,8 @@ class GroupIMViewController : public BaseMessageViewController,
   void becomeMainWindow(QWidget* window);
   // Once, on the first appearance, off the GUI thread.
   void markGroupReadOnFirstAppearance();
-  void checkInputTextToSetupUI();
-  void storeInputText();
   void checkShareLink();
+  // The topic the group's draft is synchronised under (the draft itself is the base's).
   static QString draftTopic(qint64 groupId);
   // What read marking asks of the engine, each off the GUI thread; tests record them.
   struct ReadCalls {
@@ -179,7 +178,6 @@ class GroupIMViewController : public BaseMessageViewController,
   foundation::LayerView* toolbarTopLineView = nullptr;
   foundation::LayerView* toolbarContentView = nullptr;
   QWidget* textContentView = nullptr;
-  double textContentViewHeightConstraint = kTextLineHeight + 26;
   CursorButton* sendButton = nullptr;
   BoardCursorButton* fileButton = nullptr;
   BoardCursorButton* burnUnreadButton = nullptr;
@@ -266,13 +264,10 @@ class GroupIMViewController : public BaseMessageViewController,
   // The input's text view, send button, suggestions and draft clock are the compose bar's
   // (ChatComposeState); the group's source answers its keys (the member list's first), typing
   // notices (groups of at most 100), and pastes: files and pictures sent instead of pasted.
-  bool imTextViewCanPaste(IMTextView* view);
   // After each change of the text: height, typing notice, idle save armed.
   void textDidChange() { composeBar_.textDidChange(); }
   // The caret moved: a mention being typed opens the member list, else sticker suggestions.
   void textViewDidChangeSelection();
-  // The input area's height for a text height (one line 44, at most 296), and what follows it.
-  void updateTextContentViewLayout(double height);
   // Replaces the whole text; what follows the user's typing does not run.
   void replaceInputText(const QString& text) { composeBar_.replaceInputText(text); }
   // Mentions: detection on every caret move, the member list and picking from it.

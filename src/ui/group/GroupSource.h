@@ -63,12 +63,18 @@ class GroupSource : public ConversationSource {
   void composeSend() override;
   void composeEditLastMessage() override;
   std::optional<bool> composeOwnCommand(ComposeCommand command, const QKeyEvent& event) override;
-  bool composeCanPaste(IMTextView* textView) override;
+  // A pasted file or picture is sent at once (within the speaking limit), never pasted.
+  bool composePasteFile(const QUrl& file) override;
+  bool composePasteImage(const QImage& image) override;
   void composeTyped() override;
   bool composeKeepsDraft() const override { return true; }
-  void composeStoreDraft() override;
+  std::optional<QString> composeDraftColumn() const override;
+  void composeSaveDraft(const QString& column, const QString& text) override;
+  std::optional<ComposeDraftRead> composeDraftRead() override;
+  // The restored draft is followed like typing: the members hear of it.
+  bool composeRestoresDraftAsTyping() const override { return true; }
   void composeSelectionChanged() override;
-  void composeLayoutInput(double textHeight) override;
+  void composeInputAreaMoved() override;
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;

@@ -253,15 +253,13 @@ class IMViewController : public BaseMessageViewController,
   // The area holding the input text view (the view's layout places the area); the text view,
   // the send button and the suggestions' and drafts' state are the compose bar's (ChatComposeState).
   QWidget* textContentView = nullptr;
-  // The area's height: the text's height (at least one 18-point line) plus 26, at most 296.
+  // The area's height (ChatComposeState): the text's height (at least one 18-point line) plus 26,
+  // at most 296.
   static constexpr double kTextLineHeight = chatinput::kTextLineHeight;
-  double textContentViewHeightConstraint = kTextLineHeight + chatinput::kTextContentMargin;
   // At most this many UTF-16 units; longer texts are cut at a character boundary.
   static constexpr int kInputTextLimit = chatinput::kInputTextLimit;
   QString inputText() const { return composeBar_.inputText(); }
 
-  // Pastes: a file or picture is confirmed and sent, text goes in as typed (the compose bar asks).
-  bool imTextViewCanPaste(IMTextView* view);
   // After each typed change: the height follows, the peer hears of it, the idle save is armed.
   void textDidChange() { composeBar_.textDidChange(); }
   // The last row, an own message of today that may be edited, goes into the edit bar.
@@ -272,20 +270,13 @@ class IMViewController : public BaseMessageViewController,
   const std::optional<QFont>& customStyleFont() const { return composeBar_.customStyleFont(); }
   void setCustomStyleFont(const std::optional<QFont>& font) { composeBar_.setCustomStyleFont(font); }
 
-  // Drafts.
-  // The room's draft, read off the GUI thread, goes into a still empty input with its height.
-  void checkInputTextToSetupUI();
-  // A changed input becomes the room's draft, stored, synchronised and announced off the GUI thread.
-  void storeInputText();
-  // Each refresh tick: once per change, 10 s after it, the draft is saved.
-  void checkIdleDraftSave();
+  // Drafts are the base's (storeInputText, checkInputTextToSetupUI, checkIdleDraftSave).
   // The topic a draft of the peer's chat is synchronised under.
   static QString draftTopic(const Contact& peer);
 
   // Sends as scheduled, prompts to unblock, edits, or sends with quote and size; the input then
   // empties (finishSendMessage: one line's height, the empty draft stored), a new text's once stored.
   void onSendButton();
-  void updateTextContentViewLayout(double height);
 
   // The sticker picker window, placed by the chat window; every chat view's button follows it.
   void onStickerButton();

@@ -67,12 +67,15 @@ class OneToOneSource : public ConversationSource {
   // ---- Compose bar ----
   void composeSend() override;
   void composeEditLastMessage() override;
-  bool composeCanPaste(IMTextView* textView) override;
+  bool composePasteFile(const QUrl& file) override;
+  bool composePasteImage(const QImage& image) override;
   void composeTyped() override;
   bool composeKeepsDraft() const override { return true; }
-  void composeStoreDraft() override;
+  std::optional<QString> composeDraftColumn() const override;
+  void composeSaveDraft(const QString& column, const QString& text) override;
+  std::optional<ComposeDraftRead> composeDraftRead() override;
   void composeSelectionChanged() override;
-  void composeLayoutInput(double textHeight) override;
+  void composeInputAreaMoved() override;
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
