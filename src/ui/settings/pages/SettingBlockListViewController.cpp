@@ -275,28 +275,18 @@ void SettingBlockListViewController::onUnBlockButton() {
     return;
   }
   LoginManager& login = LoginManager::instance();
-  QPointer<SettingBlockListViewController> self(this);
+  const auto storeUnblocked = [contact] {
+    if (!contact) return;
+    contact->isBlock = false;
+    contact->updateBlock();
+  };
+  const auto tellLists = [] {
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    center.post(foundation::kContactDataUpdateNotification);
+    center.post(foundation::kChatlistDataUpdateNotification);
+  };
   api::AccountSysAPI::instance().unBlockContacts({target.toDictionary()}, login.user_id(), login.token(),
-                                                 [self, contact](const api::ReplyData& data, const api::HttpResponse&,
-                                                                 const std::optional<platform::Error>& error) {
-                                                   const QString failure = failureText(data, error);
-                                                   if (failure.isNull() && contact) {
-                                                     contact->isBlock = false;
-                                                     contact->updateBlock();
-                                                   }
-                                                   platform::DispatchQueue::main()->async([self, failure] {
-                                                     if (!self) return;
-                                                     if (!failure.isNull()) {
-                                                       self->showFailure(failure);
-                                                       return;
-                                                     }
-                                                     self->loadData();
-                                                     platform::NotificationCenter& center =
-                                                         platform::NotificationCenter::defaultCenter();
-                                                     center.post(foundation::kContactDataUpdateNotification);
-                                                     center.post(foundation::kChatlistDataUpdateNotification);
-                                                   });
-                                                 });
+                                                 changeAnswer(storeUnblocked, tellLists));
 }
 
 void SettingBlockListViewController::onDeleteBlockButton() {
@@ -304,24 +294,31 @@ void SettingBlockListViewController::onDeleteBlockButton() {
   if (!c || !*c) return;
   const ContactPtr contact = *c;
   LoginManager& login = LoginManager::instance();
-  QPointer<SettingBlockListViewController> self(this);
+  const auto storeDeleted = [contact] {
+    contact->isBlock = false;
+    contact->isFriend = false;
+    contact->updateFirendAndNewFriendAndConfirmDateAndStatusAndBlock();
+  };
   api::AccountSysAPI::instance().deleteContact(QString::number(login.user_id()), contact->accountName,
                                                contact->isBotAccount() ? 0 : 1, login.token(),
-                                               [self, contact](const api::ReplyData& data, const api::HttpResponse&,
-                                                               const std::optional<platform::Error>& error) {
-                                                 const QString failure = failureText(data, error);
-                                                 if (failure.isNull()) {
-                                                   contact->isBlock = false;
-                                                   contact->isFriend = false;
-                                                   contact->updateFirendAndNewFriendAndConfirmDateAndStatusAndBlock();
-                                                 }
-                                                 platform::DispatchQueue::main()->async([self, failure] {
-                                                   if (!self) return;
-                                                   if (!failure.isNull()) {
-                                                     self->showFailure(failure);
-                                                     return;
-                                                   }
-                                                   self->loadData();
-                                                 });
-                                               });
+                                               changeAnswer(storeDeleted));
+}
+
+api::DataCompletion SettingBlockListViewController::changeAnswer(std::function<void()> store,
+                                                                 std::function<void()> reloaded) {
+  QPointer<SettingBlockListViewController> self(this);
+  return [self, store = std::move(store), reloaded = std::move(reloaded)](
+             const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+    const QString failure = failureText(data, error);
+    if (failure.isNull()) store();
+    platform::DispatchQueue::main()->async([self, failure, reloaded] {
+      if (!self) return;
+      if (!failure.isNull()) {
+        self->showFailure(failure);
+        return;
+      }
+      self->loadData();
+      if (reloaded) reloaded();
+    });
+  };
 }
