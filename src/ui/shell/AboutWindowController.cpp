@@ -5,6 +5,7 @@
 #include "core/foundation/Log.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/AboutWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
 
@@ -26,10 +27,7 @@ void AboutWindowController::windowDidLoad() {
   headView_ = new AboutWindowHeadView(rect(), this);
   headView_->lower();
 
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  widgetcolors::fillWindow(this, Qt::white);
   shell::addWindowOutline(this);
 
   // Only the close button: the about window neither miniaturizes nor zooms.

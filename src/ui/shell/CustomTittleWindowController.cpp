@@ -6,6 +6,7 @@
 
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/SettingsWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
 
@@ -30,10 +31,7 @@ void CustomTittleWindowController::windowDidLoad() {
   titleview_ = new SettingsWindowHeadView(rect(), this);
   titleview_->lower();
 
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
 
   closeButton_ = new shell::WindowButton(palette::windowClose(), this);
   miniaturizeButton_ = new shell::WindowButton(palette::windowMinimize(), this);
