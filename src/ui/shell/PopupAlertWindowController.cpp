@@ -7,6 +7,7 @@
 
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
@@ -31,10 +32,7 @@ void PopupAlertWindowController::windowDidLoad() {
   // No system title bar: the band is drawn, and only the content's buttons end the alert.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QString());
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
   shell::addWindowOutline(this);
 }
 
@@ -59,24 +57,13 @@ void PopupAlertWindowController::resizeEvent(QResizeEvent* event) {
 }
 
 void PopupAlertWindowController::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    event->accept();
-    return;
-  }
-  QWidget::mousePressEvent(event);
+  dragger_.mousePress(this, event);
 }
 
 void PopupAlertWindowController::mouseMoveEvent(QMouseEvent* event) {
-  if (dragOffset_ && (event->buttons() & Qt::LeftButton)) {
-    move(event->globalPosition().toPoint() - *dragOffset_);
-    event->accept();
-    return;
-  }
-  QWidget::mouseMoveEvent(event);
+  dragger_.mouseMove(this, event);
 }
 
 void PopupAlertWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragOffset_.reset();
-  QWidget::mouseReleaseEvent(event);
+  dragger_.mouseRelease(event);
 }

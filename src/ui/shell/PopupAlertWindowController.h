@@ -2,10 +2,10 @@
 // The window of the standard alert: a frameless window with a drawn title band, the
 // PopupAlertViewController as its content, moved by dragging its background. The opener makes
 // it, configures the content, shows it (application-modal) and closes it from the button block.
-#include <QPoint>
 #include <QString>
 #include <QWidget>
-#include <optional>
+
+#include "ui/shell/WindowChrome.h"
 
 class PopupAlertViewController;
 class PopupWindowHeadView;
@@ -46,6 +46,5 @@ class PopupAlertWindowController : public QWidget {
  private:
   PopupAlertViewController* content_ = nullptr;
   PopupWindowHeadView* headView_ = nullptr;
-  // Where a background drag grabbed the window, relative to its top-left corner.
-  std::optional<QPoint> dragOffset_;
+  shell::WindowDragger dragger_;
 };

@@ -26,18 +26,13 @@ void LoginWindowController::closeWindow() {
 }
 
 void LoginWindowController::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-  }
-  QWidget::mousePressEvent(event);
+  dragger_.mousePress(this, event);
 }
 
 void LoginWindowController::mouseMoveEvent(QMouseEvent* event) {
-  if (dragOffset_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - *dragOffset_);
-  QWidget::mouseMoveEvent(event);
+  dragger_.mouseMove(this, event);
 }
 
 void LoginWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragOffset_.reset();
-  QWidget::mouseReleaseEvent(event);
+  dragger_.mouseRelease(event);
 }

@@ -3,9 +3,9 @@
 // after the e-mail of the account signed in last when there is one; it is moved by
 // dragging its background, and holds a WebLoginViewController. When the sign-in completes it
 // asks the application to open the main window (openMainWindow) and closes itself.
-#include <QPoint>
 #include <QWidget>
-#include <optional>
+
+#include "ui/shell/WindowChrome.h"
 
 class WebLoginViewController;
 
@@ -30,5 +30,5 @@ class LoginWindowController : public QWidget {
 
  private:
   WebLoginViewController* content_ = nullptr;
-  std::optional<QPoint> dragOffset_;
+  shell::WindowDragger dragger_;
 };
