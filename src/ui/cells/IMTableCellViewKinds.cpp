@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <iterator>
 
 #include "core/foundation/BundleEx.h"
 #include "platform/Format.h"
@@ -229,28 +230,33 @@ struct DirectedShape {
   double dateBand;  // the date line's height above the row
 };
 
+// By cells::CellKind, in its order (the group notice is not a directed kind).
+constexpr DirectedShape kShapes[] = {
+    {Content::Text, false, 20}, {Content::Text, true, 20}, {Content::Picture, false, 24}, {Content::Picture, true, 20},
+    {Content::File, false, 20}, {Content::File, true, 20}, {Content::Custom, false, 24},  {Content::Custom, true, 24},
+};
+
+static_assert(static_cast<size_t>(cells::CellKind::CustomOutgoing) == std::size(kShapes) - 1);
+
 DirectedShape shapeOf(cells::CellKind kind) {
-  using cells::CellKind;
-  switch (kind) {
-    case CellKind::Incoming:
-      return {Content::Text, false, 20};
-    case CellKind::Outgoing:
-      return {Content::Text, true, 20};
-    case CellKind::ImageIncoming:
-      return {Content::Picture, false, 24};
-    case CellKind::ImageOutgoing:
-      return {Content::Picture, true, 20};
-    case CellKind::FileIncoming:
-      return {Content::File, false, 20};
-    case CellKind::FileOutgoing:
-      return {Content::File, true, 20};
-    case CellKind::CustomIncoming:
-      return {Content::Custom, false, 24};
-    case CellKind::CustomOutgoing:
-    case CellKind::GroupAnnounce:
-      break;
-  }
-  return {Content::Custom, true, 24};
+  const auto index = static_cast<size_t>(kind);
+  return index < std::size(kShapes) ? kShapes[index] : kShapes[std::size(kShapes) - 1];
+}
+
+// The parts a content adds to the row and how it places them, by Content.
+struct ContentParts {
+  void (*add)(IMTableCellView& cell);
+  QRectF (*place)(IMTableCellView& cell, double x, double top, bool alignRight);
+};
+constexpr ContentParts kContentParts[] = {
+    {addTextParts, layoutTextBubble},
+    {addPictureParts, layoutPicture},
+    {addFileParts, layoutFile},
+    {addCustomParts, layoutCustom},
+};
+
+const ContentParts& partsOf(Content content) {
+  return kContentParts[static_cast<size_t>(content)];
 }
 
 }  // namespace
@@ -278,20 +284,7 @@ double cells::directedRowHeight(CellKind kind, const IMMessageUIModel& model, qi
 IMTableCellViewDirected::IMTableCellViewDirected(cells::CellKind kind) : kind_(kind) {
   const DirectedShape shape = shapeOf(kind);
   addMessageParts(*this, !shape.outgoing);
-  switch (shape.content) {
-    case Content::Text:
-      addTextParts(*this);
-      break;
-    case Content::Picture:
-      addPictureParts(*this);
-      break;
-    case Content::File:
-      addFileParts(*this);
-      break;
-    case Content::Custom:
-      addCustomParts(*this);
-      break;
-  }
+  partsOf(shape.content).add(*this);
 }
 
 bool IMTableCellViewDirected::isOutgoingCellView() const {
@@ -308,19 +301,9 @@ void IMTableCellViewDirected::prepareForReuse() {
 
 void IMTableCellViewDirected::layoutParts() {
   const DirectedShape shape = shapeOf(kind_);
-  layoutMessageRow(*this, shape.outgoing, shape.dateBand, [this, &shape](double x, double y, bool r) {
-    switch (shape.content) {
-      case Content::Text:
-        return layoutTextBubble(*this, x, y, r);
-      case Content::Picture:
-        return layoutPicture(*this, x, y, r);
-      case Content::File:
-        return layoutFile(*this, x, y, r);
-      case Content::Custom:
-        break;
-    }
-    return layoutCustom(*this, x, y, r);
-  });
+  const auto place = partsOf(shape.content).place;
+  layoutMessageRow(*this, shape.outgoing, shape.dateBand,
+                   [this, place](double x, double y, bool r) { return place(*this, x, y, r); });
   layoutSharedParts();
 }
 
