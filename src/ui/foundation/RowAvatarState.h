@@ -1,6 +1,7 @@
 #pragma once
 // What a painted row's round avatar shows: a picture (a loaded one, or a fixed one by name) or
-// initials on a coloured disc. The contact, member, blocked and recommended rows keep it alike.
+// initials on a coloured disc. The chat, contact, member, blocked and recommended rows keep it
+// alike.
 #include <QColor>
 #include <QImage>
 #include <QString>
