@@ -23,6 +23,7 @@
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/StackedRows.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -84,15 +85,9 @@ SettingBlockListViewController::SettingBlockListViewController(QWidget* parent) 
   connect(tabGroupButton, &QPushButton::clicked, this, [this] { onTabGroupButton(); });
 
   tableView = new QScrollArea(this);
-  tableView->setFrameShape(QFrame::NoFrame);
-  tableView->setWidgetResizable(true);
   rows_ = new QWidget(tableView);
   widgetcolors::setBackground(rows_, palette::windowBackground());
-  rowsLayout_ = new QVBoxLayout(rows_);
-  rowsLayout_->setContentsMargins(0, 0, 0, 0);
-  rowsLayout_->setSpacing(0);
-  rowsLayout_->addStretch(1);
-  tableView->setWidget(rows_);
+  rowsLayout_ = stackedrows::install(tableView, rows_);
   layout->addWidget(tableView, 1);
 
   emptyBlockWarningView = new QWidget(this);
