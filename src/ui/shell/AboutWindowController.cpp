@@ -14,7 +14,8 @@ constexpr int kDefaultWidth = 400;
 constexpr int kDefaultHeight = 300;
 }  // namespace
 
-AboutWindowController::AboutWindowController(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+AboutWindowController::AboutWindowController(QWidget* parent)
+    : DraggableWindow(parent, Qt::Window | Qt::FramelessWindowHint) {
   resize(kDefaultWidth, kDefaultHeight);
   windowDidLoad();
 }
@@ -60,16 +61,4 @@ void AboutWindowController::resizeEvent(QResizeEvent* event) {
 void AboutWindowController::layoutChildren() {
   headView_->setGeometry(rect());
   if (content_) content_->setGeometry(0, shell::kTitleBarHeight, width(), qMax(0, height() - shell::kTitleBarHeight));
-}
-
-void AboutWindowController::mousePressEvent(QMouseEvent* event) {
-  dragger_.mousePress(this, event);
-}
-
-void AboutWindowController::mouseMoveEvent(QMouseEvent* event) {
-  dragger_.mouseMove(this, event);
-}
-
-void AboutWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragger_.mouseRelease(event);
 }

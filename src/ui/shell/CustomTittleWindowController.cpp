@@ -18,7 +18,7 @@ constexpr int kResizeMargin = 5;
 }  // namespace
 
 CustomTittleWindowController::CustomTittleWindowController(const QString& title, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : DraggableWindow(parent, Qt::Window | Qt::FramelessWindowHint) {
   resize(kDefaultWidth, kDefaultHeight);
   windowDidLoad();
   setTitleStr(title);
@@ -131,7 +131,7 @@ void CustomTittleWindowController::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  dragger_.mousePress(this, event);
+  DraggableWindow::mousePressEvent(event);
 }
 
 void CustomTittleWindowController::mouseMoveEvent(QMouseEvent* event) {
@@ -150,11 +150,7 @@ void CustomTittleWindowController::mouseMoveEvent(QMouseEvent* event) {
     else
       unsetCursor();
   }
-  dragger_.mouseMove(this, event);
-}
-
-void CustomTittleWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragger_.mouseRelease(event);
+  DraggableWindow::mouseMoveEvent(event);
 }
 
 void CustomTittleWindowController::onZoomButton() {

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "ui/foundation/Palette.h"
@@ -12,7 +11,7 @@
 #include "ui/shell/PopupWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
 
-PopupAlertWindowController::PopupAlertWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
+PopupAlertWindowController::PopupAlertWindowController(QWidget* parent) : DraggableWindow(parent, Qt::Window) {
   content_ = new PopupAlertViewController(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, kTitleBarHeight, 0, 0);
@@ -54,16 +53,4 @@ void PopupAlertWindowController::closeEvent(QCloseEvent* event) {
 void PopupAlertWindowController::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   headView_->setGeometry(rect());
-}
-
-void PopupAlertWindowController::mousePressEvent(QMouseEvent* event) {
-  dragger_.mousePress(this, event);
-}
-
-void PopupAlertWindowController::mouseMoveEvent(QMouseEvent* event) {
-  dragger_.mouseMove(this, event);
-}
-
-void PopupAlertWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragger_.mouseRelease(event);
 }

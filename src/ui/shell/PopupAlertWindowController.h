@@ -5,12 +5,12 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/shell/WindowChrome.h"
+#include "ui/shell/DraggableWindow.h"
 
 class PopupAlertViewController;
 class PopupWindowHeadView;
 
-class PopupAlertWindowController : public QWidget {
+class PopupAlertWindowController : public shell::DraggableWindow {
   Q_OBJECT
 
  public:
@@ -39,12 +39,8 @@ class PopupAlertWindowController : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   PopupAlertViewController* content_ = nullptr;
   PopupWindowHeadView* headView_ = nullptr;
-  shell::WindowDragger dragger_;
 };

@@ -1,11 +1,10 @@
 #include "ui/signin/LoginWindowController.h"
 
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "ui/signin/WebLoginViewController.h"
 
-LoginWindowController::LoginWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
+LoginWindowController::LoginWindowController(QWidget* parent) : DraggableWindow(parent, Qt::Window) {
   setObjectName(QStringLiteral("LoginWindowController"));
   content_ = new WebLoginViewController(this);
   setWindowTitle(WebLoginViewController::loginWindowTitle(QString()));
@@ -23,16 +22,4 @@ LoginWindowController::~LoginWindowController() = default;
 
 void LoginWindowController::closeWindow() {
   close();
-}
-
-void LoginWindowController::mousePressEvent(QMouseEvent* event) {
-  dragger_.mousePress(this, event);
-}
-
-void LoginWindowController::mouseMoveEvent(QMouseEvent* event) {
-  dragger_.mouseMove(this, event);
-}
-
-void LoginWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragger_.mouseRelease(event);
 }

@@ -5,11 +5,11 @@
 // asks the application to open the main window (openMainWindow) and closes itself.
 #include <QWidget>
 
-#include "ui/shell/WindowChrome.h"
+#include "ui/shell/DraggableWindow.h"
 
 class WebLoginViewController;
 
-class LoginWindowController : public QWidget {
+class LoginWindowController : public shell::DraggableWindow {
   Q_OBJECT
 
  public:
@@ -23,12 +23,6 @@ class LoginWindowController : public QWidget {
   // The application delegate makes the main window its current window and shows it.
   void openMainWindow();
 
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
  private:
   WebLoginViewController* content_ = nullptr;
-  shell::WindowDragger dragger_;
 };
