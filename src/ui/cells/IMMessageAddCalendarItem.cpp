@@ -170,12 +170,6 @@ MessageItemView* IMMessageAddCalendarItem::mediaView() {
   return cachedView_.get();
 }
 
-void IMMessageAddCalendarItem::setHightLight(bool value) {
-  IMMessageItem::setHightLight(value);
-  if (!cachedView_) return;
-  bubbleGradientView().colorArray = cells::kanbanBubbleColors(*this);
-}
-
 void IMMessageAddCalendarItem::setTextColor(const QColor& color) {
   IMMessageItem::setTextColor(color);
   if (!parts_) return;

@@ -11,10 +11,11 @@
 #include <optional>
 
 #include "ui/cells/IMMessageItem.h"
+#include "ui/cells/KanbanItemBubble.h"
 #include "ui/cells/KanbanMessageFields.h"
 #include "ui/cells/KanbanTextBlock.h"
 
-class IMMessageAddCalendarItem : public IMMessageItem {
+class IMMessageAddCalendarItem : public KanbanBubbleItem {
   Q_OBJECT
 
  public:
@@ -39,7 +40,6 @@ class IMMessageAddCalendarItem : public IMMessageItem {
 
   MessageItemView* mediaView() override;
   QSizeF mediaViewDisplaySize() override;
-  void setHightLight(bool value) override;
   void setTextColor(const QColor& color) override;
 
   // The painted parts, placed when the bubble is built (frames in the bubble's coordinates).
@@ -58,5 +58,4 @@ class IMMessageAddCalendarItem : public IMMessageItem {
   void buildParts();
 
   std::optional<Parts> parts_;
-  std::unique_ptr<MessageItemView> cachedView_;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/StackedLines.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -23,24 +24,11 @@ QTextOption labelOption() {
 // start new lines.
 QRectF layoutText(QTextLayout& layout, const QString& text, const QFont& font, double width) {
   if (text.isEmpty()) return {};
-  QString shown = text;
-  shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  layout.setText(shown);
+  layout.setText(stackedlines::withLineSeparators(text));
   layout.setFont(font);
   layout.setTextOption(labelOption());
-  layout.beginLayout();
-  double y = 0;
-  double used = 0;
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    used = std::max(used, line.naturalTextWidth());
-  }
-  layout.endLayout();
-  return QRectF(0, 0, used, y);
+  const stackedlines::Extent extent = stackedlines::stack(layout, width, false);
+  return QRectF(0, 0, extent.usedWidth, extent.height);
 }
 
 class AnnounceBoxView : public MessageItemView {

@@ -312,12 +312,6 @@ MessageItemView* IMMessageCardShareItem::mediaView() {
   return cachedView_.get();
 }
 
-void IMMessageCardShareItem::setHightLight(bool value) {
-  IMMessageItem::setHightLight(value);
-  if (!cachedView_) return;
-  bubbleGradientView().colorArray = cells::kanbanBubbleColors(*this);
-}
-
 void IMMessageCardShareItem::setTextColor(const QColor& color) {
   IMMessageItem::setTextColor(color);
   if (!parts_) return;

@@ -16,12 +16,13 @@
 
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMTableCellViewParts.h"
+#include "ui/cells/KanbanItemBubble.h"
 #include "ui/cells/KanbanMessageFields.h"
 #include "ui/cells/KanbanTextBlock.h"
 
 class QAbstractScrollArea;
 
-class IMMessageCardShareItem : public IMMessageItem {
+class IMMessageCardShareItem : public KanbanBubbleItem {
   Q_OBJECT
 
  public:
@@ -63,7 +64,6 @@ class IMMessageCardShareItem : public IMMessageItem {
 
   MessageItemView* mediaView() override;
   QSizeF mediaViewDisplaySize() override;
-  void setHightLight(bool value) override;
   void setTextColor(const QColor& color) override;
 
   // The painted parts, placed when the bubble is built (frames in the bubble's coordinates).
@@ -91,5 +91,4 @@ class IMMessageCardShareItem : public IMMessageItem {
   void loadMember(int index);
 
   std::optional<Parts> parts_;
-  std::unique_ptr<MessageItemView> cachedView_;
 };

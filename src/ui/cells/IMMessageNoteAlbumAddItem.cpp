@@ -160,12 +160,6 @@ void IMMessageNoteAlbumAddItem::startCoverDownload() {
   });
 }
 
-void IMMessageNoteAlbumAddItem::setHightLight(bool value) {
-  IMMessageItem::setHightLight(value);
-  if (!cachedView_) return;
-  bubbleGradientView().colorArray = cells::kanbanBubbleColors(*this);
-}
-
 void IMMessageNoteAlbumAddItem::setTextColor(const QColor& color) {
   IMMessageItem::setTextColor(color);
   if (!parts_) return;

@@ -13,10 +13,11 @@
 #include <optional>
 
 #include "ui/cells/IMMessageItem.h"
+#include "ui/cells/KanbanItemBubble.h"
 #include "ui/cells/KanbanTextBlock.h"
 #include "ui/cells/NoteMessageFields.h"
 
-class IMMessageNoteAlbumAddItem : public IMMessageItem {
+class IMMessageNoteAlbumAddItem : public KanbanBubbleItem {
   Q_OBJECT
 
  public:
@@ -40,7 +41,6 @@ class IMMessageNoteAlbumAddItem : public IMMessageItem {
 
   MessageItemView* mediaView() override;
   QSizeF mediaViewDisplaySize() override;
-  void setHightLight(bool value) override;
   void setTextColor(const QColor& color) override;
 
   // The painted parts, placed when the bubble is built (frames in the bubble's coordinates).
@@ -66,5 +66,4 @@ class IMMessageNoteAlbumAddItem : public IMMessageItem {
   std::optional<Parts> parts_;
   QImage coverImage_;
   bool loadingCover_ = false;
-  std::unique_ptr<MessageItemView> cachedView_;
 };

@@ -10,6 +10,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/StackedLines.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace photoview {
@@ -31,26 +32,13 @@ void clipRounded(QPainter& painter, const QRectF& frame, double radius) {
 
 double layoutCaption(QTextLayout& layout, const QString& text, const QFont& font, double width) {
   if (text.isEmpty()) return 0;
-  QString shown = text;
-  shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  layout.setText(shown);
+  layout.setText(stackedlines::withLineSeparators(text));
   layout.setFont(font);
   QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   layout.setTextOption(option);
-  layout.beginLayout();
-  double y = 0;
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLeadingIncluded(true);
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-  }
-  layout.endLayout();
-  return y;
+  return stackedlines::stack(layout, width, true).height;
 }
 
 ForwardBand makeForwardBand(const QRectF& reference, const RichText& text) {

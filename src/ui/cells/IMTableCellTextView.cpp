@@ -4,6 +4,8 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
+#include "ui/foundation/StackedLines.h"
+
 IMTableCellTextView::IMTableCellTextView() = default;
 IMTableCellTextView::~IMTableCellTextView() = default;
 
@@ -37,17 +39,7 @@ QTextLayout& IMTableCellTextView::layout() const {
     option.setTextDirection(text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     layout_->setTextOption(option);
     layout_->setFormats(QVector<QTextLayout::FormatRange>(formats_.begin(), formats_.end()));
-    layout_->beginLayout();
-    double y = 0;
-    const double width = std::max(1.0, frame_.width());
-    for (;;) {
-      QTextLine line = layout_->createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(width);
-      line.setPosition(QPointF(0, y));
-      y += line.height();
-    }
-    layout_->endLayout();
+    stackedlines::stack(*layout_, std::max(1.0, frame_.width()), false);
   }
   return *layout_;
 }

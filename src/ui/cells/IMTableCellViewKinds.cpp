@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <iterator>
 
 #include "core/foundation/BundleEx.h"
 #include "platform/Format.h"
@@ -133,12 +134,16 @@ QRectF layoutTextBubble(IMTableCellView& cell, double x, double top, bool alignR
   return bubble;
 }
 
+QList<QColor> bubbleColors(bool outgoing) {
+  return outgoing ? cells::outgoingBubbleColors() : QList<QColor>{palette::incomingBubble()};
+}
+
 void paintTextBubble(QPainter& painter, const IMTableCellView& cell, bool outgoing) {
   if (!cell.bubbleImageView || cell.bubbleImageView->hidden) return;
   BubbleBackground bubble;
   bubble.cornerRadius = 16;
   bubble.frame = cell.bubbleImageView->frame;
-  bubble.colorArray = outgoing ? cells::outgoingBubbleColors() : QList<QColor>{palette::incomingBubble()};
+  bubble.colorArray = bubbleColors(outgoing);
   bubble.paint(painter, QPointF(0, 0));
 }
 
@@ -193,7 +198,7 @@ void paintFileBubble(QPainter& painter, const IMTableCellView& cell, BubbleBackg
   if (!cell.fileCellBubbleImageView) return;
   gradient.cornerRadius = 16;
   gradient.frame = cell.fileCellBubbleImageView->frame;
-  gradient.colorArray = outgoing ? cells::outgoingBubbleColors() : QList<QColor>{palette::incomingBubble()};
+  gradient.colorArray = bubbleColors(outgoing);
   gradient.paint(painter, QPointF(0, 0));
 }
 
@@ -213,160 +218,99 @@ void layoutMessageRow(IMTableCellView& cell, bool outgoing, double dateBand, Pla
 
 }  // namespace
 
-// --- Text kinds ---
+// --- Directed kinds ---
 
-IMTableCellViewIncoming::IMTableCellViewIncoming() {
-  addMessageParts(*this, true);
-  addTextParts(*this);
+namespace {
+
+enum class Content { Text, Picture, File, Custom };
+
+struct DirectedShape {
+  Content content;
+  bool outgoing;
+  double dateBand;  // the date line's height above the row
+};
+
+// By cells::CellKind, in its order (the group notice is not a directed kind).
+constexpr DirectedShape kShapes[] = {
+    {Content::Text, false, 20}, {Content::Text, true, 20}, {Content::Picture, false, 24}, {Content::Picture, true, 20},
+    {Content::File, false, 20}, {Content::File, true, 20}, {Content::Custom, false, 24},  {Content::Custom, true, 24},
+};
+
+static_assert(static_cast<size_t>(cells::CellKind::CustomOutgoing) == std::size(kShapes) - 1);
+
+DirectedShape shapeOf(cells::CellKind kind) {
+  const auto index = static_cast<size_t>(kind);
+  return index < std::size(kShapes) ? kShapes[index] : kShapes[std::size(kShapes) - 1];
 }
 
-double IMTableCellViewIncoming::needRowHeight(const IMMessageUIModel& model, qint64 row) {
-  const double t = topBand(model, row, 20);
-  return std::max(cells::measuredTextHeight(model) + 12, 40.0) + t + incomingGap(t) + kBottomMargin;
+// The parts a content adds to the row and how it places them, by Content.
+struct ContentParts {
+  void (*add)(IMTableCellView& cell);
+  QRectF (*place)(IMTableCellView& cell, double x, double top, bool alignRight);
+};
+constexpr ContentParts kContentParts[] = {
+    {addTextParts, layoutTextBubble},
+    {addPictureParts, layoutPicture},
+    {addFileParts, layoutFile},
+    {addCustomParts, layoutCustom},
+};
+
+const ContentParts& partsOf(Content content) {
+  return kContentParts[static_cast<size_t>(content)];
 }
 
-void IMTableCellViewIncoming::layoutParts() {
-  layoutMessageRow(*this, false, 20, [this](double x, double y, bool r) { return layoutTextBubble(*this, x, y, r); });
-  layoutSharedParts();
+}  // namespace
+
+double cells::directedRowHeight(CellKind kind, const IMMessageUIModel& model, qint64 row) {
+  const DirectedShape shape = shapeOf(kind);
+  const double t = topBand(model, row, shape.dateBand);
+  const double gap = shape.outgoing ? outgoingGap(t) : incomingGap(t);
+  switch (shape.content) {
+    case Content::Text:
+      return std::max(measuredTextHeight(model) + 12, shape.outgoing ? 30.0 : 40.0) + t + gap + kBottomMargin;
+    case Content::Picture:
+      if (shape.outgoing) return pictureHeight(model) + t + gap + kBottomMargin;
+      return std::max(pictureHeight(model) + gap, 40.0) + t + kBottomMargin;
+    case Content::File:
+      if (shape.outgoing) return 57 + t + gap + kBottomMargin + (forwarded(model) ? 20 : 0);
+      return (t > 0 ? t + 100 : 85) + (forwarded(model) ? 20 : 0);
+    case Content::Custom:
+      if (shape.outgoing) return itemHeight(model) + t + gap + kBottomMargin;
+      return std::max(itemHeight(model) + gap, 40.0) + t + kBottomMargin;
+  }
+  return 0;
 }
 
-void IMTableCellViewIncoming::paintBubble(QPainter& painter) const {
-  paintTextBubble(painter, *this, false);
+IMTableCellViewDirected::IMTableCellViewDirected(cells::CellKind kind) : kind_(kind) {
+  const DirectedShape shape = shapeOf(kind);
+  addMessageParts(*this, !shape.outgoing);
+  partsOf(shape.content).add(*this);
 }
 
-IMTableCellViewOutgoing::IMTableCellViewOutgoing() {
-  addMessageParts(*this, false);
-  addTextParts(*this);
+bool IMTableCellViewDirected::isOutgoingCellView() const {
+  return shapeOf(kind_).outgoing;
 }
 
-double IMTableCellViewOutgoing::needRowHeight(const IMMessageUIModel& model, qint64 row) {
-  const double t = topBand(model, row, 20);
-  return std::max(cells::measuredTextHeight(model) + 12, 30.0) + t + outgoingGap(t) + kBottomMargin;
-}
-
-void IMTableCellViewOutgoing::layoutParts() {
-  layoutMessageRow(*this, true, 20, [this](double x, double y, bool r) { return layoutTextBubble(*this, x, y, r); });
-  layoutSharedParts();
-}
-
-void IMTableCellViewOutgoing::paintBubble(QPainter& painter) const {
-  paintTextBubble(painter, *this, true);
-}
-
-// --- Picture kinds ---
-
-IMTableCellViewImageIncoming::IMTableCellViewImageIncoming() {
-  addMessageParts(*this, true);
-  addPictureParts(*this);
-}
-
-double IMTableCellViewImageIncoming::needRowHeight(const IMMessageUIModel& model, qint64 row) {
-  const double t = topBand(model, row, 24);
-  return std::max(pictureHeight(model) + incomingGap(t), 40.0) + t + kBottomMargin;
-}
-
-void IMTableCellViewImageIncoming::layoutParts() {
-  layoutMessageRow(*this, false, 24, [this](double x, double y, bool r) { return layoutPicture(*this, x, y, r); });
-  layoutSharedParts();
-}
-
-IMTableCellViewImageOutgoing::IMTableCellViewImageOutgoing() {
-  addMessageParts(*this, false);
-  addPictureParts(*this);
-}
-
-double IMTableCellViewImageOutgoing::needRowHeight(const IMMessageUIModel& model, qint64 row) {
-  const double t = topBand(model, row, 20);
-  return pictureHeight(model) + t + outgoingGap(t) + kBottomMargin;
-}
-
-void IMTableCellViewImageOutgoing::layoutParts() {
-  layoutMessageRow(*this, true, 20, [this](double x, double y, bool r) { return layoutPicture(*this, x, y, r); });
-  layoutSharedParts();
-}
-
-// --- File kinds ---
-
-IMTableCellViewFileIncoming::IMTableCellViewFileIncoming() {
-  addMessageParts(*this, true);
-  addFileParts(*this);
-}
-
-double IMTableCellViewFileIncoming::needRowHeight(const IMMessageUIModel& model, qint64 row) {
-  const double t = topBand(model, row, 20);
-  return (t > 0 ? t + 100 : 85) + (forwarded(model) ? 20 : 0);
-}
-
-void IMTableCellViewFileIncoming::prepareForReuse() {
+void IMTableCellViewDirected::prepareForReuse() {
   IMTableCellView::prepareForReuse();
-  bubbleGradientView.colorArray = {palette::incomingBubble()};
+  const DirectedShape shape = shapeOf(kind_);
+  if (shape.content != Content::File) return;
+  bubbleGradientView.colorArray = bubbleColors(shape.outgoing);
   setNeedsDisplay();
 }
 
-void IMTableCellViewFileIncoming::layoutParts() {
-  layoutMessageRow(*this, false, 20, [this](double x, double y, bool r) { return layoutFile(*this, x, y, r); });
+void IMTableCellViewDirected::layoutParts() {
+  const DirectedShape shape = shapeOf(kind_);
+  const auto place = partsOf(shape.content).place;
+  layoutMessageRow(*this, shape.outgoing, shape.dateBand,
+                   [this, place](double x, double y, bool r) { return place(*this, x, y, r); });
   layoutSharedParts();
 }
 
-void IMTableCellViewFileIncoming::paintBubble(QPainter& painter) const {
-  paintFileBubble(painter, *this, bubbleGradientView, false);
-}
-
-IMTableCellViewFileOutgoing::IMTableCellViewFileOutgoing() {
-  addMessageParts(*this, false);
-  addFileParts(*this);
-}
-
-double IMTableCellViewFileOutgoing::needRowHeight(const IMMessageUIModel& model, qint64 row) {
-  const double t = topBand(model, row, 20);
-  return 57 + t + outgoingGap(t) + kBottomMargin + (forwarded(model) ? 20 : 0);
-}
-
-void IMTableCellViewFileOutgoing::prepareForReuse() {
-  IMTableCellView::prepareForReuse();
-  bubbleGradientView.colorArray = cells::outgoingBubbleColors();
-  setNeedsDisplay();
-}
-
-void IMTableCellViewFileOutgoing::layoutParts() {
-  layoutMessageRow(*this, true, 20, [this](double x, double y, bool r) { return layoutFile(*this, x, y, r); });
-  layoutSharedParts();
-}
-
-void IMTableCellViewFileOutgoing::paintBubble(QPainter& painter) const {
-  paintFileBubble(painter, *this, bubbleGradientView, true);
-}
-
-// --- Hosted-content kinds ---
-
-IMTableCellViewCustomIncoming::IMTableCellViewCustomIncoming() {
-  addMessageParts(*this, true);
-  addCustomParts(*this);
-}
-
-double IMTableCellViewCustomIncoming::needRowHeight(const IMMessageUIModel& model, qint64 row) {
-  const double t = topBand(model, row, 24);
-  return std::max(itemHeight(model) + incomingGap(t), 40.0) + t + kBottomMargin;
-}
-
-void IMTableCellViewCustomIncoming::layoutParts() {
-  layoutMessageRow(*this, false, 24, [this](double x, double y, bool r) { return layoutCustom(*this, x, y, r); });
-  layoutSharedParts();
-}
-
-IMTableCellViewCustomOutgoing::IMTableCellViewCustomOutgoing() {
-  addMessageParts(*this, false);
-  addCustomParts(*this);
-}
-
-double IMTableCellViewCustomOutgoing::needRowHeight(const IMMessageUIModel& model, qint64 row) {
-  const double t = topBand(model, row, 24);
-  return itemHeight(model) + t + outgoingGap(t) + kBottomMargin;
-}
-
-void IMTableCellViewCustomOutgoing::layoutParts() {
-  layoutMessageRow(*this, true, 24, [this](double x, double y, bool r) { return layoutCustom(*this, x, y, r); });
-  layoutSharedParts();
+void IMTableCellViewDirected::paintBubble(QPainter& painter) const {
+  const DirectedShape shape = shapeOf(kind_);
+  if (shape.content == Content::Text) paintTextBubble(painter, *this, shape.outgoing);
+  if (shape.content == Content::File) paintFileBubble(painter, *this, bubbleGradientView, shape.outgoing);
 }
 
 // --- Conference-call leave notice ---

@@ -11,107 +11,50 @@
 
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/cells/IMTableCellViewRowKind.h"
 
-class IMTableCellViewIncoming : public IMTableCellView {
+namespace cells {
+// The height of a directed kind's row by its rule.
+double directedRowHeight(CellKind kind, const IMMessageUIModel& model, qint64 row);
+}  // namespace cells
+
+// The eight directed kinds: a text bubble, a picture, a file card or a hosted item, incoming or
+// outgoing. They share one layout, paint and height rule, which the kind steers.
+class IMTableCellViewDirected : public IMTableCellView {
   Q_OBJECT
  public:
-  IMTableCellViewIncoming();
-  QString cellReuseIdentifier() const override { return QStringLiteral("IMTableCellViewIncoming"); }
-  static double needRowHeight(const IMMessageUIModel& model, qint64 row);
-
- protected:
-  void layoutParts() override;
-  void paintBubble(QPainter& painter) const override;
-};
-
-class IMTableCellViewOutgoing : public IMTableCellView {
-  Q_OBJECT
- public:
-  IMTableCellViewOutgoing();
-  QString cellReuseIdentifier() const override { return QStringLiteral("IMTableCellViewOutgoing"); }
-  bool isOutgoingCellView() const override { return true; }
-  static double needRowHeight(const IMMessageUIModel& model, qint64 row);
-
- protected:
-  void layoutParts() override;
-  void paintBubble(QPainter& painter) const override;
-};
-
-class IMTableCellViewImageIncoming : public IMTableCellView {
-  Q_OBJECT
- public:
-  IMTableCellViewImageIncoming();
-  QString cellReuseIdentifier() const override { return QStringLiteral("IMTableCellViewImageIncoming"); }
-  static double needRowHeight(const IMMessageUIModel& model, qint64 row);
-
- protected:
-  void layoutParts() override;
-};
-
-class IMTableCellViewImageOutgoing : public IMTableCellView {
-  Q_OBJECT
- public:
-  IMTableCellViewImageOutgoing();
-  QString cellReuseIdentifier() const override { return QStringLiteral("IMTableCellViewImageOutgoing"); }
-  bool isOutgoingCellView() const override { return true; }
-  static double needRowHeight(const IMMessageUIModel& model, qint64 row);
-
- protected:
-  void layoutParts() override;
-};
-
-// The file kinds paint their bubble as a gradient: the account's outgoing colours, or "E6E9F2".
-class IMTableCellViewFileIncoming : public IMTableCellView {
-  Q_OBJECT
- public:
-  IMTableCellViewFileIncoming();
-  QString cellReuseIdentifier() const override { return QStringLiteral("IMTableCellViewFileIncoming"); }
-  static double needRowHeight(const IMMessageUIModel& model, qint64 row);
+  explicit IMTableCellViewDirected(cells::CellKind kind);
+  QString cellReuseIdentifier() const override { return cells::reuseIdentifier(kind_); }
+  bool isOutgoingCellView() const override;
   void prepareForReuse() override;
+  // The file kinds paint their bubble as a gradient: the account's outgoing colours, or "E6E9F2".
   mutable BubbleBackground bubbleGradientView;
 
  protected:
   void layoutParts() override;
   void paintBubble(QPainter& painter) const override;
+
+ private:
+  cells::CellKind kind_;
 };
 
-class IMTableCellViewFileOutgoing : public IMTableCellView {
-  Q_OBJECT
+template <cells::CellKind Kind>
+class IMTableCellViewOfKind : public IMTableCellViewDirected {
  public:
-  IMTableCellViewFileOutgoing();
-  QString cellReuseIdentifier() const override { return QStringLiteral("IMTableCellViewFileOutgoing"); }
-  bool isOutgoingCellView() const override { return true; }
-  static double needRowHeight(const IMMessageUIModel& model, qint64 row);
-  void prepareForReuse() override;
-  mutable BubbleBackground bubbleGradientView;
-
- protected:
-  void layoutParts() override;
-  void paintBubble(QPainter& painter) const override;
+  IMTableCellViewOfKind() : IMTableCellViewDirected(Kind) {}
+  static double needRowHeight(const IMMessageUIModel& model, qint64 row) {
+    return cells::directedRowHeight(Kind, model, row);
+  }
 };
 
-class IMTableCellViewCustomIncoming : public IMTableCellView {
-  Q_OBJECT
- public:
-  IMTableCellViewCustomIncoming();
-  QString cellReuseIdentifier() const override { return QStringLiteral("IMTableCellViewCustomIncoming"); }
-  static double needRowHeight(const IMMessageUIModel& model, qint64 row);
-
- protected:
-  void layoutParts() override;
-};
-
-class IMTableCellViewCustomOutgoing : public IMTableCellView {
-  Q_OBJECT
- public:
-  IMTableCellViewCustomOutgoing();
-  QString cellReuseIdentifier() const override { return QStringLiteral("IMTableCellViewCustomOutgoing"); }
-  bool isOutgoingCellView() const override { return true; }
-  static double needRowHeight(const IMMessageUIModel& model, qint64 row);
-
- protected:
-  void layoutParts() override;
-};
+using IMTableCellViewIncoming = IMTableCellViewOfKind<cells::CellKind::Incoming>;
+using IMTableCellViewOutgoing = IMTableCellViewOfKind<cells::CellKind::Outgoing>;
+using IMTableCellViewImageIncoming = IMTableCellViewOfKind<cells::CellKind::ImageIncoming>;
+using IMTableCellViewImageOutgoing = IMTableCellViewOfKind<cells::CellKind::ImageOutgoing>;
+using IMTableCellViewFileIncoming = IMTableCellViewOfKind<cells::CellKind::FileIncoming>;
+using IMTableCellViewFileOutgoing = IMTableCellViewOfKind<cells::CellKind::FileOutgoing>;
+using IMTableCellViewCustomIncoming = IMTableCellViewOfKind<cells::CellKind::CustomIncoming>;
+using IMTableCellViewCustomOutgoing = IMTableCellViewOfKind<cells::CellKind::CustomOutgoing>;
 
 // A group's notice that a member left a conference call: a centred pill with time and text.
 class IMTableCellViewGroupAnnounce : public IMTableCellView {

@@ -84,61 +84,18 @@ QString reuseIdentifier(CellKind kind) {
 
 std::unique_ptr<IMTableCellView> makeCell(CellKind kind) {
   std::unique_ptr<IMTableCellView> cell;
-  switch (kind) {
-    case CellKind::Incoming:
-      cell = std::make_unique<IMTableCellViewIncoming>();
-      break;
-    case CellKind::Outgoing:
-      cell = std::make_unique<IMTableCellViewOutgoing>();
-      break;
-    case CellKind::ImageIncoming:
-      cell = std::make_unique<IMTableCellViewImageIncoming>();
-      break;
-    case CellKind::ImageOutgoing:
-      cell = std::make_unique<IMTableCellViewImageOutgoing>();
-      break;
-    case CellKind::FileIncoming:
-      cell = std::make_unique<IMTableCellViewFileIncoming>();
-      break;
-    case CellKind::FileOutgoing:
-      cell = std::make_unique<IMTableCellViewFileOutgoing>();
-      break;
-    case CellKind::CustomIncoming:
-      cell = std::make_unique<IMTableCellViewCustomIncoming>();
-      break;
-    case CellKind::CustomOutgoing:
-      cell = std::make_unique<IMTableCellViewCustomOutgoing>();
-      break;
-    case CellKind::GroupAnnounce:
-      cell = std::make_unique<IMTableCellViewGroupAnnounce>();
-      break;
+  if (kind == CellKind::GroupAnnounce) {
+    cell = std::make_unique<IMTableCellViewGroupAnnounce>();
+  } else {
+    cell = std::make_unique<IMTableCellViewDirected>(kind);
   }
   cell->awakeFromNib();
   return cell;
 }
 
 double rowHeight(CellKind kind, const IMMessageUIModel& model, qint64 row, const CellRoomInfo& roomInfo) {
-  switch (kind) {
-    case CellKind::Incoming:
-      return IMTableCellViewIncoming::needRowHeight(model, row);
-    case CellKind::Outgoing:
-      return IMTableCellViewOutgoing::needRowHeight(model, row);
-    case CellKind::ImageIncoming:
-      return IMTableCellViewImageIncoming::needRowHeight(model, row);
-    case CellKind::ImageOutgoing:
-      return IMTableCellViewImageOutgoing::needRowHeight(model, row);
-    case CellKind::FileIncoming:
-      return IMTableCellViewFileIncoming::needRowHeight(model, row);
-    case CellKind::FileOutgoing:
-      return IMTableCellViewFileOutgoing::needRowHeight(model, row);
-    case CellKind::CustomIncoming:
-      return IMTableCellViewCustomIncoming::needRowHeight(model, row);
-    case CellKind::CustomOutgoing:
-      return IMTableCellViewCustomOutgoing::needRowHeight(model, row);
-    case CellKind::GroupAnnounce:
-      return IMTableCellViewGroupAnnounce::needRowHeight(model, row, roomInfo);
-  }
-  return 0;
+  if (kind == CellKind::GroupAnnounce) return IMTableCellViewGroupAnnounce::needRowHeight(model, row, roomInfo);
+  return directedRowHeight(kind, model, row);
 }
 
 std::optional<double> estimatedRowHeight(const IMMessageUIModel& model) {

@@ -4,8 +4,10 @@
 // normal colours.
 #include <QList>
 #include <QSizeF>
+#include <memory>
 
 #include "ui/cells/IMMessageItem.h"
+#include "ui/cells/MessageItemView.h"
 
 namespace cells {
 
@@ -20,3 +22,17 @@ inline void placeKanbanBubble(IMMessageItem& item, QSizeF size) {
 }
 
 }  // namespace cells
+
+// An item drawn as one such bubble, built on first use and kept for the item's life: a highlight
+// recolours the bubble once it is built.
+class KanbanBubbleItem : public IMMessageItem {
+ public:
+  void setHightLight(bool value) override {
+    IMMessageItem::setHightLight(value);
+    if (!cachedView_) return;
+    bubbleGradientView().colorArray = cells::kanbanBubbleColors(*this);
+  }
+
+ protected:
+  std::unique_ptr<MessageItemView> cachedView_;
+};

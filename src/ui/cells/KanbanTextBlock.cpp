@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/StackedLines.h"
 
 namespace cells {
 namespace {
@@ -25,30 +26,21 @@ struct ShownLine {
 std::vector<ShownLine> layoutLines(const QString& text, const QFont& font, double width, int maxLines) {
   std::vector<ShownLine> lines;
   if (text.isEmpty() || width <= 0) return lines;
-  QString shown = text;
-  shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  const QString shown = stackedlines::withLineSeparators(text);
   QTextLayout layout(shown, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   layout.setTextOption(option);
-  layout.beginLayout();
-  double y = 0;
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, y));
+  stackedlines::stack(layout, width, false, [&](const QTextLine& line, double top) {
     ShownLine s;
     s.text = shown.mid(line.textStart(), line.textLength());
-    s.y = y;
+    s.y = top;
     s.height = line.height();
     s.width = line.naturalTextWidth();
     s.ascent = line.ascent();
-    y += line.height();
     lines.push_back(s);
-  }
-  layout.endLayout();
+  });
   if (maxLines > 0 && static_cast<int>(lines.size()) > maxLines) {
     ShownLine& last = lines[static_cast<size_t>(maxLines - 1)];
     qsizetype start = 0;

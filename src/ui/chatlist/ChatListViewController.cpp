@@ -292,10 +292,7 @@ void ChatListViewController::customUI() {
 
   setTextColor(statusLabel_, Qt::white);
   statusLabel_->setText(foundation::localized(QStringLiteral("msg_data_sync")));
-  statusLabel_->setAutoFillBackground(true);
-  QPalette statusPalette = statusLabel_->palette();
-  statusPalette.setColor(QPalette::Window, palette::black(0.8));
-  statusLabel_->setPalette(statusPalette);
+  widgetcolors::fillWindow(statusLabel_, palette::black(0.8));
   statusLabel_->setHidden(true);
 
   noResultLabel_->setFont(DefaultStyle::systemFont(14));

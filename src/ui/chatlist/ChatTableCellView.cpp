@@ -97,7 +97,9 @@ ChatTableCellView::Features ChatTableCellView::Features::from(const FeatureContr
 }
 
 ChatTableCellView::ChatTableCellView()
-    : features_(Features::from(FeatureControl::instance())), self_(std::make_shared<ChatTableCellView*>(this)) {
+    : RowAvatarState(false),
+      features_(Features::from(FeatureControl::instance())),
+      self_(std::make_shared<ChatTableCellView*>(this)) {
   // As the row comes out of its nib: block icon, identity badge, official mark and check box hidden.
   lastMessageColor_ = color(kPreviewColor);
   identityBadgeImageName_ = QString::fromLatin1(kGroupBadgeImage);
@@ -184,17 +186,6 @@ void ChatTableCellView::setUnreadBadge(qint64 count) {
   setBadge(QString::number(count), count == 0);
 }
 
-void ChatTableCellView::setAvatarPicture(const QImage& image, const QString& name) {
-  avatarImage_ = image;
-  avatarImageName_ = name;
-}
-
-void ChatTableCellView::showInitials(const QString& text, const QColor& color) {
-  initialsHidden_ = false;
-  initialsText_ = text;
-  initialsColor_ = color;
-}
-
 void ChatTableCellView::setIdentityBadge(const QString& imageName) {
   identityBadgeImageName_ = imageName;
   identityBadgeHidden_ = false;
@@ -215,11 +206,7 @@ QImage ChatTableCellView::requestAvatar(const QString& photoKey, const QString& 
 
 void ChatTableCellView::lateAvatarArrived(const QString& expectedKey, const QImage& image) {
   // The row may show another chat by now: a picture for the chat it showed is dropped.
-  rowavatar::arrive(image, key_, expectedKey, avatarArrivedHandler_, [&] {
-    setAvatarPicture(image, QString());
-    avatarImageSetup_ = false;
-    initialsHidden_ = true;
-  });
+  rowavatar::arrive(image, key_, expectedKey, avatarArrivedHandler_, [&] { showLoadedPicture(image); });
 }
 
 // --- Dispatch ---
@@ -301,27 +288,25 @@ void ChatTableCellView::setContactAvatar(const ContactPtr& contact) {
   if (contact && contact->isDelete) {
     // The record answers a deleted account's picture; nothing is loaded for it.
     picture = contact->avatarImage();
-    setAvatarPicture(picture, QString::fromLatin1(Contact::kDeletedAvatarImageName));
+    showPicture(picture, QString::fromLatin1(Contact::kDeletedAvatarImageName));
     initialsHidden_ = true;
   } else if (!avatarImageSetup_) {
     picture = requestAvatar(photoKey, key_);
     if (!picture.isNull()) {
-      setAvatarPicture(picture, QString());
+      showPicture(picture, QString());
       initialsHidden_ = true;
     } else if (contact && (contact->isTempCsdAccount() || contact->isBotAccount())) {
       initialsHidden_ = true;
-      setAvatarPicture(namedImage(QString::fromLatin1(kOfficialAvatarImage)),
-                       QString::fromLatin1(kOfficialAvatarImage));
+      showPicture(namedImage(QString::fromLatin1(kOfficialAvatarImage)), QString::fromLatin1(kOfficialAvatarImage));
       avatarImageSetup_ = true;
     } else if (!contact || !contact->isSBAccount()) {
-      setAvatarPicture(QImage(), QString());
+      showPicture(QImage(), QString());
       const QString searchKey = contact ? contact->searchKey() : QString();
       showInitials(searchKey.isEmpty() ? QStringLiteral("U") : leadingCharacters(searchKey, 1),
                    StyleUtil::getAvatarBGColorByAccountName(contact ? contact->accountName : QString()));
     } else {
       initialsHidden_ = true;
-      setAvatarPicture(namedImage(QString::fromLatin1(kPersonalHideoutImage)),
-                       QString::fromLatin1(kPersonalHideoutImage));
+      showPicture(namedImage(QString::fromLatin1(kPersonalHideoutImage)), QString::fromLatin1(kPersonalHideoutImage));
       avatarImageSetup_ = true;
     }
   }

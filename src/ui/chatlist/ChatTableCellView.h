@@ -30,12 +30,13 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
+#include "ui/foundation/RowAvatarState.h"
 
 class ChatTableViewCellDisplayNameDelegate;
 class FeatureControl;
 class QPainter;
 
-class ChatTableCellView {
+class ChatTableCellView : public RowAvatarState {
  public:
   // Geometry of a row (points).
   static constexpr int kRowHeight = 64;
@@ -128,17 +129,12 @@ class ChatTableCellView {
 
   // --- What the row shows ---
   const QString& key() const { return key_; }
-  bool avatarImageSetup() const { return avatarImageSetup_; }
   bool selectMode() const { return selectMode_; }
   bool selected() const { return selected_; }
   bool favoriteRow() const { return favoriteRow_; }
 
-  const QImage& avatarImage() const { return avatarImage_; }
-  // The name of a fixed avatar picture ("offcial_img", ...); empty for none or a loaded picture.
-  const QString& avatarImageName() const { return avatarImageName_; }
+  // The chat rows name it so; the same as initialsHidden().
   bool isInitialsHidden() const { return initialsHidden_; }
-  const QString& initialsText() const { return initialsText_; }
-  const QColor& initialsColor() const { return initialsColor_; }
 
   bool isIdentityBadgeHidden() const { return identityBadgeHidden_; }
   const QString& identityBadgeImageName() const { return identityBadgeImageName_; }
@@ -171,10 +167,8 @@ class ChatTableCellView {
   void setMessageTime(const MessageProtocol& message);
   void setUnreadBadge(qint64 count);
   void setBadge(const QString& text, bool hidden);
-  void setAvatarPicture(const QImage& image, const QString& name);
   // The one-to-one row's avatar: by picture, deletion, account kind or initials.
   void setContactAvatar(const ContactPtr& contact);
-  void showInitials(const QString& text, const QColor& color);
   void setIdentityBadge(const QString& imageName);
   bool showDraft(const QString& draftText, std::optional<double> draftTime);
   // Asks the provider for the photo key's picture; a late one is applied only while the row
@@ -198,16 +192,9 @@ class ChatTableCellView {
   std::shared_ptr<ChatTableCellView*> self_;
 
   QString key_;
-  bool avatarImageSetup_ = false;
   bool selectMode_ = false;
   bool selected_ = false;
   bool favoriteRow_ = false;
-
-  QImage avatarImage_;
-  QString avatarImageName_;
-  bool initialsHidden_ = false;
-  QString initialsText_;
-  QColor initialsColor_;
 
   bool identityBadgeHidden_ = true;
   QString identityBadgeImageName_;

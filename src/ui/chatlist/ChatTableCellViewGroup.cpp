@@ -91,9 +91,9 @@ void ChatTableCellView::setDataUseGroup(const GroupInfoPtr& group, bool) {
   const QImage picture = requestAvatar(group->photoKey, key_);
   if (!picture.isNull()) {
     initialsHidden_ = true;
-    setAvatarPicture(picture, QString());
+    showPicture(picture, QString());
   } else if (!avatarImageSetup_) {
-    setAvatarPicture(QImage(), QString());
+    showPicture(QImage(), QString());
     const QString searchKey = group->searchKey();
     showInitials(searchKey.isEmpty() ? QStringLiteral("G") : leadingCharacters(searchKey, 2),
                  StyleUtil::getAvatarBGColor(static_cast<qint32>(group->groupId.value_or(0))));

@@ -88,7 +88,7 @@ void ChatTableCellView::setSearchMessage(const std::shared_ptr<MessageProtocol>&
   if (picture.isNull() && !usablePhotoKey(photoKey)) {
     picture = StyleUtil::imageWithSize(QSizeF(kAvatarSize, kAvatarSize), sender, nameText_);
   }
-  setAvatarPicture(picture, QString());
+  showPicture(picture, QString());
 
   setMessageTime(*message);
   setPlainPreview(flattened(message->getMessageString()));

@@ -20,6 +20,7 @@
 #include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -85,10 +86,7 @@ EditChatListViewController::~EditChatListViewController() {
 }
 
 void EditChatListViewController::setupUi() {
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(background);
+  widgetcolors::fillWindow(this, palette::windowBackground());
 
   searchContentView_ = new foundation::LayerView(this);
   searchContentView_->setLayerBackgroundColor(palette::windowBackground());

@@ -16,6 +16,7 @@
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 
 namespace {
 // The entry of a row of the picker.
@@ -76,10 +77,7 @@ SelectTagView::~SelectTagView() = default;
 
 void SelectTagView::setupUi() {
   setObjectName(QStringLiteral("SelectTagView"));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(pal);
+  widgetcolors::fillWindow(this, palette::windowBackground());
 
   model_ = new SelectTagListModel(this);
   itemDelegate_ = new SelectTagItemDelegate(model_, this);

@@ -11,6 +11,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/StyleUtil.h"
@@ -26,13 +27,6 @@ QString leadingCharacters(const QString& text, int n) {
   return MiscUtil::leadingCharacters(text, n);
 }
 
-QFont systemFont(int size, bool bold = false) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
-
 constexpr int kAvatarLeading = 16;
 constexpr int kEditWidth = 64;
 constexpr int kEditHeight = 32;
@@ -40,7 +34,7 @@ constexpr int kTrailing = 16;
 
 }  // namespace
 
-BlockTableCellView::BlockTableCellView() : self_(std::make_shared<BlockTableCellView*>(this)) {}
+BlockTableCellView::BlockTableCellView() : RowAvatarState(true), self_(std::make_shared<BlockTableCellView*>(this)) {}
 
 void BlockTableCellView::setAvatarImageProvider(AvatarImageProvider provider) {
   avatarProvider() = std::move(provider);
@@ -105,17 +99,6 @@ void BlockTableCellView::onSettingButton() {
   if (delegate) delegate->onBlockTableCellEditButton(this);
 }
 
-void BlockTableCellView::showPicture(const QImage& image, const QString& name) {
-  avatarImage_ = image;
-  avatarImageName_ = name;
-}
-
-void BlockTableCellView::showInitials(const QString& text, const QColor& color) {
-  initialsHidden_ = false;
-  initialsText_ = text;
-  initialsColor_ = color;
-}
-
 QImage BlockTableCellView::requestAvatar(const QString& photoKey, const QString& expectedKey) {
   const bool usable = !photoKey.isEmpty() && photoKey != QLatin1String(Contact::kNeedCheckPhoto) &&
                       photoKey != QLatin1String(GroupInfo::kNoPhoto);
@@ -125,11 +108,7 @@ QImage BlockTableCellView::requestAvatar(const QString& photoKey, const QString&
 
 void BlockTableCellView::lateAvatarArrived(const QString& expectedKey, const QImage& image) {
   // The cell may show another record by now.
-  rowavatar::arrive(image, key_, expectedKey, avatarArrived, [&] {
-    showPicture(image, QString());
-    avatarImageSetup_ = false;
-    initialsHidden_ = true;
-  });
+  rowavatar::arrive(image, key_, expectedKey, avatarArrived, [&] { showLoadedPicture(image); });
 }
 
 QRect BlockTableCellView::editButtonRect(const QRect& rect) {
@@ -139,7 +118,7 @@ QRect BlockTableCellView::editButtonRect(const QRect& rect) {
 
 QRect BlockTableCellView::editButtonRect(const QRect& rect, const QString& title) {
   // A longer translation widens the button to the left rather than being cut.
-  const int width = std::max(kEditWidth, QFontMetrics(systemFont(16)).horizontalAdvance(title) + 16);
+  const int width = std::max(kEditWidth, QFontMetrics(DefaultStyle::systemFont(16)).horizontalAdvance(title) + 16);
   QRect edit = editButtonRect(rect);
   edit.setLeft(edit.right() - width + 1);
   return edit;
@@ -152,7 +131,7 @@ void BlockTableCellView::paint(QPainter* painter, const QRect& rect) const {
   const QRectF avatar(rect.left() + kAvatarLeading, rect.top() + (rect.height() - kAvatarSize) / 2.0, kAvatarSize,
                       kAvatarSize);
   roundavatar::paint(painter, avatar, avatarImage_, initialsHidden_, initialsColor_, initialsText_,
-                     systemFont(16, true));
+                     DefaultStyle::systemFont(16, true));
   if (!groupBadgeHidden_) {
     const QImage badge = StyleUtil::getImageByName(kGroupBadgeImage);
     if (!badge.isNull())
@@ -162,11 +141,11 @@ void BlockTableCellView::paint(QPainter* painter, const QRect& rect) const {
   QPainterPath button;
   button.addRoundedRect(QRectF(edit), 8, 8);
   painter->fillPath(button, StyleUtil::colorWithHex(kEditBackground));
-  painter->setFont(systemFont(16));
+  painter->setFont(DefaultStyle::systemFont(16));
   painter->setPen(StyleUtil::colorWithHex(kEditTitleColor));
   painter->drawText(edit, Qt::AlignCenter, editTitle());
 
-  const QFont nameFont = systemFont(17);
+  const QFont nameFont = DefaultStyle::systemFont(17);
   const qreal x = avatar.right() + 12;
   const QRectF nameBox(x, rect.top(), edit.left() - 12 - x, rect.height());
   painter->setFont(nameFont);

@@ -15,6 +15,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/RowAvatarState.h"
 
 class BlockTableCellView;
 class QPainter;
@@ -25,7 +26,7 @@ class BlockTableCellViewDelegate {
   virtual void onBlockTableCellEditButton(BlockTableCellView* cell) = 0;
 };
 
-class BlockTableCellView {
+class BlockTableCellView : public RowAvatarState {
  public:
   static constexpr int kRowHeight = 64;
   static constexpr int kAvatarSize = 40;
@@ -67,35 +68,21 @@ class BlockTableCellView {
   // What the row shows.
   const Record& cellData() const { return cellData_; }
   const QString& key() const { return key_; }
-  bool avatarImageSetup() const { return avatarImageSetup_; }
   const QString& nameText() const { return name_; }
   const QString& toolTip() const { return toolTip_; }
   bool groupBadgeHidden() const { return groupBadgeHidden_; }
-  const QImage& avatarImage() const { return avatarImage_; }
-  const QString& avatarImageName() const { return avatarImageName_; }
-  bool initialsHidden() const { return initialsHidden_; }
-  const QString& initialsText() const { return initialsText_; }
-  const QColor& initialsColor() const { return initialsColor_; }
   QString editTitle() const;
 
  private:
   void setContactData(const ContactPtr& contact);
   void setGroupData(const GroupInfoPtr& group);
-  void showPicture(const QImage& image, const QString& name);
-  void showInitials(const QString& text, const QColor& color);
   QImage requestAvatar(const QString& photoKey, const QString& expectedKey);
   void lateAvatarArrived(const QString& expectedKey, const QImage& image);
 
   std::shared_ptr<BlockTableCellView*> self_;
   Record cellData_;
   QString key_;
-  bool avatarImageSetup_ = false;
   QString name_;
   QString toolTip_;
   bool groupBadgeHidden_ = true;
-  QImage avatarImage_;
-  QString avatarImageName_;
-  bool initialsHidden_ = true;
-  QString initialsText_;
-  QColor initialsColor_;
 };

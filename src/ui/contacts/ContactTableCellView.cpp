@@ -43,7 +43,8 @@ QImage named(const QString& name) {
 
 }  // namespace
 
-ContactTableCellView::ContactTableCellView() : self_(std::make_shared<ContactTableCellView*>(this)) {
+ContactTableCellView::ContactTableCellView()
+    : RowAvatarState(false), self_(std::make_shared<ContactTableCellView*>(this)) {
   // As from the interface file: the badge hidden (constants 8), the note icon hidden.
   showOfficialIconImageView(false, false);
 }
@@ -62,7 +63,7 @@ bool ContactTableCellView::isProductOfficialAccount(const Contact& contact) {
 void ContactTableCellView::prepareForReuse() {
   nameText_.clear();
   avatarImageSetup_ = false;
-  setAvatar(QImage(), QString());
+  showPicture(QImage(), QString());
   topNameText_.clear();
   statusLine_ = StyledLine();
   topNameHidden_ = true;
@@ -183,32 +184,30 @@ void ContactTableCellView::setContactData(const ContactPtr& contact) {
 
   if (contact->isAll) {
     initialsHidden_ = true;
-    setAvatar(named(kMentionAllImage), kMentionAllImage);
+    showPicture(named(kMentionAllImage), kMentionAllImage);
     return;
   }
   if (contact->isDelete) {
     initialsHidden_ = true;
-    setAvatar(contact->avatarImage(), QString::fromLatin1(Contact::kDeletedAvatarImageName));
+    showPicture(contact->avatarImage(), QString::fromLatin1(Contact::kDeletedAvatarImageName));
     return;
   }
   const QImage atHand = requestAvatar(contact->photoKey, key_);
   if (!atHand.isNull()) {
-    initialsHidden_ = true;
-    setAvatar(atHand, QString());
-    avatarImageSetup_ = false;
+    showLoadedPicture(atHand);
     return;
   }
   if (avatarImageSetup_) return;
   if (contact->isBotAccount() || contact->isTempCsdAccount()) {
     initialsHidden_ = true;
-    setAvatar(named(kBotImage), kBotImage);
+    showPicture(named(kBotImage), kBotImage);
     avatarImageSetup_ = true;
   } else if (contact->isSBAccount()) {
     initialsHidden_ = true;
-    setAvatar(named(kHideoutImage), kHideoutImage);
+    showPicture(named(kHideoutImage), kHideoutImage);
     avatarImageSetup_ = true;
   } else {
-    setAvatar(QImage(), QString());
+    showPicture(QImage(), QString());
     showInitials(name.isEmpty() ? QStringLiteral("U") : leadingCharacters(name, 1),
                  StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
   }
@@ -245,13 +244,11 @@ void ContactTableCellView::setGroupData(const GroupInfoPtr& group) {
 
   const QImage atHand = requestAvatar(group->photoKey, key_);
   if (!atHand.isNull()) {
-    initialsHidden_ = true;
-    setAvatar(atHand, QString());
-    avatarImageSetup_ = false;
+    showLoadedPicture(atHand);
     return;
   }
   if (avatarImageSetup_) return;
-  setAvatar(QImage(), QString());
+  showPicture(QImage(), QString());
   const int letters = graphemeCount(name) >= 2 ? 2 : 1;
   showInitials(name.isEmpty() ? QStringLiteral("U") : leadingCharacters(name, letters),
                StyleUtil::getAvatarBGColor(static_cast<qint32>(group->groupId.value_or(0))));
@@ -270,17 +267,6 @@ void ContactTableCellView::setTagData(const TagPtr& tag) {
 
 // --- Avatar ---
 
-void ContactTableCellView::setAvatar(const QImage& image, const QString& name) {
-  avatarImage_ = image;
-  avatarImageName_ = name;
-}
-
-void ContactTableCellView::showInitials(const QString& text, const QColor& color) {
-  initialsHidden_ = false;
-  initialsText_ = text;
-  initialsColor_ = color;
-}
-
 QImage ContactTableCellView::requestAvatar(const QString& photoKey, const QString& expectedKey) {
   const bool usable = !photoKey.isEmpty() && photoKey != QLatin1String(Contact::kNeedCheckPhoto) &&
                       photoKey != QLatin1String(GroupInfo::kNoPhoto);
@@ -290,9 +276,5 @@ QImage ContactTableCellView::requestAvatar(const QString& photoKey, const QStrin
 
 void ContactTableCellView::lateAvatarArrived(const QString& expectedKey, const QImage& image) {
   // The cell may show another record by now: its picture is dropped.
-  rowavatar::arrive(image, key_, expectedKey, avatarArrived, [&] {
-    setAvatar(image, QString());
-    avatarImageSetup_ = false;
-    initialsHidden_ = true;
-  });
+  rowavatar::arrive(image, key_, expectedKey, avatarArrived, [&] { showLoadedPicture(image); });
 }

@@ -17,10 +17,11 @@
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/RowAvatarState.h"
 
 class QPainter;
 
-class ContactTableCellView {
+class ContactTableCellView : public RowAvatarState {
  public:
   static constexpr int kRowHeight = 64;
   static constexpr int kAvatarSize = 40;
@@ -102,7 +103,6 @@ class ContactTableCellView {
   // --- What the row shows ---
   const QString& key() const { return key_; }
   const QString& searchText() const { return searchText_; }
-  bool avatarImageSetup() const { return avatarImageSetup_; }
   bool mentioningSelected() const { return mentioningSelected_; }
   const QString& nameText() const { return nameText_; }
   const QString& topNameText() const { return topNameText_; }
@@ -117,20 +117,12 @@ class ContactTableCellView {
   int topLabelLeading() const { return topLabelLeading_; }
   int statusMessageLeading() const { return statusMessageLeading_; }
   const QString& toolTip() const { return toolTip_; }
-  const QImage& avatarImage() const { return avatarImage_; }
-  // The fixed picture's name ("offcial_img", ...); empty for none or a loaded picture.
-  const QString& avatarImageName() const { return avatarImageName_; }
-  bool initialsHidden() const { return initialsHidden_; }
-  const QString& initialsText() const { return initialsText_; }
-  const QColor& initialsColor() const { return initialsColor_; }
   int avatarSize() const { return avatarSize_; }
 
  private:
   void setSecondLine(const StyledLine& line);
   void setPlainSecondLine(const QString& text);
   void noSecondLine();
-  void setAvatar(const QImage& image, const QString& name);
-  void showInitials(const QString& text, const QColor& color);
   QImage requestAvatar(const QString& photoKey, const QString& expectedKey);
   void lateAvatarArrived(const QString& expectedKey, const QImage& image);
   QString matchingTags(const QStringList& tagNames) const;
@@ -140,7 +132,6 @@ class ContactTableCellView {
 
   QString key_;
   QString searchText_;
-  bool avatarImageSetup_ = false;
   bool mentioningSelected_ = false;
 
   QString nameText_;
@@ -156,10 +147,5 @@ class ContactTableCellView {
   int topLabelLeading_ = kLeadingWithoutBadge;
   int statusMessageLeading_ = kLeadingWithoutBadge;
   QString toolTip_;
-  QImage avatarImage_;
-  QString avatarImageName_;
-  bool initialsHidden_ = false;
-  QString initialsText_;
-  QColor initialsColor_;
   int avatarSize_ = kAvatarSize;
 };

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include "ui/contacts/ContactTableCellView.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -15,13 +16,6 @@ constexpr int kBadgeSize = 16;
 constexpr int kRemarkIconSize = 20;
 constexpr int kTrailing = 16;
 constexpr int kLineHeight = 20;
-
-QFont systemFont(int size, bool bold = false) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
 
 void drawElided(QPainter& painter, const QString& text, const QFont& font, const QColor& color, const QRectF& box) {
   if (text.isEmpty() || box.width() <= 0) return;
@@ -34,7 +28,7 @@ void drawElided(QPainter& painter, const QString& text, const QFont& font, const
 void drawStyled(QPainter& painter, const ContactTableCellView::StyledLine& line, const QColor& base,
                 const QRectF& box) {
   if (line.text.isEmpty() || box.width() <= 0) return;
-  const QFont font = systemFont(line.fontSize);
+  const QFont font = DefaultStyle::systemFont(line.fontSize);
   const QString shown = QFontMetricsF(font).elidedText(line.text, Qt::ElideRight, box.width());
   QTextLayout layout(shown, font);
   QList<QTextLayout::FormatRange> formats;
@@ -77,7 +71,7 @@ void ContactTableCellView::paint(QPainter* painter, const QRect& rect) const {
   } else if (!initialsHidden_ && !initialsText_.isEmpty()) {
     painter->fillPath(circle, initialsColor_);
     painter->setPen(Qt::white);
-    painter->setFont(systemFont(avatarSize_ / 2 - 2, true));
+    painter->setFont(DefaultStyle::systemFont(avatarSize_ / 2 - 2, true));
     painter->drawText(avatar, Qt::AlignCenter, initialsText_);
   }
 
@@ -88,7 +82,7 @@ void ContactTableCellView::paint(QPainter* painter, const QRect& rect) const {
     if (!badge.isNull()) painter->drawImage(box, badge);
   }
   const QColor nameColor = StyleUtil::colorWithHex(kNameColor);
-  const QFont nameFont = systemFont(13, true);
+  const QFont nameFont = DefaultStyle::systemFont(13, true);
   const qreal right = rect.right() - kTrailing;
   if (!nameHidden_) {
     const qreal x = afterAvatar + nameLabelConstraint_;

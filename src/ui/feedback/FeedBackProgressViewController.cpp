@@ -12,16 +12,14 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 
 namespace {
 constexpr int kBarScale = 10;  // the bar counts tenths, so half-way steps show
 }
 
 FeedBackProgressViewController::FeedBackProgressViewController(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  widgetcolors::fillWindow(this, Qt::white);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 20);

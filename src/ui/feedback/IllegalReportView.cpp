@@ -12,6 +12,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ const std::array<QString, 5>& IllegalReportView::categoryKeys() {
 }
 
 IllegalReportView::IllegalReportView(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(8);

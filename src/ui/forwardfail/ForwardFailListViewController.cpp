@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/foundation/ContactNSTableRowView.h"
+#include "ui/foundation/StackedRows.h"
 #include "ui/groupmanage/rows/GroupTableCellView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/WindowChrome.h"
@@ -53,16 +54,10 @@ ForwardFailListViewController::ForwardFailListViewController(QWidget* parent) : 
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   tableView_ = new QScrollArea(this);
-  tableView_->setFrameShape(QFrame::NoFrame);
-  tableView_->setWidgetResizable(true);
   // Only the one column: it takes the width, nothing scrolls sideways.
   tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tableContent_ = new QWidget(tableView_);
-  tableRows_ = new QVBoxLayout(tableContent_);
-  tableRows_->setContentsMargins(0, 0, 0, 0);
-  tableRows_->setSpacing(0);
-  tableRows_->addStretch(1);
-  tableView_->setWidget(tableContent_);
+  tableRows_ = stackedrows::install(tableView_, tableContent_);
   outer->addWidget(tableView_);
 }
 

@@ -19,6 +19,7 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 
 namespace {
 constexpr int kWidth = 480;
@@ -151,10 +152,7 @@ void BVSelectOptionViewController::setupUi() {
 
   separatorLineView_ = new QWidget(this);
   separatorLineView_->setFixedHeight(1);
-  separatorLineView_->setAutoFillBackground(true);
-  QPalette separatorPalette = separatorLineView_->palette();
-  separatorPalette.setColor(QPalette::Window, palette::selectedBackground());
-  separatorLineView_->setPalette(separatorPalette);
+  widgetcolors::fillWindow(separatorLineView_, palette::selectedBackground());
 
   cancelView_ = new foundation::LayerView(this);
   cancelLabel_ = makeLabel(cancelView_, palette::mainText());
@@ -193,10 +191,7 @@ void BVSelectOptionViewController::setupUi() {
 }
 
 void BVSelectOptionViewController::viewDidLoad() {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
 
   doneView_->setColorArray(QList<QColor>{DefaultStyle::bubbleColorBlue1(), DefaultStyle::bubbleColorGreen4()});
   doneView_->redrawView();

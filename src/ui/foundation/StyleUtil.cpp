@@ -16,6 +16,7 @@
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/StackedLines.h"
 
 namespace {
 
@@ -55,27 +56,13 @@ QString rgbaCss(const QColor& color) {
 // Lays the text out at the width with no padding at the line ends; answers the used rectangle.
 QRectF layoutUsedRect(const QString& text, const QFont& font, qreal width) {
   if (text.isEmpty()) return QRectF();
-  QString laidOut = text;
-  laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  QTextLayout layout(laidOut, font);
+  QTextLayout layout(stackedlines::withLineSeparators(text), font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.setCacheEnabled(true);
-  qreal y = 0;
-  qreal usedWidth = 0;
-  layout.beginLayout();
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLeadingIncluded(true);
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    usedWidth = std::max(usedWidth, line.naturalTextWidth());
-  }
-  layout.endLayout();
-  return QRectF(0, 0, std::min(usedWidth, width), y);
+  const stackedlines::Extent extent = stackedlines::stack(layout, width, true);
+  return QRectF(0, 0, std::min<qreal>(extent.usedWidth, width), extent.height);
 }
 
 // Digits grouped by groupSize with the locale's separators; fraction between minFraction and

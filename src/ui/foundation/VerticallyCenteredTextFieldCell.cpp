@@ -6,6 +6,8 @@
 #include <QTextOption>
 #include <cmath>
 
+#include "ui/foundation/StackedLines.h"
+
 namespace {
 
 QTextOption wrappingOption() {
@@ -43,15 +45,7 @@ double VerticallyCenteredTextFieldCell::textHeight(double width) const {
   if (content.isEmpty()) return 0;
   QTextLayout layout(content, font());
   layout.setTextOption(wrappingOption());
-  layout.beginLayout();
-  double height = 0;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max(0.0, width));
-    line.setPosition(QPointF(0, height));
-    height += line.height();
-  }
-  layout.endLayout();
-  return std::ceil(height);
+  return std::ceil(stackedlines::stack(layout, std::max(0.0, width), false).height);
 }
 
 QRectF VerticallyCenteredTextFieldCell::titleRectForBounds(const QRectF& bounds) const {

@@ -16,6 +16,14 @@ inline void setBackground(QWidget* widget, const QColor& color) {
   widget->setPalette(pal);
 }
 
+// A filled background of the widget's own area only: fields inside keep their base colour.
+inline void fillWindow(QWidget* widget, const QColor& color) {
+  widget->setAutoFillBackground(true);
+  QPalette pal = widget->palette();
+  pal.setColor(QPalette::Window, color);
+  widget->setPalette(pal);
+}
+
 // The text colour of labels, fields and buttons.
 inline void setTextColor(QWidget* widget, const QColor& color) {
   QPalette pal = widget->palette();

@@ -12,6 +12,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/hcaptcha/HCaptchaWebView.h"
 
 namespace {
@@ -46,10 +47,7 @@ HCaptchaWindowController* HCaptchaWindowController::doHcaptchaOnSuccess(Success 
 HCaptchaWindowController::HCaptchaWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose);
   resize(kWidth, kHeight);
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  widgetcolors::fillWindow(this, Qt::white);
 
   const QString domain = api::DomainConfig::instance().awsS3ServerPeristenceDomain();
   if (!domain.isEmpty()) {

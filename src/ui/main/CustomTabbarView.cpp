@@ -18,6 +18,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ImageView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/main/MainKeys.h"
 
 using foundation::ImageView;
@@ -63,10 +64,7 @@ class BadgeView : public QLabel {
 };
 
 void setBackground(QWidget* widget, const QString& hex) {
-  widget->setAutoFillBackground(true);
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(hex));
-  widget->setPalette(pal);
+  widgetcolors::fillWindow(widget, StyleUtil::colorWithHex(hex));
 }
 
 }  // namespace

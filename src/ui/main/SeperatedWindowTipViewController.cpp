@@ -13,6 +13,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/main/MainKeys.h"
 
 namespace {
@@ -99,10 +100,7 @@ void SeperatedWindowTipViewController::setupUi() {
 }
 
 void SeperatedWindowTipViewController::viewDidLoad() {
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(mainwindow::kWindowColor));
-  setPalette(pal);
+  widgetcolors::fillWindow(this, StyleUtil::colorWithHex(mainwindow::kWindowColor));
 
   tipImageView_->setPixmap(
       QPixmap::fromImage(StyleUtil::getImageByName(mainwindow::kSeperatedWindowTipImage)

@@ -16,6 +16,7 @@
 #include "ui/foundation/FocusEventTextField.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/search/ChatRoomSearchCellView.h"
 
 namespace {
@@ -48,10 +49,7 @@ class ChatRoomSearchViewController::RowsModel : public QAbstractListModel {
 };
 
 ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,7 @@
 #include "platform/Format.h"
 #include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/main/MainViewController.h"
 #include "ui/search/SearchTexts.h"
 #include "ui/search/SearchViewController.h"
@@ -40,10 +41,7 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     top = new QWidget(this);
-    top->setAutoFillBackground(true);
-    QPalette palette = top->palette();
-    palette.setColor(QPalette::Window, palette::windowBackground());
-    top->setPalette(palette);
+    widgetcolors::fillWindow(top, palette::windowBackground());
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(8, 6, 8, 6);
     auto* back = new QPushButton(QStringLiteral("\u2039"), top);

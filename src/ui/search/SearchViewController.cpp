@@ -24,6 +24,7 @@
 #include "ui/foundation/MouseEventView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/search/SearchContextMenu.h"
 #include "ui/search/SearchResultRows.h"
 #include "ui/search/SearchTexts.h"
@@ -68,10 +69,7 @@ class SearchViewController::MenuHost : public ChatListMenuHost {
 
 SearchViewController::SearchViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), menuHost_(std::make_unique<MenuHost>(*this)) {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "core/foundation/Log.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/AboutWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
 
@@ -13,7 +14,8 @@ constexpr int kDefaultWidth = 400;
 constexpr int kDefaultHeight = 300;
 }  // namespace
 
-AboutWindowController::AboutWindowController(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+AboutWindowController::AboutWindowController(QWidget* parent)
+    : DraggableWindow(parent, Qt::Window | Qt::FramelessWindowHint) {
   resize(kDefaultWidth, kDefaultHeight);
   windowDidLoad();
 }
@@ -26,10 +28,7 @@ void AboutWindowController::windowDidLoad() {
   headView_ = new AboutWindowHeadView(rect(), this);
   headView_->lower();
 
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  widgetcolors::fillWindow(this, Qt::white);
   shell::addWindowOutline(this);
 
   // Only the close button: the about window neither miniaturizes nor zooms.
@@ -62,16 +61,4 @@ void AboutWindowController::resizeEvent(QResizeEvent* event) {
 void AboutWindowController::layoutChildren() {
   headView_->setGeometry(rect());
   if (content_) content_->setGeometry(0, shell::kTitleBarHeight, width(), qMax(0, height() - shell::kTitleBarHeight));
-}
-
-void AboutWindowController::mousePressEvent(QMouseEvent* event) {
-  dragger_.mousePress(this, event);
-}
-
-void AboutWindowController::mouseMoveEvent(QMouseEvent* event) {
-  dragger_.mouseMove(this, event);
-}
-
-void AboutWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragger_.mouseRelease(event);
 }

@@ -6,11 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/shell/DraggableWindow.h"
 #include "ui/shell/WindowChrome.h"
 
 class AboutWindowHeadView;
 
-class AboutWindowController : public QWidget {
+class AboutWindowController : public shell::DraggableWindow {
   Q_OBJECT
 
  public:
@@ -37,9 +38,6 @@ class AboutWindowController : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void windowDidLoad();
@@ -48,5 +46,4 @@ class AboutWindowController : public QWidget {
   AboutWindowHeadView* headView_ = nullptr;
   QPointer<QWidget> content_;
   shell::WindowButton* closeButton_ = nullptr;
-  shell::WindowDragger dragger_;
 };

@@ -6,6 +6,7 @@
 
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/SettingsWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
 
@@ -17,7 +18,7 @@ constexpr int kResizeMargin = 5;
 }  // namespace
 
 CustomTittleWindowController::CustomTittleWindowController(const QString& title, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : DraggableWindow(parent, Qt::Window | Qt::FramelessWindowHint) {
   resize(kDefaultWidth, kDefaultHeight);
   windowDidLoad();
   setTitleStr(title);
@@ -30,10 +31,7 @@ void CustomTittleWindowController::windowDidLoad() {
   titleview_ = new SettingsWindowHeadView(rect(), this);
   titleview_->lower();
 
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
 
   closeButton_ = new shell::WindowButton(palette::windowClose(), this);
   miniaturizeButton_ = new shell::WindowButton(palette::windowMinimize(), this);
@@ -133,7 +131,7 @@ void CustomTittleWindowController::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  dragger_.mousePress(this, event);
+  DraggableWindow::mousePressEvent(event);
 }
 
 void CustomTittleWindowController::mouseMoveEvent(QMouseEvent* event) {
@@ -152,11 +150,7 @@ void CustomTittleWindowController::mouseMoveEvent(QMouseEvent* event) {
     else
       unsetCursor();
   }
-  dragger_.mouseMove(this, event);
-}
-
-void CustomTittleWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragger_.mouseRelease(event);
+  DraggableWindow::mouseMoveEvent(event);
 }
 
 void CustomTittleWindowController::onZoomButton() {

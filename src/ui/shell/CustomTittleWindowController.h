@@ -14,11 +14,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/shell/DraggableWindow.h"
 #include "ui/shell/WindowChrome.h"
 
 class SettingsWindowHeadView;
 
-class CustomTittleWindowController : public QWidget {
+class CustomTittleWindowController : public shell::DraggableWindow {
   Q_OBJECT
 
  public:
@@ -70,7 +71,6 @@ class CustomTittleWindowController : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void windowDidLoad();
@@ -83,7 +83,6 @@ class CustomTittleWindowController : public QWidget {
   shell::WindowButton* closeButton_ = nullptr;
   shell::WindowButton* miniaturizeButton_ = nullptr;
   shell::WindowButton* zoomButton_ = nullptr;
-  shell::WindowDragger dragger_;
   QString titleStr_;
   bool resizable_ = false;
   bool isMain_ = false;

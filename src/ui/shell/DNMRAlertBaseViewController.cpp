@@ -7,6 +7,7 @@
 #include "ui/foundation/CaptchaVerifyViewController.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -126,10 +127,7 @@ void DNMRAlertBaseViewController::present(QWidget* window) {
 QWidget* DNMRAlertBaseViewController::progressMaskView() {
   if (!progressMaskView_) {
     progressMaskView_ = new QWidget(this);
-    progressMaskView_->setAutoFillBackground(true);
-    QPalette palette = progressMaskView_->palette();
-    palette.setColor(QPalette::Window, palette::black(kMaskAlpha));
-    progressMaskView_->setPalette(palette);
+    widgetcolors::fillWindow(progressMaskView_, palette::black(kMaskAlpha));
   }
   progressMaskView_->raise();
   progressMaskView_->setGeometry(rect());

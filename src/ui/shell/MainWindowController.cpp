@@ -6,6 +6,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/WelcomeViewControler.h"
 
 MainWindowController::MainWindowController(QWidget* content, QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -15,10 +16,7 @@ MainWindowController::MainWindowController(QWidget* content, QWidget* parent) : 
 
 void MainWindowController::setupUi() {
   setObjectName(QStringLiteral("MainWindowController"));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(pal);
+  widgetcolors::fillWindow(this, palette::windowBackground());
   setWindowTitle(MiscUtil::getAppName());
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   auto* layout = new QVBoxLayout(this);

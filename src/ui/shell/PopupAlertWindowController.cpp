@@ -2,16 +2,16 @@
 
 #include <QCloseEvent>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
 
-PopupAlertWindowController::PopupAlertWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
+PopupAlertWindowController::PopupAlertWindowController(QWidget* parent) : DraggableWindow(parent, Qt::Window) {
   content_ = new PopupAlertViewController(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, kTitleBarHeight, 0, 0);
@@ -31,10 +31,7 @@ void PopupAlertWindowController::windowDidLoad() {
   // No system title bar: the band is drawn, and only the content's buttons end the alert.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QString());
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
   shell::addWindowOutline(this);
 }
 
@@ -56,27 +53,4 @@ void PopupAlertWindowController::closeEvent(QCloseEvent* event) {
 void PopupAlertWindowController::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   headView_->setGeometry(rect());
-}
-
-void PopupAlertWindowController::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    event->accept();
-    return;
-  }
-  QWidget::mousePressEvent(event);
-}
-
-void PopupAlertWindowController::mouseMoveEvent(QMouseEvent* event) {
-  if (dragOffset_ && (event->buttons() & Qt::LeftButton)) {
-    move(event->globalPosition().toPoint() - *dragOffset_);
-    event->accept();
-    return;
-  }
-  QWidget::mouseMoveEvent(event);
-}
-
-void PopupAlertWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragOffset_.reset();
-  QWidget::mouseReleaseEvent(event);
 }

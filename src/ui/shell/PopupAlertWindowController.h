@@ -2,15 +2,15 @@
 // The window of the standard alert: a frameless window with a drawn title band, the
 // PopupAlertViewController as its content, moved by dragging its background. The opener makes
 // it, configures the content, shows it (application-modal) and closes it from the button block.
-#include <QPoint>
 #include <QString>
 #include <QWidget>
-#include <optional>
+
+#include "ui/shell/DraggableWindow.h"
 
 class PopupAlertViewController;
 class PopupWindowHeadView;
 
-class PopupAlertWindowController : public QWidget {
+class PopupAlertWindowController : public shell::DraggableWindow {
   Q_OBJECT
 
  public:
@@ -39,13 +39,8 @@ class PopupAlertWindowController : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   PopupAlertViewController* content_ = nullptr;
   PopupWindowHeadView* headView_ = nullptr;
-  // Where a background drag grabbed the window, relative to its top-left corner.
-  std::optional<QPoint> dragOffset_;
 };

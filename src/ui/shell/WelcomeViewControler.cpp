@@ -6,6 +6,7 @@
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 
 WelcomeViewControler::WelcomeViewControler(QWidget* parent) : QWidget(parent) {
   setupUi();
@@ -13,10 +14,7 @@ WelcomeViewControler::WelcomeViewControler(QWidget* parent) : QWidget(parent) {
 
 void WelcomeViewControler::setupUi() {
   setObjectName(QStringLiteral("WelcomeViewControler"));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(pal);
+  widgetcolors::fillWindow(this, palette::windowBackground());
 
   logoImageView_ = new DisableDropDragImageView(this);
   logoImageView_->setObjectName(QStringLiteral("logoImageView"));

@@ -1,11 +1,10 @@
 #include "ui/signin/LoginWindowController.h"
 
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "ui/signin/WebLoginViewController.h"
 
-LoginWindowController::LoginWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
+LoginWindowController::LoginWindowController(QWidget* parent) : DraggableWindow(parent, Qt::Window) {
   setObjectName(QStringLiteral("LoginWindowController"));
   content_ = new WebLoginViewController(this);
   setWindowTitle(WebLoginViewController::loginWindowTitle(QString()));
@@ -23,21 +22,4 @@ LoginWindowController::~LoginWindowController() = default;
 
 void LoginWindowController::closeWindow() {
   close();
-}
-
-void LoginWindowController::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-  }
-  QWidget::mousePressEvent(event);
-}
-
-void LoginWindowController::mouseMoveEvent(QMouseEvent* event) {
-  if (dragOffset_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - *dragOffset_);
-  QWidget::mouseMoveEvent(event);
-}
-
-void LoginWindowController::mouseReleaseEvent(QMouseEvent* event) {
-  dragOffset_.reset();
-  QWidget::mouseReleaseEvent(event);
 }

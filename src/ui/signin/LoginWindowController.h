@@ -3,13 +3,13 @@
 // after the e-mail of the account signed in last when there is one; it is moved by
 // dragging its background, and holds a WebLoginViewController. When the sign-in completes it
 // asks the application to open the main window (openMainWindow) and closes itself.
-#include <QPoint>
 #include <QWidget>
-#include <optional>
+
+#include "ui/shell/DraggableWindow.h"
 
 class WebLoginViewController;
 
-class LoginWindowController : public QWidget {
+class LoginWindowController : public shell::DraggableWindow {
   Q_OBJECT
 
  public:
@@ -23,12 +23,6 @@ class LoginWindowController : public QWidget {
   // The application delegate makes the main window its current window and shows it.
   void openMainWindow();
 
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
  private:
   WebLoginViewController* content_ = nullptr;
-  std::optional<QPoint> dragOffset_;
 };

@@ -9,15 +9,13 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/tags/TagCheckListView.h"
 
 namespace {
 
 void fill(QWidget* widget, const QString& hex) {
-  widget->setAutoFillBackground(true);
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(hex));
-  widget->setPalette(pal);
+  widgetcolors::fillWindow(widget, StyleUtil::colorWithHex(hex));
 }
 
 }  // namespace

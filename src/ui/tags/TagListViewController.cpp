@@ -27,6 +27,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/tags/TagWindowLook.h"
 
 namespace {
@@ -37,10 +38,7 @@ const QString kDeleteErrorKey = QStringLiteral("Error:%@");
 constexpr int kRowRole = Qt::UserRole + 1;
 
 void fill(QWidget* widget, const QString& hex) {
-  widget->setAutoFillBackground(true);
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(hex));
-  widget->setPalette(pal);
+  widgetcolors::fillWindow(widget, StyleUtil::colorWithHex(hex));
 }
 
 QVariant rowObject(const tags::TagListRow& row) {

@@ -10,17 +10,11 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "ui/forward/ContactChooseTableRowView.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
-
-QFont systemFont(int size, bool bold = false) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
 
 class Delegate : public QStyledItemDelegate {
  public:
@@ -51,7 +45,7 @@ class Delegate : public QStyledItemDelegate {
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF avatar(cell_.avatarRect(rect));
     roundavatar::paint(painter, avatar, look.picture, false, look.initialsColor, look.initials,
-                       systemFont(look.initials.size() > 1 ? 15 : 16, true));
+                       DefaultStyle::systemFont(look.initials.size() > 1 ? 15 : 16, true));
     const QRect button = cell_.deleteBtnRect(rect);
     if (!cell_.deleteBtnHidden()) {
       const QImage image = StyleUtil::getImageByName(cell_.deleteBtnImage());
@@ -60,7 +54,7 @@ class Delegate : public QStyledItemDelegate {
     const qreal x = avatar.right() + cell_.avatarSide();
     const qreal right =
         cell_.deleteBtnHidden() ? rect.right() - GroupMemberCellView::kButtonTrailing : button.left() - 8;
-    const QFont font = systemFont(16);
+    const QFont font = DefaultStyle::systemFont(16);
     painter->setFont(font);
     painter->setPen(StyleUtil::colorWithHex(GroupMemberCellView::kNameColor));
     const QRectF nameBox(x, rect.top(), std::max<qreal>(0, right - x), rect.height());

@@ -24,6 +24,7 @@
 #include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
@@ -45,13 +46,6 @@ constexpr int kAvatarSize = 64;
 
 QString L(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
-}
-
-QFont systemFont(int size, bool bold = false) {
-  QFont font = QApplication::font();
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
 }
 
 void setButtonImage(QPushButton* button, const QString& name, int side) {
@@ -112,7 +106,7 @@ AddContactTextField* field(QWidget* parent, const char* placeholderKey) {
   auto* edit = new AddContactTextField(parent);
   edit->setFrame(false);
   edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-  edit->setFont(systemFont(15));
+  edit->setFont(DefaultStyle::systemFont(15));
   QPalette pal = edit->palette();
   pal.setColor(QPalette::Text, palette::mainText());
   pal.setColor(QPalette::PlaceholderText, palette::secondaryText());
@@ -369,21 +363,21 @@ void AddContactViewController::customUI() {
 
   setBackground(emailContentView_, palette::mediaBackdrop());
   setBackground(phoneContentView_, palette::mediaBackdrop());
-  countryLabel_->setFont(systemFont(15));
+  countryLabel_->setFont(DefaultStyle::systemFont(15));
   setTextColor(countryLabel_, palette::mainText());
   setImage(countryArrowImageView_, QStringLiteral("icon_sign_arrowdown"), 16);
 
-  nameLabel_->setFont(systemFont(15, true));
+  nameLabel_->setFont(DefaultStyle::systemFont(15, true));
   setTextColor(nameLabel_, palette::mainText());
-  idLabel_->setFont(systemFont(12));
+  idLabel_->setFont(DefaultStyle::systemFont(12));
   setTextColor(idLabel_, palette::secondaryText());
-  statusTextView_->setFont(systemFont(12));
+  statusTextView_->setFont(DefaultStyle::systemFont(12));
   setTextColor(statusTextView_, palette::secondaryText());
   addButton_->setupStyle(2, L("btn_add"));
   chatButton_->setupStyle(2, L("btn_chat"));
 
   setImage(notFoundImageView_, QStringLiteral("image_no_items01_light"), 120);
-  notFoundLabel_->setFont(systemFont(15));
+  notFoundLabel_->setFont(DefaultStyle::systemFont(15));
   setTextColor(notFoundLabel_, palette::mainText());
   notFoundLabel_->setText(L("msg_not_found"));
 }

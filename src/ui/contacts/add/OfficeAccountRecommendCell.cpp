@@ -7,6 +7,7 @@
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/MiscUtil.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -26,16 +27,10 @@ QImage providedPicture(const QString& photoKey, OfficeAccountRecommendCell::Avat
   return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
 }
 
-QFont systemFont(int size, bool bold = false) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
-
 }  // namespace
 
-OfficeAccountRecommendCell::OfficeAccountRecommendCell() : self_(std::make_shared<OfficeAccountRecommendCell*>(this)) {
+OfficeAccountRecommendCell::OfficeAccountRecommendCell()
+    : RowAvatarState(true), self_(std::make_shared<OfficeAccountRecommendCell*>(this)) {
   awakeFromNib();
 }
 
@@ -140,7 +135,7 @@ void OfficeAccountRecommendCell::paint(QPainter* painter, const QRect& rect) con
   if (!initialsHidden_) {
     painter->fillPath(circle, initialsColor_);
     painter->setPen(Qt::white);
-    painter->setFont(systemFont(16, true));
+    painter->setFont(DefaultStyle::systemFont(16, true));
     painter->drawText(avatar, Qt::AlignCenter, initialsText_);
   } else if (!avatarImage_.isNull()) {
     painter->save();
@@ -151,7 +146,7 @@ void OfficeAccountRecommendCell::paint(QPainter* painter, const QRect& rect) con
   const QImage badge = StyleUtil::getImageByName(badgeImageName_);
   const QRectF badgeBox(avatar.right() + kGap, rect.top() + (rect.height() - kBadgeSize) / 2.0, kBadgeSize, kBadgeSize);
   if (!badge.isNull()) painter->drawImage(badgeBox, badge);
-  const QFont font = systemFont(15, true);
+  const QFont font = DefaultStyle::systemFont(15, true);
   const QRectF nameBox(badgeBox.right() + 6, rect.top(), rect.right() - kTrailing - badgeBox.right() - 6,
                        rect.height());
   if (nameBox.width() > 0 && !nameText_.isEmpty()) {

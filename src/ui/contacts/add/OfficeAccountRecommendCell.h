@@ -14,10 +14,11 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/RowAvatarState.h"
 
 class QPainter;
 
-class OfficeAccountRecommendCell {
+class OfficeAccountRecommendCell : public RowAvatarState {
  public:
   static constexpr int kRowHeight = 64;
   static constexpr int kAvatarSize = 40;
@@ -59,12 +60,6 @@ class OfficeAccountRecommendCell {
   const QString& reuseKey() const { return reuseKey_; }
   const QString& nameText() const { return nameText_; }
   const QString& badgeImageName() const { return badgeImageName_; }
-  const QImage& avatarImage() const { return avatarImage_; }
-  // The fixed picture's name ("offcial_img"); empty for none or a loaded picture.
-  const QString& avatarImageName() const { return avatarImageName_; }
-  bool initialsHidden() const { return initialsHidden_; }
-  const QString& initialsText() const { return initialsText_; }
-  const QColor& initialsColor() const { return initialsColor_; }
 
  private:
   void showGroupInitials(const GroupInfo& group);
@@ -75,9 +70,4 @@ class OfficeAccountRecommendCell {
   QString reuseKey_;
   QString nameText_;
   QString badgeImageName_;
-  QImage avatarImage_;
-  QString avatarImageName_;
-  bool initialsHidden_ = true;
-  QString initialsText_;
-  QColor initialsColor_;
 };

@@ -24,6 +24,7 @@
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/ProgressIndicatorView.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
@@ -92,10 +93,7 @@ QString colorCss(const QString& hex) {
 
 EditContactViewController::EditContactViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
   setObjectName(QStringLiteral("EditContactViewController"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  widgetcolors::fillWindow(this, Qt::white);
   resize(kViewWidth, kViewHeight);
   viewDidLoad();
 }
@@ -167,10 +165,7 @@ void EditContactViewController::customUI() {
 
   // Name editor row.
   editDisplayNameView = new QWidget(this);
-  editDisplayNameView->setAutoFillBackground(true);
-  QPalette rowPalette = editDisplayNameView->palette();
-  rowPalette.setColor(QPalette::Window, palette::windowBackground());
-  editDisplayNameView->setPalette(rowPalette);
+  widgetcolors::fillWindow(editDisplayNameView, palette::windowBackground());
   displayNameTextField = new QLineEdit(editDisplayNameView);
   displayNameTextField->setFont(DefaultStyle::systemFont(16));
   displayNameTextField->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(dark)));

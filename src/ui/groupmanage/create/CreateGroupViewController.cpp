@@ -18,6 +18,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/groupmanage/create/CreateGroupLater.h"
 #include "ui/groupmanage/create/CreateGroupMemberPicker.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -43,10 +44,7 @@ CreateGroupViewController::CreateGroupViewController(int createGroupType, GroupI
       selectedDisbandDate_(defaultDisbandDate()),
       viewModel_(new CreateGroupViewModel(this)) {
   setObjectName(QStringLiteral("CreateGroupViewController"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(palette);
+  widgetcolors::fillWindow(this, palette::windowBackground());
   resize(640, 560);
 
   auto* root = new QVBoxLayout(this);

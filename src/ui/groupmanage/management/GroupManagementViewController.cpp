@@ -18,6 +18,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/StackedRows.h"
 #include "ui/groupmanage/rows/CheckListItemView.h"
 #include "ui/groupmanage/rows/GroupManagementRows.h"
 #include "ui/settings/rows/ChatroomSettingAppearanceCellView.h"
@@ -78,14 +79,8 @@ GroupManagementViewController::GroupManagementViewController(QWidget* parent)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scrollView_ = new QScrollArea(this);
-  scrollView_->setWidgetResizable(true);
-  scrollView_->setFrameShape(QFrame::NoFrame);
   tableView_ = new QWidget(scrollView_);
-  rows_ = new QVBoxLayout(tableView_);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
-  rows_->addStretch(1);
-  scrollView_->setWidget(tableView_);
+  rows_ = stackedrows::install(scrollView_, tableView_);
   outer->addWidget(scrollView_);
 
   // The model's reports; the model lives no longer than this window.

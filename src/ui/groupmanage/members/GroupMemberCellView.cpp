@@ -8,7 +8,9 @@
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/RoundAvatarPaint.h"
+#include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -24,16 +26,10 @@ QString firstCharacter(const QString& text) {
   return next < 0 ? QString() : text.left(static_cast<int>(next));
 }
 
-QFont systemFont(int size, bool bold = false) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
-
 }  // namespace
 
-GroupMemberCellView::GroupMemberCellView() : self_(std::make_shared<GroupMemberCellView*>(this)) {}
+GroupMemberCellView::GroupMemberCellView()
+    : RowAvatarState(true), self_(std::make_shared<GroupMemberCellView*>(this)) {}
 
 GroupMemberCellView::~GroupMemberCellView() {
   delegate = nullptr;
@@ -110,11 +106,6 @@ void GroupMemberCellView::onFakeButton() {
   if (delegate) delegate->groupMemberCellViewAction(this);
 }
 
-void GroupMemberCellView::showPicture(const QImage& image, const QString& name) {
-  avatarImage_ = image;
-  avatarImageName_ = name;
-}
-
 void GroupMemberCellView::loadPhoto(const QString& photoKey, const QString& expectedKey) {
   if (filetransfer::AvatarLoader::isNoPhotoKey(photoKey)) return;
   std::weak_ptr<GroupMemberCellView*> cell = self_;
@@ -140,15 +131,8 @@ void GroupMemberCellView::loadPhoto(const QString& photoKey, const QString& expe
 }
 
 void GroupMemberCellView::latePhoto(const QString& expectedKey, const QImage& image) {
-  if (image.isNull()) return;
   // The row may show another contact by now.
-  const bool applied = key_ == expectedKey;
-  if (applied) {
-    showPicture(image, QString());
-    avatarImageSetup_ = false;
-    initialsHidden_ = true;
-  }
-  if (avatarArrived) avatarArrived(expectedKey, applied);
+  rowavatar::arrive(image, key_, expectedKey, avatarArrived, [&] { showLoadedPicture(image); });
 }
 
 QRect GroupMemberCellView::avatarRect(const QRect& rect) const {
@@ -166,7 +150,7 @@ void GroupMemberCellView::paint(QPainter* painter, const QRect& rect) const {
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF avatar(avatarRect(rect));
   roundavatar::paint(painter, avatar, avatarImage_, initialsHidden_, initialsColor_, initialsText_,
-                     systemFont(16, true));
+                     DefaultStyle::systemFont(16, true));
   const QRect button = deleteBtnRect(rect);
   if (!deleteBtnHidden_) {
     const QImage image = StyleUtil::getImageByName(deleteBtnImage_);
@@ -174,7 +158,7 @@ void GroupMemberCellView::paint(QPainter* painter, const QRect& rect) const {
   }
   const qreal x = avatar.right() + avatarSide();
   const qreal right = (deleteBtnHidden_ ? rect.right() - kButtonTrailing : button.left() - 8);
-  const QFont font = systemFont(16);
+  const QFont font = DefaultStyle::systemFont(16);
   const QFontMetricsF metrics(font);
   painter->setFont(font);
   qreal badgeWidth = 0;

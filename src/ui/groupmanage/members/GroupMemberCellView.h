@@ -17,6 +17,7 @@
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/RowAvatarState.h"
 
 class QPainter;
 class GroupMemberCellView;
@@ -31,7 +32,7 @@ class GroupMemberCellViewDelegate {
   virtual void groupMemberCellViewAction(GroupMemberCellView* cell) { (void)cell; }
 };
 
-class GroupMemberCellView {
+class GroupMemberCellView : public RowAvatarState {
  public:
   static constexpr int kRowHeight = 60;
   static constexpr int kAvatarSize = 40;
@@ -98,14 +99,8 @@ class GroupMemberCellView {
   // What the row shows.
   const Record& data() const { return data_; }
   const QString& key() const { return key_; }
-  bool avatarImageSetup() const { return avatarImageSetup_; }
   const QString& nameText() const { return name_; }
   const QString& toolTip() const { return toolTip_; }
-  const QImage& avatarImage() const { return avatarImage_; }
-  const QString& avatarImageName() const { return avatarImageName_; }
-  bool initialsHidden() const { return initialsHidden_; }
-  const QString& initialsText() const { return initialsText_; }
-  const QColor& initialsColor() const { return initialsColor_; }
   const QString& positionText() const { return positionText_; }
   bool positionHidden() const { return positionHidden_; }
   bool deleteBtnHidden() const { return deleteBtnHidden_; }
@@ -114,7 +109,6 @@ class GroupMemberCellView {
   int avatarSide() const { return type == 1 ? kAvatarSideType1 : kAvatarSideDefault; }
 
  private:
-  void showPicture(const QImage& image, const QString& name);
   void loadPhoto(const QString& photoKey, const QString& expectedKey);
   void latePhoto(const QString& expectedKey, const QImage& image);
 
@@ -123,14 +117,8 @@ class GroupMemberCellView {
 
   Record data_;
   QString key_;
-  bool avatarImageSetup_ = false;
   QString name_;
   QString toolTip_;
-  QImage avatarImage_;
-  QString avatarImageName_;
-  bool initialsHidden_ = true;
-  QString initialsText_;
-  QColor initialsColor_;
   QString positionText_;
   bool positionHidden_ = true;
   bool deleteBtnHidden_ = false;

@@ -22,6 +22,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/StackedRows.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/foundation/WidgetColors.h"
@@ -90,14 +91,8 @@ SubGroupListViewController::SubGroupListViewController(QWidget* parent)
   connect(editButton_, &QPushButton::clicked, this, &SubGroupListViewController::onEditButton);
 
   tableView_ = new QScrollArea(this);
-  tableView_->setWidgetResizable(true);
-  tableView_->setFrameShape(QFrame::NoFrame);
   tableContent_ = new QWidget(tableView_);
-  tableRows_ = new QVBoxLayout(tableContent_);
-  tableRows_->setContentsMargins(0, 0, 0, 0);
-  tableRows_->setSpacing(0);
-  tableRows_->addStretch(1);
-  tableView_->setWidget(tableContent_);
+  tableRows_ = stackedrows::install(tableView_, tableContent_);
   outer->addWidget(tableView_, 1);
 
   emptyView_ = new QWidget(this);

@@ -14,6 +14,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/StackedRows.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
@@ -41,16 +42,10 @@ AnonymousChatroomSettingViewController::AnonymousChatroomSettingViewController(Q
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scrollView_ = new QScrollArea(this);
-  scrollView_->setWidgetResizable(true);
-  scrollView_->setFrameShape(QFrame::NoFrame);
   scrollView_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   tableView_ = new QWidget(scrollView_);
   tableView_->setAutoFillBackground(false);
-  rows_ = new QVBoxLayout(tableView_);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
-  rows_->addStretch(1);
-  scrollView_->setWidget(tableView_);
+  rows_ = stackedrows::install(scrollView_, tableView_);
   scrollView_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scrollView_);
   model_->didLoadWallpaper = [this](const QImage& image) { didLoadWallpaper(image); };

@@ -23,6 +23,7 @@
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/StackedRows.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -84,15 +85,9 @@ SettingBlockListViewController::SettingBlockListViewController(QWidget* parent) 
   connect(tabGroupButton, &QPushButton::clicked, this, [this] { onTabGroupButton(); });
 
   tableView = new QScrollArea(this);
-  tableView->setFrameShape(QFrame::NoFrame);
-  tableView->setWidgetResizable(true);
   rows_ = new QWidget(tableView);
   widgetcolors::setBackground(rows_, palette::windowBackground());
-  rowsLayout_ = new QVBoxLayout(rows_);
-  rowsLayout_->setContentsMargins(0, 0, 0, 0);
-  rowsLayout_->setSpacing(0);
-  rowsLayout_->addStretch(1);
-  tableView->setWidget(rows_);
+  rowsLayout_ = stackedrows::install(tableView, rows_);
   layout->addWidget(tableView, 1);
 
   emptyBlockWarningView = new QWidget(this);
@@ -275,28 +270,18 @@ void SettingBlockListViewController::onUnBlockButton() {
     return;
   }
   LoginManager& login = LoginManager::instance();
-  QPointer<SettingBlockListViewController> self(this);
+  const auto storeUnblocked = [contact] {
+    if (!contact) return;
+    contact->isBlock = false;
+    contact->updateBlock();
+  };
+  const auto tellLists = [] {
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    center.post(foundation::kContactDataUpdateNotification);
+    center.post(foundation::kChatlistDataUpdateNotification);
+  };
   api::AccountSysAPI::instance().unBlockContacts({target.toDictionary()}, login.user_id(), login.token(),
-                                                 [self, contact](const api::ReplyData& data, const api::HttpResponse&,
-                                                                 const std::optional<platform::Error>& error) {
-                                                   const QString failure = failureText(data, error);
-                                                   if (failure.isNull() && contact) {
-                                                     contact->isBlock = false;
-                                                     contact->updateBlock();
-                                                   }
-                                                   platform::DispatchQueue::main()->async([self, failure] {
-                                                     if (!self) return;
-                                                     if (!failure.isNull()) {
-                                                       self->showFailure(failure);
-                                                       return;
-                                                     }
-                                                     self->loadData();
-                                                     platform::NotificationCenter& center =
-                                                         platform::NotificationCenter::defaultCenter();
-                                                     center.post(foundation::kContactDataUpdateNotification);
-                                                     center.post(foundation::kChatlistDataUpdateNotification);
-                                                   });
-                                                 });
+                                                 changeAnswer(storeUnblocked, tellLists));
 }
 
 void SettingBlockListViewController::onDeleteBlockButton() {
@@ -304,24 +289,31 @@ void SettingBlockListViewController::onDeleteBlockButton() {
   if (!c || !*c) return;
   const ContactPtr contact = *c;
   LoginManager& login = LoginManager::instance();
-  QPointer<SettingBlockListViewController> self(this);
+  const auto storeDeleted = [contact] {
+    contact->isBlock = false;
+    contact->isFriend = false;
+    contact->updateFirendAndNewFriendAndConfirmDateAndStatusAndBlock();
+  };
   api::AccountSysAPI::instance().deleteContact(QString::number(login.user_id()), contact->accountName,
                                                contact->isBotAccount() ? 0 : 1, login.token(),
-                                               [self, contact](const api::ReplyData& data, const api::HttpResponse&,
-                                                               const std::optional<platform::Error>& error) {
-                                                 const QString failure = failureText(data, error);
-                                                 if (failure.isNull()) {
-                                                   contact->isBlock = false;
-                                                   contact->isFriend = false;
-                                                   contact->updateFirendAndNewFriendAndConfirmDateAndStatusAndBlock();
-                                                 }
-                                                 platform::DispatchQueue::main()->async([self, failure] {
-                                                   if (!self) return;
-                                                   if (!failure.isNull()) {
-                                                     self->showFailure(failure);
-                                                     return;
-                                                   }
-                                                   self->loadData();
-                                                 });
-                                               });
+                                               changeAnswer(storeDeleted));
+}
+
+api::DataCompletion SettingBlockListViewController::changeAnswer(std::function<void()> store,
+                                                                 std::function<void()> reloaded) {
+  QPointer<SettingBlockListViewController> self(this);
+  return [self, store = std::move(store), reloaded = std::move(reloaded)](
+             const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+    const QString failure = failureText(data, error);
+    if (failure.isNull()) store();
+    platform::DispatchQueue::main()->async([self, failure, reloaded] {
+      if (!self) return;
+      if (!failure.isNull()) {
+        self->showFailure(failure);
+        return;
+      }
+      self->loadData();
+      if (reloaded) reloaded();
+    });
+  };
 }

@@ -8,8 +8,10 @@
 // GUI thread; record reads and writes and the service calls run off it.
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
+#include "core/api/ApiTypes.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "ui/contacts/BlockTableCellView.h"
@@ -72,6 +74,10 @@ class SettingBlockListViewController : public DNMRAlertBaseViewController, publi
  private:
   void setTab(bool contacts);
   void showFailure(const QString& text);
+  // The service's answer to a change of the list: on success `store` updates the stored contact
+  // where the answer arrives; then, on the GUI thread, the failure is shown, or the list is read
+  // again and `reloaded` runs.
+  api::DataCompletion changeAnswer(std::function<void()> store, std::function<void()> reloaded = {});
   QWidget* makeTab(CursorButton*& button, QLabel*& label, BVGradientView*& underline, const QString& key);
 
   QList<ContactPtr> blockContactList_;

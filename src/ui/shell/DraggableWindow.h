@@ -1,0 +1,25 @@
+#pragma once
+// A window without a system title bar of its own to grab (or one that also moves by its body):
+// dragging its background moves it, by the platform's own move where it offers one.
+#include <QWidget>
+
+#include "ui/shell/WindowChrome.h"
+
+namespace shell {
+
+class DraggableWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  WindowDragger dragger_;
+};
+
+}  // namespace shell
