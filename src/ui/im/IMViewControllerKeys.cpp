@@ -1,6 +1,5 @@
 // Hot keys of the conversation, Esc closing one layer at a time, and the bubbles following the
-// view's width.
-#include "ui/cells/IMMessageItem.h"
+// window's size.
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewQuoteEdit.h"
@@ -61,16 +60,4 @@ void IMViewController::watchOwnWindow() {
   watchedWindow_ = own;
   // The view alone is no window of its own to watch.
   if (own && own != this) own->installEventFilter(this);
-}
-
-void IMViewController::resizeMessage() {
-  for (const IMMessageUIModelPtr& row : messages)
-    if (row && row->item) row->item->clearCachedMediaViews();
-  if (tableView_) tableView_->reloadData();
-}
-
-double IMViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item*/) {
-  double width = this->width() - 160;
-  if (later().postListWidth) width -= later().postListWidth(*this);
-  return width;
 }
