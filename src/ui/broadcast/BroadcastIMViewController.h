@@ -158,6 +158,8 @@ class BroadcastIMViewController : public BaseMessageViewController,
   IMMessageItemDelegate* itemDelegate() override { return this; }
   IMMessageTextItemDelegate* textItemDelegate() override { return this; }
   BroadcastIMViewRows& rowBuilder() { return rowBuilder_; }
+  // The row context's reload is the chat base's.
+  void reloadMessageTable() override { BaseMessageViewController::reloadMessageTable(); }
 
   // ---- Message table (the chat base's) ----
   QObject* headViewDelegateObject() override { return this; }

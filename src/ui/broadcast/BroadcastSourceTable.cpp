@@ -3,6 +3,7 @@
 #include "ui/broadcast/BroadcastActions.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastSource.h"
+#include "ui/chat/ChatFileLabel.h"
 
 chattable::Plan BroadcastSource::tablePlan() const {
   chattable::Plan plan;
@@ -16,17 +17,10 @@ void BroadcastSource::openRowMenu(const IMMessageUIModelPtr& row, IMTableCellVie
 }
 
 void BroadcastSource::clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) {
-  switch (step) {
-    case conversation::FileLabelStep::Resend:
-      view_.actions().resendMessageByRow(index);
-      return;
-    case conversation::FileLabelStep::Delete:
-      view_.actions().deleteMessageByRow(index);
-      return;
-    case conversation::FileLabelStep::Open:
-      if (!row->saveAsFileURL().isEmpty()) view_.actions().openFolderByRow(index);
-      return;
-    case conversation::FileLabelStep::None:
-      return;
-  }
+  chattable::runFileLabelStep(
+      step, [&] { view_.actions().resendMessageByRow(index); }, [&] { view_.actions().deleteMessageByRow(index); },
+      [&] {
+        // A file is opened only once it was saved.
+        if (!row->saveAsFileURL().isEmpty()) view_.actions().openFolderByRow(index);
+      });
 }

@@ -12,6 +12,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatFileLabel.h"
 #include "ui/chat/ChatRowClicks.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupCellEvents.h"
@@ -72,19 +73,9 @@ void GroupCellEvents::openOrSaveFile(const IMMessageUIModelPtr& row) {
 // ---- The label under a file ----
 
 void GroupCellEvents::clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) {
-  switch (step) {
-    case conversation::FileLabelStep::Resend:
-      vc_.messageOps().resendMessageByObject(row);
-      return;
-    case conversation::FileLabelStep::Delete:
-      vc_.messageOps().deleteMessageByRow(index, false);
-      return;
-    case conversation::FileLabelStep::Open:
-      openOrSaveFile(row);
-      return;
-    case conversation::FileLabelStep::None:
-      return;
-  }
+  chattable::runFileLabelStep(
+      step, [&] { vc_.messageOps().resendMessageByObject(row); },
+      [&] { vc_.messageOps().deleteMessageByRow(index, false); }, [&] { openOrSaveFile(row); });
 }
 
 // ---- The avatar and the sender's name ----

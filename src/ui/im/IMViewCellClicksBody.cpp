@@ -19,6 +19,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/chat/ChatFileLabel.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
@@ -77,19 +78,9 @@ void IMViewCellClicks::openOrSaveFile(const IMMessageUIModelPtr& row) {
 // ---- The links under a file row ----
 
 void IMViewCellClicks::clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) {
-  switch (step) {
-    case conversation::FileLabelStep::Resend:
-      imcellclicks::actions().resendMessageByObject(vc_, row);
-      return;
-    case conversation::FileLabelStep::Delete:
-      imcellclicks::actions().deleteMessageByRow(vc_, index, false);
-      return;
-    case conversation::FileLabelStep::Open:
-      openOrSaveFile(row);
-      return;
-    case conversation::FileLabelStep::None:
-      return;
-  }
+  chattable::runFileLabelStep(
+      step, [&] { imcellclicks::actions().resendMessageByObject(vc_, row); },
+      [&] { imcellclicks::actions().deleteMessageByRow(vc_, index, false); }, [&] { openOrSaveFile(row); });
 }
 
 // ---- Avatar and reactions ----
