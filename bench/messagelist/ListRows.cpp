@@ -31,11 +31,7 @@ QDate shownDay(const MessageProtocol& record) {
 
 // A one-to-one chat view as far as its message list goes: it builds a row per record, sizes it
 // by its cell kind's rule and binds the kind's cell, and answers the items and cells it made.
-class OneToOneRows final : public BaseMessageViewController,
-                           public ListRows,
-                           public IMMessageItemDelegate,
-                           public IMMessageTextItemDelegate,
-                           public IMTableCellViewDelegate {
+class OneToOneRows final : public BaseMessageViewController, public ListRows {
  public:
   OneToOneRows(IMTableView& table, ChatRoomPtr room, const QString& account) : table_(table) {
     senderId = account;

@@ -1,5 +1,5 @@
-// Clicks on the broadcast view's cells and texts, the label under a file, tapping a sticker and
-// the refresh tick; and the transfers they start.
+// Clicks on the broadcast view's pictures and file icons, tapping a sticker and the refresh tick;
+// and the transfers they start.
 #include "ui/broadcast/BroadcastActions.h"
 
 #include <QJsonObject>
@@ -81,12 +81,6 @@ int BroadcastActions::indexOf(const IMMessageUIModelPtr& row) const {
   return row ? static_cast<int>(view_.messages.indexOf(row)) : -1;
 }
 
-// ---- The bubble ----
-
-void BroadcastActions::tableViewDidClickCustomViewByCell(IMTableCellView* cell) {
-  chatrowclicks::clickBubble(view_, *view_.source(), cell, rowOf(cell));
-}
-
 void BroadcastActions::onGalleryButton() {
   platform::NotificationCenter::defaultCenter().post(
       foundation::kShowGalleryNotification,
@@ -127,48 +121,6 @@ void BroadcastActions::clickPhoto(IMTableCellView* cell, const IMMessageUIModelP
     return;
   }
   downloadOriImage(row, cell, {});
-}
-
-// ---- Right clicks and texts ----
-
-void BroadcastActions::showMenuForCell(IMTableCellView* cell, const QString& selected) {
-  if (const IMMessageUIModelPtr row = rowOf(cell)) createMenuAndShowByUImodel(row, cell, selected);
-}
-
-void BroadcastActions::messageTextItemRightClicked(IMMessageTextItem* item, const QString& selected) {
-  if (!item) return;
-  for (const IMMessageUIModelPtr& row : view_.messages) {
-    if (row && (row->item.get() == item || row == item->messageUIModel())) {
-      createMenuAndShowByUImodel(row, nullptr, selected);
-      return;
-    }
-  }
-}
-
-void BroadcastActions::messageTextItemDidClickURLPreviewInfo(IMMessageTextItem*, const QUrl& finalUrl) {
-  if (!finalUrl.isEmpty()) view_.openURLAndCheckBrisvaneDetect(finalUrl);
-}
-
-void BroadcastActions::messageTextItemDidClickURL(IMMessageTextItem*, const QString& link) {
-  if (!link.isEmpty()) view_.openURLAndCheckBrisvaneDetect(QUrl(link));
-}
-
-// ---- The label under a file ----
-
-void BroadcastActions::tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) {
-  int rowIndex = -1;
-  const IMMessageUIModelPtr row = rowOf(cell, &rowIndex);
-  if (!row || row->msgType != 8 || !row->tag) return;
-  const bool failed =
-      row->tag->checkChatIsExpired() || row->tag->sendStatus.value_or(0) == broadcastactions::kFailedStatus;
-  if (failed) {
-    if (index == 0)
-      resendMessageByRow(rowIndex);
-    else
-      deleteMessageByRow(rowIndex);
-    return;
-  }
-  if (index == 1 && !row->saveAsFileURL().isEmpty()) openFolderByRow(rowIndex);
 }
 
 // ---- Stickers ----

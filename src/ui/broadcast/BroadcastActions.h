@@ -4,7 +4,7 @@
 // sticker, and the 0.5 s refresh tick. GUI thread only; records are read and written off it and
 // what comes back holds the view weakly.
 //
-// BroadcastActions.cpp       cell and text clicks, the file row's label, stickers, the tick
+// BroadcastActions.cpp       picture and file icon clicks, stickers, the tick
 // BroadcastActionsMenu.cpp   the message menu, its rules, copy
 // BroadcastActionsOps.cpp    delete for me, resend, saving, photo downloads
 #include <QPointer>
@@ -59,15 +59,8 @@ class BroadcastActions {
   BroadcastActions& operator=(const BroadcastActions&) = delete;
 
   // ---- Cell and item reports (BroadcastActions.cpp) ----
-  void tableViewDidClickCustomViewByCell(IMTableCellView* cell);
+  // (The bubble, right clicks, texts and the file row's label are the chat base's.)
   void tableViewDidClickImageByCell(IMTableCellView* cell);
-  // A right click on a row (with the selected text of a text row).
-  void showMenuForCell(IMTableCellView* cell, const QString& selected);
-  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index);
-  // A text item's right click with its selection opens its row's menu.
-  void messageTextItemRightClicked(IMMessageTextItem* item, const QString& selected);
-  void messageTextItemDidClickURLPreviewInfo(IMMessageTextItem* item, const QUrl& finalUrl);
-  void messageTextItemDidClickURL(IMMessageTextItem* item, const QString& link);
   // Every 0.5 s while shown.
   void refreshTimer();
   // A sticker row's record: its set opens in the picker or the store, or the user is told.

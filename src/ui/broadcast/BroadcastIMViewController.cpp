@@ -1,5 +1,5 @@
-// Construction, the views of the broadcast chat view, the message table's rows and cells, the
-// parts and the hooks of later work, and release.
+// Construction, the views of the broadcast chat view, the parts and the
+// hooks of later work, and release.
 #include "ui/broadcast/BroadcastIMViewController.h"
 
 #include <QResizeEvent>
@@ -127,52 +127,8 @@ void BroadcastIMViewController::resizeEvent(QResizeEvent* event) {
 
 // ---- The message table ----
 
-int BroadcastIMViewController::numberOfRowsInTableView(IMTableView* tableView) {
-  if (tableView != tableView_) return 0;
-  return static_cast<int>(messages.size());
-}
-
-double BroadcastIMViewController::tableViewHeightOfRow(IMTableView* tableView, int row) {
-  if (tableView != tableView_ || row < 0 || row >= messages.size()) return 0;
-  const IMMessageUIModel& model = *messages[row];
-  const cells::RowKind kind = cells::chooseRowKind(cells::ChatViewKind::Broadcast, model, senderId);
-  return cells::rowHeight(kind.height, model, row, CellRoomInfo{});
-}
-
-IMTableCellView* BroadcastIMViewController::tableViewViewForRow(IMTableView* tableView, int row) {
-  if (tableView != tableView_ || row < 0 || row >= messages.size()) return nullptr;
-  const IMMessageUIModelPtr& model = messages[row];
-  const cells::RowKind kind = cells::chooseRowKind(cells::ChatViewKind::Broadcast, *model, senderId);
-  if (model->item) model->item->setHightLight(false);
-  const QColor color = model->tag ? getTextColorByMessage(*model->tag) : model->textColor;
-  IMTableCellView* cell = tableView->makeViewWithIdentifier(cells::reuseIdentifier(kind.cell));
-  if (!cell) return nullptr;
-  cell->setDelegate(this);
-  cell->setData(model, row, CellRoomInfo{});
-  if (!cell->textColor.isValid()) cell->setTextColor(color);
-  // Broadcast rows are never ticked and carry no quick unsend.
-  cell->showSelectMode(false, false, false);
-  cell->quickUnsendButton.hidden = true;
-  return cell;
-}
-
-double BroadcastIMViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item*/) {
-  return width() - 160;
-}
-
 QAbstractScrollArea* BroadcastIMViewController::getMainScrollView() {
   return tableView_;
-}
-
-void BroadcastIMViewController::reloadMessageTable() {
-  BaseMessageViewController::reloadMessageTable();
-  if (tableView_) tableView_->reloadData();
-}
-
-int BroadcastIMViewController::rowOfCell(IMTableCellView* cell) const {
-  if (!cell || !tableView_) return -1;
-  const int row = tableView_->rowForView(cell);
-  return row >= 0 && row < messages.size() ? row : -1;
 }
 
 // ---- Parts ----
@@ -192,32 +148,8 @@ BroadcastListMenu& BroadcastIMViewController::listMenu() {
 
 // ---- Reports handed to the parts ----
 
-void BroadcastIMViewController::tableViewDidClickCustomViewByCell(IMTableCellView* cell) {
-  actions().tableViewDidClickCustomViewByCell(cell);
-}
-void BroadcastIMViewController::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {
-  actions().showMenuForCell(cell, QString());
-}
 void BroadcastIMViewController::tableViewDidClickImageByCell(IMTableCellView* cell) {
   actions().tableViewDidClickImageByCell(cell);
-}
-void BroadcastIMViewController::tableViewDidRightClickImageByCell(IMTableCellView* cell) {
-  actions().showMenuForCell(cell, QString());
-}
-void BroadcastIMViewController::tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) {
-  actions().showMenuForCell(cell, selected);
-}
-void BroadcastIMViewController::tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) {
-  actions().tableViewDidClickBottomLabelByCell(cell, index);
-}
-void BroadcastIMViewController::messageTextItem(IMMessageTextItem* item, const QString& selected) {
-  actions().messageTextItemRightClicked(item, selected);
-}
-void BroadcastIMViewController::messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) {
-  actions().messageTextItemDidClickURL(item, link);
-}
-void BroadcastIMViewController::messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) {
-  if (info) actions().messageTextItemDidClickURLPreviewInfo(item, info->finalUrl);
 }
 void BroadcastIMViewController::onHeadViewSettingButton() {
   listMenu().onHeadViewSettingButton();

@@ -4,7 +4,7 @@
 // chat window; the opener makes it, gives it the tag, sets the delegate and places it.
 //
 // Where the code lives:
-//   BroadcastIMViewController.cpp          construction, the views, the message table, release
+//   BroadcastIMViewController.cpp          construction, the views, the parts, release
 //   BroadcastIMViewControllerLayout.cpp    dressing of the views, the header, the wallpaper, layout
 //   BroadcastIMViewControllerLife.cpp      loading, showing, hiding; the observers
 //   BroadcastIMViewControllerLoad.cpp      the list's page, row order, live updates
@@ -61,10 +61,6 @@ class BroadcastListMenu;
 
 class BroadcastIMViewController : public BaseMessageViewController,
                                   public BroadcastRowContext,
-                                  public IMTableViewDataSource,
-                                  public IMTableCellViewDelegate,
-                                  public IMMessageItemDelegate,
-                                  public IMMessageTextItemDelegate,
                                   public IMHeadViewDelegate,
                                   public BroadcastComposeState {
   Q_OBJECT
@@ -158,19 +154,12 @@ class BroadcastIMViewController : public BaseMessageViewController,
   IMMessageItemDelegate* itemDelegate() override { return this; }
   IMMessageTextItemDelegate* textItemDelegate() override { return this; }
   BroadcastIMViewRows& rowBuilder() { return rowBuilder_; }
+  // The row context's reload is the chat base's.
+  void reloadMessageTable() override { BaseMessageViewController::reloadMessageTable(); }
 
-  // ---- Message table ----
-  int numberOfRowsInTableView(IMTableView* tableView) override;
-  double tableViewHeightOfRow(IMTableView* tableView, int row) override;
-  IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
-  double imMessageItemGetMaxWidth(IMMessageItem* item) override;
-  QObject* delegateObject() override { return this; }
+  // ---- Message table (the chat base's) ----
   QObject* headViewDelegateObject() override { return this; }
   QAbstractScrollArea* getMainScrollView() override;
-  // The base's part, then the whole table again.
-  void reloadMessageTable() override;
-  // The row of a cell shown by the table; -1 when it shows none.
-  int rowOfCell(IMTableCellView* cell) const;
 
   // ---- The parts, each made on first use ----
   BroadcastSend& sending();
@@ -179,15 +168,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   BroadcastListMenu& listMenu();
 
   // ---- Cell, item and header reports, handed to the parts ----
-  void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
-  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
   void tableViewDidClickImageByCell(IMTableCellView* cell) override;
-  void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
-  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
-  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
-  void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
-  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;
-  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;
   void onHeadViewSettingButton() override;
   void onHeadViewAvatarImgOrLabel() override;
   bool checkShouldCloseChatRoomByESC() override;

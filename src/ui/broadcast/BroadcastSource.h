@@ -15,6 +15,7 @@ class BroadcastSource : public ConversationSource {
   QList<IMMessageUIModelPtr>& pageRows() override;
   IMTableView& pageTable() override;
   IMDateTipView* pageDateTip() override;
+  chattable::Plan tablePlan() const override;
 
   // ---- Live updates ----
 
@@ -29,6 +30,9 @@ class BroadcastSource : public ConversationSource {
   void clickContactCard(const std::shared_ptr<Contact>& contact) override;
   void clickGallery(const IMMessageUIModel& row) override;
   void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
+  void openRowMenu(const IMMessageUIModelPtr& row, IMTableCellView* cell, const QString& selected,
+                   bool bubble) override;
+  void clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) override;
 
   // ---- Compose bar ----
   void composeSend() override;

@@ -29,12 +29,16 @@
 
 #include "core/conversation/Paging.h"
 #include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageTextItem.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/cells/IMTableCellView.h"
 #include "ui/cells/RichText.h"
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/BaseMessageModel.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/chat/ConversationSource.h"
+#include "ui/chat/IMTableView.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BaseMessageLinks;
@@ -92,7 +96,11 @@ class BaseMessageViewControllerDelegate {
   virtual QObject* delegateObject() = 0;
 };
 
-class BaseMessageViewController : public DNMRAlertBaseViewController {
+class BaseMessageViewController : public DNMRAlertBaseViewController,
+                                  public IMTableViewDataSource,
+                                  public IMTableCellViewDelegate,
+                                  public IMMessageItemDelegate,
+                                  public IMMessageTextItemDelegate {
   Q_OBJECT
 
  public:
@@ -172,6 +180,66 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // Each refresh tick: once per change, 10 s after it, the draft is saved.
   void checkIdleDraftSave();
 
+  // --- The message table (BaseMessageViewControllerTable.cpp, ...Cells.cpp) ---
+  // The table shows the source's rows; what differs by kind the source answers (its table plan,
+  // the room a cell shows, the row that flashes, quick unsend and ticking, the menu and clicks).
+  int numberOfRowsInTableView(IMTableView* tableView) override;
+  // The cell kind's height; a kind whose rows add bars of their own answers its own.
+  double tableViewHeightOfRow(IMTableView* tableView, int row) override;
+  std::optional<double> tableViewEstimatedHeightOfRow(IMTableView* tableView, int row) override;
+  IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
+  // The height the row's cell kind gives the row model at `row`.
+  double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
+  // Bubbles take the view's width less 160 and the side list's.
+  double imMessageItemGetMaxWidth(IMMessageItem* item) override;
+  // Every bubble drops its cached views and the table reloads for the current width.
+  void resizeMessage();
+  // The table reloads (it serves this view from then on).
+  virtual void reloadMessageTable();
+  // The row of a cell shown by the table; -1 when it shows none.
+  int rowOfCell(IMTableCellView* cell);
+  // Bounds the cells' and items' delegate.
+  QObject* delegateObject() override { return this; }
+  // Cells: twice clicked outside its controls the row's message is quoted (not while selecting);
+  // the bubble's click (ui/chat/ChatRowClicks.h); right clicks open the row's menu; the links
+  // under a file row; the reaction button and summary; quick unsend.
+  void doubleClickEntireCellView(IMTableCellView* cell) override;
+  void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
+  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
+  // The row's reaction summary ({"feedback_type", "feedback_value"}); none without reactions.
+  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row) override;
+  // Text, image, voice, video, GIF, file, sticker and contact-card rows, where the kind has reactions.
+  std::optional<bool> needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) override;
+  // Text items: a right click opens the row's menu with the selection; links and previews open.
+  using IMMessageTextItemDelegate::messageTextItem;
+  void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
+  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;
+  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;
+  // A quoted record from the cache; a miss is read off the GUI thread and the rows quoting it are
+  // laid out again once it is in. Null meanwhile, and in kinds without quotes.
+  std::shared_ptr<MessageProtocol> getCacheChatByDelegate(qint64 globalId) override;
+  QString getDisplayNameByDelegate(const QString& accountName) override;
+
+ private:
+  struct TableBinding {
+    IMTableView* table = nullptr;
+    QList<IMMessageUIModelPtr>* rows = nullptr;
+    chattable::Plan plan;
+  };
+  // The source's table, rows and plan, read on first use (the view's table and rows live as long
+  // as it does, and every source of a view answers the same ones); empty without a source.
+  const TableBinding& tableBinding();
+  TableBinding tableBinding_;
+  // The row shown by `cell`, or null.
+  IMMessageUIModelPtr rowModelOfCell(IMTableCellView* cell, int* index = nullptr);
+  void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
+
+ public:
   // --- Records and pages (ui/chat/ChatPager*.cpp; the decisions: core/conversation/Paging.h) ---
   // Records are read off the GUI thread with the source's reader; their rows are made and applied
   // on it when the answer comes back, and only the answer of the newest read is applied.
@@ -646,8 +714,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void openURLAndCheckBrisvaneDetect(const QUrl& url);
   // Link previews of text rows, message information and Esc's share (BaseMessagePreview.h).
   BaseMessagePreview& preview() { return *preview_; }
-  // Each chat view reloads its message table; nothing here.
-  virtual void reloadMessageTable() {}
   // What an album row's photos report their clicks to; none here.
   virtual IMMessageAlbumItemDelegate* albumItemDelegate() { return nullptr; }
   // The contact card, the choosers and forwarding (BaseMessageForward.h).

@@ -13,15 +13,18 @@
 #include <optional>
 
 #include "core/conversation/ConversationKind.h"
+#include "core/conversation/FileLabelClicks.h"
 #include "core/conversation/LiveDecisions.h"
 #include "core/conversation/Paging.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatFramePlan.h"
+#include "ui/chat/ChatTablePlan.h"
 #include "ui/foundation/IMTextView.h"
 
 class AlbumMedia;
 class Contact;
 class IMDateTipView;
+class IMTableCellView;
 class IMTableView;
 class MessageProtocol;
 class QAction;
@@ -88,6 +91,25 @@ class ConversationSource {
   virtual bool goDownResetsOnShowing() const { return false; }
   // The go-down button took the user down: the kind's go-back-to-reply bar closes.
   virtual void wentDown() {}
+  // The message table's facts for the kind (ui/chat/ChatTablePlan.h); read once.
+  virtual chattable::Plan tablePlan() const { return {}; }
+  // Whether every photo of the album row is among `ticked` (an album without photos is).
+  virtual bool albumFullyTicked(const IMMessageUIModel& /*row*/,
+                                const QList<std::shared_ptr<MessageProtocol>>& /*ticked*/) {
+    return true;
+  }
+  // The global id of the record whose row flashes once when bound; none: no row flashes.
+  virtual std::optional<qint64> flashedGlobalId() { return std::nullopt; }
+  // The flash of `globalId` played: it does not play again.
+  virtual void flashPlayed(qint64 /*globalId*/) {}
+  // Whether rows[index] is the lowest row the kind lets the user unsend quickly.
+  virtual bool lowestQuickUnsend(const QList<IMMessageUIModelPtr>& /*rows*/, int /*index*/) { return false; }
+  // Whether the row may be ticked in the forward (0), kanban (3) or post (4) select mode.
+  virtual bool rowTickable(qint64 /*selectMode*/, const IMMessageUIModelPtr& /*row*/) { return false; }
+  // The width of the side list beside the rows, which bubbles leave free.
+  virtual double sideListWidth() { return 0; }
+  // The room or group whose records quotes are looked up in.
+  virtual std::optional<qint64> quoteRoomId() { return std::nullopt; }
 
   // ---- Live updates ----
   // The records of a batch notification of the engine when it is this conversation's; else none.
@@ -144,6 +166,21 @@ class ConversationSource {
   // The room whose board a kanban card notice opens; none: no board to open.
   virtual std::optional<QString> clickKanbanRoom() { return std::nullopt; }
   virtual void clickKanbanBoard() {}
+  // A right click on the row (`bubble`: on its bubble; `cell`: the cell showing it, or null):
+  // the row's message menu with the selected text.
+  virtual void openRowMenu(const IMMessageUIModelPtr& /*row*/, IMTableCellView* /*cell*/, const QString& /*selected*/,
+                           bool /*bubble*/) {}
+  // A double click outside the row's controls: its message is quoted when the kind allows.
+  virtual void clickQuoteRow(const IMMessageUIModelPtr& /*row*/) {}
+  // No reaction button at all in this conversation (a bot's chat).
+  virtual bool reactionsBarred() { return false; }
+  // The reaction button of a row with a record: the picker opens for its message.
+  virtual void clickReactionButton(const IMMessageUIModelPtr& /*row*/) {}
+  // The quick-unsend button of the row.
+  virtual void clickQuickUnsend(const IMMessageUIModelPtr& /*row*/) {}
+  // A link under the file row at `index` of the table: resend, delete or open the file.
+  virtual void clickFileLabel(conversation::FileLabelStep /*step*/, const IMMessageUIModelPtr& /*row*/, int /*index*/) {
+  }
 
   // ---- Compose bar ----
   // What the one compose bar (ui/chat/ChatComposeBar.h) asks of the kind; the defaults are a bar

@@ -1,5 +1,4 @@
-// The bubble (shared: ui/chat/ChatRowClicks.h), the quote jump with its go-back bar; and the
-// transfers and sending the clicks use.
+// The quote jump with its go-back bar; and the transfers and sending the clicks use.
 #include "ui/group/GroupCellEvents.h"
 
 #include "core/database/DataBaseManager.h"
@@ -70,12 +69,6 @@ bool GroupCellEvents::isOwn(const IMMessageUIModel& row) const {
 
 bool GroupCellEvents::ownFromThisDevice(const IMMessageUIModel& row) const {
   return chatrowclicks::ownFromThisDevice(vc_, row);
-}
-
-// ---- The bubble ----
-
-void GroupCellEvents::tableViewDidClickCustomViewByCell(IMTableCellView* cell) {
-  chatrowclicks::clickBubble(vc_, *vc_.source(), cell, rowOf(cell));
 }
 
 // ---- Quote jumps ----

@@ -4,10 +4,10 @@
 // reactions, contacts) run off the GUI thread and come back while the view lives; answers a
 // cell needs while it draws are kept and the table is drawn again once they arrive.
 //
-// GroupCellEvents.cpp        the bubble (shared: ui/chat/ChatRowClicks.h), the quote jump
+// GroupCellEvents.cpp        the quote jump (the bubble: ui/chat/ChatRowClicks.h)
 // GroupCellEventsBody.cpp    the image or file icon (pictures: ui/chat/ChatRowClicks.h), the label under a file,
-//                            right clicks, the avatar, the sender's name, the reaction summary
-// GroupCellEventsSelect.cpp  quick unsend, the selection box, the reaction button, questions
+//                            the avatar, the sender's name, the reaction summary
+// GroupCellEventsSelect.cpp  quick unsend, the selection box, questions
 #include <QHash>
 #include <QJsonObject>
 #include <QPointer>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/conversation/FileLabelClicks.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/AlbumMedia.h"
@@ -56,28 +57,21 @@ class GroupCellEvents {
  public:
   explicit GroupCellEvents(GroupIMViewController& view);
 
-  // The cell's reports (the view's cell-delegate operations hand them here).
-  void tableViewDidClickCustomViewByCell(IMTableCellView* cell);
+  // The cell's reports the view hands here (the others are the chat base's).
   void tableViewDidClickImageByCell(IMTableCellView* cell);
-  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell);
-  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected);
-  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index);
   void tableViewDidClickAvatarImageByCell(IMTableCellView* cell);
   void tableViewDidClickNameLabelByCell(IMTableCellView* cell);
   void tableViewDidClickFeedbackInfoView(IMTableCellView* cell);
-  // Asks first; once confirmed the row's message is deleted for everyone (an album: its photos)
-  // and a text goes back into the input.
-  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell);
   void tableViewDidClickSelectButton(IMTableCellView* cell);
-  // Text, image, voice, video, GIF, file, sticker and contact-card rows.
-  bool needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell);
-  // The user's own reaction is read off the GUI thread, then the picker opens with it.
-  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell);
+  // A link under a file row (the step is the chat base's): resend, delete, or open or save.
+  void clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index);
+  // The quick-unsend button: asks first; once confirmed the row's message is deleted for everyone
+  // (an album: its photos) and a text goes back into the input.
+  void askQuickUnsend(const IMMessageUIModelPtr& row);
 
   // The cell's questions. The photo key: the group's entry for the member, else the contact's
   // (a contact not known yet is read off the GUI thread and the table drawn again).
   std::optional<QString> getPhotoKey(const QString& accountName);
-  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row);
   // Null when there is none (yet: the names are read off the GUI thread, then the table redraws).
   QString tableViewGetFeedbackInfoTooltip(int row);
   // The names of the members who reacted to `globalId` ("A, B"), null for none, for more than 10,

@@ -1,5 +1,5 @@
-// The image or file icon, the label under a file, right clicks, the avatar,
-// the sender's name and the reaction summary.
+// The image or file icon, the label under a file, the avatar, the sender's name and the
+// reaction summary.
 #include <QJsonObject>
 
 #include "core/database/MessageHooks.h"
@@ -12,6 +12,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatFileLabel.h"
 #include "ui/chat/ChatRowClicks.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupCellEvents.h"
@@ -69,36 +70,12 @@ void GroupCellEvents::openOrSaveFile(const IMMessageUIModelPtr& row) {
     vc_.messageOps().saveAsFileByObject(ChatMessageSubject{row, nullptr});
 }
 
-// ---- Right clicks ----
-
-void GroupCellEvents::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {
-  tableViewDidRightClickTextViewByCell(cell, QString());
-}
-
-void GroupCellEvents::tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) {
-  if (const IMMessageUIModelPtr row = rowOf(cell))
-    vc_.messageMenu().createMenuAndShowByUImodel(ChatMessageSubject{row, nullptr}, selected);
-}
-
 // ---- The label under a file ----
 
-void GroupCellEvents::tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) {
-  int rowIndex = -1;
-  const IMMessageUIModelPtr row = rowOf(cell, &rowIndex);
-  if (!row || row->msgType != 8 || !row->tag) return;
-  if (!isOwn(*row)) {
-    if (index == 0) openOrSaveFile(row);
-    return;
-  }
-  const bool failed = row->tag->checkChatIsExpired() || row->tag->sendStatus.value_or(0) == 404;
-  if (failed) {
-    if (index == 0)
-      vc_.messageOps().resendMessageByObject(row);
-    else
-      vc_.messageOps().deleteMessageByRow(rowIndex, false);
-    return;
-  }
-  if (index == 1) openOrSaveFile(row);
+void GroupCellEvents::clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) {
+  chattable::runFileLabelStep(
+      step, [&] { vc_.messageOps().resendMessageByObject(row); },
+      [&] { vc_.messageOps().deleteMessageByRow(index, false); }, [&] { openOrSaveFile(row); });
 }
 
 // ---- The avatar and the sender's name ----

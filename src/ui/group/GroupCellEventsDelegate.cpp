@@ -1,26 +1,11 @@
-// The view's cell-delegate operations: each cell report and question goes to the cell events,
-// album photos to the reactions.
+// The view's own cell-delegate operations (the rest are the chat base's): each cell report and
+// question goes to the cell events, album photos to the reactions.
 #include "ui/group/GroupCellEvents.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupReactions.h"
 
-void GroupIMViewController::tableViewDidClickCustomViewByCell(IMTableCellView* cell) {
-  cellEvents().tableViewDidClickCustomViewByCell(cell);
-}
-void GroupIMViewController::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {
-  cellEvents().tableViewDidRightClickCustomViewByCell(cell);
-}
 void GroupIMViewController::tableViewDidClickImageByCell(IMTableCellView* cell) {
   cellEvents().tableViewDidClickImageByCell(cell);
-}
-void GroupIMViewController::tableViewDidRightClickImageByCell(IMTableCellView* cell) {
-  cellEvents().tableViewDidRightClickCustomViewByCell(cell);
-}
-void GroupIMViewController::tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) {
-  cellEvents().tableViewDidRightClickTextViewByCell(cell, selected);
-}
-void GroupIMViewController::tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) {
-  cellEvents().tableViewDidClickBottomLabelByCell(cell, index);
 }
 void GroupIMViewController::tableViewDidClickAvatarImageByCell(IMTableCellView* cell) {
   cellEvents().tableViewDidClickAvatarImageByCell(cell);
@@ -30,15 +15,6 @@ void GroupIMViewController::tableViewDidClickNameLabelByCell(IMTableCellView* ce
 }
 void GroupIMViewController::tableViewDidClickFeedbackInfoView(IMTableCellView* cell) {
   cellEvents().tableViewDidClickFeedbackInfoView(cell);
-}
-std::optional<bool> GroupIMViewController::needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
-  return cellEvents().needShowTableViewDidClickFeedbackButtonByCell(cell);
-}
-void GroupIMViewController::tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
-  cellEvents().tableViewDidClickFeedbackButtonByCell(cell);
-}
-void GroupIMViewController::tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) {
-  cellEvents().tableViewDidClickQuickUnsendButtonByCell(cell);
 }
 void GroupIMViewController::tableViewDidClickSelectButton(IMTableCellView* cell) {
   cellEvents().tableViewDidClickSelectButton(cell);
@@ -55,9 +31,6 @@ std::shared_ptr<GroupRead> GroupIMViewController::getGroupReadByCell(IMTableCell
 }
 CellRoomInfo GroupIMViewController::getRoomInfoByCell(IMTableCellView* /*cell*/) {
   return CellRoomInfo{nullptr, roomInfo_};
-}
-std::optional<QVariantMap> GroupIMViewController::tableViewGetFeedbackInfoByRow(int row) {
-  return cellEvents().tableViewGetFeedbackInfoByRow(row);
 }
 QString GroupIMViewController::tableViewGetFeedbackInfoTooltip(int row) {
   return cellEvents().tableViewGetFeedbackInfoTooltip(row);

@@ -1,13 +1,9 @@
-// Quick unsend, the selection box, the reaction button, and the questions cells ask.
-#include <QCursor>
-#include <QJsonDocument>
+// Quick unsend, the selection box, and the questions cells ask.
 #include <QPointer>
 
-#include "core/conversation/ReactionRules.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
 #include "core/foundation/BundleEx.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -17,7 +13,6 @@
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageMenu.h"
 #include "ui/group/GroupMessageOps.h"
-#include "ui/group/GroupReactions.h"
 
 QList<std::shared_ptr<MessageProtocol>> GroupCellEvents::albumPhotos(const IMMessageUIModel& row) const {
   QList<std::shared_ptr<MessageProtocol>> photos;
@@ -29,8 +24,7 @@ QList<std::shared_ptr<MessageProtocol>> GroupCellEvents::albumPhotos(const IMMes
 
 // ---- Quick unsend ----
 
-void GroupCellEvents::tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) {
-  const IMMessageUIModelPtr row = rowOf(cell);
+void GroupCellEvents::askQuickUnsend(const IMMessageUIModelPtr& row) {
   if (!row) return;
   QPointer<GroupIMViewController> weakView(&vc_);
   vc_.confirmQuickUnsend([weakView, row] {
@@ -111,19 +105,6 @@ void GroupCellEvents::tableViewDidClickSelectButton(IMTableCellView* cell) {
   }
 }
 
-// ---- The reaction button ----
-
-bool GroupCellEvents::needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
-  const IMMessageUIModelPtr row = rowOf(cell);
-  return row && conversation::offersReactionButton(row->msgType);
-}
-
-void GroupCellEvents::tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
-  const IMMessageUIModelPtr row = rowOf(cell);
-  if (!row || !row->tag) return;
-  vc_.reactions().openFeedbackSelectViewForMessage(row->tag, vc_.mapFromGlobal(QCursor::pos()));
-}
-
 // ---- Questions ----
 
 std::optional<QString> GroupCellEvents::getPhotoKey(const QString& accountName) {
@@ -150,15 +131,6 @@ std::optional<QString> GroupCellEvents::getPhotoKey(const QString& accountName) 
     });
   });
   return std::nullopt;
-}
-
-std::optional<QVariantMap> GroupCellEvents::tableViewGetFeedbackInfoByRow(int row) {
-  if (row < 0 || row >= vc_.rows.size() || !vc_.rows.at(row)->tag) return std::nullopt;
-  const QString summary = vc_.rows.at(row)->tag->feedback_record();
-  if (summary.isEmpty()) return std::nullopt;
-  const QJsonDocument parsed = MiscUtil::receiveJson(summary);
-  if (!parsed.isObject()) return std::nullopt;
-  return parsed.object().toVariantMap();
 }
 
 QString GroupCellEvents::tableViewGetFeedbackInfoTooltip(int row) {

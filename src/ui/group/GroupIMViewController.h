@@ -4,7 +4,7 @@
 // group (and, for a search result, the message to open at), sets the delegate and places it.
 //
 // Where the code lives:
-//   GroupIMViewController.cpp            construction, the views, the data source, release
+//   GroupIMViewController.cpp            construction, the views, the rows' heights, release
 //   GroupIMViewControllerLayout.cpp      dressing of the views, the header, the input bar
 //   GroupIMViewControllerLife.cpp        loading, showing, hiding, layout; the observers by moment
 //   GroupIMViewControllerRead.cpp        read marking, the draft, the share link
@@ -82,10 +82,6 @@ class GroupRead;
 class GroupIMViewController : public BaseMessageViewController,
                               public GroupRowContext,
                               public GroupSpeakContext,
-                              public IMTableViewDataSource,
-                              public IMTableCellViewDelegate,
-                              public IMMessageItemDelegate,
-                              public IMMessageTextItemDelegate,
                               public IMHeadViewDelegate,
                               public MemberInfoGroupDelegate,
                               public ChatComposeState {
@@ -219,21 +215,10 @@ class GroupIMViewController : public BaseMessageViewController,
   IMMessageItemDelegate* itemDelegate() override { return this; }
   IMMessageTextItemDelegate* textItemDelegate() override { return this; }
 
-  // ---- Message table ----
-  int numberOfRowsInTableView(IMTableView* tableView) override;
+  // ---- Message table (the rest is the chat base's) ----
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
-  std::optional<double> tableViewEstimatedHeightOfRow(IMTableView* tableView, int row) override;
-  IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
-  double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
-  double imMessageItemGetMaxWidth(IMMessageItem* item) override;
-  QObject* delegateObject() override { return this; }
   QObject* headViewDelegateObject() override { return this; }
-  void reloadMessageTable() override;
   QAbstractScrollArea* getMainScrollView() override;
-  // Every bubble drops its cached views and the table reloads for the current width.
-  void resizeMessage();
-  // Twice clicked outside its controls: the row's message is quoted (not while selecting).
-  void doubleClickEntireCellView(IMTableCellView* cell) override;
   // The view's own window was resized: the input is measured again and the bubbles laid out.
   void onWindowResize();
 
@@ -306,12 +291,6 @@ class GroupIMViewController : public BaseMessageViewController,
   // Names: a member's name in this group, else the shared lookup, else the member list's.
   QString getDisplayNameFromAccountName(const QString& accountName) override;
   QString getDisplayNameFromGroupChat(const MessageProtocol& record);
-  QString getDisplayNameByDelegate(const QString& accountName) override;
-  std::shared_ptr<MessageProtocol> getCacheChatByDelegate(qint64 globalId) override;
-  // Text items: a right click opens the row's menu with the selection; links open.
-  void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
-  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;
-  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;
 
   // ---- Sending from the input (GroupIMViewControllerSend*.cpp) ----
   // Speaking limit, schedule mode, blank, edit, or a text with quote, mentions and size; then
@@ -411,25 +390,17 @@ class GroupIMViewController : public BaseMessageViewController,
   void memberInfoKickMemberForContact(const std::shared_ptr<Contact>& contact, Done done) override;
 
   // ---- Cell events and reactions (GroupCellEvents*.cpp, GroupReactions*.cpp) ----
-  // The cells' reports and questions, handed to cellEvents(); album photos report to reactions().
-  void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
-  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
+  // The cells' reports and questions the chat base leaves to this view, handed to cellEvents();
+  // album photos report to reactions().
   void tableViewDidClickImageByCell(IMTableCellView* cell) override;
-  void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
-  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
-  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
   void tableViewDidClickAvatarImageByCell(IMTableCellView* cell) override;
   void tableViewDidClickNameLabelByCell(IMTableCellView* cell) override;
   void tableViewDidClickFeedbackInfoView(IMTableCellView* cell) override;
-  std::optional<bool> needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
-  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
-  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) override;
   void tableViewDidClickSelectButton(IMTableCellView* cell) override;
   std::optional<QString> getPhotoKey(const QString& accountName, IMTableCellView* cell) override;
   std::optional<QString> getIMVCSenderIdByCell(IMTableCellView* cell) override;
   std::shared_ptr<GroupRead> getGroupReadByCell(IMTableCellView* cell) override;
   CellRoomInfo getRoomInfoByCell(IMTableCellView* cell) override;
-  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row) override;
   QString tableViewGetFeedbackInfoTooltip(int row) override;
   IMMessageAlbumItemDelegate* albumItemDelegate() override;
 
@@ -481,8 +452,6 @@ class GroupIMViewController : public BaseMessageViewController,
  private:
   GroupSource groupSource_{*this};
   AnonymousGroupSource anonymousSource_{*this};
-  // The cell's select box for the selection mode, or its quick-unsend button outside it.
-  void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
   void buildViews();
   void buildLayoutViews();
   void layoutViews();

@@ -1,5 +1,5 @@
-// Around the group chat view's input: the quote and edit bar above it, typing notices of
-// members, display names and clicks in message texts.
+// Around the group chat view's input: the quote and edit bar above it, typing notices of members
+// and display names.
 #include "core/engine/GroupRead.h"
 #include "core/foundation/Log.h"
 #include "core/linkpreview/LinkPreviewInfo.h"
@@ -108,40 +108,4 @@ QString GroupIMViewController::getDisplayNameFromAccountName(const QString& acco
 
 QString GroupIMViewController::getDisplayNameFromGroupChat(const MessageProtocol& record) {
   return getDisplayNameFromAccountName(record.sender);
-}
-
-QString GroupIMViewController::getDisplayNameByDelegate(const QString& accountName) {
-  return getDisplayNameFromAccountName(accountName);
-}
-
-std::shared_ptr<MessageProtocol> GroupIMViewController::getCacheChatByDelegate(qint64 globalId) {
-  if (const auto cached = cachedChatByGlobalID(globalId)) return cached;
-  // Not read yet: read off the GUI thread; once cached, the rows quoting it are laid out again.
-  QPointer<GroupIMViewController> weakSelf(this);
-  const std::optional<qint64> groupId = roomInfo_ ? roomInfo_->groupId : std::nullopt;
-  getCacheChatByGlobalID(globalId, groupId, true, [weakSelf, globalId](const std::shared_ptr<MessageProtocol>& found) {
-    if (!weakSelf || !found) return;
-    for (const IMMessageUIModelPtr& row : weakSelf->rows)
-      if (row && row->tag && row->tag->getQuoteGlobalID() == globalId && row->item) row->item->clearCachedMediaViews();
-    weakSelf->reloadMessageTable();
-  });
-  return nullptr;
-}
-
-// ---- clicks in message texts ----
-
-void GroupIMViewController::messageTextItem(IMMessageTextItem* item, const QString& selected) {
-  for (const IMMessageUIModelPtr& row : rows) {
-    if (!row || row->item.get() != item) continue;
-    messageMenu().createMenuAndShowByUImodel({row, nullptr}, selected);
-    return;
-  }
-}
-
-void GroupIMViewController::messageTextItem(IMMessageTextItem* /*item*/, const LinkPreviewInfoPtr& info) {
-  if (info) openURLAndCheckBrisvaneDetect(info->finalUrl);
-}
-
-void GroupIMViewController::messageTextItemDidClickURLFromTextView(IMMessageTextItem* /*item*/, const QString& link) {
-  if (!link.isNull()) openURLAndCheckBrisvaneDetect(QUrl(link));
 }

@@ -25,6 +25,14 @@ class GroupSource : public ConversationSource {
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
   bool followsScrolling() const override;
   void wentDown() override;
+  chattable::Plan tablePlan() const override;
+  std::optional<qint64> flashedGlobalId() override;
+  void flashPlayed(qint64 globalId) override;
+  bool lowestQuickUnsend(const QList<IMMessageUIModelPtr>& rows, int index) override;
+  bool rowTickable(qint64 selectMode, const IMMessageUIModelPtr& row) override;
+  bool albumFullyTicked(const IMMessageUIModel& row, const QList<std::shared_ptr<MessageProtocol>>& ticked) override;
+  double sideListWidth() override;
+  std::optional<qint64> quoteRoomId() override;
 
   // ---- Live updates ----
   QVariantList liveBatchOf(const QVariantMap& userInfo) override;
@@ -58,6 +66,12 @@ class GroupSource : public ConversationSource {
   void clickCall() override;
   std::optional<QString> clickKanbanRoom() override;
   void clickKanbanBoard() override;
+  void openRowMenu(const IMMessageUIModelPtr& row, IMTableCellView* cell, const QString& selected,
+                   bool bubble) override;
+  void clickQuoteRow(const IMMessageUIModelPtr& row) override;
+  void clickReactionButton(const IMMessageUIModelPtr& row) override;
+  void clickQuickUnsend(const IMMessageUIModelPtr& row) override;
+  void clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) override;
 
   // ---- Compose bar ----
   void composeSend() override;

@@ -120,14 +120,6 @@ IMViewBotActions& IMViewController::botActions() {
   return *botActions_;
 }
 
-void IMViewController::messageTextItemDidClickURLFromTextView(IMMessageTextItem*, const QString& link) {
-  openURLAndCheckBrisvaneDetect(QUrl(link.trimmed(), QUrl::StrictMode));
-}
-
-void IMViewController::messageTextItem(IMMessageTextItem*, const LinkPreviewInfoPtr& info) {
-  if (info) openURLAndCheckBrisvaneDetect(info->finalUrl);
-}
-
 void IMViewController::messageTextItem(IMMessageTextItem*, const QJsonObject& action) {
   botActions().onBotAction(action);
 }

@@ -100,12 +100,6 @@ RichText IMViewCellClicks::expiredFileAlertText() {
   return chatcells::expiredFileAlertText();
 }
 
-// ---- The bubble item ----
-
-void IMViewCellClicks::tableViewDidClickCustomViewByCell(IMTableCellView* cell) {
-  chatrowclicks::clickBubble(vc_, *vc_.source(), cell, rowOf(cell));
-}
-
 // ---- Jumps to quoted messages ----
 
 void IMViewCellClicks::jumpToQuotedMessage(const ChatPtr& from, qint64 globalId, bool fromText) {

@@ -8,7 +8,7 @@
 // GUI thread only. Database reads run off the GUI thread and report back while the view lives;
 // transfer completions come back on the GUI thread the same way.
 //
-// IMViewCellClicks.cpp       the bubble item (shared: ui/chat/ChatRowClicks.h), quote jumps
+// IMViewCellClicks.cpp       quote jumps (the bubble: ui/chat/ChatRowClicks.h)
 // IMViewCellClicksBody.cpp   the cell body (files, pictures, stickers), links under a file row,
 //                            reactions, ticking in select mode, album photo clicks
 #include <QMenu>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/conversation/FileLabelClicks.h"
 #include "core/database/records/Chat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "ui/cells/IMMessageAlbumItem.h"
@@ -33,21 +34,14 @@ class IMViewCellClicks : public QObject, public IMMessageAlbumItemDelegate {
   explicit IMViewCellClicks(IMViewController& vc);
   ~IMViewCellClicks() override;
 
-  // The cell's delegate operations (the view forwards them).
-  void tableViewDidClickCustomViewByCell(IMTableCellView* cell);
+  // The cell's delegate operations the view forwards (the others are the chat base's).
   void tableViewDidClickImageByCell(IMTableCellView* cell);
-  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index);
   void tableViewDidClickAvatarImageByCell(IMTableCellView* cell);
   void tableViewDidClickFeedbackInfoView(IMTableCellView* cell);
-  // The row's reaction summary ({"feedback_type", "feedback_value"}); none below row 0 or without
-  // reactions.
-  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row);
-  // No reaction button with a bot; otherwise for text, image, voice, video, GIF, file, sticker
-  // and contact-card rows.
-  bool needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell);
-  // The user's own reaction on the message is read off the GUI thread, then the picker opens.
-  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell);
-  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell);
+  // A link under a file row (the step is the chat base's): resend, delete, or open or save.
+  void clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index);
+  // The user's own reaction on the row's message is read off the GUI thread, then the picker opens.
+  void openReactionPicker(const IMMessageUIModelPtr& row);
   void tableViewDidClickSelectButton(IMTableCellView* cell);
 
   // A left click on a photo of an album row. Out of select mode: a failed photo offers resend or
@@ -64,9 +58,6 @@ class IMViewCellClicks : public QObject, public IMMessageAlbumItemDelegate {
 
   // Jumps to the shown message with the global id; `fromText` also looks for an album photo.
   void jumpToQuotedMessage(const ChatPtr& from, qint64 globalId, bool fromText);
-
-  // The selection state of a bound row's cell (select box by mode, album rows' small box).
-  void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model);
 
   // The expired-file alert: bold title and subtitle on two centred lines.
   static RichText expiredFileAlertText();
@@ -94,7 +85,6 @@ class IMViewCellClicks : public QObject, public IMMessageAlbumItemDelegate {
   void postNormalAlert(const QVariant& message);
   void reloadMessageTable();
   void toggleAlbumPhoto(const AlbumMediaPtr& media);
-  bool isSelected(const std::shared_ptr<MessageProtocol>& record) const;
 
   IMViewController& vc_;
   QPointer<QMenu> menu_;

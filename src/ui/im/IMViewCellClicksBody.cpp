@@ -19,6 +19,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/chat/ChatFileLabel.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
@@ -76,24 +77,10 @@ void IMViewCellClicks::openOrSaveFile(const IMMessageUIModelPtr& row) {
 
 // ---- The links under a file row ----
 
-void IMViewCellClicks::tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) {
-  int rowIndex = -1;
-  const IMMessageUIModelPtr row = rowOf(cell, &rowIndex);
-  if (!row || row->msgType != Chat::kTypeFile || !row->tag) return;
-  if (row->sender == LoginManager::instance().loginAccountName()) {
-    const bool failed = row->tag->checkChatIsExpired() || row->tag->sendStatus.value_or(0) == 404;
-    if (failed) {
-      if (index == 0) {
-        imcellclicks::actions().resendMessageByObject(vc_, row);
-      } else {
-        imcellclicks::actions().deleteMessageByRow(vc_, rowIndex, false);
-      }
-      return;
-    }
-    if (index == 1) openOrSaveFile(row);
-    return;
-  }
-  if (index == 0) openOrSaveFile(row);
+void IMViewCellClicks::clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) {
+  chattable::runFileLabelStep(
+      step, [&] { imcellclicks::actions().resendMessageByObject(vc_, row); },
+      [&] { imcellclicks::actions().deleteMessageByRow(vc_, index, false); }, [&] { openOrSaveFile(row); });
 }
 
 // ---- Avatar and reactions ----
@@ -108,13 +95,6 @@ void IMViewCellClicks::tableViewDidClickAvatarImageByCell(IMTableCellView* /*cel
   IMViewController::headServices().showContactInfo(vc_, peer, imcellclicks::kContactInfoReasonAvatar);
 }
 
-std::optional<QVariantMap> IMViewCellClicks::tableViewGetFeedbackInfoByRow(int row) {
-  if (row < 0 || row >= vc_.messages.size() || !vc_.messages.at(row)->tag) return std::nullopt;
-  const QJsonDocument summary = MiscUtil::receiveJson(vc_.messages.at(row)->tag->feedback_record());
-  if (!summary.isObject()) return std::nullopt;
-  return summary.object().toVariantMap();
-}
-
 void IMViewCellClicks::tableViewDidClickFeedbackInfoView(IMTableCellView* cell) {
   const IMMessageUIModelPtr row = rowOf(cell);
   if (!row) return;
@@ -126,15 +106,7 @@ void IMViewCellClicks::tableViewDidClickFeedbackInfoView(IMTableCellView* cell) 
   if (s.canInfoMessage(vc_, *row)) s.showMessageInfo(vc_, row->tag);
 }
 
-bool IMViewCellClicks::needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
-  const std::shared_ptr<Contact> peer = vc_.peerContact();
-  if (peer && peer->isBotAccount()) return false;
-  const IMMessageUIModelPtr row = rowOf(cell);
-  return row && conversation::offersReactionButton(row->msgType);
-}
-
-void IMViewCellClicks::tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
-  const IMMessageUIModelPtr row = rowOf(cell);
+void IMViewCellClicks::openReactionPicker(const IMMessageUIModelPtr& row) {
   if (!row || !row->tag) return;
   feedbackTempMessage = row->tag;
   vc_.feedbackMsgGlobalID = row->tag->global_id;
@@ -150,11 +122,6 @@ void IMViewCellClicks::tableViewDidClickFeedbackButtonByCell(IMTableCellView* ce
       imcellclicks::actions().showFeedbackSelectView(*weakView, own.value);
     });
   });
-}
-
-void IMViewCellClicks::tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) {
-  const IMMessageUIModelPtr row = rowOf(cell);
-  if (row) imcellclicks::actions().quickUnsendByObject(vc_, row);
 }
 
 // ---- What clicks hand on ----
@@ -228,10 +195,6 @@ const Actions& actions() {
 
 // ---- Ticking rows in select mode ----
 
-bool IMViewCellClicks::isSelected(const std::shared_ptr<MessageProtocol>& record) const {
-  return record && vc_.selectObjects.contains(record);
-}
-
 void IMViewCellClicks::tableViewDidClickSelectButton(IMTableCellView* cell) {
   const IMMessageUIModelPtr row = rowOf(cell);
   if (!row || !vc_.messageSelecting()) return;
@@ -259,51 +222,6 @@ void IMViewCellClicks::tableViewDidClickSelectButton(IMTableCellView* cell) {
     case chatcells::Tick::Added:
       imcellclicks::actions().updateConfirmTitle(vc_);
       reloadMessageTable();
-      return;
-  }
-}
-
-void IMViewCellClicks::setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model) {
-  if (!cell || !model) return;
-  const IMMessageUIModel& row = *model;
-  const bool selecting = vc_.messageSelecting();
-  bool selected = false;
-  if (row.msgType == Chat::kTypeAlbum) {
-    // The album's photos show their own marks: ticked, numbered in the counting modes.
-    if (auto album = std::dynamic_pointer_cast<IMMessageAlbumItem>(row.item)) {
-      album->selectMode = selecting;
-      album->isCountingMode = vc_.messageSelectMode == 3 || vc_.messageSelectMode == 4;
-      album->reloadMediaView(vc_.selectObjects);
-    }
-    cell->enableSmallSelectView(true);
-    selected = true;
-    if (const ChatPtr chat = std::dynamic_pointer_cast<Chat>(row.tag))
-      for (const AlbumMediaPtr& photo : chat->medias) selected = selected && isSelected(photo);
-  } else {
-    cell->enableSmallSelectView(false);
-    selected = isSelected(row.tag);
-  }
-  if (!selecting) {
-    cell->showSelectMode(false, false, false);
-    return;
-  }
-  switch (vc_.messageSelectMode) {
-    case 0:
-      cell->showSelectMode(true, selected, imcellclicks::actions().checkModelCanForward(vc_, model));
-      return;
-    case 2:
-      cell->showSelectMode(true, selected, row.msgType == Chat::kTypeText);
-      return;
-    case 3:
-    case 4: {
-      const qsizetype at = row.tag ? vc_.selectObjects.indexOf(row.tag) : -1;
-      const bool can = vc_.messageSelectMode == 3 ? imcellclicks::actions().canAddToKanban(vc_, model)
-                                                  : imcellclicks::actions().canPostMessage(vc_, model);
-      cell->showSelectCountMode(true, selected, can, at >= 0 ? at + 1 : -1);
-      return;
-    }
-    default:
-      cell->showSelectMode(true, selected, row.msgType != 302);
       return;
   }
 }
@@ -358,32 +276,14 @@ void IMViewCellClicks::mediaViewLeftClickMedia(const AlbumMediaPtr& media) {
 
 // ---- The view's cell-delegate operations ----
 
-void IMViewController::tableViewDidClickCustomViewByCell(IMTableCellView* cell) {
-  cellClicks_->tableViewDidClickCustomViewByCell(cell);
-}
 void IMViewController::tableViewDidClickImageByCell(IMTableCellView* cell) {
   cellClicks_->tableViewDidClickImageByCell(cell);
-}
-void IMViewController::tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) {
-  cellClicks_->tableViewDidClickBottomLabelByCell(cell, index);
 }
 void IMViewController::tableViewDidClickAvatarImageByCell(IMTableCellView* cell) {
   cellClicks_->tableViewDidClickAvatarImageByCell(cell);
 }
 void IMViewController::tableViewDidClickFeedbackInfoView(IMTableCellView* cell) {
   cellClicks_->tableViewDidClickFeedbackInfoView(cell);
-}
-std::optional<QVariantMap> IMViewController::tableViewGetFeedbackInfoByRow(int row) {
-  return cellClicks_->tableViewGetFeedbackInfoByRow(row);
-}
-std::optional<bool> IMViewController::needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
-  return cellClicks_->needShowTableViewDidClickFeedbackButtonByCell(cell);
-}
-void IMViewController::tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) {
-  cellClicks_->tableViewDidClickFeedbackButtonByCell(cell);
-}
-void IMViewController::tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) {
-  cellClicks_->tableViewDidClickQuickUnsendButtonByCell(cell);
 }
 void IMViewController::tableViewDidClickSelectButton(IMTableCellView* cell) {
   cellClicks_->tableViewDidClickSelectButton(cell);

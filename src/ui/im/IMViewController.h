@@ -6,7 +6,7 @@
 //
 // Where the code lives (IMViewController*.cpp unless named): the construction and release, Life
 // (loading, showing, hiding, layout), Load* (pages, rows, order, date labels), RowModels* (a row
-// model per kind), DataSource (the table's rows, cells, heights), Live* (the engine's updates),
+// model per kind), DataSource (the rows' heights; the table is the chat base's), Live* (the engine's updates),
 // Scroll* (paging, unread mark, date tip, jumps, go-down button), Read* (read marking, the tick,
 // countdowns), Keys, Input*, Draft, Send*, HeadActions* (header and settings menu); the message
 // actions are objects of their own (IMView<Action>*: MessageMenu, Delete, QuoteEdit, Save,
@@ -59,13 +59,7 @@ class IMViewPins;
 class IMViewQuoteEdit;
 class ChatMessageSave;
 
-class IMViewController : public BaseMessageViewController,
-                         public IMTableViewDataSource,
-                         public IMTableCellViewDelegate,
-                         public IMMessageItemDelegate,
-                         public IMMessageTextItemDelegate,
-                         public IMHeadViewDelegate,
-                         public ChatComposeState {
+class IMViewController : public BaseMessageViewController, public IMHeadViewDelegate, public ChatComposeState {
   Q_OBJECT
 
  public:
@@ -133,8 +127,6 @@ class IMViewController : public BaseMessageViewController,
   // The row of a record by its kind; `single` for a record inserted alone.
   IMMessageUIModelPtr rowForRecord(const ChatPtr& chat, bool single);
   IMMessageUIModelPtr createSingleFileUIModel(const ChatPtr& chat);
-  // Reloads the message table (it serves this view from then on).
-  void reloadMessageTable();
   // An album whose items arrived late gets its row then.
   void albumRowReady(const std::shared_ptr<MessageProtocol>& album);
   bool albumRowsWatched_ = false;
@@ -175,16 +167,8 @@ class IMViewController : public BaseMessageViewController,
   static void saveRecordText(const ChatPtr& chat);
 
  public:
-  // ---- The message table's data source and row heights ----
-  int numberOfRowsInTableView(IMTableView* tableView) override;
+  // ---- Row heights (the rest of the message table is the chat base's) ----
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
-  std::optional<double> tableViewEstimatedHeightOfRow(IMTableView* tableView, int row) override;
-  IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
-  double imMessageItemGetMaxWidth(IMMessageItem* item) override;
-  // The height the row's cell kind gives the row model at `row`.
-  double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
-  void doubleClickEntireCellView(IMTableCellView* cell) override;  // outside its controls: quotes it
-  QObject* delegateObject() override { return this; }              // bounds the cells' and items' delegate
 
   // ---- Live updates ----
   // The three message-notification observers; each is registered only while its token is empty.
@@ -329,8 +313,6 @@ class IMViewController : public BaseMessageViewController,
   bool checkShouldCloseChatRoomByESC() override;
   // The view's own window was resized: the input is measured again and the bubbles laid out.
   void onWindowResize();
-  // Every bubble drops its cached views and the table reloads for the current width.
-  void resizeMessage();
   // Starts watching the resizes of the window the view is in now (called when it is shown).
   void watchOwnWindow();
 
@@ -470,20 +452,10 @@ class IMViewController : public BaseMessageViewController,
   void onGlobalDragStart() override;  // the drop overlay shows (files())
   void onGlobalDragEnd() override;
   IMMessageAlbumItemDelegate* albumItemDelegate() override;
-  using IMMessageTextItemDelegate::messageTextItem;  // right-clicks open the menu, others cellClicks()
-  void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
-  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
-  void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
-  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
-  void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
+  // The cells' clicks the chat base leaves to this view go to cellClicks().
   void tableViewDidClickImageByCell(IMTableCellView* cell) override;
-  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
   void tableViewDidClickAvatarImageByCell(IMTableCellView* cell) override;
   void tableViewDidClickFeedbackInfoView(IMTableCellView* cell) override;
-  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row) override;
-  std::optional<bool> needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
-  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
-  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) override;
   void tableViewDidClickSelectButton(IMTableCellView* cell) override;
 
  private:
@@ -510,11 +482,9 @@ class IMViewController : public BaseMessageViewController,
   static const Later& later();
   IMViewForward& forward();              // forwarding, links and message info
   class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
-  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;  // to the base
-  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;              // to the base
+  // A bot button in a text row (the other text-item reports are the chat base's).
+  using BaseMessageViewController::messageTextItem;
   void messageTextItem(IMMessageTextItem* item, const QJsonObject& action) override;
-  std::shared_ptr<MessageProtocol> getCacheChatByDelegate(qint64 globalId) override;  // quotes of text rows
-  QString getDisplayNameByDelegate(const QString& accountName) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,5 @@
-// Esc closing one layer of the conversation at a time, and the bubbles following the view's
-// width (what the hot keys open is the source's: OneToOneSourceTools.cpp).
-#include "ui/cells/IMMessageItem.h"
+// Esc closing one layer of the conversation at a time, and the input and bubbles following the
+// window's size (what the hot keys open is the source's: OneToOneSourceTools.cpp).
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewQuoteEdit.h"
@@ -34,16 +33,4 @@ void IMViewController::watchOwnWindow() {
   watchedWindow_ = own;
   // The view alone is no window of its own to watch.
   if (own && own != this) own->installEventFilter(this);
-}
-
-void IMViewController::resizeMessage() {
-  for (const IMMessageUIModelPtr& row : messages)
-    if (row && row->item) row->item->clearCachedMediaViews();
-  if (tableView_) tableView_->reloadData();
-}
-
-double IMViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item*/) {
-  double width = this->width() - 160;
-  if (later().postListWidth) width -= later().postListWidth(*this);
-  return width;
 }

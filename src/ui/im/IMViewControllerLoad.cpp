@@ -1,5 +1,5 @@
 // The chat view's own part of its pages (the shared pages are ui/chat/ChatPager.cpp): the
-// personal hideout's welcome tip, the table's reload and the album rows whose items come late.
+// personal hideout's welcome tip and the album rows whose items come late.
 #include "core/rooms/Contact.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
@@ -13,11 +13,6 @@ IMMessageUIModelPtr IMViewController::createEndToEndTipMessageWithDate(double da
   const std::shared_ptr<Contact> peer = peerContact();
   if (!peer || !peer->isSBAccount()) return nullptr;
   return createHideoutIntroductionUIModel(date);
-}
-
-void IMViewController::reloadMessageTable() {
-  // Setting the source reloads the table.
-  tableView_->setDataSource(this);
 }
 
 void IMViewController::albumRowReady(const std::shared_ptr<MessageProtocol>& album) {

@@ -263,19 +263,3 @@ IMViewMessageMenu& IMViewController::messageMenu() {
   if (!messageMenu_) messageMenu_ = std::make_unique<IMViewMessageMenu>(*this);
   return *messageMenu_;
 }
-
-void IMViewController::messageTextItem(IMMessageTextItem* item, const QString& selected) {
-  messageMenu().rightClickTextItem(item, selected);
-}
-
-void IMViewController::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {
-  messageMenu().tableViewDidRightClickCustomViewByCell(cell);
-}
-
-void IMViewController::tableViewDidRightClickImageByCell(IMTableCellView* cell) {
-  messageMenu().tableViewDidRightClickImageByCell(cell);
-}
-
-void IMViewController::tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) {
-  messageMenu().tableViewDidRightClickTextViewByCell(cell, selected);
-}

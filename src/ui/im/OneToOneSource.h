@@ -30,6 +30,14 @@ class OneToOneSource : public ConversationSource {
   bool followsScrolling() const override;
   bool goDownResetsOnShowing() const override { return true; }
   void wentDown() override;
+  chattable::Plan tablePlan() const override;
+  std::optional<qint64> flashedGlobalId() override;
+  void flashPlayed(qint64 globalId) override;
+  bool lowestQuickUnsend(const QList<IMMessageUIModelPtr>& rows, int index) override;
+  bool rowTickable(qint64 selectMode, const IMMessageUIModelPtr& row) override;
+  bool albumFullyTicked(const IMMessageUIModel& row, const QList<std::shared_ptr<MessageProtocol>>& ticked) override;
+  double sideListWidth() override;
+  std::optional<qint64> quoteRoomId() override;
 
   // ---- Live updates ----
   QVariantList liveBatchOf(const QVariantMap& userInfo) override;
@@ -63,6 +71,13 @@ class OneToOneSource : public ConversationSource {
   void clickCall() override;
   std::optional<QString> clickKanbanRoom() override;
   void clickKanbanBoard() override;
+  void openRowMenu(const IMMessageUIModelPtr& row, IMTableCellView* cell, const QString& selected,
+                   bool bubble) override;
+  void clickQuoteRow(const IMMessageUIModelPtr& row) override;
+  bool reactionsBarred() override;
+  void clickReactionButton(const IMMessageUIModelPtr& row) override;
+  void clickQuickUnsend(const IMMessageUIModelPtr& row) override;
+  void clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) override;
 
   // ---- Compose bar ----
   void composeSend() override;

@@ -26,11 +26,11 @@ inline QString json(const QJsonObject& o) {
   return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-// The base of the chat views with what the rows ask of a chat view; counts table reloads.
-class TestGroupView : public BaseMessageViewController, public IMMessageItemDelegate, public IMMessageTextItemDelegate {
+// The base of the chat views (the rows' item delegate) with a fixed bubble width; counts table
+// reloads.
+class TestGroupView : public BaseMessageViewController {
  public:
   double imMessageItemGetMaxWidth(IMMessageItem*) override { return 500; }
-  QObject* delegateObject() override { return this; }
   void reloadMessageTable() override { ++reloads; }
   int reloads = 0;
 };
