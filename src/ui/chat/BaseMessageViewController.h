@@ -34,6 +34,7 @@
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/BaseMessageModel.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatReadCalls.h"
 #include "ui/chat/ConversationSource.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -161,6 +162,11 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   virtual ConversationSource* source() { return nullptr; }
   // The compose bar every chat view shares (ui/chat/ChatComposeBar.h); null in the bare base.
   virtual class ChatComposeBar* composeBar() { return nullptr; }
+
+  // --- Read marking's engine calls (ui/chat/ChatReadCalls.h), one set for every kind ---
+  using ReadCalls = chatread::ReadCalls;
+  static void setReadCallsForTesting(ReadCalls calls);
+  static ReadCalls readCalls();
 
   // --- Records and pages (ui/chat/ChatPager*.cpp; the decisions: core/conversation/Paging.h) ---
   // Records are read off the GUI thread with the source's reader; their rows are made and applied
