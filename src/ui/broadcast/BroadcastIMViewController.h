@@ -30,6 +30,7 @@
 #include "core/rooms/Tag.h"
 #include "platform/NotificationCenter.h"
 #include "ui/broadcast/BroadcastIMViewRows.h"
+#include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/broadcast/BroadcastSource.h"
 #include "ui/broadcast/BroadcastViewLater.h"
 #include "ui/cells/IMMessageItem.h"
@@ -65,7 +66,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
                                   public IMMessageItemDelegate,
                                   public IMMessageTextItemDelegate,
                                   public IMHeadViewDelegate,
-                                  public ChatComposeState {
+                                  public BroadcastComposeState {
   Q_OBJECT
 
  public:
@@ -93,10 +94,9 @@ class BroadcastIMViewController : public BaseMessageViewController,
   foundation::LayerView* topLineView = nullptr;
   foundation::LayerView* toolbarTopLineView = nullptr;
   foundation::LayerView* toolbarContentView = nullptr;
-  // The input's text view, send button and suggestions are the compose bar's (ChatComposeState).
+  // The input's text view, send button, suggestions and area height are the compose bar's
+  // (BroadcastComposeState).
   QWidget* textContentView = nullptr;
-  // The input area's height: one line of 22 plus 28.
-  double textContentViewHeightConstraint = 50;
   CursorButton* sendButton = nullptr;
   BoardCursorButton* fileButton = nullptr;
   BoardCursorButton* contactInfoButton = nullptr;
@@ -145,16 +145,12 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void messagesUpdatedMulti(const platform::Notification& notification);
 
   // ---- Scrolling, date tip, go-down button ----
-  // (The date tip and the go-down button's state are the base's.)
+  // (The date tip, what a move of the table does and the go-down button are the base's.)
   // The end shows within a pixel; going there reloads the table first.
   void tableViewScrollToBottom() override;
   bool currentIsbottom() override;
-  // false scrolls to the end at once; true only when the end already shows.
-  void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
-  void myBoundsChangeNotificationHandler();
-  void initializeGoDownButton();
+  using BaseMessageViewController::checkIsBottomAndScrollToBottom;
   void updateGoDownButtonPosition() override;
-  void onGoDownButton();
 
   // ---- BroadcastRowContext ----
   BaseMessageViewController& baseView() override { return *this; }

@@ -1,11 +1,10 @@
 // Scrolling the broadcast list: whether the end shows, and the go-down button's place (the date
-// tip and the button's state are shared: ui/chat/ChatScroll.cpp).
+// tip, what a move of the table does and the button are shared: ui/chat/ChatScroll.cpp).
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollBar>
 
 #include "ui/broadcast/BroadcastIMViewController.h"
-#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
@@ -30,24 +29,6 @@ void BroadcastIMViewController::tableViewScrollToBottom() {
   setGoDownButtonHidden(true);
 }
 
-void BroadcastIMViewController::checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) {
-  if (!onlyWhenAtBottom || currentIsbottom()) tableViewScrollToBottom();
-}
-
-void BroadcastIMViewController::myBoundsChangeNotificationHandler() {
-  // Fully up, the visible rect starts in the room above the first row: the tip is the first row's.
-  showDateTipViewByFirstRow(tableView_->topVisibleRow());
-  updateGoDownButtonAfterDelay();
-}
-
-void BroadcastIMViewController::initializeGoDownButton() {
-  if (goDownButton_) return;
-  goDownButton_ = chatbar::makeGoDownButton(this, [this] { onGoDownButton(); });
-  updateGoDownButtonPosition();
-  setGoDownButtonHidden(true);
-  goDownButton_->raise();
-}
-
 void BroadcastIMViewController::updateGoDownButtonPosition() {
   if (!goDownButton_) return;
   const int right = width() - tableView_->verticalScrollBar()->width() - kGapFromScroller;
@@ -55,8 +36,4 @@ void BroadcastIMViewController::updateGoDownButtonPosition() {
   const int barTop = toolbarTopLineView ? toolbarTopLineView->geometry().top() : height();
   goDownButton_->move(right - kGoDownButtonSize, barTop - kGapAbove - kGoDownButtonSize);
   goDownButton_->raise();
-}
-
-void BroadcastIMViewController::onGoDownButton() {
-  tableViewScrollToBottom();
 }

@@ -14,6 +14,7 @@
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -28,13 +29,6 @@ QColor maskColor() {
   return StyleUtil::colorWithHex(QString::fromLatin1(BroadcastIMViewRows::kMaskColor));
 }
 
-// The id text of a payload value (ids come as numbers or as texts).
-QString idText(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) return QString::number(value.toInteger());
-  return QString();
-}
-
 // The contact a card names when its account is not stored here, from the card's own fields: a card
 // the user sent stays in the list after the contact is gone or was never stored.
 std::shared_ptr<Contact> contactOfCard(const QJsonObject& payload, const QString& name) {
@@ -46,14 +40,6 @@ std::shared_ptr<Contact> contactOfCard(const QJsonObject& payload, const QString
   if (userId.isDouble() && userId.toInteger() > 0) contact->userId = userId.toInteger();
   contact->photoKey = payload.value(QStringLiteral("photo_key")).toString();
   return contact;
-}
-
-// The forwarded-from line in the row's text colour over its whole length; none when empty.
-std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
-  if (!line || line->isEmpty()) return std::nullopt;
-  line->color = color;
-  for (RichTextRun& run : line->runs) run.color = color;
-  return line;
 }
 
 }  // namespace
@@ -147,16 +133,15 @@ IMMessageUIModelPtr BroadcastIMViewRows::createTextInfoUIModel(const BroadcastCh
   row->isHTMLString = record->getParseMode() == 1 && htmltext::isHtmlAllowed(*record, nullptr);
   BaseMessageViewController::applyTextRowFont(*row, *record);
 
-  auto item = std::make_shared<IMMessageTextItem>(*row);
-  item->setBaseDelegate(context_.itemDelegate(), &base);
-  item->setDelegate(context_.textItemDelegate());
   const QJsonValue from = payloadOf(*record).value(QStringLiteral("forward_from"));
-  item->forwardDisplayString =
-      coloured(base.createForwardDisplayAttrString(from.isString() ? from.toString() : QString()), row->textColor);
-  item->maskColor = maskColor();
+  // The item keeps its own text colour here; a loaded row's gets the row's afterwards.
+  const std::shared_ptr<IMMessageTextItem> item =
+      chatrowbuild::textItem(*row,
+                             {record->sender == context_.accountName(), maskColor(), QColor(),
+                              base.createForwardDisplayAttrString(from.isString() ? from.toString() : QString())},
+                             context_.itemDelegate(), &base, context_.textItemDelegate());
   const QJsonValue location = record->getLocationInfo();
   if (location.isObject()) item->locationInfo = location.toObject();
-  item->appliesMediaViewMaskAsOutgoing = record->sender == context_.accountName();
   row->item = item;
   base.preview().checkMessageLinkPreview(row);
   return row;
@@ -170,9 +155,7 @@ IMMessageUIModelPtr BroadcastIMViewRows::createFileUIModel(const BroadcastChatPt
   // A loaded file row without its stored copy is left out; a new one stays.
   if (!live && row->fileURL().isEmpty()) return nullptr;
   row->setSaveAsFileURL(saveAsFileURLOf(*record));
-  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("file_size")));
-  row->maskType = markedExpired(payload) ? 1 : 0;
-  row->text = payload.value(QStringLiteral("file_name")).toString();
+  chatrowbuild::takeFileFacts(*row, payload);
   row->maskColor = maskColor();
   return row;
 }
@@ -182,13 +165,9 @@ IMMessageUIModelPtr BroadcastIMViewRows::createVoiceUIModel(const BroadcastChatP
   const QJsonObject payload = payloadOf(*record);
   if (!payload.contains(QStringLiteral("voice_path"))) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, record->sender);
-  imrowitems::VoiceRecordItemValues values;
-  values.url = mediaLocation(nonEmptyText(payload, QStringLiteral("voice_path")));
-  values.duration = number(payload, QStringLiteral("voice_duration"));
-  values.textColor = context_.baseView().getTextColorByMessage(*record);
-  values.maskColor = maskColor();
-  values.appliesMediaViewMaskAsOutgoing = record->sender == context_.accountName();
-  if (imrowitems::services().voiceRecordItem) row->item = imrowitems::services().voiceRecordItem(values);
+  row->item = chatrowbuild::voiceItem(mediaLocation(nonEmptyText(payload, QStringLiteral("voice_path"))), payload,
+                                      {record->sender == context_.accountName(), maskColor(),
+                                       context_.baseView().getTextColorByMessage(*record), std::nullopt});
   return row;
 }
 
@@ -197,49 +176,25 @@ IMMessageUIModelPtr BroadcastIMViewRows::createContactInfoUIModel(const Broadcas
   const QJsonObject payload = payloadOf(*record);
   const QJsonValue name = payload.value(QStringLiteral("user_name"));
   if (!name.isString()) return nullptr;
-  BaseMessageViewController& base = context_.baseView();
-  std::shared_ptr<Contact> contact;
-  if (name.toString() == context_.accountName()) {
-    contact = base.loginAccountContactObj;
-  } else if (std::shared_ptr<Contact>* cached = base.contactCache().object(name.toString())) {
-    contact = *cached;
-  } else {
-    contact = Contact::readByAccountName(name.toString());
-    if (contact) base.contactCache().insert(name.toString(), new std::shared_ptr<Contact>(contact));
-  }
+  std::shared_ptr<Contact> contact =
+      chatrowbuild::cardContact(context_.baseView(), name.toString(), context_.accountName());
   if (!contact && !name.toString().isEmpty()) contact = contactOfCard(payload, name.toString());
   if (!contact) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, record->sender);
-  imrowitems::ContactItemValues values;
-  values.contact = contact;
-  values.maskColor = maskColor();
-  values.appliesMediaViewMaskAsOutgoing = record->sender == context_.accountName();
-  if (imrowitems::services().contactItem) row->item = imrowitems::services().contactItem(values);
+  row->item = chatrowbuild::contactItem(contact, {record->sender == context_.accountName(), maskColor(), {}, {}});
   return row;
 }
 
 IMMessageUIModelPtr BroadcastIMViewRows::createStickerUIModel(const BroadcastChatPtr& record) {
   if (!record) return nullptr;
-  const QJsonObject payload = payloadOf(*record);
-  if (!payload.contains(QStringLiteral("productId")) || !payload.contains(QStringLiteral("stickerId"))) return nullptr;
-  const QString setId = idText(payload.value(QStringLiteral("productId")));
-  const QString stickerId = idText(payload.value(QStringLiteral("stickerId")));
+  const std::optional<imrowitems::RowSticker> sticker = chatrowbuild::stickerOf(payloadOf(*record));
+  if (!sticker) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, context_.accountName());
-  const imrowitems::Services& services = imrowitems::services();
-  std::optional<imrowitems::RowSticker> sticker;
-  if (services.getStickerByStickerSetID) sticker = services.getStickerByStickerSetID(setId, stickerId);
-  if (!sticker) {
-    // A set the user lacks still gets its row, under a placeholder name.
-    const QString name = QStringLiteral("temp");
-    sticker = services.newSticker ? services.newSticker(name, setId.toLongLong(), stickerId)
-                                  : imrowitems::RowSticker{name, setId.toLongLong(), stickerId, {}, {}};
-  }
-  row->stickerUrl = sticker->URL;
-  row->stickerFileUrl = sticker->fileURL;
-  imrowitems::StickerItemValues values;
-  values.sticker = *sticker;
-  values.appliesMediaViewMaskAsOutgoing = true;
-  values.textColor = context_.baseView().getTextColorByMessage(*record);
-  if (services.stickerItem) row->item = services.stickerItem(values);
+  chatrowbuild::takeSticker(*row, *sticker);
+  // Broadcast stickers quote nothing, so the item comes at once.
+  chatrowbuild::quoteSticker(
+      context_.baseView(), row,
+      chatrowbuild::stickerValues(*sticker, {true, QColor(), context_.baseView().getTextColorByMessage(*record), {}}),
+      std::nullopt, false, [](const IMMessageUIModelPtr&) { return false; });
   return row;
 }

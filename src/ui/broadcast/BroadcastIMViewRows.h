@@ -8,10 +8,10 @@
 
 #include "core/groups/BroadcastChat.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/foundation/Palette.h"
 
-class BaseMessageViewController;
 class IMMessageItemDelegate;
 class IMMessageTextItemDelegate;
 
@@ -23,8 +23,11 @@ class BroadcastRowContext {
   virtual BaseMessageViewController& baseView() = 0;
   // The signed-in account: every row's display name, the sender of rows built for it.
   virtual QString accountName() const = 0;
-  // After a row's picture arrived: true scrolls to the end only when it already shows.
-  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) = 0;
+  // After a row's picture arrived: true scrolls to the end only when it already shows. The view's
+  // base does it.
+  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) {
+    baseView().checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+  }
   virtual void reloadMessageTable() = 0;
   virtual IMMessageItemDelegate* itemDelegate() = 0;
   virtual IMMessageTextItemDelegate* textItemDelegate() = 0;

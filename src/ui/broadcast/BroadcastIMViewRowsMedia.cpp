@@ -3,9 +3,9 @@
 #include <QJsonObject>
 #include <QPointer>
 
-#include "platform/DispatchQueue.h"
 #include "ui/broadcast/BroadcastIMViewRows.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -45,16 +45,9 @@ IMMessageUIModelPtr BroadcastIMViewRows::createPhotoUIModel(const BroadcastChatP
   if (!payload.contains(QStringLiteral("thumb_path"))) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, record->sender);
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("image_path"))));
-  imrowitems::PhotoItemValues values;
-  values.mediaInfo = payload;
-  values.messageData = record;
-  values.messageDate = shownDate(*record);
-  values.imageSize = announcedSize(payload);
-  values.appliesMediaViewMaskAsOutgoing = true;
-  values.maskColor = maskColor();
-  values.forwardDisplayString = forwardLine(context_.baseView(), *record);
-  values.caption = nonEmptyText(payload, QStringLiteral("msg"));
-  values.imageLoadDone = pictureArrived(record, live);
+  const imrowitems::PhotoItemValues values =
+      chatrowbuild::photoValues(record, payload, {true, maskColor(), {}, forwardLine(context_.baseView(), *record)},
+                                pictureArrived(record, live));
   if (imrowitems::services().photoItem) row->item = imrowitems::services().photoItem(values);
   return row;
 }
@@ -64,23 +57,10 @@ IMMessageUIModelPtr BroadcastIMViewRows::createVideoUIModel(const BroadcastChatP
   const QJsonObject payload = payloadOf(*record);
   if (!payload.contains(QStringLiteral("thumb_path"))) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, record->sender);
-  if (const std::optional<QSizeF> size = announcedSize(payload)) row->imageSize = *size;
-  row->setFileURL(videoURLOf(*record));
-  row->videoDuration = static_cast<int>(number(payload, QStringLiteral("video_duration")));
-  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("video_size")));
-  imrowitems::VideoItemValues values;
-  values.mediaInfo = payload;
-  values.messageData = record;
-  values.messageDate = shownDate(*record);
-  values.videoDuration = row->videoDuration;
-  values.fileSize = row->fileSize;
-  values.imageSize = row->imageSize;
-  values.fileURL = row->fileURL();
-  values.senderId = context_.accountName();
-  values.forwardDisplayString = forwardLine(context_.baseView(), *record);
-  values.appliesMediaViewMaskAsOutgoing = record->sender == context_.accountName();
-  values.imageLoadDone = pictureArrived(record, live);
-  if (imrowitems::services().videoItem) row->item = imrowitems::services().videoItem(values);
+  row->item = chatrowbuild::videoItem(
+      *row, record, payload, videoURLOf(*record), context_.accountName(),
+      {record->sender == context_.accountName(), {}, {}, forwardLine(context_.baseView(), *record)},
+      pictureArrived(record, live));
   return row;
 }
 
@@ -96,8 +76,7 @@ IMMessageUIModelPtr BroadcastIMViewRows::createGIFUIModel(const BroadcastChatPtr
     (*rows)->context_.reloadMessageTable();
     (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
     record->setText(repaired);
-    const BroadcastChatPtr copy = record->copy();
-    platform::DispatchQueue::global()->async([copy] { copy->updateText(); });
+    chatrowbuild::storeText(record);
   });
   return row;
 }

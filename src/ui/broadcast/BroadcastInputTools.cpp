@@ -1,5 +1,5 @@
 // The broadcast chat view's input: its set-up (the compose bar takes the text view's and send
-// button's reports), the input's height, Esc, and the GIF and contact-card sends.
+// button's reports), the input area's height rule, Esc, and the GIF and contact-card sends.
 #include "ui/broadcast/BroadcastInputTools.h"
 
 #include <QKeyEvent>
@@ -55,12 +55,6 @@ void BroadcastInputTools::install() {
 
 double BroadcastInputTools::inputAreaHeight(double textHeight) {
   return std::min(std::max(textHeight, kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
-}
-
-void BroadcastInputTools::updateTextContentViewLayout(double textHeight) {
-  view_.textContentViewHeightConstraint = inputAreaHeight(textHeight);
-  view_.layoutViews();
-  view_.updateGoDownButton();
 }
 
 // ---- Esc ----

@@ -1,10 +1,10 @@
 #pragma once
 // Around the broadcast chat view's input (whose keys, edits and send button the compose bar
-// takes): sticker suggestions, the sticker window and its pages, GIFs, contact cards, the input's
-// height and Esc. GUI thread.
+// takes): sticker suggestions, the sticker window and its pages, GIFs, contact cards, the input
+// area's height rule and Esc. GUI thread.
 //
 // Where the code lives:
-//   BroadcastInputTools.cpp          the set-up, the input's height, Esc, GIFs and contact cards
+//   BroadcastInputTools.cpp          the set-up, the area's height rule, Esc, GIFs and contact cards
 //   BroadcastInputToolsStickers.cpp  the suggestion strip and the sticker window's pages
 #include <QJsonObject>
 #include <QList>
@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -33,8 +34,7 @@ class BroadcastInputTools {
   // At view load: the input text view's and the send button's reports go to the compose bar, and
   // the contact-card button's and the sticker background's clicks come here.
   void install();
-  // The input area's height for its text's height; the go-down button follows.
-  void updateTextContentViewLayout(double textHeight);
+  // The input area's height for its text's height.
   static double inputAreaHeight(double textHeight);
   // Esc: the suggestions hide first (false); otherwise true.
   bool checkShouldCloseChatRoomByESC();
@@ -99,4 +99,11 @@ class BroadcastInputTools {
   QPointer<QWidget> stickerSetPageViewController_;
   QPointer<QWidget> giphySetViewController_;
   QPointer<QWidget> stickerStoreVC_;
+};
+
+// The list's compose state: its input area starts one 22-point line high.
+struct BroadcastComposeState : ChatComposeState {
+  BroadcastComposeState() {
+    textContentViewHeightConstraint = BroadcastInputTools::kTextLineHeight + BroadcastInputTools::kTextContentMargin;
+  }
 };

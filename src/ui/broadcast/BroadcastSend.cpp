@@ -85,7 +85,7 @@ void BroadcastSend::sendTextMessageWithText(const QString& text, const std::opti
 
 void BroadcastSend::finishSendMessage() {
   if (view_.textView) view_.textView->clear();
-  view_.inputTools().updateTextContentViewLayout(BroadcastInputTools::kTextLineHeight);
+  view_.updateTextContentViewLayout(BroadcastInputTools::kTextLineHeight);
 }
 
 // ---- Stickers ----

@@ -110,8 +110,6 @@ class BroadcastSend {
   void showAndSend(const BroadcastChatPtr& record, ShowStep step);
 
   void fileBtnAction();
-  void onCaptureButton();
-  void onCaptureMoreButton();
   void onStickerButton();
   // Files dragged over the view show the drop overlay; dropped ones go the way of the file
   // panel's, dropped pictures as images.

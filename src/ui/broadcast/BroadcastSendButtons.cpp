@@ -1,5 +1,5 @@
 // The broadcast input bar's buttons that start a send: the file panel and its per-file rules
-// (shared with files dropped on the view), the screen capture and its "more" menu, and the sticker
+// (shared with files dropped on the view), the capture buttons (the chat base's) and the sticker
 // picker's window.
 #include <QImageReader>
 
@@ -60,8 +60,10 @@ void BroadcastSend::install() {
   };
   connectButton(view_.fileButton, &BroadcastSend::fileBtnAction);
   connectButton(view_.stickerButton, &BroadcastSend::onStickerButton);
-  connectButton(view_.captureButton, &BroadcastSend::onCaptureButton);
-  connectButton(view_.captureMoreButton, &BroadcastSend::onCaptureMoreButton);
+  if (view_.captureButton)
+    QObject::connect(view_.captureButton, &CursorButton::clicked, &view_, [this] { view_.onCaptureButton(); });
+  if (view_.captureMoreButton)
+    QObject::connect(view_.captureMoreButton, &CursorButton::clicked, &view_, [this] { view_.onCaptureMoreButton(); });
   if (view_.sendButton) {
     QObject::connect(view_.sendButton, &CursorButton::clicked, &view_, [this] {
       if (view_.textView && !view_.textView->toPlainText().isEmpty()) didPressSendButton();
@@ -145,19 +147,6 @@ void BroadcastSend::dragViewFilePaths(const QVariantList& objects) {
       if (weakView) weakView->sending().carryOut(plan);
     });
   });
-}
-
-// ---- Screen capture ----
-
-void BroadcastSend::onCaptureButton() {
-  QPointer<BroadcastIMViewController> weakView(&view_);
-  view_.captureRegionWithCallBack([weakView](const QImage& image) {
-    if (weakView && !image.isNull()) weakView->sending().sendImageMessageWithImage(image);
-  });
-}
-
-void BroadcastSend::onCaptureMoreButton() {
-  chatinput::showCaptureMoreMenu(view_);
 }
 
 // ---- The sticker picker ----

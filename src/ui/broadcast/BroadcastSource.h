@@ -37,11 +37,12 @@ class BroadcastSource : public ConversationSource {
   // This input has no length limit and no calculator.
   bool composeChecksEdits() const override { return false; }
   void composeSelectionChanged() override;
-  void composeLayoutInput(double textHeight) override;
+  std::optional<double> composeInputAreaHeight(double textHeight) const override;
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  void composeSendPicture(const QImage& image) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;

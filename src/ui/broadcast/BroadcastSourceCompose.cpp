@@ -1,7 +1,7 @@
 // What a broadcast list decides for the compose bar: its send path (a record per text, the input
 // emptied at once), a release of the send button's drag sending only a typed text, Return's line
-// break going in as typed (the input has no length limit), the input area's height and the
-// sticker suggestions, which the list's input tools keep.
+// break going in as typed (the input has no length limit), the input area's own height rule and
+// the sticker suggestions, which the list's input tools keep.
 #include <QKeyEvent>
 #include <QTextCursor>
 
@@ -32,8 +32,8 @@ void BroadcastSource::composeSelectionChanged() {
   if (view_.textView) view_.inputTools().updateTextToStickerSuggest(view_.textView->toPlainText());
 }
 
-void BroadcastSource::composeLayoutInput(double textHeight) {
-  view_.inputTools().updateTextContentViewLayout(textHeight);
+std::optional<double> BroadcastSource::composeInputAreaHeight(double textHeight) const {
+  return BroadcastInputTools::inputAreaHeight(textHeight);
 }
 
 void BroadcastSource::composeRelayout() {

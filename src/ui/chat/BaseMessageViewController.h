@@ -57,6 +57,7 @@ class MessageInfoViewController;
 class MessageProtocol;
 class IMMessageAlbumItemDelegate;
 class NoteMessageInfo;
+class QAction;
 class QLabel;
 class QLocale;
 class QPlainTextEdit;
@@ -162,6 +163,15 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   virtual ConversationSource* source() { return nullptr; }
   // The compose bar every chat view shares (ui/chat/ChatComposeBar.h); null in the bare base.
   virtual class ChatComposeBar* composeBar() { return nullptr; }
+  // The input area's height for a text height (the kind's rule), and the views it moves.
+  void updateTextContentViewLayout(double height);
+  // Drafts, for the kinds that keep one (ui/chat/ChatDraft.cpp). The stored draft, read off the
+  // GUI thread, goes into a still empty input with its height.
+  void checkInputTextToSetupUI();
+  // A changed input becomes the conversation's draft, stored and synchronised off the GUI thread.
+  void storeInputText();
+  // Each refresh tick: once per change, 10 s after it, the draft is saved.
+  void checkIdleDraftSave();
 
   // --- Read marking's engine calls (ui/chat/ChatReadCalls.h), one set for every kind ---
   using ReadCalls = chatread::ReadCalls;
@@ -250,6 +260,14 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void updateGoDownButton();
   // Updates the button 0.5 s later, replacing a request still pending.
   void updateGoDownButtonAfterDelay();
+  // With `onlyWhenAtBottom`, only when the user is at the bottom already.
+  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom);
+  // The table moved: the date tip, then (once the kind follows scrolling) the button and pages.
+  void myBoundsChangeNotificationHandler();
+  // Each showing: made once, placed and hidden (on every showing where the kind asks so).
+  void initializeGoDownButton();
+  // The newest page, or the bottom when it is held; the kind's go-back bar closes.
+  void onGoDownButton();
 
  protected:
   QPointer<CursorButton> goDownButton_;
@@ -270,14 +288,15 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // --- Hot keys ---
   // What the main window's shortcuts do to the chat in its right pane (a chat in a window of its
   // own reads its keys itself). Nothing in the base; Esc may close the base's chat.
-  virtual void openSendFileByHotKey() {}
-  virtual void openScreenShotByHotKey() {}
-  virtual void openStickerByHotKey() {}
-  virtual void openSettingByHotKey() {}
-  virtual void openChatroomSearchByHotKey() {}
-  virtual void openChatroomSearchMemberByHotKey() {}
-  virtual void openKanbanByHotKey() {}
-  virtual void openEditLastTextHotKey() {}
+  // Each asks a kind that takes hot keys; the edit key acts on an empty input only.
+  virtual void openSendFileByHotKey();
+  virtual void openScreenShotByHotKey();
+  virtual void openStickerByHotKey();
+  virtual void openSettingByHotKey();
+  virtual void openChatroomSearchByHotKey();
+  virtual void openChatroomSearchMemberByHotKey();
+  virtual void openKanbanByHotKey();
+  virtual void openEditLastTextHotKey();
   virtual bool checkShouldCloseChatRoomByESC() { return true; }
   // "D_NOTIFICATION_SHORTCUT_PRESSED" for a chat in a window of its own: the keys above, acting
   // only while the view is the content of the application's key window.
@@ -394,6 +413,22 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void didPressedCmdS();
   void didPressedShift();
   bool isCapturingScreen() const { return capturingScreen_; }
+  // The capture button (once the kind lets the user send; the kind sends the kept picture).
+  void onCaptureButton();
+  void startCaptureScreen();
+  void onCaptureMoreButton();  // the hide-window choice
+
+  // --- Burn time and the end of a send (BaseMessageViewControllerInputTools.cpp) ---
+  std::optional<qint64> selectedBurnTime;      // chosen in the menu, not applied yet (seconds)
+  static constexpr int kBurnNoticeType = 500;  // the changed-burn-time notice, living 10 s
+  static constexpr double kBurnNoticeLifeSeconds = 10;
+  static const QList<qint64>& burnTimeChoices();  // seconds, in menu order; 0 is off
+  void createBurnTimeSetMenu();                   // at the mouse; a choice applies at once
+  void menuBurnTimeSet(QAction* item);
+  void updateBurnTimeButton();  // the kind's burn mode: on for a time other than 0
+  // Stores the notice row (off the GUI thread) and queues it as received; nothing for none.
+  void createAnnounceChat(std::optional<qint64> seconds);
+  void finishSendMessage();  // the input empties, one line high; the empty draft is stored
 
   // --- Windows and sheets opened from the chat ---
   QPointer<QWidget> editContactWindowController;

@@ -1,6 +1,6 @@
-// The chat base's screen capture: the hide-window preference, the capture run (asynchronous: the
-// GUI thread never waits for the user's selection or for the capture file), the editor window and
-// its keys, and the editor's two results.
+// The chat base's screen capture: the input bar's capture buttons, the hide-window preference, the
+// capture run (asynchronous: the GUI thread never waits for the user's selection or for the
+// capture file), the editor window and its keys, and the editor's two results.
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -24,6 +24,7 @@
 #include "ui/capture/ScreenCaptureEditViewController.h"
 #include "ui/capture/ScreenRegionCapture.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatInput.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 #include "ui/shell/WindowChrome.h"
 
@@ -122,6 +123,27 @@ void restoreWindow(QWidget* window) {
 ScreenCaptureEditViewControllerDelegate* BaseMessageViewController::screenCaptureDelegate() {
   if (!screenCaptureDelegate_) screenCaptureDelegate_ = std::make_shared<ScreenCaptureResults>(this);
   return screenCaptureDelegate_.get();
+}
+
+void BaseMessageViewController::onCaptureButton() {
+  ConversationSource* conversation = source();
+  if (!conversation || !conversation->composeMaySend()) return;
+  if (haveScreenRecordingPermission())
+    startCaptureScreen();
+  else
+    showPermissionWarningMessage();
+}
+
+void BaseMessageViewController::startCaptureScreen() {
+  QPointer<BaseMessageViewController> self(this);
+  captureRegionWithCallBack([self](const QImage& image) {
+    if (!self || image.isNull()) return;
+    if (ConversationSource* conversation = self->source()) conversation->composeSendPicture(image);
+  });
+}
+
+void BaseMessageViewController::onCaptureMoreButton() {
+  chatinput::showCaptureMoreMenu(*this);
 }
 
 bool BaseMessageViewController::haveScreenRecordingPermission() const {

@@ -1,5 +1,7 @@
 #include "ui/chat/ChatComposeBar.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QPointer>
 
@@ -12,6 +14,7 @@
 #include "ui/chat/ConversationSource.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/MiscUtilPasteboard.h"
 
 namespace chatcompose {
 
@@ -85,7 +88,27 @@ double ChatComposeBar::inputTextHeight(const QString& text) const {
 
 void ChatComposeBar::remeasure() {
   if (!state_.textView) return;
-  if (ConversationSource* kind = source()) kind->composeLayoutInput(inputTextHeight(inputText()));
+  view_.updateTextContentViewLayout(inputTextHeight(inputText()));
+}
+
+void ChatComposeBar::restoreDraft(const QString& draft, bool asTyped) {
+  if (!state_.textView) return;
+  if (asTyped)
+    state_.textView->setPlainText(draft);
+  else
+    replaceInputText(draft);
+  remeasure();
+}
+
+void BaseMessageViewController::updateTextContentViewLayout(double height) {
+  ChatComposeBar* bar = composeBar();
+  ConversationSource* kind = source();
+  if (!bar || !kind) return;
+  bar->state().textContentViewHeightConstraint =
+      kind->composeInputAreaHeight(height).value_or(chatinput::inputAreaHeight(height));
+  kind->composeRelayout();
+  kind->composeInputAreaMoved();
+  updateGoDownButton();
 }
 
 // ---- Sending a text ----
@@ -115,10 +138,9 @@ std::function<void(bool)> ChatComposeBar::beginTextSend(const QString& text) {
 
 void ChatComposeBar::sentTextStored(const QString& rest) {
   replaceInputText(rest);
-  ConversationSource* kind = source();
-  if (!kind) return;
-  kind->composeLayoutInput(rest.isEmpty() ? chatinput::kTextLineHeight : inputTextHeight(rest));
-  kind->composeStoreDraft();
+  if (!source()) return;
+  view_.updateTextContentViewLayout(rest.isEmpty() ? chatinput::kTextLineHeight : inputTextHeight(rest));
+  view_.storeInputText();
 }
 
 void ChatComposeBar::chatInputSentTextStored(const QString& rest) {
@@ -184,7 +206,14 @@ void ChatComposeBar::onStickerSelectorHide() {
 
 bool ChatComposeBar::imTextViewCanPaste(IMTextView* textView) {
   ConversationSource* kind = source();
-  return !kind || kind->composeCanPaste(textView);
+  if (!kind || textView != state_.textView) return true;
+  // A copied file or picture is offered to the kind first; text goes in as typed.
+  const QMimeData* pasteboard = QApplication::clipboard()->mimeData();
+  const QUrl fileURL = MiscUtilPasteboard::getFileURLFromePasteboard(pasteboard);
+  if (!fileURL.isEmpty()) return !kind->composePasteFile(fileURL);
+  const QImage image = MiscUtilPasteboard::getImageFromePasteboard(pasteboard);
+  if (!image.isNull()) return !kind->composePasteImage(image);
+  return true;
 }
 
 QObject* ChatComposeBar::imTextViewDelegateObject() {

@@ -89,6 +89,8 @@ struct ChatComposeState {
   // since 1970 (none: empty input), and whether the idle save has looked at it.
   std::optional<double> lastTextChangeDate;
   bool alreadyCheckIdle = false;
+  // The input area's height (the view's layout places the area with it).
+  double textContentViewHeightConstraint = chatinput::kTextLineHeight + chatinput::kTextContentMargin;
 };
 
 class ChatComposeBar : public IMTextViewDelegate,
@@ -104,6 +106,7 @@ class ChatComposeBar : public IMTextViewDelegate,
   // changes and caret moves follow (the bar's own replacements are not the user's typing). Again
   // after a later one is made takes only that one.
   void install();
+  ChatComposeState& state() { return state_; }
 
   // ---- The text ----
   QString inputText() const;
@@ -115,6 +118,9 @@ class ChatComposeBar : public IMTextViewDelegate,
   // The height the text takes in the input at its width and font, and the input measured again.
   double inputTextHeight(const QString& text) const;
   void remeasure();
+  // A stored draft comes into the input and is measured; as typed, its change is followed like
+  // the user's.
+  void restoreDraft(const QString& draft, bool asTyped);
 
   // ---- Sending a text ----
   // The input's font for the next message (none: the normal 14-point font); choosing one gives

@@ -1,10 +1,11 @@
-// The scrolling parts every chat view shares: whether the user is at the bottom, going there, the
-// date tip over the first visible row, and the go-down button's state (each view places the
-// button above its own input bar).
+// The scrolling parts every chat view shares: whether the user is at the bottom, going there, what
+// a move of the table does, the date tip over the first visible row, and the go-down button (each
+// view places it above its own input bar).
 #include <QScrollBar>
 #include <QTimer>
 
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
@@ -91,4 +92,43 @@ void BaseMessageViewController::updateGoDownButtonAfterDelay() {
   }
   // Restarting drops the request still pending.
   goDownTimer_->start();
+}
+
+void BaseMessageViewController::checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) {
+  if (!onlyWhenAtBottom || currentIsbottom()) tableViewScrollToBottom();
+}
+
+void BaseMessageViewController::myBoundsChangeNotificationHandler() {
+  ConversationSource* conversation = source();
+  if (!conversation) return;
+  IMTableView& table = conversation->pageTable();
+  const QRectF visible = table.visibleRect();
+  // Fully up, the visible rect starts in the room above the first row (the table's top inset,
+  // left for the tip): the tip is the first row's.
+  showDateTipViewByFirstRow(table.topVisibleRow());
+  if (!conversation->followsScrolling()) return;
+  updateGoDownButtonAfterDelay();
+  readPageAtEnd(visible);
+}
+
+void BaseMessageViewController::initializeGoDownButton() {
+  if (!goDownButton_) {
+    goDownButton_ = chatbar::makeGoDownButton(this, [this] { onGoDownButton(); });
+  } else {
+    const ConversationSource* conversation = source();
+    if (!conversation || !conversation->goDownResetsOnShowing()) return;
+  }
+  updateGoDownButton();
+  setGoDownButtonHidden(true);
+  goDownButton_->raise();
+}
+
+void BaseMessageViewController::onGoDownButton() {
+  if (haveMoreNewMessage) {
+    // The newest page scrolls to its row once it is applied.
+    loadData();
+  } else {
+    tableViewScrollToBottom();
+  }
+  if (ConversationSource* conversation = source()) conversation->wentDown();
 }

@@ -25,6 +25,7 @@ class IMDateTipView;
 class IMTableView;
 class MessageProtocol;
 class QAction;
+class QImage;
 class QKeyEvent;
 class QWidget;
 namespace chatmenu {
@@ -39,6 +40,9 @@ struct ItemValues;
 }
 namespace chatlive {
 struct BatchFlags;
+}
+namespace platform {
+class DispatchQueue;
 }
 
 class ConversationSource {
@@ -77,6 +81,13 @@ class ConversationSource {
   virtual std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) { return {}; }
   // Step two of a jump: the record (of the conversation's own kind) comes to the middle.
   virtual void jumpToRecord(const conversation::RecordPtr& record, bool animated) {}
+  // Whether moves of the table update the go-down button and read the pages at its ends yet: a
+  // kind with pages waits for its first showing, so the first layout reads none.
+  virtual bool followsScrolling() const { return true; }
+  // Whether every showing places the go-down button again and hides it (else only the first).
+  virtual bool goDownResetsOnShowing() const { return false; }
+  // The go-down button took the user down: the kind's go-back-to-reply bar closes.
+  virtual void wentDown() {}
 
   // ---- Live updates ----
   // The records of a batch notification of the engine when it is this conversation's; else none.
@@ -150,18 +161,37 @@ class ConversationSource {
   }
   // Whether edits pass the length limit and the calculator (false: every edit goes in as typed).
   virtual bool composeChecksEdits() const { return true; }
-  // A paste into the input: true lets the text view paste, false when the kind took the clipboard.
-  virtual bool composeCanPaste(IMTextView* /*textView*/) { return true; }
+  // A file or a picture on the clipboard pasted into the input: true when the kind took it (the
+  // text view then pastes nothing); false lets the text view paste what it can.
+  virtual bool composePasteFile(const QUrl& /*file*/) { return false; }
+  virtual bool composePasteImage(const QImage& /*image*/) { return false; }
   // The user changed the text (after the input's height followed): the peers hear of the typing.
   virtual void composeTyped() {}
   // Whether the kind keeps the typed text as the conversation's draft.
   virtual bool composeKeepsDraft() const { return false; }
-  // The input's text is now what is left after a stored send: the draft follows.
-  virtual void composeStoreDraft() {}
+  // The draft as the conversation's row keeps it (core/conversation/Drafts.h); none without a
+  // conversation.
+  virtual std::optional<QString> composeDraftColumn() const { return std::nullopt; }
+  // `column`, the stored form of `text`, becomes the draft: the shown row takes it with its save
+  // time, and a copy is stored and synchronised (ui/chat/ChatDraft.h).
+  virtual void composeSaveDraft(const QString& /*column*/, const QString& /*text*/) {}
+  // Reading the stored draft back: `read` runs off the GUI thread, `take` on it puts what was read
+  // on the shown row and answers its column (none once another conversation is shown).
+  struct ComposeDraftRead {
+    std::function<void()> read;
+    std::function<std::optional<QString>()> take;
+  };
+  virtual std::optional<ComposeDraftRead> composeDraftRead() { return std::nullopt; }
+  // Whether a restored draft counts as typed: its change is followed like the user's (the typing
+  // notice, the idle save armed).
+  virtual bool composeRestoresDraftAsTyping() const { return false; }
   // The caret moved: the kind's suggestions look at the text.
   virtual void composeSelectionChanged() {}
-  // The input area's height for a text height, and the views it moves.
-  virtual void composeLayoutInput(double /*textHeight*/) {}
+  // The kind's own input area height for a text height; none: the shared rule
+  // (chatinput::inputAreaHeight).
+  virtual std::optional<double> composeInputAreaHeight(double /*textHeight*/) const { return std::nullopt; }
+  // The input area changed height: the bars over it follow.
+  virtual void composeInputAreaMoved() {}
   // The views are placed again (the send button's track changed height).
   virtual void composeRelayout() {}
   // Sticker suggestions: how many a row holds, picking one, and the highlight moving from
@@ -169,8 +199,28 @@ class ConversationSource {
   virtual int composeSuggestionsPerRow() { return 0; }
   virtual void composePickSuggestion(int /*index*/) {}
   virtual void composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {}
+  // Whether the user may send here now; false has told the user why (a group's speaking limit).
+  virtual bool composeMaySend() { return true; }
+  // A captured picture the user kept goes to the conversation.
+  virtual void composeSendPicture(const QImage& /*image*/) {}
+  // The pickers the hot keys open.
+  virtual void composeOpenFiles() {}
+  virtual void composeOpenStickers() {}
+  // The burn-time choice switches burn mode on (a time other than 0) or off.
+  virtual void composeSetBurnMode(bool /*on*/) {}
+  // A new record of the kind for the local notice of a changed burn time, with the kind's own
+  // fields (its room, its envelope times) set; null without a room.
+  virtual std::shared_ptr<MessageProtocol> composeBurnNotice(double /*now*/) { return nullptr; }
+  // The queue the notice is stored on: a kind that stores its burn time on a queue of its own
+  // stores the notice after it; null: the shared background queue.
+  virtual std::shared_ptr<platform::DispatchQueue> composeBurnQueue() { return nullptr; }
 
   // ---- Frame: header, layout, reading, files and windows ----
   // Which tools the input bar has, how they are drawn, how the view's clock ticks.
   virtual chatframe::FramePlan framePlan() const = 0;
+  // Whether the hot keys reach the view (a broadcast list takes none); the in-chat search they
+  // open (on the members, or on the messages) and the chat's settings.
+  virtual bool frameTakesHotKeys() const { return false; }
+  virtual void frameOpenSearch(bool /*onMembers*/) {}
+  virtual void frameOpenSettings() {}
 };

@@ -128,15 +128,12 @@ class GroupIMViewController : public BaseMessageViewController,
   GroupChatPtr yellowBGChat;
 
   // ---- Scrolling ----
-  // (Paging, jumps, the date tip and the go-down button's state are the base's.)
-  void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
-  void myBoundsChangeNotificationHandler();
+  // (Paging, jumps, the date tip and the go-down button are the base's.)
+  using BaseMessageViewController::checkIsBottomAndScrollToBottom;
   // Step two of a jump (scrollToChat): the record's row comes to the middle, the window around it
   // loaded first when it is not held. With `animated` the row is highlighted.
   void scrollToRecord(const GroupChatPtr& target, bool animated);
-  void initializeGoDownButton();
   void updateGoDownButtonPosition() override;
-  void onGoDownButton();
 
   // ---- Life cycle ----
   void viewDidLoad() override;
@@ -159,9 +156,8 @@ class GroupIMViewController : public BaseMessageViewController,
   void becomeMainWindow(QWidget* window);
   // Once, on the first appearance, off the GUI thread.
   void markGroupReadOnFirstAppearance();
-  void checkInputTextToSetupUI();
-  void storeInputText();
   void checkShareLink();
+  // The topic the group's draft is synchronised under (the draft itself is the base's).
   static QString draftTopic(qint64 groupId);
 
   // ---- Layout and header ----
@@ -172,7 +168,6 @@ class GroupIMViewController : public BaseMessageViewController,
   foundation::LayerView* toolbarTopLineView = nullptr;
   foundation::LayerView* toolbarContentView = nullptr;
   QWidget* textContentView = nullptr;
-  double textContentViewHeightConstraint = kTextLineHeight + 26;
   CursorButton* sendButton = nullptr;
   BoardCursorButton* fileButton = nullptr;
   BoardCursorButton* burnUnreadButton = nullptr;
@@ -185,7 +180,6 @@ class GroupIMViewController : public BaseMessageViewController,
   QLabel* isTypingLabel = nullptr;
   QLabel* isTypingDotLabel = nullptr;
   QString postListType;
-  std::optional<qint64> selectedBurnTime;
   // Whether the post list shows in this view (the application preference is never rewritten).
   bool postListShown() const { return postListShown_; }
   // Dressing of the views; `invited` while the account has not joined yet.
@@ -260,13 +254,10 @@ class GroupIMViewController : public BaseMessageViewController,
   // The input's text view, send button, suggestions and draft clock are the compose bar's
   // (ChatComposeState); the group's source answers its keys (the member list's first), typing
   // notices (groups of at most 100), and pastes: files and pictures sent instead of pasted.
-  bool imTextViewCanPaste(IMTextView* view);
   // After each change of the text: height, typing notice, idle save armed.
   void textDidChange() { composeBar_.textDidChange(); }
   // The caret moved: a mention being typed opens the member list, else sticker suggestions.
   void textViewDidChangeSelection();
-  // The input area's height for a text height (one line 44, at most 296), and what follows it.
-  void updateTextContentViewLayout(double height);
   // Replaces the whole text; what follows the user's typing does not run.
   void replaceInputText(const QString& text) { composeBar_.replaceInputText(text); }
   // Mentions: detection on every caret move, the member list and picking from it.
@@ -316,7 +307,6 @@ class GroupIMViewController : public BaseMessageViewController,
   // Speaking limit, schedule mode, blank, edit, or a text with quote, mentions and size; then
   // the input empties (a new text's once its row is stored) and the bar closes.
   void onSendButton();
-  void finishSendMessage();
   // The mention list of a text: ["*"] for the all-members mention, else the account names of the
   // picked members whose "@name " it holds.
   QStringList mentionsForText(const QString& text) const;
@@ -329,9 +319,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void addStickerObserver() { composeBar_.addStickerObserver(); }
   void removeStickerObserver() { composeBar_.removeStickerObserver(); }
   void fileBtnAction();
-  void onCaptureButton();
-  void startCaptureScreen();
-  void onCaptureMoreButton();
   QPointer<CustomTittleWindowController> stickerGIFWindowController;
   QPointer<QWidget> stickerSetPageViewController;
   QPointer<QFileDialog> openPanel;
@@ -349,16 +336,7 @@ class GroupIMViewController : public BaseMessageViewController,
   static void setSendCallsForTesting(SendCalls calls);
   static SendCalls sendCalls();
 
-  // ---- Hot keys and window (GroupIMViewControllerKeys.cpp) ----
-  void openSendFileByHotKey() override;
-  void openScreenShotByHotKey() override;
-  void openStickerByHotKey() override;
-  void openSettingByHotKey() override;
-  void openChatroomSearchByHotKey() override;
-  void openChatroomSearchMemberByHotKey() override;
-  void openKanbanByHotKey() override;
-  // Only an empty input edits the last own message.
-  void openEditLastTextHotKey() override;
+  // ---- Hot keys and window (GroupIMViewControllerKeys.cpp; what each key opens is the base's) ----
   // Esc: the base's layers first (a press they take is final), then the member list, the quote
   // or edit bar and the sticker suggestions, all in one press; true only when none was open.
   bool checkShouldCloseChatRoomByESC() override;
@@ -371,23 +349,12 @@ class GroupIMViewController : public BaseMessageViewController,
 
   // ---- Self-destruct mode, join bar, favourite, appearance (GroupIMViewControllerBurn.cpp, ...Join.cpp) ----
   // Self-destruct ("burn") mode: how long after being read the user's next messages go, for this
-  // group on this device. Lifetimes of the flame button's menu in seconds, in order; 0 is off.
-  static const QList<qint64>& burnTimeChoices();
-  // The notice row of a changed lifetime: its notice type and how long it stays.
-  static constexpr int kBurnNoticeType = 500;
-  static constexpr double kBurnNoticeLifeSeconds = 10;
+  // group on this device (the lifetime menu and its notice row are the base's).
   bool burnMode() const { return burnMode_; }
   void onBurnTimeSetButton();
-  // Pops the lifetime menu up at the mouse; it closes itself after a choice.
-  void createBurnTimeSetMenu();
-  void menuBurnTimeSet(class QAction* item);
-  // Applies `selectedBurnTime`: on for a non-zero lifetime, off for 0 or none.
-  void updateBurnTimeButton();
   // Off from anywhere (schedule mode, editing) also stores lifetime 0 and adds the off notice
   // when the group had a lifetime; on switches schedule mode off.
   void setBurnMode(bool on);
-  // The local notice row of a lifetime change, stored and shown for 10 s; nothing for none.
-  void createAnnounceChat(std::optional<qint64> seconds);
   // The header's auto-delete item: a lifetime set by the group's admins tells a non-admin why it
   // cannot be changed here.
   void onHeadViewDeleteTimeButton() override;

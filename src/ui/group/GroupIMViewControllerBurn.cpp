@@ -1,21 +1,14 @@
-// Self-destruct mode of the group chat view: the flame button's lifetime menu, the lifetime
-// stored on the group, the local notice row of each change, and the header's auto-delete item.
-#include <QAction>
-#include <QJsonObject>
-
-#include "core/database/MessageHooks.h"
-#include "core/engine/IMManager.h"
+// Self-destruct mode of the group chat view: the flame button, the lifetime stored on the group
+// (the menu and the notice row of each change are the chat base's), and the header's auto-delete
+// item.
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/MessageKinds.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
-#include "platform/NetworkClock.h"
-#include "ui/chat/BurnTimeMenu.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupSource.h"
 
 namespace {
 
@@ -30,30 +23,12 @@ const platform::DispatchQueue::Ptr& burnQueue() {
 
 }  // namespace
 
-const QList<qint64>& GroupIMViewController::burnTimeChoices() {
-  return chatburn::burnTimeChoices();
-}
-
 void GroupIMViewController::onBurnTimeSetButton() {
   if (!speakLimits_->canSpeak()) {
     speakLimits_->showlimitSpeakingToast();
     return;
   }
   createBurnTimeSetMenu();
-}
-
-void GroupIMViewController::createBurnTimeSetMenu() {
-  chatburn::popUpBurnTimeMenu(this, [this](QAction* item) { menuBurnTimeSet(item); });
-}
-
-void GroupIMViewController::menuBurnTimeSet(QAction* item) {
-  if (!item) return;
-  selectedBurnTime = item->data().toLongLong();
-  updateBurnTimeButton();
-}
-
-void GroupIMViewController::updateBurnTimeButton() {
-  setBurnMode(selectedBurnTime.value_or(0) != 0);
 }
 
 void GroupIMViewController::setBurnMode(bool on) {
@@ -83,32 +58,9 @@ void GroupIMViewController::setBurnMode(bool on) {
   updateInputPlaceHolder();
 }
 
-void GroupIMViewController::createAnnounceChat(std::optional<qint64> seconds) {
-  if (!seconds || !roomInfo_ || !roomInfo_->groupId) return;
-  const double now = platform::NetworkClock::sharedNetworkClock().now();
-  auto chat = std::make_shared<GroupChat>();
-  chat->messageType = foundation::kTypeAnnouncement;
-  chat->chatroomId = static_cast<int>(*roomInfo_->groupId);
-  chat->sender = LoginManager::instance().loginAccountName();
-  chat->show = 1;
-  chat->time = now;
-  chat->server_time = now;
-  chat->tr_time = now;
-  chat->tr_id = 1;
-  chat->sendStatus = kBurnNoticeType;
-  chat->readCount = 1;
-  chat->receivedMemeber = QStringLiteral("");
-  chat->setText(MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("value"), *seconds}}));
-  chat->dueDate = now + kBurnNoticeLifeSeconds;
-  // Stored off the GUI thread; the hub's next batch brings it to the view.
-  burnQueue()->async([chat] {
-    if (!chat->create()) {
-      DLogWarn("group view: the lifetime notice could not be stored");
-      return;
-    }
-    MessageHooks::autoDelete_AddDuedateMessage(chat);
-    IMManager::instance().pushMessageIncommingInQueue(std::static_pointer_cast<MessageProtocol>(chat));
-  });
+// The lifetime's notice row is stored on the same queue, after the lifetime.
+std::shared_ptr<platform::DispatchQueue> GroupSource::composeBurnQueue() {
+  return burnQueue();
 }
 
 void GroupIMViewController::onHeadViewDeleteTimeButton() {

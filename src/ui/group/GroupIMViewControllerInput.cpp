@@ -1,6 +1,6 @@
 // The group chat view's input: what sending asks of the group sending manager, the input's set-up
 // (the compose bar takes the text view's and send button's reports), the caret's moves (a mention
-// being typed first) and the input area's height.
+// being typed first).
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -72,11 +72,4 @@ void GroupIMViewController::setupInputViews() {
 void GroupIMViewController::textViewDidChangeSelection() {
   if (checkMentioning()) return;
   if (later().updateTextToStickerSuggest) later().updateTextToStickerSuggest(*this, inputText());
-}
-
-void GroupIMViewController::updateTextContentViewLayout(double height) {
-  textContentViewHeightConstraint = chatinput::inputAreaHeight(height);
-  layoutViews();
-  updateSelectMessageViewPosistion();
-  updateGoDownButton();
 }

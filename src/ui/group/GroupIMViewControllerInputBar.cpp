@@ -1,9 +1,5 @@
-// Around the group chat view's input: the quote and edit bar above it, pasting (a copied file or
-// picture is sent, not pasted), typing notices of members, display names and clicks in message
-// texts.
-#include <QApplication>
-#include <QClipboard>
-
+// Around the group chat view's input: the quote and edit bar above it, typing notices of
+// members, display names and clicks in message texts.
 #include "core/engine/GroupRead.h"
 #include "core/foundation/Log.h"
 #include "core/linkpreview/LinkPreviewInfo.h"
@@ -12,7 +8,6 @@
 #include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/foundation/CursorButton.h"
-#include "ui/foundation/MiscUtilPasteboard.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
@@ -67,33 +62,6 @@ void GroupIMViewController::selectMessageViewOnCloseButton() {
     setEditingMode(0);
   }
   updateGoDownButtonPosition();
-}
-
-// ---- pasting ----
-
-bool GroupIMViewController::imTextViewCanPaste(IMTextView* view) {
-  if (view != textView) return true;
-  const QMimeData* pasteboard = QApplication::clipboard()->mimeData();
-  const QUrl fileURL = MiscUtilPasteboard::getFileURLFromePasteboard(pasteboard);
-  if (!fileURL.isEmpty()) {
-    if (!speakLimits_->canSpeak())
-      speakLimits_->showlimitSpeakingToast();
-    else
-      checkFileTypeAndSendURLs({fileURL}, {});
-    return false;
-  }
-  const QImage image = MiscUtilPasteboard::getImageFromePasteboard(pasteboard);
-  if (!image.isNull()) {
-    if (!speakLimits_->canSpeak()) {
-      speakLimits_->showlimitSpeakingToast();
-    } else {
-      if (later().scheduleMode && later().scheduleMode(*this) && later().setScheduleMode)
-        later().setScheduleMode(*this, false);
-      if (roomInfo_ && roomInfo_->groupId) sendCalls().sendPhoto(image, *roomInfo_->groupId);
-    }
-    return false;
-  }
-  return true;
 }
 
 // ---- typing of members ----

@@ -1,5 +1,5 @@
-// Hot keys of a group chat, Esc closing one layer at a time, the editing mode, moving the chat to a
-// window of its own, and the in-chat search's choice.
+// Esc closing one layer of a group chat at a time, the editing mode, moving the chat to a window
+// of its own, and the in-chat search's choice (what the hot keys open: GroupSourceTools.cpp).
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -14,32 +14,6 @@ namespace {
 constexpr int kEditingOwnMessage = 3;
 
 }  // namespace
-
-void GroupIMViewController::openSendFileByHotKey() {
-  fileBtnAction();
-}
-void GroupIMViewController::openScreenShotByHotKey() {
-  onCaptureButton();
-}
-void GroupIMViewController::openStickerByHotKey() {
-  onStickerButton();
-}
-void GroupIMViewController::openSettingByHotKey() {
-  headMenu().onMenuGroupAdminButton();
-}
-void GroupIMViewController::openChatroomSearchByHotKey() {
-  if (later().showSearchView) later().showSearchView(*this, false);
-}
-void GroupIMViewController::openChatroomSearchMemberByHotKey() {
-  if (later().showSearchView) later().showSearchView(*this, true);
-}
-void GroupIMViewController::openKanbanByHotKey() {
-  onHeadViewKanbanButton();
-}
-void GroupIMViewController::openEditLastTextHotKey() {
-  if (!inputText().isEmpty()) return;
-  messageOps().editLastMessage();
-}
 
 bool GroupIMViewController::checkShouldCloseChatRoomByESC() {
   if (later().closeBaseLayersByESC && !later().closeBaseLayersByESC(*this)) return false;

@@ -1,23 +1,18 @@
 // Read marking of the group chat view (on the first showing, and each time its own window
-// becomes main), the draft of the input, and the group's share link.
-#include <QJsonDocument>
-#include <QJsonObject>
+// becomes main), the draft's sync topic, and the group's share link.
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/ReceivingSeams.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
-#include "platform/NetworkClock.h"
 #include "ui/chat/ChatReadQueue.h"
-#include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -28,20 +23,6 @@ constexpr int kUpdateReadState = 3;
 
 QString loginAccount() {
   return LoginManager::instance().loginAccountName();
-}
-
-// One queue for every draft save, so the saves of a group reach the database in their order.
-const platform::DispatchQueue::Ptr& draftQueue() {
-  static const platform::DispatchQueue::Ptr queue =
-      platform::DispatchQueue::create(QStringLiteral("DNMR.GroupView.Draft"));
-  return queue;
-}
-
-// The stored draft can be read: none, or a JSON object with a "text".
-bool storedDraftReadable(const QString& inputText) {
-  if (inputText.isEmpty()) return true;
-  const QJsonDocument document = MiscUtil::receiveJson(inputText);
-  return document.isObject() && document.object().value(QStringLiteral("text")).isString();
 }
 
 // Background: the group's messages and album photos read, and the read-state change posted.
@@ -119,52 +100,6 @@ void GroupIMViewController::markGroupReadOnFirstAppearance() {
 
 QString GroupIMViewController::draftTopic(qint64 groupId) {
   return QStringLiteral("chatroom/%1/MessageBox").arg(groupId);
-}
-
-void GroupIMViewController::storeInputText() {
-  if (!roomInfo_ || !textView) return;
-  const QString text = inputText();
-  // A stored draft that cannot be read counts as empty and gives way to the input, so it never
-  // blocks the group's later drafts.
-  if (storedDraftReadable(roomInfo_->inputText) && text == roomInfo_->getInputTextString()) return;
-  roomInfo_->inputText =
-      text.isEmpty()
-          ? QStringLiteral("")
-          : MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("type"), 0}, {QStringLiteral("text"), text}});
-  // The save time is compared with the other devices' drafts: the service's clock.
-  roomInfo_->draftServerTime = platform::NetworkClock::sharedNetworkClock().now();
-  const auto row = std::make_shared<GroupInfo>(*roomInfo_);
-  const qint64 groupId = roomInfo_->groupId.value_or(0);
-  const QString account = loginAccount();
-  const ReadCalls calls = readCalls();
-  draftQueue()->async([row, text, groupId, account, calls] {
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
-      queue->inDatabase([&](database::Connection& db) { row->updateInpuTextAndDraftTimeWithDB(db); });
-    calls.syncDraft(draftTopic(groupId), text, groupId);
-    platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
-  });
-}
-
-void GroupIMViewController::checkInputTextToSetupUI() {
-  if (!roomInfo_) return;
-  const GroupInfoPtr group = roomInfo_;
-  const auto stored = std::make_shared<GroupInfo>(*group);
-  QPointer<GroupIMViewController> weakSelf(this);
-  platform::DispatchQueue::global()->async([weakSelf, group, stored] {
-    stored->updateNewPropertyFromDB();
-    platform::DispatchQueue::main()->async([weakSelf, group, stored] {
-      GroupIMViewController* vc = weakSelf.data();
-      // What the user typed while the row was read wins over the stored draft.
-      if (!vc || vc->roomInfo_ != group || !vc->textView || !vc->inputText().isEmpty()) return;
-      group->inputText = stored->inputText;
-      group->draftServerTime = stored->draftServerTime;
-      if (!storedDraftReadable(group->inputText)) return;
-      const QString draft = group->getInputTextString();
-      if (draft.isEmpty()) return;
-      vc->textView->setPlainText(draft);
-      vc->measureInput();
-    });
-  });
 }
 
 void GroupIMViewController::checkShareLink() {

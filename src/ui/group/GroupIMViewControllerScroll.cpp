@@ -1,12 +1,9 @@
-// Scrolling the group chat: whether the user is at the bottom, what a move of the table does,
-// step two of a jump and the go-down button's place (paging, the jump, the date tip and the
-// button's state are shared: ui/chat).
+// Scrolling the group chat: step two of a jump and the go-down button's place (paging, the jump,
+// what a move of the table does, the date tip and the button are shared: ui/chat).
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollBar>
 
-#include "ui/chat/ChatBarParts.h"
-#include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
@@ -18,20 +15,6 @@ constexpr int kGapAbove = 19;
 constexpr int kGapFromScroller = 9;
 
 }  // namespace
-
-void GroupIMViewController::checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) {
-  if (!onlyWhenAtBottom || currentIsbottom()) tableViewScrollToBottom();
-}
-
-void GroupIMViewController::myBoundsChangeNotificationHandler() {
-  const QRectF visible = tableView_->visibleRect();
-  // Fully up, the visible rect starts in the room above the first row: the tip is the first row's.
-  showDateTipViewByFirstRow(tableView_->topVisibleRow());
-  // Layout passes before the first showing never start a page.
-  if (!configed_) return;
-  updateGoDownButtonAfterDelay();
-  readPageAtEnd(visible);
-}
 
 void GroupIMViewController::scrollToRecord(const GroupChatPtr& target, bool animated) {
   int found = -1;
@@ -60,14 +43,6 @@ void GroupIMViewController::scrollToRecord(const GroupChatPtr& target, bool anim
 
 // ---- The go-down button ----
 
-void GroupIMViewController::initializeGoDownButton() {
-  if (goDownButton_) return;
-  goDownButton_ = chatbar::makeGoDownButton(this, [this] { onGoDownButton(); });
-  updateGoDownButton();
-  setGoDownButtonHidden(true);
-  goDownButton_->raise();
-}
-
 void GroupIMViewController::updateGoDownButtonPosition() {
   if (!goDownButton_) return;
   const int offset = tableView_->verticalScrollBar()->width() + kGapFromScroller;
@@ -80,14 +55,4 @@ void GroupIMViewController::updateGoDownButtonPosition() {
     above += goBackReplyContentView->height();
   const int right = width() - offset;
   goDownButton_->move(right - kGoDownButtonSize, height() - above - kGoDownButtonSize);
-}
-
-void GroupIMViewController::onGoDownButton() {
-  if (haveMoreNewMessage) {
-    // The newest page scrolls to its row once it is applied.
-    loadData();
-  } else {
-    tableViewScrollToBottom();
-  }
-  chatgoback::hideGoBackReplyView(*this);
 }

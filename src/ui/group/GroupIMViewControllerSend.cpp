@@ -62,7 +62,3 @@ QStringList GroupIMViewController::mentionsForText(const QString& text) const {
   }
   return mentions;
 }
-
-void GroupIMViewController::finishSendMessage() {
-  composeBar_.sentTextStored(QString());
-}

@@ -1,5 +1,5 @@
-// The other send buttons of the group chat view's input bar: the sticker picker, the file panel
-// and the screen capture with its "more" menu. Each asks the speaking limit first.
+// The other send buttons of the group chat view's input bar: the sticker picker and the file panel
+// (the capture buttons are the base's). Each asks the speaking limit first.
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -77,30 +77,4 @@ void GroupIMViewController::fileBtnAction() {
     if (!weakSelf || urls.isEmpty()) return;
     weakSelf->checkFileTypeAndSendURLs(urls, {});
   });
-}
-
-// ---- screen capture ----
-
-void GroupIMViewController::onCaptureButton() {
-  if (!speakLimits_->canSpeak()) {
-    speakLimits_->showlimitSpeakingToast();
-    return;
-  }
-  if (haveScreenRecordingPermission())
-    startCaptureScreen();
-  else
-    showPermissionWarningMessage();
-}
-
-void GroupIMViewController::startCaptureScreen() {
-  QPointer<GroupIMViewController> weakSelf(this);
-  captureRegionWithCallBack([weakSelf](const QImage& image) {
-    if (!weakSelf || image.isNull() || !weakSelf->roomInfo_ || !weakSelf->roomInfo_->groupId) return;
-    // Captures go out at once, schedule mode or not.
-    sendCalls().sendPhoto(image, *weakSelf->roomInfo_->groupId);
-  });
-}
-
-void GroupIMViewController::onCaptureMoreButton() {
-  chatinput::showCaptureMoreMenu(*this);
 }

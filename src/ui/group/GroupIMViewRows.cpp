@@ -2,8 +2,6 @@
 // the insertion of one new record in order.
 #include "ui/group/GroupIMViewRows.h"
 
-#include <QSet>
-#include <algorithm>
 #include <optional>
 
 #include "core/foundation/BundleEx.h"
@@ -14,34 +12,13 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowBuilder.h"
 
 namespace {
 
 const QString kLoadingKey = QStringLiteral("msg_loading");
 const QString kUnknownAnnounceFileKey = QStringLiteral("msg_unknow_announce_file");
 constexpr int kAnnounceFileLoading = -1;
-
-// The row ids of rows, looked up once per batch rather than scanning every row per record: a
-// page applied over thousands of rows stays cheap. A record without an id matches a row without.
-class ShownRows {
- public:
-  void add(const IMMessageUIModelPtr& row) {
-    if (!row || !row->tag) return;
-    if (const std::optional<qint64> id = row->tag->chatId()) {
-      ids_.insert(*id);
-    } else {
-      withoutId_ = true;
-    }
-  }
-  bool has(const GroupChat& record) const {
-    const std::optional<qint64> id = record.chatId();
-    return id ? ids_.contains(*id) : withoutId_;
-  }
-
- private:
-  QSet<qint64> ids_;
-  bool withoutId_ = false;
-};
 
 }  // namespace
 
@@ -65,20 +42,9 @@ bool GroupIMViewRows::isOwn(const GroupChat& record) const {
 
 QList<IMMessageUIModelPtr> GroupIMViewRows::chatModelsToIMMessageUIModel(
     const QList<std::shared_ptr<GroupChat>>& records) {
-  ShownRows shown;
-  for (const IMMessageUIModelPtr& row : context_.messages()) shown.add(row);
-  QList<IMMessageUIModelPtr> result;
-  for (const std::shared_ptr<GroupChat>& record : records) {
-    if (!record || shown.has(*record)) continue;
-    const IMMessageUIModelPtr row = rowByKind(record, false);
-    if (!row) continue;
-    shown.add(row);
-    if (row->item) row->item->setTextColor(context_.baseView().getTextColorByMessage(*record));
-    const qsizetype index = chatrows::insertionIndex(result, *row);
-    checkNewAndDownMessageNeedShowDateLabel(result, *row, index);
-    result.insert(index, row);
-  }
-  return result;
+  return chatrowbuild::rowsOfRecords(
+      context_.baseView(), context_.messages(), records,
+      [this](const std::shared_ptr<GroupChat>& record) { return rowByKind(record, false); });
 }
 
 int GroupIMViewRows::addDataSourceByNewChat(const std::shared_ptr<GroupChat>& record) {
@@ -89,17 +55,7 @@ int GroupIMViewRows::addDataSourceByNewChat(const std::shared_ptr<GroupChat>& re
     DLogDebug("chat data error %@ kind %@", record->chatId().value_or(0), record->messageType.value_or(0));
     return -1;
   }
-  QList<IMMessageUIModelPtr>& messages = context_.messages();
-  for (qsizetype i = 0; i < messages.size(); ++i) {
-    if (messages[i]->isEqual(row.get())) {
-      messages.removeAt(i);
-      break;
-    }
-  }
-  const qsizetype index = chatrows::insertionIndex(messages, *row);
-  checkNewAndDownMessageNeedShowDateLabel(messages, *row, index);
-  messages.insert(index, row);
-  return static_cast<int>(index);
+  return static_cast<int>(chatrowbuild::insertRow(context_.messages(), row));
 }
 
 IMMessageUIModelPtr GroupIMViewRows::createUIModelByChat(const std::shared_ptr<GroupChat>& record) {
@@ -111,6 +67,10 @@ IMMessageUIModelPtr GroupIMViewRows::rowByKind(const std::shared_ptr<GroupChat>&
   BaseMessageViewController& base = context_.baseView();
   // Undecoded records never reach a kind's builder, whatever their kind says.
   if (record->notDecoded()) return createTextInfoUIModel(record);
+  if (std::optional<IMMessageUIModelPtr> row =
+          chatrowbuild::sharedKindRow(base, record, context_.showBubbleColor(),
+                                      [&] { return base.createGroupNoticeUIModel(record, context_.roomInfo()); }))
+    return *row;
   switch (record->messageType.value_or(0)) {
     case GroupChat::kTypeImage: {
       IMMessageUIModelPtr row = createPhotoUIModel(record, live);
@@ -146,36 +106,8 @@ IMMessageUIModelPtr GroupIMViewRows::rowByKind(const std::shared_ptr<GroupChat>&
       return createContactInfoUIModel(record);
     case GroupChat::kTypeVoice:
       return createVoiceUIModel(record);
-    case 700:
-    case 701:
-      return base.createPostShareMessageUIModel(record, context_.showBubbleColor());
-    case 702:
-      return base.createPostCommentMessageUIModel(record, context_.showBubbleColor());
-    case 710:
-    case 711:
-      return base.createNoteAlbumMessageUIModel(record);
-    case 712:
-    case 713:
-    case 714:
-    case 715:
-    case 903:
-    case 904:
-    case 400:
-    case 4:
-      return base.createGroupNoticeUIModel(record, context_.roomInfo());
-    case 902:
-      return base.createKanbanCommetnMessageUIModel(record);
-    case 900:
-    case 901:
-    case 906:
-    case 907:
-      return base.createCardShareMessageUIModel(record);
-    case 909:
-      return base.createKanbanAddCalendarMessage(record);
     case 130:
       return createConferenceCallInfoUIModel(record);
-    case GroupChat::kTypeAlbum:
-      return base.createAlbumMessageUIModel(record);
     default:
       return createTextInfoUIModel(record);
   }

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/chat/ChatRowOrder.h"
 
-class BaseMessageViewController;
 class GroupChat;
 class GroupInfo;
 class IMMessageItemDelegate;
@@ -31,8 +31,10 @@ class GroupRowContext {
   // Whether bubbles take their sender's colour (not in anonymous groups).
   virtual bool showBubbleColor() const = 0;
   // After a picture of a row arrived later: true scrolls to the last row only when the view is
-  // already at the bottom, false scrolls there unconditionally.
-  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) = 0;
+  // already at the bottom, false scrolls there unconditionally. The view's base does it.
+  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) {
+    baseView().checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+  }
   // Who answers the bubble items' questions and clicks (the view itself).
   virtual IMMessageItemDelegate* itemDelegate() = 0;
   virtual IMMessageTextItemDelegate* textItemDelegate() = 0;

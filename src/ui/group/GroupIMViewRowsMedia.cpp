@@ -10,6 +10,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewRows.h"
@@ -19,12 +20,6 @@ using namespace imrowmodels;
 namespace {
 
 const QString kExpiredPicture = QStringLiteral("image_expired_alert_message");
-
-// The record's text stored off the GUI thread, from a copy so later changes do not race it.
-void saveText(const std::shared_ptr<GroupChat>& record) {
-  std::shared_ptr<GroupChat> copy = record->copy();
-  platform::DispatchQueue::global()->async([copy] { copy->updateText(); });
-}
 
 }  // namespace
 
@@ -43,36 +38,18 @@ imrowitems::ImageLoadDone GroupIMViewRows::pictureArrived(const std::shared_ptr<
 
 IMMessageUIModelPtr GroupIMViewRows::createPhotoUIModel(const std::shared_ptr<GroupChat>& record, bool live) {
   if (!record) return nullptr;
-  QJsonObject payload = payloadOf(*record);
+  const QJsonObject payload = payloadOf(*record);
   if (!payload.contains(QStringLiteral("thumb_path"))) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, true);
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("image_path"))));
 
-  imrowitems::PhotoItemValues values;
-  values.mediaInfo = payload;
-  values.messageData = record;
-  values.messageDate = shownDate(*record);
-  values.imageSize = announcedSize(payload);
-  values.appliesMediaViewMaskAsOutgoing = row->isOutgoing;
-  values.maskColor = bubbleColor(*record);
-  values.forwardDisplayString = forwardLine(*record);
-  values.caption = nonEmptyText(payload, QStringLiteral("msg"));
-  values.imageLoadDone = pictureArrived(record, live);
-
-  const QString thumbKey = payload.value(QStringLiteral("thumb_path")).toString();
-  if (!thumbKey.isEmpty()) values.image = DNMRMediaFileManager::instance().imageFromCacheForKey(thumbKey);
-  if (values.image.isNull() && markedExpired(payload)) {
-    const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    const qint64 days = MiscUtil::daysBetweenDate(values.messageDate.value_or(now), now);
-    if (days < kExpiredAfterDays) {
-      // Marked too early: the stored record loses the mark; this row's item keeps what it got.
-      QJsonObject cleared = payload;
-      cleared.insert(QStringLiteral("expired"), 0);
-      record->setText(MiscUtil::dictionaryToString(cleared));
-      saveText(record);
-    } else {
-      values.maskType = values.forwardDisplayString && !values.forwardDisplayString->isEmpty() ? 3 : 2;
-    }
+  imrowitems::PhotoItemValues values = chatrowbuild::photoValues(
+      record, payload, {row->isOutgoing, bubbleColor(*record), {}, forwardLine(*record)}, pictureArrived(record, live));
+  const auto now = [] { return static_cast<double>(QDateTime::currentSecsSinceEpoch()); };
+  if (const std::optional<QJsonObject> cleared = chatrowbuild::findThumbnail(values, payload, now)) {
+    // Marked too early: the stored record loses the mark; this row's item keeps what it got.
+    record->setText(MiscUtil::dictionaryToString(*cleared));
+    chatrowbuild::storeText(record);
   }
   if (imrowitems::services().photoItem) row->item = imrowitems::services().photoItem(values);
   return row;
@@ -145,24 +122,9 @@ IMMessageUIModelPtr GroupIMViewRows::createVideoUIModel(const std::shared_ptr<Gr
   IMMessageUIModelPtr row = headerRow(record, true);
   // Only the stored name inside the media folder is played; the sender's "oriPath" is a path on
   // the machine that sent it and is never opened here.
-  row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("video_path"))));
-  row->videoDuration = static_cast<int>(number(payload, QStringLiteral("video_duration")));
-  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("video_size")));
-  if (const std::optional<QSizeF> size = announcedSize(payload)) row->imageSize = *size;
-
-  imrowitems::VideoItemValues values;
-  values.mediaInfo = payload;
-  values.messageData = record;
-  values.messageDate = shownDate(*record);
-  values.videoDuration = row->videoDuration;
-  values.fileSize = row->fileSize;
-  values.imageSize = row->imageSize;
-  values.fileURL = row->fileURL();
-  values.senderId = context_.senderId();
-  values.appliesMediaViewMaskAsOutgoing = row->isOutgoing;
-  values.forwardDisplayString = forwardLine(*record);
-  values.imageLoadDone = pictureArrived(record, live);
-  if (imrowitems::services().videoItem) row->item = imrowitems::services().videoItem(values);
+  const QUrl location = mediaLocation(nonEmptyText(payload, QStringLiteral("video_path")));
+  row->item = chatrowbuild::videoItem(*row, record, payload, location, context_.senderId(),
+                                      {row->isOutgoing, {}, {}, forwardLine(*record)}, pictureArrived(record, live));
   return row;
 }
 
@@ -178,7 +140,7 @@ IMMessageUIModelPtr GroupIMViewRows::createGIFUIModel(const std::shared_ptr<Grou
     view->reloadMessageTable();
     (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
     record->setText(repaired);
-    saveText(record);
+    chatrowbuild::storeText(record);
   });
   return row;
 }

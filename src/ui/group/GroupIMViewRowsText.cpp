@@ -11,6 +11,7 @@
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewRows.h"
@@ -22,14 +23,6 @@ namespace {
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
 constexpr int kAttendanceLeave = 2;
-
-// The forwarded-from line in the row's text colour over its whole length.
-std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
-  if (!line || line->isEmpty()) return std::nullopt;
-  line->color = color;
-  for (RichTextRun& run : line->runs) run.color = color;
-  return line;
-}
 
 }  // namespace
 
@@ -77,15 +70,11 @@ IMMessageUIModelPtr GroupIMViewRows::createTextInfoUIModel(const std::shared_ptr
   row->isHTMLString = record->getParseMode() == 1 && htmltext::isHtmlAllowed(*record, record->ownContact.get());
   BaseMessageViewController::applyTextRowFont(*row, *record);
 
-  auto item = std::make_shared<IMMessageTextItem>(*row);
-  item->setTextColor(row->textColor);
-  item->setBaseDelegate(context_.itemDelegate(), &base);
-  item->setDelegate(context_.textItemDelegate());
-  item->forwardDisplayString = coloured(forwardLine(*record), row->textColor);
-  item->maskColor = bubbleColor(*record);
+  const std::shared_ptr<IMMessageTextItem> item =
+      chatrowbuild::textItem(*row, {row->isOutgoing, bubbleColor(*record), row->textColor, forwardLine(*record)},
+                             context_.itemDelegate(), &base, context_.textItemDelegate());
   const QJsonValue location = record->getLocationInfo();
   if (location.isObject()) item->locationInfo = location.toObject();
-  item->appliesMediaViewMaskAsOutgoing = row->isOutgoing;
   row->item = item;
 
   base.preview().checkMessageLinkPreview(row);
@@ -100,10 +89,7 @@ IMMessageUIModelPtr GroupIMViewRows::createFileUIModel(const std::shared_ptr<Gro
   // Only the stored name inside the media folder is ever opened. The sender's own "ori_path" is a
   // path on the machine that sent it and is not trusted as a local path here.
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("file_path"))));
-  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("file_size")));
-  const QJsonValue expired = payload.value(QStringLiteral("expired"));
-  row->maskType = expired.isDouble() && expired.toDouble() == 1 ? 1 : 0;
-  row->text = payload.value(QStringLiteral("file_name")).toString();
+  chatrowbuild::takeFileFacts(*row, payload);
   row->forwardFrom = forwardLine(*record);
   return row;
 }

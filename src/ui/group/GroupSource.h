@@ -23,6 +23,8 @@ class GroupSource : public ConversationSource {
   IMDateTipView* pageDateTip() override;
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
+  bool followsScrolling() const override;
+  void wentDown() override;
 
   // ---- Live updates ----
   QVariantList liveBatchOf(const QVariantMap& userInfo) override;
@@ -61,19 +63,36 @@ class GroupSource : public ConversationSource {
   void composeSend() override;
   void composeEditLastMessage() override;
   std::optional<bool> composeOwnCommand(ComposeCommand command, const QKeyEvent& event) override;
-  bool composeCanPaste(IMTextView* textView) override;
+  // A pasted file or picture is sent at once (within the speaking limit), never pasted.
+  bool composePasteFile(const QUrl& file) override;
+  bool composePasteImage(const QImage& image) override;
   void composeTyped() override;
   bool composeKeepsDraft() const override { return true; }
-  void composeStoreDraft() override;
+  std::optional<QString> composeDraftColumn() const override;
+  void composeSaveDraft(const QString& column, const QString& text) override;
+  std::optional<ComposeDraftRead> composeDraftRead() override;
+  // The restored draft is followed like typing: the members hear of it.
+  bool composeRestoresDraftAsTyping() const override { return true; }
   void composeSelectionChanged() override;
-  void composeLayoutInput(double textHeight) override;
+  void composeInputAreaMoved() override;
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  // The speaking limit, told by its toast.
+  bool composeMaySend() override;
+  void composeSendPicture(const QImage& image) override;
+  void composeOpenFiles() override;
+  void composeOpenStickers() override;
+  void composeSetBurnMode(bool on) override;
+  std::shared_ptr<MessageProtocol> composeBurnNotice(double now) override;
+  std::shared_ptr<platform::DispatchQueue> composeBurnQueue() override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  bool frameTakesHotKeys() const override { return true; }
+  void frameOpenSearch(bool onMembers) override;
+  void frameOpenSettings() override;
 
  protected:
   GroupIMViewController& view_;

@@ -1,12 +1,15 @@
 // What a group (ordinary or anonymous) decides for the compose bar: its send path, Up editing the
-// last own message, the member list's keys before the shared table, the calculator, pastes, the
-// typing notice (groups of at most 100 members), the draft, the input area's height and the
-// sticker suggestions, which are later work (GroupViewLater.h).
+// last own message, the member list's keys before the shared table, pasted files and pictures
+// sent at once, the typing notice (groups of at most 100 members), the group's draft, the quote
+// bar over the input and the sticker suggestions, which are later work (GroupViewLater.h).
 #include "core/foundation/Log.h"
+#include "platform/NetworkClock.h"
+#include "ui/chat/ChatDraft.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageOps.h"
 #include "ui/group/GroupSource.h"
+#include "ui/group/GroupSpeakLimits.h"
 
 namespace {
 
@@ -43,8 +46,24 @@ std::optional<bool> GroupSource::composeOwnCommand(ComposeCommand command, const
   }
 }
 
-bool GroupSource::composeCanPaste(IMTextView* textView) {
-  return view_.imTextViewCanPaste(textView);
+bool GroupSource::composePasteFile(const QUrl& file) {
+  if (!view_.speakLimits().canSpeak())
+    view_.speakLimits().showlimitSpeakingToast();
+  else
+    view_.checkFileTypeAndSendURLs({file}, {});
+  return true;
+}
+
+bool GroupSource::composePasteImage(const QImage& image) {
+  if (!view_.speakLimits().canSpeak()) {
+    view_.speakLimits().showlimitSpeakingToast();
+    return true;
+  }
+  const GroupIMViewController::Later& later = GroupIMViewController::later();
+  if (later.scheduleMode && later.scheduleMode(view_) && later.setScheduleMode) later.setScheduleMode(view_, false);
+  if (view_.roomInfo_ && view_.roomInfo_->groupId)
+    GroupIMViewController::sendCalls().sendPhoto(image, *view_.roomInfo_->groupId);
+  return true;
 }
 
 void GroupSource::composeTyped() {
@@ -54,16 +73,34 @@ void GroupSource::composeTyped() {
   if (const auto send = GroupIMViewController::sendCalls().sendTypingMsgToGroup) send(group);
 }
 
-void GroupSource::composeStoreDraft() {
-  view_.storeInputText();
+std::optional<QString> GroupSource::composeDraftColumn() const {
+  if (!view_.roomInfo_) return std::nullopt;
+  return view_.roomInfo_->inputText;
+}
+
+void GroupSource::composeSaveDraft(const QString& column, const QString& text) {
+  if (!view_.roomInfo_) return;
+  // The save time is compared with the other devices' drafts: the service's clock.
+  const auto row = chatdraft::setDraft(*view_.roomInfo_, column, platform::NetworkClock::sharedNetworkClock().now());
+  const qint64 groupId = row->groupId.value_or(0);
+  const GroupIMViewController::ReadCalls calls = GroupIMViewController::readCalls();
+  chatdraft::save(
+      [row](database::Connection& db) { row->updateInpuTextAndDraftTimeWithDB(db); },
+      [calls, groupId, text] { calls.syncDraft(GroupIMViewController::draftTopic(groupId), text, groupId); });
+}
+
+std::optional<ConversationSource::ComposeDraftRead> GroupSource::composeDraftRead() {
+  const GroupInfoPtr group = view_.roomInfo_;
+  if (!group) return std::nullopt;
+  return chatdraft::readOf(group, [this, group] { return view_.roomInfo_ == group; });
 }
 
 void GroupSource::composeSelectionChanged() {
   view_.textViewDidChangeSelection();
 }
 
-void GroupSource::composeLayoutInput(double textHeight) {
-  view_.updateTextContentViewLayout(textHeight);
+void GroupSource::composeInputAreaMoved() {
+  view_.updateSelectMessageViewPosistion();
 }
 
 void GroupSource::composeRelayout() {

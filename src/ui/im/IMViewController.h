@@ -208,18 +208,11 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Scrolling, older and newer pages, unread mark, go-down button ----
-  // (Paging, jumps, the date tip and the go-down button's state are the base's.)
-  // With onlyWhenAtBottom, scrolls only when the view is already at the bottom.
-  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom);
-  // The message table moved: the date tip follows the first visible row; once the view has
-  // appeared, reaching either end loads the next page there.
-  void myBoundsChangeNotificationHandler();
+  // (Paging, jumps, the date tip and the go-down button are the base's.)
   // Step 2 on of a jump (scrollToChat), once the target is a message record; with `animated` the
   // row is remembered as the highlighted one (`yellowBGChat`).
   void scrollToRecord(const ChatPtr& target, bool animated);
-  void initializeGoDownButton();
   void updateGoDownButtonPosition() override;
-  void onGoDownButton();
 
  private:
   void finishJump();
@@ -245,36 +238,24 @@ class IMViewController : public BaseMessageViewController,
   // "user/%@/reminder" with the peer's name; null for bots and the hideout.
   QString getReminderKey() const;
 
-  // Burn time chosen for outgoing messages (seconds; none = not chosen).
-  std::optional<qint64> selectedBurnTime;
   bool burnMode = false;
   bool scheduleMode = false;
-  // The choices of the burn-time menu in seconds, in menu order; 0 is off.
-  static const QList<qint64>& burnTimeChoices();
   // When the input is built: the contact's stored burn time, shown without a notice row.
   void setupBurnTime();
   void onBurnTimeSetButton(QWidget* button);
-  // Pops the burn-time menu up at the mouse.
-  void createBurnTimeSetMenu();
-  void menuBurnTimeSet(QAction* item);
-  void updateBurnTimeButton();
-  // The notice row telling that the chat's burn time changed; it lives 10 s. Nothing for none.
-  void createAnnounceChat(std::optional<qint64> seconds);
   void updateInputPlaceHolder();
 
   // ---- The input: keys and commands, drafts, sending what was typed ----
   // The area holding the input text view (the view's layout places the area); the text view,
   // the send button and the suggestions' and drafts' state are the compose bar's (ChatComposeState).
   QWidget* textContentView = nullptr;
-  // The area's height: the text's height (at least one 18-point line) plus 26, at most 296.
+  // The area's height (ChatComposeState): the text's height (at least one 18-point line) plus 26,
+  // at most 296.
   static constexpr double kTextLineHeight = chatinput::kTextLineHeight;
-  double textContentViewHeightConstraint = kTextLineHeight + chatinput::kTextContentMargin;
   // At most this many UTF-16 units; longer texts are cut at a character boundary.
   static constexpr int kInputTextLimit = chatinput::kInputTextLimit;
   QString inputText() const { return composeBar_.inputText(); }
 
-  // Pastes: a file or picture is confirmed and sent, text goes in as typed (the compose bar asks).
-  bool imTextViewCanPaste(IMTextView* view);
   // After each typed change: the height follows, the peer hears of it, the idle save is armed.
   void textDidChange() { composeBar_.textDidChange(); }
   // The last row, an own message of today that may be edited, goes into the edit bar.
@@ -285,21 +266,13 @@ class IMViewController : public BaseMessageViewController,
   const std::optional<QFont>& customStyleFont() const { return composeBar_.customStyleFont(); }
   void setCustomStyleFont(const std::optional<QFont>& font) { composeBar_.setCustomStyleFont(font); }
 
-  // Drafts.
-  // The room's draft, read off the GUI thread, goes into a still empty input with its height.
-  void checkInputTextToSetupUI();
-  // A changed input becomes the room's draft, stored, synchronised and announced off the GUI thread.
-  void storeInputText();
-  // Each refresh tick: once per change, 10 s after it, the draft is saved.
-  void checkIdleDraftSave();
+  // Drafts are the base's (storeInputText, checkInputTextToSetupUI, checkIdleDraftSave).
   // The topic a draft of the peer's chat is synchronised under.
   static QString draftTopic(const Contact& peer);
 
   // Sends as scheduled, prompts to unblock, edits, or sends with quote and size; the input then
   // empties (finishSendMessage: one line's height, the empty draft stored), a new text's once stored.
   void onSendButton();
-  void updateTextContentViewLayout(double height);
-  void finishSendMessage();
 
   // The sticker picker window, placed by the chat window; every chat view's button follows it.
   void onStickerButton();
@@ -347,16 +320,7 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Hot keys, Esc and window size ----
-  // What the main window's and the view's own keys reach.
-  void openSendFileByHotKey() override;
-  void openScreenShotByHotKey() override;
-  void openStickerByHotKey() override;
-  void openSettingByHotKey() override;
-  void openChatroomSearchByHotKey() override;
-  void openChatroomSearchMemberByHotKey() override;
-  void openKanbanByHotKey() override;
-  // With an empty input only: the last own message goes into editing.
-  void openEditLastTextHotKey() override;
+  // (What each key opens is the base's, asking the source.)
   // YES when Esc may close the conversation; NO after closing one layer inside it.
   bool checkShouldCloseChatRoomByESC() override;
   // The view's own window was resized: the input is measured again and the bubbles laid out.
@@ -498,10 +462,6 @@ class IMViewController : public BaseMessageViewController,
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
-  // Capture (IMViewControllerCapture.cpp): OK sends to the peer; "more" flips hiding the window.
-  void onCaptureButton();
-  void startCaptureScreen();
-  void onCaptureMoreButton();
   class IMViewFiles& files() const;   // files and pictures into the chat, the wallpaper
   void onGlobalDragStart() override;  // the drop overlay shows (files())
   void onGlobalDragEnd() override;

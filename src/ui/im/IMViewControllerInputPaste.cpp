@@ -1,8 +1,6 @@
 // Pasting into the chat input: text is pasted as text; a copied file or picture is not pasted but
 // offered for sending, and sent only once the user confirms what the confirmation shows (the
 // picture, or the file's name and size).
-#include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,11 +13,11 @@
 #include "core/sending/PersistentIMManager.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
-#include "ui/foundation/MiscUtilPasteboard.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
+#include "ui/im/OneToOneSource.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -157,18 +155,12 @@ void confirmPastedImage(IMViewController& vc, const QImage& image) {
 
 }  // namespace
 
-bool IMViewController::imTextViewCanPaste(IMTextView* view) {
-  if (view != textView) return true;
-  const QMimeData* pasteboard = QApplication::clipboard()->mimeData();
-  const QUrl fileURL = MiscUtilPasteboard::getFileURLFromePasteboard(pasteboard);
-  if (!fileURL.isEmpty()) {
-    confirmPastedFile(*this, fileURL);
-    return false;
-  }
-  const QImage image = MiscUtilPasteboard::getImageFromePasteboard(pasteboard);
-  if (!image.isNull()) {
-    confirmPastedImage(*this, image);
-    return false;
-  }
+bool OneToOneSource::composePasteFile(const QUrl& file) {
+  confirmPastedFile(view_, file);
+  return true;
+}
+
+bool OneToOneSource::composePasteImage(const QImage& image) {
+  confirmPastedImage(view_, image);
   return true;
 }

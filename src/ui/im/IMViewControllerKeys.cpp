@@ -1,36 +1,9 @@
-// Hot keys of the conversation, Esc closing one layer at a time, and the bubbles following the
-// view's width.
+// Esc closing one layer of the conversation at a time, and the bubbles following the view's
+// width (what the hot keys open is the source's: OneToOneSourceTools.cpp).
 #include "ui/cells/IMMessageItem.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewQuoteEdit.h"
-
-void IMViewController::openSendFileByHotKey() {
-  files_->fileBtnAction();
-}
-void IMViewController::openScreenShotByHotKey() {
-  onCaptureButton();
-}
-void IMViewController::openStickerByHotKey() {
-  onStickerButton();
-}
-void IMViewController::openSettingByHotKey() {
-  onMenuChatSettingButton(nullptr);
-}
-void IMViewController::openChatroomSearchByHotKey() {
-  if (later().showSearchView) later().showSearchView(*this, false);
-}
-void IMViewController::openChatroomSearchMemberByHotKey() {
-  if (later().showSearchView) later().showSearchView(*this, true);
-}
-void IMViewController::openKanbanByHotKey() {
-  onHeadViewKanbanButton();
-}
-void IMViewController::openEditLastTextHotKey() {
-  // Only an empty input edits the last message; typed text keeps the arrow for itself.
-  if (!inputText().isEmpty()) return;
-  editLastMessage();
-}
 
 bool IMViewController::checkShouldCloseChatRoomByESC() {
   // The base's layers (message information, selection bar, in-chat search) first, all in one

@@ -1,7 +1,6 @@
 // Records into rows: which builder serves which message kind, the conversion of a list of records,
 // the insertion of one record, the one row order and the date labels.
 #include <QUrl>
-#include <algorithm>
 
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
@@ -9,6 +8,7 @@
 #include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
@@ -17,10 +17,6 @@
 namespace {
 
 constexpr int kNeverShownKind = 300;
-
-bool sameRecord(const MessageProtocol& a, const MessageProtocol& b) {
-  return a.chatId() == b.chatId();
-}
 
 }  // namespace
 
@@ -34,23 +30,10 @@ void IMViewController::checkNewAndDownMessageNeedShowDateLabel(const QList<IMMes
 }
 
 QList<IMMessageUIModelPtr> IMViewController::chatModelsToIMMessageUIModel(const QList<ChatPtr>& chats) {
-  const QList<IMMessageUIModelPtr> shown = messages;
-  QList<IMMessageUIModelPtr> result;
-  auto alreadyThere = [](const QList<IMMessageUIModelPtr>& rows, const Chat& chat) {
-    return std::any_of(rows.begin(), rows.end(),
-                       [&](const IMMessageUIModelPtr& row) { return row->tag && sameRecord(*row->tag, chat); });
-  };
-  for (const ChatPtr& chat : chats) {
-    if (!chat || chat->messageType.value_or(0) == kNeverShownKind) continue;
-    if (alreadyThere(result, *chat) || alreadyThere(shown, *chat)) continue;
-    const IMMessageUIModelPtr row = rowForRecord(chat, false);
-    if (!row) continue;
-    if (row->item) row->item->setTextColor(getTextColorByMessage(*chat));
-    const qsizetype index = chatrows::insertionIndex(result, *row);
-    checkNewAndDownMessageNeedShowDateLabel(result, *row, index);
-    result.insert(index, row);
-  }
-  return result;
+  return chatrowbuild::rowsOfRecords(*this, messages, chats, [this](const ChatPtr& chat) -> IMMessageUIModelPtr {
+    if (chat->messageType.value_or(0) == kNeverShownKind) return nullptr;
+    return rowForRecord(chat, false);
+  });
 }
 
 void IMViewController::addDataSourceByNewChat(const ChatPtr& chat) {
@@ -60,19 +43,14 @@ void IMViewController::addDataSourceByNewChat(const ChatPtr& chat) {
     DLogError("no row for the new message %@ of kind %@", chat->chatId().value_or(0), chat->messageType.value_or(0));
     return;
   }
-  for (qsizetype i = 0; i < messages.size(); ++i) {
-    if (messages[i]->isEqual(row.get())) {
-      messages.removeAt(i);
-      break;
-    }
-  }
-  const qsizetype index = chatrows::insertionIndex(messages, *row);
-  checkNewAndDownMessageNeedShowDateLabel(messages, *row, index);
-  messages.insert(index, row);
+  chatrowbuild::insertRow(messages, row);
 }
 
 IMMessageUIModelPtr IMViewController::rowForRecord(const ChatPtr& chat, bool single) {
   if (chat->notDecoded()) return createTextInfoUIModel(chat);
+  if (std::optional<IMMessageUIModelPtr> row =
+          chatrowbuild::sharedKindRow(*this, chat, true, [&] { return createNoticeUIModel(chat, nullptr); }))
+    return *row;
   switch (chat->messageType.value_or(0)) {
     case Chat::kTypeImage: {
       IMMessageUIModelPtr row = createPhotoUIModel(chat, single);
@@ -95,36 +73,6 @@ IMMessageUIModelPtr IMViewController::rowForRecord(const ChatPtr& chat, bool sin
       return createVoiceUIModel(chat);
     case Chat::kTypeCall:
       return createCallInfoUIModel(chat);
-    case 700:
-    case 701:
-      return createPostShareMessageUIModel(chat, true);
-    case 710:
-    case 711:
-      return createNoteAlbumMessageUIModel(chat);
-    case 712:
-    case 713:
-    case 714:
-    case 715:
-      return createNoticeUIModel(chat, nullptr);
-    case 702:
-      return createPostCommentMessageUIModel(chat, true);
-    case 909:
-      return createKanbanAddCalendarMessage(chat);
-    case 902:
-      return createKanbanCommetnMessageUIModel(chat);
-    case 903:
-    case 904:
-      return createNoticeUIModel(chat, nullptr);
-    case 900:
-    case 901:
-    case 906:
-    case 907:
-      return createCardShareMessageUIModel(chat);
-    case 400:
-    case Chat::kTypeAnnouncement:
-      return createNoticeUIModel(chat, nullptr);
-    case Chat::kTypeAlbum:
-      return createAlbumMessageUIModel(chat);
     default:
       return createTextInfoUIModel(chat);
   }

@@ -5,6 +5,7 @@
 #include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/IMMessageItem.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
@@ -14,13 +15,6 @@ using namespace imrowmodels;
 namespace {
 
 constexpr int kCallConnectedStatus = 4;
-
-// The id text of a payload value (ids come as numbers or as texts).
-QString idText(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) return QString::number(value.toInteger());
-  return QString();
-}
 
 }  // namespace
 
@@ -65,15 +59,8 @@ IMMessageUIModelPtr IMViewController::createVoiceUIModel(const ChatPtr& chat) {
   if (location.isEmpty()) return nullptr;
   IMMessageUIModelPtr row = createKindRowModel(chat);
   const bool own = row->isOutgoing;
-
-  imrowitems::VoiceRecordItemValues values;
-  values.url = location;
-  values.duration = number(payload, QStringLiteral("voice_duration"));
-  values.textColor = getTextColorByMessage(*chat);
-  values.forwardDisplayString = rowForwardLine(payload);
-  values.appliesMediaViewMaskAsOutgoing = own;
-  values.maskColor = rowBubbleColor(own);
-  if (imrowitems::services().voiceRecordItem) row->item = imrowitems::services().voiceRecordItem(values);
+  row->item = chatrowbuild::voiceItem(
+      location, payload, {own, rowBubbleColor(own), getTextColorByMessage(*chat), rowForwardLine(payload)});
   return row;
 }
 
@@ -81,79 +68,28 @@ IMMessageUIModelPtr IMViewController::createContactInfoUIModel(const ChatPtr& ch
   if (!chat) return nullptr;
   const QJsonValue name = payloadOf(*chat).value(QStringLiteral("user_name"));
   if (!name.isString()) return nullptr;
-  std::shared_ptr<Contact> contact;
-  if (name.toString() == senderId) {
-    contact = loginAccountContactObj;
-  } else if (std::shared_ptr<Contact>* cached = contactCache().object(name.toString())) {
-    contact = *cached;
-  } else {
-    contact = Contact::readByAccountName(name.toString());
-    if (contact) contactCache().insert(name.toString(), new std::shared_ptr<Contact>(contact));
-  }
+  const std::shared_ptr<Contact> contact = chatrowbuild::cardContact(*this, name.toString(), senderId);
   if (!contact) return nullptr;
   IMMessageUIModelPtr row = createKindRowModel(chat);
-
-  imrowitems::ContactItemValues values;
-  values.contact = contact;
-  values.appliesMediaViewMaskAsOutgoing = row->isOutgoing;
-  values.maskColor = rowBubbleColor(row->isOutgoing);
-  if (imrowitems::services().contactItem) row->item = imrowitems::services().contactItem(values);
+  row->item = chatrowbuild::contactItem(contact, {row->isOutgoing, rowBubbleColor(row->isOutgoing), {}, {}});
   return row;
 }
 
 IMMessageUIModelPtr IMViewController::createStickerUIModel(const ChatPtr& chat) {
   if (!chat) return nullptr;
-  const QJsonObject payload = payloadOf(*chat);
-  if (!payload.contains(QStringLiteral("productId")) || !payload.contains(QStringLiteral("stickerId"))) return nullptr;
-  const QString setId = idText(payload.value(QStringLiteral("productId")));
-  const QString stickerId = idText(payload.value(QStringLiteral("stickerId")));
+  const std::optional<imrowitems::RowSticker> sticker = chatrowbuild::stickerOf(payloadOf(*chat));
+  if (!sticker) return nullptr;
   IMMessageUIModelPtr row = createKindRowModel(chat);
   const bool own = row->isOutgoing;
-
-  std::optional<imrowitems::RowSticker> sticker;
-  if (imrowitems::services().getStickerByStickerSetID)
-    sticker = imrowitems::services().getStickerByStickerSetID(setId, stickerId);
-  if (!sticker) {
-    const QString name = QStringLiteral("temp");
-    sticker = imrowitems::services().newSticker ? imrowitems::services().newSticker(name, setId.toLongLong(), stickerId)
-                                                : imrowitems::RowSticker{name, setId.toLongLong(), stickerId, {}, {}};
-  }
-  row->stickerUrl = sticker->URL;
-  row->stickerFileUrl = sticker->fileURL;
-
-  imrowitems::StickerItemValues values;
-  values.sticker = *sticker;
-  values.maskColor = rowBubbleColor(own);
-  values.appliesMediaViewMaskAsOutgoing = own;
-  values.textColor = getTextColorByMessage(*chat);
+  chatrowbuild::takeSticker(*row, *sticker);
+  imrowitems::StickerItemValues values =
+      chatrowbuild::stickerValues(*sticker, {own, rowBubbleColor(own), getTextColorByMessage(*chat), {}});
   values.quoteGlobalId = chat->getQuoteGlobalID();
-  auto makeItem = [this](imrowitems::StickerItemValues& v, const std::shared_ptr<MessageProtocol>& quoted) {
-    if (quoted) {
-      v.quoteChat = quoted;
-      v.quoteDisplayName = getDisplayNameFromAccountName(quoted->sender);
-    }
-    return imrowitems::services().stickerItem ? imrowitems::services().stickerItem(v) : nullptr;
-  };
-  if (!values.quoteGlobalId) {
-    row->item = makeItem(values, nullptr);
-    return row;
-  }
-  if (const auto cached = cachedChatByGlobalID(values.quoteGlobalId)) {
-    row->item = makeItem(values, cached);
-    return row;
-  }
-  // The quoted message is read off the GUI thread; its answer gives the row a new item.
-  row->item = makeItem(values, nullptr);
   QPointer<IMViewController> weakSelf(this);
-  std::weak_ptr<IMMessageUIModel> weakRow = row;
   const std::optional<qint64> roomId = roomInfo ? roomInfo->chatRoomId() : std::nullopt;
-  getCacheChatByGlobalID(values.quoteGlobalId, roomId, false,
-                         [weakSelf, weakRow, values, makeItem](const std::shared_ptr<MessageProtocol>& quoted) mutable {
-                           const IMMessageUIModelPtr shown = weakRow.lock();
-                           if (!weakSelf || !shown || !quoted) return;
-                           shown->item = makeItem(values, quoted);
-                           if (weakSelf->messages.contains(shown)) weakSelf->reloadMessageTable();
-                         });
+  chatrowbuild::quoteSticker(*this, row, values, roomId, false, [weakSelf](const IMMessageUIModelPtr& shown) {
+    return weakSelf && weakSelf->messages.contains(shown);
+  });
   return row;
 }
 
@@ -182,10 +118,7 @@ IMMessageUIModelPtr IMViewController::createFileUIModel(const ChatPtr& chat) {
   const QJsonObject payload = payloadOf(*chat);
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("file_path"))));
   row->setSaveAsFileURL(originalNameLocation(payload, QStringLiteral("ori_path")));
-  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("file_size")));
-  const QJsonValue expired = payload.value(QStringLiteral("expired"));
-  row->maskType = expired.isDouble() && expired.toDouble() == 1 ? 1 : 0;
-  row->text = payload.value(QStringLiteral("file_name")).toString();
+  chatrowbuild::takeFileFacts(*row, payload);
   row->forwardFrom = rowForwardLine(payload);
   return row;
 }

@@ -7,17 +7,14 @@
 #include "platform/NetworkClock.h"
 #include "ui/cells/GifAddress.h"
 #include "ui/cells/IMMessageItem.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/im/IMViewController.h"
 
 using namespace imrowmodels;
 
-namespace {}  // namespace
-
 void IMViewController::saveRecordText(const ChatPtr& chat) {
-  // A copy goes to the write queue, so the GUI thread's later changes do not race the save.
-  ChatPtr copy = chat->copy();
-  platform::DispatchQueue::global()->async([copy] { copy->updateText(); });
+  chatrowbuild::storeText(chat);
 }
 
 imrowitems::ImageLoadDone IMViewController::mediaSizeChangeCallback(bool newMessage, bool own) {
@@ -38,29 +35,15 @@ IMMessageUIModelPtr IMViewController::createPhotoUIModel(const ChatPtr& chat, bo
   const bool own = row->isOutgoing;
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("image_path"))));
 
-  imrowitems::PhotoItemValues values;
-  values.messageData = chat;
-  values.messageDate = shownDate(*chat);
-  values.imageSize = announcedSize(payload);
-  values.appliesMediaViewMaskAsOutgoing = own;
-  values.maskColor = rowBubbleColor(own);
-  values.forwardDisplayString = rowForwardLine(payload);
-  values.caption = nonEmptyText(payload, QStringLiteral("msg"));
-  values.imageLoadDone = mediaSizeChangeCallback(checkScrollToBottomByMessage, own);
-
-  const QString thumbName = payload.value(QStringLiteral("thumb_path")).toString();
-  if (!thumbName.isEmpty()) values.image = DNMRMediaFileManager::instance().imageFromCacheForKey(thumbName);
-  if (values.image.isNull() && markedExpired(payload)) {
-    const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
-    const qint64 days = MiscUtil::daysBetweenDate(values.messageDate.value_or(now), now);
-    if (days < kExpiredAfterDays) {
-      // Marked too early: the mark goes and the item loads the thumbnail like any other.
-      payload.insert(QStringLiteral("expired"), 0);
-      chat->setText(MiscUtil::dictionaryToString(payload));
-      saveRecordText(chat);
-    } else {
-      values.maskType = values.forwardDisplayString && !values.forwardDisplayString->isEmpty() ? 3 : 2;
-    }
+  imrowitems::PhotoItemValues values =
+      chatrowbuild::photoValues(chat, payload, {own, rowBubbleColor(own), {}, rowForwardLine(payload)},
+                                mediaSizeChangeCallback(checkScrollToBottomByMessage, own));
+  const auto now = [] { return platform::NetworkClock::sharedNetworkClock().networkDate(); };
+  if (const std::optional<QJsonObject> cleared = chatrowbuild::findThumbnail(values, payload, now)) {
+    // Marked too early: the mark goes and the item loads the thumbnail like any other.
+    payload = *cleared;
+    chat->setText(MiscUtil::dictionaryToString(payload));
+    saveRecordText(chat);
   }
   values.mediaInfo = payload;
   if (rowItemServices().photoItem) row->item = rowItemServices().photoItem(values);
@@ -73,30 +56,13 @@ IMMessageUIModelPtr IMViewController::createVideoUIModel(const ChatPtr& chat, bo
   if (!payload.contains(QStringLiteral("thumb_path"))) return nullptr;
   IMMessageUIModelPtr row = createKindRowModel(chat);
   const bool own = row->isOutgoing;
-  if (const std::optional<QSizeF> size = announcedSize(payload)) row->imageSize = *size;
   const QJsonValue stored = payload.value(QStringLiteral("video_path"));
-  if (stored.isUndefined() || (stored.isString() && stored.toString().isEmpty())) {
-    // Not stored yet: the payload's source path is no file of this machine.
-    row->setFileURL(originalNameLocation(payload, QStringLiteral("oriPath")));
-  } else {
-    row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("video_path"))));
-  }
-  row->videoDuration = static_cast<int>(number(payload, QStringLiteral("video_duration")));
-  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("video_size")));
-
-  imrowitems::VideoItemValues values;
-  values.mediaInfo = payload;
-  values.messageData = chat;
-  values.messageDate = shownDate(*chat);
-  values.videoDuration = row->videoDuration;
-  values.fileSize = row->fileSize;
-  values.imageSize = row->imageSize;
-  values.fileURL = row->fileURL();
-  values.senderId = senderId;
-  values.appliesMediaViewMaskAsOutgoing = own;
-  values.forwardDisplayString = rowForwardLine(payload);
-  values.imageLoadDone = mediaSizeChangeCallback(checkScrollToBottomByMessage, own);
-  if (rowItemServices().videoItem) row->item = rowItemServices().videoItem(values);
+  // Not stored yet: the payload's source path is no file of this machine.
+  const QUrl location = stored.isUndefined() || (stored.isString() && stored.toString().isEmpty())
+                            ? originalNameLocation(payload, QStringLiteral("oriPath"))
+                            : mediaLocation(nonEmptyText(payload, QStringLiteral("video_path")));
+  row->item = chatrowbuild::videoItem(*row, chat, payload, location, senderId, {own, {}, {}, rowForwardLine(payload)},
+                                      mediaSizeChangeCallback(checkScrollToBottomByMessage, own));
   return row;
 }
 

@@ -7,6 +7,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/HtmlText.h"
 #include "ui/cells/IMMessageTextItem.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewBotActions.h"
 #include "ui/im/IMViewController.h"
@@ -17,14 +18,6 @@ const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
 // Cleared with the room's history: its text is gone, so the row says what happened to it.
-
-// The forwarded-from line in the row's text colour over its whole length.
-std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
-  if (!line || line->isEmpty()) return std::nullopt;
-  line->color = color;
-  for (RichTextRun& run : line->runs) run.color = color;
-  return line;
-}
 
 }  // namespace
 
@@ -54,25 +47,21 @@ IMMessageUIModelPtr IMViewController::createTextInfoUIModel(const ChatPtr& chat)
   row->isHTMLString = chat->getParseMode() == 1 && htmltext::isHtmlAllowed(*chat, author);
   applyTextRowFont(*row, *chat);
 
-  auto item = std::make_shared<IMMessageTextItem>(*row);
-  item->setTextColor(row->textColor);
-  item->setBaseDelegate(this, this);
-  item->setDelegate(this);
   const QJsonObject payload = chat->txtDict().value_or(QJsonObject());
-  const bool textKind = row->msgType == Chat::kTypeText;
-  if (textKind) {
+  const QJsonValue forwardFrom = payload.value(QStringLiteral("forward_from"));
+  const QVariant bubbleNumber = own ? QVariant(AccountPreferenceManager::instance().getBubbleColor(senderId))
+                                    : (peer && peer->textBubbleColor ? QVariant(*peer->textBubbleColor) : QVariant());
+  const std::shared_ptr<IMMessageTextItem> item = chatrowbuild::textItem(
+      *row,
+      {own, StyleUtil::getBubbleColorByNumber(bubbleNumber), row->textColor,
+       createForwardDisplayAttrString(forwardFrom.isUndefined() ? QString() : forwardFrom.toString())},
+      this, this, this);
+  if (row->msgType == Chat::kTypeText) {
     // Buttons only from bots and official accounts; nobody else's are shown.
     if (IMViewBotActions::honoursBotActions(author))
       item->actionSheetInfo = payload.value(QStringLiteral("reply_markup")).toObject();
     item->locationInfo = payload.value(QStringLiteral("location_info")).toObject();
   }
-  const QJsonValue forwardFrom = payload.value(QStringLiteral("forward_from"));
-  item->forwardDisplayString = coloured(
-      createForwardDisplayAttrString(forwardFrom.isUndefined() ? QString() : forwardFrom.toString()), row->textColor);
-  const QVariant bubbleNumber = own ? QVariant(AccountPreferenceManager::instance().getBubbleColor(senderId))
-                                    : (peer && peer->textBubbleColor ? QVariant(*peer->textBubbleColor) : QVariant());
-  item->maskColor = StyleUtil::getBubbleColorByNumber(bubbleNumber);
-  item->appliesMediaViewMaskAsOutgoing = own;
   row->item = item;
 
   if (later().checkMessageLinkPreview) later().checkMessageLinkPreview(*this, row);

@@ -1,10 +1,9 @@
-// The round go-down button: shown while the user is away from the bottom, placed above the input
-// area (or the quote bar, or the go-back-to-reply bar), and bringing the newest messages back.
+// The round go-down button's place: above the input area (or the quote bar, or the
+// go-back-to-reply bar); the button itself is the chat base's.
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollBar>
 
-#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
@@ -21,15 +20,6 @@ constexpr int kGapAbove = 19;
 constexpr int kGapFromScroller = 9;
 
 }  // namespace
-
-void IMViewController::initializeGoDownButton() {
-  if (!goDownButton_) {
-    goDownButton_ = chatbar::makeGoDownButton(this, [this] { onGoDownButton(); });
-  }
-  updateGoDownButton();
-  setGoDownButtonHidden(true);
-  goDownButton_->raise();
-}
 
 void IMViewController::updateGoDownButtonPosition() {
   if (!goDownButton_) return;
@@ -49,14 +39,4 @@ void IMViewController::updateGoDownButtonPosition() {
   const int right = drag.x() + drag.width() - offset;
   const int bottom = height() - offset - above;
   goDownButton_->move(right - kGoDownButtonSize, bottom - kGoDownButtonSize);
-}
-
-void IMViewController::onGoDownButton() {
-  if (haveMoreNewMessage) {
-    // The newest page scrolls to its row once it is applied.
-    loadData();
-  } else {
-    tableViewScrollToBottom();
-  }
-  if (later().hideGoBackReplyView) later().hideGoBackReplyView(*this);
 }

@@ -1,8 +1,8 @@
 // Sending what was typed: a scheduled message, the unblock prompt for a blocked peer, an edit of
 // an own message or a new message with its quote and custom text size. The sending manager takes
 // the text and works on its own queues; a new text leaves the input once its row is stored (an
-// edit at once), and the new row arrives through the message notifications. Also the input
-// area's height rule and the send button's drag following the input mode.
+// edit at once), and the new row arrives through the message notifications. Also the send
+// button's drag following the input mode.
 #include <QJsonObject>
 
 #include "core/database/records/Chat.h"
@@ -48,17 +48,6 @@ void IMViewController::onSendButton() {
   }
   finishSendMessage();
   quoteEdit().selectMessageViewOnCloseButton();
-}
-
-void IMViewController::finishSendMessage() {
-  composeBar_.sentTextStored(QString());
-}
-
-void IMViewController::updateTextContentViewLayout(double height) {
-  textContentViewHeightConstraint = chatinput::inputAreaHeight(height);
-  layoutChatViews();
-  quoteEdit().updateSelectMessageViewPosistion();
-  updateGoDownButton();
 }
 
 void IMViewController::editingModeChanged() {

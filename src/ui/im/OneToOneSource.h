@@ -27,6 +27,9 @@ class OneToOneSource : public ConversationSource {
   IMDateTipView* pageDateTip() override;
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
+  bool followsScrolling() const override;
+  bool goDownResetsOnShowing() const override { return true; }
+  void wentDown() override;
 
   // ---- Live updates ----
   QVariantList liveBatchOf(const QVariantMap& userInfo) override;
@@ -64,19 +67,30 @@ class OneToOneSource : public ConversationSource {
   // ---- Compose bar ----
   void composeSend() override;
   void composeEditLastMessage() override;
-  bool composeCanPaste(IMTextView* textView) override;
+  bool composePasteFile(const QUrl& file) override;
+  bool composePasteImage(const QImage& image) override;
   void composeTyped() override;
   bool composeKeepsDraft() const override { return true; }
-  void composeStoreDraft() override;
+  std::optional<QString> composeDraftColumn() const override;
+  void composeSaveDraft(const QString& column, const QString& text) override;
+  std::optional<ComposeDraftRead> composeDraftRead() override;
   void composeSelectionChanged() override;
-  void composeLayoutInput(double textHeight) override;
+  void composeInputAreaMoved() override;
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  void composeSendPicture(const QImage& image) override;
+  void composeOpenFiles() override;
+  void composeOpenStickers() override;
+  void composeSetBurnMode(bool on) override;
+  std::shared_ptr<MessageProtocol> composeBurnNotice(double now) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  bool frameTakesHotKeys() const override { return true; }
+  void frameOpenSearch(bool onMembers) override;
+  void frameOpenSettings() override;
 
  private:
   IMViewController& view_;

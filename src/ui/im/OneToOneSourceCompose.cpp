@@ -1,10 +1,16 @@
 // What the one-to-one chat decides for the compose bar: its send path, Up editing the last own
-// message, the calculator, pastes, the peer's typing notice (none to bots), the draft, the input
-// area's height and the sticker suggestions, which are later work (iminput::Services).
+// message, the peer's typing notice (none to bots), the room's draft, the quote bar over the
+// input and the sticker suggestions, which are later work (iminput::Services). Pasted files and
+// pictures are confirmed in IMViewControllerInputPaste.cpp.
+#include <QDateTime>
+
 #include "core/engine/BVSocketServicer.h"
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "ui/chat/ChatDraft.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 #include "ui/im/OneToOneSource.h"
 
 void OneToOneSource::composeSend() {
@@ -15,10 +21,6 @@ void OneToOneSource::composeEditLastMessage() {
   view_.editLastMessage();
 }
 
-bool OneToOneSource::composeCanPaste(IMTextView* textView) {
-  return view_.imTextViewCanPaste(textView);
-}
-
 void OneToOneSource::composeTyped() {
   const std::shared_ptr<Contact> peer = view_.peerContact();
   if (!peer || peer->isBotAccount()) return;
@@ -26,8 +28,29 @@ void OneToOneSource::composeTyped() {
   chatcompose::withSocketServicer([userId](BVSocketServicer& servicer) { servicer.sendTypingMsgToUserID(userId); });
 }
 
-void OneToOneSource::composeStoreDraft() {
-  view_.storeInputText();
+std::optional<QString> OneToOneSource::composeDraftColumn() const {
+  if (!view_.roomInfo) return std::nullopt;
+  return view_.roomInfo->inputText;
+}
+
+void OneToOneSource::composeSaveDraft(const QString& column, const QString& text) {
+  if (!view_.roomInfo) return;
+  // The room's draft time is the local clock's.
+  const auto row = chatdraft::setDraft(*view_.roomInfo, column, QDateTime::currentMSecsSinceEpoch() / 1000.0);
+  const std::shared_ptr<Contact> peer = view_.peerContact();
+  const QString topic = peer ? IMViewController::draftTopic(*peer) : QString();
+  const QString account = LoginManager::instance().loginAccountName();
+  const qint64 roomId = row->chatRoomId().value_or(0);
+  chatdraft::save([row](database::Connection& db) { row->updateInpuTextAndDraftTimeWithDB(db); },
+                  [topic, text, account, roomId] {
+                    if (!topic.isEmpty()) chatdraft::sync(topic, text, account, false, roomId);
+                  });
+}
+
+std::optional<ConversationSource::ComposeDraftRead> OneToOneSource::composeDraftRead() {
+  const ChatRoomPtr room = view_.roomInfo;
+  if (!room) return std::nullopt;
+  return chatdraft::readOf(room, [this, room] { return view_.roomInfo == room; });
 }
 
 void OneToOneSource::composeSelectionChanged() {
@@ -35,8 +58,8 @@ void OneToOneSource::composeSelectionChanged() {
   if (suggest) suggest(view_, view_.inputText());
 }
 
-void OneToOneSource::composeLayoutInput(double textHeight) {
-  view_.updateTextContentViewLayout(textHeight);
+void OneToOneSource::composeInputAreaMoved() {
+  view_.quoteEdit().updateSelectMessageViewPosistion();
 }
 
 void OneToOneSource::composeRelayout() {

@@ -56,12 +56,15 @@ class ChatTest : public recordtest::SignedInTest {
   void SetUp() override {
     recordtest::SignedInTest::SetUp();
     hub = std::make_shared<FakeHub>();
+    // The real hub registers itself once per process: put back what was there.
+    previousHub = MessageHooks::messageUpdateHub();
+    previousDuedates = MessageHooks::duedateMessageList();
     MessageHooks::setMessageUpdateHub(hub);
     MessageHooks::setDuedateMessageList(hub);
   }
   void TearDown() override {
-    MessageHooks::setMessageUpdateHub(nullptr);
-    MessageHooks::setDuedateMessageList(nullptr);
+    MessageHooks::setMessageUpdateHub(previousHub);
+    MessageHooks::setDuedateMessageList(previousDuedates);
     recordtest::SignedInTest::TearDown();
   }
 
@@ -94,6 +97,8 @@ class ChatTest : public recordtest::SignedInTest {
   }
 
   std::shared_ptr<FakeHub> hub;
+  std::shared_ptr<MessageUpdateHub> previousHub;
+  std::shared_ptr<DuedateMessageList> previousDuedates;
 };
 
 }  // namespace chattest

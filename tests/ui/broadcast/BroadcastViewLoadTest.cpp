@@ -1,4 +1,5 @@
 // The broadcast view's list: the page it loads, the order of its rows and their date lines.
+#include "../chat/NewestPageCases.h"
 #include "BroadcastViewTestSupport.h"
 #include "ui/chat/IMTableView.h"
 
@@ -7,11 +8,16 @@ using namespace broadcasttest;
 class BroadcastViewLoadTest : public BroadcastViewTest {};
 
 TEST_F(BroadcastViewLoadTest, AnEmptyListHasNoRowsAndNoScrollTarget) {
-  addTag();
-  makeView();
-  loadView();
-  EXPECT_TRUE(view->messages.isEmpty());
-  EXPECT_EQ(view->automaticallyScrollsToRow, -1);
+  for (const newestpagecases::Case& c : newestpagecases::cases()) {
+    if (!c.broadcast) continue;
+    SCOPED_TRACE(c.stored);
+    addTag();
+    for (int n = 0; n < c.stored; ++n) addMessage(n);
+    makeView();
+    loadView();
+    EXPECT_EQ(view->messages.size(), c.rows);
+    EXPECT_EQ(view->automaticallyScrollsToRow, c.rows - 1);
+  }
 }
 
 TEST_F(BroadcastViewLoadTest, TheNewestPageLoadsOldestFirstAndAFailedSendStaysBelowLaterOnes) {

@@ -2,19 +2,25 @@
 // kind does: typing heard and the draft clock armed only where the kind keeps drafts, edits held
 // to the limit only where the kind checks them, a release of the send button's drag sending by
 // the kind's rule and always dropping the chosen size, a stored text leaving the input with what
-// was typed after it, and the suggestions' highlight reported as it moves.
+// was typed after it, the suggestions' highlight reported as it moves, and the view's draft kept
+// and brought back where the kind keeps one.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMimeData>
 #include <QTextCursor>
+#include <QThread>
+#include <atomic>
 
+#include "core/conversation/Drafts.h"
+
+#include "NeutralSource.h"
 #include "TestSupport.h"
 #include "ui/chat/BaseMessageViewController.h"
-#include "ui/chat/ChatCellClicks.h"
 #include "ui/chat/ChatComposeBar.h"
-#include "ui/chat/ChatMessageMenuBuilder.h"
-#include "ui/chat/ChatRowClicks.h"
-#include "ui/chat/ConversationSource.h"
-#include "ui/chat/IMTableView.h"
 #include "ui/foundation/DefaultStyle.h"
 
 namespace {
@@ -27,19 +33,22 @@ struct KindRules {
   bool checksEdits;
   bool keepsDraft;
   bool releaseNeedsText;
+  bool takesPastedFiles = true;
 };
 const KindRules kKinds[] = {
     {Kind::OneToOne, true, true, false},
     {Kind::Group, true, true, false},
     {Kind::AnonymousGroup, true, true, false},
-    {Kind::Broadcast, false, false, true},
+    {Kind::Broadcast, false, false, true, false},
 };
 
-class FakeSource : public ConversationSource {
+// What the bar never asks is answered neutrally.
+class FakeSource : public NeutralSource {
  public:
   KindRules rules{Kind::OneToOne, true, true, false};
-  QStringList calls;
-  double lastLayoutHeight = -1;
+  mutable QStringList calls;
+  mutable double lastLayoutHeight = -1;
+  QString storedDraft;
 
   Kind kind() const override { return rules.kind; }
   void composeSend() override { calls << QStringLiteral("send"); }
@@ -47,33 +56,47 @@ class FakeSource : public ConversationSource {
   bool composeChecksEdits() const override { return rules.checksEdits; }
   void composeTyped() override { calls << QStringLiteral("typed"); }
   bool composeKeepsDraft() const override { return rules.keepsDraft; }
-  void composeStoreDraft() override { calls << QStringLiteral("draft"); }
-  void composeLayoutInput(double textHeight) override {
+  std::optional<QString> composeDraftColumn() const override {
+    return rules.keepsDraft ? std::optional<QString>(storedDraft) : std::nullopt;
+  }
+  void composeSaveDraft(const QString& column, const QString&) override {
+    storedDraft = column;
+    calls << QStringLiteral("draft");
+  }
+  // The read of the stored draft: what the row holds on disk, read off the GUI thread; nothing is
+  // taken once the view shows another conversation.
+  QString diskDraft;
+  bool stillShown = true;
+  bool restoresAsTyping = false;
+  std::atomic<bool> readOnGuiThread{false};
+  std::optional<ComposeDraftRead> composeDraftRead() override {
+    if (!rules.keepsDraft) return std::nullopt;
+    return ComposeDraftRead{[this] { readOnGuiThread = QThread::currentThread() == qApp->thread(); },
+                            [this]() -> std::optional<QString> {
+                              calls << QStringLiteral("take");
+                              if (!stillShown) return std::nullopt;
+                              storedDraft = diskDraft;
+                              return storedDraft;
+                            }};
+  }
+  bool composeRestoresDraftAsTyping() const override { return restoresAsTyping; }
+  bool composePasteFile(const QUrl& file) override {
+    calls << QStringLiteral("file ") + file.fileName();
+    return rules.takesPastedFiles;
+  }
+  bool composePasteImage(const QImage& image) override {
+    calls << QStringLiteral("image %1").arg(image.width());
+    return rules.takesPastedFiles;
+  }
+  std::optional<double> composeInputAreaHeight(double textHeight) const override {
     lastLayoutHeight = textHeight;
     calls << QStringLiteral("layout");
+    return std::nullopt;
   }
   void composeRelayout() override { calls << QStringLiteral("relayout"); }
   void composeSuggestionHighlight(int previous, std::optional<int> index) override {
     calls << (index ? QStringLiteral("moved %1>%2").arg(previous).arg(*index) : QStringLiteral("ended"));
   }
-
-  // What the bar never asks.
-  bool menuAllows(chatmenu::Entry, const chatmenu::MenuRequest&) override { return false; }
-  std::function<void(QAction*)> menuAction(chatmenu::Entry, const chatmenu::MenuRequest&) override { return {}; }
-  QWidget* menuOwner() override { return nullptr; }
-  QList<std::shared_ptr<IMMessageUIModel>>& pageRows() override { return rows; }
-  IMTableView& pageTable() override { return table; }
-  chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel&) override { return {}; }
-  const chatcells::Transfers& clickTransfers() override { return transfers; }
-  void clickContactCard(const std::shared_ptr<Contact>&) override {}
-  void clickGallery(const IMMessageUIModel&) override {}
-  void clickSticker(const std::shared_ptr<MessageProtocol>&) override {}
-  chatframe::FramePlan framePlan() const override { return {}; }
-
- private:
-  QList<std::shared_ptr<IMMessageUIModel>> rows;
-  IMTableView table;
-  chatcells::Transfers transfers;
 };
 
 class ComposeView : public BaseMessageViewController, public ChatComposeState {
@@ -227,6 +250,109 @@ TEST(ChatComposeBar, TheSuggestionsHighlightIsReportedAsItMoves) {
   EXPECT_FALSE(view.stickerRecommendSelectMode);
   EXPECT_EQ(view.fake.calls,
             QStringList({QStringLiteral("moved 3>0"), QStringLiteral("moved 0>2"), QStringLiteral("ended")}));
+}
+
+TEST(ChatComposeBar, AChangedInputBecomesTheDraftOnceWhereTheKindKeepsOne) {
+  for (const KindRules& rules : kKinds) {
+    SCOPED_TRACE(static_cast<int>(rules.kind));
+    ComposeView view(rules);
+    view.bar.replaceInputText(QStringLiteral("hi"));
+    view.storeInputText();
+    view.storeInputText();
+    EXPECT_EQ(view.fake.calls.count(QStringLiteral("draft")), rules.keepsDraft ? 1 : 0);
+    EXPECT_EQ(view.fake.storedDraft, rules.keepsDraft ? conversation::draftColumnOf(QStringLiteral("hi")) : QString());
+  }
+}
+
+TEST(ChatComposeBar, TheIdleSaveStoresOnceTenSecondsAfterTheLastChange) {
+  const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+  const struct {
+    const char* name;
+    std::optional<double> changedAt;
+    bool alreadyChecked;
+    bool stores;
+  } cases[] = {
+      {"eleven seconds idle", now - 11, false, true},
+      {"nine seconds idle", now - 9, false, false},
+      {"already saved for this change", now - 11, true, false},
+      {"emptied input", std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComposeView view(kKinds[0]);
+    view.bar.replaceInputText(QStringLiteral("later"));
+    view.lastTextChangeDate = c.changedAt;
+    view.alreadyCheckIdle = c.alreadyChecked;
+    view.checkIdleDraftSave();
+    view.checkIdleDraftSave();
+    EXPECT_EQ(view.fake.calls.count(QStringLiteral("draft")), c.stores ? 1 : 0);
+    EXPECT_EQ(view.alreadyCheckIdle, c.alreadyChecked || c.stores);
+  }
+}
+
+TEST(ChatComposeBar, TheStoredDraftComesBackIntoAnInputStillEmpty) {
+  const QString hello = conversation::draftColumnOf(QStringLiteral("hello"));
+  const struct {
+    const char* name;
+    QString disk;
+    const char* typedMeanwhile;
+    bool stillShown;
+    bool asTyping;
+    const char* input;
+  } cases[] = {
+      {"restored", hello, "", true, false, "hello"},
+      {"restored as typing", hello, "", true, true, "hello"},
+      {"typed text wins", hello, "mine", true, false, "mine"},
+      {"another conversation shown", hello, "", false, false, ""},
+      {"unreadable stored draft", QStringLiteral(R"({"type":0})"), "", true, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComposeView view(kKinds[1]);
+    view.fake.diskDraft = c.disk;
+    view.fake.stillShown = c.stillShown;
+    view.fake.restoresAsTyping = c.asTyping;
+    view.fake.readOnGuiThread = true;
+    view.bar.replaceInputText(QString::fromUtf8(c.typedMeanwhile));
+    view.checkInputTextToSetupUI();
+    ASSERT_TRUE(testsupport::drain());
+    EXPECT_FALSE(view.fake.readOnGuiThread);
+    EXPECT_EQ(view.bar.inputText(), QString::fromUtf8(c.input));
+    const bool restored = view.bar.inputText() == QStringLiteral("hello");
+    // A restored draft is measured; only as typing is it followed like the user's change.
+    EXPECT_EQ(view.fake.calls.contains(QStringLiteral("layout")), restored);
+    EXPECT_EQ(view.fake.calls.contains(QStringLiteral("typed")), restored && c.asTyping);
+    EXPECT_EQ(view.lastTextChangeDate.has_value(), restored && c.asTyping);
+    // The row takes the stored draft only while the view shows it and the input is empty.
+    EXPECT_EQ(view.fake.storedDraft, c.stillShown && !*c.typedMeanwhile ? c.disk : QString());
+  }
+}
+
+TEST(ChatComposeBar, APastedFileOrPictureGoesToTheKindAndTextPastesAsTyped) {
+  const auto withClipboard = [](const std::function<void(QMimeData&)>& fill) {
+    auto* data = new QMimeData;
+    fill(*data);
+    QApplication::clipboard()->setMimeData(data);
+  };
+  for (const KindRules& rules : kKinds) {
+    SCOPED_TRACE(static_cast<int>(rules.kind));
+    ComposeView view(rules);
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    withClipboard([&](QMimeData& data) { data.setImageData(picture); });
+    EXPECT_EQ(view.bar.imTextViewCanPaste(view.textView), !rules.takesPastedFiles);
+    withClipboard([](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))}); });
+    EXPECT_EQ(view.bar.imTextViewCanPaste(view.textView), !rules.takesPastedFiles);
+    EXPECT_EQ(view.fake.calls, QStringList({QStringLiteral("image 7"), QStringLiteral("file notes.txt")}));
+
+    // Text is the text view's to paste; another text view's pastes are not the input's.
+    view.fake.calls.clear();
+    withClipboard([](QMimeData& data) { data.setText(QStringLiteral("words")); });
+    EXPECT_TRUE(view.bar.imTextViewCanPaste(view.textView));
+    IMTextView other;
+    EXPECT_TRUE(view.bar.imTextViewCanPaste(&other));
+    EXPECT_TRUE(view.fake.calls.isEmpty());
+  }
 }
 
 }  // namespace

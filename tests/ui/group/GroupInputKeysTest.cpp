@@ -1,6 +1,7 @@
 // Keys and edits of the group chat view's input: Return, Shift+Return and Ctrl+Return by
 // "EnterToSend", Up on an empty input, the 5,000-unit limit, the calculator and the input's
 // height.
+#include "../chat/EnterToSendCases.h"
 #include "GroupInputTestSupport.h"
 
 namespace {
@@ -10,24 +11,12 @@ using groupinputtest::GroupInputTest;
 class GroupInputKeys : public GroupInputTest {};
 
 TEST_F(GroupInputKeys, ReturnFollowsEnterToSend) {
-  struct Case {
-    const char* name;
-    bool enterToSend;
-    Qt::KeyboardModifiers modifiers;
-    bool sends;
-  };
-  const Case cases[] = {
-      {"Return sends", true, Qt::NoModifier, true},
-      {"Shift+Return breaks the line", true, Qt::ShiftModifier, false},
-      {"Return breaks the line", false, Qt::NoModifier, false},
-      {"Ctrl+Return sends", false, Qt::ControlModifier, true},
-      {"Shift+Return still breaks the line", false, Qt::ShiftModifier, false},
-  };
   addGroup();
   GroupIMViewController& input = shownInput();
-  for (const Case& c : cases) {
+  for (const entertosendcases::Case& c : entertosendcases::cases()) {
+    if (!c.group) continue;
     SCOPED_TRACE(c.name);
-    InAppSettingManager::setEnterToSend(c.enterToSend);
+    InAppSettingManager::setEnterToSend(*c.enterToSend);
     sent.clear();
     input.textView->clear();
     type(QStringLiteral("hi"));
@@ -38,7 +27,10 @@ TEST_F(GroupInputKeys, ReturnFollowsEnterToSend) {
       EXPECT_DOUBLE_EQ(input.textContentViewHeightConstraint, 44);
     } else {
       EXPECT_TRUE(sent.isEmpty());
-      EXPECT_EQ(input.inputText(), QStringLiteral("hi\n"));
+      if (c.breaksLine)
+        EXPECT_EQ(input.inputText(), QStringLiteral("hi\n"));
+      else
+        EXPECT_TRUE(input.inputText().startsWith(QStringLiteral("hi")));
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "../chat/PinListCases.h"
 #include "GroupViewTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/chat/PinMsgCell.h"
@@ -33,6 +34,10 @@ class GroupPinsTest : public grouptest::GroupViewTest {
     GroupViewTest::TearDown();
   }
 
+ public:
+  // What the shared pin cases ask of the fixture.
+  using GroupViewTest::view;
+
   // A pin by `sender` of the message with global id `target`, the n-th minute; its row id.
   qint64 addPin(int n, qint64 target, const QString& text, const QString& sender = QStringLiteral("alice")) {
     GroupChatPtr pin = addMessage(sender, n);
@@ -58,6 +63,7 @@ class GroupPinsTest : public grouptest::GroupViewTest {
     auto recording = std::make_unique<AlertingGroupView>();
     AlertingGroupView& ref = *recording;
     view = std::move(recording);
+    shown_ = &ref;
     view->roomInfo_ = group();
     view->resize(size);
     showView();
@@ -66,6 +72,8 @@ class GroupPinsTest : public grouptest::GroupViewTest {
     return ref;
   }
   GroupPins& pins() { return view->pins(); }
+  static GroupChatPtr readPin(qint64 chatId) { return GroupChat::readEvenHide(chatId); }
+  QStringList alerts() const { return shown_ ? shown_->alerts : QStringList(); }
   QList<qint64> listed() {
     QList<qint64> ids;
     for (const GroupChatPtr& pin : pins().pinChats) ids << pin->chatId().value_or(-1);
@@ -79,33 +87,18 @@ class GroupPinsTest : public grouptest::GroupViewTest {
     testsupport::spinFor(0);
     EXPECT_FALSE(testsupport::saveSnapshot(view.get(), name).isEmpty());
   }
+
+ private:
+  AlertingGroupView* shown_ = nullptr;
 };
 
 TEST_F(GroupPinsTest, TheFiveNewestAreListedAndOlderOnesAreHiddenForGood) {
-  const QList<qint64> stored = addPins(7);
-  showWithPins(5);
-  EXPECT_EQ(listed(), (QList<qint64>{stored[6], stored[5], stored[4], stored[3], stored[2]}));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]) && hidden(stored[1]); }));
-  for (int i = 2; i < 7; ++i) EXPECT_FALSE(hidden(stored[i])) << i;
-  view.reset();
-  showWithPins(5);
-  EXPECT_EQ(listed().first(), stored[6]);
+  pincases::theFiveNewestAreListed(*this);
 }
 
 TEST_F(GroupPinsTest, ANewPinGoesFirstOncePushingTheOldestOut) {
-  const QList<qint64> stored = addPins(5);
-  showWithPins(5);
-  const GroupChatPtr fresh = GroupChat::readEvenHide(addPin(200, 1200, QStringLiteral("New meeting point")));
-  pins().addPinChat(fresh);
-  EXPECT_EQ(listed(), (QList<qint64>{*fresh->chatId(), stored[4], stored[3], stored[2], stored[1]}));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]); }));
-  // The same pin again, as this record or another of the same row, is listed once; another record
-  // (read after the service took it, say) takes its place.
-  pins().addPinChat(fresh);
-  const GroupChatPtr later = GroupChat::readEvenHide(fresh->chatId());
-  pins().addPinChat(later);
-  EXPECT_EQ(listed(), (QList<qint64>{*fresh->chatId(), stored[4], stored[3], stored[2], stored[1]}));
-  EXPECT_EQ(pins().pinChats.first(), later);
+  const QList<qint64> stored =
+      pincases::aNewPinGoesFirst(*this, [&] { return addPin(200, 1200, QStringLiteral("New meeting point")); });
   EXPECT_FALSE(hidden(stored[1]));
 }
 
@@ -113,42 +106,24 @@ TEST_F(GroupPinsTest, FoldedAndUnfoldedBarsWithThreePins) {
   addMessages(6);
   addPins(3);
   showWithPins(3);
-  ASSERT_TRUE(pins().isPinFolded());
-  EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 1);
+  pincases::foldedShowsTheCountAndTheNewest(*this, pincases::kGroup);
   EXPECT_EQ(pins().pin_tableView_heightOfRow(0), 52);
-  EXPECT_EQ(pins().pinScrollViewHeight, 54);
-  ASSERT_TRUE(bar(0));
-  EXPECT_EQ(bar(0)->type(), PinMsgView::kTypeFolded);
-  EXPECT_EQ(bar(0)->countLabel()->text(), QStringLiteral("3"));
-  EXPECT_EQ(bar(0)->titleLabel()->text(), QStringLiteral("Trail plan #2"));
   // Under the header's line, and the messages under the bar.
   EXPECT_EQ(pins().pinScrollView()->geometry().top(), view->topLineView->geometry().bottom() + 1);
   EXPECT_EQ(pins().pinScrollView()->height(), 54);
-  EXPECT_EQ(view->tableView()->geometry().top(), pins().pinScrollView()->geometry().bottom() + 1);
   savePng(QStringLiteral("group_pins_folded"));
 
-  // The arrow unfolds: three one-line pins of 70 and the closing row: 3 x 72 + 32 + 2.
-  bar(0)->rightButton()->click();
-  EXPECT_FALSE(pins().isPinFolded());
-  EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 4);
+  // Three one-line pins of 70 and the closing row.
+  pincases::theArrowUnfolds(*this, pincases::kGroup);
   EXPECT_EQ(pins().pin_tableView_heightOfRow(0), 70);
   EXPECT_EQ(pins().pin_tableView_heightOfRow(3), 32);
-  EXPECT_EQ(pins().pinScrollViewHeight, 250);
   EXPECT_EQ(view->tableView()->geometry().top(), pins().pinScrollView()->geometry().top() + 250);
   // The newest message stays in sight.
   EXPECT_TRUE(view->currentIsbottom());
-  EXPECT_EQ(bar(0)->type(), PinMsgView::kTypeExpanded);
-  EXPECT_EQ(bar(3)->type(), PinMsgView::kTypeTip);
-  EXPECT_EQ(bar(3)->titleLabel()->text(), foundation::localized(PinMsgView::kDontShowAgainTextKey));
-  // Who pinned (the member's name in this group) and when.
-  EXPECT_TRUE(bar(1)->subTitleLabel()->text().startsWith(QStringLiteral("Alice  ")))
-      << bar(1)->subTitleLabel()->text().toStdString();
   savePng(QStringLiteral("group_pins_unfolded"));
 
   // The arrow up folds again, and so does every appearance.
-  bar(3)->rightButton()->click();
-  EXPECT_TRUE(pins().isPinFolded());
-  EXPECT_EQ(pins().pinScrollViewHeight, 54);
+  pincases::theArrowUpFolds(*this);
   pins().setIsPinFolded(false);
   view->viewWillAppear();
   EXPECT_TRUE(pins().isPinFolded());
@@ -168,11 +143,7 @@ TEST_F(GroupPinsTest, ClosingPinsAndDontShowAgainHideThemOnThisDevice) {
 
   // "Don't show again" drops the others and folds to the thin empty bar.
   bar(2)->leftButton()->click();
-  EXPECT_TRUE(pins().pinChats.isEmpty());
-  EXPECT_TRUE(pins().isPinFolded());
-  EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 0);
-  EXPECT_EQ(pins().pinScrollViewHeight, 2);
-  EXPECT_FALSE(pins().canShowPinView());
+  pincases::theEmptyListFoldsToAThinArea(*this);
   ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]) && hidden(stored[1]); }));
   // Nothing comes back on the next opening.
   view.reset();
@@ -196,19 +167,9 @@ TEST_F(GroupPinsTest, ClickingAPinJumpsToItsMessageOrSaysItIsGone) {
   addMessages(40);
   addPin(100, 1003, QStringLiteral("message 3"));
   addPin(101, 777777, QStringLiteral("gone"));
-  AlertingGroupView& shown = showWithPins(2);
-  // Folded, the row is the newest pin, whose message is not stored.
-  bar(0)->leftButton()->click();
-  EXPECT_TRUE(pins().isPinFolded());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !shown.alerts.isEmpty(); }));
-  EXPECT_EQ(shown.alerts, QStringList{foundation::localized(PinMsgView::kPinMessageNotFoundTextKey)});
-
-  // Unfolded, the older pin's message (outside the loaded page) is brought into view and lit.
-  pins().setIsPinFolded(false);
-  bar(1)->leftButton()->click();
-  EXPECT_TRUE(pins().isPinFolded());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return view->yellowBGChat && view->yellowBGChat->global_id == 1003; }));
-  EXPECT_EQ(shown.alerts.size(), 1);
+  showWithPins(2);
+  // The older pin's message lies outside the loaded page.
+  pincases::clickingAPinJumpsOrSaysItIsGone(*this, 1003);
 }
 
 TEST_F(GroupPinsTest, PinningSendsThePinnedMessagesServerIdOnly) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "../chat/QuickReactionCases.h"
 #include "GroupCellEventsTestSupport.h"
 #include "ui/cells/IMFeedbackSelectView.h"
 #include "ui/group/GroupReactions.h"
@@ -28,28 +29,25 @@ TEST_F(GroupReactionsTest, AQuickReactionGoesToTheGroupWithTheOwnerOnlyWhereItBe
   const GroupChatPtr fromAlice = addRecord("alice", 1, 0, {{"msg", "hi"}});
   const GroupChatPtr own = addRecord(accountName, 2, 0, {{"msg", "mine"}});
   showRows({fromAlice, own});
-  struct Case {
-    GroupChatPtr message;
-    int value;
-    bool owner;
-  } cases[] = {{fromAlice, 2, true}, {fromAlice, 4, false}, {own, 6, false}};
-  for (const Case& c : cases) {
+  for (const quickreactioncases::Case& c : quickreactioncases::cases()) {
+    if (!c.group) continue;
+    const GroupChatPtr& message = c.ownMessage ? own : fromAlice;
     sent.clear();
     calls.clear();
-    GroupReactions& r = openOn(c.message);
+    GroupReactions& r = openOn(message);
     r.imFeedbackSelectViewButtonTap(c.value);
     EXPECT_FALSE(r.feedbackSelectViewShown());
     EXPECT_FALSE(r.feedbackTempMessage);
     ASSERT_EQ(sent.size(), 1);
     const QJsonObject& info = sent[0];
     EXPECT_EQ(calls, QStringList{"send reaction 11 ''"});
-    EXPECT_EQ(info.value("feedback_global_id").toInteger(), c.message->global_id.value());
+    EXPECT_EQ(info.value("feedback_global_id").toInteger(), message->global_id.value());
     EXPECT_EQ(info.value("feedback_type").toInt(), 1);
     EXPECT_EQ(info.value("feedback_value").toInt(), c.value);
     EXPECT_EQ(info.value("feedback_comment").toString(), QString());
     EXPECT_TRUE(info.contains("feedback_comment"));
-    EXPECT_EQ(info.contains("feedback_msg_owner"), c.owner) << c.value;
-    if (c.owner) {
+    EXPECT_EQ(info.contains("feedback_msg_owner"), c.ownerSent) << c.value;
+    if (c.ownerSent) {
       EXPECT_EQ(info.value("feedback_msg_owner").toString(), QStringLiteral("alice"));
     }
   }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "../chat/ViewKeyCases.h"
 #include "GroupInputTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "ui/chat/IMSelectMessageView.h"
@@ -83,11 +84,12 @@ TEST_F(GroupViewKeys, ShortcutsReachTheChatOnlyWhenItsWindowIsTheActiveOne) {
   GroupIMViewController& vc = shownInput();
   QApplication::setActiveWindow(&vc);
   ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &vc; }));
-  press(Qt::Key_F, Qt::ControlModifier);
-  press(Qt::Key_2, Qt::ControlModifier);
-  press(Qt::Key_K, Qt::ControlModifier);
-  press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(log, (QStringList{QStringLiteral("search"), QStringLiteral("searchMember"), QStringLiteral("kanban")}));
+  for (const viewkeycases::Case& c : viewkeycases::cases()) {
+    if (!c.group) continue;
+    log.clear();
+    press(c.key, c.modifiers);
+    EXPECT_EQ(log, *c.group) << "key " << c.key << " modifiers " << c.modifiers;
+  }
   // The edit key works on an empty input only: here it takes the last own text.
   type(QStringLiteral("x"));
   press(Qt::Key_Up);
@@ -98,12 +100,8 @@ TEST_F(GroupViewKeys, ShortcutsReachTheChatOnlyWhenItsWindowIsTheActiveOne) {
   EXPECT_EQ(vc.inputText(), QStringLiteral("mine"));
   // Another window in front: nothing.
   QWidget other;
-  other.show();
-  QApplication::setActiveWindow(&other);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &other; }));
-  log.clear();
-  press(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_TRUE(log.isEmpty());
+  viewkeycases::anotherWindowInFrontTakesNoKey(other, log,
+                                               [](int key, Qt::KeyboardModifiers modifiers) { press(key, modifiers); });
 }
 
 TEST_F(GroupViewKeys, EditingHoldsTheTextSizeAndTheChatMovesToAWindowOfItsOwn) {

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "../chat/NewestPageCases.h"
 #include "GroupViewTestSupport.h"
 
 namespace grouptest {
@@ -11,12 +12,8 @@ namespace {
 class GroupViewLoadTest : public GroupViewTest {};
 
 TEST_F(GroupViewLoadTest, FirstLoadTakesTheNewestPageAndDecidesOlderPagesFromTheRecords) {
-  struct Case {
-    int stored;
-    size_t rows;
-    bool haveMoreOld;
-  };
-  for (const Case c : {Case{10, 10, false}, Case{100, 25, true}}) {
+  for (const newestpagecases::Case& c : newestpagecases::cases()) {
+    if (!c.group) continue;
     SCOPED_TRACE(c.stored);
     TearDown();
     SetUp();
@@ -24,13 +21,13 @@ TEST_F(GroupViewLoadTest, FirstLoadTakesTheNewestPageAndDecidesOlderPagesFromThe
     addMessages(c.stored);
     makeView();
     loadView();
-    EXPECT_EQ(view->rows.size(), c.rows);
-    EXPECT_EQ(view->haveMoreOldMessage, c.haveMoreOld);
+    EXPECT_EQ(view->rows.size(), static_cast<size_t>(c.rows));
+    EXPECT_EQ(view->haveMoreOldMessage, *c.group);
     EXPECT_FALSE(view->haveMoreNewMessage);
-    EXPECT_EQ(view->automaticallyScrollsToRow, static_cast<int>(c.rows) - 1);
+    EXPECT_EQ(view->automaticallyScrollsToRow, c.rows - 1);
     EXPECT_EQ(rowIds().back(), 1000 + c.stored - 1);
     ASSERT_TRUE(view->firstNormalChat && view->lastNormalChat);
-    EXPECT_EQ(view->firstNormalChat->global_id, 1000 + c.stored - static_cast<int>(c.rows));
+    EXPECT_EQ(view->firstNormalChat->global_id, 1000 + c.stored - c.rows);
   }
 }
 

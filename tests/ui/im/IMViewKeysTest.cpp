@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 
+#include "../chat/ViewKeyCases.h"
 #include "IMViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -98,25 +99,12 @@ TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
   ownWindow();
   ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->configedForTesting(); }));
   ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->messages.size() == 1; }));
-  const struct {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QStringList expected;
-  } cases[] = {
-      {Qt::Key_F, Qt::ControlModifier, {"search"}},
-      {Qt::Key_2, Qt::ControlModifier, {"searchMember"}},
-      {Qt::Key_P, Qt::ControlModifier, {"capture"}},
-      {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, {}},  // no search field of its own
-      {Qt::Key_S, Qt::ControlModifier, {}},                      // the settings come by the main window
-      {Qt::Key_F, Qt::NoModifier, {}},
-      {Qt::Key_Up, Qt::NoModifier, {"editLast"}},
-      {Qt::Key_Up, Qt::ShiftModifier, {"editLast"}},
-  };
-  for (const auto& c : cases) {
+  for (const viewkeycases::Case& c : viewkeycases::cases()) {
+    if (!c.oneToOne) continue;
     log.clear();
     press(c.key, c.modifiers);
     noteEditing();
-    EXPECT_EQ(log, c.expected) << "key " << c.key << " modifiers " << c.modifiers;
+    EXPECT_EQ(log, *c.oneToOne) << "key " << c.key << " modifiers " << c.modifiers;
   }
 
   // Up with typed text keeps the arrow for the input.
@@ -128,12 +116,8 @@ TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
 
   // Another window in front: the conversation does nothing.
   CustomTittleWindowController other{QString()};
-  other.show();
-  QApplication::setActiveWindow(&other);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &other; }));
-  log.clear();
-  press(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_TRUE(log.isEmpty());
+  viewkeycases::anotherWindowInFrontTakesNoKey(
+      other, log, [&](int key, Qt::KeyboardModifiers modifiers) { press(key, modifiers); });
 }
 
 TEST_F(IMViewKeys, EscClosesOneLayerAtATimeThenTheWindow) {

@@ -3,6 +3,7 @@
 // editing the last own message.
 #include <QDateTime>
 
+#include "../chat/EnterToSendCases.h"
 #include "InputTestSupport.h"
 #include "core/rooms/Contact.h"
 #include "ui/im/IMViewQuoteEdit.h"
@@ -26,26 +27,10 @@ class InputKeys : public InputTest {
 };
 
 TEST_F(InputKeys, ReturnAndCtrlReturnFollowTheEnterToSendSetting) {
-  struct Case {
-    const char* name;
-    std::optional<bool> enterToSend;  // none: never set
-    Qt::KeyboardModifiers modifiers;
-    bool sends;
-    QString textAfter;  // when nothing is sent
-  };
-  const QList<Case> cases{
-      {"never set, Return", std::nullopt, Qt::NoModifier, true, {}},
-      {"never set, Shift+Return", std::nullopt, Qt::ShiftModifier, false, QStringLiteral("hello\n")},
-      {"on, Return", true, Qt::NoModifier, true, {}},
-      {"on, Shift+Return", true, Qt::ShiftModifier, false, QStringLiteral("hello\n")},
-      {"on, Ctrl+Return", true, Qt::ControlModifier, false, {}},
-      {"off, Return", false, Qt::NoModifier, false, QStringLiteral("hello\n")},
-      {"off, Shift+Return", false, Qt::ShiftModifier, false, QStringLiteral("hello\n")},
-      {"off, Ctrl+Return", false, Qt::ControlModifier, true, {}},
-  };
   IMViewController& input = shownInput();
   int sent = 0;
-  for (const Case& c : cases) {
+  for (const entertosendcases::Case& c : entertosendcases::cases()) {
+    if (!c.oneToOne) continue;
     SCOPED_TRACE(c.name);
     if (c.enterToSend)
       InAppSettingManager::setEnterToSend(*c.enterToSend);
@@ -58,8 +43,8 @@ TEST_F(InputKeys, ReturnAndCtrlReturnFollowTheEnterToSendSetting) {
       ++sent;
       EXPECT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }))
           << "the input empties once the row is stored";
-    } else if (!c.textAfter.isNull()) {
-      EXPECT_EQ(input.inputText(), c.textAfter);
+    } else if (c.breaksLine) {
+      EXPECT_EQ(input.inputText(), QStringLiteral("hello\n"));
     } else {
       EXPECT_TRUE(input.inputText().startsWith(QStringLiteral("hello")));
     }

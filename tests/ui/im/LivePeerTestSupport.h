@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/database/MessageHooks.h"
+#include "core/engine/IMManager.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
@@ -23,6 +25,7 @@ class LivePeerTest : public apitest::EmulatorTest {
   LivePeerTest(qint64 aliceId, qint64 bobId) : aliceId_(aliceId), bobId_(bobId) {}
 
   void SetUp() override {
+    previousHub_ = MessageHooks::messageUpdateHub();
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     alice = conversationtest::Identity::make(QStringLiteral("alice"), aliceId_, 1);
@@ -34,12 +37,18 @@ class LivePeerTest : public apitest::EmulatorTest {
     peertest::removeDatabaseOf(QStringLiteral("alice"));
     ASSERT_TRUE(conversationtest::bringUp(
         alice, testsupport::freshDir(QStringLiteral("alice-keychain")) + QStringLiteral("/keychain.json")));
+    // The real message hub tells the view of the rows stored here. It registers itself only when
+    // first made, and an earlier fixture of this process may have put its own hub in its place
+    // and left none.
+    MessageHooks::setMessageUpdateHub(
+        std::shared_ptr<MessageUpdateHub>(&IMManager::instance(), [](MessageUpdateHub*) {}));
   }
   void TearDown() override {
     children.collect(HasFailure());
     view.reset();
     testsupport::drain();
     conversationtest::bringDown();
+    MessageHooks::setMessageUpdateHub(previousHub_);
     LoginManager::instance().setLoginAccountName(QStringLiteral(""));
     apitest::EmulatorTest::TearDown();
     platform::Keychain::resetForTesting();
@@ -88,6 +97,7 @@ class LivePeerTest : public apitest::EmulatorTest {
  private:
   qint64 aliceId_;
   qint64 bobId_;
+  std::shared_ptr<MessageUpdateHub> previousHub_;
 };
 
 }  // namespace imtest

@@ -4,6 +4,7 @@
 #include <QSemaphore>
 #include <atomic>
 
+#include "../chat/NewestPageCases.h"
 #include "RowsTestSupport.h"
 #include "ui/chat/ChatRowItems.h"
 
@@ -14,18 +15,14 @@ using imtest::IMRowsTest;
 class LoadPages : public IMRowsTest {};
 
 TEST_F(LoadPages, NewestPageHoldsThe25NewestAndTellsWhetherOlderOnesExist) {
-  struct Case {
-    int stored;
-    int rows;
-    bool moreOld;
-  };
-  for (const Case& c : {Case{30, 25, true}, Case{25, 25, true}, Case{24, 24, false}, Case{0, 0, false}}) {
+  for (const newestpagecases::Case& c : newestpagecases::cases()) {
+    if (!c.oneToOne) continue;
     SCOPED_TRACE(c.stored);
     inDB([](database::Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM Message"), {}); });
     const QList<qint64> ids = addPeerTexts(c.stored);
     IMViewController& vc = loadedView();
     EXPECT_EQ(vc.messages.size(), c.rows);
-    EXPECT_EQ(vc.haveMoreOldMessage, c.moreOld);
+    EXPECT_EQ(vc.haveMoreOldMessage, *c.oneToOne);
     EXPECT_FALSE(vc.haveMoreNewMessage);
     EXPECT_EQ(vc.automaticallyScrollsToRow, c.rows - 1);
     EXPECT_EQ(vc.tableView()->numberOfRows(), c.rows);

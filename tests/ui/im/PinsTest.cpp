@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "../chat/PinListCases.h"
 #include "CellClicksTestSupport.h"
 #include "core/database/records/Chat.h"
 #include "ui/chat/PinMsgCell.h"
@@ -17,7 +18,10 @@ using clickstest::ClicksTest;
 constexpr double kStart = 1700000000;
 
 class Pins : public ClicksTest {
- protected:
+ public:
+  // What the shared pin cases ask of the fixture.
+  using ClicksTest::hidden;
+  using ClicksTest::view;
   // `count` pins, one a minute, of messages 9000 + i; the row ids oldest first.
   QList<qint64> addPins(int count, const QString& title = QStringLiteral("Design review at 10")) {
     QList<qint64> out;
@@ -26,6 +30,9 @@ class Pins : public ClicksTest {
     return out;
   }
   IMViewPins& pins() { return view->pins(); }
+  QList<qint64> listed() const { return ids(view->pins().pinChats); }
+  static ChatPtr readPin(qint64 chatId) { return Chat::readEvenHide(chatId); }
+  QStringList alerts() { return alerting().alerts; }
   // A shown view whose pins are read and listed.
   void showWithPins(qsizetype expected) {
     makeView();
@@ -40,63 +47,20 @@ class Pins : public ClicksTest {
 };
 
 TEST_F(Pins, TheFiveNewestAreListedAndOlderOnesAreHiddenForGood) {
-  const QList<qint64> stored = addPins(7);
-  showWithPins(5);
-  EXPECT_EQ(ids(pins().pinChats), (QList<qint64>{stored[6], stored[5], stored[4], stored[3], stored[2]}));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]) && hidden(stored[1]); }));
-  for (int i = 2; i < 7; ++i) EXPECT_FALSE(hidden(stored[i])) << i;
-  // Opened again, the list is the same five.
-  view.reset();
-  showWithPins(5);
-  EXPECT_EQ(ids(pins().pinChats).first(), stored[6]);
+  pincases::theFiveNewestAreListed(*this);
 }
 
 TEST_F(Pins, ANewPinGoesFirstAndPushesTheOldestOutOnce) {
-  const QList<qint64> stored = addPins(5);
-  showWithPins(5);
-  const qint64 fresh = addPin(QStringLiteral("New plan"), 9100, kStart + 3600);
-  const ChatPtr freshRecord = Chat::readEvenHide(fresh);
-  pins().addPinChat(freshRecord);
-  EXPECT_EQ(ids(pins().pinChats), (QList<qint64>{fresh, stored[4], stored[3], stored[2], stored[1]}));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]); }));
-  // The same pin again leaves the list as it is; another record of it (read after the service
-  // took it, say) takes its place.
-  pins().addPinChat(freshRecord);
-  const ChatPtr later = Chat::readEvenHide(fresh);
-  pins().addPinChat(later);
-  EXPECT_EQ(ids(pins().pinChats), (QList<qint64>{fresh, stored[4], stored[3], stored[2], stored[1]}));
-  EXPECT_EQ(pins().pinChats.first(), later);
+  pincases::aNewPinGoesFirst(*this, [&] { return addPin(QStringLiteral("New plan"), 9100, kStart + 3600); });
 }
 
 TEST_F(Pins, FoldedAndUnfoldedRowsAndTheAreaHeight) {
   addPins(3);
   showWithPins(3);
-  // Folded: one row showing the count; 52 + 2.
-  ASSERT_TRUE(pins().isPinFolded());
-  EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 1);
-  EXPECT_EQ(pins().pinScrollViewHeight, 54);
-  ASSERT_TRUE(bar(0));
-  EXPECT_EQ(bar(0)->type(), PinMsgView::kTypeFolded);
-  EXPECT_EQ(bar(0)->countLabel()->text(), QStringLiteral("3"));
-  EXPECT_EQ(bar(0)->titleLabel()->text(), QStringLiteral("Design review at 10 #2"));
+  pincases::foldedShowsTheCountAndTheNewest(*this, pincases::kOneToOne);
   EXPECT_EQ(pins().pinScrollView()->geometry().top(), view->headView->geometry().bottom() + 2);
-  EXPECT_EQ(view->tableView()->geometry().top(), pins().pinScrollView()->geometry().bottom() + 1);
-
-  // The arrow unfolds: three one-line pins and the last row, 3 x 72 + 32 + 2.
-  bar(0)->rightButton()->click();
-  EXPECT_FALSE(pins().isPinFolded());
-  EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 4);
-  EXPECT_EQ(pins().pinScrollViewHeight, 250);
-  EXPECT_EQ(bar(0)->type(), PinMsgView::kTypeExpanded);
-  EXPECT_EQ(bar(3)->type(), PinMsgView::kTypeTip);
-  EXPECT_EQ(bar(3)->titleLabel()->text(), foundation::localized(PinMsgView::kDontShowAgainTextKey));
-  // The sender line: the display name and the date.
-  EXPECT_TRUE(bar(1)->subTitleLabel()->text().startsWith(QStringLiteral("peer-display  ")));
-
-  // The arrow up folds again.
-  bar(3)->rightButton()->click();
-  EXPECT_TRUE(pins().isPinFolded());
-  EXPECT_EQ(pins().pinScrollViewHeight, 54);
+  pincases::theArrowUnfolds(*this, pincases::kOneToOne);
+  pincases::theArrowUpFolds(*this);
 }
 
 TEST_F(Pins, ALongPinGetsATallRowAndLineBreaksBecomeBlanks) {
@@ -122,11 +86,7 @@ TEST_F(Pins, ClosingTheLastPinFoldsAndLeavesAThinEmptyArea) {
   EXPECT_FALSE(pins().isPinFolded());
   EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 2);
   bar(0)->rightButton()->click();
-  EXPECT_TRUE(pins().pinChats.isEmpty());
-  EXPECT_TRUE(pins().isPinFolded());
-  EXPECT_EQ(pins().pin_numberOfRowsInTableView(), 0);
-  EXPECT_EQ(pins().pinScrollViewHeight, 2);
-  EXPECT_FALSE(pins().canShowPinView());
+  pincases::theEmptyListFoldsToAThinArea(*this);
   ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]) && hidden(stored[1]); }));
 }
 
@@ -151,19 +111,7 @@ TEST_F(Pins, ClickingAPinJumpsToItsMessageOrSaysItIsGone) {
   addPin(QStringLiteral("message 2"), 7002, kStart);
   addPin(QStringLiteral("gone"), 123456, kStart + 60);
   showWithPins(2);
-
-  // Folded, the row is the newest pin: its message is no longer stored.
-  bar(0)->leftButton()->click();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !alerting().alerts.isEmpty(); }));
-  EXPECT_EQ(alerting().alerts, QStringList{foundation::localized(PinMsgView::kPinMessageNotFoundTextKey)});
-  EXPECT_TRUE(pins().isPinFolded());
-
-  // Unfolded, the second pin's message is jumped to and highlighted; the list folds.
-  pins().setIsPinFolded(false);
-  bar(1)->leftButton()->click();
-  EXPECT_TRUE(pins().isPinFolded());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return view->yellowBGChat && view->yellowBGChat->global_id == 7002; }));
-  EXPECT_EQ(alerting().alerts.size(), 1);
+  pincases::clickingAPinJumpsOrSaysItIsGone(*this, 7002);
 }
 
 TEST_F(Pins, AnOwnPinTheServiceNeverTookIsToldAndLeavesTheList) {

@@ -3,6 +3,7 @@
 // the emoji window with and without a cached catalogue, album photos, and the failures shown.
 #include <QTest>
 
+#include "../chat/QuickReactionCases.h"
 #include "ReactionsTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
@@ -29,30 +30,28 @@ TEST_F(Reactions, EachQuickReactionGoesToThePeerWithTheRightOwnerAndValue) {
   addText(QStringLiteral("peer"), QStringLiteral("peer's"), 1700000000, 901);
   addText(accountName, QStringLiteral("mine"), 1700000100, 902);
   IMViewController& v = shownWithRows(2);
-  struct Case {
-    int row;
-    const char* button;
-    int value;
-    bool owner;
-  };
-  const Case cases[] = {{0, "agree", 1, true}, {0, "unbelievable", 5, true}, {1, "anger", 7, false}};
-  for (const Case& c : cases) {
-    openFor(record(c.row));
+  int taps = 0;
+  for (const quickreactioncases::Case& c : quickreactioncases::cases()) {
+    if (!c.oneToOneButton) continue;
+    ++taps;
+    const int row = c.ownMessage ? 1 : 0;
+    openFor(record(row));
     IMFeedbackSelectView* p = picker();
-    CursorButton* button = QString::fromLatin1(c.button) == QLatin1String("agree")          ? p->agreeButton
-                           : QString::fromLatin1(c.button) == QLatin1String("unbelievable") ? p->unbelievableButton
-                                                                                            : p->angerButton;
-    const QString countsBefore = record(c.row)->feedback_record();
+    const QLatin1String name(c.oneToOneButton);
+    CursorButton* button = name == QLatin1String("agree")          ? p->agreeButton
+                           : name == QLatin1String("unbelievable") ? p->unbelievableButton
+                                                                   : p->angerButton;
+    const QString countsBefore = record(row)->feedback_record();
     click(button);
     const QJsonObject sent = sentReactions().last();
     // The row keeps the counts the service gave it until the service sends new ones.
-    EXPECT_EQ(record(c.row)->feedback_record(), countsBefore);
-    EXPECT_EQ(sent.value("feedback_global_id").toInteger(), c.row == 0 ? 901 : 902) << c.button;
-    EXPECT_EQ(sent.value("feedback_value").toInt(), c.value) << c.button;
+    EXPECT_EQ(record(row)->feedback_record(), countsBefore);
+    EXPECT_EQ(sent.value("feedback_global_id").toInteger(), row == 0 ? 901 : 902) << c.oneToOneButton;
+    EXPECT_EQ(sent.value("feedback_value").toInt(), c.value) << c.oneToOneButton;
     EXPECT_EQ(sent.value("feedback_type").toInt(), 1);
     EXPECT_EQ(sent.value("feedback_comment").toString(), QStringLiteral(""));
-    EXPECT_EQ(sent.contains("feedback_msg_owner"), c.owner) << c.button;
-    if (c.owner) {
+    EXPECT_EQ(sent.contains("feedback_msg_owner"), c.ownerSent) << c.oneToOneButton;
+    if (c.ownerSent) {
       EXPECT_EQ(sent.value("feedback_msg_owner").toString(), QStringLiteral("peer"));
     }
     // A quick reaction hides the picker and forgets the message; the picker stays for next time.
@@ -60,7 +59,7 @@ TEST_F(Reactions, EachQuickReactionGoesToThePeerWithTheRightOwnerAndValue) {
     EXPECT_EQ(picker(), p);
     EXPECT_FALSE(v.reactions().feedbackTempMessage);
   }
-  EXPECT_EQ(sentReactions().size(), 3);
+  EXPECT_EQ(sentReactions().size(), taps);
 }
 
 TEST_F(Reactions, TheUsersOwnReactionIsMarkedAndTappingItAgainWithdrawsIt) {

@@ -44,6 +44,8 @@ class MainViewTest : public recordtest::SignedInTest {
     IMManager::instance();
     recordtest::SignedInTest::SetUp();
     hub = std::make_shared<chattest::FakeHub>();
+    previousHub = MessageHooks::messageUpdateHub();
+    previousDuedates = MessageHooks::duedateMessageList();
     MessageHooks::setMessageUpdateHub(hub);
     MessageHooks::setDuedateMessageList(hub);
     MainViewController::resetHooksForTesting();
@@ -78,8 +80,8 @@ class MainViewTest : public recordtest::SignedInTest {
     // The hooks capture the test's locals; closing the window still reports to them.
     MainViewController::resetHooksForTesting();
     closeWindow();
-    MessageHooks::setMessageUpdateHub(nullptr);
-    MessageHooks::setDuedateMessageList(nullptr);
+    MessageHooks::setMessageUpdateHub(previousHub);
+    MessageHooks::setDuedateMessageList(previousDuedates);
     LoginManager::instance().setHaveNewVersionInStore(false);
     launcher.reset();
     bus.reset();
@@ -141,6 +143,8 @@ class MainViewTest : public recordtest::SignedInTest {
   }
 
   std::shared_ptr<chattest::FakeHub> hub;
+  std::shared_ptr<MessageUpdateHub> previousHub;
+  std::shared_ptr<DuedateMessageList> previousDuedates;
   std::unique_ptr<dbusmocktest::PrivateBus> bus;
   std::unique_ptr<launchertest::LauncherListener> launcher;
   std::unique_ptr<MainWindowController> window;

@@ -1,0 +1,55 @@
+// What the one-to-one chat decides for the scrolling, the input bar's tools and the hot keys: the
+// pages wait for the first showing, the go-down button is reset on every showing, a kept capture
+// goes to the peer, the burn mode and the search are later work (IMViewController::later()).
+#include <QImage>
+
+#include "core/database/records/Chat.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/PersistentIMManager.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/IMViewFiles.h"
+#include "ui/im/OneToOneSource.h"
+
+bool OneToOneSource::followsScrolling() const {
+  return view_.configed_;
+}
+
+void OneToOneSource::wentDown() {
+  if (const IMViewController::Step& hide = IMViewController::later().hideGoBackReplyView) hide(view_);
+}
+
+void OneToOneSource::composeSendPicture(const QImage& image) {
+  const std::shared_ptr<Contact> peer = view_.peerContact();
+  if (!peer) return;
+  PersistentIMManager::instance().sendPhoto(image, peer->accountName, QString());
+}
+
+void OneToOneSource::composeOpenFiles() {
+  view_.files_->fileBtnAction();
+}
+
+void OneToOneSource::composeOpenStickers() {
+  view_.onStickerButton();
+}
+
+void OneToOneSource::composeSetBurnMode(bool on) {
+  if (const auto& setBurnMode = IMViewController::later().setBurnMode) setBurnMode(view_, on);
+}
+
+std::shared_ptr<MessageProtocol> OneToOneSource::composeBurnNotice(double now) {
+  if (!view_.roomInfo) return nullptr;
+  auto chat = std::make_shared<Chat>();
+  chat->chatroomId = static_cast<int>(view_.roomInfo->chatRoomId().value_or(0));
+  chat->tr_id = 1;
+  chat->tr_time = now;
+  return chat;
+}
+
+void OneToOneSource::frameOpenSearch(bool onMembers) {
+  if (const auto& showSearchView = IMViewController::later().showSearchView) showSearchView(view_, onMembers);
+}
+
+void OneToOneSource::frameOpenSettings() {
+  view_.onMenuChatSettingButton(nullptr);
+}
