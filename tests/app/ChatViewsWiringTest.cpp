@@ -36,8 +36,11 @@ class ChatViewsWiringTest : public recordtest::SignedInTest {
     recordtest::SignedInTest::SetUp();
     MainViewController::resetHooksForTesting();
     app::installChatViews();
-    GroupIMViewController::setReadCallsForTesting(
-        {[this](const GroupInfoPtr& group) { readTimesSent.push_back(group->groupId.value_or(-1)); }, {}, {}, {}, {}});
+    GroupIMViewController::ReadCalls calls;
+    calls.sendReadTimeToGroup = [this](const GroupInfoPtr& group) {
+      readTimesSent.push_back(group->groupId.value_or(-1));
+    };
+    GroupIMViewController::setReadCallsForTesting(calls);
     addGroup(kGroupId, 0, QStringLiteral("Builders"));
     addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner"));
     content = new MainViewController;

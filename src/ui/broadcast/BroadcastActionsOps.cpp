@@ -49,15 +49,15 @@ void BroadcastActions::deleteMessage(const IMMessageUIModelPtr& row) {
 
 void BroadcastActions::deleteMessageByRow(int index) {
   if (index < 0 || index >= view_.messages.size()) return;
-  const IMMessageUIModelPtr row = view_.messages.at(index);
-  const std::optional<qint64> chatId = row->tag ? row->tag->chatId() : std::nullopt;
+  const std::shared_ptr<MessageProtocol> record = view_.messages.at(index)->tag;
   // The row goes at once; its record is hidden behind it.
   view_.messages.removeAt(index);
   view_.reloadMessageTable();
   view_.updateGoDownButtonAfterDelay();
-  if (!chatId) return;
+  if (!record || !record->chatId()) return;
+  const qint64 id = *record->chatId();
   const TagPtr tag = view_.roomInfo_;
-  platform::DispatchQueue::global()->async([id = *chatId, tag] {
+  platform::DispatchQueue::global()->async([id, tag] {
     // A record that can no longer be read leaves nothing to hide and no gallery to reload.
     const BroadcastChatPtr stored = BroadcastChat::read(id);
     if (!stored) return;

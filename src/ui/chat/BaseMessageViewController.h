@@ -37,6 +37,7 @@
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/BaseMessageModel.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatReadCalls.h"
 #include "ui/chat/ConversationSource.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
@@ -240,6 +241,11 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
 
  public:
+  // --- Read marking's engine calls (ui/chat/ChatReadCalls.h), one set for every kind ---
+  using ReadCalls = chatread::ReadCalls;
+  static void setReadCallsForTesting(ReadCalls calls);
+  static ReadCalls readCalls();
+
   // --- Records and pages (ui/chat/ChatPager*.cpp; the decisions: core/conversation/Paging.h) ---
   // Records are read off the GUI thread with the source's reader; their rows are made and applied
   // on it when the answer comes back, and only the answer of the newest read is applied.

@@ -32,35 +32,4 @@ QList<QAction*> buildMenuItems(ConversationSource& source, const MenuRequest& re
 // once closed.
 QMenu* popUpMenu(ConversationSource& source, const MenuRequest& request);
 
-// The action behind an entry of a chat's menu whose class names its actions as every chat does
-// (quoteMessage, editMessage, ...), each given the chosen item; empty for an entry without one.
-template <class Menu>
-std::function<void(QAction*)> chatAction(Menu& menu, Entry entry) {
-  using Action = void (Menu::*)(QAction*);
-  static const std::pair<Entry, Action> kActions[] = {
-      {Entry::Reply, &Menu::quoteMessage},
-      {Entry::Edit, &Menu::editMessage},
-      {Entry::Forward, &Menu::forwardMessage},
-      {Entry::Copy, &Menu::copyMessage},
-      {Entry::CopyPicture, &Menu::copyPictureByChat},
-      {Entry::CopyCaption, &Menu::copyCaptionByChat},
-      {Entry::MultiCopy, &Menu::multiCopyMessage},
-      {Entry::Pin, &Menu::pinMessage},
-      {Entry::Reminder, &Menu::remindMe},
-      {Entry::RemindOthers, &Menu::remindOthers},
-      {Entry::AddToPost, &Menu::addChatToPost},
-      {Entry::AddToAlbum, &Menu::addChatToAlbum},
-      {Entry::AddToKanban, &Menu::passMessageToKanban},
-      {Entry::SafeBox, &Menu::keepMessageByChat},
-      {Entry::SaveSticker, &Menu::onSaveCustomStickerMenu},
-      {Entry::Download, &Menu::downloadMessage},
-      {Entry::Resend, &Menu::resendMessage},
-      {Entry::ReadInfo, &Menu::openMessageInfo},
-      {Entry::Delete, &Menu::deleteMessage},
-  };
-  for (const auto& [known, action] : kActions)
-    if (known == entry) return [&menu, action = action](QAction* chosen) { (menu.*action)(chosen); };
-  return {};
-}
-
 }  // namespace chatmenu

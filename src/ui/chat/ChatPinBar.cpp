@@ -8,6 +8,7 @@
 
 #include "core/database/records/MessagePayload.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/PinMsgCell.h"
 #include "ui/chat/PinMsgLabel.h"
@@ -209,7 +210,7 @@ void ChatPinBar::openPinnedMessage(qsizetype row) {
     platform::DispatchQueue::main()->async([weakSelf, this, found] {
       if (!weakSelf) return;
       if (found)
-        scrollToPinned(found);
+        view_.scrollToChat(found, true);
       else
         view_.showAlert(foundation::localized(PinMsgView::kPinMessageNotFoundTextKey));
     });
@@ -243,4 +244,17 @@ void ChatPinBar::pinMsgViewOnRightButton(PinMsgView* view, QPushButton* /*button
       setIsPinFolded(true);
       return;
   }
+}
+
+// ---- Pinning ----
+
+ChatPinBar::MessagePtr ChatPinBar::pinnableRecord(const IMMessageUIModelPtr& row) {
+  MessagePtr record = row ? row->tag : nullptr;
+  if (record && record->global_id) return record;
+  DLogError("pinMessage: - pinRefChat no global_id");
+  return nullptr;
+}
+
+QJsonObject ChatPinBar::pinInfoOf(const MessageProtocol& record) {
+  return QJsonObject{{kGlobalId, record.global_id.value_or(0)}};
 }

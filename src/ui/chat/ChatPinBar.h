@@ -8,6 +8,7 @@
 // the list of pin records of one record class (Chat, GroupChat): reading the stored pins, adding
 // a new one, hiding dropped ones. GUI thread only; database reads and writes run on the shared
 // background queue and their answers come back on the GUI thread while the view lives.
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,7 @@
 
 #include "core/database/records/MessageProtocol.h"
 #include "platform/DispatchQueue.h"
+#include "ui/cells/IMMessageUIModel.h"
 
 class BaseMessageViewController;
 class PinMsgCell;
@@ -81,7 +83,11 @@ class ChatPinBar : public QObject {
   virtual Finder pinnedMessageFinder() const = 0;
   // The view's layout after the area's height changed.
   virtual void relayoutView() = 0;
-  virtual void scrollToPinned(const MessagePtr& message) = 0;
+  // The record a pin of the row names: the row's record when the service holds it (it has a
+  // server id); null, logged, otherwise.
+  static MessagePtr pinnableRecord(const IMMessageUIModelPtr& row);
+  // The pin message naming the record, as the sending managers take it.
+  static QJsonObject pinInfoOf(const MessageProtocol& record);
 
   BaseMessageViewController& view_;
 

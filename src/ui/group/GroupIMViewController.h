@@ -155,16 +155,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void checkShareLink();
   // The topic the group's draft is synchronised under (the draft itself is the base's).
   static QString draftTopic(qint64 groupId);
-  // What read marking asks of the engine, each off the GUI thread; tests record them.
-  struct ReadCalls {
-    std::function<void(const GroupInfoPtr& group)> sendReadTimeToGroup;
-    std::function<void(qint64 groupId, bool anonymous)> checkGroupRead;
-    std::function<void(const GroupInfoPtr& group)> getChatRoomInfoAndUpdate;
-    std::function<void(const GroupInfoPtr& group)> getChatRoomMemberListAndUpdate;
-    std::function<void(const QString& topic, const QString& text, qint64 groupId)> syncDraft;
-  };
-  static void setReadCallsForTesting(ReadCalls calls);
-  static ReadCalls readCalls();
 
   // ---- Layout and header ----
   static constexpr int kToolbarHeight = 40;

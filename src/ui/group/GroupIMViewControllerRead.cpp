@@ -1,6 +1,5 @@
 // Read marking of the group chat view (on the first showing, and each time its own window
-// becomes main), the draft's sync calls and topic, and the group's share link.
-#include <mutex>
+// becomes main), the draft's sync topic, and the group's share link.
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
@@ -26,45 +25,6 @@ QString loginAccount() {
   return LoginManager::instance().loginAccountName();
 }
 
-GroupIMViewController::ReadCalls defaultReadCalls() {
-  GroupIMViewController::ReadCalls calls;
-  calls.sendReadTimeToGroup = [](const GroupInfoPtr& group) { GroupIMManager::instance().sendReadTimeToGroup(group); };
-  calls.checkGroupRead = [](qint64 groupId, bool anonymous) {
-    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(loginAccount()))
-      web->checkGroupRead(groupId, anonymous);
-  };
-  calls.getChatRoomInfoAndUpdate = [](const GroupInfoPtr& group) {
-    if (const auto requests = std::dynamic_pointer_cast<engine::RetainedMessageRequests>(
-            DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(loginAccount())))
-      requests->getChatRoomInfoAndUpdateByObject(group);
-  };
-  calls.getChatRoomMemberListAndUpdate = [](const GroupInfoPtr& group) {
-    if (const auto requests = std::dynamic_pointer_cast<engine::RetainedMessageRequests>(
-            DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(loginAccount())))
-      requests->getChatRoomMemberListAndUpdateByObject(group);
-  };
-  calls.syncDraft = [](const QString& topic, const QString& text, qint64 groupId) {
-    if (!DNMRIMWebServicer::draftSyncEnabled()) return;
-    const QString account = loginAccount();
-    const QString payload = text.isEmpty() ? QStringLiteral("") : DNMRIMWebServicer::draft_createPayload(text, account);
-    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
-      web->draft_addSyncDraftJobFromTopic(topic, payload, text, true, groupId);
-    else
-      DNMRIMWebServicer::draft_createSyncDraftJobFromTopic(topic, payload, account, text, true, groupId);
-  };
-  return calls;
-}
-
-std::mutex& readCallsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-GroupIMViewController::ReadCalls& readCallsSlot() {
-  static GroupIMViewController::ReadCalls calls = defaultReadCalls();
-  return calls;
-}
-
 // Background: the group's messages and album photos read, and the read-state change posted.
 void markGroupRowsRead(int groupId) {
   GroupChat::readGroupChatByGroupID(groupId);
@@ -74,23 +34,6 @@ void markGroupRowsRead(int groupId) {
 }
 
 }  // namespace
-
-void GroupIMViewController::setReadCallsForTesting(ReadCalls calls) {
-  const ReadCalls defaults = defaultReadCalls();
-  if (!calls.sendReadTimeToGroup) calls.sendReadTimeToGroup = defaults.sendReadTimeToGroup;
-  if (!calls.checkGroupRead) calls.checkGroupRead = defaults.checkGroupRead;
-  if (!calls.getChatRoomInfoAndUpdate) calls.getChatRoomInfoAndUpdate = defaults.getChatRoomInfoAndUpdate;
-  if (!calls.getChatRoomMemberListAndUpdate)
-    calls.getChatRoomMemberListAndUpdate = defaults.getChatRoomMemberListAndUpdate;
-  if (!calls.syncDraft) calls.syncDraft = defaults.syncDraft;
-  std::lock_guard lock(readCallsMutex());
-  readCallsSlot() = std::move(calls);
-}
-
-GroupIMViewController::ReadCalls GroupIMViewController::readCalls() {
-  std::lock_guard lock(readCallsMutex());
-  return readCallsSlot();
-}
 
 void GroupIMViewController::becomeMainWindow(QWidget* window) {
   if (!window || window != this->window()) return;

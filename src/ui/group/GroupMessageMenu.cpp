@@ -1,5 +1,5 @@
-// The group message menu: building it for one message, popping it up, the thin actions behind
-// its items, and the "Delete" selection with its confirmation.
+// The group message menu: the work behind its entries, and the "Delete" selection with its
+// confirmation.
 #include "ui/group/GroupMessageMenu.h"
 
 #include <QAction>
@@ -26,122 +26,81 @@ constexpr int kChoseAdminDelete = 2;
 
 }  // namespace
 
-QMenu* GroupMessageMenu::menuForTesting() const {
-  return menu_;
+GroupMessageMenu::GroupMessageMenu(GroupIMViewController& view) : ChatMessageMenu(view), vc_(view) {}
+
+// ---- The work behind the entries ----
+
+ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry entry) {
+  using chatmenu::Entry;
+  GroupIMViewController& vc = vc_;
+  // The work of later parts, registered as hooks.
+  const auto hook = [&vc](auto member, const char* what) -> SubjectAction {
+    return [&vc, member, what](const Subject& subject) {
+      chatmenu::runHook(GroupIMViewController::later().*member, vc, subject, what);
+    };
+  };
+  switch (entry) {
+    case Entry::Reply:
+      return [&vc](const Subject& subject) { vc.messageOps().quoteMessageByObject(subject); };
+    case Entry::Edit:
+      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().editMessageByObject(row); });
+    case Entry::Forward:
+      return [&vc](const Subject& subject) { vc.messageOps().forwardMessageByObject(subject); };
+    case Entry::CopyPicture:
+      return [&vc](const Subject& subject) { vc.messageOps().copyPictureByObject(subject); };
+    case Entry::CopyCaption:
+      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().copyCaptionByObject(row); });
+    case Entry::MultiCopy:
+      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().multiCopyMessageByObject(row); });
+    case Entry::Pin:
+      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.pins().pinMessageByObject(row); });
+    case Entry::Reminder:
+      return hook(&grouplater::Later::remindMe, "remindMe");
+    case Entry::RemindOthers:
+      return hook(&grouplater::Later::remindOthers, "remindOthers");
+    case Entry::AddToPost:
+      return hook(&grouplater::Later::addChatToPost, "addChatToPost");
+    case Entry::AddToAlbum:
+      return hook(&grouplater::Later::addChatToAlbum, "addChatToAlbum");
+    case Entry::AddToKanban:
+      return hook(&grouplater::Later::passMessageToKanban, "passMessageToKanban");
+    case Entry::SafeBox:
+      return hook(&grouplater::Later::keepMessageByChat, "keepMessageByChat");
+    case Entry::SaveSticker:
+      return hook(&grouplater::Later::onSaveCustomStickerMenu, "onSaveCustomStickerMenu");
+    case Entry::Download:
+      return [&vc](const Subject& subject) { vc.messageOps().saveAsFileByObject(subject); };
+    case Entry::Resend:
+      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().resendMessageByObject(row); });
+    case Entry::ReadInfo:
+      return [&vc](const Subject& subject) {
+        const std::shared_ptr<MessageProtocol> record = subject.record();
+        if (!record) return;
+        vc.preview().showMessageInfo(record, record->global_id, true,
+                                     chatpreview::MessageInfoRoom{nullptr, vc.roomInfo_});
+      };
+    case Entry::Delete:
+      return [this](const Subject& subject) { deleteMessage(subject); };
+    case Entry::Ban:
+      return [this](const Subject& subject) { onBannedMember(subject); };
+    case Entry::BanRelease:
+      return [this](const Subject& subject) { onUnBannedMember(subject); };
+    default:
+      return {};
+  }
 }
 
-void GroupMessageMenu::createMenuAndShowByUImodel(const ChatMessageSubject& subject, const QString& selectText) {
-  if (vc_.messageSelecting() || subject.isEmpty()) return;
-  menu_ = chatmenu::popUpMenu(*vc_.source(), chatmenu::MenuRequest{subject, selectText});
-}
-
-QList<QAction*> GroupMessageMenu::createMenuItems(const Subject& subject, const QString& selectText, QObject* owner) {
-  // The rules are asked in the order of the items.
-  return chatmenu::buildMenuItems(*vc_.source(), chatmenu::MenuRequest{subject, selectText}, owner);
-}
-
-std::function<void(QAction*)> GroupMessageMenu::actionFor(chatmenu::Entry entry) {
-  if (entry == chatmenu::Entry::Ban) return [this](QAction* chosen) { onBannedMember(chosen); };
-  if (entry == chatmenu::Entry::BanRelease) return [this](QAction* chosen) { onUnBannedMember(chosen); };
-  return chatmenu::chatAction(*this, entry);
-}
-
-// ---- Item actions ----
-
-void GroupMessageMenu::quoteMessage(QAction* item) {
-  vc_.messageOps().quoteMessageByObject(chatmenu::subjectOf(item));
-}
-
-void GroupMessageMenu::editMessage(QAction* item) {
-  if (const Subject subject = chatmenu::subjectOf(item); subject.row) vc_.messageOps().editMessageByObject(subject.row);
-}
-
-void GroupMessageMenu::forwardMessage(QAction* item) {
-  vc_.messageOps().forwardMessageByObject(chatmenu::subjectOf(item));
-}
-
-void GroupMessageMenu::copyMessage(QAction* item) {
-  chatmenu::copyText(item ? item->data().toString() : QString());
-}
-
-void GroupMessageMenu::copyPictureByChat(QAction* item) {
-  vc_.messageOps().copyPictureByObject(chatmenu::subjectOf(item));
-}
-
-void GroupMessageMenu::copyCaptionByChat(QAction* item) {
-  if (const Subject subject = chatmenu::subjectOf(item); subject.row) vc_.messageOps().copyCaptionByObject(subject.row);
-}
-
-void GroupMessageMenu::multiCopyMessage(QAction* item) {
-  if (const Subject subject = chatmenu::subjectOf(item); subject.row)
-    vc_.messageOps().multiCopyMessageByObject(subject.row);
-}
-
-void GroupMessageMenu::pinMessage(QAction* item) {
-  if (const Subject subject = chatmenu::subjectOf(item); subject.row) vc_.pins().pinMessageByObject(subject.row);
-}
-
-void GroupMessageMenu::remindOthers(QAction* item) {
-  chatmenu::runHook(GroupIMViewController::later().remindOthers, vc_, chatmenu::subjectOf(item), "remindOthers");
-}
-
-void GroupMessageMenu::remindMe(QAction* item) {
-  chatmenu::runHook(GroupIMViewController::later().remindMe, vc_, chatmenu::subjectOf(item), "remindMe");
-}
-
-void GroupMessageMenu::addChatToPost(QAction* item) {
-  chatmenu::runHook(GroupIMViewController::later().addChatToPost, vc_, chatmenu::subjectOf(item), "addChatToPost");
-}
-
-void GroupMessageMenu::addChatToAlbum(QAction* item) {
-  chatmenu::runHook(GroupIMViewController::later().addChatToAlbum, vc_, chatmenu::subjectOf(item), "addChatToAlbum");
-}
-
-void GroupMessageMenu::passMessageToKanban(QAction* item) {
-  chatmenu::runHook(GroupIMViewController::later().passMessageToKanban, vc_, chatmenu::subjectOf(item),
-                    "passMessageToKanban");
-}
-
-void GroupMessageMenu::keepMessageByChat(QAction* item) {
-  chatmenu::runHook(GroupIMViewController::later().keepMessageByChat, vc_, chatmenu::subjectOf(item),
-                    "keepMessageByChat");
-}
-
-void GroupMessageMenu::onSaveCustomStickerMenu(QAction* item) {
-  chatmenu::runHook(GroupIMViewController::later().onSaveCustomStickerMenu, vc_, chatmenu::subjectOf(item),
-                    "onSaveCustomStickerMenu");
-}
-
-void GroupMessageMenu::downloadMessage(QAction* item) {
-  vc_.messageOps().saveAsFileByObject(chatmenu::subjectOf(item));
-}
-
-void GroupMessageMenu::resendMessage(QAction* item) {
-  if (const Subject subject = chatmenu::subjectOf(item); subject.row)
-    vc_.messageOps().resendMessageByObject(subject.row);
-}
-
-void GroupMessageMenu::openMessageInfo(QAction* item) {
-  const std::shared_ptr<MessageProtocol> record = chatmenu::subjectOf(item).record();
-  if (!record) return;
-  vc_.preview().showMessageInfo(record, record->global_id, true, chatpreview::MessageInfoRoom{nullptr, vc_.roomInfo_});
-}
-
-void GroupMessageMenu::onBannedMember(QAction* item) {
-  // The rule is asked again: the member list may have changed since the menu opened.
-  const Subject subject = chatmenu::subjectOf(item);
+void GroupMessageMenu::onBannedMember(const Subject& subject) {
   if (canBeBannedOrUnBannned(subject) == kCanBan) vc_.adminActions().onBannedMember(subject);
 }
 
-void GroupMessageMenu::onUnBannedMember(QAction* item) {
-  const Subject subject = chatmenu::subjectOf(item);
+void GroupMessageMenu::onUnBannedMember(const Subject& subject) {
   if (canBeBannedOrUnBannned(subject) == kCanRelease) vc_.adminActions().onUnBannedMember(subject);
 }
 
 // ---- Delete ----
 
-void GroupMessageMenu::deleteMessage(QAction* item) {
-  const Subject subject = chatmenu::subjectOf(item);
+void GroupMessageMenu::deleteMessage(const Subject& subject) {
   const auto record = subject.record();
   if (!record) return;
   QPointer<GroupIMViewController> weakView(&vc_);

@@ -12,6 +12,7 @@
 
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatMessageCapabilities.h"
+#include "ui/chat/ChatMessageMenu.h"
 #include "ui/chat/ChatMessageSubject.h"
 
 class GroupIMViewController;
@@ -19,7 +20,7 @@ class MessageProtocol;
 class QAction;
 class QMenu;
 
-class GroupMessageMenu {
+class GroupMessageMenu : public ChatMessageMenu {
  public:
   using Subject = ChatMessageSubject;
   // Answers of canBeBannedOrUnBannned.
@@ -31,15 +32,9 @@ class GroupMessageMenu {
   // Members' positions: above 0 holds a role; the owner cannot be banned.
   static constexpr int kOwnerPosition = 11;
 
-  explicit GroupMessageMenu(GroupIMViewController& view) : vc_(view) {}
+  explicit GroupMessageMenu(GroupIMViewController& view);
 
-  // ---- The menu ----
-  // Builds the menu for the subject and pops it up at the mouse pointer (nothing while selecting).
-  void createMenuAndShowByUImodel(const ChatMessageSubject& subject, const QString& selectText);
-  // The menu's items in order, separators included, owned by `owner`.
-  QList<QAction*> createMenuItems(const Subject& subject, const QString& selectText, QObject* owner);
-  // The menu shown last (null once it closed).
-  QMenu* menuForTesting() const;
+  // The menu itself: ui/chat/ChatMessageMenu.h.
 
   // ---- Rules ----
   bool checkModelCanQuote(const Subject& subject);
@@ -70,36 +65,18 @@ class GroupMessageMenu {
   // A sticker of the user's own collection (product 9999).
   bool canSaveCustomSticker(const Subject& subject);
   // The entry's rule for the subject (the table's with the group's facts, or the group's own for
-  // the safe box, stickers and bans) and the action its item triggers; the group sources answer
-  // the menu builder with them.
+  // the safe box, stickers and bans); the group sources answer the menu builder with it and with
+  // actionFor.
   bool allows(chatmenu::Entry entry, const Subject& subject);
-  std::function<void(QAction*)> actionFor(chatmenu::Entry entry);
   // The subject of a ticked record: its row when shown, an album photo as itself.
   Subject subjectForRecord(const std::shared_ptr<MessageProtocol>& record);
 
-  // ---- Item actions, each given the chosen item ----
-  void quoteMessage(QAction* item);
-  void editMessage(QAction* item);
-  void forwardMessage(QAction* item);
-  void copyMessage(QAction* item);
-  void copyPictureByChat(QAction* item);
-  void copyCaptionByChat(QAction* item);
-  void multiCopyMessage(QAction* item);
-  void pinMessage(QAction* item);
-  void remindOthers(QAction* item);
-  void remindMe(QAction* item);
-  void addChatToPost(QAction* item);
-  void addChatToAlbum(QAction* item);
-  void passMessageToKanban(QAction* item);
-  void keepMessageByChat(QAction* item);
-  void onSaveCustomStickerMenu(QAction* item);
-  void downloadMessage(QAction* item);
-  void resendMessage(QAction* item);
-  void openMessageInfo(QAction* item);
-  void onBannedMember(QAction* item);
-  void onUnBannedMember(QAction* item);
+  // A ban or its release, the rule asked again: the member list may have changed since the menu
+  // opened.
+  void onBannedMember(const Subject& subject);
+  void onUnBannedMember(const Subject& subject);
   // "Delete": the delete selection opens with the message ticked.
-  void deleteMessage(QAction* item);
+  void deleteMessage(const Subject& subject);
   // The selection bar's confirm in delete mode: the question, then the deletion.
   void confirmDeleteSelection();
 
@@ -110,11 +87,14 @@ class GroupMessageMenu {
   // rows reload.
   void endSelectMode(bool emptySelection);
 
+ protected:
+  // The work behind each entry: most hand the message to the group's message operations.
+  SubjectAction subjectAction(chatmenu::Entry entry) override;
+
  private:
   // The group as the capability table reads it: its kind, setting, the user's role, the edition.
   chatmenu::Context context() const;
   bool suspended() const;
 
   GroupIMViewController& vc_;
-  QPointer<QMenu> menu_;
 };

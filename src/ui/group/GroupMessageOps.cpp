@@ -20,6 +20,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatMessageDelete.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/IMTableView.h"
@@ -27,9 +28,6 @@
 #include "ui/group/GroupMessageMenu.h"
 
 namespace {
-
-const QString kDeleteForAllFailedKey = QStringLiteral("msg_delete_for_everyone_failed");
-constexpr int kCallKind = 1;
 
 GroupMessageOps::Resender& resenderSlot() {
   static GroupMessageOps::Resender resender;
@@ -69,40 +67,16 @@ struct DeleteWork {
   QString groupIdText;
 };
 
-void hideMessage(const GroupChatPtr& chat, bool showRemoved) {
-  if (!showRemoved) {
-    chat->hide();
-    return;
-  }
-  // The edition shows a removed message as a notice that stays visible.
-  chat->show = 1;
-  chat->clear();
-  chat->messageType = MessageProtocol::kTypeHidden;
-  chat->updateMsgTypeAndTextAndShow();
-  chat->updateGroupLastMessageid();
-  IMManager::instance().pushMessageIncommingInQueue(std::static_pointer_cast<MessageProtocol>(chat));
-}
-
 void hideLocally(const LocalDelete& local, bool showRemoved, const QString& account) {
   if (local.isEmpty()) return;
   const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account);
   for (const GroupChatPtr& chat : local.messages) {
     if (web) web->message_removeResendById(QVariant::fromValue(chat->chatId().value_or(0)), true, false);
-    hideMessage(chat, showRemoved);
+    chatdelete::hideRecord(chat, showRemoved, account);
   }
   for (const AlbumMediaPtr& photo : local.allPhotos)
     if (web) web->message_removeResendById(QVariant::fromValue(photo->chatId().value_or(0)), true, true);
-  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
-  for (const AlbumMediaPtr& photo : local.photos) {
-    if (queue) {
-      queue->inDatabase([&](database::Connection& db) {
-        photo->hideNoNotifyWithDB(db);
-        // The album message goes too once none of its photos is left.
-        photo->checkAllMediaIsAllDelete(db);
-      });
-    }
-    IMManager::instance().pushMessageNeedUpdateInQueue(photo);
-  }
+  for (const AlbumMediaPtr& photo : local.photos) chatdelete::hideRecord(photo, false, account);
 }
 
 }  // namespace
@@ -149,7 +123,7 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
     const bool own = isNeedDeleteForAll && item && item->sender == vc_.senderId();
     LocalDelete& local = own ? work.withdrawn : work.now;
     if (const auto photo = std::dynamic_pointer_cast<AlbumMedia>(item)) {
-      if (!showRemoved && !isNeedDeleteForAll && photo->global_id) work.forMeIds.append(*photo->global_id);
+      if (!isNeedDeleteForAll && photo->global_id) work.forMeIds.append(*photo->global_id);
       local.allPhotos.append(photo);
       if (!showRemoved) local.photos.append(photo);
       reloadGallery = true;
@@ -157,10 +131,8 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
       chatrows::removeRowOf(vc_.rows, *chat);
       const int kind = chat->messageType.value_or(-1);
       if (kind == MessageProtocol::kTypeImage || kind == foundation::kTypeAnnouncementPhoto) reloadGallery = true;
-      // Only what the server holds reaches the other devices, and never call records.
-      if (!showRemoved && !isNeedDeleteForAll && !chat->checkChatIsExpired() && !chat->checkIsSending() &&
-          chat->global_id && kind != kCallKind && kind != foundation::kTypeConference)
-        work.forMeIds.append(*chat->global_id);
+      if (!isNeedDeleteForAll)
+        if (const std::optional<qint64> id = chatdelete::forMeGlobalId(*chat)) work.forMeIds.append(*id);
       local.messages.append(chat);
     } else {
       continue;
@@ -177,14 +149,7 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
   QPointer<GroupIMViewController> weakView(&vc_);
   platform::DispatchQueue::global()->async([work, group, account, weakView] {
     hideLocally(work.now, work.showRemoved, account);
-    if (!work.forMeIds.isEmpty() && !work.groupIdText.isEmpty()) {
-      if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account)) {
-        web->syncDelete_addSetJobWithChatroomName(work.groupIdText, true, work.forMeIds);
-      } else {
-        // Stored for the next run of the delete sync.
-        DNMRIMWebServicer::syncDelete_createJobFromChatroomName(work.groupIdText, true, work.forMeIds, account);
-      }
-    }
+    chatdelete::syncDeleteForMe(work.groupIdText, true, work.forMeIds, account);
     if (work.forEveryone.isEmpty()) return;
     // The manager withdraws only the user's own messages; with none, nothing is sent.
     const LocalDelete withdrawn = work.withdrawn;
@@ -196,33 +161,18 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
             [withdrawn, showRemoved, account] { hideLocally(withdrawn, showRemoved, account); });
         return;
       }
-      platform::DispatchQueue::main()->async([withdrawn, weakView] {
-        if (weakView) weakView->messageOps().deleteForAllFailed(withdrawn.messages);
+      QList<qint64> ids;
+      for (const GroupChatPtr& chat : withdrawn.messages)
+        if (chat->chatId()) ids.append(*chat->chatId());
+      platform::DispatchQueue::main()->async([ids, weakView] {
+        if (weakView)
+          chatdelete::deleteForAllFailed(*weakView, ids,
+                                         [](qint64 id) -> conversation::RecordPtr { return GroupChat::read(id); });
       });
     });
   });
   vc_.reloadMessageTable();
   vc_.updateGoDownButtonAfterDelay();
-}
-
-void GroupMessageOps::deleteForAllFailed(const QList<GroupChatPtr>& kept) {
-  // The other members still have them: said, and their rows come back as they are stored.
-  vc_.showAlert(foundation::localized(kDeleteForAllFailedKey));
-  QList<qint64> ids;
-  for (const GroupChatPtr& chat : kept)
-    if (chat->chatId()) ids.append(*chat->chatId());
-  if (ids.isEmpty()) return;
-  QPointer<GroupIMViewController> weakView(&vc_);
-  platform::DispatchQueue::global()->async([ids, weakView] {
-    QList<GroupChatPtr> shown;
-    for (const qint64 id : ids)
-      if (GroupChatPtr chat = GroupChat::read(id); chat && chat->show.value_or(1) != 0) shown.append(chat);
-    platform::DispatchQueue::main()->async([shown, weakView] {
-      if (!weakView || shown.isEmpty()) return;
-      for (const GroupChatPtr& chat : shown) weakView->rowBuilder().addDataSourceByNewChat(chat);
-      weakView->reloadMessageTable();
-    });
-  });
 }
 
 void GroupMessageOps::deleteMessageByRow(int row, bool isNeedDeleteForAll) {

@@ -82,7 +82,6 @@ class GroupMessageOps {
   static void setDeleteForAllSenderForTesting(DeleteForAllSender sender);
 
  private:
-  void deleteForAllFailed(const QList<std::shared_ptr<GroupChat>>& kept);
   bool canTickForForward(const ChatMessageSubject& subject) const;
   void onForwardConfirm();
   void onCopyConfirm();

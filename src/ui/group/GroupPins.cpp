@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString kGlobalId = QStringLiteral("global_id");
-
 GroupPins::Calls defaultCalls() {
   GroupPins::Calls calls;
   // The manager stores and sends on its own queues.
@@ -53,16 +51,8 @@ void GroupPins::relayoutView() {
   if (atBottom) vc_.tableViewScrollToBottom();
 }
 
-void GroupPins::scrollToPinned(const MessagePtr& message) {
-  vc_.scrollToChat(message, true);
-}
-
 void GroupPins::pinMessageByObject(const IMMessageUIModelPtr& model) {
-  const std::shared_ptr<MessageProtocol> record = model ? model->tag : nullptr;
-  if (!record || !record->global_id) {
-    DLogError("pinMessage: - pinRefChat no global_id");
-    return;
-  }
-  if (!vc_.roomInfo_ || !vc_.roomInfo_->groupId) return;
-  calls().sendPin(record->getMessageString(), *vc_.roomInfo_->groupId, QJsonObject{{kGlobalId, *record->global_id}});
+  const MessagePtr record = pinnableRecord(model);
+  if (!record || !vc_.roomInfo_ || !vc_.roomInfo_->groupId) return;
+  calls().sendPin(record->getMessageString(), *vc_.roomInfo_->groupId, pinInfoOf(*record));
 }

@@ -33,7 +33,6 @@ class GroupPins : public ChatPinList<GroupChat> {
 
  protected:
   void relayoutView() override;
-  void scrollToPinned(const MessagePtr& message) override;
 
  private:
   GroupIMViewController& vc_;

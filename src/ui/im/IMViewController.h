@@ -229,10 +229,6 @@ class IMViewController : public BaseMessageViewController, public IMHeadViewDele
   void onBurnTimeSetButton(QWidget* button);
   void updateInputPlaceHolder();
 
-  using ReadCalls = imview::ReadCalls;  // what read marking asks of the engine
-  static void setReadCallsForTesting(ReadCalls calls);
-  static ReadCalls readCalls();
-
   // ---- The input: keys and commands, drafts, sending what was typed ----
   // The area holding the input text view (the view's layout places the area); the text view,
   // the send button and the suggestions' and drafts' state are the compose bar's (ChatComposeState).

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QThread>
-#include <mutex>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
@@ -27,33 +26,6 @@ namespace {
 constexpr int kUpdateReadState = 3;
 // Length of the hideout prefix "#secretbase_".
 constexpr int kHideoutPrefixLength = 12;
-
-IMViewController::ReadCalls defaultReadCalls() {
-  IMViewController::ReadCalls calls;
-  calls.sendReadTimeToSender = [](const QString& peer) { PersistentIMManager::instance().sendReadTimeToSender(peer); };
-  calls.batchUpdateTTLWithTopic = [](const QString& topic, const QList<ChatPtr>& rows) {
-    PersistentIMManager::instance().batchUpdateTTLWithTopic(topic, rows);
-  };
-  calls.checkUserRead = [](const QString& peer) {
-    const QString account = LoginManager::instance().loginAccountName();
-    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
-      web->checkUserRead(peer);
-  };
-  calls.updateUserProfileRetainTopicMessage = [](const QString& peer) {
-    PersistentIMManager::instance().updateUserProfileRetainTopicMessage(peer);
-  };
-  return calls;
-}
-
-std::mutex& readCallsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-IMViewController::ReadCalls& readCallsSlot() {
-  static IMViewController::ReadCalls calls = defaultReadCalls();
-  return calls;
-}
 
 bool onGuiThread() {
   return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -83,22 +55,6 @@ QString ttlTopic(const std::shared_ptr<Contact>& peer, const QString& account) {
 }
 
 }  // namespace
-
-void IMViewController::setReadCallsForTesting(ReadCalls calls) {
-  const ReadCalls defaults = defaultReadCalls();
-  if (!calls.sendReadTimeToSender) calls.sendReadTimeToSender = defaults.sendReadTimeToSender;
-  if (!calls.batchUpdateTTLWithTopic) calls.batchUpdateTTLWithTopic = defaults.batchUpdateTTLWithTopic;
-  if (!calls.checkUserRead) calls.checkUserRead = defaults.checkUserRead;
-  if (!calls.updateUserProfileRetainTopicMessage)
-    calls.updateUserProfileRetainTopicMessage = defaults.updateUserProfileRetainTopicMessage;
-  std::lock_guard lock(readCallsMutex());
-  readCallsSlot() = std::move(calls);
-}
-
-IMViewController::ReadCalls IMViewController::readCalls() {
-  std::lock_guard lock(readCallsMutex());
-  return readCallsSlot();
-}
 
 bool IMViewController::canMarkRead() const {
   return isVisible() && isActiveWindow();

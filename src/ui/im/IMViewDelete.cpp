@@ -17,51 +17,12 @@
 #include "core/shell/FeatureControl.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatMessageDelete.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
-
-const QString kDeleteForAllFailedKey = QStringLiteral("msg_delete_for_everyone_failed");
-
-// The record is gone for the user: hidden (a photo: its album too once no photo shows), or shown
-// as a removed message where the edition says so.
-void applyLocalDelete(const std::shared_ptr<MessageProtocol>& record, bool showRemoved, const QString& account) {
-  if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) {
-    if (showRemoved) return;
-    const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
-    if (!queue) return;
-    queue->inDatabase([&](database::Connection& db) {
-      photo->hideNoNotifyWithDB(db);
-      photo->checkAllMediaIsAllDelete(db);
-    });
-    IMManager::instance().pushMessageNeedUpdateInQueue(photo);
-    return;
-  }
-  auto chat = std::dynamic_pointer_cast<Chat>(record);
-  if (!chat) return;
-  if (!showRemoved) {
-    chat->hide();
-    return;
-  }
-  chat->show = 1;
-  chat->clear();
-  chat->messageType = MessageProtocol::kTypeHidden;
-  chat->updateMsgTypeAndTextAndShow();
-  chat->updateChatRoomLastMessageid();
-  IMManager::instance().pushMessageIncommingInQueue(std::static_pointer_cast<MessageProtocol>(chat));
-}
-
-// The global id a delete for the user alone takes to the user's other devices: only messages the
-// server holds, and never call records.
-std::optional<qint64> deleteForMeGlobalId(const MessageProtocol& record) {
-  if (dynamic_cast<const AlbumMedia*>(&record)) return record.global_id;
-  if (record.checkChatIsExpired() || record.checkIsSending() || !record.global_id) return std::nullopt;
-  const int kind = record.messageType.value_or(-1);
-  if (kind == MessageProtocol::kTypeCall || kind == foundation::kTypeConference) return std::nullopt;
-  return record.global_id;
-}
 
 IMViewDelete::DeleteForAllSender& deleteForAllSender() {
   static IMViewDelete::DeleteForAllSender sender;
@@ -157,51 +118,30 @@ void IMViewDelete::deleteMessageByDatas(const Records& items, bool isNeedDeleteF
       if (web) web->message_removeResendById(QVariant::fromValue(record->chatId().value_or(0)), false, isPhoto);
       // For everyone: nothing changes here before the sending manager has stored the delete.
       if (isNeedDeleteForAll) continue;
-      if (const std::optional<qint64> id = deleteForMeGlobalId(*record)) forMe.append(*id);
-      applyLocalDelete(record, false, account);
+      if (const std::optional<qint64> id = chatdelete::forMeGlobalId(*record)) forMe.append(*id);
+      chatdelete::hideRecord(record, false, account);
     }
-    if (!forMe.isEmpty()) {
-      if (web) {
-        web->syncDelete_addSetJobWithChatroomName(peerName, false, forMe);
-      } else {
-        DNMRIMWebServicer::syncDelete_createJobFromChatroomName(peerName, false, forMe, account);
-      }
-    }
+    chatdelete::syncDeleteForMe(peerName, false, forMe, account);
     if (!isNeedDeleteForAll || records.isEmpty()) return;
     sendDeleteForAll(records, peerName, [records, showRemoved, account, weakView](bool stored) {
       if (stored) {
         platform::DispatchQueue::global()->async([records, showRemoved, account] {
-          for (const auto& record : records) applyLocalDelete(record, showRemoved, account);
+          for (const auto& record : records) chatdelete::hideRecord(record, showRemoved, account);
         });
         return;
       }
-      platform::DispatchQueue::main()->async([records, weakView] {
-        if (weakView) weakView->messageMenu().deleter().deleteForAllFailed(records);
+      QList<qint64> ids;
+      for (const auto& record : records)
+        if (std::dynamic_pointer_cast<Chat>(record) && record->chatId()) ids.append(*record->chatId());
+      platform::DispatchQueue::main()->async([ids, weakView] {
+        if (weakView)
+          chatdelete::deleteForAllFailed(*weakView, ids,
+                                         [](qint64 id) -> conversation::RecordPtr { return Chat::read(id); });
       });
     });
   });
   vc_.reloadMessageTable();
   vc_.updateGoDownButtonAfterDelay();
-}
-
-void IMViewDelete::deleteForAllFailed(const Records& records) {
-  vc_.showAlert(foundation::localized(kDeleteForAllFailedKey));
-  // The rows come back as the records are stored: the peer still has the messages.
-  QList<qint64> ids;
-  for (const auto& record : records)
-    if (std::dynamic_pointer_cast<Chat>(record) && record->chatId()) ids.append(*record->chatId());
-  if (ids.isEmpty()) return;
-  QPointer<IMViewController> weakView(&vc_);
-  platform::DispatchQueue::global()->async([ids, weakView] {
-    QList<ChatPtr> stored;
-    for (const qint64 id : ids)
-      if (ChatPtr chat = Chat::read(id); chat && chat->show.value_or(1) != 0) stored.append(chat);
-    platform::DispatchQueue::main()->async([stored, weakView] {
-      if (!weakView) return;
-      for (const ChatPtr& chat : stored) weakView->addDataSourceByNewChat(chat);
-      weakView->reloadMessageTable();
-    });
-  });
 }
 
 void IMViewDelete::deleteMessageByRow(int row, bool isNeedDeleteForAll) {

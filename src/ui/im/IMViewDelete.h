@@ -56,8 +56,6 @@ class IMViewDelete {
   void restoreQuote(qint64 quoteGlobalId);
   // Step one of a deletion on the GUI thread: the row leaves the list, the date label moves on.
   void removeRowOf(const std::shared_ptr<MessageProtocol>& record);
-  // A delete for everyone that could not be stored: said, and the rows shown again.
-  void deleteForAllFailed(const Records& records);
 
   IMViewController& vc_;
 };

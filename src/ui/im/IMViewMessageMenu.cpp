@@ -1,5 +1,5 @@
-// The message menu: building it for one message, popping it up, the right-clicks that open it,
-// and the thin actions behind its entries (most hand the message to the work that owns them).
+// The message menu: the right-clicks that open it and the work behind its entries (most hand
+// the message to the part of the view that owns it).
 #include "ui/im/IMViewMessageMenu.h"
 
 #include <QAction>
@@ -29,7 +29,7 @@ immenu::Services& storedServices() {
 
 }  // namespace
 
-IMViewMessageMenu::IMViewMessageMenu(IMViewController& view) : vc_(view) {}
+IMViewMessageMenu::IMViewMessageMenu(IMViewController& view) : ChatMessageMenu(view), vc_(view) {}
 
 IMViewMessageMenu::~IMViewMessageMenu() = default;
 
@@ -41,24 +41,7 @@ const immenu::Services& IMViewMessageMenu::services() {
   return storedServices();
 }
 
-QMenu* IMViewMessageMenu::menuForTesting() const {
-  return menu_;
-}
-
 // ---- Opening ----
-
-void IMViewMessageMenu::createMenuAndShowByUImodel(const MenuModel& model, const QString& selectText) {
-  if (vc_.messageSelecting() || model.isEmpty()) return;
-  menu_ = chatmenu::popUpMenu(*vc_.source(), chatmenu::MenuRequest{model, selectText});
-}
-
-QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const QString& selectText, QObject* owner) {
-  return chatmenu::buildMenuItems(*vc_.source(), chatmenu::MenuRequest{model, selectText}, owner);
-}
-
-std::function<void(QAction*)> IMViewMessageMenu::actionFor(chatmenu::Entry entry) {
-  return chatmenu::chatAction(*this, entry);
-}
 
 void IMViewMessageMenu::openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip) {
   const int row = vc_.tableView()->rowForView(cell);
@@ -89,10 +72,6 @@ void IMViewMessageMenu::rightClickTextItem(IMMessageTextItem* item, const QStrin
   }
 }
 
-IMViewMessageMenu::MenuModel IMViewMessageMenu::modelOf(QAction* item) {
-  return chatmenu::subjectOf(item);
-}
-
 IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared_ptr<MessageProtocol>& record) {
   if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) return MenuModel{nullptr, photo};
   if (!record) return {};
@@ -105,106 +84,63 @@ IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared
   return MenuModel{row, nullptr};
 }
 
-// ---- Thin actions ----
+// ---- The work behind the entries ----
 
-void IMViewMessageMenu::quoteMessage(QAction* item) {
-  const MenuModel model = modelOf(item);
-  if (model.row) {
-    vc_.quoteEdit().quoteMessageByObject(model.row);
-  } else if (model.photo) {
-    vc_.quoteEdit().quoteMessageByObject(model.photo);
+ChatMessageMenu::SubjectAction IMViewMessageMenu::subjectAction(chatmenu::Entry entry) {
+  using chatmenu::Entry;
+  IMViewController& vc = vc_;
+  // The work of later parts, registered as services.
+  const auto hook = [&vc](auto member, const char* what) -> SubjectAction {
+    return [&vc, member, what](const MenuModel& model) { chatmenu::runHook(services().*member, vc, model, what); };
+  };
+  switch (entry) {
+    case Entry::Reply:
+      return onRowOrPhoto([&vc](const auto& target) { vc.quoteEdit().quoteMessageByObject(target); });
+    case Entry::Edit:
+      return onRowOrPhoto([&vc](const auto& target) { vc.quoteEdit().editMessageByObject(target); });
+    case Entry::Forward:
+      return hook(&immenu::Services::forwardMessage, "forwardMessage");
+    case Entry::CopyPicture:
+      return onRowOrPhoto([&vc](const auto& target) { vc.save().copyPictureByObject(target); });
+    case Entry::CopyCaption:
+      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.save().copyCaptionByObject(row); });
+    case Entry::MultiCopy:
+      return hook(&immenu::Services::multiCopyMessage, "multiCopyMessage");
+    case Entry::Pin:
+      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.pins().pinMessageByObject(row); });
+    case Entry::Reminder:
+      return hook(&immenu::Services::remindMe, "remindMe");
+    case Entry::RemindOthers:
+      return hook(&immenu::Services::remindOthers, "remindOthers");
+    case Entry::AddToPost:
+      return hook(&immenu::Services::addChatToPost, "addChatToPost");
+    case Entry::AddToAlbum:
+      return hook(&immenu::Services::addChatToAlbum, "addChatToAlbum");
+    case Entry::AddToKanban:
+      return [this](const MenuModel& model) { passMessageToKanban(model); };
+    case Entry::SafeBox:
+      return hook(&immenu::Services::keepMessageByChat, "keepMessageByChat");
+    case Entry::SaveSticker:
+      return hook(&immenu::Services::onSaveCustomStickerMenu, "onSaveCustomStickerMenu");
+    case Entry::Download:
+      return onRowOrPhoto([&vc](const auto& target) { vc.save().saveAsFileByObject(target); });
+    case Entry::Resend:
+      return [this](const MenuModel& model) { deleter().resendMessageByObject(model); };
+    case Entry::ReadInfo:
+      return [&vc](const MenuModel& model) {
+        const std::shared_ptr<MessageProtocol> record = model.record();
+        if (!record) return;
+        if (!services().showMessageInfo) return chatmenu::logUnavailable("showMessageInfo");
+        services().showMessageInfo(vc, record, record->global_id, false, vc.roomInfo);
+      };
+    case Entry::Delete:
+      return [this](const MenuModel& model) { deleter().deleteMessage(model); };
+    default:
+      return {};
   }
 }
 
-void IMViewMessageMenu::editMessage(QAction* item) {
-  const MenuModel model = modelOf(item);
-  if (model.row) {
-    vc_.quoteEdit().editMessageByObject(model.row);
-  } else if (model.photo) {
-    vc_.quoteEdit().editMessageByObject(model.photo);
-  }
-}
-
-void IMViewMessageMenu::forwardMessage(QAction* item) {
-  chatmenu::runHook(services().forwardMessage, vc_, modelOf(item), "forwardMessage");
-}
-
-void IMViewMessageMenu::copyMessage(QAction* item) {
-  chatmenu::copyText(item ? item->data().toString() : QString());
-}
-
-void IMViewMessageMenu::copyPictureByChat(QAction* item) {
-  const MenuModel model = modelOf(item);
-  if (model.row) {
-    vc_.save().copyPictureByObject(model.row);
-  } else if (model.photo) {
-    vc_.save().copyPictureByObject(model.photo);
-  }
-}
-
-void IMViewMessageMenu::copyCaptionByChat(QAction* item) {
-  if (const MenuModel model = modelOf(item); model.row) vc_.save().copyCaptionByObject(model.row);
-}
-
-void IMViewMessageMenu::multiCopyMessage(QAction* item) {
-  chatmenu::runHook(services().multiCopyMessage, vc_, modelOf(item), "multiCopyMessage");
-}
-
-void IMViewMessageMenu::pinMessage(QAction* item) {
-  if (const MenuModel model = modelOf(item); model.row) vc_.pins().pinMessageByObject(model.row);
-}
-
-void IMViewMessageMenu::remindOthers(QAction* item) {
-  chatmenu::runHook(services().remindOthers, vc_, modelOf(item), "remindOthers");
-}
-
-void IMViewMessageMenu::remindMe(QAction* item) {
-  chatmenu::runHook(services().remindMe, vc_, modelOf(item), "remindMe");
-}
-
-void IMViewMessageMenu::addChatToPost(QAction* item) {
-  chatmenu::runHook(services().addChatToPost, vc_, modelOf(item), "addChatToPost");
-}
-
-void IMViewMessageMenu::addChatToAlbum(QAction* item) {
-  chatmenu::runHook(services().addChatToAlbum, vc_, modelOf(item), "addChatToAlbum");
-}
-
-void IMViewMessageMenu::keepMessageByChat(QAction* item) {
-  chatmenu::runHook(services().keepMessageByChat, vc_, modelOf(item), "keepMessageByChat");
-}
-
-void IMViewMessageMenu::onSaveCustomStickerMenu(QAction* item) {
-  chatmenu::runHook(services().onSaveCustomStickerMenu, vc_, modelOf(item), "onSaveCustomStickerMenu");
-}
-
-void IMViewMessageMenu::downloadMessage(QAction* item) {
-  const MenuModel model = modelOf(item);
-  if (model.row) {
-    vc_.save().saveAsFileByObject(model.row);
-  } else if (model.photo) {
-    vc_.save().saveAsFileByObject(model.photo);
-  }
-}
-
-void IMViewMessageMenu::resendMessage(QAction* item) {
-  vc_.messageMenu().deleter().resendMessageByObject(modelOf(item));
-}
-
-void IMViewMessageMenu::deleteMessage(QAction* item) {
-  vc_.messageMenu().deleter().deleteMessage(modelOf(item));
-}
-
-void IMViewMessageMenu::openMessageInfo(QAction* item) {
-  const MenuModel model = modelOf(item);
-  const std::shared_ptr<MessageProtocol> record = model.record();
-  if (!record) return;
-  if (!services().showMessageInfo) return chatmenu::logUnavailable("showMessageInfo");
-  services().showMessageInfo(vc_, record, record->global_id, false, vc_.roomInfo);
-}
-
-void IMViewMessageMenu::passMessageToKanban(QAction* item) {
-  const MenuModel model = modelOf(item);
+void IMViewMessageMenu::passMessageToKanban(const MenuModel& model) {
   if (model.isEmpty()) return;
   QPointer<IMViewController> weakView(&vc_);
   beginSelectMode(

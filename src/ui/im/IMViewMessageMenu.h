@@ -11,6 +11,7 @@
 
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatMessageCapabilities.h"
+#include "ui/chat/ChatMessageMenu.h"
 #include "ui/chat/ChatMessageSubject.h"
 #include "ui/im/IMViewMessageMenuServices.h"
 
@@ -25,27 +26,20 @@ namespace immenu {
 using MenuModel = ChatMessageSubject;
 }  // namespace immenu
 
-class IMViewMessageMenu {
+class IMViewMessageMenu : public ChatMessageMenu {
  public:
   using MenuModel = immenu::MenuModel;
 
   explicit IMViewMessageMenu(IMViewController& view);
-  ~IMViewMessageMenu();
+  ~IMViewMessageMenu() override;
 
-  // ---- Opening the menu ----
-  // Builds the menu for the model and pops it up at the mouse; nothing in select mode.
-  void createMenuAndShowByUImodel(const MenuModel& model, const QString& selectText);
-  // The menu's items in order, separators included, owned by `owner` (the Delete title is red:
-  // its item carries the colour as the "titleColor" property).
-  QList<QAction*> createMenuItems(const MenuModel& model, const QString& selectText, QObject* owner);
+  // ---- Opening the menu (ui/chat/ChatMessageMenu.h) ----
   // A right-click on a cell: its row's menu (a welcome-tip row opens none); with a selected text.
   void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell);
   void tableViewDidRightClickImageByCell(IMTableCellView* cell);
   void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selectString);
   // A right click in a row's text item (its bubble's text), with the selected text.
   void rightClickTextItem(IMMessageTextItem* item, const QString& selectString);
-  // The menu shown last (null once it closed).
-  QMenu* menuForTesting() const;
 
   // ---- Rules: what the message allows ----
   bool checkModelCanQuote(const MenuModel& model);
@@ -71,34 +65,11 @@ class IMViewMessageMenu {
   bool canQuickUnsend(const IMMessageUIModel& row);
   // The edit window: whole minutes (cut to minute starts) from the reference time to now.
   static constexpr qint64 kEditWindowMinutes = chatmenu::kEditWindowMinutes;
-  // The entry's rule for the model (the table's, or the services' for the safe box and stickers)
-  // and the action its item triggers; the one-to-one source answers the menu builder with them.
+  // The entry's rule for the model (the table's, or the services' for the safe box and stickers);
+  // the one-to-one source answers the menu builder with it and with actionFor.
   bool allows(chatmenu::Entry entry, const MenuModel& model);
-  std::function<void(QAction*)> actionFor(chatmenu::Entry entry);
   // The model of a ticked record: its row when it is shown, an album photo as itself.
   MenuModel modelForRecord(const std::shared_ptr<MessageProtocol>& record);
-
-  // ---- Thin actions, each given the chosen item ----
-  void quoteMessage(QAction* item);
-  void editMessage(QAction* item);
-  void forwardMessage(QAction* item);
-  void copyMessage(QAction* item);
-  void copyPictureByChat(QAction* item);
-  void copyCaptionByChat(QAction* item);
-  void multiCopyMessage(QAction* item);
-  void pinMessage(QAction* item);
-  void remindOthers(QAction* item);
-  void remindMe(QAction* item);
-  void addChatToPost(QAction* item);
-  void addChatToAlbum(QAction* item);
-  // Select mode 3: the card is made of the ticked messages once confirmed.
-  void passMessageToKanban(QAction* item);
-  void keepMessageByChat(QAction* item);
-  void onSaveCustomStickerMenu(QAction* item);
-  void downloadMessage(QAction* item);
-  void resendMessage(QAction* item);
-  void openMessageInfo(QAction* item);
-  void deleteMessage(QAction* item);
 
   // Select mode started from the menu (deleting, a kanban card): the bar shows, a quote or edit
   // bar closes, the input area and the tool bar hide, and the model's record is the one ticked.
@@ -114,9 +85,14 @@ class IMViewMessageMenu {
   static void setServices(immenu::Services services);
   static const immenu::Services& services();
 
+ protected:
+  // The work behind each entry: most hand the message to the part of the view that owns it.
+  SubjectAction subjectAction(chatmenu::Entry entry) override;
+
  private:
   void openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip);
-  static MenuModel modelOf(QAction* item);
+  // Select mode 3: the card is made of the ticked messages once confirmed.
+  void passMessageToKanban(const MenuModel& model);
   // The conversation as the capability table reads it: the peer, the board, the edition.
   chatmenu::Context context() const;
   bool botPeer() const;
@@ -126,6 +102,5 @@ class IMViewMessageMenu {
   void showInputArea(bool shown);
 
   IMViewController& vc_;
-  QPointer<QMenu> menu_;
   std::unique_ptr<IMViewDelete> deleter_;
 };

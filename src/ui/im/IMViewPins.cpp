@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kGlobalId = QStringLiteral("global_id");
 const QString kPinFailedKey = QStringLiteral("msg_pin_failed");
 
 std::optional<double>& graceForTesting() {
@@ -122,21 +121,11 @@ void IMViewPins::relayoutView() {
   vc_.viewDidLayout();
 }
 
-void IMViewPins::scrollToPinned(const MessagePtr& message) {
-  vc_.scrollToChat(message, true);
-}
-
 // ---- Pinning ----
 
 void IMViewPins::pinMessageByObject(const IMMessageUIModelPtr& model) {
-  const std::shared_ptr<MessageProtocol> record = model ? model->tag : nullptr;
-  if (!record || !record->global_id) {
-    DLogError("pinMessage: - pinRefChat no global_id");
-    return;
-  }
+  const MessagePtr record = pinnableRecord(model);
   const std::shared_ptr<Contact> peer = vc_.peerContact();
-  if (!peer) return;
-  QJsonObject pinInfo;
-  pinInfo.insert(kGlobalId, *record->global_id);
-  PersistentIMManager::instance().sendMessagePinInfo(record->getMessageString(), peer->accountName, pinInfo);
+  if (!record || !peer) return;
+  PersistentIMManager::instance().sendMessagePinInfo(record->getMessageString(), peer->accountName, pinInfoOf(*record));
 }

@@ -36,7 +36,6 @@ class IMViewPins : public ChatPinList<Chat> {
 
  protected:
   void relayoutView() override;
-  void scrollToPinned(const MessagePtr& message) override;
 
  private:
   // Reads the pins off the GUI thread after hiding `hide` there, and applies them.
