@@ -36,6 +36,7 @@
 #include "ui/cells/RichText.h"
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/BaseMessageModel.h"
+#include "ui/chat/BaseMessageViewControllerDelegate.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/chat/ChatReadCalls.h"
 #include "ui/chat/ConversationSource.h"
@@ -74,28 +75,6 @@ class ReminderSelectionViewController;
 class ResizableCustomTittleWindowController;
 class ScreenCaptureEditViewController;
 class ScreenCaptureEditViewControllerDelegate;
-
-// What a chat view asks of the main window. Every operation is optional: the defaults are what a
-// main window that does not answer gives (nothing happens).
-class BaseMessageViewControllerDelegate {
- public:
-  virtual ~BaseMessageViewControllerDelegate() = default;
-  virtual void onStickerButtonClick(class BaseMessageViewController* /*vc*/, QWidget* /*stickerButton*/) {}
-  // contact (the peer, or null for groups), the room, its room-id text, usage type (1 or 2 post,
-  // 3 or 4 album), preset text, media and files (each may be empty).
-  virtual void onCreateNote(const std::shared_ptr<Contact>& /*contact*/, const QVariant& /*roomInfo*/,
-                            const QString& /*roomId*/, int /*usageType*/, const QString& /*preSetText*/,
-                            const QVariantList& /*presetMedias*/, const QVariantList& /*preSetFiles*/) {}
-  virtual void onAddToAlbum(const std::shared_ptr<Contact>& /*contact*/, const QVariant& /*roomInfo*/,
-                            const QString& /*roomId*/, int /*usageType*/, const QVariantList& /*presetMedias*/) {}
-  virtual void didPostOpen(const QVariant& /*post*/, class BaseMessageViewController* /*vc*/) {}
-  virtual void didPostEdit(const QVariant& /*post*/, class BaseMessageViewController* /*vc*/) {}
-  virtual void didChooseAlbum(const QVariant& /*post*/, class BaseMessageViewController* /*vc*/) {}
-  virtual void resizeWindow(class BaseMessageViewController* /*vc*/) {}
-  virtual void reloadAfterChange() {}
-  // The object whose lifetime bounds the delegate (the main window's controller).
-  virtual QObject* delegateObject() = 0;
-};
 
 class BaseMessageViewController : public DNMRAlertBaseViewController,
                                   public IMTableViewDataSource,
@@ -678,17 +657,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // does nothing.
   bool checkCaculator(const QString& text, QTextEdit* textView);
   bool checkCaculator(const QString& text, QPlainTextEdit* textView);
-  // The expression with its thousands separators (valid ones in the current locale) removed;
-  // std::nullopt when any comma is not one.
-  static std::optional<QString> checkNumberValid(const QString& expression);
-  // The result text the calculator writes for `text` whose sign stands at `position`;
-  // std::nullopt when there is none.
-  static std::optional<QString> calculatorResult(const QString& text, qsizetype position);
-  // A result in the locale's currency-style format without a symbol: grouping, the currency's
-  // usual fraction digits, never more than two.
-  static QString calculatorResultText(double value, const QLocale& locale);
-  // Results must stay below this.
-  static constexpr double kCalculatorLimit = 9999999999999.99;
 
  Q_SIGNALS:
   // An album's items arrived after its row was asked for; build the row again.

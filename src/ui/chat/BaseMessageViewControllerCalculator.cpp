@@ -11,6 +11,7 @@
 #include "core/foundation/CalcExpression.h"
 #include "core/foundation/StringUtil.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatCalculator.h"
 
 namespace {
 
@@ -106,7 +107,9 @@ QString roundedDecimal(const QString& decimal) {
 
 }  // namespace
 
-QString BaseMessageViewController::calculatorResultText(double value, const QLocale& locale) {
+namespace chatcalculator {
+
+QString calculatorResultText(double value, const QLocale& locale) {
   const QString currency = locale.currencySymbol(QLocale::CurrencyIsoCode);
   const int minDigits = wholeUnitCurrencies().contains(currency) ? 0 : kMaxFractionDigits;
 
@@ -121,7 +124,7 @@ QString BaseMessageViewController::calculatorResultText(double value, const QLoc
   return grouped.toString(shown, 'f', digits);
 }
 
-std::optional<QString> BaseMessageViewController::checkNumberValid(const QString& expression) {
+std::optional<QString> checkNumberValid(const QString& expression) {
   QString result = expression;
   const QLocale locale;
   for (qsizetype comma = result.indexOf(u','); comma >= 0; comma = result.indexOf(u',')) {
@@ -135,7 +138,7 @@ std::optional<QString> BaseMessageViewController::checkNumberValid(const QString
   return result;
 }
 
-std::optional<QString> BaseMessageViewController::calculatorResult(const QString& text, qsizetype position) {
+std::optional<QString> calculatorResult(const QString& text, qsizetype position) {
   if (position < 0 || position >= text.size()) return std::nullopt;
 
   QString line = text.left(position + 1);
@@ -168,6 +171,8 @@ std::optional<QString> BaseMessageViewController::calculatorResult(const QString
   return result;
 }
 
+}  // namespace chatcalculator
+
 namespace {
 
 // Writes " result " at the caret of a text view and leaves the caret before it, where the
@@ -177,7 +182,7 @@ void writeCalculatorResult(const QString& text, TextView* textView) {
   if (!textView) return;
   QTextCursor caret = textView->textCursor();
   const qsizetype position = caret.selectionStart();
-  const std::optional<QString> result = BaseMessageViewController::calculatorResult(text, position);
+  const std::optional<QString> result = chatcalculator::calculatorResult(text, position);
   if (!result) return;
   QTextCursor writer(textView->document());
   writer.setPosition(static_cast<int>(position));

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatCalculator.h"
 
 namespace {
 
@@ -156,15 +157,15 @@ TEST_F(CalculatorTest, PlainTextViewAndBadCalls) {
   EXPECT_FALSE(view.checkCaculator(QStringLiteral("1+2="), &input));
   EXPECT_EQ(input.toPlainText(), QStringLiteral("1+2 and some more"));
   EXPECT_FALSE(view.checkCaculator(QStringLiteral("1+2="), static_cast<QTextEdit*>(nullptr)));
-  EXPECT_FALSE(BaseMessageViewController::calculatorResult(QStringLiteral("1+2="), -1));
+  EXPECT_FALSE(chatcalculator::calculatorResult(QStringLiteral("1+2="), -1));
 }
 
 TEST_F(CalculatorTest, ThousandsSeparators) {
   QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-  EXPECT_EQ(BaseMessageViewController::checkNumberValid(QStringLiteral("1,234+5,678")), QStringLiteral("1234+5678"));
-  EXPECT_EQ(BaseMessageViewController::checkNumberValid(QStringLiteral("12+3")), QStringLiteral("12+3"));
-  EXPECT_FALSE(BaseMessageViewController::checkNumberValid(QStringLiteral("1,234+5,67")));
-  EXPECT_FALSE(BaseMessageViewController::checkNumberValid(QStringLiteral("1,2,345")));
+  EXPECT_EQ(chatcalculator::checkNumberValid(QStringLiteral("1,234+5,678")), QStringLiteral("1234+5678"));
+  EXPECT_EQ(chatcalculator::checkNumberValid(QStringLiteral("12+3")), QStringLiteral("12+3"));
+  EXPECT_FALSE(chatcalculator::checkNumberValid(QStringLiteral("1,234+5,67")));
+  EXPECT_FALSE(chatcalculator::checkNumberValid(QStringLiteral("1,2,345")));
 }
 
 }  // namespace
