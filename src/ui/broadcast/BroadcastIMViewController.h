@@ -6,7 +6,7 @@
 // Where the code lives:
 //   BroadcastIMViewController.cpp          construction, the views, the message table, release
 //   BroadcastIMViewControllerLayout.cpp    dressing of the views, the header, the wallpaper, layout
-//   BroadcastIMViewControllerLife.cpp      loading, showing, hiding; the observers
+//   BroadcastIMViewControllerLife.cpp      loading and showing; the observers
 //   BroadcastIMViewControllerLoad.cpp      the list's page, row order, live updates
 //   BroadcastIMViewControllerScroll.cpp    scrolling, the date tip, the go-down button
 //   BroadcastIMViewRows*.cpp               records into rows, kind by kind
@@ -38,6 +38,7 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
+#include "ui/chat/ChatViewLater.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
@@ -59,6 +60,7 @@ class BroadcastActions;
 class BroadcastListMenu;
 
 class BroadcastIMViewController : public BaseMessageViewController,
+                                  public chatview::LaterHooks<broadcastlater::Later>,
                                   public BroadcastRowContext,
                                   public IMTableViewDataSource,
                                   public IMTableCellViewDelegate,
@@ -114,7 +116,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   IMDateTipView* dateTipView() const { return dateTipView_; }
   void customUI();
   void updateHeadView();
-  void configTableView();
   void configStickerRecommendCollectionView();
   // The list's wallpaper, "wallpaper_broadcast", behind a clear table.
   void updateBGImageView();
@@ -124,10 +125,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void viewDidLoad() override;
   void viewWillAppear() override;
   void viewDidAppear() override;
-  void viewDidDisappear() override;
-  void viewDidLayout();
   QTimer* refreshTimerForTesting() const { return refreshTimer_; }
-  void setupMessageMutiUpdateNotification();
 
   // ---- Loading, order and live updates ----
   static constexpr int kPageSize = 15;
@@ -142,7 +140,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   int addDataSourceByNewChat(const BroadcastChatPtr& record);
   // "NOTIFICATION_MESSAGE_UPDATED_MUTLI" of this list: rows take their new records in place; a
   // row whose sending state changed moves to its sorted place.
-  void messagesUpdatedMulti(const platform::Notification& notification);
+  void messagesUpdatedMulti(const platform::Notification& notification) override;
 
   // ---- Scrolling, date tip, go-down button ----
   // (The date tip and the go-down button's state are the base's.)
@@ -170,7 +168,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   double imMessageItemGetMaxWidth(IMMessageItem* item) override;
   QObject* delegateObject() override { return this; }
   QObject* headViewDelegateObject() override { return this; }
-  QAbstractScrollArea* getMainScrollView() override;
   // The base's part, then the whole table again.
   void reloadMessageTable() override;
   // The row of a cell shown by the table; -1 when it shows none.
@@ -195,15 +192,9 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void onHeadViewSettingButton() override;
   void onHeadViewAvatarImgOrLabel() override;
   bool checkShouldCloseChatRoomByESC() override;
-  void didCloseWindow(CustomTittleWindowController* windowController) override;
   void closeAllSubWindow() override;
   void onGlobalDragStart() override;
   void onGlobalDragEnd() override;
-
-  // ---- Later work ----
-  using Later = broadcastlater::Later;
-  static void setLater(Later later);
-  static const Later& later();
 
   // ---- What the view asks of the account's web servicer; tests record the calls ----
   struct SendCalls {
@@ -213,9 +204,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   static void setSendCallsForTesting(SendCalls calls);
   static SendCalls sendCalls();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   BroadcastSource source_{*this};
   ChatComposeBar composeBar_{*this, *this};
@@ -224,18 +212,13 @@ class BroadcastIMViewController : public BaseMessageViewController,
     QList<BroadcastChatPtr> unfinished;
   };
   void applyPage(PageRecords& records);
-  void buildViews();
   void buildLayoutViews();
-  using Token = platform::NotificationCenter::ObserverToken;
+  friend class BroadcastSource;
 
   BroadcastIMViewRows rowBuilder_;
-  IMTableView* tableView_ = nullptr;
-  IMDateTipView* dateTipView_ = nullptr;
-  QPointer<QTimer> refreshTimer_;
   std::shared_ptr<DNMRIMWebServicer> webServicer_;
   quint64 loadGeneration_ = 0;
   quint64 appliedGeneration_ = 0;
-  Token imMessageMutiUpdateNotificationObject = 0;
   bool boundsObserved_ = false;
 
   std::shared_ptr<BroadcastSend> sending_;

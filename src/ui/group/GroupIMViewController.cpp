@@ -1,8 +1,5 @@
-// Construction, the views of the group chat view, the message table's rows and heights, the
-// hooks of later work and release.
+// Construction, the message table's rows and heights of the group chat view, and release.
 #include "ui/group/GroupIMViewController.h"
-
-#include <QResizeEvent>
 
 #include "core/foundation/Log.h"
 #include "core/rooms/AlbumMedia.h"
@@ -20,20 +17,7 @@ constexpr double kEditedMarkHeight = 30;
 // The introductory end-to-end tip row, never selectable.
 constexpr int kIntroductionTipKind = 302;
 
-GroupIMViewController::Later& laterHooks() {
-  static GroupIMViewController::Later hooks;
-  return hooks;
-}
-
 }  // namespace
-
-void GroupIMViewController::setLater(Later later) {
-  laterHooks() = std::move(later);
-}
-
-const GroupIMViewController::Later& GroupIMViewController::later() {
-  return laterHooks();
-}
 
 GroupIMViewController::GroupIMViewController(QWidget* parent)
     : BaseMessageViewController(parent), rowBuilder_(*this), speakLimits_(std::make_unique<GroupSpeakLimits>(*this)) {
@@ -54,27 +38,6 @@ GroupIMViewController::~GroupIMViewController() {
   rows.clear();
   if (textView) textView->document()->clearUndoRedoStacks();
   roomInfo_.reset();
-}
-
-void GroupIMViewController::buildViews() {
-  tableView_ = new IMTableView(this);
-  dateTipView_ = new IMDateTipView(this);
-  dateTipView_->hide();
-  buildLayoutViews();
-}
-
-void GroupIMViewController::configTableView() {
-  // Heights come from the rows; the cells of every kind the group rows use are made on demand.
-  for (int k = 0; k <= static_cast<int>(cells::CellKind::GroupAnnounce); ++k) {
-    const auto kind = static_cast<cells::CellKind>(k);
-    tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
-  }
-  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
-}
-
-void GroupIMViewController::resizeEvent(QResizeEvent* event) {
-  BaseMessageViewController::resizeEvent(event);
-  viewDidLayout();
 }
 
 bool GroupIMViewController::showBubbleColor() const {
@@ -203,10 +166,6 @@ double GroupIMViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item*/) 
   return width;
 }
 
-QAbstractScrollArea* GroupIMViewController::getMainScrollView() {
-  return tableView_;
-}
-
 void GroupIMViewController::reloadMessageTable() {
   // Setting the source reloads the table.
   tableView_->setDataSource(this);
@@ -223,11 +182,6 @@ void GroupIMViewController::doubleClickEntireCellView(IMTableCellView* cell) {
   if (row < 0 || row >= rows.size() || messageSelecting()) return;
   const IMMessageUIModelPtr model = rows[row];
   if (messageMenu().checkModelCanQuote({model, nullptr})) messageOps().quoteMessageByObject({model, nullptr});
-}
-
-bool GroupIMViewController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize) onWindowResize();
-  return BaseMessageViewController::eventFilter(watched, event);
 }
 
 void GroupIMViewController::onWindowResize() {

@@ -74,6 +74,12 @@ class GroupSource : public ConversationSource {
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  void buildViewsOverTable() override;
+  QList<cells::CellKind> tableCellKinds() const override;
+  void layoutFrame() override;
+  void ownWindowResized() override;
+  void windowActivated() override;
+  void viewHidden() override;
 
  protected:
   GroupIMViewController& view_;

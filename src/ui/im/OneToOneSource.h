@@ -77,6 +77,14 @@ class OneToOneSource : public ConversationSource {
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  void buildViewsOverTable() override;
+  QList<cells::CellKind> tableCellKinds() const override;
+  void layoutFrame() override;
+  void tableConfigured() override;
+  void ownWindowResized() override;
+  void windowActivated() override;
+  void viewHidden() override;
+  bool kindWindowClosed(CustomTittleWindowController* window) override;
 
  private:
   IMViewController& view_;
