@@ -1,8 +1,6 @@
-// Construction, the views of the broadcast chat view, the parts and the
-// hooks of later work, and release.
+// Construction of the broadcast chat view, its parts and release.
 #include "ui/broadcast/BroadcastIMViewController.h"
 
-#include <QResizeEvent>
 #include <mutex>
 
 #include "core/engine/DNMRIMSystem.h"
@@ -20,11 +18,6 @@
 #include "ui/foundation/IMTextView.h"
 
 namespace {
-
-BroadcastIMViewController::Later& laterHooks() {
-  static BroadcastIMViewController::Later hooks;
-  return hooks;
-}
 
 BroadcastIMViewController::SendCalls defaultSendCalls() {
   BroadcastIMViewController::SendCalls calls;
@@ -55,14 +48,6 @@ Part& made(std::shared_ptr<Part>& part, BroadcastIMViewController& view) {
 }
 
 }  // namespace
-
-void BroadcastIMViewController::setLater(Later later) {
-  laterHooks() = std::move(later);
-}
-
-const BroadcastIMViewController::Later& BroadcastIMViewController::later() {
-  return laterHooks();
-}
 
 void BroadcastIMViewController::setSendCallsForTesting(SendCalls calls) {
   if (!calls.sendMessageWithChat) calls.sendMessageWithChat = defaultSendCalls().sendMessageWithChat;
@@ -100,35 +85,8 @@ std::shared_ptr<DNMRIMWebServicer> BroadcastIMViewController::IMWebServicer() {
   return webServicer_;
 }
 
-void BroadcastIMViewController::buildViews() {
-  backgroundView = new IMBackgroundView(this);
-  tableView_ = new IMTableView(this);
-  dateTipView_ = new IMDateTipView(this);
-  dateTipView_->hide();
-  buildLayoutViews();
-  dragView = new IMDragView(this);
-  dragView->hide();
-}
-
-void BroadcastIMViewController::configTableView() {
-  // Heights come from the rows; the cells of the kinds broadcast rows use are made on demand.
-  for (const cells::CellKind kind :
-       {cells::CellKind::ImageOutgoing, cells::CellKind::Outgoing, cells::CellKind::FileOutgoing,
-        cells::CellKind::CustomOutgoing, cells::CellKind::GroupAnnounce})
-    tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
-  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
-  tableView_->setDataSource(this);
-}
-
-void BroadcastIMViewController::resizeEvent(QResizeEvent* event) {
-  BaseMessageViewController::resizeEvent(event);
-  viewDidLayout();
-}
-
 // ---- The message table ----
 
-QAbstractScrollArea* BroadcastIMViewController::getMainScrollView() {
-  return tableView_;
 }
 
 // ---- Parts ----
@@ -159,10 +117,6 @@ void BroadcastIMViewController::onHeadViewAvatarImgOrLabel() {
 }
 bool BroadcastIMViewController::checkShouldCloseChatRoomByESC() {
   return inputTools().checkShouldCloseChatRoomByESC();
-}
-void BroadcastIMViewController::didCloseWindow(CustomTittleWindowController* windowController) {
-  if (inputTools().didCloseWindow(windowController)) return;
-  BaseMessageViewController::didCloseWindow(windowController);
 }
 void BroadcastIMViewController::closeAllSubWindow() {
   BaseMessageViewController::closeAllSubWindow();

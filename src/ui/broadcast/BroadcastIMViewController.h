@@ -6,7 +6,7 @@
 // Where the code lives:
 //   BroadcastIMViewController.cpp          construction, the views, the parts, release
 //   BroadcastIMViewControllerLayout.cpp    dressing of the views, the header, the wallpaper, layout
-//   BroadcastIMViewControllerLife.cpp      loading, showing, hiding; the observers
+//   BroadcastIMViewControllerLife.cpp      loading and showing; the observers
 //   BroadcastIMViewControllerLoad.cpp      the list's page, row order, live updates
 //   BroadcastIMViewControllerScroll.cpp    scrolling, the date tip, the go-down button
 //   BroadcastIMViewRows*.cpp               records into rows, kind by kind
@@ -39,6 +39,7 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
+#include "ui/chat/ChatViewLater.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
@@ -60,6 +61,7 @@ class BroadcastActions;
 class BroadcastListMenu;
 
 class BroadcastIMViewController : public BaseMessageViewController,
+                                  public chatview::LaterHooks<broadcastlater::Later>,
                                   public BroadcastRowContext,
                                   public IMHeadViewDelegate,
                                   public BroadcastComposeState {
@@ -110,7 +112,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   IMDateTipView* dateTipView() const { return dateTipView_; }
   void customUI();
   void updateHeadView();
-  void configTableView();
   void configStickerRecommendCollectionView();
   // The list's wallpaper, "wallpaper_broadcast", behind a clear table.
   void updateBGImageView();
@@ -120,10 +121,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void viewDidLoad() override;
   void viewWillAppear() override;
   void viewDidAppear() override;
-  void viewDidDisappear() override;
-  void viewDidLayout();
   QTimer* refreshTimerForTesting() const { return refreshTimer_; }
-  void setupMessageMutiUpdateNotification();
 
   // ---- Loading, order and live updates ----
   static constexpr int kPageSize = 15;
@@ -138,7 +136,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   int addDataSourceByNewChat(const BroadcastChatPtr& record);
   // "NOTIFICATION_MESSAGE_UPDATED_MUTLI" of this list: rows take their new records in place; a
   // row whose sending state changed moves to its sorted place.
-  void messagesUpdatedMulti(const platform::Notification& notification);
+  void messagesUpdatedMulti(const platform::Notification& notification) override;
 
   // ---- Scrolling, date tip, go-down button ----
   // (The date tip, what a move of the table does and the go-down button are the base's.)
@@ -159,7 +157,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
 
   // ---- Message table (the chat base's) ----
   QObject* headViewDelegateObject() override { return this; }
-  QAbstractScrollArea* getMainScrollView() override;
 
   // ---- The parts, each made on first use ----
   BroadcastSend& sending();
@@ -172,15 +169,9 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void onHeadViewSettingButton() override;
   void onHeadViewAvatarImgOrLabel() override;
   bool checkShouldCloseChatRoomByESC() override;
-  void didCloseWindow(CustomTittleWindowController* windowController) override;
   void closeAllSubWindow() override;
   void onGlobalDragStart() override;
   void onGlobalDragEnd() override;
-
-  // ---- Later work ----
-  using Later = broadcastlater::Later;
-  static void setLater(Later later);
-  static const Later& later();
 
   // ---- What the view asks of the account's web servicer; tests record the calls ----
   struct SendCalls {
@@ -190,9 +181,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   static void setSendCallsForTesting(SendCalls calls);
   static SendCalls sendCalls();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   BroadcastSource source_{*this};
   ChatComposeBar composeBar_{*this, *this};
@@ -201,18 +189,13 @@ class BroadcastIMViewController : public BaseMessageViewController,
     QList<BroadcastChatPtr> unfinished;
   };
   void applyPage(PageRecords& records);
-  void buildViews();
   void buildLayoutViews();
-  using Token = platform::NotificationCenter::ObserverToken;
+  friend class BroadcastSource;
 
   BroadcastIMViewRows rowBuilder_;
-  IMTableView* tableView_ = nullptr;
-  IMDateTipView* dateTipView_ = nullptr;
-  QPointer<QTimer> refreshTimer_;
   std::shared_ptr<DNMRIMWebServicer> webServicer_;
   quint64 loadGeneration_ = 0;
   quint64 appliedGeneration_ = 0;
-  Token imMessageMutiUpdateNotificationObject = 0;
   bool boundsObserved_ = false;
 
   std::shared_ptr<BroadcastSend> sending_;

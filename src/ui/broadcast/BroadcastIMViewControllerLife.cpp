@@ -32,16 +32,6 @@ void BroadcastIMViewController::viewDidLoad() {
   setupMessageMutiUpdateNotification();
 }
 
-void BroadcastIMViewController::setupMessageMutiUpdateNotification() {
-  if (imMessageMutiUpdateNotificationObject) return;
-  QPointer<BroadcastIMViewController> weakSelf(this);
-  imMessageMutiUpdateNotificationObject = platform::NotificationCenter::defaultCenter().addObserver(
-      foundation::kMessageUpdatedMultiNotification, {}, platform::DispatchQueue::main(),
-      [weakSelf](const platform::Notification& n) {
-        if (weakSelf) weakSelf->messagesUpdatedMulti(n);
-      });
-}
-
 void BroadcastIMViewController::viewWillAppear() {
   BaseMessageViewController::viewWillAppear();
   tableView_->scrollRowToVisible(automaticallyScrollsToRow);
@@ -57,14 +47,4 @@ void BroadcastIMViewController::viewWillAppear() {
 void BroadcastIMViewController::viewDidAppear() {
   BaseMessageViewController::viewDidAppear();
   initializeGoDownButton();
-}
-
-void BroadcastIMViewController::viewDidDisappear() {
-  BaseMessageViewController::viewDidDisappear();
-  chatframe::stopTick(refreshTimer_);
-}
-
-void BroadcastIMViewController::viewDidLayout() {
-  layoutViews();
-  updateGoDownButton();
 }

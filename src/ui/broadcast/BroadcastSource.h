@@ -50,6 +50,12 @@ class BroadcastSource : public ConversationSource {
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  void buildViewsUnderTable() override;
+  void buildViewsOverTable() override;
+  QList<cells::CellKind> tableCellKinds() const override;
+  void layoutFrame() override;
+  void tableConfigured() override;
+  bool kindWindowClosed(CustomTittleWindowController* window) override;
 
  private:
   BroadcastIMViewController& view_;

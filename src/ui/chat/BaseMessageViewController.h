@@ -57,6 +57,8 @@ class DNMRDatePickViewController;
 class ForwardFailListViewController;
 class ForwardModel;  // forwarding worker (later work)
 class GroupInfo;
+class IMDateTipView;
+class IMTableView;
 struct LinkPreviewInfo;
 class MessageInfoViewController;
 class MessageProtocol;
@@ -113,8 +115,11 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Starts watching drags over the view; viewWillDisappear stops it.
   virtual void viewWillAppear();
   virtual void viewDidAppear();
+  // Hiding removes the showing's observers; then the kind keeps its input and the tick stops.
   virtual void viewWillDisappear();
   virtual void viewDidDisappear();
+  // Each resize: the kind's layout, then the go-down button.
+  void viewDidLayout();
   // A new contact of the signed-in account (name, display name as name and search key, user id,
   // friend); its picture arrives later in loginAccountAvatarImage.
   void createLoginAccountContactObj();
@@ -326,12 +331,41 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
  public:
   // --- Live updates (ui/chat/ChatLive.cpp; the decisions: core/conversation/LiveDecisions.h) ---
   // A batch of changed records of the conversation: the rows change on a working copy that
-  // replaces them in one step, so the table never sees a half-changed list.
-  void messagesUpdatedMulti(const platform::Notification& notification);
+  // replaces them in one step, so the table never sees a half-changed list. (A broadcast list
+  // takes its batches its own way.)
+  virtual void messagesUpdatedMulti(const platform::Notification& notification);
   // A batch of received records: each goes in at its sorted place, takes its held row's place,
   // or waits for its page while the newer rows are not held.
   void messagesIncoming(const platform::Notification& notification);
+  // The observers of the two batches; each is registered only while its token is empty.
+  void setupMessageMutiUpdateNotification();
+  void setupMessageIncomingNotification();
 
+ protected:
+  using Token = platform::NotificationCenter::ObserverToken;
+  Token imMessageMutiUpdateNotificationObject = 0;
+  Token imMessageIncomingNotificationObject = 0;
+
+  // --- Frame (BaseMessageViewControllerFrame.cpp): what differs is the source's ---
+  // Observes `name` on the GUI thread while the view lives.
+  Token observe(const QString& name, std::function<void(const platform::Notification&)> f);
+  // The table and date tip between the kind's views (constructor); its cells and inset (load).
+  void buildViews();
+  void configTableView();
+  void removeAppearObservers();
+  // The window's activation, and resizes of the watched window, tell the kind.
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  IMTableView* tableView_ = nullptr;
+  IMDateTipView* dateTipView_ = nullptr;
+  QPointer<QTimer> refreshTimer_;  // the tick while shown (ui/chat/ChatViewFrame.h)
+  QPointer<QWidget> watchedWindow_;
+  // Removed at each hiding (the finished-note observer: at the first one).
+  QList<Token> appearTokens_;
+  Token noteCompleteToken_ = 0;
+  Token shortcutToken_ = 0;
+
+ public:
   // --- Hot keys ---
   // What the main window's shortcuts do to the chat in its right pane (a chat in a window of its
   // own reads its keys itself). Nothing in the base; Esc may close the base's chat.
@@ -631,8 +665,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void addKanbanToCalendar(const QJsonObject& kanbanMessage);
   // "%@...": a title of 16 characters or more keeps its first 14.
   static QString shortCardTitle(const QString& title);
-  // The table's scroll area; none in the base.
-  virtual QAbstractScrollArea* getMainScrollView() { return nullptr; }
+  // The message table's scroll area; none before the table is built.
+  virtual QAbstractScrollArea* getMainScrollView();
   // Whether the view draws a wallpaper.
   virtual bool canUseBG() { return true; }
   // A kanban row's click: the room's kanban and the card ("D_NOTIFICATION_SHOW_KANBAN", then

@@ -10,6 +10,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 
@@ -91,9 +92,17 @@ void BaseMessageViewController::viewDidAppear() {}
 
 void BaseMessageViewController::viewWillDisappear() {
   watchDrags(false);
+  removeAppearObservers();
+  // Finished notes reload the post list only until the view is first hidden.
+  if (noteCompleteToken_)
+    platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
 }
 
-void BaseMessageViewController::viewDidDisappear() {}
+void BaseMessageViewController::viewDidDisappear() {
+  if (ConversationSource* kind = source()) kind->viewHidden();
+  chatframe::stopTick(refreshTimer_);
+  if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
+}
 
 void BaseMessageViewController::showEvent(QShowEvent* event) {
   DNMRAlertBaseViewController::showEvent(event);
@@ -152,6 +161,7 @@ void BaseMessageViewController::closeAllSubWindow() {
 
 void BaseMessageViewController::didCloseWindow(CustomTittleWindowController* windowController) {
   if (!windowController) return;
+  if (ConversationSource* kind = source(); kind && kind->kindWindowClosed(windowController)) return;
   QWidget* closed = windowController;
   if (closed == editContactWindowController.data()) {
     editContactWindowController = nullptr;

@@ -75,6 +75,7 @@ void BaseMessageViewController::initSelectViewUI() {
 void BaseMessageViewController::resizeEvent(QResizeEvent* event) {
   DNMRAlertBaseViewController::resizeEvent(event);
   layoutSelectConfirmView();
+  viewDidLayout();
 }
 
 void BaseMessageViewController::layoutSelectConfirmView() {

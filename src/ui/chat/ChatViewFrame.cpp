@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/SendMsgButton.h"
@@ -112,6 +113,12 @@ void stopTick(QPointer<QTimer>& timer) {
   if (!timer) return;
   timer->stop();
   delete timer.data();
+}
+
+QList<cells::CellKind> everyCellKind() {
+  QList<cells::CellKind> kinds;
+  for (int k = 0; k <= static_cast<int>(cells::CellKind::GroupAnnounce); ++k) kinds << static_cast<cells::CellKind>(k);
+  return kinds;
 }
 
 void styleTypingLabels(QLabel* label, QLabel* dots) {

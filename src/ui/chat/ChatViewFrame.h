@@ -2,6 +2,7 @@
 // The frame every chat view builds alike: the header with its line, the toolbar and its tools,
 // the input, the typing labels, their colours, and where the input bar sits. What a kind of
 // conversation changes comes in as its FramePlan. GUI thread only.
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -16,6 +17,9 @@ class IMTextView;
 class QLabel;
 class QWidget;
 class SendMsgButton;
+namespace cells {
+enum class CellKind;
+}
 namespace foundation {
 class LayerView;
 }
@@ -63,6 +67,8 @@ void styleInputText(IMTextView* textView, int pixelSize);
 // and deleted by stopTick.
 void startTick(QWidget* view, QPointer<QTimer>& timer, const FramePlan& plan, std::function<void()> tick);
 void stopTick(QPointer<QTimer>& timer);
+// Every kind of cell a message table can make.
+QList<cells::CellKind> everyCellKind();
 // The "is typing" label and its dots: small, grey, hidden until someone types.
 void styleTypingLabels(QLabel* label, QLabel* dots);
 

@@ -23,6 +23,7 @@
 
 class AlbumMedia;
 class Contact;
+class CustomTittleWindowController;
 class IMDateTipView;
 class IMTableCellView;
 class IMTableView;
@@ -37,6 +38,9 @@ struct MenuRequest;
 }  // namespace chatmenu
 namespace chatcells {
 struct Transfers;
+}
+namespace cells {
+enum class CellKind;
 }
 namespace chatrowclicks {
 struct ItemValues;
@@ -260,4 +264,21 @@ class ConversationSource {
   virtual bool frameTakesHotKeys() const { return false; }
   virtual void frameOpenSearch(bool /*onMembers*/) {}
   virtual void frameOpenSettings() {}
+  // The kind's own views, made once with the view: those under the message table (made before
+  // it), and the rest (made after the table and its date tip).
+  virtual void buildViewsUnderTable() {}
+  virtual void buildViewsOverTable() {}
+  // The kinds of cell the message table makes for this kind's rows.
+  virtual QList<cells::CellKind> tableCellKinds() const { return {}; }
+  // The table was set up when the view loaded: the kind's colours, fonts or data source.
+  virtual void tableConfigured() {}
+  // The view's own views are placed again for its size.
+  virtual void layoutFrame() {}
+  // The window the view is in was resized, or became the active one.
+  virtual void ownWindowResized() {}
+  virtual void windowActivated() {}
+  // The view was hidden: the kind keeps what the input holds.
+  virtual void viewHidden() {}
+  // A window closed: true when it was one the kind opened (it is forgotten then).
+  virtual bool kindWindowClosed(CustomTittleWindowController* /*window*/) { return false; }
 };

@@ -1,8 +1,5 @@
-// Construction, the views of the group chat view, the rows' heights, the hooks of later work
-// and release.
+// Construction of the group chat view, the rows' heights and release.
 #include "ui/group/GroupIMViewController.h"
-
-#include <QResizeEvent>
 
 #include "core/foundation/Log.h"
 #include "core/rooms/AlbumMedia.h"
@@ -18,20 +15,7 @@ namespace {
 constexpr double kReactionBarHeight = 30;
 constexpr double kEditedMarkHeight = 30;
 
-GroupIMViewController::Later& laterHooks() {
-  static GroupIMViewController::Later hooks;
-  return hooks;
-}
-
 }  // namespace
-
-void GroupIMViewController::setLater(Later later) {
-  laterHooks() = std::move(later);
-}
-
-const GroupIMViewController::Later& GroupIMViewController::later() {
-  return laterHooks();
-}
 
 GroupIMViewController::GroupIMViewController(QWidget* parent)
     : BaseMessageViewController(parent), rowBuilder_(*this), speakLimits_(std::make_unique<GroupSpeakLimits>(*this)) {
@@ -52,27 +36,6 @@ GroupIMViewController::~GroupIMViewController() {
   rows.clear();
   if (textView) textView->document()->clearUndoRedoStacks();
   roomInfo_.reset();
-}
-
-void GroupIMViewController::buildViews() {
-  tableView_ = new IMTableView(this);
-  dateTipView_ = new IMDateTipView(this);
-  dateTipView_->hide();
-  buildLayoutViews();
-}
-
-void GroupIMViewController::configTableView() {
-  // Heights come from the rows; the cells of every kind the group rows use are made on demand.
-  for (int k = 0; k <= static_cast<int>(cells::CellKind::GroupAnnounce); ++k) {
-    const auto kind = static_cast<cells::CellKind>(k);
-    tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
-  }
-  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
-}
-
-void GroupIMViewController::resizeEvent(QResizeEvent* event) {
-  BaseMessageViewController::resizeEvent(event);
-  viewDidLayout();
 }
 
 bool GroupIMViewController::showBubbleColor() const {
@@ -96,13 +59,6 @@ double GroupIMViewController::tableViewHeightOfRow(IMTableView* tableView, int r
   return height;
 }
 
-QAbstractScrollArea* GroupIMViewController::getMainScrollView() {
-  return tableView_;
-}
-
-bool GroupIMViewController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize) onWindowResize();
-  return BaseMessageViewController::eventFilter(watched, event);
 }
 
 void GroupIMViewController::onWindowResize() {

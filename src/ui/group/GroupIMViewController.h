@@ -6,7 +6,7 @@
 // Where the code lives:
 //   GroupIMViewController.cpp            construction, the views, the rows' heights, release
 //   GroupIMViewControllerLayout.cpp      dressing of the views, the header, the input bar
-//   GroupIMViewControllerLife.cpp        loading, showing, hiding, layout; the observers by moment
+//   GroupIMViewControllerLife.cpp        loading and showing; the observers by moment
 //   GroupIMViewControllerRead.cpp        read marking, the draft, the share link
 //   GroupIMViewControllerLoad.cpp        the newest page, the window around a message, paging
 //   GroupIMViewControllerScroll.cpp      scrolling, unread mark, date tip, jumps, go-down button
@@ -42,6 +42,7 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/chat/ChatViewLater.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
@@ -80,6 +81,7 @@ class Contact;
 class GroupRead;
 
 class GroupIMViewController : public BaseMessageViewController,
+                              public chatview::LaterHooks<grouplater::Later>,
                               public GroupRowContext,
                               public GroupSpeakContext,
                               public IMHeadViewDelegate,
@@ -135,16 +137,11 @@ class GroupIMViewController : public BaseMessageViewController,
   void viewDidLoad() override;
   void viewWillAppear() override;
   void viewDidAppear() override;
-  void viewWillDisappear() override;
-  void viewDidDisappear() override;
-  void viewDidLayout();
   QTimer* refreshTimerForTesting() const { return refreshTimer_; }
   bool configedForTesting() const { return configed_; }
   QWidget* groupJoinView() const { return groupjoinview_; }
-  // The engine's live updates of this group, each observed once (GroupIMViewControllerLive.cpp).
+  // The engine's immediate changes of this group, observed once (GroupIMViewControllerLive.cpp).
   void setupMessageNotification();
-  void setupMessageMutiUpdateNotification();
-  void setupMessageIncomingNotification();
 
   // ---- Read marking, draft and share link ----
   // The chat's window became main: the group is marked read and the read time sent.
@@ -182,7 +179,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void customUI(bool invited);
   void updateHeadView();
   void showInputToolbar(bool show);
-  void configTableView();
   // The switches of the group the layout reads.
   bool disableBoard();
   bool disablePost();
@@ -208,7 +204,6 @@ class GroupIMViewController : public BaseMessageViewController,
   // ---- Message table (the rest is the chat base's) ----
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
   QObject* headViewDelegateObject() override { return this; }
-  QAbstractScrollArea* getMainScrollView() override;
   // The view's own window was resized: the input is measured again and the bubbles laid out.
   void onWindowResize();
 
@@ -429,29 +424,17 @@ class GroupIMViewController : public BaseMessageViewController,
   void checkFileTypeAndSendURLs(const QList<QUrl>& fileURLs, const QList<QImage>& images);
 
   // ---- Later work ----
-  using Later = grouplater::Later;
-  static void setLater(Later later);
-  static const Later& later();
   GroupIMViewRows& rowBuilder() { return rowBuilder_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   GroupSource groupSource_{*this};
   AnonymousGroupSource anonymousSource_{*this};
-  void buildViews();
   void buildLayoutViews();
   void layoutViews();
   void removeToolbarButton(BoardCursorButton*& button);
   void showJoinView();
   void registerLoadObservers();
   void registerAppearObservers();
-  void removeAppearObservers();
-  using Token = platform::NotificationCenter::ObserverToken;
-  Token observe(const QString& name, std::function<void(const platform::Notification&)> f);
   Token observeLater(const QString& name, grouplater::Handler Later::*hook);
 
   GroupIMViewRows rowBuilder_;
@@ -463,21 +446,12 @@ class GroupIMViewController : public BaseMessageViewController,
   bool postListShown_ = false;
   bool firstReadDone_ = false;
   quint64 linkGeneration_ = 0;
-  IMTableView* tableView_ = nullptr;
-  IMDateTipView* dateTipView_ = nullptr;
-  QPointer<QTimer> refreshTimer_;
   QPointer<QWidget> groupjoinview_;
-  QPointer<QWidget> watchedWindow_;
   // The input's height for its text at the text view's width.
   void measureInput() { composeBar_.remeasure(); }
   QList<Token> loadTokens_;
-  QList<Token> appearTokens_;
-  Token noteCompleteToken_ = 0;
   Token deleteTimeToken_ = 0;
-  Token shortcutToken_ = 0;
   Token imMessageUpdateNotificationObject = 0;
-  Token imMessageMutiUpdateNotificationObject = 0;
-  Token imMessageIncomingNotificationObject = 0;
 
   // Live updates' own state.
   void roomChanged();

@@ -40,15 +40,6 @@ void GroupIMViewController::setSeperatedInWindow(bool separated) {
   }
 }
 
-GroupIMViewController::Token GroupIMViewController::observe(const QString& name,
-                                                            std::function<void(const platform::Notification&)> f) {
-  QPointer<GroupIMViewController> weakSelf(this);
-  return platform::NotificationCenter::defaultCenter().addObserver(
-      name, {}, platform::DispatchQueue::main(), [weakSelf, f = std::move(f)](const platform::Notification& n) {
-        if (weakSelf) f(n);
-      });
-}
-
 GroupIMViewController::Token GroupIMViewController::observeLater(const QString& name,
                                                                  grouplater::Handler Later::*hook) {
   return observe(name, [this, hook](const platform::Notification& n) {
@@ -115,11 +106,6 @@ void GroupIMViewController::registerLoadObservers() {
   // A window becoming main arrives as the activation change of this view's window (event()).
 }
 
-bool GroupIMViewController::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) becomeMainWindow(window());
-  return BaseMessageViewController::event(event);
-}
-
 void GroupIMViewController::viewWillAppear() {
   BaseMessageViewController::viewWillAppear();
   pins().setIsPinFolded(true);
@@ -172,11 +158,6 @@ void GroupIMViewController::registerAppearObservers() {
                            [this](const platform::Notification&) { openScreenShotByHotKey(); });
 }
 
-void GroupIMViewController::removeAppearObservers() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const Token token : std::exchange(appearTokens_, {})) center.removeObserver(token);
-}
-
 void GroupIMViewController::viewDidAppear() {
   BaseMessageViewController::viewDidAppear();
   updateHeadView();
@@ -205,24 +186,4 @@ void GroupIMViewController::viewDidAppear() {
           if (weakSelf && QThread::currentThread() == weakSelf->thread()) weakSelf->onShortCutPressed(n);
         });
   }
-}
-
-void GroupIMViewController::viewWillDisappear() {
-  BaseMessageViewController::viewWillDisappear();
-  removeAppearObservers();
-  // Finished notes reload the post list only until the view is first hidden.
-  if (noteCompleteToken_)
-    platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
-}
-
-void GroupIMViewController::viewDidDisappear() {
-  BaseMessageViewController::viewDidDisappear();
-  storeInputText();
-  chatframe::stopTick(refreshTimer_);
-  if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
-}
-
-void GroupIMViewController::viewDidLayout() {
-  layoutViews();
-  updateGoDownButton();
 }

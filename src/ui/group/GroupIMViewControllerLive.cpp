@@ -77,19 +77,6 @@ void GroupIMViewController::setupMessageNotification() {
                                                 [this](const platform::Notification& n) { messageUpdated(n); });
 }
 
-void GroupIMViewController::setupMessageMutiUpdateNotification() {
-  if (!imMessageMutiUpdateNotificationObject)
-    imMessageMutiUpdateNotificationObject =
-        observe(foundation::kMessageUpdatedMultiNotification,
-                [this](const platform::Notification& n) { messagesUpdatedMulti(n); });
-}
-
-void GroupIMViewController::setupMessageIncomingNotification() {
-  if (!imMessageIncomingNotificationObject)
-    imMessageIncomingNotificationObject = observe(foundation::kMessageIncomingMultiNotification,
-                                                  [this](const platform::Notification& n) { messagesIncoming(n); });
-}
-
 void GroupIMViewController::addPin(const GroupChatPtr& pin) {
   pins().addPinChat(pin);
 }

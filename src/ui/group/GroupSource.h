@@ -107,6 +107,12 @@ class GroupSource : public ConversationSource {
   bool frameTakesHotKeys() const override { return true; }
   void frameOpenSearch(bool onMembers) override;
   void frameOpenSettings() override;
+  void buildViewsOverTable() override;
+  QList<cells::CellKind> tableCellKinds() const override;
+  void layoutFrame() override;
+  void ownWindowResized() override;
+  void windowActivated() override;
+  void viewHidden() override;
 
  protected:
   GroupIMViewController& view_;

@@ -1,5 +1,4 @@
-// Construction, the arrangement of the chat view's own views, the hooks of later work and
-// release.
+// Construction and release of the one-to-one chat view.
 #include "ui/im/IMViewController.h"
 
 #include <QResizeEvent>
@@ -17,23 +16,6 @@
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/im/IMViewReactions.h"
-
-namespace {
-
-IMViewController::Later& laterHooks() {
-  static IMViewController::Later hooks;
-  return hooks;
-}
-
-}  // namespace
-
-void IMViewController::setLater(Later later) {
-  laterHooks() = std::move(later);
-}
-
-const IMViewController::Later& IMViewController::later() {
-  return laterHooks();
-}
 
 IMViewController::IMViewController(QWidget* parent) : BaseMessageViewController(parent) {
   cellClicks_ = std::make_unique<IMViewCellClicks>(*this);
@@ -62,33 +44,6 @@ IMViewController::~IMViewController() {
 
 std::shared_ptr<Contact> IMViewController::peerContact() const {
   return roomInfo ? roomInfo->ownContact : nullptr;
-}
-
-void IMViewController::buildViews() {
-  tableView_ = new IMTableView(this);
-  for (int k = 0; k <= static_cast<int>(cells::CellKind::GroupAnnounce); ++k) {
-    const auto kind = static_cast<cells::CellKind>(k);
-    tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
-  }
-  dateTipView_ = new IMDateTipView(this);
-  dateTipView_->hide();
-  buildInputViews();
-  buildLayoutViews();
-  files_ = std::make_unique<IMViewFiles>(*this);
-}
-
-void IMViewController::resizeEvent(QResizeEvent* event) {
-  BaseMessageViewController::resizeEvent(event);
-  viewDidLayout();
-}
-
-IMViewController::Token IMViewController::observe(const QString& name, const QVariant& object,
-                                                  std::function<void(const platform::Notification&)> f) {
-  QPointer<IMViewController> weakSelf(this);
-  return platform::NotificationCenter::defaultCenter().addObserver(
-      name, object, platform::DispatchQueue::main(), [weakSelf, f = std::move(f)](const platform::Notification& n) {
-        if (weakSelf) f(n);
-      });
 }
 
 ChatMessageSave& IMViewController::save() {

@@ -5,7 +5,7 @@
 // the message to open at), sets the delegate and places it.
 //
 // Where the code lives (IMViewController*.cpp unless named): the construction and release, Life
-// (loading, showing, hiding, layout), Load* (pages, rows, order, date labels), RowModels* (a row
+// (loading and showing), Load* (pages, rows, order, date labels), RowModels* (a row
 // model per kind), DataSource (the rows' heights; the table is the chat base's), Live* (the engine's updates),
 // Scroll* (paging, unread mark, date tip, jumps, go-down button), Read* (read marking, the tick,
 // countdowns), Keys, Input*, Draft, Send*, HeadActions* (header and settings menu); the message
@@ -34,6 +34,7 @@
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/chat/ChatViewLater.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/chat/SendMsgButton.h"
@@ -59,7 +60,10 @@ class IMViewPins;
 class IMViewQuoteEdit;
 class ChatMessageSave;
 
-class IMViewController : public BaseMessageViewController, public IMHeadViewDelegate, public ChatComposeState {
+class IMViewController : public BaseMessageViewController,
+                         public chatview::LaterHooks<imlater::Later>,
+                         public IMHeadViewDelegate,
+                         public ChatComposeState {
   Q_OBJECT
 
  public:
@@ -97,10 +101,6 @@ class IMViewController : public BaseMessageViewController, public IMHeadViewDele
   void viewDidLoad() override;
   void viewWillAppear() override;
   void viewDidAppear() override;
-  void viewWillDisappear() override;
-  void viewDidDisappear() override;
-  // The views' sizes follow the view's size.
-  void viewDidLayout();
   // The 0.5 s tick while the view is shown (null while hidden).
   QTimer* refreshTimerForTesting() const { return refreshTimer_; }
   bool configedForTesting() const { return configed_; }
@@ -171,10 +171,9 @@ class IMViewController : public BaseMessageViewController, public IMHeadViewDele
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
 
   // ---- Live updates ----
-  // The three message-notification observers; each is registered only while its token is empty.
+  // The immediate-change observer (the batch observers are the base's), registered while its
+  // token is empty.
   void setupMessageNotification();
-  void setupMessageMutiUpdateNotification();
-  void setupMessageIncomingNotification();
   // Removes the three and forgets their tokens (release).
   void removeMessageObservers();
   void updateRoomDeleteTimerFromNotif(const platform::Notification& notification);
@@ -184,9 +183,7 @@ class IMViewController : public BaseMessageViewController, public IMHeadViewDele
   void reloadRoomInfoThen(std::function<void(IMViewController&)> then);
 
  private:
-  platform::NotificationCenter::ObserverToken imMessageUpdateNotificationObject = 0;
-  platform::NotificationCenter::ObserverToken imMessageMutiUpdateNotificationObject = 0;
-  platform::NotificationCenter::ObserverToken imMessageIncomingNotificationObject = 0;
+  Token imMessageUpdateNotificationObject = 0;
   quint64 roomReadGeneration_ = 0;
   QList<std::function<void(IMViewController&)>> roomReadSteps_;
 
@@ -267,7 +264,6 @@ class IMViewController : public BaseMessageViewController, public IMHeadViewDele
   QPointer<QWidget> giphySetViewController;
   QPointer<CustomTittleWindowController> emojiCollectionWindowController;
   QPointer<QWidget> emojiCollectionViewController;
-  void didCloseWindow(CustomTittleWindowController* windowController) override;
   // Clicking outside the sticker or emoji window closes both.
   void windowControllerDidResignMain(CustomTittleWindowController* windowController);
 
@@ -284,9 +280,6 @@ class IMViewController : public BaseMessageViewController, public IMHeadViewDele
   void replaceInputText(const QString& text) { composeBar_.replaceInputText(text); }
   friend class OneToOneSource;
   ChatComposeBar composeBar_{*this, *this};
-
- protected:
-  bool event(QEvent* event) override;
 
  private:
   // Visible in the active window.
@@ -421,7 +414,6 @@ class IMViewController : public BaseMessageViewController, public IMHeadViewDele
   // leading icons and the history notice. Again whenever the contact or the room changes.
   void updateHeadView();
   void showLeadingIconIsOfficial(bool isOfficial, bool isBrisvaneOfficial, bool isAlert);
-  void configTableView();
   // Shown unless the peer is a friend, the hideout or the service's official account; a blocked
   // peer gets only the centre add button.
   void updateAddContactView();
@@ -473,42 +465,23 @@ class IMViewController : public BaseMessageViewController, public IMHeadViewDele
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----
   using Step = imlater::Step;
   using Handler = imlater::Handler;
-  using Later = imlater::Later;
-  static void setLater(Later later);
-  static const Later& later();
   IMViewForward& forward();              // forwarding, links and message info
   class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
   // A bot button in a text row (the other text-item reports are the chat base's).
   using BaseMessageViewController::messageTextItem;
   void messageTextItem(IMMessageTextItem* item, const QJsonObject& action) override;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   std::shared_ptr<IMViewBotActions> botActions_;
   OneToOneSource source_{*this};
   void buildLayoutViews();
   void layoutChatViews();
-  // A toolbar button with its normal and hover images.
-  void buildViews();
   void registerLoadObservers();
   void registerAppearObservers();
-  void removeAppearObservers();
-  using Token = platform::NotificationCenter::ObserverToken;
-  Token observe(const QString& name, const QVariant& object, std::function<void(const platform::Notification&)> f);
 
   bool seperatedInWindow_ = false;
   bool configed_ = false;
-  QPointer<QTimer> refreshTimer_;
-  IMTableView* tableView_ = nullptr;
-  IMDateTipView* dateTipView_ = nullptr;
-  // Observers removed on release, and those removed each time the view hides.
+  // Observers removed on release.
   QList<Token> loadTokens_;
-  QList<Token> appearTokens_;
-  // Registered at load, removed at each hiding.
-  Token noteCompleteToken_ = 0;
-  QPointer<QWidget> watchedWindow_;
   std::shared_ptr<IMViewForward> forward_;
 };

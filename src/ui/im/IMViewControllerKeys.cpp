@@ -21,11 +21,6 @@ void IMViewController::onWindowResize() {
   resizeMessage();
 }
 
-bool IMViewController::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize && watched == watchedWindow_) onWindowResize();
-  return BaseMessageViewController::eventFilter(watched, event);
-}
-
 void IMViewController::watchOwnWindow() {
   QWidget* own = window();
   if (own == watchedWindow_) return;

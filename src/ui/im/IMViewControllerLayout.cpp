@@ -174,18 +174,6 @@ void IMViewController::showLeadingIconIsOfficial(bool isOfficial, bool isBrisvan
   headView->setNameLabeLeadingConstraints(isOfficial || isAlert ? 20 : 0);
 }
 
-void IMViewController::configTableView() {
-  QPalette palette = tableView_->palette();
-  palette.setColor(QPalette::Base, palette::windowBackground());
-  palette.setColor(QPalette::Window, palette::windowBackground());
-  tableView_->setPalette(palette);
-  tableView_->setBackgroundColor(palette::windowBackground());
-  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
-  if (!textView) return;
-  chatframe::styleInputText(textView, 15);
-  textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
-
 void IMViewController::updateAddContactView() {
   const std::shared_ptr<Contact> peer = peerContact();
   const bool hidden = !peer || peer->isFriend || peer->isSBAccount() || peer->isBrisvaneOfficial();

@@ -71,31 +71,29 @@ void IMViewController::viewDidLoad() {
 
 void IMViewController::registerLoadObservers() {
   connect(tableView_, &IMTableView::boundsChanged, this, [this] { myBoundsChangeNotificationHandler(); });
-  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification, {}, [this](const platform::Notification& n) {
+  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification, [this](const platform::Notification& n) {
     if (later().onPostCreateOrEditNotification) later().onPostCreateOrEditNotification(*this, n);
   });
   // The resizes of the view's own window are watched from each showing (watchOwnWindow): the
   // window it is in may change between the pane and a separate window.
-  loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, {},
-                         [this](const platform::Notification& n) {
-                           if (later().onBadgeUpdateNotification) later().onBadgeUpdateNotification(*this, n);
-                         });
-  loadTokens_ << observe(foundation::kUpdateDeleteTimeNotification, {},
+  loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, [this](const platform::Notification& n) {
+    if (later().onBadgeUpdateNotification) later().onBadgeUpdateNotification(*this, n);
+  });
+  loadTokens_ << observe(foundation::kUpdateDeleteTimeNotification,
                          [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
   checkInputTextToSetupUI();
-  loadTokens_ << observe(foundation::kContactDataUpdateNotification, {},
+  loadTokens_ << observe(foundation::kContactDataUpdateNotification,
                          [this](const platform::Notification& n) { contactDataReloadNotify(n); });
-  noteCompleteToken_ =
-      observe(foundation::kCreatingNoteCompleteNotification, {}, [this](const platform::Notification& n) {
-        if (later().onNotificationReloadPosts) later().onNotificationReloadPosts(*this, n);
-      });
-  loadTokens_ << observe(foundation::kUserTypingNotification, {}, [this](const platform::Notification& n) {
+  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, [this](const platform::Notification& n) {
+    if (later().onNotificationReloadPosts) later().onNotificationReloadPosts(*this, n);
+  });
+  loadTokens_ << observe(foundation::kUserTypingNotification, [this](const platform::Notification& n) {
     if (later().handleUserTypeingMsgNotify) later().handleUserTypeingMsgNotify(*this, n);
   });
   runLater(later().loadPostData, *this);
   addStickerObserver();
   // The window becoming the active one arrives as an activation change (changeEvent).
-  loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification, {},
+  loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
                          [this](const platform::Notification&) { storeInputText(); });
 }
 
@@ -141,10 +139,10 @@ void IMViewController::rebuildRows() {
 
 void IMViewController::registerAppearObservers() {
   removeAppearObservers();
-  appearTokens_ << observe(foundation::kReloadChatAppearanceNotification, {}, [this](const platform::Notification& n) {
+  appearTokens_ << observe(foundation::kReloadChatAppearanceNotification, [this](const platform::Notification& n) {
     if (later().reloadAppearanceSetting) later().reloadAppearanceSetting(*this, n);
   });
-  appearTokens_ << observe(foundation::kOpenScreenshotBySpaceNotification, {},
+  appearTokens_ << observe(foundation::kOpenScreenshotBySpaceNotification,
                            [this](const platform::Notification&) { openScreenShotByHotKey(); });
   // The key event lives only while the key monitor posts it: heard there and then, on the GUI
   // thread the monitor runs on, never from a queue.
@@ -153,13 +151,8 @@ void IMViewController::registerAppearObservers() {
       foundation::kShortcutPressedNotification, {}, nullptr, [weakSelf](const platform::Notification& n) {
         if (weakSelf && QThread::currentThread() == weakSelf->thread()) weakSelf->onShortCutPressed(n);
       });
-  appearTokens_ << observe(foundation::kWallpaperChangeNotification, {},
+  appearTokens_ << observe(foundation::kWallpaperChangeNotification,
                            [this](const platform::Notification& n) { files_->wallPaperChangeNotif(n); });
-}
-
-void IMViewController::removeAppearObservers() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const Token token : std::exchange(appearTokens_, {})) center.removeObserver(token);
 }
 
 void IMViewController::viewDidAppear() {
@@ -193,24 +186,4 @@ void IMViewController::viewDidAppear() {
   const std::shared_ptr<Contact> peer = peerContact();
   if (peer && peer->illegalAlert.value_or(0) == 1)
     platform::NotificationCenter::defaultCenter().post(foundation::kShowAlertTipNotification);
-}
-
-void IMViewController::viewWillDisappear() {
-  BaseMessageViewController::viewWillDisappear();
-  removeAppearObservers();
-  if (noteCompleteToken_)
-    platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
-}
-
-void IMViewController::viewDidDisappear() {
-  BaseMessageViewController::viewDidDisappear();
-  storeInputText();
-  chatframe::stopTick(refreshTimer_);
-}
-
-void IMViewController::viewDidLayout() {
-  layoutChatViews();
-  quoteEdit().updateSelectMessageViewPosistion();
-  runLater(later().layoutLaterViews, *this);
-  updateGoDownButton();
 }

@@ -64,7 +64,7 @@ bool isViewRoom(const IMViewController& vc, const std::optional<qint64>& roomId)
 void IMViewController::setupMessageNotification() {
   if (imMessageUpdateNotificationObject) return;
   imMessageUpdateNotificationObject =
-      observe(foundation::kMessageUpdatedImmediateNotification, {}, [this](const platform::Notification& n) {
+      observe(foundation::kMessageUpdatedImmediateNotification, [this](const platform::Notification& n) {
         const QVariant typeValue = n.userInfo.value(kTypeKey);
         if (!platform::isNumber(typeValue)) return;
         const int type = typeValue.toInt();
@@ -115,12 +115,6 @@ void IMViewController::setupMessageNotification() {
           }
         }
       });
-}
-
-void IMViewController::setupMessageIncomingNotification() {
-  if (imMessageIncomingNotificationObject) return;
-  imMessageIncomingNotificationObject = observe(foundation::kMessageIncomingMultiNotification, {},
-                                                [this](const platform::Notification& n) { messagesIncoming(n); });
 }
 
 void IMViewController::removeMessageObservers() {

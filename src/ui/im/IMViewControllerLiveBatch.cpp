@@ -128,9 +128,3 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFl
 }
 
 }  // namespace imlive
-
-void IMViewController::setupMessageMutiUpdateNotification() {
-  if (imMessageMutiUpdateNotificationObject) return;
-  imMessageMutiUpdateNotificationObject = observe(foundation::kMessageUpdatedMultiNotification, {},
-                                                  [this](const platform::Notification& n) { messagesUpdatedMulti(n); });
-}

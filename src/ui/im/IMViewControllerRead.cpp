@@ -151,12 +151,6 @@ void IMViewController::becomeMainWindow(QWidget* activated) {
   selectedToRead();
 }
 
-bool IMViewController::event(QEvent* e) {
-  const bool handled = BaseMessageViewController::event(e);
-  if (e->type() == QEvent::WindowActivate) becomeMainWindow(window());
-  return handled;
-}
-
 std::pair<int, int> IMViewController::rowsOnScreen() const {
   const int count = static_cast<int>(messages.size());
   // A table not yet told of the rows shows none of them.

@@ -7,6 +7,7 @@
 #include "ui/chat/ChatInput.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/OneToOneSource.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -52,12 +53,11 @@ void IMViewController::onStickerButton() {
   platform::NotificationCenter::defaultCenter().post(foundation::kShowStickerSelectorNotification);
 }
 
-void IMViewController::didCloseWindow(CustomTittleWindowController* windowController) {
-  if (windowController && windowController == stickerGIFWindowController) {
-    forgetStickerWindow(*this, false);
-    return;
-  }
-  BaseMessageViewController::didCloseWindow(windowController);
+// The picker window is the one-to-one kind's own among the windows a chat view opens.
+bool OneToOneSource::kindWindowClosed(CustomTittleWindowController* windowController) {
+  if (!windowController || windowController != view_.stickerGIFWindowController) return false;
+  forgetStickerWindow(view_, false);
+  return true;
 }
 
 void IMViewController::windowControllerDidResignMain(CustomTittleWindowController* windowController) {

@@ -106,6 +106,14 @@ class OneToOneSource : public ConversationSource {
   bool frameTakesHotKeys() const override { return true; }
   void frameOpenSearch(bool onMembers) override;
   void frameOpenSettings() override;
+  void buildViewsOverTable() override;
+  QList<cells::CellKind> tableCellKinds() const override;
+  void layoutFrame() override;
+  void tableConfigured() override;
+  void ownWindowResized() override;
+  void windowActivated() override;
+  void viewHidden() override;
+  bool kindWindowClosed(CustomTittleWindowController* window) override;
 
  private:
   IMViewController& view_;
