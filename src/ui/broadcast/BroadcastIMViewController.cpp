@@ -85,10 +85,6 @@ std::shared_ptr<DNMRIMWebServicer> BroadcastIMViewController::IMWebServicer() {
   return webServicer_;
 }
 
-// ---- The message table ----
-
-}
-
 // ---- Parts ----
 
 BroadcastSend& BroadcastIMViewController::sending() {

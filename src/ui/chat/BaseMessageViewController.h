@@ -39,6 +39,7 @@
 #include "ui/chat/BaseMessageViewControllerDelegate.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/chat/ChatReadCalls.h"
+#include "ui/chat/ChatViewStatics.h"
 #include "ui/chat/ConversationSource.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
@@ -79,6 +80,7 @@ class ScreenCaptureEditViewController;
 class ScreenCaptureEditViewControllerDelegate;
 
 class BaseMessageViewController : public DNMRAlertBaseViewController,
+                                  public ChatViewStatics,
                                   public IMTableViewDataSource,
                                   public IMTableCellViewDelegate,
                                   public IMMessageItemDelegate,
@@ -86,8 +88,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   Q_OBJECT
 
  public:
-  static constexpr int kBubbleTextColorCacheLimit = 100;
-
   explicit BaseMessageViewController(QWidget* parent = nullptr);
   ~BaseMessageViewController() override;
 
@@ -135,9 +135,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void confirmQuickUnsend(std::function<void()> unsend);
   // A short notice in the middle of the view that fades by itself; a new one replaces it.
   void showToast(const QString& text, const QString& iconType);
-  // The markup the attributed confirm shows: runs escaped, with their weight, slant, lines,
-  // colour (translucent ones with their alpha), pixel size and paragraph breaks; pictures left out.
-  static QString attributedMessageHtml(const RichText& message);
   // hidden false: puts `viewController` into the window (which takes it over) and shows the window
   // application-modal; hidden true: closes the window, which ends its modal run. Returns at once.
   void runModalForWindow(CustomTittleWindowController* windowController, QWidget* viewController, bool hidden);
@@ -225,17 +222,9 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
 
  public:
-  // --- Read marking's engine calls (ui/chat/ChatReadCalls.h), one set for every kind ---
-  using ReadCalls = chatread::ReadCalls;
-  static void setReadCallsForTesting(ReadCalls calls);
-  static ReadCalls readCalls();
-
   // --- Records and pages (ui/chat/ChatPager*.cpp; the decisions: core/conversation/Paging.h) ---
   // Records are read off the GUI thread with the source's reader; their rows are made and applied
   // on it when the answer comes back, and only the answer of the newest read is applied.
-  static constexpr int kPageSize = conversation::kPageSize;
-  static constexpr int kNewerPage = 0;
-  static constexpr int kOlderPage = 1;
   conversation::Paging& paging() { return paging_; }
   // The newest page, or only the first unread record (showing the view jumps there).
   void loadData();
@@ -250,8 +239,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Marks the first unread row (an album: any unread photo) and clears the mark of the rows
   // above it; its index, or none.
   std::optional<int> setShowUnreadLabel();
-  using PageRead = std::function<conversation::PageRecords(const conversation::RecordReader& reader)>;
-  using PageApply = std::function<void(conversation::PageRecords& page)>;
   // Reads with `read` off the GUI thread, then runs `apply` on the GUI thread while the view lives
   // and no later read has started. False when there is nothing to read from.
   bool readRecordsOffThread(PageRead read, PageApply apply);
@@ -302,7 +289,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // The last row comes into view and the go-down button hides.
   virtual void tableViewScrollToBottom();
   // The round button that brings the user back to the newest rows; null until first shown.
-  static constexpr int kGoDownButtonSize = 40;
   CursorButton* goDownButton() const;
   void setGoDownButtonHidden(bool hidden);
   // Hidden at the bottom.
@@ -396,16 +382,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   std::optional<qint64> playingVoiceMessageIDForTesting() const { return playingVoiceMessageID; }
   QMediaPlayer* voicePlayerForTesting() const;
   QTimer* playerTimerForTesting() const;
-  static constexpr int kPlayerTimerInterval = 1000;
 
   // --- Selection and deletion (BaseMessageViewControllerSelect*.cpp) ---
-  // Select modes: what the ticked messages are for.
-  static constexpr qint64 kSelectForward = 0;
-  static constexpr qint64 kSelectDelete = 1;
-  static constexpr qint64 kSelectCopy = 2;
-  static constexpr qint64 kSelectKanban = 3;
-  static constexpr qint64 kSelectPost = 4;
-  static constexpr qint64 kSelectAlbum = 5;
   // The ticked row models (or album photos) in the order they were ticked; the callers fill it.
   QList<std::shared_ptr<MessageProtocol>> selectObjects;
   qint64 messageSelectMode = 0;
@@ -423,7 +401,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   std::function<void(int)> deleteGroupMessageConfirmBlock;
   QPointer<CustomTittleWindowController> deleteMessageConfirmWindowController;
   // The bar across the bottom of the view, made hidden when the view loads.
-  static constexpr int kSelectConfirmViewHeight = 65;
   void initSelectViewUI();
   // Select mode on: the mode and both callbacks kept, the bar shown over the input area. The
   // caller fills selectObjects, hides its input, reloads its rows and updates the title.
@@ -460,10 +437,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   QPointer<ScreenCaptureEditViewController> screenEditVC;
   QPointer<ResizableCustomTittleWindowController> screenEditWindowController;
   std::function<void(const QImage&)> captionScreenBlock;
-  static constexpr char kScreenShotHideWindowKey[] = "ScreenShotHideWindow";
-  static constexpr char kCaptureRegionFileName[] = "captureRegion.jpg";
-  // How long the minimised window is given to leave the screen before the grab.
-  static constexpr int kCaptureHideDelayMs = 300;
   // Always true here: this platform has no screen-recording permission to ask about.
   bool haveScreenRecordingPermission() const;
   // The confirm that asks for the permission; nothing to open here (the portal asks by itself).
@@ -500,11 +473,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void onCaptureMoreButton();  // the hide-window choice
 
   // --- Burn time and the end of a send (BaseMessageViewControllerInputTools.cpp) ---
-  std::optional<qint64> selectedBurnTime;      // chosen in the menu, not applied yet (seconds)
-  static constexpr int kBurnNoticeType = 500;  // the changed-burn-time notice, living 10 s
-  static constexpr double kBurnNoticeLifeSeconds = 10;
-  static const QList<qint64>& burnTimeChoices();  // seconds, in menu order; 0 is off
-  void createBurnTimeSetMenu();                   // at the mouse; a choice applies at once
+  std::optional<qint64> selectedBurnTime;  // chosen in the menu, not applied yet (seconds)
+  void createBurnTimeSetMenu();            // at the mouse; a choice applies at once
   void menuBurnTimeSet(QAction* item);
   void updateBurnTimeButton();  // the kind's burn mode: on for a time other than 0
   // Stores the notice row (off the GUI thread) and queues it as received; nothing for none.
@@ -543,8 +513,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   bool globalDragging = false;
   virtual void onGlobalDragStart() {}
   virtual void onGlobalDragEnd() {}
-  // Local files or image data.
-  static bool dragCarriesFilesOrPicture(const QMimeData* mime);
   // Something was dropped on the view or its overlay: the drag ends at once.
   void dragDroppedOnView();
 
@@ -565,27 +533,15 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Never null. A cache miss reads the contact row through the read-only pool on the calling
   // thread. The group chat view names group members its own way.
   virtual QString getDisplayNameFromAccountName(const QString& accountName);
-  static QString convertTimerStringByTimeInterval(double interval);
   // nullopt for a null value (no forwarded line).
   std::optional<RichText> createForwardDisplayAttrString(const QString& forwardFrom);
 
   // --- Text rows ---
-  // The font and enlarged-emoji flag of a text row (records of kind 0 only): a lone emoji shows at
-  // four times the default size; a custom-style font size is used as given (doubled for a lone
-  // emoji); HTML rows keep the default.
-  static void applyTextRowFont(IMMessageUIModel& model, const MessageProtocol& record);
   // The row's text colour, on the model and on its item.
   void applyTextColor(IMMessageUIModel& model, const MessageProtocol& record) const;
 
   // --- Notice rows ---
-  // The general builder: a row model with an empty display name and text, the kind and record,
-  // and an announcement item with the given text, border, text colour, background and note event.
-  static IMMessageUIModelPtr createAnnounceUIModel(const QString& text, const QString& sender,
-                                                   std::optional<double> time, int kind,
-                                                   const std::shared_ptr<MessageProtocol>& record,
-                                                   const QColor& textColor, bool bordered,
-                                                   const QColor& backgroundColor,
-                                                   const std::shared_ptr<NoteMessageInfo>& noteMessageInfo);
+  using ChatViewStatics::createAnnounceUIModel;
   // The record builder: the record's text with a border, no font or background colour; the
   // model carries the sender, the sender's display name, the time and the record's kind.
   IMMessageUIModelPtr createAnnounceUIModel(const std::shared_ptr<MessageProtocol>& record);
@@ -601,26 +557,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // The introduction row of the personal hideout room, dated `date`.
   IMMessageUIModelPtr createHideoutIntroductionUIModel(double date);
 
-  // Texts that other work supplies. Kanban: the event line of a kind with the actor's display
-  // name, in the chat wording. Notes: the album event line of a kind as seen by an account; the
-  // factory builds the note event a row keeps for its click. Until they are set, a notice shows
-  // the message's own text and keeps no note event.
-  using KanbanContentSource = std::function<QString(int kind, const QJsonObject& payload, const QString& displayName)>;
-  using NoteAnnounceSource =
-      std::function<QString(int kind, const QJsonObject& payload, const QString& currentAccountName)>;
-  using NoteMessageInfoFactory = std::function<std::shared_ptr<NoteMessageInfo>(const QJsonObject& payload)>;
-  static void setKanbanContentSource(KanbanContentSource source);
-  static void setNoteAnnounceSource(NoteAnnounceSource source);
-  static void setNoteMessageInfoFactory(NoteMessageInfoFactory factory);
-
-  // What other work supplies to every chat view: the forwarding and scheduling models (until set:
-  // none).
-  using ForwardModelFactory = std::function<std::shared_ptr<ForwardModel>()>;
-  using ScheduleModelFactory =
-      std::function<std::shared_ptr<BVScheduleModel>(std::function<void(const QString& message)> errorAlert)>;
-  static void setForwardModelFactory(ForwardModelFactory factory);
-  static void setScheduleModelFactory(ScheduleModelFactory factory);
-
   // --- Message caches and special rows ---
   // The record behind a global id, for quotes and stickers. Missing or zero ids answer null at
   // once; a cached id answers its record at once (the first record cached for an id, whatever the
@@ -628,15 +564,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // the album items, hidden rows included, are read off the GUI thread and the answer arrives
   // later on the GUI thread while the view lives; a found record is cached for the view's life, a
   // miss stores nothing and is read again next time. Lookups of one id while a read runs share it.
-  using CachedChatCompletion = std::function<void(const std::shared_ptr<MessageProtocol>& record)>;
   void getCacheChatByGlobalID(std::optional<qint64> globalId, std::optional<qint64> roomId, bool isGroup,
                               CachedChatCompletion completion);
   // The cached record only, never reading (for painting); null on a miss.
   std::shared_ptr<MessageProtocol> cachedChatByGlobalID(std::optional<qint64> globalId) const;
-  // "g_" and the id.
-  static QString globalIDToCacheKey(qint64 globalId);
-  // The read of a lookup, on the caller's thread (never the GUI thread).
-  static std::shared_ptr<MessageProtocol> readChatByGlobalID(qint64 globalId, bool isGroup, database::Connection& db);
 
   // Rows of the kinds the chat views share (each takes a Chat or GroupChat; null: no row). Kinds
   // whose bubble item later work builds give no row until setSpecialRowServices registers it.
@@ -663,8 +594,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // The due-date button's work: the event of the card's expiry, titled with the card (or
   // "No Title"), keyed by a numeric card id or by the title and the time.
   void addKanbanToCalendar(const QJsonObject& kanbanMessage);
-  // "%@...": a title of 16 characters or more keeps its first 14.
-  static QString shortCardTitle(const QString& title);
   // The message table's scroll area; none before the table is built.
   virtual QAbstractScrollArea* getMainScrollView();
   // Whether the view draws a wallpaper.
@@ -676,12 +605,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void goShareCardVC(const QVariant& cardId, const QVariant& roomId, const QVariant& kanbanId);
   // Opens the card ("D_NOTIFICATION_KEEP_NAME_SHOW_CARD"); nothing when either id is missing.
   void goCardDetailVC(const QVariant& cardId, const QVariant& roomId);
-  // Bubble items, the post author's contact, the calendar and the card permission, from later
-  // work; process-wide, registered once at start on the GUI thread. Until each is set: its kind
-  // gives no row; post shares name no contact (unless the contact cache holds one); the calendar
-  // and permission requests are logged and do nothing.
-  static void setSpecialRowServices(chatspecial::Services services);
-  static const chatspecial::Services& specialRowServices();
 
   // --- Inline calculator ---
   // The input's delegate calls it when the typed text is exactly "=" or "＝": `text` is the input

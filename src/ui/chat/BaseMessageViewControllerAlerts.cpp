@@ -26,7 +26,7 @@ void BaseMessageViewController::showConfirmUseAttributedString(const RichText& m
   showRichTextConfirm(attributedMessageHtml(message), std::move(callback));
 }
 
-QString BaseMessageViewController::attributedMessageHtml(const RichText& message) {
+QString ChatViewStatics::attributedMessageHtml(const RichText& message) {
   QString html;
   for (const RichTextRun& run : message.runs) {
     if (!run.isAttachment() && !run.text.isEmpty()) {

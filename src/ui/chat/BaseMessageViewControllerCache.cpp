@@ -9,7 +9,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/chat/BaseMessageViewController.h"
 
-QString BaseMessageViewController::globalIDToCacheKey(qint64 globalId) {
+QString ChatViewStatics::globalIDToCacheKey(qint64 globalId) {
   return QStringLiteral("g_%1").arg(globalId);
 }
 
@@ -18,8 +18,8 @@ std::shared_ptr<MessageProtocol> BaseMessageViewController::cachedChatByGlobalID
   return chatCache.value(globalIDToCacheKey(*globalId));
 }
 
-std::shared_ptr<MessageProtocol> BaseMessageViewController::readChatByGlobalID(qint64 globalId, bool isGroup,
-                                                                               database::Connection& db) {
+std::shared_ptr<MessageProtocol> ChatViewStatics::readChatByGlobalID(qint64 globalId, bool isGroup,
+                                                                     database::Connection& db) {
   // No filter on the shown flag: a quoted message that was hidden since is still shown quoted.
   std::shared_ptr<MessageProtocol> record;
   if (isGroup)

@@ -31,7 +31,7 @@ class BaseDragWatch : public QObject {
   BaseMessageViewController& view_;
 };
 
-bool BaseMessageViewController::dragCarriesFilesOrPicture(const QMimeData* mime) {
+bool ChatViewStatics::dragCarriesFilesOrPicture(const QMimeData* mime) {
   if (!mime) return false;
   if (mime->hasImage()) return true;
   for (const QUrl& url : mime->urls()) {

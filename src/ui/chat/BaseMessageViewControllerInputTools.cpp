@@ -16,7 +16,7 @@
 #include "ui/chat/BurnTimeMenu.h"
 #include "ui/chat/ChatComposeBar.h"
 
-const QList<qint64>& BaseMessageViewController::burnTimeChoices() {
+const QList<qint64>& ChatViewStatics::burnTimeChoices() {
   return chatburn::burnTimeChoices();
 }
 

@@ -28,11 +28,11 @@ BaseMessageViewController::ScheduleModelFactory& scheduleModelFactory() {
 
 }  // namespace
 
-void BaseMessageViewController::setForwardModelFactory(ForwardModelFactory factory) {
+void ChatViewStatics::setForwardModelFactory(ForwardModelFactory factory) {
   forwardModelFactory() = std::move(factory);
 }
 
-void BaseMessageViewController::setScheduleModelFactory(ScheduleModelFactory factory) {
+void ChatViewStatics::setScheduleModelFactory(ScheduleModelFactory factory) {
   scheduleModelFactory() = std::move(factory);
 }
 

@@ -94,7 +94,7 @@ QString BaseMessageViewController::getDisplayNameFromAccountName(const QString& 
   return name;
 }
 
-QString BaseMessageViewController::convertTimerStringByTimeInterval(double x) {
+QString ChatViewStatics::convertTimerStringByTimeInterval(double x) {
   if (!(x > 0)) return foundation::localized(kDefaultTimerKey);
   const double whole = std::trunc(std::min(x, double(std::numeric_limits<qint64>::max())));
   const qint64 n = static_cast<qint64>(whole);

@@ -70,19 +70,19 @@ QColor dimBackground() {
 
 }  // namespace
 
-void BaseMessageViewController::setKanbanContentSource(KanbanContentSource source) {
+void ChatViewStatics::setKanbanContentSource(KanbanContentSource source) {
   kanbanSource() = std::move(source);
 }
 
-void BaseMessageViewController::setNoteAnnounceSource(NoteAnnounceSource source) {
+void ChatViewStatics::setNoteAnnounceSource(NoteAnnounceSource source) {
   noteSource() = std::move(source);
 }
 
-void BaseMessageViewController::setNoteMessageInfoFactory(NoteMessageInfoFactory factory) {
+void ChatViewStatics::setNoteMessageInfoFactory(NoteMessageInfoFactory factory) {
   noteFactory() = std::move(factory);
 }
 
-void BaseMessageViewController::applyTextRowFont(IMMessageUIModel& model, const MessageProtocol& record) {
+void ChatViewStatics::applyTextRowFont(IMMessageUIModel& model, const MessageProtocol& record) {
   if (!dynamic_cast<const Chat*>(&record) && !dynamic_cast<const GroupChat*>(&record)) return;
   if (record.messageType.value_or(-1) != Chat::kTypeText) return;
   const double defaultSize = model.textViewFont.pixelSize();
@@ -114,10 +114,12 @@ void BaseMessageViewController::applyTextColor(IMMessageUIModel& model, const Me
   if (model.item) model.item->setTextColor(model.textColor);
 }
 
-IMMessageUIModelPtr BaseMessageViewController::createAnnounceUIModel(
-    const QString& text, const QString& sender, std::optional<double> time, int kind,
-    const std::shared_ptr<MessageProtocol>& record, const QColor& textColor, bool bordered,
-    const QColor& backgroundColor, const std::shared_ptr<NoteMessageInfo>& noteMessageInfo) {
+IMMessageUIModelPtr ChatViewStatics::createAnnounceUIModel(const QString& text, const QString& sender,
+                                                           std::optional<double> time, int kind,
+                                                           const std::shared_ptr<MessageProtocol>& record,
+                                                           const QColor& textColor, bool bordered,
+                                                           const QColor& backgroundColor,
+                                                           const std::shared_ptr<NoteMessageInfo>& noteMessageInfo) {
   auto model = std::make_shared<IMMessageUIModel>(sender, QStringLiteral(""), time, QStringLiteral(""));
   model->msgType = kind;
   model->tag = record;

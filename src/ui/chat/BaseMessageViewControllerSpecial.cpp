@@ -111,11 +111,11 @@ RichText commentHeading(const QString& text, const QString& boldPart, const QCol
 
 }  // namespace
 
-void BaseMessageViewController::setSpecialRowServices(Services newServices) {
+void ChatViewStatics::setSpecialRowServices(Services newServices) {
   services() = std::move(newServices);
 }
 
-const Services& BaseMessageViewController::specialRowServices() {
+const Services& ChatViewStatics::specialRowServices() {
   return services();
 }
 

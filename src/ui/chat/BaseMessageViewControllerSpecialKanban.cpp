@@ -32,7 +32,7 @@ QVariantMap kanbanTarget(const QVariant& cardId, const QVariant& roomId) {
 
 }  // namespace
 
-QString BaseMessageViewController::shortCardTitle(const QString& title) {
+QString ChatViewStatics::shortCardTitle(const QString& title) {
   if (title.size() < kCardTitleWholeBelow) return title;
   return platform::stringWithFormat("%@...", title.left(kCardTitleKept));
 }

@@ -89,13 +89,13 @@ chatread::ReadCalls withDefaults(chatread::ReadCalls calls) {
 
 }  // namespace
 
-void BaseMessageViewController::setReadCallsForTesting(ReadCalls calls) {
+void ChatViewStatics::setReadCallsForTesting(ReadCalls calls) {
   calls = withDefaults(std::move(calls));
   std::lock_guard lock(readCallsMutex());
   readCallsSlot() = std::move(calls);
 }
 
-BaseMessageViewController::ReadCalls BaseMessageViewController::readCalls() {
+BaseMessageViewController::ReadCalls ChatViewStatics::readCalls() {
   std::lock_guard lock(readCallsMutex());
   return readCallsSlot();
 }

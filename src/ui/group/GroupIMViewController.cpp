@@ -59,8 +59,6 @@ double GroupIMViewController::tableViewHeightOfRow(IMTableView* tableView, int r
   return height;
 }
 
-}
-
 void GroupIMViewController::onWindowResize() {
   if (!inputText().isEmpty()) measureInput();
   resizeMessage();
