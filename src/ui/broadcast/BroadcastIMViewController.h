@@ -39,6 +39,7 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/ChatViewLater.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
@@ -64,6 +65,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
                                   public chatview::LaterHooks<broadcastlater::Later>,
                                   public BroadcastRowContext,
                                   public IMHeadViewDelegate,
+                                  public chatframe::FrameMembers,
                                   public BroadcastComposeState {
   Q_OBJECT
 
@@ -87,21 +89,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   std::shared_ptr<DNMRIMWebServicer> IMWebServicer();
 
   // ---- Views ----
-  static constexpr int kToolbarHeight = 40;
-  IMHeadView* headView = nullptr;
-  foundation::LayerView* topLineView = nullptr;
-  foundation::LayerView* toolbarTopLineView = nullptr;
-  foundation::LayerView* toolbarContentView = nullptr;
-  // The input's text view, send button, suggestions and area height are the compose bar's
-  // (BroadcastComposeState).
-  QWidget* textContentView = nullptr;
-  CursorButton* sendButton = nullptr;
-  BoardCursorButton* fileButton = nullptr;
-  BoardCursorButton* contactInfoButton = nullptr;
-  foundation::LayerView* captureContentView = nullptr;
-  BoardCursorButton* captureButton = nullptr;
-  BoardCursorButton* captureMoreButton = nullptr;
-  foundation::LayerView* stickerRedDotView = nullptr;
   IMBackgroundView* backgroundView = nullptr;
   IMDragView* dragView = nullptr;
   // Catches clicks outside the open sticker picker; hidden while none is open.

@@ -39,6 +39,29 @@ struct FrameViews {
   SendMsgButton* dragSendMsgButton = nullptr;
 };
 
+// The frame's views and tools every chat view holds under these names (null until built; a tool
+// the kind's plan leaves out stays null). The input's text view and send track are the compose
+// bar's (ChatComposeState).
+struct FrameMembers {
+  static constexpr int kToolbarHeight = 40;
+  IMHeadView* headView = nullptr;
+  foundation::LayerView* topLineView = nullptr;
+  foundation::LayerView* toolbarTopLineView = nullptr;
+  foundation::LayerView* toolbarContentView = nullptr;
+  foundation::LayerView* captureContentView = nullptr;
+  QWidget* textContentView = nullptr;
+  CursorButton* sendButton = nullptr;
+  BoardCursorButton* fileButton = nullptr;
+  BoardCursorButton* burnUnreadButton = nullptr;
+  BoardCursorButton* scheduleButton = nullptr;
+  BoardCursorButton* contactInfoButton = nullptr;
+  BoardCursorButton* captureButton = nullptr;
+  BoardCursorButton* captureMoreButton = nullptr;
+  foundation::LayerView* stickerRedDotView = nullptr;  // the new-sticker dot (the tick shows it)
+  QLabel* isTypingLabel = nullptr;
+  QLabel* isTypingDotLabel = nullptr;
+};
+
 // Makes them under `view`, in the order that stacks them.
 FrameViews buildFrameViews(QWidget* view);
 
@@ -107,14 +130,13 @@ void setFrame(View& view, const FrameViews& frame) {
   view.sendButton = frame.sendButton;
   view.dragSendMsgButton = frame.dragSendMsgButton;
 }
-// The tools the plan made, on the view's members of the same names (the timed ones where the view
-// has them).
+// The tools the plan made, on the view's members of the same names.
 template <class View>
 void setToolbar(View& view, const ToolbarButtons& tools) {
   view.fileButton = tools.file;
-  if constexpr (requires { view.burnUnreadButton; }) view.burnUnreadButton = tools.burn;
+  view.burnUnreadButton = tools.burn;
   view.stickerButton = tools.sticker;
-  if constexpr (requires { view.scheduleButton; }) view.scheduleButton = tools.schedule;
+  view.scheduleButton = tools.schedule;
   view.contactInfoButton = tools.contactInfo;
   view.captureButton = tools.capture;
   view.captureMoreButton = tools.captureMore;

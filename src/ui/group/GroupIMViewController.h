@@ -42,6 +42,7 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/ChatViewLater.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMSelectMessageView.h"
@@ -86,6 +87,7 @@ class GroupIMViewController : public BaseMessageViewController,
                               public GroupSpeakContext,
                               public IMHeadViewDelegate,
                               public MemberInfoGroupDelegate,
+                              public chatframe::FrameMembers,
                               public ChatComposeState {
   Q_OBJECT
 
@@ -154,24 +156,7 @@ class GroupIMViewController : public BaseMessageViewController,
   static QString draftTopic(qint64 groupId);
 
   // ---- Layout and header ----
-  static constexpr int kToolbarHeight = 40;
   static constexpr double kTextLineHeight = 18;
-  IMHeadView* headView = nullptr;
-  foundation::LayerView* topLineView = nullptr;
-  foundation::LayerView* toolbarTopLineView = nullptr;
-  foundation::LayerView* toolbarContentView = nullptr;
-  QWidget* textContentView = nullptr;
-  CursorButton* sendButton = nullptr;
-  BoardCursorButton* fileButton = nullptr;
-  BoardCursorButton* burnUnreadButton = nullptr;
-  BoardCursorButton* scheduleButton = nullptr;
-  BoardCursorButton* contactInfoButton = nullptr;
-  foundation::LayerView* captureContentView = nullptr;
-  BoardCursorButton* captureButton = nullptr;
-  BoardCursorButton* captureMoreButton = nullptr;
-  foundation::LayerView* stickerRedDotView = nullptr;
-  QLabel* isTypingLabel = nullptr;
-  QLabel* isTypingDotLabel = nullptr;
   QString postListType;
   // Whether the post list shows in this view (the application preference is never rewritten).
   bool postListShown() const { return postListShown_; }

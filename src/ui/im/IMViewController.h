@@ -34,6 +34,7 @@
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/ChatViewLater.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
@@ -63,6 +64,7 @@ class ChatMessageSave;
 class IMViewController : public BaseMessageViewController,
                          public chatview::LaterHooks<imlater::Later>,
                          public IMHeadViewDelegate,
+                         public chatframe::FrameMembers,
                          public ChatComposeState {
   Q_OBJECT
 
@@ -227,9 +229,8 @@ class IMViewController : public BaseMessageViewController,
   void updateInputPlaceHolder();
 
   // ---- The input: keys and commands, drafts, sending what was typed ----
-  // The area holding the input text view (the view's layout places the area); the text view,
+  // The area holding the input text view is the frame's (chatframe::FrameMembers); the text view,
   // the send button and the suggestions' and drafts' state are the compose bar's (ChatComposeState).
-  QWidget* textContentView = nullptr;
   // The area's height (ChatComposeState): the text's height (at least one 18-point line) plus 26,
   // at most 296.
   static constexpr double kTextLineHeight = chatinput::kTextLineHeight;
@@ -382,25 +383,8 @@ class IMViewController : public BaseMessageViewController,
   // typing labels, a line, the toolbar, the input area with the send button at its right end.
   // The unblock button covers the toolbar and the input area while the peer is blocked.
   static constexpr int kHeadViewHeight = 64;
-  static constexpr int kToolbarHeight = 40;
   static constexpr int kUnBlockButtonHeight = 80;
-  // Made with the view (never null afterwards).
-  IMHeadView* headView = nullptr;
-  foundation::LayerView* topLineView = nullptr;
-  foundation::LayerView* toolbarContentView = nullptr;
-  foundation::LayerView* toolbarTopLineView = nullptr;
-  BoardCursorButton* fileButton = nullptr;
-  BoardCursorButton* burnUnreadButton = nullptr;
-  BoardCursorButton* scheduleButton = nullptr;
-  BoardCursorButton* contactInfoButton = nullptr;
-  foundation::LayerView* captureContentView = nullptr;
-  BoardCursorButton* captureButton = nullptr;
-  BoardCursorButton* captureMoreButton = nullptr;
-  // The sticker button's new-sticker dot (the refresh tick shows it).
-  foundation::LayerView* stickerRedDotView = nullptr;
   IMAddContactView* addContactView = nullptr;
-  QLabel* isTypingLabel = nullptr;
-  QLabel* isTypingDotLabel = nullptr;
   // Stands in for the toolbar and the input while the peer is blocked.
   CursorButton* unBlockButton = nullptr;
   // The kanban entry of the header is removed.
