@@ -4,6 +4,7 @@
 
 #include "core/conversation/ReactionRules.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMFeedbackSelectView.h"
@@ -123,4 +124,30 @@ void ChatReactions::closeEmojiWindow() {
   }
   emojiCollectionWindowController_ = nullptr;
   emojiCollectionViewController_ = nullptr;
+}
+
+chatemoji::EmojiCollectionRequest ChatReactions::emojiRequest(const cells::CatalogueEmojiList& list,
+                                                              std::optional<cells::CatalogueEmojiList> recent,
+                                                              bool isGroup, std::optional<qint64> chatRoomID,
+                                                              std::function<void()> onSent) {
+  chatemoji::EmojiCollectionRequest request;
+  request.emojiResource = list;
+  if (recent && !recent->isEmpty()) request.recentUsedEmojiResource = std::move(recent);
+  request.selectedEmojiIndex = base_.feedbackSelectedValue;
+  request.feedbackGlobalID = base_.feedbackMsgGlobalID;
+  request.isGroup = isGroup;
+  request.chatRoomID = chatRoomID;
+  request.feedbackMsgOwner = base_.feedbackMsgOwner;
+  QPointer<ChatReactions> self(this);
+  request.emojiSentCompletion = [self, onSent = std::move(onSent)] {
+    if (!self) return;
+    if (onSent) onSent();
+    self->hideFeedbackSelectView();
+    self->closeEmojiWindow();
+  };
+  return request;
+}
+
+void ChatReactions::noEmojiContent() {
+  DLogWarn("the emoji window's content is not available");
 }

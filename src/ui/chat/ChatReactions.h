@@ -9,10 +9,12 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/chat/ChatEmojiRequest.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 class BaseMessageViewController;
@@ -60,9 +62,35 @@ class ChatReactions : public QObject {
   void showEmojiContent(QWidget* content);
   void closeEmojiWindow();
 
+  // The emoji window's request for the open picker's message: the catalogue `list`, the kind's
+  // recent emoji (when it has any), and, once an emoji is sent, `onSent` before the picker hides
+  // and the window closes.
+  template <class View, class Hooks>
+  chatemoji::EmojiCollectionRequest emojiRequest(View& view, const Hooks& hooks, const cells::CatalogueEmojiList& list,
+                                                 bool isGroup, std::optional<qint64> chatRoomID,
+                                                 std::function<void()> onSent = {}) {
+    std::optional<cells::CatalogueEmojiList> recent;
+    if (hooks.getRecentUsedEmoji) recent = hooks.getRecentUsedEmoji(view);
+    return emojiRequest(list, std::move(recent), isGroup, chatRoomID, std::move(onSent));
+  }
+  // The kind's content for `request` shows in the emoji window; without content nothing shows.
+  template <class View, class Hooks>
+  void showEmojiWindowContent(View& view, const Hooks& hooks, const chatemoji::EmojiCollectionRequest& request) {
+    QWidget* content =
+        hooks.makeEmojiCollectionViewController ? hooks.makeEmojiCollectionViewController(view, request) : nullptr;
+    if (!content) return noEmojiContent();
+    if (hooks.reloadRecentViewController) hooks.reloadRecentViewController(view, content);
+    showEmojiContent(content);
+  }
+
   QPointer<IMFeedbackSelectView> feedbackSelectView_;
 
  private:
+  chatemoji::EmojiCollectionRequest emojiRequest(const cells::CatalogueEmojiList& list,
+                                                 std::optional<cells::CatalogueEmojiList> recent, bool isGroup,
+                                                 std::optional<qint64> chatRoomID, std::function<void()> onSent);
+  void noEmojiContent();
+
   BaseMessageViewController& base_;
   QPointer<CustomTittleWindowController> emojiCollectionWindowController_;
   QPointer<QWidget> emojiCollectionViewController_;

@@ -10,6 +10,7 @@
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatDraft.h"
 
 namespace {
 
@@ -36,13 +37,7 @@ chatread::ReadCalls defaultReadCalls() {
     if (const auto requests = retainedRequests()) requests->getChatRoomMemberListAndUpdateByObject(group);
   };
   calls.syncDraft = [](const QString& topic, const QString& text, qint64 groupId) {
-    if (!DNMRIMWebServicer::draftSyncEnabled()) return;
-    const QString account = loginAccount();
-    const QString payload = text.isEmpty() ? QStringLiteral("") : DNMRIMWebServicer::draft_createPayload(text, account);
-    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
-      web->draft_addSyncDraftJobFromTopic(topic, payload, text, true, groupId);
-    else
-      DNMRIMWebServicer::draft_createSyncDraftJobFromTopic(topic, payload, account, text, true, groupId);
+    chatdraft::sync(topic, text, loginAccount(), true, groupId);
   };
   calls.sendReadTimeToSender = [](const QString& peer) { PersistentIMManager::instance().sendReadTimeToSender(peer); };
   calls.batchUpdateTTLWithTopic = [](const QString& topic, const QList<ChatPtr>& rows) {

@@ -13,6 +13,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatViewFrame.h"
+#include "ui/chat/ChatWindowWatch.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupHeadMenu.h"
@@ -110,11 +111,7 @@ void GroupIMViewController::viewWillAppear() {
   BaseMessageViewController::viewWillAppear();
   pins().setIsPinFolded(true);
   // Only the resizes of the window the view is in now count (the pane or a window of its own).
-  if (watchedWindow_ != window()) {
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = window();
-    if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
-  }
+  chatwindow::watchOwnWindow(*this, watchedWindow_);
   if (automaticallyScrollsToRow != -1) {
     tableView_->scrollRowToVisible(automaticallyScrollsToRow);
     QPointer<GroupIMViewController> weakSelf(this);

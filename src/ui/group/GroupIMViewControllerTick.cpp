@@ -1,19 +1,12 @@
 // The group chat view's half-second tick while it shows: the cells redraw their timers, the
 // typing indicator steps, the sticker button's dot follows the new stickers, and an input left
 // alone for 10 s is kept once.
-#include <QDateTime>
 #include <QLabel>
 
 #include "core/engine/GroupRead.h"
 #include "core/foundation/NotificationNames.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupIMViewController.h"
-
-namespace {
-
-constexpr double kIdleSaveSeconds = 10;
-
-}  // namespace
 
 void GroupIMViewController::refreshTimer() {
   platform::NotificationCenter::defaultCenter().post(foundation::kRefreshTimerNotification);
@@ -22,11 +15,7 @@ void GroupIMViewController::refreshTimer() {
     const bool fresh = later().haveNewSticker && later().haveNewSticker(*this);
     if (!fresh) stickerRedDotView->hide();
   }
-  if (lastTextChangeDate && !alreadyCheckIdle &&
-      QDateTime::currentMSecsSinceEpoch() / 1000.0 - *lastTextChangeDate > kIdleSaveSeconds) {
-    alreadyCheckIdle = true;
-    storeInputText();
-  }
+  checkIdleDraftSave();
 }
 
 void GroupIMViewController::typingIndicatorStep() {

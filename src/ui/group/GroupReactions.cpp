@@ -78,28 +78,6 @@ void GroupReactions::emojiCatalogueArrived(const std::optional<cells::CatalogueE
     });
     return;
   }
-  chatemoji::EmojiCollectionRequest request;
-  request.emojiResource = *list;
-  if (hooks.getRecentUsedEmoji) {
-    std::optional<cells::CatalogueEmojiList> recent = hooks.getRecentUsedEmoji(view_);
-    if (recent && !recent->isEmpty()) request.recentUsedEmojiResource = recent;
-  }
-  request.selectedEmojiIndex = view_.feedbackSelectedValue;
-  request.feedbackGlobalID = view_.feedbackMsgGlobalID;
-  request.isGroup = true;
-  request.chatRoomID = view_.roomInfo_ ? view_.roomInfo_->groupId : std::nullopt;
-  request.feedbackMsgOwner = view_.feedbackMsgOwner;
-  request.emojiSentCompletion = [self] {
-    if (!self) return;
-    self->hideFeedbackSelectView();
-    self->closeEmojiWindow();
-  };
-  QWidget* content =
-      hooks.makeEmojiCollectionViewController ? hooks.makeEmojiCollectionViewController(view_, request) : nullptr;
-  if (!content) {
-    DLogWarn("the emoji window's content is not available");
-    return;
-  }
-  if (hooks.reloadRecentViewController) hooks.reloadRecentViewController(view_, content);
-  showEmojiContent(content);
+  showEmojiWindowContent(
+      view_, hooks, emojiRequest(view_, hooks, *list, true, view_.roomInfo_ ? view_.roomInfo_->groupId : std::nullopt));
 }

@@ -303,8 +303,6 @@ class IMViewController : public BaseMessageViewController,
   bool checkShouldCloseChatRoomByESC() override;
   // The view's own window was resized: the input is measured again and the bubbles laid out.
   void onWindowResize();
-  // Starts watching the resizes of the window the view is in now (called when it is shown).
-  void watchOwnWindow();
 
  public:
   // ---- Header actions and the chat settings menu ----

@@ -20,12 +20,3 @@ void IMViewController::onWindowResize() {
   remeasureInput();
   resizeMessage();
 }
-
-void IMViewController::watchOwnWindow() {
-  QWidget* own = window();
-  if (own == watchedWindow_) return;
-  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-  watchedWindow_ = own;
-  // The view alone is no window of its own to watch.
-  if (own && own != this) own->installEventFilter(this);
-}

@@ -73,8 +73,7 @@ void IMViewController::customUI() {
   connect(contactInfoButton, &CursorButton::clicked, this, [this] { onContactInfoButton(contactInfoButton); });
 
   updateInputPlaceHolder();
-  if (const std::shared_ptr<Contact> peer = peerContact()) selectedBurnTime = peer->readToDeleteTime;
-  updateBurnTimeButton();
+  setupBurnTime();
 
   composeBar_.install();
   // The header reports its clicks to the view.

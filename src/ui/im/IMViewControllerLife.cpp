@@ -14,6 +14,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatViewFrame.h"
+#include "ui/chat/ChatWindowWatch.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
@@ -74,7 +75,7 @@ void IMViewController::registerLoadObservers() {
   loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification, [this](const platform::Notification& n) {
     if (later().onPostCreateOrEditNotification) later().onPostCreateOrEditNotification(*this, n);
   });
-  // The resizes of the view's own window are watched from each showing (watchOwnWindow): the
+  // The resizes of the view's own window are watched from each showing (chatwindow::watchOwnWindow): the
   // window it is in may change between the pane and a separate window.
   loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, [this](const platform::Notification& n) {
     if (later().onBadgeUpdateNotification) later().onBadgeUpdateNotification(*this, n);
@@ -101,7 +102,7 @@ void IMViewController::viewWillAppear() {
   BaseMessageViewController::viewWillAppear();
   // The pinned list rests folded.
   pins_->setIsPinFolded(true);
-  watchOwnWindow();
+  chatwindow::watchOwnWindow(*this, watchedWindow_);
   resizeMessage();
   if (automaticallyScrollsToRow != -1) {
     tableView_->scrollRowToVisible(automaticallyScrollsToRow);

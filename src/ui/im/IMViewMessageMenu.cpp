@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kWelcomeTipKind = 302;
-
 immenu::Services& storedServices() {
   static immenu::Services services;
   return services;
@@ -39,37 +37,6 @@ void IMViewMessageMenu::setServices(immenu::Services services) {
 
 const immenu::Services& IMViewMessageMenu::services() {
   return storedServices();
-}
-
-// ---- Opening ----
-
-void IMViewMessageMenu::openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip) {
-  const int row = vc_.tableView()->rowForView(cell);
-  if (row < 0 || row >= vc_.messages.size()) return;
-  const IMMessageUIModelPtr model = vc_.messages[row];
-  if (skipWelcomeTip && model->msgType == kWelcomeTipKind) return;
-  createMenuAndShowByUImodel(MenuModel{model, nullptr}, selectString);
-}
-
-void IMViewMessageMenu::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {
-  openForCell(cell, QString(), true);
-}
-
-void IMViewMessageMenu::tableViewDidRightClickImageByCell(IMTableCellView* cell) {
-  openForCell(cell, QString(), false);
-}
-
-void IMViewMessageMenu::tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selectString) {
-  openForCell(cell, selectString, false);
-}
-
-void IMViewMessageMenu::rightClickTextItem(IMMessageTextItem* item, const QString& selectString) {
-  if (!item) return;
-  for (const IMMessageUIModelPtr& row : vc_.messages) {
-    if (row->item.get() != item) continue;
-    createMenuAndShowByUImodel(MenuModel{row, nullptr}, selectString);
-    return;
-  }
 }
 
 IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared_ptr<MessageProtocol>& record) {

@@ -15,8 +15,6 @@
 #include "ui/chat/ChatMessageSubject.h"
 #include "ui/im/IMViewMessageMenuServices.h"
 
-class IMTableCellView;
-class IMMessageTextItem;
 class IMViewController;
 class IMViewDelete;
 class QAction;
@@ -33,13 +31,7 @@ class IMViewMessageMenu : public ChatMessageMenu {
   explicit IMViewMessageMenu(IMViewController& view);
   ~IMViewMessageMenu() override;
 
-  // ---- Opening the menu (ui/chat/ChatMessageMenu.h) ----
-  // A right-click on a cell: its row's menu (a welcome-tip row opens none); with a selected text.
-  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell);
-  void tableViewDidRightClickImageByCell(IMTableCellView* cell);
-  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selectString);
-  // A right click in a row's text item (its bubble's text), with the selected text.
-  void rightClickTextItem(IMMessageTextItem* item, const QString& selectString);
+  // Opening the menu is ui/chat/ChatMessageMenu.h's.
 
   // ---- Rules: what the message allows ----
   bool checkModelCanQuote(const MenuModel& model);
@@ -90,7 +82,6 @@ class IMViewMessageMenu : public ChatMessageMenu {
   SubjectAction subjectAction(chatmenu::Entry entry) override;
 
  private:
-  void openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip);
   // Select mode 3: the card is made of the ticked messages once confirmed.
   void passMessageToKanban(const MenuModel& model);
   // The conversation as the capability table reads it: the peer, the board, the edition.

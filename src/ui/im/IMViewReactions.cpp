@@ -119,7 +119,7 @@ void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
 
   struct Pending {
     bool show = true;
-    std::optional<imlater::EmojiCollectionRequest> request;
+    std::optional<chatemoji::EmojiCollectionRequest> request;
   };
   auto pending = std::make_shared<Pending>();
   QPointer<IMViewReactions> self(this);
@@ -128,24 +128,10 @@ void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
     IMViewController& view = self->view_;
     const IMViewController::Later& hooks = IMViewController::later();
     if (list) {
-      imlater::EmojiCollectionRequest request;
-      request.emojiResource = *list;
-      if (hooks.getRecentUsedEmoji) {
-        std::optional<cells::CatalogueEmojiList> recent = hooks.getRecentUsedEmoji(view);
-        if (recent && !recent->isEmpty()) request.recentUsedEmojiResource = recent;
-      }
-      request.selectedEmojiIndex = view.feedbackSelectedValue;
-      request.feedbackGlobalID = view.feedbackMsgGlobalID;
-      request.isGroup = false;
-      request.chatRoomID = view.roomInfo ? view.roomInfo->chatRoomId() : std::nullopt;
-      request.feedbackMsgOwner = view.feedbackMsgOwner;
-      request.emojiSentCompletion = [self] {
-        if (!self) return;
-        self->unsettledSends_.append(platform::NetworkClock::sharedNetworkClock().now());
-        self->hideFeedbackSelectView();
-        self->closeEmojiWindow();
-      };
-      pending->request = std::move(request);
+      pending->request = self->emojiRequest(
+          view, hooks, *list, false, view.roomInfo ? view.roomInfo->chatRoomId() : std::nullopt, [self] {
+            if (self) self->unsettledSends_.append(platform::NetworkClock::sharedNetworkClock().now());
+          });
     } else {
       pending->show = false;
       if (hooks.downloadEmojiJsonInfoWithCompletion) {
@@ -164,16 +150,7 @@ void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
     // The group is left: the window shows on a later turn of the GUI thread.
     platform::DispatchQueue::main()->async([self, pending] {
       if (!self || !pending->show || !pending->request || !self->emojiCollectionWindowController()) return;
-      const IMViewController::Later& now = IMViewController::later();
-      QWidget* content = now.makeEmojiCollectionViewController
-                             ? now.makeEmojiCollectionViewController(self->view_, *pending->request)
-                             : nullptr;
-      if (!content) {
-        DLogWarn("the emoji window's content is not available");
-        return;
-      }
-      if (now.reloadRecentViewController) now.reloadRecentViewController(self->view_, content);
-      self->showEmojiContent(content);
+      self->showEmojiWindowContent(self->view_, IMViewController::later(), *pending->request);
     });
   });
 }
