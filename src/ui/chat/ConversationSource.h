@@ -18,6 +18,7 @@
 #include "core/conversation/Paging.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatFramePlan.h"
+#include "ui/chat/ChatHeadMenu.h"
 #include "ui/chat/ChatTablePlan.h"
 #include "ui/foundation/IMTextView.h"
 
@@ -259,6 +260,8 @@ class ConversationSource {
   // ---- Frame: header, layout, reading, files and windows ----
   // Which tools the input bar has, how they are drawn, how the view's clock ticks.
   virtual chatframe::FramePlan framePlan() const = 0;
+  // The header's settings menu, its rows in display order with the checks of the moment applied.
+  virtual QList<chathead::Entry> headMenuEntries() { return {}; }
   // Whether the hot keys reach the view (a broadcast list takes none); the in-chat search they
   // open (on the members, or on the messages) and the chat's settings.
   virtual bool frameTakesHotKeys() const { return false; }

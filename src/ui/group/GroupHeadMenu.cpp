@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 
@@ -15,7 +14,9 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/LinkRule.h"
 #include "ui/cells/MessageLinks.h"
+#include "ui/chat/ChatHeadMenu.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupSource.h"
 
 using chatlist::ChatRoomActions;
 
@@ -55,54 +56,39 @@ bool linkTextIsSafe(const QString& text) {
 void GroupHeadMenu::onHeadViewSettingButton() {
   const GroupInfoPtr group = vc_.roomInfo_;
   if (!group || group->relation == 0) return;
-  auto* menu = new QMenu(&vc_);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (QAction* item : createMenuItems(menu)) menu->addAction(item);
-  settingMenu_ = menu;
-  menu->popup(QCursor::pos());
+  settingMenu_ = chathead::popup(&vc_, entries());
 }
 
 QList<QAction*> GroupHeadMenu::createMenuItems(QObject* owner) {
-  QList<QAction*> items;
-  const GroupInfoPtr group = vc_.roomInfo_;
-  if (!group) return items;
-  const auto item = [&](const QString& key, MenuAction action) {
-    items.append(createMenuItemWithTitle(foundation::localized(key), action, owner));
-  };
-  const auto separator = [&] {
-    auto* line = new QAction(owner);
-    line->setSeparator(true);
-    items.append(line);
-  };
-  const bool anonymous = isAnonymous(*group);
-  item(kOpenInWindowKey, nullptr);
-  separator();
-  if (anonymous && (group->member_admin_level & kMemberInviteBit))
-    item(kInviteFriendsKey, &GroupHeadMenu::onMenuInviteButton);
-  item(anonymous ? kSecretChatSettingsKey : kGroupSettingsKey, &GroupHeadMenu::onMenuGroupAdminButton);
-  item(group->favorite ? kRemoveFavoriteKey : kAddFavoriteKey, &GroupHeadMenu::onFavoriteButton);
-  item(group->mute ? kMuteOnKey : kMuteOffKey, &GroupHeadMenu::onMenuMuteButton);
-  if (!vc_.shareGroupLink.isEmpty()) item(kCopyLinkKey, &GroupHeadMenu::onMenuCopyLinkButton);
-  item(kPhotosKey, &GroupHeadMenu::onGalleryButton);
-  item(kDeleteAllChatsKey, &GroupHeadMenu::onMenuDeleteAllChatsButton);
-  separator();
-  item(kLeaveKey, &GroupHeadMenu::onMenuLeaveButton);
-  item(kReportKey, &GroupHeadMenu::onReportButton);
-  return items;
+  return chathead::buildItems(entries(), owner, &vc_);
 }
 
-QAction* GroupHeadMenu::createMenuItemWithTitle(const QString& title, MenuAction action, QObject* owner) {
-  auto* item = new QAction(title, owner);
-  QPointer<GroupIMViewController> weakView(&vc_);
-  // The view is the context: an item of a menu that outlives the view does nothing.
-  QObject::connect(item, &QAction::triggered, &vc_, [weakView, action] {
-    if (!weakView) return;
-    if (action)
-      (weakView->headMenu().*action)();
-    else
-      weakView->openInWindow();
-  });
-  return item;
+QList<chathead::Entry> GroupHeadMenu::entries() {
+  ConversationSource* source = vc_.source();
+  return source ? source->headMenuEntries() : QList<chathead::Entry>();
+}
+
+QList<chathead::Entry> GroupSource::headMenuEntries() {
+  QList<chathead::Entry> items;
+  const GroupInfoPtr group = view_.roomInfo_;
+  if (!group) return items;
+  GroupIMViewController* vc = &view_;
+  const auto item = [vc](const QString& key, void (GroupHeadMenu::*action)()) {
+    return chathead::Entry{key, [vc, action] { (vc->headMenu().*action)(); }};
+  };
+  const bool anonymous = isAnonymous(*group);
+  items << chathead::Entry{kOpenInWindowKey, [vc] { vc->openInWindow(); }} << chathead::separator();
+  if (anonymous && (group->member_admin_level & kMemberInviteBit))
+    items << item(kInviteFriendsKey, &GroupHeadMenu::onMenuInviteButton);
+  items << item(anonymous ? kSecretChatSettingsKey : kGroupSettingsKey, &GroupHeadMenu::onMenuGroupAdminButton);
+  items << item(group->favorite ? kRemoveFavoriteKey : kAddFavoriteKey, &GroupHeadMenu::onFavoriteButton);
+  items << item(group->mute ? kMuteOnKey : kMuteOffKey, &GroupHeadMenu::onMenuMuteButton);
+  if (!view_.shareGroupLink.isEmpty()) items << item(kCopyLinkKey, &GroupHeadMenu::onMenuCopyLinkButton);
+  items << item(kPhotosKey, &GroupHeadMenu::onGalleryButton);
+  items << item(kDeleteAllChatsKey, &GroupHeadMenu::onMenuDeleteAllChatsButton) << chathead::separator();
+  items << item(kLeaveKey, &GroupHeadMenu::onMenuLeaveButton);
+  items << item(kReportKey, &GroupHeadMenu::onReportButton);
+  return items;
 }
 
 void GroupHeadMenu::onMenuMuteButton() {
@@ -152,16 +138,12 @@ void GroupHeadMenu::onFavoriteButton() {
   vc_.updateFavoriteToServer(isFavorite, group, [weakView, group, isFavorite](bool ok) {
     // A refusal was shown by the request; the flag stays.
     if (!weakView || !ok) return;
-    ChatRoomActions::setFavorite(group, isFavorite, [] {
-      post(foundation::kContactDataUpdateNotification, QVariant());
-      post(foundation::kChatlistDataUpdateNotification, QVariant());
-    });
+    ChatRoomActions::setFavorite(group, isFavorite, chathead::favoriteStored);
   });
 }
 
 void GroupHeadMenu::onGalleryButton() {
   const GroupInfoPtr group = vc_.roomInfo_;
   if (!group) return;
-  post(kShowGalleryNotification,
-       QVariantList{QVariant::fromValue(group), QVariant::fromValue(static_cast<QObject*>(&vc_))});
+  chathead::showGallery(QVariant::fromValue(group), &vc_);
 }

@@ -11,6 +11,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatHeadMenu.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 class GroupIMViewController;
@@ -100,8 +101,7 @@ class GroupHeadMenu {
   CustomTittleWindowController* illegalReportWindowViewController() const { return reportWindow_; }
 
  private:
-  using MenuAction = void (GroupHeadMenu::*)();
-  QAction* createMenuItemWithTitle(const QString& title, MenuAction action, QObject* owner);
+  QList<chathead::Entry> entries();
   void leaveConfirmed();
   void deleteAllChatsConfirmed();
   QString roomIdText() const;

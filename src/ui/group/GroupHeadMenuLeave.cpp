@@ -12,6 +12,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatConfirmText.h"
+#include "ui/chat/ChatHeadReport.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupHeadMenu.h"
@@ -118,24 +119,11 @@ void GroupHeadMenu::deleteAllChatsConfirmed() {
 // ---- Reporting ----
 
 void GroupHeadMenu::onReportButton() {
-  if (!reportWindow_) {
-    const GroupInfoPtr group = vc_.roomInfo_;
-    if (!group || !group->groupId) return;
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!reportWindow_ && (!group || !group->groupId)) return;
+  GroupIMViewController* vc = &vc_;
+  chathead::showReport(vc_, reportWindow_, reportContent_, [vc, group]() -> QWidget* {
     const auto& make = GroupIMViewController::later().illegalReportViewController;
-    QWidget* content = make ? make(vc_, true, *group->groupId) : nullptr;
-    if (!content) {
-      DLogWarn("group view: the report window is not available");
-      return;
-    }
-    // Both live as long as the view, so later reports reopen the same window and target.
-    auto* window = new CustomTittleWindowController(foundation::localized(kReportKey), &vc_);
-    QObject::connect(window, &CustomTittleWindowController::didCloseWindow, &vc_,
-                     &GroupIMViewController::didCloseWindow);
-    window->setContentViewController(content);
-    reportWindow_ = window;
-    reportContent_ = content;
-  }
-  reportWindow_->show();
-  reportWindow_->raise();
-  reportWindow_->activateWindow();
+    return make ? make(*vc, true, *group->groupId) : nullptr;
+  });
 }

@@ -104,6 +104,7 @@ class GroupSource : public ConversationSource {
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  QList<chathead::Entry> headMenuEntries() override;
   bool frameTakesHotKeys() const override { return true; }
   void frameOpenSearch(bool onMembers) override;
   void frameOpenSettings() override;

@@ -328,10 +328,7 @@ class IMViewController : public BaseMessageViewController,
   // while either id is unknown.
   QString createRoomIDString() const;
   // The settings menu's items in display order, separators included, owned by `owner`.
-  using MenuAction = void (IMViewController::*)(QAction* item);
   QList<QAction*> createMenuItems(QObject* owner);
-  // An item with the title, no key equivalent, running `action` on this view while it lives.
-  QAction* createMenuItemWithTitle(const QString& title, MenuAction action, QObject* owner);
   // The menu's actions; mute, unfriend and block change the contact once its row holds the new
   // values (a failure is reported and the stored values stay shown).
   void onMenuMuteButton(QAction* item);

@@ -2,7 +2,6 @@
 // window, the service or later work for something (settings, favourite, a group with the peer,
 // photos, report, muting, a window of its own).
 #include <QAction>
-#include <QCursor>
 #include <QMenu>
 
 #include "core/chatlist/ChatRoomActions.h"
@@ -13,7 +12,10 @@
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatHeadMenu.h"
+#include "ui/chat/ChatHeadReport.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/OneToOneSource.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 using chatlist::ChatRoomActions;
@@ -27,11 +29,7 @@ void post(const QString& name, const QVariant& object, const QVariantMap& userIn
 }  // namespace
 
 void IMViewController::onHeadViewSettingButton() {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (QAction* item : createMenuItems(menu)) menu->addAction(item);
-  settingMenu_ = menu;
-  menu->popup(QCursor::pos());
+  settingMenu_ = chathead::popup(this, source_.headMenuEntries());
 }
 
 QMenu* IMViewController::settingMenuForTesting() const {
@@ -39,44 +37,36 @@ QMenu* IMViewController::settingMenuForTesting() const {
 }
 
 QList<QAction*> IMViewController::createMenuItems(QObject* owner) {
-  QList<QAction*> items;
-  auto item = [&](const QString& key, MenuAction action) {
-    items.append(createMenuItemWithTitle(foundation::localized(key), action, owner));
-  };
-  auto separator = [&] {
-    auto* line = new QAction(owner);
-    line->setSeparator(true);
-    items.append(line);
-  };
-  const std::shared_ptr<Contact> peer = peerContact();
-  item(imhead::kOpenInWindowKey, &IMViewController::menuOpenInWindow);
-  separator();
-  item(imhead::kChatroomSettingsKey, &IMViewController::onMenuChatSettingButton);
-  item(peer && peer->favorite ? imhead::kRemoveFavoriteKey : imhead::kAddFavoriteKey,
-       &IMViewController::onFavoriteButton);
-  if (peer && peer->isSBAccount()) {
-    item(imhead::kPhotosKey, &IMViewController::onGalleryButton);
-    item(imhead::kDeleteAllChatsKey, &IMViewController::onMenuDeleteAllChatsButton);
-    return items;
-  }
-  item(imhead::kCreateGroupKey, &IMViewController::onCreateGroupButton);
-  item(peer && peer->mute ? imhead::kMuteOnKey : imhead::kMuteOffKey, &IMViewController::onMenuMuteButton);
-  item(imhead::kPhotosKey, &IMViewController::onGalleryButton);
-  item(imhead::kDeleteAllChatsKey, &IMViewController::onMenuDeleteAllChatsButton);
-  separator();
-  // The service's own account can be neither unfriended, blocked nor reported.
-  if (peer && peer->isBrisvaneOfficial()) return items;
-  if (peer && peer->isFriend) item(imhead::kUnfriendKey, &IMViewController::onMenuRemoveButton);
-  item(imhead::kBlockKey, &IMViewController::onMenuBlockButton);
-  item(imhead::kReportKey, &IMViewController::onReportButton);
-  return items;
+  return chathead::buildItems(source_.headMenuEntries(), owner, this);
 }
 
-QAction* IMViewController::createMenuItemWithTitle(const QString& title, MenuAction action, QObject* owner) {
-  auto* item = new QAction(title, owner);
-  // The view is the context: an item of a menu that outlives the view does nothing.
-  connect(item, &QAction::triggered, this, [this, item, action] { (this->*action)(item); });
-  return item;
+QList<chathead::Entry> OneToOneSource::headMenuEntries() {
+  IMViewController* vc = &view_;
+  // The actions take the item that ran them; none of them reads it.
+  const auto item = [vc](const QString& key, void (IMViewController::*action)(QAction*)) {
+    return chathead::Entry{key, [vc, action] { (vc->*action)(nullptr); }};
+  };
+  const std::shared_ptr<Contact> peer = vc->peerContact();
+  QList<chathead::Entry> items;
+  items << item(imhead::kOpenInWindowKey, &IMViewController::menuOpenInWindow) << chathead::separator();
+  items << item(imhead::kChatroomSettingsKey, &IMViewController::onMenuChatSettingButton);
+  items << item(peer && peer->favorite ? imhead::kRemoveFavoriteKey : imhead::kAddFavoriteKey,
+                &IMViewController::onFavoriteButton);
+  if (peer && peer->isSBAccount()) {
+    items << item(imhead::kPhotosKey, &IMViewController::onGalleryButton);
+    items << item(imhead::kDeleteAllChatsKey, &IMViewController::onMenuDeleteAllChatsButton);
+    return items;
+  }
+  items << item(imhead::kCreateGroupKey, &IMViewController::onCreateGroupButton);
+  items << item(peer && peer->mute ? imhead::kMuteOnKey : imhead::kMuteOffKey, &IMViewController::onMenuMuteButton);
+  items << item(imhead::kPhotosKey, &IMViewController::onGalleryButton);
+  items << item(imhead::kDeleteAllChatsKey, &IMViewController::onMenuDeleteAllChatsButton) << chathead::separator();
+  // The service's own account can be neither unfriended, blocked nor reported.
+  if (peer && peer->isBrisvaneOfficial()) return items;
+  if (peer && peer->isFriend) items << item(imhead::kUnfriendKey, &IMViewController::onMenuRemoveButton);
+  items << item(imhead::kBlockKey, &IMViewController::onMenuBlockButton);
+  items << item(imhead::kReportKey, &IMViewController::onReportButton);
+  return items;
 }
 
 void IMViewController::menuOpenInWindow(QAction* /*item*/) {
@@ -104,8 +94,7 @@ void IMViewController::onCreateGroupButton(QAction* /*item*/) {
 
 void IMViewController::onGalleryButton(QAction* /*item*/) {
   if (!roomInfo) return;
-  post(imhead::kShowGalleryNotification,
-       QVariantList{QVariant::fromValue(roomInfo), QVariant::fromValue(static_cast<QObject*>(this))});
+  chathead::showGallery(QVariant::fromValue(roomInfo), this);
 }
 
 void IMViewController::onFavoriteButton(QAction* /*item*/) {
@@ -121,10 +110,7 @@ void IMViewController::onFavoriteButton(QAction* /*item*/) {
       if (!weakSelf || !failure.isNull()) return;
       const std::shared_ptr<Contact> current = weakSelf->peerContact();
       if (!current) return;
-      ChatRoomActions::setFavorite(current, isFavorite, [] {
-        post(foundation::kContactDataUpdateNotification, QVariant());
-        post(foundation::kChatlistDataUpdateNotification, QVariant());
-      });
+      ChatRoomActions::setFavorite(current, isFavorite, chathead::favoriteStored);
     });
   });
 }
@@ -152,29 +138,17 @@ void IMViewController::onMenuMuteButton(QAction* /*item*/) {
 }
 
 void IMViewController::onReportButton(QAction* /*item*/) {
-  if (!illegalReportWindowViewController) {
-    const std::shared_ptr<Contact> peer = peerContact();
-    // A report needs someone to report.
-    const std::optional<qint64> target = peer ? imhead::knownId(peer->userId) : std::nullopt;
-    if (!target) {
-      DLogWarn("report: the contact has no user id");
-      showAlert(foundation::localized(imhead::kUnknownErrorKey));
-      return;
-    }
-    if (!headServices().illegalReportViewController) {
-      DLogWarn("the report window is not available; nothing is done");
-      return;
-    }
-    QWidget* content = headServices().illegalReportViewController(false, *target);
-    if (!content) return;
-    // Both live as long as the view, so later reports reopen the same window and target.
-    auto* window = new CustomTittleWindowController(foundation::localized(imhead::kReportKey), this);
-    connect(window, &CustomTittleWindowController::didCloseWindow, this, &IMViewController::didCloseWindow);
-    window->setContentViewController(content);
-    illegalReportWindowViewController = window;
-    illegalReportViewController = content;
+  const std::shared_ptr<Contact> peer = peerContact();
+  // A report needs someone to report.
+  const std::optional<qint64> target = peer ? imhead::knownId(peer->userId) : std::nullopt;
+  if (!illegalReportWindowViewController && !target) {
+    DLogWarn("report: the contact has no user id");
+    showAlert(foundation::localized(imhead::kUnknownErrorKey));
+    return;
   }
-  illegalReportWindowViewController->show();
-  illegalReportWindowViewController->raise();
-  illegalReportWindowViewController->activateWindow();
+  chathead::showReport(*this, illegalReportWindowViewController, illegalReportViewController,
+                       [this, target]() -> QWidget* {
+                         const auto& make = headServices().illegalReportViewController;
+                         return make ? make(false, *target) : nullptr;
+                       });
 }

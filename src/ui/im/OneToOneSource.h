@@ -103,6 +103,7 @@ class OneToOneSource : public ConversationSource {
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
+  QList<chathead::Entry> headMenuEntries() override;
   bool frameTakesHotKeys() const override { return true; }
   void frameOpenSearch(bool onMembers) override;
   void frameOpenSettings() override;
