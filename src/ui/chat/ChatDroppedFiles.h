@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantList>
 
 #include "ui/chat/ChatDropOverlay.h"
+#include "ui/chat/ChatFilesPlan.h"
 
 class BaseMessageViewController;
 class IMDragView;
@@ -44,3 +46,26 @@ class ChatDroppedFiles : public QObject {
   IMDragView* dragView_ = nullptr;
   ChatDropOverlay overlay_;
 };
+
+namespace chatfiles {
+
+// A kind's scheduled-message senders as the plan's sends; each does nothing once the view is
+// gone, and an unset one stays unset (the plan logs it and leaves its item out).
+template <class View, class Video, class Photo, class File>
+void setScheduleSends(Sends& sends, View& view, const Video& video, const Photo& photo, const File& file) {
+  QPointer<View> weak(&view);
+  if (video)
+    sends.scheduleVideo = [weak, video](const QUrl& url) {
+      if (weak) video(*weak, url);
+    };
+  if (photo)
+    sends.schedulePhoto = [weak, photo](const QImage& image, const QByteArray& gif) {
+      if (weak) photo(*weak, image, gif);
+    };
+  if (file)
+    sends.scheduleFile = [weak, file](const QUrl& url, const QString& name) {
+      if (weak) file(*weak, url, name);
+    };
+}
+
+}  // namespace chatfiles

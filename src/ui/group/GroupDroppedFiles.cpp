@@ -1,7 +1,5 @@
 #include "ui/group/GroupDroppedFiles.h"
 
-#include <QPointer>
-
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "ui/group/GroupIMViewController.h"
@@ -66,18 +64,7 @@ std::optional<ConversationSource::FileSends> GroupSource::frameFileSends() {
   sends.sendMediaObjects = [groupId](const QList<filetransfer::MediaUploadObjectPtr>& objects) {
     groupfiles::sender().sendMediaObjects(objects, groupId, false);
   };
-  QPointer<GroupIMViewController> view(&view_);
-  if (auto schedule = later.sendScheduleVideoMessage)
-    sends.scheduleVideo = [view, schedule](const QUrl& url) {
-      if (view) schedule(*view, url);
-    };
-  if (auto schedule = later.sendSchedulePhotoMessage)
-    sends.schedulePhoto = [view, schedule](const QImage& image, const QByteArray& gif) {
-      if (view) schedule(*view, image, gif);
-    };
-  if (auto schedule = later.sendScheduleFileMessage)
-    sends.scheduleFile = [view, schedule](const QUrl& url, const QString& name) {
-      if (view) schedule(*view, url, name);
-    };
+  chatfiles::setScheduleSends(sends, view_, later.sendScheduleVideoMessage, later.sendSchedulePhotoMessage,
+                              later.sendScheduleFileMessage);
   return out;
 }

@@ -1,9 +1,8 @@
 // The one-to-one chat's answer for files sent into it: the one-to-one sending manager, or in
 // schedule mode the scheduled-message senders.
-#include <QPointer>
-
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/rooms/Contact.h"
+#include "ui/chat/ChatDroppedFiles.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerFilesPlan.h"
 #include "ui/im/OneToOneSource.h"
@@ -25,18 +24,7 @@ std::optional<ConversationSource::FileSends> OneToOneSource::frameFileSends() {
     imfiles::sender().sendMediaObjects(objects, account, false);
   };
   const iminput::Services& s = IMViewController::inputServices();
-  QPointer<IMViewController> view(&view_);
-  if (auto schedule = s.sendScheduleVideoMessage)
-    sends.scheduleVideo = [view, schedule](const QUrl& url) {
-      if (view) schedule(*view, url);
-    };
-  if (auto schedule = s.sendSchedulePhotoMessage)
-    sends.schedulePhoto = [view, schedule](const QImage& image, const QByteArray& gif) {
-      if (view) schedule(*view, image, gif);
-    };
-  if (auto schedule = s.sendScheduleFileMessage)
-    sends.scheduleFile = [view, schedule](const QUrl& url, const QString& name) {
-      if (view) schedule(*view, url, name);
-    };
+  chatfiles::setScheduleSends(sends, view_, s.sendScheduleVideoMessage, s.sendSchedulePhotoMessage,
+                              s.sendScheduleFileMessage);
   return out;
 }
