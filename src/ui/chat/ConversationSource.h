@@ -17,6 +17,7 @@
 #include "core/conversation/LiveDecisions.h"
 #include "core/conversation/Paging.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatFilesPlan.h"
 #include "ui/chat/ChatFramePlan.h"
 #include "ui/chat/ChatHeadMenu.h"
 #include "ui/chat/ChatTablePlan.h"
@@ -284,4 +285,12 @@ class ConversationSource {
   virtual void viewHidden() {}
   // A window closed: true when it was one the kind opened (it is forgotten then).
   virtual bool kindWindowClosed(CustomTittleWindowController* /*window*/) { return false; }
+  // Where files dropped, picked or pasted into the chat go: the kind's sends, and whether they
+  // are scheduled instead. None sends nothing (no conversation, or the user was asked first, as
+  // to unblock the peer). Read when the sending starts.
+  struct FileSends {
+    chatfiles::Sends sends;
+    bool scheduled = false;
+  };
+  virtual std::optional<FileSends> frameFileSends() { return std::nullopt; }
 };

@@ -76,7 +76,7 @@ class GroupPins;
 class GroupAdminActions;
 class GroupHeadMenu;
 class GroupWallpaper;
-class GroupDroppedFiles;
+class ChatDroppedFiles;
 class IMSelectMessageView;
 class Contact;
 class GroupRead;
@@ -382,7 +382,7 @@ class GroupIMViewController : public BaseMessageViewController,
 
   // ---- Group menu, wallpaper, dropped files (GroupHeadMenu*.cpp, GroupWallpaper*.cpp, GroupDroppedFiles*.cpp) ----
   GroupWallpaper& wallpaper();
-  GroupDroppedFiles& droppedFiles();
+  ChatDroppedFiles& droppedFiles();
   // The header's settings menu and kanban button, and the toolbar's contact-card button.
   void onHeadViewSettingButton() override;
   void onHeadViewKanbanButton() override;
@@ -481,7 +481,7 @@ class GroupIMViewController : public BaseMessageViewController,
 
   // Group menu, wallpaper, dropped files:
   std::shared_ptr<GroupWallpaper> wallpaper_;
-  std::shared_ptr<GroupDroppedFiles> droppedFiles_;
+  std::shared_ptr<ChatDroppedFiles> droppedFiles_;
 
   // Self-destruct and join bar's own state.
   bool burnMode_ = false;

@@ -114,6 +114,7 @@ class GroupSource : public ConversationSource {
   void ownWindowResized() override;
   void windowActivated() override;
   void viewHidden() override;
+  std::optional<FileSends> frameFileSends() override;
 
  protected:
   GroupIMViewController& view_;

@@ -115,6 +115,8 @@ class OneToOneSource : public ConversationSource {
   void windowActivated() override;
   void viewHidden() override;
   bool kindWindowClosed(CustomTittleWindowController* window) override;
+  // A blocked peer is asked to be unblocked first.
+  std::optional<FileSends> frameFileSends() override;
 
  private:
   IMViewController& view_;
