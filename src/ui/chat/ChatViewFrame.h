@@ -26,31 +26,31 @@ class LayerView;
 
 namespace chatframe {
 
-// The views of the header and the input bar.
-struct FrameViews {
+// The header's and the input bar's own views.
+struct FrameBarViews {
   IMHeadView* headView = nullptr;
   foundation::LayerView* topLineView = nullptr;
   foundation::LayerView* toolbarTopLineView = nullptr;
   foundation::LayerView* toolbarContentView = nullptr;
   foundation::LayerView* captureContentView = nullptr;
   QWidget* textContentView = nullptr;
-  IMTextView* textView = nullptr;
   CursorButton* sendButton = nullptr;  // hidden: the drag track sends
+};
+
+// They and the input's text view and send track, as the frame makes and lays them out.
+struct FrameViews : FrameBarViews {
+  IMTextView* textView = nullptr;
   SendMsgButton* dragSendMsgButton = nullptr;
 };
+
+// Makes them under `view`, in the order that stacks them.
+FrameViews buildFrameViews(QWidget* view);
 
 // The frame's views and tools every chat view holds under these names (null until built; a tool
 // the kind's plan leaves out stays null). The input's text view and send track are the compose
 // bar's (ChatComposeState).
-struct FrameMembers {
+struct FrameMembers : FrameBarViews {
   static constexpr int kToolbarHeight = 40;
-  IMHeadView* headView = nullptr;
-  foundation::LayerView* topLineView = nullptr;
-  foundation::LayerView* toolbarTopLineView = nullptr;
-  foundation::LayerView* toolbarContentView = nullptr;
-  foundation::LayerView* captureContentView = nullptr;
-  QWidget* textContentView = nullptr;
-  CursorButton* sendButton = nullptr;
   BoardCursorButton* fileButton = nullptr;
   BoardCursorButton* burnUnreadButton = nullptr;
   BoardCursorButton* scheduleButton = nullptr;
@@ -61,9 +61,6 @@ struct FrameMembers {
   QLabel* isTypingLabel = nullptr;
   QLabel* isTypingDotLabel = nullptr;
 };
-
-// Makes them under `view`, in the order that stacks them.
-FrameViews buildFrameViews(QWidget* view);
 
 // The input bar's tools; those the plan leaves out are null.
 struct ToolbarButtons {
@@ -114,20 +111,16 @@ int layoutInputBar(const FrameViews& views, BoardCursorButton* capture, BoardCur
 // A view's frame members, read or set by their shared names.
 template <class View>
 FrameViews frameOf(const View& view) {
-  return {view.headView,           view.topLineView,        view.toolbarTopLineView,
-          view.toolbarContentView, view.captureContentView, view.textContentView,
-          view.textView,           view.sendButton,         view.dragSendMsgButton};
+  FrameViews frame;
+  static_cast<FrameBarViews&>(frame) = static_cast<const FrameBarViews&>(view);
+  frame.textView = view.textView;
+  frame.dragSendMsgButton = view.dragSendMsgButton;
+  return frame;
 }
 template <class View>
 void setFrame(View& view, const FrameViews& frame) {
-  view.headView = frame.headView;
-  view.topLineView = frame.topLineView;
-  view.toolbarTopLineView = frame.toolbarTopLineView;
-  view.toolbarContentView = frame.toolbarContentView;
-  view.captureContentView = frame.captureContentView;
-  view.textContentView = frame.textContentView;
+  static_cast<FrameBarViews&>(view) = frame;
   view.textView = frame.textView;
-  view.sendButton = frame.sendButton;
   view.dragSendMsgButton = frame.dragSendMsgButton;
 }
 // The tools the plan made, on the view's members of the same names.
