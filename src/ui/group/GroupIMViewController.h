@@ -4,12 +4,11 @@
 // group (and, for a search result, the message to open at), sets the delegate and places it.
 //
 // Where the code lives:
-//   GroupIMViewController.cpp            construction, the views, the rows' heights, release
+//   GroupIMViewController.cpp            construction, the rows' heights, release
 //   GroupIMViewControllerLayout.cpp      dressing of the views, the header, the input bar
 //   GroupIMViewControllerLife.cpp        loading and showing; the observers by moment
-//   GroupIMViewControllerRead.cpp        read marking, the draft, the share link
-//   GroupIMViewControllerLoad.cpp        the newest page, the window around a message, paging
-//   GroupIMViewControllerScroll.cpp      scrolling, unread mark, date tip, jumps, go-down button
+//   GroupIMViewControllerRead.cpp        read marking, the draft's sync topic, the share link
+//   GroupIMViewControllerScroll.cpp      step two of a jump, the go-down button's place
 //   GroupIMViewControllerSpeak.cpp       speaking limits, the placeholder, the suspended notice
 //   GroupIMViewControllerLive*.cpp       live updates: single changes, batches, arrivals, reads
 //   GroupIMViewControllerInput*.cpp      the input's keys and edits, mentions, typing, quote bar
@@ -17,7 +16,9 @@
 //   GroupIMViewControllerSend*.cpp       sending, the send button's text size, the input buttons
 //   GroupIMViewControllerBurn.cpp        self-destruct mode, the header's auto-delete item
 //   GroupIMViewControllerJoin.cpp        the join bar's events, favourites, appearance reload
-//   GroupIMViewControllerKeys.cpp        hot keys, Esc, the editing mode, a window of its own
+//   GroupIMViewControllerKeys.cpp        Esc, the editing mode, a window of its own
+// The rest (frame, table, rows, pages, scrolling, hot keys, drafts, menus) is the shared chat view
+// core in ui/chat, with the group's answers in GroupSource*.cpp.
 //
 // GUI thread only. Database reads run off the GUI thread and report back holding the controller
 // weakly; only the newest read's answer is applied. Later work goes through
@@ -380,7 +381,7 @@ class GroupIMViewController : public BaseMessageViewController,
   // The owner's chooser is held as the view's chooser window.
   friend class GroupAdminActions;
 
-  // ---- Group menu, wallpaper, dropped files (GroupHeadMenu*.cpp, GroupWallpaper*.cpp, GroupDroppedFiles*.cpp) ----
+  // ---- Group menu, wallpaper, dropped files (GroupHeadMenu*.cpp, GroupWallpaper*.cpp, ChatDroppedFiles) ----
   GroupWallpaper& wallpaper();
   ChatDroppedFiles& droppedFiles();
   // The header's settings menu and kanban button, and the toolbar's contact-card button.

@@ -5,12 +5,14 @@
 // the message to open at), sets the delegate and places it.
 //
 // Where the code lives (IMViewController*.cpp unless named): the construction and release, Life
-// (loading and showing), Load* (pages, rows, order, date labels), RowModels* (a row
-// model per kind), DataSource (the rows' heights; the table is the chat base's), Live* (the engine's updates),
-// Scroll* (paging, unread mark, date tip, jumps, go-down button), Read* (read marking, the tick,
-// countdowns), Keys, Input*, Draft, Send*, HeadActions* (header and settings menu); the message
-// actions are objects of their own (IMView<Action>*: MessageMenu, Delete, QuoteEdit, Save,
-// CellClicks, Pins, Reactions, Files).
+// (loading and showing), Load* (the hideout's tip, late album rows, which row builder serves which
+// kind, order, date labels), RowModels* (a row model per kind), DataSource (the rows' heights),
+// Live* (the engine's updates), Scroll* (the jump's highlight, the go-down button's place), Read*
+// (read marking, the tick, countdowns), Keys (Esc), Input*, Draft (the sync topic), Send*,
+// HeadActions* (header and settings menu); the message actions are objects of their own
+// (IMView<Action>*: MessageMenu, Delete, QuoteEdit, Save, CellClicks, Pins, Reactions, Files).
+// The rest (frame, table, rows, pages, scrolling, hot keys, drafts, menus) is the shared chat view
+// core in ui/chat, with the room's answers in OneToOneSource*.cpp.
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
