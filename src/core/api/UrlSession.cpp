@@ -87,6 +87,8 @@ QSslConfiguration UrlSession::sslConfiguration() {
   static QMutex lock;
   static QString loadedPath;
   static QDateTime loadedModified;
+  // A missing file is read again at each request; it is told once until it is found.
+  static QString warnedPath;
   static QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
   QString path = platform::Deployment::stringForKey(QStringLiteral("trustedCaCertificateFile"));
   if (path.startsWith(QLatin1String("~/"))) path = QDir::homePath() + path.mid(1);
@@ -100,8 +102,11 @@ QSslConfiguration UrlSession::sslConfiguration() {
     if (!path.isEmpty()) {
       const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
       if (certificates.isEmpty()) {
-        qWarning("URLSession: no certificate authority in %s", qPrintable(path));
+        if (warnedPath != path) qWarning("URLSession: no certificate authority in %s", qPrintable(path));
+        warnedPath = path;
         complete = false;
+      } else {
+        warnedPath.clear();
       }
       configuration.addCaCertificates(certificates);
     }

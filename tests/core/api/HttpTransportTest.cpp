@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include <QElapsedTimer>
 #include "ApiTestSupport.h"
@@ -243,6 +244,24 @@ TEST_F(HttpTransportTest, ACallThatFailsOnADeadHostMovesTheServiceToALiveOne) {
 
 namespace {
 
+// Counts the warnings that name a missing authority file, from whichever thread reads it.
+class MissingAuthorityWarnings {
+ public:
+  MissingAuthorityWarnings() { previous_ = qInstallMessageHandler(&MissingAuthorityWarnings::handle); }
+  ~MissingAuthorityWarnings() { qInstallMessageHandler(previous_); }
+  static int count() { return counter().load(); }
+
+ private:
+  static std::atomic<int>& counter() {
+    static std::atomic<int> n{0};
+    return n;
+  }
+  static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg && text.contains(QLatin1String("no certificate authority"))) ++counter();
+  }
+  QtMessageHandler previous_ = nullptr;
+};
+
 // The trusted authority file is read again when it changes, and a read that found nothing (the
 // file missing or half written) is not kept: a test service that starts again, or a deployment
 // whose file appears later, is trusted without restarting the program.
@@ -254,11 +273,16 @@ TEST_F(HttpTransportTest, TheTrustedAuthorityFileIsReadAgainWhenItAppearsOrChang
     if (wanted.isEmpty()) return false;
     return api::UrlSession::sslConfiguration().caCertificates().contains(wanted.first());
   };
+  MissingAuthorityWarnings warnings;
+  const int before = MissingAuthorityWarnings::count();
   emulator->setDeployment({{"trustedCaCertificateFile", path}});
   EXPECT_FALSE(trusts(emulator->caFile())) << "no file yet";
+  EXPECT_FALSE(trusts(emulator->caFile())) << "still no file";
+  EXPECT_EQ(MissingAuthorityWarnings::count(), before + 1) << "a missing file is told once, not at every request";
 
   ASSERT_TRUE(QFile::copy(emulator->caFile(), path));
   EXPECT_TRUE(trusts(emulator->caFile())) << "the file appeared";
+  EXPECT_EQ(MissingAuthorityWarnings::count(), before + 1);
 
   // Replaced by another authority under the same name (a second later, as a new file would be).
   const QString other =
