@@ -65,6 +65,24 @@ QString runChildTestUntilKilled(const QString& filter, const QMap<QString, QStri
 
 }  // namespace testsupport
 
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+namespace testsupport {
+// A language table's value: a text, or a text with a count given as its plural forms by
+// category. tableText answers the text or its "other" form; tableForms every form.
+inline QString tableText(const QJsonValue& value) {
+  return value.isObject() ? value.toObject().value(QLatin1String("other")).toString() : value.toString();
+}
+inline QStringList tableForms(const QJsonValue& value) {
+  if (!value.isObject()) return {value.toString()};
+  QStringList forms;
+  const QJsonObject object = value.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it) forms << it.value().toString();
+  return forms;
+}
+}  // namespace testsupport
+
 class QWidget;
 namespace testsupport {
 // Renders the widget offscreen to <build>/tests/ui-snapshots/<name>.png, so that anyone can look

@@ -40,6 +40,11 @@ bool isPlainName(const QString& name) {
   return true;
 }
 
+// Where a plural form other than "other" is kept in a table.
+QString pluralFormKey(const QString& key, const QString& category) {
+  return key + QChar(0x1F) + category;
+}
+
 // Adds a table file's texts; an unreadable file adds nothing.
 void addTableFile(const QString& path, Table& into) {
   QFile file(path);
@@ -55,9 +60,20 @@ void addTableFile(const QString& path, Table& into) {
   }
   const QJsonObject object = document.object();
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (!it.value().isString()) continue;
     if (into.contains(it.key())) DLogWarn("%s key %@ stands in more than one table", __func__, it.key());
-    into.insert(it.key(), it.value().toString());  // files are read in name order: the last one wins
+    // Files are read in name order: the last one wins.
+    if (it.value().isString()) {
+      into.insert(it.key(), it.value().toString());
+      continue;
+    }
+    // A text with a count: its plural forms by category; the key alone gives the "other" form.
+    const QJsonObject forms = it.value().toObject();
+    if (!forms.value(QLatin1String("other")).isString()) continue;
+    for (auto form = forms.begin(); form != forms.end(); ++form) {
+      if (!form.value().isString()) continue;
+      const bool other = form.key() == QLatin1String("other");
+      into.insert(other ? it.key() : pluralFormKey(it.key(), form.key()), form.value().toString());
+    }
   }
 }
 
@@ -170,16 +186,12 @@ QString codeForLocale(const QLocale& locale) {
 
 // The system's own choice: the first of the locale's interface languages we have a table for,
 // else the development language.
-QString lookupInSystemLanguage(const QString& root, const QString& key, const QString& value, const QString& table) {
-  QString chosen = kDevelopmentLanguage;
+QString systemLanguageCode(const QString& root) {
   for (const QString& tag : QLocale().uiLanguages()) {
     const QString code = codeForLocale(QLocale(tag));
-    if (!code.isEmpty() && LanguageSource{root, code}.exists()) {
-      chosen = code;
-      break;
-    }
+    if (!code.isEmpty() && LanguageSource{root, code}.exists()) return code;
   }
-  return LanguageSource{root, chosen}.lookup(key, value, table);
+  return kDevelopmentLanguage;
 }
 
 }  // namespace
@@ -210,6 +222,35 @@ QString BundleEx::bv_languageSET() {
   return edition.isNull() ? QString(QLatin1String("")) : edition;
 }
 
+QString BundleEx::languageInEffect() {
+  QString root;
+  std::optional<LanguageSource> language;
+  {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    root = s.root;
+    language = s.language;
+  }
+  return language ? language->code : systemLanguageCode(root);
+}
+
+QString BundleEx::pluralCategory(const QString& code, qint64 count) {
+  // Of our languages only English tells one from many; the others write every count alike.
+  if (code == QLatin1String("en") || code.startsWith(QLatin1String("en-"))) {
+    return count == 1 ? QStringLiteral("one") : QStringLiteral("other");
+  }
+  return QStringLiteral("other");
+}
+
+QString BundleEx::localizedPluralForKey(const QString& key, qint64 count, const QString& table) {
+  const QString category = pluralCategory(languageInEffect(), count);
+  if (category != QLatin1String("other")) {
+    const QString text = localizedStringForKey(pluralFormKey(key, category), kNotFoundSentinel, table);
+    if (text != kNotFoundSentinel) return text;
+  }
+  return localizedStringForKey(key, QString(), table);
+}
+
 QString BundleEx::localizedStringForKey(const QString& key, const QString& value, const QString& table) {
   QString root;
   std::optional<LanguageSource> language;
@@ -227,7 +268,7 @@ QString BundleEx::localizedStringForKey(const QString& key, const QString& value
   }
   if (language) return language->lookup(key, value, table);
   // Also the state before the first setLanguage: nothing attached yet.
-  return lookupInSystemLanguage(root, key, value, table);
+  return LanguageSource{root, systemLanguageCode(root)}.lookup(key, value, table);
 }
 
 void BundleEx::setResourceRootForTesting(const QString& dir) {

@@ -2,7 +2,8 @@
 // In-app language: interface texts are looked up by key in the language chosen inside the
 // program (not the system's), with the branded edition's overlay texts first.
 //
-// Tables are JSON objects of key to text, compiled in under ":/i18n/":
+// Tables are JSON objects of key to text (or, for a text with a count, to its plural forms),
+// compiled in under ":/i18n/":
 //   "<code>/"                       a language's folder; its default table is every "*.json" in
 //                                   it merged (one file per area of the program), and its
 //                                   presence makes the language available;
@@ -27,6 +28,15 @@ class BundleEx {
   static QString localizedStringForKey(const QString& key, const QString& value = QString(),
                                        const QString& table = QString());
 
+  // The text of a key with a count in it, in the plural form the chosen language uses for that
+  // count. A table gives such a key an object of forms by plural category ("one", "other", ...);
+  // the key alone (localizedStringForKey) gives its "other" form.
+  static QString localizedPluralForKey(const QString& key, qint64 count, const QString& table = QString());
+  // The plural category ("one", "other") of a whole count in a language code.
+  static QString pluralCategory(const QString& code, qint64 count);
+  // The language code lookups answer in: the chosen one, else the system's choice.
+  static QString languageInEffect();
+
   // Tests: reads the tables from a folder laid out like ":/i18n/" (an empty path goes back to
   // the compiled-in tables) and detaches language and overlay, as at process start.
   static void setResourceRootForTesting(const QString& dir);
@@ -36,5 +46,9 @@ namespace foundation {
 // Shorthand for BundleEx::localizedStringForKey(key).
 inline QString localized(const QString& key) {
   return BundleEx::localizedStringForKey(key);
+}
+// Shorthand for BundleEx::localizedPluralForKey(key, count).
+inline QString localizedPlural(const QString& key, qint64 count) {
+  return BundleEx::localizedPluralForKey(key, count);
 }
 }  // namespace foundation

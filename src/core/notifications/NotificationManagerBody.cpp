@@ -32,6 +32,11 @@ QString format(const char* key, const Args&... args) {
   return platform::stringWithFormat(text(key), args...);
 }
 
+// A text with a count, in the plural form of that count.
+QString countFormat(const char* key, int count) {
+  return platform::stringWithFormat(foundation::localizedPlural(QString::fromUtf8(key), count), count);
+}
+
 // An unreadable payload reads as an empty object.
 QJsonObject payloadOf(const QString& message) {
   const QJsonDocument document = MiscUtil::receiveJson(message);
@@ -57,8 +62,8 @@ QString senderName(const QString& sender, const QString& checkAccount, const Gro
 }  // namespace
 
 std::function<QString(int count)> NotificationManager::countedTextFor(const QString& body, bool hidden) {
-  if (hidden) return [](int count) { return format(kSelfModeCountKey, count); };
-  return [body](int count) { return format(kMessageCountKey, count) + QLatin1Char('\n') + body; };
+  if (hidden) return [](int count) { return countFormat(kSelfModeCountKey, count); };
+  return [body](int count) { return countFormat(kMessageCountKey, count) + QLatin1Char('\n') + body; };
 }
 
 void NotificationManager::setKanbanContentSource(KanbanContentSource source) {

@@ -230,7 +230,8 @@ QString noticeText(const NoticeText& n, const QString& text, int type) {
       QString total;
       const QJsonDocument inner = MiscUtil::receiveJson(n.text(kMessage));
       if (inner.isObject()) total = foundation::stringExistForKey(inner.object(), kTotal);
-      return stringWithFormat(tr(key::kSubgroupDeletion), n.actorName(), total);
+      return stringWithFormat(foundation::localizedPlural(key::kSubgroupDeletion, total.toLongLong()), n.actorName(),
+                              total);
     }
     case 700:
       return stringWithFormat(tr(key::kGroupAnnounce12_3), n.actorName());

@@ -63,7 +63,9 @@ void ChatTableCellView::setSearchMessageList(const MessageList& messages, const 
     setPlainPreview(message.getMessageString());
     highlightSearch(message, flattened(message.getMessageString()), searchText);
   } else {
-    setPlainPreview(platform::stringWithFormat(text(kRelatedMessagesKey), static_cast<int>(messages.size())));
+    const int count = static_cast<int>(messages.size());
+    setPlainPreview(
+        platform::stringWithFormat(foundation::localizedPlural(QString::fromUtf8(kRelatedMessagesKey), count), count));
   }
   setMessageTime(*messages.last());
 }

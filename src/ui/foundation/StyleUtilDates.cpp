@@ -53,7 +53,8 @@ int weekOfYear(const QDate& date, Qt::DayOfWeek firstDay) {
 }
 
 QString ageText(const QString& key, double count) {
-  return platform::stringWithFormat(foundation::localized(key), static_cast<qint64>(std::floor(count)));
+  const auto whole = static_cast<qint64>(std::floor(count));
+  return platform::stringWithFormat(foundation::localizedPlural(key, whole), whole);
 }
 
 QString twoDigits(int value) {

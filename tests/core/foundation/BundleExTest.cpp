@@ -187,3 +187,37 @@ TEST_F(BundleExTest, ConcurrentLookupsSeeWholeAnswers) {
 }
 
 }  // namespace
+
+// A text with a count takes the plural form the language uses for it: English tells one from
+// many, Japanese writes every count alike; a form a table lacks falls back to "other", and the
+// key looked up without a count gives "other".
+TEST_F(BundleExTest, CountedTextsTakeTheLanguagesPluralForm) {
+  writeJson(root_ + "/en/counts.json",
+            {{"%@ hours ago", QJsonObject{{"one", "%@ hour ago"}, {"other", "%@ hours ago"}}},
+             {"only_other", QJsonObject{{"other", "%@ things"}}},
+             {"no_other", QJsonObject{{"one", "%@ lone"}}}});
+  writeJson(root_ + "/ja/counts.json", {{"%@ hours ago", QJsonObject{{"other", "%@ 時間前"}}}});
+  BundleEx::setResourceRootForTesting(root_);
+
+  struct Case {
+    const char* language;
+    const char* key;
+    qint64 count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"en", "%@ hours ago", 1, "%@ hour ago"},   {"en", "%@ hours ago", 0, "%@ hours ago"},
+      {"en", "%@ hours ago", 2, "%@ hours ago"},  {"en", "%@ hours ago", 21, "%@ hours ago"},
+      {"en", "%@ hours ago", -1, "%@ hours ago"}, {"en", "only_other", 1, "%@ things"},
+      {"en", "no_other", 1, "no_other"},          {"ja", "%@ hours ago", 1, "%@ 時間前"},
+      {"ja", "%@ hours ago", 5, "%@ 時間前"},
+  };
+  for (const Case& c : cases) {
+    BundleEx::setLanguage(QString::fromUtf8(c.language));
+    EXPECT_EQ(BundleEx::localizedPluralForKey(QString::fromUtf8(c.key), c.count), QString::fromUtf8(c.expected))
+        << c.language << " " << c.key << " " << c.count;
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
+  EXPECT_EQ(text(QStringLiteral("%@ hours ago")), QStringLiteral("%@ hours ago"));
+  EXPECT_EQ(BundleEx::languageInEffect(), QStringLiteral("en"));
+}

@@ -103,13 +103,26 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
     }
     const QJsonObject table = readLanguage(folder);
     for (auto it = table.begin(); it != table.end(); ++it) {
-      ASSERT_TRUE(it.value().isString()) << it.key().toStdString();
-      const QString value = it.value().toString();
-      if (!mayBeEmpty.contains(it.key())) {
-        EXPECT_FALSE(value.trimmed().isEmpty()) << it.key().toStdString();
+      // A text, or a text with a count as its plural forms: always an "other" form, only the
+      // categories of the plural rules.
+      if (it.value().isObject()) {
+        const QJsonObject forms = it.value().toObject();
+        EXPECT_TRUE(forms.value(QLatin1String("other")).isString()) << it.key().toStdString();
+        for (auto form = forms.begin(); form != forms.end(); ++form) {
+          EXPECT_TRUE(QSet<QString>({"zero", "one", "two", "few", "many", "other"}).contains(form.key()))
+              << it.key().toStdString() << " " << form.key().toStdString();
+        }
+      } else {
+        ASSERT_TRUE(it.value().isString()) << it.key().toStdString();
       }
-      // A translation keeps the conversions of the English text, no more and no fewer.
-      EXPECT_EQ(conversionCount(value), conversionCount(english.value(it.key()).toString())) << it.key().toStdString();
+      const QString englishText = testsupport::tableText(english.value(it.key()));
+      for (const QString& value : testsupport::tableForms(it.value())) {
+        if (!mayBeEmpty.contains(it.key())) {
+          EXPECT_FALSE(value.trimmed().isEmpty()) << it.key().toStdString();
+        }
+        // A translation keeps the conversions of the English text, no more and no fewer.
+        EXPECT_EQ(conversionCount(value), conversionCount(englishText)) << it.key().toStdString();
+      }
     }
     // Duration pieces are joined with no separator of their own: each ends in a blank.
     for (const char* key : {"item_day", "item_hour", "item_minute", "item_minutes", "item_second"}) {
@@ -138,7 +151,7 @@ TEST(LanguageTablesTest, EnglishSentenceKeysAreTheirOwnText) {
     if (!sentence || chosenWords.contains(key)) continue;
     // Texts naming the product name the application as it runs.
     if (key.contains(QLatin1String("Brisvane"))) continue;
-    const QString value = it.value().toString();
+    const QString value = testsupport::tableText(it.value());
     // The caller fills in something the key leaves out (a count).
     if (conversionCount(value) > conversionCount(key)) continue;
     EXPECT_EQ(value, key);
@@ -156,10 +169,10 @@ TEST(LanguageTablesTest, EditionOverlaysOnlyRewordKnownTexts) {
     EXPECT_FALSE(overlay.isEmpty());
     for (auto it = overlay.begin(); it != overlay.end(); ++it) {
       EXPECT_TRUE(base.contains(it.key())) << it.key().toStdString();
-      const QString value = it.value().toString();
+      const QString value = testsupport::tableText(it.value());
       EXPECT_FALSE(value.trimmed().isEmpty()) << it.key().toStdString();
       EXPECT_NE(value, QStringLiteral("d_not_fund_result_key"));
-      EXPECT_NE(value, base.value(it.key()).toString()) << it.key().toStdString();
+      EXPECT_NE(value, testsupport::tableText(base.value(it.key()))) << it.key().toStdString();
     }
   }
 }

@@ -140,7 +140,9 @@ TEST(StyleUtilDatesTest, WeekTest) {
 
 TEST(StyleUtilDatesTest, PostAndCardAges) {
   auto key = [](const char* k) { return foundation::localized(QString::fromUtf8(k)); };
-  auto age = [&key](const char* k, qint64 n) { return platform::stringWithFormat(key(k), n); };
+  auto age = [](const char* k, qint64 n) {
+    return platform::stringWithFormat(foundation::localizedPlural(QString::fromUtf8(k), n), n);
+  };
   const double now = systemNow();
   const struct {
     double secondsAgo;
@@ -164,6 +166,14 @@ TEST(StyleUtilDatesTest, PostAndCardAges) {
   }
   EXPECT_TRUE(age("%@ minutes ago", 1).contains(QLatin1Char('1')));
   EXPECT_FALSE(age("%@ minutes ago", 1).contains(QStringLiteral("1.0")));
+  // In English one of a unit is said as one.
+  if (BundleEx::languageInEffect() == QLatin1String("en")) {
+    EXPECT_EQ(StyleUtil::getPostTimeStringByDate(now - 61), QStringLiteral("1 minute ago"));
+    EXPECT_EQ(StyleUtil::getPostTimeStringByDate(now - 3601), QStringLiteral("1 hour ago"));
+    EXPECT_EQ(StyleUtil::getPostTimeStringByDate(now - 7201), QStringLiteral("2 hours ago"));
+    EXPECT_EQ(StyleUtil::getCardTimeStringByDate(now - 86401), QStringLiteral("1 day ago"));
+    EXPECT_EQ(StyleUtil::getCardTimeStringByDate(now - 604801), QStringLiteral("1 week ago"));
+  }
 
   const double month = now - 29 * 86400.0;
   const bool sameYear = QDateTime::fromSecsSinceEpoch(qint64(month)).date().year() == today().year();
@@ -279,11 +289,12 @@ TEST(StyleUtilDatesTest, WordsInEveryLanguage) {
     if (englishKeys.isEmpty()) englishKeys = table.keys();
     EXPECT_EQ(table.keys(), englishKeys) << code;
     for (const QString& key : table.keys()) {
-      const QString text = table.value(key).toString();
-      EXPECT_FALSE(text.isEmpty()) << code << " " << key.toStdString();
-      // The count goes where the placeholder is.
-      EXPECT_EQ(key.contains(QStringLiteral("%@")), text.contains(QStringLiteral("%@")))
-          << code << " " << key.toStdString();
+      for (const QString& text : testsupport::tableForms(table.value(key))) {
+        EXPECT_FALSE(text.isEmpty()) << code << " " << key.toStdString();
+        // The count goes where the placeholder is.
+        EXPECT_EQ(key.contains(QStringLiteral("%@")), text.contains(QStringLiteral("%@")))
+            << code << " " << key.toStdString();
+      }
     }
   }
 }

@@ -106,8 +106,10 @@ TEST_F(LoginFormTest, EveryTextNamesTheProgramByItsOwnNameInEveryLanguage) {
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     const QJsonObject texts = QJsonDocument::fromJson(table.readAll()).object();
     for (auto it = texts.begin(); it != texts.end(); ++it) {
-      EXPECT_FALSE(it.value().toString().contains(QStringLiteral("brisvane"), Qt::CaseInsensitive))
-          << table.fileName().toStdString() << ": " << it.key().toStdString();
+      for (const QString& text : testsupport::tableForms(it.value())) {
+        EXPECT_FALSE(text.contains(QStringLiteral("brisvane"), Qt::CaseInsensitive))
+            << table.fileName().toStdString() << ": " << it.key().toStdString();
+      }
     }
     ++read;
   }

@@ -315,8 +315,8 @@ void EditGroupViewController::reloadNormalMemberUI() {
 }
 
 void EditGroupViewController::updateMemberCountLabel() {
-  groupMemberTipLabel_->setText(
-      platform::stringWithFormat(foundation::localized(kMembersTipKey), static_cast<int>(members_.size())));
+  groupMemberTipLabel_->setText(platform::stringWithFormat(foundation::localizedPlural(kMembersTipKey, members_.size()),
+                                                           static_cast<int>(members_.size())));
 }
 
 void EditGroupViewController::searchDataSourceAndUpdateTableView() {
