@@ -2,13 +2,11 @@
 
 #include <QKeyEvent>
 
+#include "ui/foundation/SearchFieldKeys.h"
+
 void ListSearchField::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+  if (searchfieldkeys::take(event, cancelOperation)) {
     event->accept();
-  } else if (key == Qt::Key_Escape) {
-    event->accept();
-    if (cancelOperation) cancelOperation();
   } else {
     QLineEdit::keyPressEvent(event);
     const QString text = event->text();

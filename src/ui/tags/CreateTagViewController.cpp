@@ -1,7 +1,6 @@
 #include "ui/tags/CreateTagViewController.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>

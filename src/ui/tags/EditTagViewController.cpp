@@ -1,7 +1,6 @@
 #include "ui/tags/EditTagViewController.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

@@ -2,7 +2,6 @@
 // The look the two tag windows share: image buttons from the named images, and colours from hex
 // texts in style sheets (their search boxes' card shadow is the lists' one).
 #include <QGraphicsDropShadowEffect>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -16,6 +15,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/ListSearchHeader.h"
+#include "ui/foundation/SearchFieldKeys.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace tagwindowlook {
@@ -68,14 +68,8 @@ inline SearchControls makeSearchControls(QWidget* parent, QObject* filter, const
 // search field cancels the search. True when the key is taken.
 inline bool takeFieldKey(const QObject* watched, const QEvent* event, const QObject* nameField,
                          const QObject* searchField, const std::function<void()>& cancelSearch) {
-  if ((watched != nameField && watched != searchField) || event->type() != QEvent::KeyPress) return false;
-  const int key = static_cast<const QKeyEvent*>(event)->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
-  if (watched == searchField && key == Qt::Key_Escape) {
-    cancelSearch();
-    return true;
-  }
-  return false;
+  if (watched == searchField) return searchfieldkeys::take(event, cancelSearch);
+  return watched == nameField && searchfieldkeys::isReturn(event);
 }
 
 }  // namespace tagwindowlook

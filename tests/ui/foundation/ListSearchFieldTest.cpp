@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QTest>
 
 #include "ui/foundation/ListSearchField.h"
+#include "ui/foundation/SearchFieldKeys.h"
 
 namespace {
 
@@ -50,6 +52,31 @@ TEST(ListSearchField, KeysWithoutHooksAreSafe) {
   EXPECT_EQ(field.text(), QStringLiteral("ab"));
   QTest::keyClick(&field, Qt::Key_Backspace);
   EXPECT_EQ(field.text(), QStringLiteral("a"));
+}
+
+// Filters see every event: only presses count, and Escape's release cancels nothing.
+TEST(SearchFieldKeys, OnlyPressesOfReturnEnterAndEscapeAreTaken) {
+  int cancels = 0;
+  const auto cancel = [&] { ++cancels; };
+  const QKeyEvent escapePress(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  const QKeyEvent escapeRelease(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  const QKeyEvent enterPress(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+  const QKeyEvent returnRelease(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  const QKeyEvent letterPress(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  const QEvent focus(QEvent::FocusIn);
+
+  EXPECT_TRUE(searchfieldkeys::take(&escapePress, cancel));
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(searchfieldkeys::take(&escapeRelease, cancel));
+  EXPECT_TRUE(searchfieldkeys::take(&enterPress, cancel));
+  EXPECT_FALSE(searchfieldkeys::take(&returnRelease, cancel));
+  EXPECT_FALSE(searchfieldkeys::take(&letterPress, cancel));
+  EXPECT_FALSE(searchfieldkeys::take(&focus, cancel));
+  EXPECT_EQ(cancels, 1);
+
+  EXPECT_TRUE(searchfieldkeys::isReturn(&enterPress));
+  EXPECT_FALSE(searchfieldkeys::isReturn(&escapePress));
+  EXPECT_FALSE(searchfieldkeys::isReturn(&returnRelease));
 }
 
 }  // namespace
