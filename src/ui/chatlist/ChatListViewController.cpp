@@ -4,7 +4,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +30,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/ListSearchField.h"
 #include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/ObserverTokens.h"
 #include "ui/foundation/Palette.h"
@@ -55,32 +55,6 @@ void setButtonImage(QPushButton* button, const QString& name, const QColor& tint
 }
 
 }  // namespace
-
-// The search field: Return changes nothing, Escape cancels the search, and after any command
-// key an empty field shows the whole list again.
-class ChatListSearchField : public QLineEdit {
- public:
-  using QLineEdit::QLineEdit;
-  std::function<void()> cancelOperation;
-  std::function<void()> commandDone;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      event->accept();
-    } else if (key == Qt::Key_Escape) {
-      event->accept();
-      if (cancelOperation) cancelOperation();
-    } else {
-      QLineEdit::keyPressEvent(event);
-      const QString text = event->text();
-      // Keys that insert text are not commands.
-      if (!text.isEmpty() && text.at(0).isPrint()) return;
-    }
-    if (commandDone) commandDone();
-  }
-};
 
 // What the context menu and the edit window need of the chat list.
 class ChatListViewController::MenuHost : public ChatListMenuHost {
@@ -150,7 +124,7 @@ void ChatListViewController::setupUi() {
 
 QWidget* ChatListViewController::setupHeader() {
   // Search box, add and more buttons.
-  auto* field = new ChatListSearchField;
+  auto* field = new ListSearchField;
   field->setAttribute(Qt::WA_MacShowFocusRect, false);
   const listsearchheader::Parts parts = listsearchheader::build(this, kHeaderHeight, field);
   searchContentView_ = parts.card.searchContentView;
@@ -249,7 +223,7 @@ void ChatListViewController::setupListArea() {
 }
 
 void ChatListViewController::connectUi() {
-  auto* field = static_cast<ChatListSearchField*>(searchTextField_);
+  auto* field = static_cast<ListSearchField*>(searchTextField_);
   field->cancelOperation = [this] { cancelSearchAction(); };
   field->setProperty(ShortcutKeyUtil::kFieldTakesEscProperty, true);
   field->commandDone = [this] { searchFieldCommandDone(); };

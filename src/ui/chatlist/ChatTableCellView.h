@@ -162,8 +162,9 @@ class ChatTableCellView : public RowAvatarState {
  private:
   // --- Shared by the filling operations ---
   void setPlainPreview(const QString& text);
-  // The album notices' line (through the note source): false for other kinds.
-  bool showAlbumNotice(int kind, const MessageProtocol& message, const QString& login);
+  // The line of the kinds both row kinds show alike (album notices through the note source,
+  // kind 504's own text, unsupported kinds): false for other kinds.
+  bool showCommonNotice(int kind, const MessageProtocol& message, const QString& login);
   void setMessageTime(const MessageProtocol& message);
   void setUnreadBadge(qint64 count);
   void setBadge(const QString& text, bool hidden);

@@ -147,19 +147,17 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
     setPlainPreview(withPrefix(key));
     return;
   }
-  if (showAlbumNotice(kind, message, login)) return;
+  if (showCommonNotice(kind, message, login)) return;
+  if (isKanbanEvent(kind)) {
+    setPlainPreview(kanbanContent(kind, message, prefix));
+    return;
+  }
   switch (kind) {
     case GroupChat::kTypeAnnouncement:
       setPlainPreview(newlinesAsSpaces(groupAnnounceString(message, login, holder)));
       return;
     case GroupChat::kTypeHidden:
       setPlainPreview(text(message.isAdminDelete() ? kRemovedByAdminKey : kRemovedKey));
-      return;
-    case 504:
-      setPlainPreview(message.getMessageString());
-      return;
-    case foundation::kTypeUnsupported:
-      setPlainPreview(text(kOtherHideKey));
       return;
     case foundation::kTypeAnnouncementFile:
       setPlainPreview(text(message.sendStatus == -1 ? kLoadingKey : kUnknownAnnounceFileKey));
@@ -170,15 +168,6 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
     case foundation::kTypePostShared:
       setPlainPreview(own ? text(kYouForwardedPostKey)
                           : platform::stringWithFormat(text(kForwardedPostKey), senderName));
-      return;
-    case foundation::kTypeKanbanCardAdded:
-    case foundation::kTypeKanbanCardMoved:
-    case foundation::kTypeKanbanCardEvent:
-    case foundation::kTypeKanbanDueSoon:
-    case foundation::kTypeKanbanOverdue:
-    case foundation::kTypeKanbanCardShared:
-    case foundation::kTypeKanbanAllCardsMoved:
-      setPlainPreview(kanbanContent(kind, message, prefix));
       return;
     case foundation::kTypeKanbanDueDateAdded: {
       const QString actor = message.sender == login ? text(kSelfLabelKey) : senderName;

@@ -77,6 +77,21 @@ const char* mediaKindKey(int kind, bool group) {
   }
 }
 
+bool isKanbanEvent(int kind) {
+  switch (kind) {
+    case foundation::kTypeKanbanCardAdded:
+    case foundation::kTypeKanbanCardMoved:
+    case foundation::kTypeKanbanCardEvent:
+    case foundation::kTypeKanbanDueSoon:
+    case foundation::kTypeKanbanOverdue:
+    case foundation::kTypeKanbanCardShared:
+    case foundation::kTypeKanbanAllCardsMoved:
+      return true;
+    default:
+      return false;
+  }
+}
+
 QString kanbanContent(int kind, const MessageProtocol& message, const QString& displayName) {
   if (!kanbanSource()) return message.getMessageString();
   return kanbanSource()(kind, payloadObject(message), displayName);
@@ -108,7 +123,7 @@ QString groupAnnounceString(const MessageProtocol& message, const QString& accou
 
 using namespace chatlistrow;
 
-bool ChatTableCellView::showAlbumNotice(int kind, const MessageProtocol& message, const QString& login) {
+bool ChatTableCellView::showCommonNotice(int kind, const MessageProtocol& message, const QString& login) {
   switch (kind) {
     case foundation::kTypeAlbumPosted:
     case foundation::kTypeAlbumItemsAdded:
@@ -117,6 +132,12 @@ bool ChatTableCellView::showAlbumNotice(int kind, const MessageProtocol& message
     case foundation::kTypeAlbumRenamed:
     case foundation::kTypeAlbumCoverChanged:
       setPlainPreview(noteAnnounceString(kind, message, login));
+      return true;
+    case 504:
+      setPlainPreview(message.getMessageString());
+      return true;
+    case foundation::kTypeUnsupported:
+      setPlainPreview(text(kOtherHideKey));
       return true;
     default:
       return false;
@@ -133,16 +154,14 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
     setPlainPreview(text(key));
     return;
   }
-  if (showAlbumNotice(kind, message, login)) return;
+  if (showCommonNotice(kind, message, login)) return;
+  if (isKanbanEvent(kind)) {
+    setPlainPreview(kanbanContent(kind, message, own ? text(kSelfLabelKey) : peerName));
+    return;
+  }
   switch (kind) {
     case Chat::kTypeHidden:
       setPlainPreview(text(kRemovedKey));
-      return;
-    case 504:
-      setPlainPreview(message.getMessageString());
-      return;
-    case foundation::kTypeUnsupported:
-      setPlainPreview(text(kOtherHideKey));
       return;
     case Chat::kTypeCall:
       setPlainPreview(platform::stringWithFormat("  %@", message.getCallDescription()));
@@ -154,13 +173,6 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
     case foundation::kTypePostShared:
       setPlainPreview(own ? text(kYouForwardedPostKey) : platform::stringWithFormat(text(kForwardedPostKey), peerName));
       return;
-    case foundation::kTypeKanbanCardAdded:
-    case foundation::kTypeKanbanCardMoved:
-    case foundation::kTypeKanbanCardEvent:
-    case foundation::kTypeKanbanDueSoon:
-    case foundation::kTypeKanbanOverdue:
-    case foundation::kTypeKanbanCardShared:
-    case foundation::kTypeKanbanAllCardsMoved:
     case foundation::kTypeKanbanDueDateAdded:
       setPlainPreview(kanbanContent(kind, message, own ? text(kSelfLabelKey) : peerName));
       return;

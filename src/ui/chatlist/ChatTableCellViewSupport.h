@@ -91,6 +91,9 @@ bool usablePhotoKey(const QString& photoKey);
 // null for other kinds. Kind 102 is a group photo only.
 const char* mediaKindKey(int kind, bool group);
 
+// The kanban events whose line is the kanban source's text with the actor's name (the due date's
+// is not: a group row puts the actor before it).
+bool isKanbanEvent(int kind);
 // The kanban and note lines through their registered sources; the message's own text until then.
 QString kanbanContent(int kind, const MessageProtocol& message, const QString& displayName);
 QString noteAnnounceString(int kind, const MessageProtocol& message, const QString& currentAccountName);

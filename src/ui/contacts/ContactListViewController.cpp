@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +29,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/ListSearchField.h"
 #include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/ListTableSetup.h"
 #include "ui/foundation/ObserverTokens.h"
@@ -55,26 +55,6 @@ QImage circleClipped(const QImage& image, int side) {
 }
 
 }  // namespace
-
-// The search field: Esc cancels the search, Return does nothing; other keys edit the field.
-class ContactListSearchField : public QLineEdit {
- public:
-  using QLineEdit::QLineEdit;
-  std::function<void()> cancelOperation;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      event->accept();
-    } else if (key == Qt::Key_Escape) {
-      event->accept();
-      if (cancelOperation) cancelOperation();
-    } else {
-      QLineEdit::keyPressEvent(event);
-    }
-  }
-};
 
 ContactListViewController::ContactListViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent),
@@ -142,7 +122,7 @@ void ContactListViewController::setupUi() {
 }
 
 QWidget* ContactListViewController::setupSearchBar() {
-  auto* field = new ContactListSearchField;
+  auto* field = new ListSearchField;
   field->cancelOperation = [this] { cancelSearchAction(); };
   field->setProperty(ShortcutKeyUtil::kFieldTakesEscProperty, true);
   const listsearchheader::Parts parts = listsearchheader::build(this, kSearchBarHeight, field);

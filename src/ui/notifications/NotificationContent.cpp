@@ -23,6 +23,25 @@ bool allTexts(const QJsonObject& content, std::initializer_list<const char*> key
   return true;
 }
 
+// The keys that name the person a post notification tells of: who liked, who published, or
+// who commented or replied.
+struct PersonKeys {
+  const char* creatorName;
+  const char* displayName;
+  const char* photoKey;
+};
+
+PersonKeys personKeys(int type) {
+  switch (type) {
+    case nt::kPostLike:
+      return {"likeCreatorName", "likeDisplayName", "likePhotoKey"};
+    case nt::kPostPublished:
+      return {"creatorName", "creatorDisplayName", "creatorPhotoKey"};
+    default:
+      return {"replyCreatorName", "replyDisplayName", "replyPhotoKey"};
+  }
+}
+
 }  // namespace
 
 QJsonObject object(const NotificationMessage& row) {
@@ -60,28 +79,15 @@ PostFields postFields(const NotificationMessage& row) {
   post.replyId = text(content, QStringLiteral("replyId"));
   post.referReplyId = text(content, QStringLiteral("referReplyId"));
   post.payload = text(content, QStringLiteral("payload"));
-  switch (row.type) {
-    case nt::kPostLike:
-      post.creatorName = text(content, QStringLiteral("likeCreatorName"));
-      post.displayName = text(content, QStringLiteral("likeDisplayName"));
-      post.photoKey = text(content, QStringLiteral("likePhotoKey"));
-      post.complete = allTexts(content, {"likeDisplayName", "likeCreatorName", "likePhotoKey"});
-      break;
-    case nt::kPostPublished:
-      post.creatorName = text(content, QStringLiteral("creatorName"));
-      post.displayName = text(content, QStringLiteral("creatorDisplayName"));
-      post.photoKey = text(content, QStringLiteral("creatorPhotoKey"));
-      post.complete = allTexts(content, {"creatorDisplayName", "creatorName", "creatorPhotoKey"});
-      break;
-    default:
-      post.creatorName = text(content, QStringLiteral("replyCreatorName"));
-      post.displayName = text(content, QStringLiteral("replyDisplayName"));
-      post.photoKey = text(content, QStringLiteral("replyPhotoKey"));
-      post.complete =
-          row.type == nt::kCommentReply
-              ? allTexts(content, {"replyDisplayName", "replyCreatorName", "replyPhotoKey", "payload"})
-              : allTexts(content, {"replyDisplayName", "replyCreatorName", "replyPhotoKey", "payload", "roomId"});
-      break;
+  const PersonKeys keys = personKeys(row.type);
+  post.creatorName = text(content, QLatin1String(keys.creatorName));
+  post.displayName = text(content, QLatin1String(keys.displayName));
+  post.photoKey = text(content, QLatin1String(keys.photoKey));
+  post.complete = allTexts(content, {keys.displayName, keys.creatorName, keys.photoKey});
+  if (row.type != nt::kPostLike && row.type != nt::kPostPublished) {
+    // Comments and replies need their text too; all but a reply to a comment also their room.
+    post.complete = post.complete && allTexts(content, {"payload"}) &&
+                    (row.type == nt::kCommentReply || allTexts(content, {"roomId"}));
   }
   return post;
 }

@@ -1,7 +1,6 @@
 #include "ui/tags/CreateTagViewController.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -146,18 +145,10 @@ QWidget* CreateTagViewController::makeSearchBox() {
       StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), StyleUtil::colorWithHex(kSecondaryText))));
   magnifier->setFixedSize(20, 20);
   magnifier->setScaledContents(true);
-  searchTextField_ = new QLineEdit(box);
-  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
-  searchTextField_->setFrame(false);
-  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("search_holder")));
-  searchTextField_->setFont(DefaultStyle::systemFont(16));
-  searchTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(QStringLiteral(DNMR_HEX_MAIN_TEXT))));
-  searchTextField_->installEventFilter(this);
-  cancelSearchBtn_ = new QPushButton(box);
-  cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));
-  tagwindowlook::setImageButton(cancelSearchBtn_, kClearImage, 16);
-  cancelSearchBtn_->hide();
+  const tagwindowlook::SearchControls controls =
+      tagwindowlook::makeSearchControls(box, this, QStringLiteral(DNMR_HEX_MAIN_TEXT));
+  searchTextField_ = controls.field;
+  cancelSearchBtn_ = controls.clear;
   connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchBtnAction(); });
   connect(searchTextField_, &QLineEdit::textChanged, this, [this](const QString& text) {
     cancelSearchBtn_->setHidden(text.isEmpty());
@@ -379,13 +370,8 @@ void CreateTagViewController::cancelBtnAction() {
 }
 
 bool CreateTagViewController::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == groupNameTextField_ || watched == searchTextField_) && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
-    if (watched == searchTextField_ && key == Qt::Key_Escape) {
-      cancelSearchBtnAction();
-      return true;
-    }
-  }
+  if (tagwindowlook::takeFieldKey(watched, event, groupNameTextField_, searchTextField_,
+                                  [this] { cancelSearchBtnAction(); }))
+    return true;
   return DNMRAlertBaseViewController::eventFilter(watched, event);
 }

@@ -1,7 +1,6 @@
 #include "ui/tags/EditTagViewController.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -236,18 +235,10 @@ QWidget* EditTagViewController::makeSearchBox() {
   inner->setStyleSheet(
       QStringLiteral("#searchContentView { background: %1; border-radius: 16px; }").arg(css(kLineColor)));
   inner->setFixedHeight(32);
-  searchTextField_ = new QLineEdit(inner);
-  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
-  searchTextField_->setFrame(false);
-  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("search_holder")));
-  searchTextField_->setFont(DefaultStyle::systemFont(16));
-  searchTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(QStringLiteral("8A000000"))));
-  searchTextField_->installEventFilter(this);
-  cancelSearchBtn_ = new QPushButton(inner);
-  cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));
-  tagwindowlook::setImageButton(cancelSearchBtn_, QStringLiteral("icon_sign_clear_light"), 16);
-  cancelSearchBtn_->hide();
+  const tagwindowlook::SearchControls controls =
+      tagwindowlook::makeSearchControls(inner, this, QStringLiteral("8A000000"));
+  searchTextField_ = controls.field;
+  cancelSearchBtn_ = controls.clear;
   connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });
   connect(searchTextField_, &QLineEdit::textChanged, this, [this](const QString& text) {
     cancelSearchBtn_->setHidden(text.isEmpty());
@@ -270,15 +261,10 @@ void EditTagViewController::cancelSearchAction() {
 }
 
 bool EditTagViewController::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == groupNameTextField_ || watched == searchTextField_) && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    // Return never confirms: the rename goes only through the confirm button.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
-    if (watched == searchTextField_ && key == Qt::Key_Escape) {
-      cancelSearchAction();
-      return true;
-    }
-  }
+  // Return never confirms: the rename goes only through the confirm button.
+  if (tagwindowlook::takeFieldKey(watched, event, groupNameTextField_, searchTextField_,
+                                  [this] { cancelSearchAction(); }))
+    return true;
   return DNMRAlertBaseViewController::eventFilter(watched, event);
 }
 

@@ -1,7 +1,6 @@
 #include "ui/tags/TagListViewController.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +25,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/SearchFieldKeys.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/tags/TagWindowLook.h"
@@ -453,14 +453,7 @@ bool TagListViewController::eventFilter(QObject* watched, QEvent* event) {
     onAddTagButton();
     return true;
   }
-  if (watched == searchTextField_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape) {
-      cancelSearchAction();
-      return true;
-    }
-    // Return does nothing here.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
-  }
+  // Return does nothing here.
+  if (watched == searchTextField_ && searchfieldkeys::take(event, [this] { cancelSearchAction(); })) return true;
   return DNMRAlertBaseViewController::eventFilter(watched, event);
 }

@@ -28,25 +28,6 @@ const QString kRenewQuestionKey = QStringLiteral(
 constexpr int kRowHeight = 44;
 constexpr int kSwitchSize = 20;
 
-// A row whose whole area is one transparent button laid over its content.
-class CoveredRow : public QWidget {
- public:
-  explicit CoveredRow(QWidget* parent) : QWidget(parent) {
-    cover = new CursorButton(this);
-    cover->setFlat(true);
-    cover->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    setFixedHeight(kRowHeight);
-  }
-  QPushButton* cover = nullptr;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    cover->setGeometry(rect());
-    cover->raise();
-  }
-};
-
 QLabel* rowLabel(QWidget* parent, const QString& key) {
   auto* label = new QLabel(foundation::localized(key), parent);
   QFont font = label->font();
@@ -55,6 +36,32 @@ QLabel* rowLabel(QWidget* parent, const QString& key) {
   widgetcolors::setTextColor(label, palette::mainText());
   return label;
 }
+
+// A row whose whole area is one transparent button laid over its content: the title, then
+// whatever the row adds to its layout.
+class CoveredRow : public QWidget {
+ public:
+  CoveredRow(QWidget* parent, const QString& titleKey) : QWidget(parent) {
+    cover = new CursorButton(this);
+    cover->setFlat(true);
+    cover->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    setFixedHeight(kRowHeight);
+    rowLayout = new QHBoxLayout(this);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    label = rowLabel(this, titleKey);
+    rowLayout->addWidget(label, 1);
+  }
+  QPushButton* cover = nullptr;
+  QHBoxLayout* rowLayout = nullptr;
+  QLabel* label = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    cover->setGeometry(rect());
+    cover->raise();
+  }
+};
 
 }  // namespace
 
@@ -71,24 +78,18 @@ void AnonymousGroupMemberPermissionViewController::customUI() {
   layout->setContentsMargins(16, 8, 16, 8);
   layout->setSpacing(0);
 
-  auto* linkRow = new CoveredRow(this);
+  auto* linkRow = new CoveredRow(this, kLinkTitleKey);
   linkContentView = linkRow;
-  auto* linkLayout = new QHBoxLayout(linkRow);
-  linkLayout->setContentsMargins(0, 0, 0, 0);
-  linkLabel = rowLabel(linkRow, kLinkTitleKey);
-  linkLayout->addWidget(linkLabel, 1);
+  linkLabel = linkRow->label;
   linkCheckImageView = new QLabel(linkRow);
   linkCheckImageView->setFixedSize(kSwitchSize, kSwitchSize);
-  linkLayout->addWidget(linkCheckImageView);
+  linkRow->rowLayout->addWidget(linkCheckImageView);
   linkButton = linkRow->cover;
   layout->addWidget(linkRow);
 
-  auto* refreshRow = new CoveredRow(this);
+  auto* refreshRow = new CoveredRow(this, kRefreshTitleKey);
   refreshContentView = refreshRow;
-  auto* refreshLayout = new QHBoxLayout(refreshRow);
-  refreshLayout->setContentsMargins(0, 0, 0, 0);
-  refreshLabel = rowLabel(refreshRow, kRefreshTitleKey);
-  refreshLayout->addWidget(refreshLabel, 1);
+  refreshLabel = refreshRow->label;
   refreshButton = refreshRow->cover;
   layout->addWidget(refreshRow);
   layout->addStretch(1);

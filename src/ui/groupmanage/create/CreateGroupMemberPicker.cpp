@@ -1,7 +1,6 @@
 #include "ui/groupmanage/create/CreateGroupMemberPicker.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -10,6 +9,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/SearchFieldKeys.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/create/CreateGroupCandidateList.h"
 #include "ui/groupmanage/members/GroupMemberTable.h"
@@ -145,13 +145,6 @@ void CreateGroupMemberPicker::endSearch() {
 }
 
 bool CreateGroupMemberPicker::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == searchTextField_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
-    if (key == Qt::Key_Escape) {
-      endSearch();
-      return true;
-    }
-  }
+  if (watched == searchTextField_ && searchfieldkeys::take(event, [this] { endSearch(); })) return true;
   return QWidget::eventFilter(watched, event);
 }

@@ -30,7 +30,7 @@ QLabel* textLabel(QWidget* parent, int size, bool bold) {
 }  // namespace
 
 AnonymousGroupDeleteTimeViewController::AnonymousGroupDeleteTimeViewController(QWidget* parent)
-    : DNMRAlertBaseViewController(parent), model_(std::make_unique<AnonymousGroupAddModel>()) {
+    : AnonymousGroupSettingPage(parent) {
   timers_ = {groupsettings::kKeepForeverSeconds, 43200, 86400, 604800, 1296000, 2592000, -1};
   for (qint64 seconds : timers_) timerStrings_.append(MiscUtil::convertTimerStringByTimeInterval(double(seconds)));
 
@@ -77,9 +77,7 @@ AnonymousGroupDeleteTimeViewController::AnonymousGroupDeleteTimeViewController(Q
 
 AnonymousGroupDeleteTimeViewController::~AnonymousGroupDeleteTimeViewController() = default;
 
-void AnonymousGroupDeleteTimeViewController::setGroupInfo(const GroupInfoPtr& group) {
-  groupInfo_ = group;
-  model_->groupInfo = group;
+void AnonymousGroupDeleteTimeViewController::groupInfoDidChange() {
   updateHistoryLabel();
 }
 

@@ -11,22 +11,17 @@
 #include <memory>
 
 #include "core/groups/GroupInfo.h"
-#include "ui/shell/DNMRAlertBaseViewController.h"
+#include "ui/groupsettings/pages/AnonymousGroupSettingPage.h"
 
-class AnonymousGroupAddModel;
 class QLabel;
 class CursorButton;
 
-class AnonymousGroupDeleteTimeViewController : public DNMRAlertBaseViewController {
+class AnonymousGroupDeleteTimeViewController : public AnonymousGroupSettingPage {
   Q_OBJECT
 
  public:
   explicit AnonymousGroupDeleteTimeViewController(QWidget* parent = nullptr);
   ~AnonymousGroupDeleteTimeViewController() override;
-
-  void setGroupInfo(const GroupInfoPtr& group);
-  const GroupInfoPtr& groupInfo() const { return groupInfo_; }
-  AnonymousGroupAddModel& model() const { return *model_; }
 
   // The presets in menu order and their labels (made once, in the interface language then).
   const QList<qint64>& timers() const { return timers_; }
@@ -47,9 +42,10 @@ class AnonymousGroupDeleteTimeViewController : public DNMRAlertBaseViewControlle
   QLabel* historyBtnLabel = nullptr;
   QLabel* customTimerLabel = nullptr;
 
+ protected:
+  void groupInfoDidChange() override;
+
  private:
-  GroupInfoPtr groupInfo_;
-  std::unique_ptr<AnonymousGroupAddModel> model_;
   QList<qint64> timers_;
   QStringList timerStrings_;
   QPointer<QMenu> timerMenu_;

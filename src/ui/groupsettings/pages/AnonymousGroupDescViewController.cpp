@@ -14,7 +14,7 @@
 #include "ui/settings/fields/SettingInputTextView.h"
 
 AnonymousGroupDescViewController::AnonymousGroupDescViewController(QWidget* parent)
-    : DNMRAlertBaseViewController(parent), model_(std::make_unique<AnonymousGroupAddModel>()) {
+    : AnonymousGroupSettingPage(parent) {
   widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
@@ -51,9 +51,7 @@ AnonymousGroupDescViewController::AnonymousGroupDescViewController(QWidget* pare
 
 AnonymousGroupDescViewController::~AnonymousGroupDescViewController() = default;
 
-void AnonymousGroupDescViewController::setGroupInfo(const GroupInfoPtr& group) {
-  groupInfo_ = group;
-  model_->groupInfo = group;
+void AnonymousGroupDescViewController::groupInfoDidChange() {
   getDesc();
 }
 

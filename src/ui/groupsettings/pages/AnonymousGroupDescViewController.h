@@ -2,16 +2,13 @@
 // The description page of a group: its introduction, editable by the group's managers and
 // read-only for the others. Save and cancel show while the field is edited; cancel (and a saved
 // text) refill the field from the group. GUI thread only.
-#include <memory>
-
 #include "core/groups/GroupInfo.h"
-#include "ui/shell/DNMRAlertBaseViewController.h"
+#include "ui/groupsettings/pages/AnonymousGroupSettingPage.h"
 
-class AnonymousGroupAddModel;
 class BVStyleButton;
 class SettingInputTextView;
 
-class AnonymousGroupDescViewController : public DNMRAlertBaseViewController {
+class AnonymousGroupDescViewController : public AnonymousGroupSettingPage {
   Q_OBJECT
 
  public:
@@ -19,10 +16,6 @@ class AnonymousGroupDescViewController : public DNMRAlertBaseViewController {
 
   explicit AnonymousGroupDescViewController(QWidget* parent = nullptr);
   ~AnonymousGroupDescViewController() override;
-
-  void setGroupInfo(const GroupInfoPtr& group);
-  const GroupInfoPtr& groupInfo() const { return groupInfo_; }
-  AnonymousGroupAddModel& model() const { return *model_; }
 
   // Fills the field from the group and lets only a manager edit it.
   void getDesc();
@@ -36,9 +29,6 @@ class AnonymousGroupDescViewController : public DNMRAlertBaseViewController {
   BVStyleButton* saveButton = nullptr;
 
  protected:
+  void groupInfoDidChange() override;
   void showEvent(QShowEvent* event) override;
-
- private:
-  GroupInfoPtr groupInfo_;
-  std::unique_ptr<AnonymousGroupAddModel> model_;
 };

@@ -37,7 +37,7 @@ QWidget* row(QWidget* parent, QLabel*& label, QPushButton*& button, const QStrin
 }  // namespace
 
 AnonymousGroupWallpaperViewController::AnonymousGroupWallpaperViewController(QWidget* parent)
-    : DNMRAlertBaseViewController(parent), model_(std::make_unique<AnonymousGroupAddModel>()) {
+    : AnonymousGroupSettingPage(parent) {
   widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 8, 0, 8);
@@ -54,11 +54,6 @@ AnonymousGroupWallpaperViewController::AnonymousGroupWallpaperViewController(QWi
 
 AnonymousGroupWallpaperViewController::~AnonymousGroupWallpaperViewController() {
   if (QFileDialog* panel = filePanel_) panel->deleteLater();
-}
-
-void AnonymousGroupWallpaperViewController::setGroupInfo(const GroupInfoPtr& group) {
-  groupInfo_ = group;
-  model_->groupInfo = group;
 }
 
 void AnonymousGroupWallpaperViewController::onTopButton() {

@@ -4,26 +4,19 @@
 // GUI thread only.
 #include <QFileDialog>
 #include <QPointer>
-#include <memory>
 
 #include "core/groups/GroupInfo.h"
-#include "ui/shell/DNMRAlertBaseViewController.h"
-
-class AnonymousGroupAddModel;
+#include "ui/groupsettings/pages/AnonymousGroupSettingPage.h"
 
 class QLabel;
 class QPushButton;
 
-class AnonymousGroupWallpaperViewController : public DNMRAlertBaseViewController {
+class AnonymousGroupWallpaperViewController : public AnonymousGroupSettingPage {
   Q_OBJECT
 
  public:
   explicit AnonymousGroupWallpaperViewController(QWidget* parent = nullptr);
   ~AnonymousGroupWallpaperViewController() override;
-
-  void setGroupInfo(const GroupInfoPtr& group);
-  const GroupInfoPtr& groupInfo() const { return groupInfo_; }
-  AnonymousGroupAddModel& model() const { return *model_; }
 
   // Opens the file panel for one picture.
   void onTopButton();
@@ -39,7 +32,5 @@ class AnonymousGroupWallpaperViewController : public DNMRAlertBaseViewController
   QPushButton* bottomButton = nullptr;
 
  private:
-  GroupInfoPtr groupInfo_;
-  std::unique_ptr<AnonymousGroupAddModel> model_;
   QPointer<QFileDialog> filePanel_;
 };
