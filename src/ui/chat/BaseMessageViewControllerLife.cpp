@@ -10,6 +10,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
@@ -155,7 +156,7 @@ void BaseMessageViewController::closeAllSubWindow() {
   if (editContactWindowController) editContactWindowController->close();
   if (chooseContactWindowController) chooseContactWindowController->closeWindow();
   if (CustomTittleWindowController* forward = chooseForwardWindowController()) forward->closeWindow();
-  if (screenEditWindowController) screenEditWindowController->closeWindow();
+  if (screenCapture_) screenCapture_->closeEditor();
   if (forwardFailListWindowController) forwardFailListWindowController->closeWindow();
 }
 
@@ -169,8 +170,8 @@ void BaseMessageViewController::didCloseWindow(CustomTittleWindowController* win
     setChooseForwardWindowController(nullptr);
   } else if (windowController == chooseContactWindowController.data()) {
     chooseContactWindowController = nullptr;
-  } else if (screenEditWindowController && closed == static_cast<QWidget*>(screenEditWindowController.data())) {
-    screenEditWindowController = nullptr;
+  } else if (screenCapture_ && screenCapture_->forgetClosedEditor(closed)) {
+    // The capture editor's window, forgotten.
   } else if (windowController == forwardFailListWindowController.data()) {
     forwardFailListWindowController.clear();
     forwardFailListViewController.clear();
