@@ -161,6 +161,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void checkIdleDraftSave();
 
   // --- The message table (BaseMessageViewControllerTable.cpp, ...Cells.cpp) ---
+  IMTableView* tableView() const { return tableView_; }
+  IMDateTipView* dateTipView() const { return dateTipView_; }
   // The table shows the source's rows; what differs by kind the source answers (its table plan,
   // the room a cell shows, the row that flashes, quick unsend and ticking, the menu and clicks).
   int numberOfRowsInTableView(IMTableView* tableView) override;

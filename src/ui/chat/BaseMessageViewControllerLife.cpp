@@ -100,6 +100,8 @@ void BaseMessageViewController::viewWillDisappear() {
 }
 
 void BaseMessageViewController::viewDidDisappear() {
+  // The input is kept as the draft (in the kinds that keep one).
+  storeInputText();
   if (ConversationSource* kind = source()) kind->viewHidden();
   chatframe::stopTick(refreshTimer_);
   if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
