@@ -95,8 +95,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   QWidget* stickerBackView = nullptr;
   // The sticker suggestion strip above the input (its items are later work); height 0 hidden.
   QWidget* stickerRecommendCollectionView = nullptr;
-  IMTableView* tableView() const { return tableView_; }
-  IMDateTipView* dateTipView() const { return dateTipView_; }
   void customUI();
   void updateHeadView();
   void configStickerRecommendCollectionView();

@@ -11,6 +11,7 @@
 #include "ui/broadcast/BroadcastSend.h"
 #include "ui/chat/ChatFilesPlan.h"
 #include "ui/chat/ChatInput.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
@@ -61,9 +62,11 @@ void BroadcastSend::install() {
   connectButton(view_.fileButton, &BroadcastSend::fileBtnAction);
   connectButton(view_.stickerButton, &BroadcastSend::onStickerButton);
   if (view_.captureButton)
-    QObject::connect(view_.captureButton, &CursorButton::clicked, &view_, [this] { view_.onCaptureButton(); });
+    QObject::connect(view_.captureButton, &CursorButton::clicked, &view_,
+                     [this] { view_.screenCapture().onCaptureButton(); });
   if (view_.captureMoreButton)
-    QObject::connect(view_.captureMoreButton, &CursorButton::clicked, &view_, [this] { view_.onCaptureMoreButton(); });
+    QObject::connect(view_.captureMoreButton, &CursorButton::clicked, &view_,
+                     [this] { view_.screenCapture().onCaptureMoreButton(); });
   if (view_.sendButton) {
     QObject::connect(view_.sendButton, &CursorButton::clicked, &view_, [this] {
       if (view_.textView && !view_.textView->toPlainText().isEmpty()) didPressSendButton();

@@ -7,14 +7,12 @@ class BroadcastIMViewController;
 
 class BroadcastSource : public ConversationSource {
  public:
-  explicit BroadcastSource(BroadcastIMViewController& view) : view_(view) {}
+  explicit BroadcastSource(BroadcastIMViewController& view);
   conversation::Kind kind() const override { return conversation::Kind::Broadcast; }
 
   // ---- Records and pages ----
-  // The list shows its newest page only; the rows, the table and the date tip are shared.
+  // The list shows its newest page only.
   QList<IMMessageUIModelPtr>& pageRows() override;
-  IMTableView& pageTable() override;
-  IMDateTipView* pageDateTip() override;
   chattable::Plan tablePlan() const override;
 
   // ---- Live updates ----
@@ -22,7 +20,6 @@ class BroadcastSource : public ConversationSource {
   // ---- Message menu ----
   bool menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
   std::function<void(QAction*)> menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
-  QWidget* menuOwner() override;
 
   // ---- Clicks on rows ----
   chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel& row) override;

@@ -57,7 +57,3 @@ std::function<void(QAction*)> BroadcastSource::menuAction(Entry entry, const cha
       return {};
   }
 }
-
-QWidget* BroadcastSource::menuOwner() {
-  return &view_;
-}

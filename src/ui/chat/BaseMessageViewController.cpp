@@ -6,6 +6,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatScreenCapture.h"
 
 BaseMessageViewController::BaseMessageViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), preview_(std::make_unique<BaseMessagePreview>(*this)) {

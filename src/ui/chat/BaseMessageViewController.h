@@ -50,6 +50,7 @@ class BaseMessagePreview;
 class BVScheduleModel;    // scheduled-message sender (later work)
 class BVScheduleSetting;  // chosen repeat settings (later work)
 class ChatRoomSearchViewController;
+class ChatScreenCapture;
 class ChooseContactViewController;
 class Contact;
 class CursorButton;
@@ -75,9 +76,6 @@ class QMediaPlayer;
 class QMimeData;
 class QTimer;
 class ReminderSelectionViewController;
-class ResizableCustomTittleWindowController;
-class ScreenCaptureEditViewController;
-class ScreenCaptureEditViewControllerDelegate;
 
 class BaseMessageViewController : public DNMRAlertBaseViewController,
                                   public ChatViewStatics,
@@ -163,6 +161,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void checkIdleDraftSave();
 
   // --- The message table (BaseMessageViewControllerTable.cpp, ...Cells.cpp) ---
+  IMTableView* tableView() const { return tableView_; }
+  IMDateTipView* dateTipView() const { return dateTipView_; }
   // The table shows the source's rows; what differs by kind the source answers (its table plan,
   // the room a cell shows, the row that flashes, quick unsend and ticking, the menu and clicks).
   int numberOfRowsInTableView(IMTableView* tableView) override;
@@ -433,44 +433,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   std::function<void()> goBackReplyBlock;
   QPointer<ChatRoomSearchViewController> chatroomSearchViewController;
 
-  // --- Screen capture (BaseMessageViewControllerCapture.cpp) ---
-  QPointer<ScreenCaptureEditViewController> screenEditVC;
-  QPointer<ResizableCustomTittleWindowController> screenEditWindowController;
-  std::function<void(const QImage&)> captionScreenBlock;
-  // Always true here: this platform has no screen-recording permission to ask about.
-  bool haveScreenRecordingPermission() const;
-  // The confirm that asks for the permission; nothing to open here (the portal asks by itself).
-  void showPermissionWarningMessage();
-  // Minimises the window (when screenShotHideWindow), deletes the capture file, keeps the
-  // callback, captures a region, writes it to the capture file, restores the window, reads the
-  // file back and opens the editor with it. Asynchronous: returns at once. A cancel restores the
-  // window and opens nothing; a failure also says so.
-  void captureRegionWithCallBack(std::function<void(const QImage&)> callback);
-  // The editor window, made once and reused, with the new picture; shown on the next turn.
-  void showCpatureEditVC(const QImage& image);
-  // The user default (application-wide); true when absent.
-  bool screenShotHideWindow() const;
-  // Stores the opposite of screenShotHideWindow() as 1 or 0.
-  void onScreenShotHideWindowItem();
-  // The editor's two results (the editor reports them to screenCaptureDelegate(), which passes
-  // them on here).
-  void onScreenCaptureOkButtonWithImage(const QImage& image);
-  void onScreenCaptureForwardButtonWithImage(const QImage& image);
-  ScreenCaptureEditViewControllerDelegate* screenCaptureDelegate();
-  // The editor window's keys (each only while it exists): Space (when the editor allows) cancels
-  // and asks for a new capture; Ctrl+Z, Ctrl+Shift+Z, Ctrl+C, Ctrl+S undo, redo, copy, save;
-  // Shift (when the editor allows) the rectangle tool.
-  void didPressedSpace();
-  void didPressedCmdZ();
-  void didPressedCmdShiftZ();
-  void didPressedCmdC();
-  void didPressedCmdS();
-  void didPressedShift();
-  bool isCapturingScreen() const { return capturingScreen_; }
-  // The capture button (once the kind lets the user send; the kind sends the kept picture).
-  void onCaptureButton();
-  void startCaptureScreen();
-  void onCaptureMoreButton();  // the hide-window choice
+  // --- Screen capture (ui/chat/ChatScreenCapture.h): the buttons, the editor and its results ---
+  ChatScreenCapture& screenCapture();
 
   // --- Burn time and the end of a send (BaseMessageViewControllerInputTools.cpp) ---
   std::optional<qint64> selectedBurnTime;  // chosen in the menu, not applied yet (seconds)
@@ -679,9 +643,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   std::unique_ptr<QCache<QString, qint64>> bubbleTextColorCache_;
   platform::NotificationCenter::ObserverToken bubbleColorToken_ = 0;
   std::unique_ptr<BaseMessagePreview> preview_;
-  bool capturingScreen_ = false;
-  std::shared_ptr<ScreenCaptureEditViewControllerDelegate> screenCaptureDelegate_;
-  void finishCapture(bool minimised, const std::optional<QImage>& image, const QString& failure);
+  std::unique_ptr<ChatScreenCapture> screenCapture_;
   friend class BaseDragWatch;
   QObject* dragWatch_ = nullptr;
   void watchDrags(bool on);

@@ -2,6 +2,7 @@
 // that takes no hot keys opens nothing. A chat in a window of its own reads its keys here too.
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/ChatShortcuts.h"
 
 namespace {
@@ -25,7 +26,7 @@ void BaseMessageViewController::openSendFileByHotKey() {
 }
 
 void BaseMessageViewController::openScreenShotByHotKey() {
-  if (hotKeySource(*this)) onCaptureButton();
+  if (hotKeySource(*this)) screenCapture().onCaptureButton();
 }
 
 void BaseMessageViewController::openStickerByHotKey() {

@@ -10,6 +10,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
@@ -99,6 +100,8 @@ void BaseMessageViewController::viewWillDisappear() {
 }
 
 void BaseMessageViewController::viewDidDisappear() {
+  // The input is kept as the draft (in the kinds that keep one).
+  storeInputText();
   if (ConversationSource* kind = source()) kind->viewHidden();
   chatframe::stopTick(refreshTimer_);
   if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
@@ -155,7 +158,7 @@ void BaseMessageViewController::closeAllSubWindow() {
   if (editContactWindowController) editContactWindowController->close();
   if (chooseContactWindowController) chooseContactWindowController->closeWindow();
   if (CustomTittleWindowController* forward = chooseForwardWindowController()) forward->closeWindow();
-  if (screenEditWindowController) screenEditWindowController->closeWindow();
+  if (screenCapture_) screenCapture_->closeEditor();
   if (forwardFailListWindowController) forwardFailListWindowController->closeWindow();
 }
 
@@ -169,8 +172,8 @@ void BaseMessageViewController::didCloseWindow(CustomTittleWindowController* win
     setChooseForwardWindowController(nullptr);
   } else if (windowController == chooseContactWindowController.data()) {
     chooseContactWindowController = nullptr;
-  } else if (screenEditWindowController && closed == static_cast<QWidget*>(screenEditWindowController.data())) {
-    screenEditWindowController = nullptr;
+  } else if (screenCapture_ && screenCapture_->forgetClosedEditor(closed)) {
+    // The capture editor's window, forgotten.
   } else if (windowController == forwardFailListWindowController.data()) {
     forwardFailListWindowController.clear();
     forwardFailListViewController.clear();

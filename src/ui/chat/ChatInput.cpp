@@ -20,6 +20,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -90,10 +91,10 @@ void showCaptureMoreMenu(BaseMessageViewController& view) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   QAction* item = menu->addAction(foundation::localized(QStringLiteral("Hide the window during screenshot.")));
   item->setCheckable(true);
-  item->setChecked(view.screenShotHideWindow());
+  item->setChecked(view.screenCapture().screenShotHideWindow());
   QPointer<BaseMessageViewController> weakView(&view);
   QObject::connect(item, &QAction::triggered, &view, [weakView] {
-    if (weakView) weakView->onScreenShotHideWindowItem();
+    if (weakView) weakView->screenCapture().onScreenShotHideWindowItem();
   });
   menu->popup(QCursor::pos());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The record a message notification of the engine carries, whichever record pointer it was
 // posted as (the message hub posts MessageProtocol; other posters their own classes).
+#include <QString>
 #include <QVariant>
 #include <memory>
 
@@ -12,3 +13,17 @@ namespace chatrows {
 std::shared_ptr<MessageProtocol> recordOf(const QVariant& value);
 
 }  // namespace chatrows
+
+// The engine's message-update notification: the keys of its values and its kinds of update
+// (MSG_UPDATE_TYPE), which every chat view reads alike.
+namespace msgupdate {
+
+inline const QString kTypeKey = QStringLiteral("type");
+inline const QString kChatKey = QStringLiteral("chat");
+inline const QString kUpdateIdKey = QStringLiteral("updateID");
+inline constexpr int kNew = 0;
+inline constexpr int kChanged = 1;
+inline constexpr int kRemoved = 2;
+inline constexpr int kRoom = 4;
+
+}  // namespace msgupdate

@@ -24,6 +24,7 @@
 #include "ui/foundation/IMTextView.h"
 
 class AlbumMedia;
+class BaseMessageViewController;
 class Contact;
 class CustomTittleWindowController;
 class IMDateTipView;
@@ -63,8 +64,8 @@ class ConversationSource {
   // ---- Records and pages ----
   // The view's rows, oldest first; a row's tag is its record.
   virtual QList<IMMessageUIModelPtr>& pageRows() = 0;
-  // The table the rows show in.
-  virtual IMTableView& pageTable() = 0;
+  // The table the rows show in: the view's.
+  virtual IMTableView& pageTable();
   // A reader over a copy of the conversation as it is now; null without one. GUI thread.
   virtual std::shared_ptr<const conversation::RecordReader> recordReader() { return nullptr; }
   // A copy of a shown record to read pages from (the read may fill in its server time); null
@@ -82,10 +83,10 @@ class ConversationSource {
   virtual void willReadNewest() {}
   // The read marking of the first showing, which waited for the page read.
   virtual void markReadAfterFirstPage() {}
-  // The height the row at `index` takes in the table.
-  virtual double pageRowHeight(const IMMessageUIModel& row, int index) { return 0; }
+  // The height the row at `index` takes in the table: its cell kind's, in the view.
+  virtual double pageRowHeight(const IMMessageUIModel& row, int index);
   // The date tip over the first visible row.
-  virtual IMDateTipView* pageDateTip() { return nullptr; }
+  virtual IMDateTipView* pageDateTip();
   // Reads the album record of an album photo off the GUI thread; null when there is none.
   virtual std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) { return {}; }
   // Step two of a jump: the record (of the conversation's own kind) comes to the middle.
@@ -153,8 +154,8 @@ class ConversationSource {
   virtual bool menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest& request) = 0;
   // What choosing the entry does, given the chosen item; empty for an entry holding a submenu.
   virtual std::function<void(QAction*)> menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest& request) = 0;
-  // The widget the menu opens over; its items do nothing once it is gone.
-  virtual QWidget* menuOwner() = 0;
+  // The widget the menu opens over (the view); its items do nothing once it is gone.
+  virtual QWidget* menuOwner();
 
   // ---- Clicks on rows ----
   // What the row's bubble item holds for its click (ui/chat/ChatRowClicks.h).
@@ -272,8 +273,8 @@ class ConversationSource {
   // it), and the rest (made after the table and its date tip).
   virtual void buildViewsUnderTable() {}
   virtual void buildViewsOverTable() {}
-  // The kinds of cell the message table makes for this kind's rows.
-  virtual QList<cells::CellKind> tableCellKinds() const { return {}; }
+  // The kinds of cell the message table makes for this kind's rows: every kind.
+  virtual QList<cells::CellKind> tableCellKinds() const;
   // The table was set up when the view loaded: the kind's colours, fonts or data source.
   virtual void tableConfigured() {}
   // The view's own views are placed again for its size.
@@ -281,7 +282,7 @@ class ConversationSource {
   // The window the view is in was resized, or became the active one.
   virtual void ownWindowResized() {}
   virtual void windowActivated() {}
-  // The view was hidden: the kind keeps what the input holds.
+  // The view was hidden (the base has kept the input as the draft by then).
   virtual void viewHidden() {}
   // A window closed: true when it was one the kind opened (it is forgotten then).
   virtual bool kindWindowClosed(CustomTittleWindowController* /*window*/) { return false; }
@@ -293,4 +294,11 @@ class ConversationSource {
     bool scheduled = false;
   };
   virtual std::optional<FileSends> frameFileSends() { return std::nullopt; }
+
+ protected:
+  // A source without a view answers the table, the date tip and the menu's owner itself.
+  explicit ConversationSource(BaseMessageViewController* view = nullptr) : chatView_(view) {}
+
+ private:
+  BaseMessageViewController* chatView_;
 };

@@ -175,8 +175,6 @@ class GroupIMViewController : public BaseMessageViewController,
   qint64 autoDeleteSeconds() const;
   static QString disbandDateText(qint64 disbandTimestampMs);
   QString inputText() const { return composeBar_.inputText(); }
-  IMTableView* tableView() const { return tableView_; }
-  IMDateTipView* dateTipView() const { return dateTipView_; }
 
   // ---- GroupRowContext ----
   BaseMessageViewController& baseView() override { return *this; }

@@ -22,17 +22,8 @@
 
 namespace {
 
-const QString kTypeKey = QStringLiteral("type");
-const QString kChatKey = QStringLiteral("chat");
 const QString kRoomKey = QStringLiteral("room");
 const QString kChatsKey = QStringLiteral("chats");
-const QString kUpdateIdKey = QStringLiteral("updateID");
-
-// MSG_UPDATE_TYPE
-constexpr int kUpdateNew = 0;
-constexpr int kUpdateChanged = 1;
-constexpr int kUpdateRemoved = 2;
-constexpr int kUpdateRoom = 4;
 constexpr qint64 kAnyContact = -1;
 
 // A number, or a text that is wholly a number; anything else is none.
@@ -86,11 +77,11 @@ void GroupIMViewController::reloadPins() {
 }
 
 void GroupIMViewController::messageUpdated(const platform::Notification& notification) {
-  const QVariant typeValue = notification.userInfo.value(kTypeKey);
+  const QVariant typeValue = notification.userInfo.value(msgupdate::kTypeKey);
   if (!platform::isNumber(typeValue)) return;
   const int type = typeValue.toInt();
-  const QVariant subject = notification.userInfo.value(kChatKey);
-  if (type == kUpdateRoom) {
+  const QVariant subject = notification.userInfo.value(msgupdate::kChatKey);
+  if (type == msgupdate::kRoom) {
     const GroupInfoPtr group = grouplive::groupOf(subject);
     if (group && grouplive::isViewGroup(*this, group->groupId)) roomChanged();
     return;
@@ -98,7 +89,7 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
   const GroupChatPtr chat = grouplive::groupChatOf(subject);
   if (!chat || !chat->chatroomId || !grouplive::isViewGroup(*this, *chat->chatroomId)) return;
 
-  if (type == kUpdateNew) {
+  if (type == msgupdate::kNew) {
     if (chat->messageType.value_or(0) == foundation::kTypePin) {
       addPin(chat);
       reloadPins();
@@ -112,7 +103,7 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
       rowBuilder_.addDataSourceByNewChat(chat);
     reloadMessageTable();
     if (chat->sender == senderId() || wasAtBottom) tableViewScrollToBottom();
-  } else if (type == kUpdateChanged) {
+  } else if (type == msgupdate::kChanged) {
     switch (chat->messageType.value_or(-1)) {
       case foundation::kTypeImage:
         refreshImageRow(chat);
@@ -133,7 +124,7 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
         return;
     }
     reloadMessageTable();
-  } else if (type == kUpdateRemoved) {
+  } else if (type == msgupdate::kRemoved) {
     qsizetype last = -1;
     for (qsizetype i = 0; i < rows.size(); ++i)
       if (rows[i]->tag && rows[i]->tag->chatId() == chat->chatId()) last = i;
@@ -172,7 +163,7 @@ void GroupIMViewController::noteGroupLastMessageTime(qint64 seconds) {
 }
 
 void GroupIMViewController::contactDataReloadNotify(const platform::Notification& notification) {
-  const std::optional<qint64> updateId = foundation::integerExistForKey(notification.userInfo, kUpdateIdKey);
+  const std::optional<qint64> updateId = foundation::integerExistForKey(notification.userInfo, msgupdate::kUpdateIdKey);
   if (!updateId) return;
   const QString memberList = roomInfo_ ? roomInfo_->memberList : QString();
   auto group = std::make_shared<GroupInfo>();

@@ -29,8 +29,6 @@ bool isViewGroup(const GroupIMViewController& vc, const std::optional<qint64>& g
 // otherwise.
 QVariantList batchOf(const GroupIMViewController& vc, const QVariantMap& userInfo);
 
-// A changed file record on its row: record, stored file, suggested save-as name, expiry mask.
-void patchFileRow(IMMessageUIModel& row, const GroupChatPtr& chat);
 // A changed video record on its row and its video item: record, stored file, size, length.
 void patchVideoRowFields(IMMessageUIModel& row, const GroupChatPtr& chat);
 

@@ -9,6 +9,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowPatch.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
@@ -74,7 +75,7 @@ IMMessageUIModelPtr rebuiltRow(GroupIMViewRows& builder, conversation::Change ch
 
 void patchRefreshedRow(IMMessageUIModel& row, const GroupChatPtr& chat) {
   if (row.msgType == foundation::kTypeFile)
-    patchFileRow(row, chat);
+    chatrows::patchFileRow(row, chat);
   else if (row.msgType == foundation::kTypeVideo)
     patchVideoRowFields(row, chat);
 }

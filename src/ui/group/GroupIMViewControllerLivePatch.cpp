@@ -9,6 +9,7 @@
 #include "ui/cells/IMMessagePhotoItem.h"
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowPatch.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/chat/ChatRowThumbnail.h"
 #include "ui/foundation/StyleUtil.h"
@@ -61,16 +62,6 @@ void readThumbnail(GroupIMViewController& vc, const QString& path, std::function
 }  // namespace
 
 namespace grouplive {
-
-void patchFileRow(IMMessageUIModel& row, const GroupChatPtr& chat) {
-  row.tag = chat;
-  const QJsonObject payload = payloadOf(*chat);
-  const QString stored = nonEmptyText(payload, QStringLiteral("file_path"));
-  if (!stored.isNull()) row.setFileURL(mediaLocation(stored));
-  if (const QUrl saved = originalNameLocation(payload, QStringLiteral("ori_path")); !saved.isEmpty())
-    row.setSaveAsFileURL(saved);
-  if (markedExpired(payload)) row.maskType = kMaskPlaceholder;
-}
 
 void patchVideoRowFields(IMMessageUIModel& row, const GroupChatPtr& chat) {
   row.tag = chat;
@@ -142,7 +133,7 @@ void GroupIMViewController::refreshFileRow(const GroupChatPtr& chat) {
   const IMMessageUIModelPtr row = rowToPatch(*this, *chat, foundation::kTypeFile);
   if (!row) return;
   takeRecord(*row, chat);
-  grouplive::patchFileRow(*row, chat);
+  chatrows::patchFileRow(*row, chat);
 }
 
 void GroupIMViewController::refreshAnnounceRows(const GroupChatPtr& chat) {

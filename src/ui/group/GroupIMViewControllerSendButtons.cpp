@@ -4,6 +4,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatInput.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/group/GroupIMViewController.h"
 
@@ -24,15 +25,15 @@ void forgetStickerWindow(GroupIMViewController& vc, bool close) {
 }  // namespace
 
 void GroupIMViewController::connectInputBarButtons() {
-  const auto connectOnce = [this](BoardCursorButton* button, void (GroupIMViewController::*action)()) {
+  const auto connectOnce = [this](BoardCursorButton* button, auto action) {
     if (!button || button->property("groupInputConnected").toBool()) return;
     button->setProperty("groupInputConnected", true);
     connect(button, &CursorButton::clicked, this, action);
   };
   connectOnce(stickerButton, &GroupIMViewController::onStickerButton);
   connectOnce(fileButton, &GroupIMViewController::fileBtnAction);
-  connectOnce(captureButton, &GroupIMViewController::onCaptureButton);
-  connectOnce(captureMoreButton, &GroupIMViewController::onCaptureMoreButton);
+  connectOnce(captureButton, [this] { screenCapture().onCaptureButton(); });
+  connectOnce(captureMoreButton, [this] { screenCapture().onCaptureMoreButton(); });
   connectOnce(contactInfoButton, &GroupIMViewController::onContactInfoButton);
 }
 

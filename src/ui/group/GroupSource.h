@@ -7,20 +7,17 @@ class GroupIMViewController;
 
 class GroupSource : public ConversationSource {
  public:
-  explicit GroupSource(GroupIMViewController& view) : view_(view) {}
+  explicit GroupSource(GroupIMViewController& view);
   conversation::Kind kind() const override { return conversation::Kind::Group; }
 
   // ---- Records and pages ----
   QList<IMMessageUIModelPtr>& pageRows() override;
-  IMTableView& pageTable() override;
   std::shared_ptr<const conversation::RecordReader> recordReader() override;
   conversation::RecordPtr copyToRead(const MessageProtocol& shown) override;
   QList<IMMessageUIModelPtr> rowsOfRecords(const conversation::Records& records) override;
   bool ownsRecord(const MessageProtocol& record) const override;
   void firstUnreadCame(const conversation::RecordPtr& record) override;
   void markReadAfterFirstPage() override;
-  double pageRowHeight(const IMMessageUIModel& row, int index) override;
-  IMDateTipView* pageDateTip() override;
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
   bool followsScrolling() const override;
@@ -53,7 +50,6 @@ class GroupSource : public ConversationSource {
   // ---- Message menu ----
   bool menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
   std::function<void(QAction*)> menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
-  QWidget* menuOwner() override;
 
   // ---- Clicks on rows ----
   chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel& row) override;
@@ -109,11 +105,9 @@ class GroupSource : public ConversationSource {
   void frameOpenSearch(bool onMembers) override;
   void frameOpenSettings() override;
   void buildViewsOverTable() override;
-  QList<cells::CellKind> tableCellKinds() const override;
   void layoutFrame() override;
   void ownWindowResized() override;
   void windowActivated() override;
-  void viewHidden() override;
   std::optional<FileSends> frameFileSends() override;
 
  protected:

@@ -9,10 +9,6 @@ void GroupSource::buildViewsOverTable() {
   view_.buildLayoutViews();
 }
 
-QList<cells::CellKind> GroupSource::tableCellKinds() const {
-  return chatframe::everyCellKind();
-}
-
 void GroupSource::layoutFrame() {
   view_.layoutViews();
 }
@@ -23,8 +19,4 @@ void GroupSource::ownWindowResized() {
 
 void GroupSource::windowActivated() {
   view_.becomeMainWindow(view_.window());
-}
-
-void GroupSource::viewHidden() {
-  view_.storeInputText();
 }

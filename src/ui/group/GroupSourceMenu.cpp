@@ -13,7 +13,3 @@ bool GroupSource::menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest&
 std::function<void(QAction*)> GroupSource::menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest&) {
   return view_.messageMenu().actionFor(entry);
 }
-
-QWidget* GroupSource::menuOwner() {
-  return &view_;
-}

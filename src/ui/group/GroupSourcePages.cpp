@@ -5,12 +5,10 @@
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupSource.h"
 
+GroupSource::GroupSource(GroupIMViewController& view) : ConversationSource(&view), view_(view) {}
+
 QList<IMMessageUIModelPtr>& GroupSource::pageRows() {
   return view_.rows;
-}
-
-IMTableView& GroupSource::pageTable() {
-  return *view_.tableView();
 }
 
 std::shared_ptr<const conversation::RecordReader> GroupSource::recordReader() {
@@ -50,12 +48,4 @@ std::function<conversation::RecordPtr()> GroupSource::albumReaderOf(const QStrin
 
 void GroupSource::jumpToRecord(const conversation::RecordPtr& record, bool animated) {
   if (const GroupChatPtr chat = std::dynamic_pointer_cast<GroupChat>(record)) view_.scrollToRecord(chat, animated);
-}
-
-IMDateTipView* GroupSource::pageDateTip() {
-  return view_.dateTipView();
-}
-
-double GroupSource::pageRowHeight(const IMMessageUIModel& row, int index) {
-  return view_.getIMCellViewNeedHeight(row, index);
 }

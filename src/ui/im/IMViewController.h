@@ -97,10 +97,6 @@ class IMViewController : public BaseMessageViewController,
   std::shared_ptr<MessageProtocol> selectChat;
   int editingMode = 0;
 
-  // ---- Views ----
-  IMTableView* tableView() const { return tableView_; }
-  IMDateTipView* dateTipView() const { return dateTipView_; }
-
   // ---- Life cycle ----
   void viewDidLoad() override;
   void viewWillAppear() override;

@@ -7,6 +7,7 @@
 #include "core/settings/InAppSettingManager.h"
 #include "core/shell/FeatureControl.h"
 #include "ui/chat/ChatBarParts.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMAddContactView.h"
 #include "ui/chat/IMDateTipView.h"
@@ -68,8 +69,8 @@ void IMViewController::customUI() {
   connect(fileButton, &CursorButton::clicked, this, [this] { files_->fileBtnAction(); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
   connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
-  connect(captureButton, &CursorButton::clicked, this, [this] { onCaptureButton(); });
-  connect(captureMoreButton, &CursorButton::clicked, this, [this] { onCaptureMoreButton(); });
+  connect(captureButton, &CursorButton::clicked, this, [this] { screenCapture().onCaptureButton(); });
+  connect(captureMoreButton, &CursorButton::clicked, this, [this] { screenCapture().onCaptureMoreButton(); });
   connect(contactInfoButton, &CursorButton::clicked, this, [this] { onContactInfoButton(contactInfoButton); });
 
   updateInputPlaceHolder();

@@ -17,15 +17,6 @@
 
 namespace {
 
-const QString kTypeKey = QStringLiteral("type");
-const QString kChatKey = QStringLiteral("chat");
-const QString kUpdateIdKey = QStringLiteral("updateID");
-
-// MSG_UPDATE_TYPE
-constexpr int kUpdateNew = 0;
-constexpr int kUpdateChanged = 1;
-constexpr int kUpdateRoom = 4;
-
 void reloadTable(IMViewController& vc) {
   vc.tableView()->setDataSource(&vc);
 }
@@ -65,11 +56,11 @@ void IMViewController::setupMessageNotification() {
   if (imMessageUpdateNotificationObject) return;
   imMessageUpdateNotificationObject =
       observe(foundation::kMessageUpdatedImmediateNotification, [this](const platform::Notification& n) {
-        const QVariant typeValue = n.userInfo.value(kTypeKey);
+        const QVariant typeValue = n.userInfo.value(msgupdate::kTypeKey);
         if (!platform::isNumber(typeValue)) return;
         const int type = typeValue.toInt();
-        const QVariant subject = n.userInfo.value(kChatKey);
-        if (type == kUpdateRoom) {
+        const QVariant subject = n.userInfo.value(msgupdate::kChatKey);
+        if (type == msgupdate::kRoom) {
           const ChatRoomPtr room = imlive::roomOf(subject);
           if (!room || !imlive::isViewRoom(*this, room->chatRoomId())) return;
           reloadRoomInfoThen([](IMViewController& vc) { vc.updateHeadView(); });
@@ -77,7 +68,7 @@ void IMViewController::setupMessageNotification() {
         }
         const ChatPtr chat = imlive::chatOf(subject);
         if (!chat || !chat->chatroomId || !imlive::isViewRoom(*this, *chat->chatroomId)) return;
-        if (type == kUpdateNew) {
+        if (type == msgupdate::kNew) {
           if (chat->messageType.value_or(0) == Chat::kTypePin) {
             addPin(*this, chat);
             reloadPins(*this);
@@ -93,7 +84,7 @@ void IMViewController::setupMessageNotification() {
           const bool own = chat->sender == senderId;
           const bool fromPeer = peer && chat->sender == peer->accountName;
           if (own || (fromPeer && wasAtBottom)) tableViewScrollToBottom();
-        } else if (type == kUpdateChanged) {
+        } else if (type == msgupdate::kChanged) {
           switch (chat->messageType.value_or(-1)) {
             case Chat::kTypeImage:
               imlive::patchImageRow(*this, chat);
@@ -126,7 +117,7 @@ void IMViewController::removeMessageObservers() {
 }
 
 void IMViewController::contactDataReloadNotify(const platform::Notification& notification) {
-  const std::optional<qint64> updateId = foundation::integerExistForKey(notification.userInfo, kUpdateIdKey);
+  const std::optional<qint64> updateId = foundation::integerExistForKey(notification.userInfo, msgupdate::kUpdateIdKey);
   if (updateId && *updateId != -1) {
     const std::shared_ptr<Contact> peer = peerContact();
     if (!peer || peer->contactId() != updateId) return;

@@ -26,9 +26,6 @@ ChatRoomPtr roomOf(const QVariant& value);
 // The room is the view's own (a view without a room or room id takes nothing).
 bool isViewRoom(const IMViewController& vc, const std::optional<qint64>& roomId);
 
-// The payload's "expired" is the number 1.
-bool payloadExpired(const QJsonObject& payload);
-
 // The new row of an expired, undecrypted, edited or removed record (the batch's rebuild); null
 // when the record makes none (an edit without text).
 IMMessageUIModelPtr rebuiltRow(IMViewController& vc, conversation::Change change, const ChatPtr& chat);
@@ -38,7 +35,6 @@ void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat, chatlive::Bat
 void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFlags& flags);
 
 // The parts of a changed media row that need no thumbnail.
-void patchFileRow(IMMessageUIModel& row, const ChatPtr& chat);
 void patchVideoRowFields(IMMessageUIModel& row, const ChatPtr& chat);
 // The immediate changes of a media row, thumbnail included (read off the GUI thread).
 void patchImageRow(IMViewController& vc, const ChatPtr& chat);

@@ -8,6 +8,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMMessageConferenceCallItem.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowPatch.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
@@ -52,11 +53,6 @@ IMMessageUIModelPtr removedNoticeRow(const ChatPtr& chat) {
 
 namespace imlive {
 
-bool payloadExpired(const QJsonObject& payload) {
-  const QJsonValue value = payload.value(QStringLiteral("expired"));
-  return value.isDouble() && value.toDouble() == 1;
-}
-
 IMMessageUIModelPtr rebuiltRow(IMViewController& vc, conversation::Change change, const ChatPtr& chat) {
   switch (change) {
     case conversation::Change::Expired:
@@ -76,7 +72,7 @@ IMMessageUIModelPtr rebuiltRow(IMViewController& vc, conversation::Change change
 void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat, chatlive::BatchFlags& flags) {
   switch (row.msgType) {
     case Chat::kTypeFile:
-      patchFileRow(row, chat);
+      chatrows::patchFileRow(row, chat);
       break;
     case Chat::kTypeVideo:
       patchVideoRowFields(row, chat);

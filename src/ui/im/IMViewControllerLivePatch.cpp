@@ -4,14 +4,18 @@
 #include <QPointer>
 
 #include "core/foundation/DictionaryUtil.h"
-#include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowPatch.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/chat/ChatRowThumbnail.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerLive.h"
+
+using imrowmodels::mediaLocation;
+using imrowmodels::nonEmptyText;
+using imrowmodels::payloadOf;
 
 namespace {
 
@@ -21,20 +25,6 @@ const QString kPlaceholderImage = QStringLiteral("image_expired_alert_message");
 constexpr int kMaskPlaceholder = 1;
 constexpr int kMaskOverThumbnail = 2;
 constexpr int kMaskForwarded = 3;
-
-QJsonObject payloadOf(const Chat& chat) {
-  return chat.txtDict().value_or(QJsonObject());
-}
-
-// A non-empty text under the key, else a null text.
-QString nonEmptyText(const QJsonObject& payload, const QString& key) {
-  const QJsonValue value = payload.value(key);
-  return value.isString() && !value.toString().isEmpty() ? value.toString() : QString();
-}
-
-QUrl mediaUrl(const QString& fileName) {
-  return QUrl::fromLocalFile(DNMRMediaFileManager::getFilePathByFileName(fileName));
-}
 
 // The row the change is for: the first of the record, and of the record's kind.
 IMMessageUIModelPtr rowToPatch(IMViewController& vc, const Chat& chat) {
@@ -58,23 +48,13 @@ void readThumbnail(IMViewController& vc, const QString& path, std::function<void
 
 namespace imlive {
 
-void patchFileRow(IMMessageUIModel& row, const ChatPtr& chat) {
-  row.tag = chat;
-  const QJsonObject payload = payloadOf(*chat);
-  const QString stored = nonEmptyText(payload, QStringLiteral("file_path"));
-  if (!stored.isNull()) row.setFileURL(mediaUrl(stored));
-  if (const QUrl saved = imrowmodels::originalNameLocation(payload, QStringLiteral("ori_path")); !saved.isEmpty())
-    row.setSaveAsFileURL(saved);
-  if (payloadExpired(payload)) row.maskType = kMaskPlaceholder;
-}
-
 void patchVideoRowFields(IMMessageUIModel& row, const ChatPtr& chat) {
   row.tag = chat;
   const QJsonObject payload = payloadOf(*chat);
   const QString video = nonEmptyText(payload, QStringLiteral("video_path"));
   QUrl location;
   if (!video.isNull()) {
-    location = mediaUrl(video);
+    location = mediaLocation(video);
   } else {
     location = imrowmodels::originalNameLocation(payload, QStringLiteral("oriPath"));
   }
@@ -94,7 +74,7 @@ void patchVideoRowFields(IMMessageUIModel& row, const ChatPtr& chat) {
 }
 
 void patchFileRow(IMViewController& vc, const ChatPtr& chat) {
-  if (const IMMessageUIModelPtr row = rowToPatch(vc, *chat)) patchFileRow(*row, chat);
+  if (const IMMessageUIModelPtr row = rowToPatch(vc, *chat)) chatrows::patchFileRow(*row, chat);
 }
 
 void patchImageRow(IMViewController& vc, const ChatPtr& chat) {
@@ -103,8 +83,8 @@ void patchImageRow(IMViewController& vc, const ChatPtr& chat) {
   row->tag = chat;
   const QJsonObject payload = payloadOf(*chat);
   const QString image = nonEmptyText(payload, QStringLiteral("image_path"));
-  if (row->fileURL().isEmpty() && !image.isNull()) row->setFileURL(mediaUrl(image));
-  const bool expired = payloadExpired(payload);
+  if (row->fileURL().isEmpty() && !image.isNull()) row->setFileURL(mediaLocation(image));
+  const bool expired = imrowmodels::markedExpired(payload);
   // The row holds the picture the photo item shows; the item, once built, takes it from there.
   if (!row->thumbImage.isNull()) {
     if (expired) row->maskType = kMaskOverThumbnail;

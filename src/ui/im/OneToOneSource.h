@@ -7,12 +7,11 @@ class IMViewController;
 
 class OneToOneSource : public ConversationSource {
  public:
-  explicit OneToOneSource(IMViewController& view) : view_(view) {}
+  explicit OneToOneSource(IMViewController& view);
   conversation::Kind kind() const override { return conversation::Kind::OneToOne; }
 
   // ---- Records and pages ----
   QList<IMMessageUIModelPtr>& pageRows() override;
-  IMTableView& pageTable() override;
   std::shared_ptr<const conversation::RecordReader> recordReader() override;
   conversation::RecordPtr copyToRead(const MessageProtocol& shown) override;
   QList<IMMessageUIModelPtr> rowsOfRecords(const conversation::Records& records) override;
@@ -23,8 +22,6 @@ class OneToOneSource : public ConversationSource {
   // Late album rows are watched from the first read on.
   void willReadNewest() override;
   void markReadAfterFirstPage() override;
-  double pageRowHeight(const IMMessageUIModel& row, int index) override;
-  IMDateTipView* pageDateTip() override;
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
   bool followsScrolling() const override;
@@ -58,7 +55,6 @@ class OneToOneSource : public ConversationSource {
   // ---- Message menu ----
   bool menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
   std::function<void(QAction*)> menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
-  QWidget* menuOwner() override;
 
   // ---- Clicks on rows ----
   chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel& row) override;
@@ -108,12 +104,10 @@ class OneToOneSource : public ConversationSource {
   void frameOpenSearch(bool onMembers) override;
   void frameOpenSettings() override;
   void buildViewsOverTable() override;
-  QList<cells::CellKind> tableCellKinds() const override;
   void layoutFrame() override;
   void tableConfigured() override;
   void ownWindowResized() override;
   void windowActivated() override;
-  void viewHidden() override;
   bool kindWindowClosed(CustomTittleWindowController* window) override;
   // A blocked peer is asked to be unblocked first.
   std::optional<FileSends> frameFileSends() override;

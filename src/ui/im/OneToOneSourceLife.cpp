@@ -16,10 +16,6 @@ void OneToOneSource::buildViewsOverTable() {
   view_.files_ = std::make_unique<IMViewFiles>(view_);
 }
 
-QList<cells::CellKind> OneToOneSource::tableCellKinds() const {
-  return chatframe::everyCellKind();
-}
-
 void OneToOneSource::tableConfigured() {
   IMTableView* table = view_.tableView_;
   QPalette colors = table->palette();
@@ -44,8 +40,4 @@ void OneToOneSource::ownWindowResized() {
 
 void OneToOneSource::windowActivated() {
   view_.becomeMainWindow(view_.window());
-}
-
-void OneToOneSource::viewHidden() {
-  view_.storeInputText();
 }

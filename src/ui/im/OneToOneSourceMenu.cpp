@@ -11,7 +11,3 @@ bool OneToOneSource::menuAllows(chatmenu::Entry entry, const chatmenu::MenuReque
 std::function<void(QAction*)> OneToOneSource::menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest&) {
   return view_.messageMenu().actionFor(entry);
 }
-
-QWidget* OneToOneSource::menuOwner() {
-  return &view_;
-}

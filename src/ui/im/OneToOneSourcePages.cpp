@@ -4,12 +4,10 @@
 #include "ui/im/IMViewController.h"
 #include "ui/im/OneToOneSource.h"
 
+OneToOneSource::OneToOneSource(IMViewController& view) : ConversationSource(&view), view_(view) {}
+
 QList<IMMessageUIModelPtr>& OneToOneSource::pageRows() {
   return view_.messages;
-}
-
-IMTableView& OneToOneSource::pageTable() {
-  return *view_.tableView();
 }
 
 std::shared_ptr<const conversation::RecordReader> OneToOneSource::recordReader() {
@@ -55,12 +53,4 @@ std::function<conversation::RecordPtr()> OneToOneSource::albumReaderOf(const QSt
 
 void OneToOneSource::jumpToRecord(const conversation::RecordPtr& record, bool animated) {
   if (const ChatPtr chat = std::dynamic_pointer_cast<Chat>(record)) view_.scrollToRecord(chat, animated);
-}
-
-IMDateTipView* OneToOneSource::pageDateTip() {
-  return view_.dateTipView();
-}
-
-double OneToOneSource::pageRowHeight(const IMMessageUIModel& row, int index) {
-  return view_.getIMCellViewNeedHeight(row, index);
 }

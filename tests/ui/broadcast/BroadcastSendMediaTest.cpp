@@ -9,6 +9,7 @@
 #include "TestClips.h"
 #include "core/foundation/BundleEx.h"
 #include "platform/Format.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/foundation/BoardCursorButton.h"
 
@@ -247,7 +248,7 @@ TEST_F(BroadcastSendMedia, TheCaptureArrowOffersToHideTheWindow) {
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->actions().size(), 1);
   EXPECT_EQ(menu->actions()[0]->text(), foundation::localized(QStringLiteral("Hide the window during screenshot.")));
-  EXPECT_EQ(menu->actions()[0]->isChecked(), input.screenShotHideWindow());
+  EXPECT_EQ(menu->actions()[0]->isChecked(), input.screenCapture().screenShotHideWindow());
   menu->close();
 }
 

@@ -24,6 +24,7 @@
 #include "ui/capture/ScreenCaptureEditViewController.h"
 #include "ui/capture/ScreenRegionCapture.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
@@ -71,12 +72,14 @@ class BaseMessageCaptureTest : public roomtest::ChatRoomTest {
 
   // Runs one capture through to its end (the editor shown, or the window back without one).
   void capture() {
-    view->captureRegionWithCallBack([this](const QImage& image) { sent.append(image); });
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !view->isCapturingScreen(); }, 10000));
+    view->screenCapture().captureRegionWithCallBack([this](const QImage& image) { sent.append(image); });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !view->screenCapture().isCapturingScreen(); }, 10000));
     testsupport::spinFor(20);  // the editor shows on the next turn
   }
 
-  ResizableCustomTittleWindowController* editorWindow() const { return view->screenEditWindowController; }
+  ResizableCustomTittleWindowController* editorWindow() const {
+    return view->screenCapture().screenEditWindowController;
+  }
 
   std::unique_ptr<BaseMessageViewController> view;
   std::optional<QImage> answer = picture(Qt::darkCyan);
@@ -89,7 +92,7 @@ class BaseMessageCaptureTest : public roomtest::ChatRoomTest {
 
 TEST_F(BaseMessageCaptureTest, ByDefaultTheWindowIsMinimisedDuringTheCaptureAndTheEditorOpensWithThePicture) {
   ASSERT_FALSE(platform::UserDefaults::standard().objectForKey(kHideKey).isValid());
-  EXPECT_TRUE(view->screenShotHideWindow());
+  EXPECT_TRUE(view->screenCapture().screenShotHideWindow());
   capture();
   EXPECT_EQ(captures, 1);
   EXPECT_TRUE(minimisedWhileCapturing);
@@ -103,42 +106,42 @@ TEST_F(BaseMessageCaptureTest, ByDefaultTheWindowIsMinimisedDuringTheCaptureAndT
   ASSERT_TRUE(editorWindow());
   EXPECT_TRUE(editorWindow()->isVisible());
   EXPECT_EQ(editorWindow()->titleStr(), QString());
-  ASSERT_TRUE(view->screenEditVC);
-  EXPECT_EQ(editorWindow()->contentViewController(), view->screenEditVC.data());
-  EXPECT_EQ(view->screenEditVC->delegate(), view->screenCaptureDelegate());
+  ASSERT_TRUE(view->screenCapture().screenEditVC);
+  EXPECT_EQ(editorWindow()->contentViewController(), view->screenCapture().screenEditVC.data());
+  EXPECT_EQ(view->screenCapture().screenEditVC->delegate(), view->screenCapture().screenCaptureDelegate());
 
   // OK hands the edited picture to this capture's callback.
-  view->onScreenCaptureOkButtonWithImage(picture(Qt::magenta));
+  view->screenCapture().onScreenCaptureOkButtonWithImage(picture(Qt::magenta));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent.first().pixelColor(0, 0), QColor(Qt::magenta));
   EXPECT_TRUE(testsupport::openAlerts().isEmpty());
 }
 
 TEST_F(BaseMessageCaptureTest, TheMenuItemStoresZeroAndTheWindowStaysThenOneAgain) {
-  view->onScreenShotHideWindowItem();
+  view->screenCapture().onScreenShotHideWindowItem();
   EXPECT_EQ(platform::UserDefaults::standard().objectForKey(kHideKey), QVariant(qint64(0)));
-  EXPECT_FALSE(view->screenShotHideWindow());
+  EXPECT_FALSE(view->screenCapture().screenShotHideWindow());
   capture();
   EXPECT_EQ(captures, 1);
   EXPECT_FALSE(minimisedWhileCapturing);
   EXPECT_FALSE(view->window()->isMinimized());
   EXPECT_TRUE(editorWindow());
 
-  view->onScreenShotHideWindowItem();
+  view->screenCapture().onScreenShotHideWindowItem();
   EXPECT_EQ(platform::UserDefaults::standard().objectForKey(kHideKey), QVariant(qint64(1)));
-  EXPECT_TRUE(view->screenShotHideWindow());
+  EXPECT_TRUE(view->screenCapture().screenShotHideWindow());
 }
 
 // The window comes back even when the preference was switched off while it was minimised.
 TEST_F(BaseMessageCaptureTest, AWindowMinimisedForTheCaptureComesBackWhateverThePreferenceSaysByThen) {
-  duringCapture = [this] { view->onScreenShotHideWindowItem(); };
+  duringCapture = [this] { view->screenCapture().onScreenShotHideWindowItem(); };
   for (const bool cancelled : {false, true}) {
     SCOPED_TRACE(cancelled);
     platform::UserDefaults::standard().removeObjectForKey(kHideKey);
     if (cancelled) answer.reset();
     capture();
     EXPECT_TRUE(minimisedWhileCapturing);
-    EXPECT_FALSE(view->screenShotHideWindow());
+    EXPECT_FALSE(view->screenCapture().screenShotHideWindow());
     EXPECT_FALSE(view->window()->isMinimized());
   }
 }
@@ -176,10 +179,10 @@ TEST_F(BaseMessageCaptureTest, TheEditorWindowIsReusedWhileOpenAndMadeAgainAfter
   QPointer<ResizableCustomTittleWindowController> first = editorWindow();
   ASSERT_TRUE(first);
   QList<QImage> second;
-  view->captureRegionWithCallBack([&](const QImage& image) { second.append(image); });
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->isCapturingScreen(); }, 10000));
+  view->screenCapture().captureRegionWithCallBack([&](const QImage& image) { second.append(image); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->screenCapture().isCapturingScreen(); }, 10000));
   EXPECT_EQ(editorWindow(), first.data());
-  view->onScreenCaptureOkButtonWithImage(picture(Qt::blue));
+  view->screenCapture().onScreenCaptureOkButtonWithImage(picture(Qt::blue));
   EXPECT_TRUE(sent.isEmpty());
   EXPECT_EQ(second.size(), 1);
 
@@ -207,10 +210,10 @@ TEST_F(BaseMessageCaptureTest, ForwardingToTwoContactsAndAGroupSendsThreePhotos)
   auto group = std::make_shared<GroupInfo>();
   group->groupId = 31;
 
-  view->onScreenCaptureForwardButtonWithImage(QImage());  // no picture: no chooser
+  view->screenCapture().onScreenCaptureForwardButtonWithImage(QImage());  // no picture: no chooser
   EXPECT_FALSE(view->chooseForwardWindowController());
 
-  view->onScreenCaptureForwardButtonWithImage(picture(Qt::darkYellow));
+  view->screenCapture().onScreenCaptureForwardButtonWithImage(picture(Qt::darkYellow));
   ChooseContactViewController* chooser = view->baseForward().chooseForwardViewController();
   ASSERT_TRUE(chooser);
   EXPECT_TRUE(chooser->showSBcontact);
@@ -249,13 +252,13 @@ TEST_F(BaseMessageCaptureTest, TheEditorWindowsKeysDriveTheEditor) {
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
       foundation::kOpenScreenshotBySpaceNotification, {}, nullptr, [&](const platform::Notification&) { ++posted; });
   // No editor window: the key handlers do nothing.
-  view->didPressedSpace();
+  view->screenCapture().didPressedSpace();
   EXPECT_EQ(posted, 0);
 
   capture();
   ASSERT_TRUE(editorWindow());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(editorWindow()));
-  ScreenCaptureEditViewController* editor = view->screenEditVC;
+  ScreenCaptureEditViewController* editor = view->screenCapture().screenEditVC;
   ASSERT_TRUE(editor);
   QWidget* canvas = editor->paintableView();
   ASSERT_TRUE(canvas);

@@ -19,6 +19,7 @@
 #include "ui/capture/ScreenRegionCapture.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/foundation/CursorButton.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST_F(ChatToolsByKind, HotKeysOpenTheKindsToolsOnlyWhereTheKindTakesThem) {
         takes ? QStringList{"files", "stickers", "settings", "search", "searchMember", "kanban", "editLast", "maySend"}
               : QStringList{};
     EXPECT_EQ(view.fake.calls, expected);
-    EXPECT_TRUE(testsupport::spinUntil([&] { return !view.isCapturingScreen(); }));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !view.screenCapture().isCapturingScreen(); }));
     EXPECT_EQ(captures, takes ? 1 : 0);
   }
   // Typed text keeps the arrow for itself.
@@ -140,19 +141,19 @@ TEST_F(ChatToolsByKind, HotKeysOpenTheKindsToolsOnlyWhereTheKindTakesThem) {
 TEST_F(ChatToolsByKind, ACaptureWaitsForTheKindsLeaveAndTheKindSendsTheKeptPicture) {
   ToolsView view;
   view.fake.maySend = false;
-  view.onCaptureButton();
+  view.screenCapture().onCaptureButton();
   EXPECT_EQ(captures, 0) << "the kind said no (and told why)";
   EXPECT_EQ(view.fake.calls, QStringList{"maySend"});
 
   view.fake.maySend = true;
   view.fake.calls.clear();
-  view.onCaptureButton();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return captures == 1 && !view.isCapturingScreen(); }));
+  view.screenCapture().onCaptureButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return captures == 1 && !view.screenCapture().isCapturingScreen(); }));
   // The editor's OK hands the picture back; an empty one is never sent.
-  view.onScreenCaptureOkButtonWithImage(QImage());
+  view.screenCapture().onScreenCaptureOkButtonWithImage(QImage());
   QImage kept(12, 8, QImage::Format_RGB32);
   kept.fill(Qt::red);
-  view.onScreenCaptureOkButtonWithImage(kept);
+  view.screenCapture().onScreenCaptureOkButtonWithImage(kept);
   EXPECT_EQ(view.fake.calls, (QStringList{"maySend", "picture 12"}));
 }
 

@@ -5,6 +5,7 @@
 #include "GroupInputTestSupport.h"
 #include "core/groups/GroupChat.h"
 #include "ui/capture/ScreenRegionCapture.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 
 namespace {
@@ -63,12 +64,13 @@ TEST_F(GroupSendStored, ATextAndACaptureBecomeRowsOfTheGroup) {
   EXPECT_EQ(text.payload.value(QStringLiteral("parse_mode")).toString(), QStringLiteral("CUSTOM_STYLE"));
   EXPECT_DOUBLE_EQ(text.payload.value(QStringLiteral("CUSTOM_STYLE_FONTSIZE")).toDouble(), 36);
 
-  input.onCaptureButton();
+  input.screenCapture().onCaptureButton();
   // The editor's OK sends what it shows.
-  ASSERT_TRUE(testsupport::spinUntil([&] { return input.screenEditWindowController != nullptr; }, 10000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return input.screenCapture().screenEditWindowController != nullptr; }, 10000));
   QImage edited(60, 40, QImage::Format_RGB32);
   edited.fill(Qt::white);
-  input.onScreenCaptureOkButtonWithImage(edited);
+  input.screenCapture().onScreenCaptureOkButtonWithImage(edited);
   ASSERT_TRUE(testsupport::spinUntil([&] { return ownRows().size() == 2; }, 10000));
   EXPECT_EQ(ownRows().last().kind, 2);
 }

@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/capture/ScreenRegionCapture.h"
+#include "ui/chat/ChatScreenCapture.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 
@@ -55,8 +56,8 @@ class CaptureTest : public imtest::IMViewTest {
   // Waits for the capture to end (the hide delay included) and the editor to show.
   bool editorShown() {
     return testsupport::spinUntil([&] {
-      return !view->isCapturingScreen() && view->screenEditWindowController &&
-             view->screenEditWindowController->isVisible();
+      return !view->screenCapture().isCapturingScreen() && view->screenCapture().screenEditWindowController &&
+             view->screenCapture().screenEditWindowController->isVisible();
     });
   }
 
@@ -78,7 +79,7 @@ TEST_F(CaptureTest, TheCaptureButtonOpensTheEditorAndItsOkSendsThePictureToThePe
 
   QImage edited(60, 40, QImage::Format_RGB32);
   edited.fill(Qt::white);
-  view->onScreenCaptureOkButtonWithImage(edited);
+  view->screenCapture().onScreenCaptureOkButtonWithImage(edited);
   EXPECT_TRUE(testsupport::spinUntil([&] { return storedKinds() == QList<int>{Chat::kTypeImage}; }));
 }
 
@@ -86,10 +87,10 @@ TEST_F(CaptureTest, ACancelledCaptureSendsNothing) {
   answer.reset();
   makeView();
   showView();
-  view->onCaptureButton();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->isCapturingScreen(); }));
+  view->screenCapture().onCaptureButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->screenCapture().isCapturingScreen(); }));
   EXPECT_EQ(captures, 1);
-  EXPECT_FALSE(view->screenEditWindowController);
+  EXPECT_FALSE(view->screenCapture().screenEditWindowController);
   EXPECT_TRUE(storedKinds().isEmpty());
 }
 
@@ -119,10 +120,10 @@ TEST_F(CaptureTest, TheEditorsSpaceStartsANewCaptureWhileTheViewIsShown) {
   platform::UserDefaults::standard().setInteger(0, kHideKey);
   makeView();
   showView();
-  view->onCaptureButton();
+  view->screenCapture().onCaptureButton();
   ASSERT_TRUE(editorShown());
   ASSERT_EQ(captures, 1);
-  view->didPressedSpace();
+  view->screenCapture().didPressedSpace();
   EXPECT_TRUE(testsupport::spinUntil([&] { return captures == 2; }));
 
   view->hide();

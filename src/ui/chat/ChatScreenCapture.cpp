@@ -1,6 +1,5 @@
-// The chat base's screen capture: the input bar's capture buttons, the hide-window preference, the
-// capture run (asynchronous: the GUI thread never waits for the user's selection or for the
-// capture file), the editor window and its keys, and the editor's two results.
+#include "ui/chat/ChatScreenCapture.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -37,14 +36,14 @@ const QString kPermissionMessageKey =
 // focus. Lives as a child of that window.
 class CaptureEditKeys : public QObject {
  public:
-  CaptureEditKeys(QWidget* window, BaseMessageViewController* view) : QObject(window), window_(window), view_(view) {
+  CaptureEditKeys(QWidget* window, ChatScreenCapture* capture) : QObject(window), window_(window), capture_(capture) {
     qApp->installEventFilter(this);
   }
   ~CaptureEditKeys() override { qApp->removeEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !view_ || !window_) return false;
+    if (event->type() != QEvent::KeyPress || !capture_ || !window_) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window_) return false;
     // A key climbs the parents until taken: every key acted on is taken here, so it is seen
@@ -52,34 +51,34 @@ class CaptureEditKeys : public QObject {
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers =
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const bool editorKeys = view_->screenEditVC && view_->screenEditVC->canSpace();
+    const bool editorKeys = capture_->screenEditVC && capture_->screenEditVC->canSpace();
     if (key->key() == Qt::Key_Shift) {
       if (!editorKeys) return false;  // typing into a text box
-      view_->didPressedShift();
+      capture_->didPressedShift();
       return true;
     }
     if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
       if (!editorKeys) return false;
-      view_->didPressedSpace();
+      capture_->didPressedSpace();
       return true;
     }
     if (modifiers == Qt::ControlModifier) {
       switch (key->key()) {
         case Qt::Key_Z:
-          view_->didPressedCmdZ();
+          capture_->didPressedCmdZ();
           return true;
         case Qt::Key_C:
-          view_->didPressedCmdC();
+          capture_->didPressedCmdC();
           return true;
         case Qt::Key_S:
-          view_->didPressedCmdS();
+          capture_->didPressedCmdS();
           return true;
         default:
           return false;
       }
     }
     if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_Z) {
-      view_->didPressedCmdShiftZ();
+      capture_->didPressedCmdShiftZ();
       return true;
     }
     return false;
@@ -87,22 +86,22 @@ class CaptureEditKeys : public QObject {
 
  private:
   QPointer<QWidget> window_;
-  QPointer<BaseMessageViewController> view_;
+  QPointer<ChatScreenCapture> capture_;
 };
 
-// Passes the editor's results to the chat view while it lives.
+// Passes the editor's results to the chat view's capture while it lives.
 class ScreenCaptureResults : public ScreenCaptureEditViewControllerDelegate {
  public:
-  explicit ScreenCaptureResults(BaseMessageViewController* view) : view_(view) {}
+  explicit ScreenCaptureResults(ChatScreenCapture* capture) : capture_(capture) {}
   void onScreenCaptureForwardButtonWithImage(const QImage& image) override {
-    if (view_) view_->onScreenCaptureForwardButtonWithImage(image);
+    if (capture_) capture_->onScreenCaptureForwardButtonWithImage(image);
   }
   void onScreenCaptureOkButtonWithImage(const QImage& image) override {
-    if (view_) view_->onScreenCaptureOkButtonWithImage(image);
+    if (capture_) capture_->onScreenCaptureOkButtonWithImage(image);
   }
 
  private:
-  QPointer<BaseMessageViewController> view_;
+  QPointer<ChatScreenCapture> capture_;
 };
 
 // The window the chat view lives in: the one minimised during a capture.
@@ -120,13 +119,17 @@ void restoreWindow(QWidget* window) {
 
 }  // namespace
 
-ScreenCaptureEditViewControllerDelegate* BaseMessageViewController::screenCaptureDelegate() {
+ChatScreenCapture::ChatScreenCapture(BaseMessageViewController& view) : view_(view) {}
+
+ChatScreenCapture::~ChatScreenCapture() = default;
+
+ScreenCaptureEditViewControllerDelegate* ChatScreenCapture::screenCaptureDelegate() {
   if (!screenCaptureDelegate_) screenCaptureDelegate_ = std::make_shared<ScreenCaptureResults>(this);
   return screenCaptureDelegate_.get();
 }
 
-void BaseMessageViewController::onCaptureButton() {
-  ConversationSource* conversation = source();
+void ChatScreenCapture::onCaptureButton() {
+  ConversationSource* conversation = view_.source();
   if (!conversation || !conversation->composeMaySend()) return;
   if (haveScreenRecordingPermission())
     startCaptureScreen();
@@ -134,59 +137,61 @@ void BaseMessageViewController::onCaptureButton() {
     showPermissionWarningMessage();
 }
 
-void BaseMessageViewController::startCaptureScreen() {
-  QPointer<BaseMessageViewController> self(this);
-  captureRegionWithCallBack([self](const QImage& image) {
-    if (!self || image.isNull()) return;
-    if (ConversationSource* conversation = self->source()) conversation->composeSendPicture(image);
+void ChatScreenCapture::startCaptureScreen() {
+  QPointer<BaseMessageViewController> view(&view_);
+  captureRegionWithCallBack([view](const QImage& image) {
+    if (!view || image.isNull()) return;
+    if (ConversationSource* conversation = view->source()) conversation->composeSendPicture(image);
   });
 }
 
-void BaseMessageViewController::onCaptureMoreButton() {
-  chatinput::showCaptureMoreMenu(*this);
+void ChatScreenCapture::onCaptureMoreButton() {
+  chatinput::showCaptureMoreMenu(view_);
 }
 
-bool BaseMessageViewController::haveScreenRecordingPermission() const {
+bool ChatScreenCapture::haveScreenRecordingPermission() const {
   // Linux has no per-application screen-recording permission to test: the desktop portal asks
   // the user itself when it is used, and X11 needs none.
   return true;
 }
 
-void BaseMessageViewController::showPermissionWarningMessage() {
-  showConfirm(foundation::localized(kPermissionMessageKey), foundation::localized(QStringLiteral("btn_ok")),
-              foundation::localized(QStringLiteral("btn_cancel")), [](PopupAlertViewController*, qint32 index) {
-                // There are no privacy settings to open here; the portal asks on its own.
-                if (index == 0) qInfo("screen capture: no system privacy settings to open on this platform");
-              });
+void ChatScreenCapture::showPermissionWarningMessage() {
+  view_.showConfirm(foundation::localized(kPermissionMessageKey), foundation::localized(QStringLiteral("btn_ok")),
+                    foundation::localized(QStringLiteral("btn_cancel")), [](PopupAlertViewController*, qint32 index) {
+                      // There are no privacy settings to open here; the portal asks on its own.
+                      if (index == 0) qInfo("screen capture: no system privacy settings to open on this platform");
+                    });
 }
 
-bool BaseMessageViewController::screenShotHideWindow() const {
-  const QVariant value = platform::UserDefaults::standard().objectForKey(QLatin1String(kScreenShotHideWindowKey));
+bool ChatScreenCapture::screenShotHideWindow() const {
+  const QString key = QLatin1String(ChatViewStatics::kScreenShotHideWindowKey);
+  const QVariant value = platform::UserDefaults::standard().objectForKey(key);
   if (!value.isValid()) return true;
-  return platform::UserDefaults::standard().boolForKey(QLatin1String(kScreenShotHideWindowKey));
+  return platform::UserDefaults::standard().boolForKey(key);
 }
 
-void BaseMessageViewController::onScreenShotHideWindowItem() {
+void ChatScreenCapture::onScreenShotHideWindowItem() {
   platform::UserDefaults::standard().setInteger(screenShotHideWindow() ? 0 : 1,
-                                                QLatin1String(kScreenShotHideWindowKey));
+                                                QLatin1String(ChatViewStatics::kScreenShotHideWindowKey));
 }
 
-void BaseMessageViewController::captureRegionWithCallBack(std::function<void(const QImage&)> callback) {
+void ChatScreenCapture::captureRegionWithCallBack(std::function<void(const QImage&)> callback) {
   if (capturingScreen_) {
     qInfo("screen capture: already capturing");
     return;
   }
   capturingScreen_ = true;
-  QWidget* window = hostWindow(*this);
+  QWidget* window = hostWindow(view_);
   // Only a window on screen is minimised (and later restored).
   const bool hide = screenShotHideWindow() && window && window->isVisible() && !window->isMinimized();
   if (hide) window->showMinimized();
   // A file from an earlier capture must never reach the editor.
-  const QString path = DNMRMediaFileManager::getFilePathByFileName(QLatin1String(kCaptureRegionFileName));
+  const QString path =
+      DNMRMediaFileManager::getFilePathByFileName(QLatin1String(ChatViewStatics::kCaptureRegionFileName));
   if (!path.isNull()) QFile::remove(path);
   captionScreenBlock = std::move(callback);
 
-  QPointer<BaseMessageViewController> self(this);
+  QPointer<ChatScreenCapture> self(this);
   // Restores what was minimised, whatever the preference says by then.
   const auto capture = [self, hide, path] {
     if (!self) return;
@@ -206,7 +211,7 @@ void BaseMessageViewController::captureRegionWithCallBack(std::function<void(con
         if (!written) qWarning("screen capture: the capture file could not be written");
         platform::DispatchQueue::main()->async([self, hide, path] {
           if (!self) return;
-          restoreWindow(hide ? hostWindow(*self) : nullptr);
+          restoreWindow(hide ? hostWindow(self->view_) : nullptr);
           platform::DispatchQueue::global()->async([self, path] {
             const QImage read(path);
             platform::DispatchQueue::main()->async([self, read] {
@@ -224,26 +229,25 @@ void BaseMessageViewController::captureRegionWithCallBack(std::function<void(con
     });
   };
   if (hide)
-    QTimer::singleShot(kCaptureHideDelayMs, this, capture);
+    QTimer::singleShot(ChatViewStatics::kCaptureHideDelayMs, this, capture);
   else
     capture();
 }
 
-void BaseMessageViewController::finishCapture(bool minimised, const std::optional<QImage>& image,
-                                              const QString& failure) {
+void ChatScreenCapture::finishCapture(bool minimised, const std::optional<QImage>& image, const QString& failure) {
   capturingScreen_ = false;
-  if (minimised) restoreWindow(hostWindow(*this));
-  if (!failure.isEmpty()) showAlert(failure);
+  if (minimised) restoreWindow(hostWindow(view_));
+  if (!failure.isEmpty()) view_.showAlert(failure);
   if (image) showCpatureEditVC(*image);
 }
 
-void BaseMessageViewController::showCpatureEditVC(const QImage& image) {
+void ChatScreenCapture::showCpatureEditVC(const QImage& image) {
   if (!screenEditWindowController) {
-    auto* window = new ResizableCustomTittleWindowController(QString(), this);
+    auto* window = new ResizableCustomTittleWindowController(QString(), &view_);
     window->setTitleStr(QString());
     auto* editor = new ScreenCaptureEditViewController;
     window->setContentViewController(editor);
-    connect(window, &CustomTittleWindowController::didCloseWindow, this, &BaseMessageViewController::didCloseWindow);
+    connect(window, &CustomTittleWindowController::didCloseWindow, &view_, &BaseMessageViewController::didCloseWindow);
     connect(window, &CustomTittleWindowController::didCloseWindow, window, &QObject::deleteLater);
     new CaptureEditKeys(window, this);
     screenEditWindowController = window;
@@ -255,13 +259,13 @@ void BaseMessageViewController::showCpatureEditVC(const QImage& image) {
     // Each picture gets a window of its size (within the screen), centred where the chat is.
     const QSize editorSize = screenEditVC->sizeHint();
     screenEditWindowController->resize(editorSize.width(), editorSize.height() + shell::kTitleBarHeight);
-    if (const QScreen* screen = this->screen()) {
+    if (const QScreen* screen = view_.screen()) {
       QRect frame = screenEditWindowController->geometry();
       frame.moveCenter(screen->availableGeometry().center());
       screenEditWindowController->move(frame.topLeft());
     }
   }
-  QPointer<BaseMessageViewController> self(this);
+  QPointer<ChatScreenCapture> self(this);
   platform::DispatchQueue::main()->async([self] {
     if (!self || !self->screenEditWindowController) return;
     self->screenEditWindowController->show();
@@ -270,13 +274,13 @@ void BaseMessageViewController::showCpatureEditVC(const QImage& image) {
   });
 }
 
-void BaseMessageViewController::onScreenCaptureOkButtonWithImage(const QImage& image) {
+void ChatScreenCapture::onScreenCaptureOkButtonWithImage(const QImage& image) {
   if (captionScreenBlock) captionScreenBlock(image);
 }
 
-void BaseMessageViewController::onScreenCaptureForwardButtonWithImage(const QImage& image) {
+void ChatScreenCapture::onScreenCaptureForwardButtonWithImage(const QImage& image) {
   if (image.isNull()) return;
-  showForwardChooseViewControllerWithSBContact(true, false, [image](const QList<choose::Entry>& targets, bool) {
+  view_.showForwardChooseViewControllerWithSBContact(true, false, [image](const QList<choose::Entry>& targets, bool) {
     for (const choose::Entry& target : targets) {
       if (const choose::GroupEntry group = choose::groupOf(target)) {
         GroupIMManager::instance().sendPhoto(image, group->groupId, QString());
@@ -287,28 +291,43 @@ void BaseMessageViewController::onScreenCaptureForwardButtonWithImage(const QIma
   });
 }
 
-void BaseMessageViewController::didPressedSpace() {
+void ChatScreenCapture::closeEditor() {
+  if (screenEditWindowController) screenEditWindowController->closeWindow();
+}
+
+bool ChatScreenCapture::forgetClosedEditor(const QWidget* closed) {
+  if (!screenEditWindowController || closed != static_cast<QWidget*>(screenEditWindowController.data())) return false;
+  screenEditWindowController = nullptr;
+  return true;
+}
+
+void ChatScreenCapture::didPressedSpace() {
   if (!screenEditWindowController || !screenEditVC || !screenEditVC->canSpace()) return;
   screenEditVC->onCancelButton();
   platform::NotificationCenter::defaultCenter().post(foundation::kOpenScreenshotBySpaceNotification);
 }
 
-void BaseMessageViewController::didPressedCmdZ() {
+void ChatScreenCapture::didPressedCmdZ() {
   if (screenEditWindowController && screenEditVC) screenEditVC->onUndoButton();
 }
 
-void BaseMessageViewController::didPressedCmdShiftZ() {
+void ChatScreenCapture::didPressedCmdShiftZ() {
   if (screenEditWindowController && screenEditVC) screenEditVC->onRedoButton();
 }
 
-void BaseMessageViewController::didPressedCmdC() {
+void ChatScreenCapture::didPressedCmdC() {
   if (screenEditWindowController && screenEditVC) screenEditVC->onCopyButton();
 }
 
-void BaseMessageViewController::didPressedCmdS() {
+void ChatScreenCapture::didPressedCmdS() {
   if (screenEditWindowController && screenEditVC) screenEditVC->onDownloadButton();
 }
 
-void BaseMessageViewController::didPressedShift() {
+void ChatScreenCapture::didPressedShift() {
   if (screenEditWindowController && screenEditVC && screenEditVC->canSpace()) screenEditVC->onRectangleButton();
+}
+
+ChatScreenCapture& BaseMessageViewController::screenCapture() {
+  if (!screenCapture_) screenCapture_ = std::make_unique<ChatScreenCapture>(*this);
+  return *screenCapture_;
 }
