@@ -212,7 +212,7 @@ TEST_F(GroupCellSelect, TheTooltipNamesUpToTenMembersAndTheSummaryIsParsed) {
   EXPECT_EQ(names[names.size() - 2], QStringLiteral("Bob"));
   view->tableViewGetFeedbackInfoTooltip(1);
   view->tableViewGetFeedbackInfoTooltip(2);
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(view->tableViewGetFeedbackInfoTooltip(1).isNull());
   EXPECT_TRUE(view->tableViewGetFeedbackInfoTooltip(2).isNull());
   EXPECT_TRUE(view->tableViewGetFeedbackInfoTooltip(-1).isNull());
