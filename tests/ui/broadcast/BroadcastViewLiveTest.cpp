@@ -85,7 +85,7 @@ TEST_F(BroadcastViewLiveTest, UpdatesOfAnotherListOrOfAGroupChangeNothing) {
   group->groupId = kTagId;
   postUpdate(QVariant::fromValue(group), {fresh});
   postUpdate(QVariant::fromValue(tag()), {});
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->messages[0]->tag, shown);
   // The same record for this list is taken.
   postUpdate(QVariant::fromValue(tag()), {fresh});
