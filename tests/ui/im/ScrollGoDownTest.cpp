@@ -207,14 +207,14 @@ TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {
   EXPECT_GE(pinArea.y(), vc.headView->geometry().bottom());
   // The first unread message is jumped to; the room is marked read only once those rows are in.
   ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending() && vc.tableView()->numberOfRows() > 0; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   const auto marked = std::find_if(vc.messages.begin(), vc.messages.end(),
                                    [](const IMMessageUIModelPtr& row) { return row->showUnreadLabel; });
   ASSERT_NE(marked, vc.messages.end());
   EXPECT_EQ((*marked)->tag->global_id, 8031);
   scrollTo(vc, scrollY(vc) - 150);
   vc.updateGoDownButton();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(vc.dateTipView()->isVisible());
   EXPECT_FALSE(vc.goDownButton()->isHidden());
   testsupport::saveSnapshot(&vc, QStringLiteral("im-scroll-unread-datetip-godown"));
