@@ -1,6 +1,6 @@
 // Batched changes and arrivals of the group's records: rows rebuilt, removed, moved and
 // re-measured, album photos, pins, the gallery notice, and where the view stays.
-#include "../chat/ReactionChangeCases.h"
+#include "../chat/LiveChangeCases.h"
 #include "GroupLiveTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
@@ -18,8 +18,8 @@ QString localized(const char* key) {
 class GroupLiveBatch : public GroupLiveTest {
  protected:
   // The shown view's hooks for the checks every kind shares.
-  reactionchangecases::Live live() {
-    reactionchangecases::Live l;
+  livechangecases::Live live() {
+    livechangecases::Live l;
     l.rows = [this] { return view->rows; };
     l.table = [this] { return view->tableView(); };
     l.copyOfRow = [this](int row) -> std::shared_ptr<MessageProtocol> { return changedCopy(row); };
@@ -143,21 +143,13 @@ TEST_F(GroupLiveBatch, AMessageThatFinishesSendingMovesToItsPlace) {
   const GroupChatPtr own = sending(50, 5);
   postImmediate(0, asPosted(own));
   ASSERT_EQ(rowIds().back(), -1);
-  const IMMessageUIModelPtr moving = view->rows.back();
-  GroupChatPtr delivered = own->copy();
-  delivered->sendStatus = 2;
-  delivered->global_id = 777;
-  delivered->server_time = kFirstTime + 60 * 2.5;
-  postChanges({delivered});
+  livechangecases::expectDeliveredMoves(live(), static_cast<int>(view->rows.size()) - 1, 3, kFirstTime + 60 * 2.5);
   EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001, 1002, 777, 1003, 1004, 1005}));
-  EXPECT_EQ(view->rows[3], moving);
-  EXPECT_EQ(moving->tag, delivered);
-  EXPECT_TRUE(galleryRooms.empty());
 }
 
 TEST_F(GroupLiveBatch, OnlyReactionsChangedRedrawsInPlaceAndMeasuresAgain) {
   shownGroup(4);
-  reactionchangecases::expectReactionsRedrawInPlace(live());
+  livechangecases::expectReactionsRedrawInPlace(live());
 }
 
 TEST_F(GroupLiveBatch, PinsInABatchRefreshThePinnedListOnce) {

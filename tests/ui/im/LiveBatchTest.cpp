@@ -1,6 +1,6 @@
 // Batched changes and arrivals: rows rebuilt, removed, moved, re-measured and replaced; album
 // photos; pins; the gallery notification.
-#include "../chat/ReactionChangeCases.h"
+#include "../chat/LiveChangeCases.h"
 #include "LiveTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
@@ -36,8 +36,8 @@ class LiveBatch : public LiveTest {
   }
   bool wholeTableReloaded() const { return view->tableView()->numberOfRows() == view->messages.size(); }
   // The shown view's hooks for the checks every kind shares.
-  reactionchangecases::Live live() {
-    reactionchangecases::Live l;
+  livechangecases::Live live() {
+    livechangecases::Live l;
     l.rows = [this] { return vc().messages; };
     l.table = [this] { return vc().tableView(); };
     l.copyOfRow = [this](int row) -> std::shared_ptr<MessageProtocol> {
@@ -130,21 +130,13 @@ TEST_F(LiveBatch, ADeliveredMessageMovesToItsPlaceByServerTime) {
   records << sending(50, 5);
   showRows(records);
   ASSERT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 3, 50}));
-  const IMMessageUIModelPtr moving = vc().messages[3];
-  ChatPtr delivered = std::dynamic_pointer_cast<Chat>(moving->tag)->copy();
-  delivered->global_id = 777;
-  delivered->server_time = t + 90;
-  delivered->sendStatus = 2;
-  postChanges({delivered});
+  livechangecases::expectDeliveredMoves(live(), 3, 2, t + 90);
   EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 50, 3}));
-  EXPECT_EQ(vc().messages[2], moving);
-  EXPECT_EQ(moving->tag, delivered);
-  EXPECT_TRUE(galleryRooms.isEmpty());
 }
 
 TEST_F(LiveBatch, OnlyReactionsChangedKeepsTheRowsAndMeasuresThemAgain) {
   showRows(peerTexts(3));
-  reactionchangecases::expectReactionsRedrawInPlace(live());
+  livechangecases::expectReactionsRedrawInPlace(live());
 }
 
 TEST_F(LiveBatch, ACallRecordTakesItsOutcomeWhenTheCallHistoryArrives) {

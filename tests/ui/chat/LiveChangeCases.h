@@ -1,9 +1,8 @@
 #pragma once
-// A live change of a shown message that only brings reactions, checked alike for every kind of
-// conversation: the rows stay the same objects, the changed one takes the new record and is
-// measured again in place (no whole reload), the gallery is left alone, and a later change with
-// the same reactions keeps its height. The one-to-one and the group live-batch tests hand their
-// real shown view's hooks here.
+// Live changes of a shown message, checked alike for every kind of conversation: a change that
+// only brings reactions redraws its row in place, and a message that finishes sending moves its
+// row to its place by the service's time. Each kind's live-update test hands its real shown
+// view's hooks here.
 #include <gtest/gtest.h>
 #include <QList>
 #include <QString>
@@ -14,7 +13,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/IMTableView.h"
 
-namespace reactionchangecases {
+namespace livechangecases {
 
 // What a kind's shown view and live-update fixture offer the check.
 struct Live {
@@ -26,10 +25,13 @@ struct Live {
   // Adds a row the table is not told of: only a whole reload makes it count.
   std::function<void()> addUnannouncedRow;
   std::function<bool()> wholeTableReloaded;
+  // Unset where the kind has no gallery to reload.
   std::function<bool()> galleryReloaded;
 };
 
-// Row 1 of a view of at least three plain texts gets reactions.
+// Row 1 of a view of at least three plain texts gets reactions: the rows stay the same objects,
+// the changed one takes the new record and is measured again in place (no whole reload), and a
+// later change with the same reactions keeps its height.
 inline void expectReactionsRedrawInPlace(const Live& live) {
   const QList<IMMessageUIModelPtr> before = live.rows();
   ASSERT_GE(before.size(), 3);
@@ -44,7 +46,9 @@ inline void expectReactionsRedrawInPlace(const Live& live) {
   EXPECT_GT(live.table()->rectOfRow(1).height(), plain);
   // Redrawn in place: the row the table was not told of is still unknown to it.
   EXPECT_FALSE(live.wholeTableReloaded());
-  EXPECT_FALSE(live.galleryReloaded());
+  if (live.galleryReloaded) {
+    EXPECT_FALSE(live.galleryReloaded());
+  }
 
   // A change with the same reactions keeps the heights.
   const double withReactions = live.table()->rectOfRow(1).height();
@@ -56,4 +60,23 @@ inline void expectReactionsRedrawInPlace(const Live& live) {
   EXPECT_EQ(live.rows()[1]->tag, readAgain);
 }
 
-}  // namespace reactionchangecases
+// The row at `fromRow` shows a message still sending; delivered with `serverTime`, the same row
+// object moves to `toRow` and takes the delivered record, the gallery left alone.
+inline void expectDeliveredMoves(const Live& live, int fromRow, int toRow, double serverTime) {
+  const IMMessageUIModelPtr moving = live.rows().value(fromRow);
+  ASSERT_TRUE(moving);
+  const std::shared_ptr<MessageProtocol> delivered = live.copyOfRow(fromRow);
+  ASSERT_TRUE(delivered);
+  delivered->global_id = 777;
+  delivered->server_time = serverTime;
+  delivered->sendStatus = 2;
+  live.postChange(delivered);
+  ASSERT_GT(live.rows().size(), toRow);
+  EXPECT_EQ(live.rows()[toRow], moving);
+  EXPECT_EQ(moving->tag, delivered);
+  if (live.galleryReloaded) {
+    EXPECT_FALSE(live.galleryReloaded());
+  }
+}
+
+}  // namespace livechangecases
