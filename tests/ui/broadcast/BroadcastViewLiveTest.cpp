@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QScrollBar>
 
+#include "../chat/GoDownButtonCases.h"
 #include "../chat/LiveChangeCases.h"
 #include "BroadcastViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
@@ -152,12 +153,10 @@ TEST_F(BroadcastViewLiveTest, ScrollingShowsTheTopRowsDateAndTheGoDownButtonAway
   makeView(QSize(600, 400));
   showView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->currentIsbottom(); }));
-  EXPECT_TRUE(view->goDownButton()->isHidden());
-  view->tableView()->verticalScrollBar()->setValue(0);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return view->dateTipView()->isVisible(); }));
+  godownbuttoncases::expectShownHalfASecondAfterScrolling(*view,
+                                                          [&] { view->tableView()->verticalScrollBar()->setValue(0); });
+  EXPECT_TRUE(view->dateTipView()->isVisible());
   EXPECT_FALSE(view->currentIsbottom());
-  // Shown half a second after the last scroll step.
-  EXPECT_TRUE(testsupport::spinUntil([&] { return !view->goDownButton()->isHidden(); }, 2000));
   view->onGoDownButton();
   EXPECT_TRUE(testsupport::spinUntil([&] { return view->currentIsbottom(); }));
   EXPECT_TRUE(view->goDownButton()->isHidden());

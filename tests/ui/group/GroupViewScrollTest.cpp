@@ -1,5 +1,6 @@
 // Scrolling the group chat: pages fetched at the very ends once shown, the go-down button, the
 // date tip over the first visible row and jumps to loaded and unloaded messages.
+#include "../chat/GoDownButtonCases.h"
 #include "../chat/TopInsetCases.h"
 #include "GroupViewTestSupport.h"
 #include "core/foundation/MiscUtil.h"
@@ -42,10 +43,8 @@ TEST_F(GroupViewScrollTest, TheGoDownButtonShowsAwayFromTheBottomAndBringsTheNew
   EXPECT_TRUE(view->currentIsbottom());
   view->updateGoDownButton();
   EXPECT_TRUE(view->goDownButton()->isHidden());
-  view->tableView()->scrollToPoint(view->tableView()->documentHeight() / 3);
-  // Shown only after scrolling stopped for half a second.
-  EXPECT_TRUE(view->goDownButton()->isHidden());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->goDownButton()->isHidden(); }, 2000));
+  godownbuttoncases::expectShownHalfASecondAfterScrolling(
+      *view, [&] { view->tableView()->scrollToPoint(view->tableView()->documentHeight() / 3); });
   EXPECT_TRUE(view->rect().contains(view->goDownButton()->geometry()));
   EXPECT_LT(view->goDownButton()->geometry().bottom(), view->toolbarContentView->geometry().top());
   view->goDownButton()->click();

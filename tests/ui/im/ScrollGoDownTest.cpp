@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "../chat/GoDownButtonCases.h"
 #include "ScrollTestSupport.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
@@ -54,11 +55,8 @@ TEST_F(ScrollGoDown, TheButtonIsUpdatedHalfASecondAfterTheLastScroll) {
   scrollTo(vc, bottomScroll(vc) / 2);
   testsupport::spinFor(200);
   EXPECT_TRUE(vc.goDownButton()->isHidden());
-  scrollTo(vc, bottomScroll(vc) / 2 + 30);
-  QElapsedTimer sinceLast;
-  sinceLast.start();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.goDownButton()->isHidden(); }, 3000));
-  EXPECT_GE(sinceLast.elapsed(), 450) << "the first scroll's request was replaced";
+  // The first scroll's request was replaced: half a second from the second one.
+  godownbuttoncases::expectShownHalfASecondAfterScrolling(vc, [&] { scrollTo(vc, bottomScroll(vc) / 2 + 30); });
 }
 
 TEST_F(ScrollGoDown, TheButtonSitsAboveTheInputOrTheQuoteBarOrTheGoBackBar) {
