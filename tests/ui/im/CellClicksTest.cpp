@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "../chat/PictureDownloadCases.h"
+#include "../chat/SelectLimitCases.h"
 #include "../chat/VideoDownloadCases.h"
 #include "CellClicksTestSupport.h"
 #include "PostedNotifications.h"
@@ -495,6 +496,30 @@ TEST_F(CellClicks, TickingInPostModeStopsAtTenAndOldFilesAreRefused) {
   // Every photo selected: the album row counts as selected; ticking again unticks them all.
   vc.tableViewDidClickSelectButton(cell(11));
   EXPECT_TRUE(vc.selectObjects.isEmpty());
+}
+
+TEST_F(CellClicks, TickingAnEleventhRowStopsAtTenInCardAndPostModesOnly) {
+  QList<IMMessageUIModelPtr> rows;
+  const double now = double(QDateTime::currentSecsSinceEpoch());
+  for (int i = 0; i <= selectlimitcases::kLimit; ++i)
+    rows << rowOf(record(1 + i, 0, "peer", now - 600 + i, now - 600 + i));
+  IMViewController& vc = showRecords(rows);
+  vc.selectConfirmView = new QWidget(&vc);
+  imcellclicks::Actions a = imcellclicks::actions();
+  a.canPostMessage = [](IMViewController&, const IMMessageUIModelPtr&) { return true; };
+  imcellclicks::setActionsForTesting(a);
+  const QString limitToast = "toast " + foundation::localized(imcellclicks::kSelectLimitKey);
+  for (const selectlimitcases::Case& c : selectlimitcases::cases()) {
+    SCOPED_TRACE(c.name);
+    vc.selectObjects.clear();
+    vc.messageSelectMode = c.mode;
+    for (int i = 0; i < selectlimitcases::kLimit; ++i) vc.tableViewDidClickSelectButton(cell(i));
+    ASSERT_EQ(vc.selectObjects.size(), selectlimitcases::kLimit);
+    calls.clear();
+    vc.tableViewDidClickSelectButton(cell(selectlimitcases::kLimit));
+    EXPECT_EQ(vc.selectObjects.size(), selectlimitcases::kLimit + (c.stopsAtTen ? 0 : 1));
+    EXPECT_EQ(calls.contains(limitToast), c.stopsAtTen);
+  }
 }
 
 TEST_F(CellClicks, AnAlbumRowsPhotosShowTheSelectModeTheyAreBoundIn) {
