@@ -187,28 +187,15 @@ TEST_F(GroupCellEvents, AVideoCancelsOpensRefusesOrDownloads) {
 
   Posted posted({chatcells::kPopupNormalAlertNotification, chatcells::kVideoDownloadProgressNotification});
   // Short of the reserve: refused with the storage alert; enough: the download starts.
-  const QString storageAlert = foundation::localized(chatcells::kStorageAlertKey);
-  QStringList alerts;
-  for (const videodownloadcases::Space& space : videodownloadcases::spaces()) {
-    SCOPED_TRACE(space.freeBytes);
-    calls.clear();
-    freeSpace = space.freeBytes;
-    view->tableViewDidClickCustomViewByCell(cell(0));
-    if (!space.starts) alerts << storageAlert;
-    EXPECT_EQ(calls, space.starts ? QStringList{"download video 1001"} : QStringList());
-    EXPECT_EQ(posted.msgs, alerts);
-  }
+  videodownloadcases::expectDownloadNeedsTheReserve([&] { view->tableViewDidClickCustomViewByCell(cell(0)); },
+                                                    freeSpace, calls, posted, QStringLiteral("download video 1001"));
   // Progress with a total is posted under the key.
   ASSERT_TRUE(videoProgress);
-  for (const videodownloadcases::Progress& step : videodownloadcases::progressSteps())
-    videoProgress(step.received, step.total);
-  ASSERT_EQ(posted.entries.count(chatcells::kVideoDownloadProgressNotification), videodownloadcases::kPostedSteps);
-  const QVariantMap progress = posted.objects.last().toMap();
-  EXPECT_FLOAT_EQ(progress.value("progress").toFloat(), videodownloadcases::kPostedShare);
-  EXPECT_EQ(progress.value("download_key").toString(), QStringLiteral("vk"));
+  videodownloadcases::expectProgressPostedWithATotalOnly(videoProgress, posted, QStringLiteral("vk"));
   // A failure: the expired-file alert.
+  const qsizetype beforeFailure = posted.msgs.size();
   videoFailed();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.msgs.size() == alerts.size() + 2; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.msgs.size() == beforeFailure + 1; }));
   EXPECT_EQ(posted.msgs.last(), chatcells::expiredFileAlertText().plainText());
 
   // While transferring: the own upload from this device is cancelled, a download is cancelled.

@@ -266,30 +266,15 @@ TEST_F(CellClicks, AVideoCancelsOpensRefusesOrDownloads) {
   // The video needs 4,096 bytes more than its size.
   calls.clear();
   Posted posted({imcellclicks::kPopupNormalAlertNotification, imcellclicks::kVideoDownloadProgressNotification});
-  const QString storageAlert = foundation::localized(imcellclicks::kStorageAlertKey);
-  QStringList alerts;
-  for (const videodownloadcases::Space& space : videodownloadcases::spaces()) {
-    SCOPED_TRACE(space.freeBytes);
-    calls.clear();
-    freeSpace = space.freeBytes;
-    vc.tableViewDidClickCustomViewByCell(cell(1));
-    if (!space.starts) alerts << storageAlert;
-    EXPECT_EQ(calls, space.starts ? QStringList{QStringLiteral("download video 2")} : QStringList());
-    EXPECT_EQ(posted.msgs, alerts);
-  }
+  videodownloadcases::expectDownloadNeedsTheReserve([&] { vc.tableViewDidClickCustomViewByCell(cell(1)); }, freeSpace,
+                                                    calls, posted, QStringLiteral("download video 2"));
 
   // Progress is posted with the video's key; no total, no post. A failure tells the file expired.
   ASSERT_TRUE(videoProgress && videoFailed);
-  const qsizetype before = posted.entries.size();
-  for (const videodownloadcases::Progress& step : videodownloadcases::progressSteps())
-    videoProgress(step.received, step.total);
-  ASSERT_EQ(posted.entries.size(), before + videodownloadcases::kPostedSteps);
-  const QVariantMap progress = posted.objects.last().toMap();
-  EXPECT_FLOAT_EQ(progress.value("progress").toFloat(), videodownloadcases::kPostedShare);
-  EXPECT_EQ(progress.value("download_key").toString(), QStringLiteral("vk-1"));
+  videodownloadcases::expectProgressPostedWithATotalOnly(videoProgress, posted, QStringLiteral("vk-1"));
+  const qsizetype beforeFailure = posted.entries.size();
   videoFailed();
-  ASSERT_TRUE(
-      testsupport::spinUntil([&] { return posted.entries.size() == before + videodownloadcases::kPostedSteps + 1; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.entries.size() == beforeFailure + 1; }));
   EXPECT_EQ(posted.msgs.last(), IMViewCellClicks::expiredFileAlertText().plainText());
 }
 
