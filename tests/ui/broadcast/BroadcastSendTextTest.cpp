@@ -2,6 +2,7 @@
 // size chosen by dragging the send button, and what makes no record.
 #include <QRegularExpression>
 
+#include "../chat/BlankTextCases.h"
 #include "BroadcastSendTestSupport.h"
 
 using namespace broadcastsendtest;
@@ -41,12 +42,9 @@ TEST_F(BroadcastSendText, BlankTextsAndListsWithoutMembersMakeNothing) {
     int members;
     QString text;
   };
-  const Case cases[] = {
-      {"an empty input", 2, QString()},
-      {"spaces only", 2, QStringLiteral("    ")},
-      {"line ends and tabs", 2, QStringLiteral("\n \t\n")},
-      {"a list without members", 0, QStringLiteral("hello")},
-  };
+  std::vector<Case> cases;
+  for (const blanktextcases::Case& blank : blanktextcases::cases()) cases.push_back({blank.name, 2, blank.text});
+  cases.push_back({"a list without members", 0, QStringLiteral("hello")});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (view) {
@@ -179,7 +177,7 @@ TEST_F(BroadcastSendText, RenderingOfAPendingAndAFailedRow) {
   key(Qt::Key_Return);
   ASSERT_TRUE(waitForSends(1));
   view->tableViewScrollToBottom();
-  QTest::qWait(50);
+  ASSERT_TRUE(testsupport::drain());
   ASSERT_EQ(rowIds().size(), 3u);
   EXPECT_EQ(rowIds().back(), *failed->chatId()) << "the failed row stands below the running one";
   EXPECT_TRUE(sentAt(0)->checkIsSending());

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QScrollBar>
 
+#include "../chat/GoDownButtonCases.h"
+#include "../chat/LiveChangeCases.h"
 #include "BroadcastViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
@@ -43,6 +45,25 @@ class BroadcastViewLiveTest : public BroadcastViewTest {
     for (const auto& record : cached) DNMRIMWebServicer::broadcastCacheRemove(record);
     BroadcastViewTest::TearDown();
   }
+  // The shown view's hooks for the checks every kind shares; a change is applied once its
+  // record shows in a row.
+  livechangecases::Live live() {
+    livechangecases::Live l;
+    l.rows = [this] { return view->messages; };
+    l.table = [this] { return view->tableView(); };
+    l.copyOfRow = [this](int row) -> std::shared_ptr<MessageProtocol> {
+      return BroadcastChat::readEvenHide(view->messages.at(row)->tag->chatId());
+    };
+    l.postChange = [this](const std::shared_ptr<MessageProtocol>& record) {
+      postUpdate(QVariant::fromValue(tag()), {record});
+      ASSERT_TRUE(testsupport::spinUntil([&] {
+        for (const auto& row : view->messages)
+          if (row->tag == record) return true;
+        return false;
+      }));
+    };
+    return l;
+  }
   std::vector<BroadcastChatPtr> cached;
 };
 
@@ -63,12 +84,7 @@ TEST_F(BroadcastViewLiveTest, ASendThatFinishesMovesToItsPlaceAndOthersOnlyTakeT
 
   // Delivered, with the service's time after the later row: it moves there.
   DNMRIMWebServicer::broadcastCacheRemove(same);
-  BroadcastChatPtr done = BroadcastChat::readEvenHide(sending->chatId());
-  done->sendStatus = 2;
-  done->global_id = 7002;
-  done->server_time = kFirstTime + 60.0 * 4;
-  postUpdate(QVariant::fromValue(tag()), {done});
-  ASSERT_TRUE(testsupport::spinUntil([&] { return view->messages.last()->tag == done; }));
+  livechangecases::expectDeliveredMoves(live(), 1, 2, kFirstTime + 60.0 * 4);
   EXPECT_EQ(rowIds(), (std::vector<qint64>{*first->chatId(), *later->chatId(), *sending->chatId()}));
 }
 
@@ -85,7 +101,7 @@ TEST_F(BroadcastViewLiveTest, UpdatesOfAnotherListOrOfAGroupChangeNothing) {
   group->groupId = kTagId;
   postUpdate(QVariant::fromValue(group), {fresh});
   postUpdate(QVariant::fromValue(tag()), {});
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->messages[0]->tag, shown);
   // The same record for this list is taken.
   postUpdate(QVariant::fromValue(tag()), {fresh});
@@ -137,12 +153,10 @@ TEST_F(BroadcastViewLiveTest, ScrollingShowsTheTopRowsDateAndTheGoDownButtonAway
   makeView(QSize(600, 400));
   showView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->currentIsbottom(); }));
-  EXPECT_TRUE(view->goDownButton()->isHidden());
-  view->tableView()->verticalScrollBar()->setValue(0);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return view->dateTipView()->isVisible(); }));
+  godownbuttoncases::expectShownHalfASecondAfterScrolling(*view,
+                                                          [&] { view->tableView()->verticalScrollBar()->setValue(0); });
+  EXPECT_TRUE(view->dateTipView()->isVisible());
   EXPECT_FALSE(view->currentIsbottom());
-  // Shown half a second after the last scroll step.
-  EXPECT_TRUE(testsupport::spinUntil([&] { return !view->goDownButton()->isHidden(); }, 2000));
   view->onGoDownButton();
   EXPECT_TRUE(testsupport::spinUntil([&] { return view->currentIsbottom(); }));
   EXPECT_TRUE(view->goDownButton()->isHidden());

@@ -1,5 +1,6 @@
 // The broadcast view's list: the page it loads, the order of its rows and their date lines.
 #include "../chat/NewestPageCases.h"
+#include "../chat/TopInsetCases.h"
 #include "BroadcastViewTestSupport.h"
 #include "ui/chat/IMTableView.h"
 
@@ -44,7 +45,5 @@ TEST_F(BroadcastViewLoadTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderThe
   addMessage(1);
   makeView();
   showView();
-  const IMTableView& table = *view->tableView();
-  EXPECT_EQ(table.rectOfRow(0).top() - table.visibleRect().top(), 25);
-  EXPECT_FALSE(testsupport::saveSnapshot(view.get(), QStringLiteral("BroadcastView-firstRowBelowDateTip")).isNull());
+  topinsetcases::expectFirstRowBelowTheTop(*view, QStringLiteral("BroadcastView-firstRowBelowDateTip"));
 }

@@ -1,5 +1,6 @@
 // Quick unsend, the selection box, the reaction button and the questions the group chat view's
 // cells ask (photo keys, reaction summaries and tooltips).
+#include "../chat/SelectLimitCases.h"
 #include "GroupCellEventsTestSupport.h"
 #include "OpenAlerts.h"
 #include "core/rooms/Contact.h"
@@ -102,22 +103,23 @@ TEST_F(GroupCellSelect, TickingStopsAtTenInCardAndPostModesOnly) {
   for (int n = 0; n < 9; ++n) nine.append(addRecord("alice", 10 + n, 0, textPayload("x")));
   const GroupChatPtr tenth = addRecord("alice", 1, 0, textPayload("tenth"));
   const GroupChatPtr eleventh = addRecord("alice", 2, 0, textPayload("eleventh"));
-  for (const qint64 mode : {3, 4, 0}) {
+  for (const selectlimitcases::Case& c : selectlimitcases::cases()) {
+    SCOPED_TRACE(c.name);
     showRows({tenth, eleventh});
-    select(mode, nine);
+    select(c.mode, nine);
     view->tableViewDidClickSelectButton(cell(0));
-    EXPECT_EQ(view->selectObjects.size(), 10) << mode;
+    EXPECT_EQ(view->selectObjects.size(), selectlimitcases::kLimit);
     view->tableViewDidClickSelectButton(cell(1));
-    if (mode == 0) {
-      EXPECT_EQ(view->selectObjects.size(), 11);
-      EXPECT_TRUE(recording().toasts.isEmpty());
+    if (c.stopsAtTen) {
+      EXPECT_EQ(view->selectObjects.size(), selectlimitcases::kLimit);
+      EXPECT_EQ(recording().toasts, QStringList{"You can select up to 10 options|"});
     } else {
-      EXPECT_EQ(view->selectObjects.size(), 10) << mode;
-      EXPECT_EQ(recording().toasts, QStringList{"You can select up to 10 options|"}) << mode;
+      EXPECT_EQ(view->selectObjects.size(), selectlimitcases::kLimit + 1);
+      EXPECT_TRUE(recording().toasts.isEmpty());
     }
     // A second tick takes the row out again.
     view->tableViewDidClickSelectButton(cell(0));
-    EXPECT_FALSE(view->selectObjects.contains(tenth)) << mode;
+    EXPECT_FALSE(view->selectObjects.contains(tenth));
   }
 }
 
@@ -212,7 +214,7 @@ TEST_F(GroupCellSelect, TheTooltipNamesUpToTenMembersAndTheSummaryIsParsed) {
   EXPECT_EQ(names[names.size() - 2], QStringLiteral("Bob"));
   view->tableViewGetFeedbackInfoTooltip(1);
   view->tableViewGetFeedbackInfoTooltip(2);
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(view->tableViewGetFeedbackInfoTooltip(1).isNull());
   EXPECT_TRUE(view->tableViewGetFeedbackInfoTooltip(2).isNull());
   EXPECT_TRUE(view->tableViewGetFeedbackInfoTooltip(-1).isNull());

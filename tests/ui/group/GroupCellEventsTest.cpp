@@ -2,6 +2,8 @@
 // go-back bar, the map page, videos, photo downloads, the avatar and the sender's name.
 #include <QAbstractButton>
 
+#include "../chat/PictureDownloadCases.h"
+#include "../chat/VideoDownloadCases.h"
 #include "GroupCellEventsTestSupport.h"
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMMessageVideoItem.h"
@@ -134,7 +136,7 @@ TEST_F(GroupCellEvents, AQuoteJumpShowsTheWayBackOnlyWithoutTheQuoteBar) {
   view->showSelectMessageView(view->rows[replyRow]->tag, IMSelectMessageView::MessageObject{});
   ASSERT_TRUE(view->selectMessageView() && !view->selectMessageView()->isHidden());
   view->tableViewDidClickCustomViewByCell(cell(rowOfGlobalId(1002)));
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(chatgoback::goBackReplyViewShown(*view));
 }
 
@@ -161,7 +163,7 @@ TEST_F(GroupCellEvents, AQuotedAlbumPhotoShowsTheWayBackEvenWithTheQuoteBar) {
 
 TEST_F(GroupCellEvents, AVideoCancelsOpensRefusesOrDownloads) {
   addGroup();
-  const qint64 size = 100LL * 1024 * 1024;
+  const qint64 size = qint64(videodownloadcases::kVideoSize);
   const QJsonObject media{{"video_key", "vk"}, {"video_size", size}};
   const GroupChatPtr received = addRecord("alice", 1, 6, media);
   const GroupChatPtr own = addRecord(accountName, 2, 6, media);
@@ -184,26 +186,16 @@ TEST_F(GroupCellEvents, AVideoCancelsOpensRefusesOrDownloads) {
   IMMessageVideoItem::setDownloadCheckForTesting([](const QString&) { return false; });
 
   Posted posted({chatcells::kPopupNormalAlertNotification, chatcells::kVideoDownloadProgressNotification});
-  // One byte short of the reserve: refused with the storage alert.
-  freeSpace = size + 4095;
-  view->tableViewDidClickCustomViewByCell(cell(0));
-  EXPECT_TRUE(calls.isEmpty());
-  ASSERT_EQ(posted.msgs.size(), 1);
-  EXPECT_EQ(posted.msgs[0], foundation::localized(chatcells::kStorageAlertKey));
-  // Enough: the download starts; progress with a total is posted under the key.
-  freeSpace = size + 4096;
-  view->tableViewDidClickCustomViewByCell(cell(0));
-  EXPECT_EQ(calls, QStringList{"download video 1001"});
+  // Short of the reserve: refused with the storage alert; enough: the download starts.
+  videodownloadcases::expectDownloadNeedsTheReserve([&] { view->tableViewDidClickCustomViewByCell(cell(0)); },
+                                                    freeSpace, calls, posted, QStringLiteral("download video 1001"));
+  // Progress with a total is posted under the key.
   ASSERT_TRUE(videoProgress);
-  videoProgress(25, 0);
-  videoProgress(25, 100);
-  ASSERT_EQ(posted.entries.count(chatcells::kVideoDownloadProgressNotification), 1);
-  const QVariantMap progress = posted.objects.last().toMap();
-  EXPECT_FLOAT_EQ(progress.value("progress").toFloat(), 0.25F);
-  EXPECT_EQ(progress.value("download_key").toString(), QStringLiteral("vk"));
+  videodownloadcases::expectProgressPostedWithATotalOnly(videoProgress, posted, QStringLiteral("vk"));
   // A failure: the expired-file alert.
+  const qsizetype beforeFailure = posted.msgs.size();
   videoFailed();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.msgs.size() == 3; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.msgs.size() == beforeFailure + 1; }));
   EXPECT_EQ(posted.msgs.last(), chatcells::expiredFileAlertText().plainText());
 
   // While transferring: the own upload from this device is cancelled, a download is cancelled.
@@ -228,47 +220,40 @@ TEST_F(GroupCellEvents, APhotoDownloadOpensTellsANetworkErrorOrMarksItExpired) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("jpg");
   }
-  struct Case {
-    QString path;
-    qint64 state;
-    QString expectedCall;
-    bool alert;
-    bool expired;
-  } cases[] = {
-      {file, 0, "open " + file, false, false},    {file + ".missing", 0, QString(), false, false},
-      {QString(), -1009, QString(), true, false}, {QString(), 500, QString(), true, false},
-      {QString(), 403, QString(), true, true},
-  };
-  for (const Case& c : cases) {
+  using picturedownloadcases::File;
+  for (const picturedownloadcases::Case& c : picturedownloadcases::cases()) {
+    if (!c.group) continue;
+    SCOPED_TRACE(c.state);
+    const QString path = c.file == File::Existing ? file : c.file == File::Missing ? file + ".missing" : QString();
     calls.clear();
     posted.msgs.clear();
-    photoAnswer = [c](chatcells::Transfers::PhotoDone done) { done(c.path, c.state, QString()); };
+    photoAnswer = [&](chatcells::Transfers::PhotoDone done) { done(path, c.state, QString()); };
     view->tableViewDidClickImageByCell(cell(0));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return calls.size() == (c.expectedCall.isEmpty() ? 1 : 2); })) << c.state;
-    testsupport::spinUntil([&] { return !posted.msgs.isEmpty(); }, c.alert ? 2000 : 100);
+    const QString alert = picturedownloadcases::alertText(c);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return calls.size() == (c.opens ? 2 : 1); }));
+    if (!alert.isEmpty()) {
+      ASSERT_TRUE(testsupport::spinUntil([&] { return !posted.msgs.isEmpty(); }));
+    }
+    ASSERT_TRUE(testsupport::drain());
     EXPECT_EQ(calls[0], "download photo 1001");
-    if (!c.expectedCall.isEmpty()) {
-      EXPECT_EQ(calls[1], c.expectedCall);
+    if (c.opens) {
+      EXPECT_EQ(calls[1], "open " + file);
     }
-    EXPECT_EQ(posted.msgs.size(), c.alert ? 1 : 0) << c.state;
-    if (c.state == -1009) {
-      EXPECT_EQ(posted.msgs.value(0), foundation::localized("msg_no_network"));
-    }
+    EXPECT_EQ(posted.msgs, alert.isEmpty() ? QStringList() : QStringList{alert});
     if (c.expired) {
-      EXPECT_EQ(posted.msgs.value(0), chatcells::expiredFileAlertText().plainText());
       ASSERT_TRUE(testsupport::spinUntil([&] {
         const GroupChatPtr stored = GroupChat::readEvenHide(image->chatId());
         return stored && stored->txtDict() && stored->txtDict()->value("expired").toInt() == 1;
       }));
     } else {
-      EXPECT_FALSE(GroupChat::readEvenHide(image->chatId())->txtDict()->contains("expired")) << c.state;
+      EXPECT_FALSE(GroupChat::readEvenHide(image->chatId())->txtDict()->contains("expired"));
     }
   }
   // A masked picture answers nothing.
   calls.clear();
   view->rows[0]->maskType = 1;
   view->tableViewDidClickImageByCell(cell(0));
-  testsupport::spinUntil([] { return false; }, 100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(calls.isEmpty());
 }
 
@@ -300,7 +285,7 @@ TEST_F(GroupCellEvents, TheAvatarOpensTheMemberUnlessPrivateChatIsBarred) {
   // A stranger while barred: no alert at all.
   v.alerts.clear();
   v.tableViewDidClickAvatarImageByCell(cell(2));
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(v.alerts.isEmpty());
   // A stored friend (not in the member cache) opens, with the group.
   v.tableViewDidClickAvatarImageByCell(cell(1));
@@ -315,7 +300,7 @@ TEST_F(GroupCellEvents, TheAvatarDoesNothingInAnAnonymousGroup) {
   const GroupChatPtr fromStranger = addRecord("zed", 1, 0, textPayload("z"));
   showRows({fromStranger});
   recording().tableViewDidClickAvatarImageByCell(cell(0));
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(recording().alerts.isEmpty());
 }
 

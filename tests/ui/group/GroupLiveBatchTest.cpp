@@ -1,5 +1,6 @@
 // Batched changes and arrivals of the group's records: rows rebuilt, removed, moved and
 // re-measured, album photos, pins, the gallery notice, and where the view stays.
+#include "../chat/LiveChangeCases.h"
 #include "GroupLiveTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
@@ -16,6 +17,18 @@ QString localized(const char* key) {
 
 class GroupLiveBatch : public GroupLiveTest {
  protected:
+  // The shown view's hooks for the checks every kind shares.
+  livechangecases::Live live() {
+    livechangecases::Live l;
+    l.rows = [this] { return view->rows; };
+    l.table = [this] { return view->tableView(); };
+    l.copyOfRow = [this](int row) -> std::shared_ptr<MessageProtocol> { return changedCopy(row); };
+    l.postChange = [this](const std::shared_ptr<MessageProtocol>& record) { postChanges({record}); };
+    l.addUnannouncedRow = [this] { addUnannouncedRow(); };
+    l.wholeTableReloaded = [this] { return wholeTableReloaded(); };
+    l.galleryReloaded = [this] { return !galleryRooms.empty(); };
+    return l;
+  }
   // Stored photos of an album of alice's; the album record carries them, as the engine posts it.
   GroupChatPtr album(int n, int photoCount, const QString& albumId) {
     GroupChatPtr record = newMessage(QStringLiteral("alice"), n, foundation::kTypeAlbum);
@@ -130,31 +143,13 @@ TEST_F(GroupLiveBatch, AMessageThatFinishesSendingMovesToItsPlace) {
   const GroupChatPtr own = sending(50, 5);
   postImmediate(0, asPosted(own));
   ASSERT_EQ(rowIds().back(), -1);
-  const IMMessageUIModelPtr moving = view->rows.back();
-  GroupChatPtr delivered = own->copy();
-  delivered->sendStatus = 2;
-  delivered->global_id = 777;
-  delivered->server_time = kFirstTime + 60 * 2.5;
-  postChanges({delivered});
+  livechangecases::expectDeliveredMoves(live(), static_cast<int>(view->rows.size()) - 1, 3, kFirstTime + 60 * 2.5);
   EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001, 1002, 777, 1003, 1004, 1005}));
-  EXPECT_EQ(view->rows[3], moving);
-  EXPECT_EQ(moving->tag, delivered);
-  EXPECT_TRUE(galleryRooms.empty());
 }
 
 TEST_F(GroupLiveBatch, OnlyReactionsChangedRedrawsInPlaceAndMeasuresAgain) {
   shownGroup(4);
-  const QList<IMMessageUIModelPtr> before = view->rows;
-  const double plain = view->tableView()->rectOfRow(1).height();
-  GroupChatPtr reacted = changedCopy(1);
-  reacted->setFeedback_record(QStringLiteral("{\"feedback_type\":1,\"feedback_value\":\"2,0,1\"}"));
-  addUnannouncedRow();
-  postChanges({reacted});
-  EXPECT_EQ(view->rows.mid(0, 4), before);
-  EXPECT_EQ(view->rows[1]->tag, reacted);
-  EXPECT_GT(view->tableView()->rectOfRow(1).height(), plain);
-  EXPECT_FALSE(wholeTableReloaded());
-  EXPECT_TRUE(galleryRooms.empty());
+  livechangecases::expectReactionsRedrawInPlace(live());
 }
 
 TEST_F(GroupLiveBatch, PinsInABatchRefreshThePinnedListOnce) {
@@ -226,17 +221,17 @@ TEST_F(GroupLiveBatch, ArrivalsKeepTheBottomOrLeaveTheReaderWhereTheyAre) {
   shownGroup(40);
   ASSERT_TRUE(view->currentIsbottom());
   postArrivals({newMessage(QStringLiteral("bob"), 100), newMessage(QStringLiteral("alice"), 101)});
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(rowIds().back(), 1101);
   EXPECT_TRUE(view->currentIsbottom());
   EXPECT_EQ(view->tableView()->numberOfRows(), view->rows.size());
 
   view->tableView()->scrollToPoint(view->tableView()->documentHeight() / 3);
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drain());
   const int top = view->tableView()->rowAtPoint(view->tableView()->visibleRect().topLeft());
   // An own message in a batch does not pull the view down either.
   postArrivals({newMessage(accountName, 102)});
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(rowIds().back(), 1102);
   EXPECT_FALSE(view->currentIsbottom());
   EXPECT_EQ(view->tableView()->rowAtPoint(view->tableView()->visibleRect().topLeft()), top);
@@ -255,7 +250,7 @@ TEST_F(GroupLiveBatch, AGroupViewAfterLiveUpdates) {
   view->tableViewScrollToBottom();
   const auto item = std::dynamic_pointer_cast<IMMessageAlbumItem>(rowOf(*photos)->item);
   ASSERT_TRUE(item);
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drain());
   testsupport::saveSnapshot(view.get(), QStringLiteral("group-live-updates"));
 }
 

@@ -3,6 +3,7 @@
 // left alone.
 #include <QTemporaryDir>
 
+#include "../chat/LiveArrivalCases.h"
 #include "GroupLiveTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/ClickableTextField.h"
@@ -19,7 +20,7 @@ class GroupLiveImmediate : public GroupLiveTest {
   }
   void scrollUp() {
     view->tableView()->scrollToPoint(view->tableView()->documentHeight() / 3);
-    testsupport::spinFor(20);
+    ASSERT_TRUE(testsupport::drain());
     ASSERT_FALSE(view->currentIsbottom());
   }
   // A stored record of `kind` with `payload`, put among the rows the way a page puts it.
@@ -45,33 +46,20 @@ class GroupLiveImmediate : public GroupLiveTest {
 
 TEST_F(GroupLiveImmediate, ANewMessageIsInsertedAndScrolledToByTheRules) {
   shownGroup(40);
-  struct Case {
-    const char* name;
-    bool own;
-    bool scrolledUp;
-    bool newerUnloaded;
-    bool inserted;
-    bool atBottomAfter;
-  };
-  const Case cases[] = {
-      {"another member's while newer history is not loaded", false, true, true, false, false},
-      {"own while scrolled up", true, true, false, true, true},
-      {"another member's at the bottom", false, false, false, true, true},
-      {"another member's while scrolled up", false, true, false, true, false},
-  };
   int n = 100;
-  for (const Case& c : cases) {
+  for (const livearrivalcases::Case& c : livearrivalcases::cases()) {
+    if (!c.group) continue;
     SCOPED_TRACE(c.name);
     view->haveMoreNewMessage = c.newerUnloaded;
     if (c.scrolledUp) {
       scrollUp();
     } else {
       view->tableViewScrollToBottom();
-      testsupport::spinFor(20);
+      ASSERT_TRUE(testsupport::drain());
     }
     const GroupChatPtr chat = newMessage(c.own ? accountName : QStringLiteral("bob"), n++);
     postImmediate(0, asPosted(chat));
-    testsupport::spinFor(50);
+    ASSERT_TRUE(testsupport::drain());
     EXPECT_EQ(shows(*chat->global_id), c.inserted);
     EXPECT_EQ(view->currentIsbottom(), c.atBottomAfter);
     EXPECT_EQ(view->tableView()->numberOfRows(), view->rows.size());
@@ -107,7 +95,7 @@ TEST_F(GroupLiveImmediate, ChangesOfAnotherGroupLeaveTheViewAlone) {
   otherGroup->groupId = kGroupId + 1;
   otherGroup->groupName = QStringLiteral("Another group");
   postImmediate(4, QVariant::fromValue(otherGroup));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->headView->nameLabel()->text(), header);
   // Batches of another group, and batches without records, change nothing either.
   foreign->show = 0;
@@ -310,7 +298,7 @@ TEST_F(GroupLiveImmediate, ContactChangesRedrawForAnyContactOrAMember) {
     if (c.reloads) {
       EXPECT_TRUE(testsupport::spinUntil([&] { return wholeTableReloaded(); }));
     } else {
-      testsupport::spinFor(100);
+      ASSERT_TRUE(testsupport::drain());
       EXPECT_FALSE(wholeTableReloaded());
     }
     view->reloadMessageTable();

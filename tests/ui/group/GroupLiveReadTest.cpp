@@ -68,9 +68,10 @@ TEST_F(GroupLiveRead, ReadToDeleteMessagesOfOthersStartTheirCountdownOnce) {
 
   // Marking again never restarts a countdown.
   const double firstBurn = *started->burnTime;
+  // Time moves on, so that a restarted countdown would end later.
   testsupport::spinFor(20);
   view->setUIModelToRead();
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(*shown(*fresh)->burnTime, firstBurn);
   EXPECT_EQ(scheduled(), expected);
 }

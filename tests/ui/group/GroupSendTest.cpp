@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+#include "../chat/BlankTextCases.h"
 #include "GroupInputTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -128,6 +129,12 @@ TEST_F(GroupSend, TheBranchesInOrder) {
   key(Qt::Key_Return);
   EXPECT_TRUE(sent.isEmpty());
   EXPECT_EQ(input.inputText(), QStringLiteral("  "));
+  for (const blanktextcases::Case& c : blanktextcases::cases()) {
+    input.textView->setPlainText(c.text);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(sent.isEmpty()) << c.name;
+    EXPECT_EQ(input.inputText(), c.text) << c.name;
+  }
 }
 
 // The speaking frequency counts from the group's latest message: the text just sent holds the

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "../chat/RefreshTickCases.h"
 #include "GroupViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/settings/InAppSettingManager.h"
@@ -88,13 +89,13 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   showView();
   QTimer* timer = view->refreshTimerForTesting();
   ASSERT_TRUE(timer && timer->isActive());
-  EXPECT_EQ(timer->interval(), 500);
-  EXPECT_EQ(timer->timerType(), Qt::CoarseTimer);
+  EXPECT_EQ(timer->interval(), refreshtickcases::kGroup.intervalMs);
+  EXPECT_EQ(timer->timerType(), refreshtickcases::kGroup.type);
   ASSERT_TRUE(testsupport::spinUntil([&] { return ticks > 0; }));
   auto& center = platform::NotificationCenter::defaultCenter();
   const auto postAndSpin = [&](const QString& name) {
     center.post(name);
-    testsupport::spinFor(30);
+    ASSERT_TRUE(testsupport::drain());
   };
   // A wallpaper saved for this group: the stored choice shows while the view is shown.
   const auto wallpaperChange = [&](const QString& name) {
@@ -116,13 +117,13 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   EXPECT_FALSE(view->refreshTimerForTesting());
   postAndSpin(foundation::kCreatingNoteCompleteNotification);
   wallpaperChange(QStringLiteral("wallpaper_07"));
-  testsupport::spinFor(150);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(notes, 1);
   EXPECT_TRUE(wallpaperShows(QStringLiteral("wallpaper_05")));
 
   // Shown again: one timer, the wallpaper heard again, finished notes no longer.
   view->show();
-  testsupport::spinFor(30);
+  ASSERT_TRUE(testsupport::drain());
   ASSERT_TRUE(view->refreshTimerForTesting());
   EXPECT_EQ(view->findChildren<QTimer*>().count(view->refreshTimerForTesting()), 1);
   postAndSpin(foundation::kCreatingNoteCompleteNotification);
@@ -164,7 +165,7 @@ TEST_F(GroupViewLifeTest, TheFirstShowingMarksUnreadMessagesReadOnce) {
   EXPECT_EQ(GroupChat::unreadMessagesByGroup(static_cast<int>(kGroupId)), 0);
   view->hide();
   view->show();
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(readState(), 1) << "showing again marked the messages read again";
   // Each activation of the chat's own window sends the read time again, even with nothing unread.
   const auto sent = readTimes();
@@ -201,7 +202,7 @@ TEST_F(GroupViewLifeTest, TheDraftIsStoredOnlyWhenChangedAndRestoredInTheInput) 
   const int updates = listUpdates;
   view->show();
   view->hide();
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(listUpdates, updates);
 
   // A new view of the group restores the text, with the input grown to it.
@@ -225,7 +226,7 @@ TEST_F(GroupViewLifeTest, AnUnreadableStoredDraftCountsAsEmptyAndIsOverwritten) 
   });
   makeView();
   showView();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(view->inputText().isEmpty());
   view->textView->setPlainText(QStringLiteral("fresh"));
   view->hide();
@@ -262,7 +263,7 @@ TEST_F(GroupViewLifeTest, AnInvitedAccountGetsOneJoinBarAndNoInputWithoutChangin
 
   view->hide();
   view->show();
-  testsupport::spinFor(30);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->groupJoinView(), bar);
   EXPECT_EQ(view->findChildren<GroupJoinView*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }

@@ -1,5 +1,7 @@
 // Scrolling the group chat: pages fetched at the very ends once shown, the go-down button, the
 // date tip over the first visible row and jumps to loaded and unloaded messages.
+#include "../chat/GoDownButtonCases.h"
+#include "../chat/TopInsetCases.h"
 #include "GroupViewTestSupport.h"
 #include "core/foundation/MiscUtil.h"
 #include "ui/chat/ChatRowWindow.h"
@@ -23,7 +25,7 @@ TEST_F(GroupViewScrollTest, ReachingTheTopLoadsAnOlderPageAndKeepsTheReadingPlac
   view->tableView()->scrollToBeginningOfDocument();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->rows.size() == 49u && !view->loadingMore; }));
   // The page's own scrolling started no further page.
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->rows.size(), 49u);
   const int shown = view->tableView()->rowAtPoint(view->tableView()->visibleRect().topLeft());
   ASSERT_GE(shown, 0);
@@ -37,14 +39,12 @@ TEST_F(GroupViewScrollTest, TheGoDownButtonShowsAwayFromTheBottomAndBringsTheNew
   showView();
   ASSERT_TRUE(view->goDownButton());
   view->tableViewScrollToBottom();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(view->currentIsbottom());
   view->updateGoDownButton();
   EXPECT_TRUE(view->goDownButton()->isHidden());
-  view->tableView()->scrollToPoint(view->tableView()->documentHeight() / 3);
-  // Shown only after scrolling stopped for half a second.
-  EXPECT_TRUE(view->goDownButton()->isHidden());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->goDownButton()->isHidden(); }, 2000));
+  godownbuttoncases::expectShownHalfASecondAfterScrolling(
+      *view, [&] { view->tableView()->scrollToPoint(view->tableView()->documentHeight() / 3); });
   EXPECT_TRUE(view->rect().contains(view->goDownButton()->geometry()));
   EXPECT_LT(view->goDownButton()->geometry().bottom(), view->toolbarContentView->geometry().top());
   view->goDownButton()->click();
@@ -128,7 +128,7 @@ TEST_F(GroupViewScrollTest, TheDateTipShowsTheDateOfTheTopRow) {
   makeView();
   showView();
   view->tableView()->scrollToBeginningOfDocument();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   ASSERT_FALSE(view->dateTipView()->isHidden());
   EXPECT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.front()->date));
   // Without rows the tip is left as it is.
@@ -144,10 +144,7 @@ TEST_F(GroupViewScrollTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDa
   addMessages(2);
   makeView();
   showView();
-  const IMTableView& table = *view->tableView();
-  // A short chat rests with the room above its first row.
-  EXPECT_EQ(table.rectOfRow(0).top() - table.visibleRect().top(), 25);
-  EXPECT_FALSE(testsupport::saveSnapshot(view.get(), QStringLiteral("GroupView-firstRowBelowDateTip")).isNull());
+  topinsetcases::expectFirstRowBelowTheTop(*view, QStringLiteral("GroupView-firstRowBelowDateTip"));
 
   // A long one, its oldest messages three days before its newest, has the room only when
   // scrolled fully up; the tip there names the first row's day, not the day it came from.
@@ -164,7 +161,7 @@ TEST_F(GroupViewScrollTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDa
   ASSERT_FALSE(view->dateTipView()->isHidden());
   ASSERT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.back()->date));
   view->tableView()->scrollToBeginningOfDocument();
-  EXPECT_EQ(longTable.rectOfRow(0).top() - longTable.visibleRect().top(), 25);
+  EXPECT_EQ(longTable.rectOfRow(0).top() - longTable.visibleRect().top(), topinsetcases::kInset);
   EXPECT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.front()->date));
 }
 

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QMenu>
 
+#include "../chat/PictureDownloadCases.h"
+#include "../chat/SelectLimitCases.h"
+#include "../chat/VideoDownloadCases.h"
 #include "CellClicksTestSupport.h"
 #include "PostedNotifications.h"
 #include "core/rooms/AlbumMedia.h"
@@ -239,7 +242,7 @@ TEST_F(CellClicks, AQuoteJumpsToItsMessageWithAWayBack) {
 }
 
 TEST_F(CellClicks, AVideoCancelsOpensRefusesOrDownloads) {
-  const QString mb100 = imtest::json({{"video_key", "vk-1"}, {"video_size", 100 * 1024 * 1024}});
+  const QString mb100 = imtest::json({{"video_key", "vk-1"}, {"video_size", qint64(videodownloadcases::kVideoSize)}});
   ChatPtr own = record(1, Chat::kTypeVideo, accountName, kStart, kStart, mb100);
   own->fromDevice = 1;
   ChatPtr peer = record(2, Chat::kTypeVideo, "peer", kStart + 1, kStart + 1, mb100);
@@ -260,50 +263,24 @@ TEST_F(CellClicks, AVideoCancelsOpensRefusesOrDownloads) {
   vc.tableViewDidClickCustomViewByCell(cell(3));
   EXPECT_EQ(calls, QStringList{"open " + clip});
 
-  // 100 MB needs 4,096 bytes more than its size.
+  // The video needs 4,096 bytes more than its size.
   calls.clear();
   Posted posted({imcellclicks::kPopupNormalAlertNotification, imcellclicks::kVideoDownloadProgressNotification});
-  freeSpace = 100ull * 1024 * 1024 + 4095;
-  vc.tableViewDidClickCustomViewByCell(cell(1));
-  EXPECT_TRUE(calls.isEmpty());
-  EXPECT_EQ(posted.msgs, QStringList{foundation::localized(imcellclicks::kStorageAlertKey)});
-  freeSpace += 1;
-  vc.tableViewDidClickCustomViewByCell(cell(1));
-  EXPECT_EQ(calls, QStringList{QStringLiteral("download video 2")});
+  videodownloadcases::expectDownloadNeedsTheReserve([&] { vc.tableViewDidClickCustomViewByCell(cell(1)); }, freeSpace,
+                                                    calls, posted, QStringLiteral("download video 2"));
 
   // Progress is posted with the video's key; no total, no post. A failure tells the file expired.
   ASSERT_TRUE(videoProgress && videoFailed);
-  videoProgress(25, 100);
-  videoProgress(5, 0);
-  ASSERT_EQ(posted.entries.size(), 2);
-  const QVariantMap progress = posted.objects.at(1).toMap();
-  EXPECT_FLOAT_EQ(progress.value("progress").toFloat(), 0.25f);
-  EXPECT_EQ(progress.value("download_key").toString(), QStringLiteral("vk-1"));
+  videodownloadcases::expectProgressPostedWithATotalOnly(videoProgress, posted, QStringLiteral("vk-1"));
+  const qsizetype beforeFailure = posted.entries.size();
   videoFailed();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.entries.size() == 3; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.entries.size() == beforeFailure + 1; }));
   EXPECT_EQ(posted.msgs.last(), IMViewCellClicks::expiredFileAlertText().plainText());
 }
 
 TEST_F(CellClicks, APictureIsMarkedExpiredOnlyOnTheServicesDefinitiveAnswer) {
-  struct Case {
-    qint64 state;
-    bool expired;
-    QString alert;
-  };
-  const QString expiredAlert = IMViewCellClicks::expiredFileAlertText().plainText();
-  const QString timeout = foundation::localized(QStringLiteral("msg_timeout"));
-  const QList<Case> cases = {
-      {3, true, expiredAlert},
-      {5, true, expiredAlert},
-      {403, true, expiredAlert},
-      {-1001, false, timeout},
-      {-1005, false, timeout},
-      {-599, false, timeout},
-      {-1009, false, foundation::localized(QStringLiteral("msg_no_network"))},
-      {500, false, foundation::localized(QStringLiteral("msg_unknown_error")) + QStringLiteral(" (500)")},
-      {404, false, foundation::localized(QStringLiteral("msg_unknown_error")) + QStringLiteral(" (404)")},
-  };
-  for (const Case& c : cases) {
+  for (const picturedownloadcases::Case& c : picturedownloadcases::cases()) {
+    if (!c.oneToOne) continue;
     SCOPED_TRACE(c.state);
     roomtest::Msg m;
     m.room = roomId;
@@ -319,7 +296,7 @@ TEST_F(CellClicks, APictureIsMarkedExpiredOnlyOnTheServicesDefinitiveAnswer) {
     IMTableCellView* shown = cell(0);
     vc.tableViewDidClickImageByCell(shown);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !posted.msgs.isEmpty(); }));
-    EXPECT_EQ(posted.msgs, QStringList{c.alert});
+    EXPECT_EQ(posted.msgs, QStringList{picturedownloadcases::alertText(c)});
     EXPECT_TRUE(shown->imageHolderProgress ? shown->imageHolderProgress->hidden : true);
     testsupport::drain();
     const std::optional<QJsonObject> payload = Chat::readEvenHide(id)->txtDict();
@@ -504,6 +481,30 @@ TEST_F(CellClicks, TickingInPostModeStopsAtTenAndOldFilesAreRefused) {
   // Every photo selected: the album row counts as selected; ticking again unticks them all.
   vc.tableViewDidClickSelectButton(cell(11));
   EXPECT_TRUE(vc.selectObjects.isEmpty());
+}
+
+TEST_F(CellClicks, TickingAnEleventhRowStopsAtTenInCardAndPostModesOnly) {
+  QList<IMMessageUIModelPtr> rows;
+  const double now = double(QDateTime::currentSecsSinceEpoch());
+  for (int i = 0; i <= selectlimitcases::kLimit; ++i)
+    rows << rowOf(record(1 + i, 0, "peer", now - 600 + i, now - 600 + i));
+  IMViewController& vc = showRecords(rows);
+  vc.selectConfirmView = new QWidget(&vc);
+  imcellclicks::Actions a = imcellclicks::actions();
+  a.canPostMessage = [](IMViewController&, const IMMessageUIModelPtr&) { return true; };
+  imcellclicks::setActionsForTesting(a);
+  const QString limitToast = "toast " + foundation::localized(imcellclicks::kSelectLimitKey);
+  for (const selectlimitcases::Case& c : selectlimitcases::cases()) {
+    SCOPED_TRACE(c.name);
+    vc.selectObjects.clear();
+    vc.messageSelectMode = c.mode;
+    for (int i = 0; i < selectlimitcases::kLimit; ++i) vc.tableViewDidClickSelectButton(cell(i));
+    ASSERT_EQ(vc.selectObjects.size(), selectlimitcases::kLimit);
+    calls.clear();
+    vc.tableViewDidClickSelectButton(cell(selectlimitcases::kLimit));
+    EXPECT_EQ(vc.selectObjects.size(), selectlimitcases::kLimit + (c.stopsAtTen ? 0 : 1));
+    EXPECT_EQ(calls.contains(limitToast), c.stopsAtTen);
+  }
 }
 
 TEST_F(CellClicks, AnAlbumRowsPhotosShowTheSelectModeTheyAreBoundIn) {

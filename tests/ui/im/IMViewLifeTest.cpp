@@ -4,6 +4,7 @@
 #include <atomic>
 #include <future>
 
+#include "../chat/RefreshTickCases.h"
 #include "IMViewTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -52,7 +53,7 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   center.post(QStringLiteral("D_Reload_Chat_Appearance"));
   center.post(foundation::kCreatingNoteCompleteNotification);
   ASSERT_TRUE(testsupport::spinUntil([&] { return log.size() >= 2; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(log,
             (QStringList{"appearance:D_Reload_Chat_Appearance", "reloadPosts:NOTIFICATION_CREATINGNOTE_COMPLETE"}));
 
@@ -66,14 +67,14 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   }));
   center.post(QStringLiteral("D_Reload_Chat_Appearance"));
   center.post(foundation::kCreatingNoteCompleteNotification);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(log.isEmpty());
 
   // Shown again: one registration of each appearance observer.
   showView();
   log.clear();
   center.post(QStringLiteral("D_Reload_Chat_Appearance"));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(log, (QStringList{"appearance:D_Reload_Chat_Appearance"}));
 }
 
@@ -84,9 +85,8 @@ TEST_F(IMViewLife, OneRefreshTickWhileShownAndANewOneAfterHiding) {
   QTimer* first = vc.refreshTimerForTesting();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isActive());
-  EXPECT_EQ(first->interval(), 500);
-  // The one-to-one tick drives second countdowns: it keeps its time.
-  EXPECT_EQ(first->timerType(), Qt::PreciseTimer);
+  EXPECT_EQ(first->interval(), refreshtickcases::kOneToOne.intervalMs);
+  EXPECT_EQ(first->timerType(), refreshtickcases::kOneToOne.type);
   vc.viewWillAppear();  // appearing again without hiding keeps the tick
   EXPECT_EQ(vc.refreshTimerForTesting(), first);
   vc.hide();
@@ -115,7 +115,7 @@ TEST_F(IMViewLife, ARoomNotYetListedIsListedWhenFirstShown) {
   // A listed room is not written again.
   vc.hide();
   showView();
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(listUpdates, 1);
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 }

@@ -1,5 +1,6 @@
 // Batched changes and arrivals: rows rebuilt, removed, moved, re-measured and replaced; album
 // photos; pins; the gallery notification.
+#include "../chat/LiveChangeCases.h"
 #include "LiveTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
@@ -34,6 +35,21 @@ class LiveBatch : public LiveTest {
     vc().messages.append(vc().createTextInfoUIModel(record(99, 0, QStringLiteral("peer"), 1800000000, 1800000000)));
   }
   bool wholeTableReloaded() const { return view->tableView()->numberOfRows() == view->messages.size(); }
+  // The shown view's hooks for the checks every kind shares.
+  livechangecases::Live live() {
+    livechangecases::Live l;
+    l.rows = [this] { return vc().messages; };
+    l.table = [this] { return vc().tableView(); };
+    l.copyOfRow = [this](int row) -> std::shared_ptr<MessageProtocol> {
+      const ChatPtr shown = std::dynamic_pointer_cast<Chat>(vc().messages.at(row)->tag);
+      return shown ? shown->copy() : nullptr;
+    };
+    l.postChange = [this](const std::shared_ptr<MessageProtocol>& record) { postChanges({record}); };
+    l.addUnannouncedRow = [this] { addUnannouncedRow(); };
+    l.wholeTableReloaded = [this] { return wholeTableReloaded(); };
+    l.galleryReloaded = [this] { return !galleryRooms.isEmpty(); };
+    return l;
+  }
 
   platform::NotificationCenter::ObserverToken galleryToken = 0;
   QList<ChatRoomPtr> galleryRooms;
@@ -114,40 +130,13 @@ TEST_F(LiveBatch, ADeliveredMessageMovesToItsPlaceByServerTime) {
   records << sending(50, 5);
   showRows(records);
   ASSERT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 3, 50}));
-  const IMMessageUIModelPtr moving = vc().messages[3];
-  ChatPtr delivered = std::dynamic_pointer_cast<Chat>(moving->tag)->copy();
-  delivered->global_id = 777;
-  delivered->server_time = t + 90;
-  delivered->sendStatus = 2;
-  postChanges({delivered});
+  livechangecases::expectDeliveredMoves(live(), 3, 2, t + 90);
   EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 50, 3}));
-  EXPECT_EQ(vc().messages[2], moving);
-  EXPECT_EQ(moving->tag, delivered);
-  EXPECT_TRUE(galleryRooms.isEmpty());
 }
 
 TEST_F(LiveBatch, OnlyReactionsChangedKeepsTheRowsAndMeasuresThemAgain) {
   showRows(peerTexts(3));
-  const QList<IMMessageUIModelPtr> before = vc().messages;
-  const double plain = vc().tableView()->rectOfRow(1).height();
-  ChatPtr reacted = std::dynamic_pointer_cast<Chat>(vc().messages[1]->tag)->copy();
-  reacted->setFeedback_record(QStringLiteral("{\"feedback_type\":1,\"feedback_value\":\"2,0,1\"}"));
-  addUnannouncedRow();
-  postChanges({reacted});
-  EXPECT_EQ(vc().messages.mid(0, 3), before);
-  EXPECT_EQ(vc().messages[1]->tag, reacted);
-  EXPECT_GT(vc().tableView()->rectOfRow(1).height(), plain);
-  // Redrawn in place: the row the table was not told of is still unknown to it.
-  EXPECT_FALSE(wholeTableReloaded());
-  EXPECT_TRUE(galleryRooms.isEmpty());
-
-  // A change with the same reactions keeps the heights.
-  const double withReactions = vc().tableView()->rectOfRow(1).height();
-  ChatPtr readAgain = reacted->copy();
-  readAgain->readCount = 1;
-  postChanges({readAgain});
-  EXPECT_EQ(vc().tableView()->rectOfRow(1).height(), withReactions);
-  EXPECT_EQ(vc().messages[1]->tag, readAgain);
+  livechangecases::expectReactionsRedrawInPlace(live());
 }
 
 TEST_F(LiveBatch, ACallRecordTakesItsOutcomeWhenTheCallHistoryArrives) {

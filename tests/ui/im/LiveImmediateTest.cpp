@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include "../chat/LiveArrivalCases.h"
 #include "LiveTestSupport.h"
 #include "core/settings/InAppSettingManager.h"
 #include "ui/chat/IMHeadView.h"
@@ -244,28 +245,18 @@ class LiveScroll : public LiveTest {
 };
 
 TEST_F(LiveScroll, OwnMessagesAlwaysScrollDownThePeersOnlyFromTheBottom) {
-  struct Case {
-    const char* name;
-    bool own;
-    bool fromTop;
-    bool endsAtBottom;
-  };
-  const Case cases[] = {
-      {"own, from the top", true, true, true},
-      {"own, from the bottom", true, false, true},
-      {"peer, from the bottom", false, false, true},
-      {"peer, from the top", false, true, false},
-  };
-  for (const Case& c : cases) {
+  for (const livearrivalcases::Case& c : livearrivalcases::cases()) {
+    if (!c.oneToOne) continue;
     SCOPED_TRACE(c.name);
+    view->haveMoreNewMessage = c.newerUnloaded;
     const int rows = view->tableView()->numberOfRows();
-    postNew(c.own ? accountName : QStringLiteral("peer"), c.fromTop);
-    EXPECT_EQ(view->tableView()->numberOfRows(), rows + 1);
-    EXPECT_EQ(view->tableView()->isAtBottom(), c.endsAtBottom);
-    if (!c.endsAtBottom) {
+    postNew(c.own ? accountName : QStringLiteral("peer"), c.scrolledUp);
+    EXPECT_EQ(view->tableView()->numberOfRows(), rows + (c.inserted ? 1 : 0));
+    EXPECT_EQ(view->tableView()->isAtBottom(), c.atBottomAfter);
+    if (!c.atBottomAfter) {
       EXPECT_EQ(view->tableView()->verticalScrollBar()->value(), view->tableView()->verticalScrollBar()->minimum());
     }
-    if (c.own && c.fromTop) testsupport::saveSnapshot(view.get(), QStringLiteral("live-own-message-scrolled-down"));
+    if (c.own && c.scrolledUp) testsupport::saveSnapshot(view.get(), QStringLiteral("live-own-message-scrolled-down"));
   }
 }
 

@@ -112,7 +112,7 @@ TEST_F(LoadPages, AViewShownBeforeItsPageArrivesScrollsToTheNewestRowThen) {
   showView();
   IMViewController& vc = *view;
   ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending(); }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(vc.automaticallyScrollsToRow, -1);
   IMTableView* table = vc.tableView();
   const QRectF last = table->rectOfRow(static_cast<int>(vc.messages.size()) - 1);
@@ -220,7 +220,7 @@ TEST_F(LoadAround, TheAnswerOfAnOlderReadIsDropped) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return quickApplied == 1; }));
   gate.release();
   ASSERT_TRUE(testsupport::spinUntil([&] { return slowRead.load(); }));
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(slowApplied, 0);
 
   // The newest page asked for first, then the page around a message: the latter stays.
@@ -228,7 +228,7 @@ TEST_F(LoadAround, TheAnswerOfAnOlderReadIsDropped) {
   bool around = false;
   vc.loadDataFromChat(stored(ids[30]), [&] { around = true; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return around; }));
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(vc.messages.size(), 49);
   EXPECT_TRUE(vc.haveMoreNewMessage);
   EXPECT_EQ(vc.messages[vc.automaticallyScrollsToRow]->tag->chatId(), ids[30]);
@@ -250,7 +250,7 @@ TEST_F(LoadAround, AnAnswerForAViewThatIsGoneIsDropped) {
   IMViewController::setRowItemServices(services);
   makeView().loadViewIfNeeded();
   view.reset();
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(built, 0);
   // The same view kept alive builds it.
   loadedView();

@@ -69,7 +69,7 @@ TEST_F(ReadMarking, FirstShowingWithUnreadMarksTheRoomAndItsPhotosReadAndTellsTh
   // In a host window the view is not the content: only the first-showing marking runs.
   showInHost();
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls().contains(QStringLiteral("read peer")); }));
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(calls(), QStringList{QStringLiteral("read peer")});
   EXPECT_EQ(column(message, "read_count").toInt(), 1);
   EXPECT_EQ(albumReadCount(photo).toInt(), 1);
@@ -79,8 +79,7 @@ TEST_F(ReadMarking, FirstShowingWithUnreadMarksTheRoomAndItsPhotosReadAndTellsTh
   forget();
   view->hide();
   view->show();
-  testsupport::spinFor(50);
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(calls().isEmpty());
 }
 
@@ -100,7 +99,7 @@ TEST_F(ReadMarking, TheUnreadMarkShowsOnTheFirstUnreadRowBeforeTheRoomIsMarkedRe
   makeView();
   showInHost();
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls().contains(QStringLiteral("read peer")); }));
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   int marked = -1;
   for (int row = 0; row < view->messages.size(); ++row)
     if (view->messages[row]->showUnreadLabel) marked = row;
@@ -113,7 +112,7 @@ TEST_F(ReadMarking, FirstShowingWithNothingUnreadTellsThePeerOnlyOfAPendingRemin
   // No reminder (and no receive servicer to hold one): nothing is sent, nothing posted.
   makeView();
   showInHost();
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(calls().isEmpty());
   EXPECT_EQ(readStatePosts(), 0);
   view.reset();
@@ -125,7 +124,7 @@ TEST_F(ReadMarking, FirstShowingWithNothingUnreadTellsThePeerOnlyOfAPendingRemin
   EXPECT_EQ(view->getReminderKey(), QStringLiteral("user/peer/reminder"));
   showInHost();
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls().contains(QStringLiteral("read peer")); }));
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(calls(), QStringList{QStringLiteral("read peer")});
   EXPECT_EQ(servicer->remindOthersArray(), QStringList{QStringLiteral("user/other/reminder")})
       << "the answered reminder leaves the list, the other stays";
@@ -144,7 +143,7 @@ TEST_F(ReadMarking, BotsAndTheHideoutHaveNoReminderKey) {
     makeView();
     EXPECT_TRUE(view->getReminderKey().isNull());
     showInHost();
-    testsupport::drain();
+    ASSERT_TRUE(testsupport::drain());
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(servicer->remindOthersArray(), pending);
     view.reset();
@@ -157,7 +156,7 @@ TEST_F(ReadMarking, EveryActivationOfTheChatsOwnWindowMarksAndTellsThePeer) {
   showInOwnWindow();
   const QStringList oneRound{QStringLiteral("read peer"), QStringLiteral("check peer"), QStringLiteral("profile peer")};
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls().size() >= 3; }));
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(calls(), oneRound) << "nothing unread: only the activation tells the peer";
 
   // Each time, unread or not.
@@ -174,7 +173,7 @@ TEST_F(ReadMarking, EveryActivationOfTheChatsOwnWindowMarksAndTellsThePeer) {
   activateOther();
   activate(view.get());
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls().size() >= 3; }));
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(calls(), oneRound);
   EXPECT_EQ(column(message, "read_count").toInt(), 1);
   EXPECT_EQ(readStatePosts(), 1);
@@ -188,7 +187,7 @@ TEST_F(ReadMarking, ActivationMarksOnlyWhenTheWindowsContentIsTheView) {
   titled->show();
   activate(titled.get());
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls().contains(QStringLiteral("check peer")); }));
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   view.reset();
   titled.reset();
 
@@ -196,16 +195,15 @@ TEST_F(ReadMarking, ActivationMarksOnlyWhenTheWindowsContentIsTheView) {
   forget();
   makeView();
   showInHost();
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   activateOther();
   activate(host.get());
-  testsupport::spinFor(50);
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(calls().contains(QStringLiteral("check peer")));
 
   // Another window becoming active is not this view's window.
   view->becomeMainWindow(other.get());
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(calls().contains(QStringLiteral("check peer")));
 }
 
@@ -225,8 +223,7 @@ TEST_F(ReadMarking, NothingIsMarkedWhileTheViewIsHiddenOrItsWindowInactive) {
   view->show();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting(); }));
   view->selectedToRead();
-  testsupport::spinFor(50);
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(calls().isEmpty());
   EXPECT_EQ(column(message, "read_count").toInt(), 0) << "not seen yet";
 
@@ -234,7 +231,7 @@ TEST_F(ReadMarking, NothingIsMarkedWhileTheViewIsHiddenOrItsWindowInactive) {
   activate(host.get());
   view->selectedToRead();
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls().contains(QStringLiteral("profile peer")); }));
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(calls().count(QStringLiteral("read peer")), 2) << "the first showing's and the activation's";
   EXPECT_EQ(column(message, "read_count").toInt(), 1);
 
@@ -242,7 +239,7 @@ TEST_F(ReadMarking, NothingIsMarkedWhileTheViewIsHiddenOrItsWindowInactive) {
   forget();
   view->hide();
   view->selectedToRead();
-  testsupport::drain();
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(calls().isEmpty());
 }
 

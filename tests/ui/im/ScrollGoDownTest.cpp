@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "../chat/GoDownButtonCases.h"
 #include "ScrollTestSupport.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
@@ -54,11 +55,8 @@ TEST_F(ScrollGoDown, TheButtonIsUpdatedHalfASecondAfterTheLastScroll) {
   scrollTo(vc, bottomScroll(vc) / 2);
   testsupport::spinFor(200);
   EXPECT_TRUE(vc.goDownButton()->isHidden());
-  scrollTo(vc, bottomScroll(vc) / 2 + 30);
-  QElapsedTimer sinceLast;
-  sinceLast.start();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.goDownButton()->isHidden(); }, 3000));
-  EXPECT_GE(sinceLast.elapsed(), 450) << "the first scroll's request was replaced";
+  // The first scroll's request was replaced: half a second from the second one.
+  godownbuttoncases::expectShownHalfASecondAfterScrolling(vc, [&] { scrollTo(vc, bottomScroll(vc) / 2 + 30); });
 }
 
 TEST_F(ScrollGoDown, TheButtonSitsAboveTheInputOrTheQuoteBarOrTheGoBackBar) {
@@ -207,14 +205,14 @@ TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {
   EXPECT_GE(pinArea.y(), vc.headView->geometry().bottom());
   // The first unread message is jumped to; the room is marked read only once those rows are in.
   ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending() && vc.tableView()->numberOfRows() > 0; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   const auto marked = std::find_if(vc.messages.begin(), vc.messages.end(),
                                    [](const IMMessageUIModelPtr& row) { return row->showUnreadLabel; });
   ASSERT_NE(marked, vc.messages.end());
   EXPECT_EQ((*marked)->tag->global_id, 8031);
   scrollTo(vc, scrollY(vc) - 150);
   vc.updateGoDownButton();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(vc.dateTipView()->isVisible());
   EXPECT_FALSE(vc.goDownButton()->isHidden());
   testsupport::saveSnapshot(&vc, QStringLiteral("im-scroll-unread-datetip-godown"));

@@ -2,6 +2,7 @@
 // time, stale answers, and paging back through a long history by scrolling the table.
 #include <QElapsedTimer>
 
+#include "../chat/TopInsetCases.h"
 #include "ScrollTestSupport.h"
 #include "ui/chat/ChatRowWindow.h"
 
@@ -145,7 +146,7 @@ TEST_F(ScrollPages, APageAnswerIsDroppedWhenTheViewReloadsMeanwhile) {
   vc.loadMoreData(IMViewController::kOlderPage);
   vc.loadData();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending(); }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(vc.loadingMore);
   EXPECT_EQ(rowIds(vc.messages), ids.mid(35));
   EXPECT_TRUE(vc.haveMoreOldMessage);
@@ -242,10 +243,7 @@ TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAn
 
 TEST_F(ScrollPages, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDateTip) {
   showHistory(2);
-  const IMTableView& table = *view->tableView();
-  // A short chat rests with the room above its first row.
-  EXPECT_EQ(table.rectOfRow(0).top() - table.visibleRect().top(), 25);
-  EXPECT_FALSE(testsupport::saveSnapshot(view.get(), QStringLiteral("IMView-firstRowBelowDateTip")).isNull());
+  topinsetcases::expectFirstRowBelowTheTop(*view, QStringLiteral("IMView-firstRowBelowDateTip"));
 }
 
 }  // namespace

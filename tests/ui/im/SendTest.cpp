@@ -6,6 +6,7 @@
 #include <QFont>
 #include <future>
 
+#include "../chat/BlankTextCases.h"
 #include "InputTestSupport.h"
 #include "LogCapture.h"
 #include "core/engine/IMManager.h"
@@ -34,10 +35,10 @@ TEST_F(Send, TheTextGoesUntrimmedAndBlankInputStays) {
   EXPECT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("  hello there  ")});
 
-  for (const QString& blank : {QStringLiteral("   "), QStringLiteral(" \n \n"), QStringLiteral("\t\u3000")}) {
-    input.textView->setPlainText(blank);
+  for (const blanktextcases::Case& c : blanktextcases::cases()) {
+    input.textView->setPlainText(c.text);
     input.onSendButton();
-    EXPECT_EQ(input.inputText(), blank) << "a blank input stays";
+    EXPECT_EQ(input.inputText(), c.text) << c.name << ": a blank input stays";
   }
   EXPECT_EQ(storedTexts().size(), 1);
 }

@@ -1,0 +1,82 @@
+#pragma once
+// Live changes of a shown message, checked alike for every kind of conversation: a change that
+// only brings reactions redraws its row in place, and a message that finishes sending moves its
+// row to its place by the service's time. Each kind's live-update test hands its real shown
+// view's hooks here.
+#include <gtest/gtest.h>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/database/records/MessageProtocol.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/IMTableView.h"
+
+namespace livechangecases {
+
+// What a kind's shown view and live-update fixture offer the check.
+struct Live {
+  std::function<QList<IMMessageUIModelPtr>()> rows;
+  std::function<IMTableView*()> table;
+  // A new copy of the record the row shows, as a later read of it would give.
+  std::function<std::shared_ptr<MessageProtocol>(int row)> copyOfRow;
+  std::function<void(const std::shared_ptr<MessageProtocol>&)> postChange;
+  // Adds a row the table is not told of: only a whole reload makes it count.
+  std::function<void()> addUnannouncedRow;
+  std::function<bool()> wholeTableReloaded;
+  // Unset where the kind has no gallery to reload.
+  std::function<bool()> galleryReloaded;
+};
+
+// Row 1 of a view of at least three plain texts gets reactions: the rows stay the same objects,
+// the changed one takes the new record and is measured again in place (no whole reload), and a
+// later change with the same reactions keeps its height.
+inline void expectReactionsRedrawInPlace(const Live& live) {
+  const QList<IMMessageUIModelPtr> before = live.rows();
+  ASSERT_GE(before.size(), 3);
+  const double plain = live.table()->rectOfRow(1).height();
+  const std::shared_ptr<MessageProtocol> reacted = live.copyOfRow(1);
+  ASSERT_TRUE(reacted);
+  reacted->setFeedback_record(QStringLiteral("{\"feedback_type\":1,\"feedback_value\":\"2,0,1\"}"));
+  live.addUnannouncedRow();
+  live.postChange(reacted);
+  EXPECT_EQ(live.rows().mid(0, before.size()), before);
+  EXPECT_EQ(live.rows()[1]->tag, reacted);
+  EXPECT_GT(live.table()->rectOfRow(1).height(), plain);
+  // Redrawn in place: the row the table was not told of is still unknown to it.
+  EXPECT_FALSE(live.wholeTableReloaded());
+  if (live.galleryReloaded) {
+    EXPECT_FALSE(live.galleryReloaded());
+  }
+
+  // A change with the same reactions keeps the heights.
+  const double withReactions = live.table()->rectOfRow(1).height();
+  const std::shared_ptr<MessageProtocol> readAgain = live.copyOfRow(1);
+  ASSERT_TRUE(readAgain);
+  readAgain->readCount = 1;
+  live.postChange(readAgain);
+  EXPECT_EQ(live.table()->rectOfRow(1).height(), withReactions);
+  EXPECT_EQ(live.rows()[1]->tag, readAgain);
+}
+
+// The row at `fromRow` shows a message still sending; delivered with `serverTime`, the same row
+// object moves to `toRow` and takes the delivered record, the gallery left alone.
+inline void expectDeliveredMoves(const Live& live, int fromRow, int toRow, double serverTime) {
+  const IMMessageUIModelPtr moving = live.rows().value(fromRow);
+  ASSERT_TRUE(moving);
+  const std::shared_ptr<MessageProtocol> delivered = live.copyOfRow(fromRow);
+  ASSERT_TRUE(delivered);
+  delivered->global_id = 777;
+  delivered->server_time = serverTime;
+  delivered->sendStatus = 2;
+  live.postChange(delivered);
+  ASSERT_GT(live.rows().size(), toRow);
+  EXPECT_EQ(live.rows()[toRow], moving);
+  EXPECT_EQ(moving->tag, delivered);
+  if (live.galleryReloaded) {
+    EXPECT_FALSE(live.galleryReloaded());
+  }
+}
+
+}  // namespace livechangecases
