@@ -13,7 +13,6 @@
 #include "ui/forward/ChooseContactData.h"
 #include "ui/forwardfail/ForwardFailListViewController.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewForward.h"
 #include "ui/im/IMViewMessageMenu.h"
 
 namespace app {
@@ -75,30 +74,11 @@ void installForwardServices() {
   base.forwardMessages = forwardThroughModel;
   BaseMessageForward::setServices(std::move(base));
 
-  imforward::Services view = IMViewForward::services();
-  view.showForwardChooseViewController = [](IMViewController& vc, bool showSBContact, bool showForwardFromOption,
-                                            imforward::Services::ChooserDone done) {
-    vc.showForwardChooseViewControllerWithSBContact(
-        showSBContact, showForwardFromOption,
-        [done = std::move(done)](const QList<choose::Entry>& targets, bool showMessageSource) {
-          if (done) done(targetsOf(targets), showMessageSource);
-        });
-  };
-  view.onForwardButton = [](IMViewController& vc, const QList<ForwardModel::Target>& targets, bool showMessageSource,
-                            const QList<std::shared_ptr<MessageProtocol>>& records) {
-    QList<forwarding::Message> messages;
-    for (const auto& record : records) messages.append(forwarding::Message(record));
-    vc.onForwardButton(entriesOf(targets), showMessageSource, messages);
-  };
-  IMViewForward::setServices(std::move(view));
-
   BaseMessageViewController::setForwardModelFactory([] { return std::make_shared<ForwardModel>(); });
   immenu::Services menu = IMViewMessageMenu::services();
-  menu.forwardMessage = [](IMViewController& vc, const immenu::MenuModel& model) {
-    vc.forward().forwardMessageByObject(model);
-  };
+  menu.forwardMessage = [](IMViewController& vc, const immenu::MenuModel& model) { vc.forwardMessageByObject(model); };
   menu.multiCopyMessage = [](IMViewController& vc, const immenu::MenuModel& model) {
-    vc.forward().multiCopyMessageByObject(model);
+    vc.multiCopyMessageByObject(model);
   };
   IMViewMessageMenu::setServices(menu);
 }

@@ -20,7 +20,6 @@
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewCellClicksServices.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewForward.h"
 
 namespace app {
 
@@ -179,19 +178,13 @@ void installClickValues() {
   IMViewCellClicks::setServices(std::move(services));
 }
 
-// The quote and select bar and forwarding read the photo item's picture.
+// The quote and select bar reads the photo item's picture.
 void installPhotoReaders() {
   IMSelectMessageView::setPhotoItemImage([](const IMMessageItem& item) -> std::optional<QImage> {
     const auto* photo = dynamic_cast<const IMMessagePhotoItem*>(&item);
     if (!photo) return std::nullopt;
     return photo->image();
   });
-  imforward::Services forward = IMViewForward::services();
-  forward.isPhotoWithoutImage = [](const IMMessageItem& item) {
-    const auto* photo = dynamic_cast<const IMMessagePhotoItem*>(&item);
-    return photo && !photo->hasPicture();
-  };
-  IMViewForward::setServices(std::move(forward));
 }
 
 }  // namespace

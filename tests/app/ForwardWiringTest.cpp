@@ -15,7 +15,6 @@
 #include "ui/forwardfail/ForwardFailListViewController.h"
 #include "ui/groupmanage/rows/GroupTableCellView.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewForward.h"
 #include "ui/im/IMViewMessageMenu.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -26,7 +25,6 @@ class ForwardWiringTest : public ::testing::Test {
   void SetUp() override { app::installForwardServices(); }
   void TearDown() override {
     IMViewMessageMenu::setServices({});
-    IMViewForward::setServices({});
     BaseMessageForward::setServices({});
     BaseMessageViewController::setForwardModelFactory({});
   }
@@ -49,11 +47,11 @@ TEST_F(ForwardWiringTest, ViewsGetTheForwardingModelAndTheMenuOpensTheSelectMode
   ASSERT_TRUE(menu.forwardMessage && menu.multiCopyMessage);
   menu.multiCopyMessage(vc, immenu::MenuModel{row, nullptr});
   EXPECT_TRUE(vc.messageSelecting());
-  EXPECT_EQ(vc.messageSelectMode, IMViewForward::kModeCopy);
+  EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectCopy);
   EXPECT_EQ(vc.selectObjects, (QList<std::shared_ptr<MessageProtocol>>{chat}));
   vc.onSelectCancelButton();
   menu.forwardMessage(vc, immenu::MenuModel{row, nullptr});
-  EXPECT_EQ(vc.messageSelectMode, IMViewForward::kModeForward);
+  EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectForward);
   EXPECT_EQ(vc.selectObjects, (QList<std::shared_ptr<MessageProtocol>>{chat}));
 }
 

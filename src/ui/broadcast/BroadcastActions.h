@@ -19,7 +19,6 @@
 #include "ui/chat/ChatCellClicks.h"
 
 class BroadcastIMViewController;
-class ChatMessageSave;
 class IMTableCellView;
 class IMMessageTextItem;
 class QAction;
@@ -102,7 +101,6 @@ class BroadcastActions {
   // while the view lives. The cell shows its progress indicator meanwhile.
   void downloadOriImage(const IMMessageUIModelPtr& row, IMTableCellView* cell,
                         std::function<void(const QString& path)> completion);
-  ChatMessageSave& save();
 
  private:
   IMMessageUIModelPtr rowOf(IMTableCellView* cell, int* index = nullptr) const;
@@ -113,7 +111,6 @@ class BroadcastActions {
 
   BroadcastIMViewController& view_;
   QPointer<QMenu> menu_;
-  std::unique_ptr<ChatMessageSave> save_;
   // Records whose resend has started and not yet shown its new row: a second choice waits.
   QSet<qint64> resending_;
 };

@@ -34,13 +34,6 @@ constexpr qint64 kRecordGone = std::numeric_limits<qint64>::min();
 
 }  // namespace
 
-ChatMessageSave& BroadcastActions::save() {
-  if (!save_)
-    save_ = std::make_unique<ChatMessageSave>(
-        view_, [](qint64 chatId) -> std::shared_ptr<MessageProtocol> { return BroadcastChat::read(chatId); });
-  return *save_;
-}
-
 // ---- Delete for me ----
 
 void BroadcastActions::deleteMessage(const IMMessageUIModelPtr& row) {
@@ -135,7 +128,7 @@ void BroadcastActions::openFolderByRow(int index) {
   if (index < 0 || index >= view_.messages.size()) return;
   const IMMessageUIModelPtr& row = view_.messages.at(index);
   if (row->msgType != MessageProtocol::kTypeFile || row->saveAsFileURL().isEmpty()) return;
-  save().openFolderByObject(row);
+  view_.save().openFolderByObject(row);
 }
 
 void BroadcastActions::saveAsFileByRow(int index, IMTableCellView* cell) {
@@ -149,18 +142,18 @@ void BroadcastActions::saveAsFile(const IMMessageUIModelPtr& row, IMTableCellVie
     case MessageProtocol::kTypeFile:
     case MessageProtocol::kTypeVideo:
       // The file's own name (a missing file downloaded first), or the video's stored copy.
-      save().saveAsFileByObject(row);
+      view_.save().saveAsFileByObject(row);
       return;
     case MessageProtocol::kTypeImage:
     case foundation::kTypeAnnouncementPhoto: {
       const QString local = row->fileURL().isLocalFile() ? row->fileURL().toLocalFile() : QString();
       if (!local.isEmpty() && DNMRMediaFileManager::checkFileExistByPath(local)) {
-        save().savePhoto(local);
+        view_.save().savePhoto(local);
         return;
       }
       QPointer<BroadcastIMViewController> weakView(&view_);
       downloadOriImage(row, cell, [weakView](const QString& path) {
-        if (weakView && !path.isEmpty()) weakView->actions().save().savePhoto(path);
+        if (weakView && !path.isEmpty()) weakView->save().savePhoto(path);
       });
       return;
     }

@@ -54,6 +54,9 @@ class BroadcastSource : public ConversationSource {
   void tableConfigured() override;
   bool kindWindowClosed(CustomTittleWindowController* window) override;
 
+  // ---- Forward and save ----
+  std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() override;
+
  private:
   BroadcastIMViewController& view_;
 };

@@ -617,6 +617,9 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void showContactChooseViewControllerAndCallback(BaseMessageForward::ChosenContacts callback);
   void showForwardChooseViewControllerWithSBContact(bool sb, bool option, BaseMessageForward::ChosenTargets callback);
   void onForwardButton(const QList<choose::Entry>& targets, bool source, const QList<forwarding::Message>& messages);
+  void forwardMessageByObject(const struct ChatMessageSubject& subject);  // (BaseMessageForwardMode.h)
+  void multiCopyMessageByObject(const ChatMessageSubject& subject);
+  class ChatMessageSave& save();  // the message's file or picture saved or copied, made on first use
   friend class BaseMessageForward;
 
  private:
@@ -624,6 +627,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
                                     const std::shared_ptr<GroupInfo>& group, bool groupView);
   std::shared_ptr<BaseMessageLinks> messageLinks_;
   std::unique_ptr<BaseMessageForward> baseForward_;
+  std::shared_ptr<ChatMessageSave> save_;
 
   void layoutSelectConfirmView();
   // The open confirmation window closes and is forgotten.

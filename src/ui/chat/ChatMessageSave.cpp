@@ -30,6 +30,7 @@
 #include "ui/cells/FileNameMarks.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatMessageSubject.h"
 
 namespace chatsave {
 
@@ -269,6 +270,14 @@ ChatMessageSave::ChatMessageSave(BaseMessageViewController& view, chatsave::Reco
 
 ChatMessageSave::~ChatMessageSave() = default;
 
+ChatMessageSave& BaseMessageViewController::save() {
+  if (!save_) {
+    ConversationSource* kind = source();
+    save_ = std::make_shared<ChatMessageSave>(*this, kind ? kind->savedRecordReader() : chatsave::RecordReader());
+  }
+  return *save_;
+}
+
 // ---- saving ----
 
 void ChatMessageSave::offerPanel(const chatsave::ProposedName& proposed, const QString& source,
@@ -331,6 +340,13 @@ void ChatMessageSave::saveAsFileByObject(const std::shared_ptr<AlbumMedia>& phot
     return;
   }
   savePhotoOnceDownloaded(QPointer<BaseMessageViewController>(&view_), this, photo);
+}
+
+void ChatMessageSave::saveAsFileByObject(const ChatMessageSubject& subject) {
+  if (subject.row)
+    saveAsFileByObject(subject.row);
+  else if (subject.photo)
+    saveAsFileByObject(subject.photo);
 }
 
 void ChatMessageSave::savePhoto(const QString& localPath) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a chat view does with one message's file or picture: saving the file, photo,
 // video or voice recording to a place the user picks, revealing a saved file in the file manager,
-// copying a picture or a caption to the clipboard. The view owns one. GUI thread only; files are
+// copying a picture or a caption to the clipboard. The chat base owns one (save()), reading
+// records again with its source's reader. GUI thread only; files are
 // copied and records written off it, and results come back holding the view weakly.
 //
 // A save never harms what is at the chosen place unless it succeeds: the copy goes to a temporary
@@ -18,6 +19,7 @@ class IMMessageUIModel;
 class BaseMessageViewController;
 class MessageProtocol;
 class QWidget;
+struct ChatMessageSubject;
 
 namespace chatsave {
 
@@ -89,6 +91,8 @@ class ChatMessageSave {
   // Other kinds: nothing.
   void saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& model);
   void saveAsFileByObject(const std::shared_ptr<AlbumMedia>& photo);
+  // The row when there is one, else the album photo.
+  void saveAsFileByObject(const ChatMessageSubject& subject);
   // The panel for a stored photo file: proposed by the first 8 characters of its name, as "jpg".
   void savePhoto(const QString& localPath);
   // A file row whose saved copy still exists: that file selected in the file manager.
@@ -97,6 +101,7 @@ class ChatMessageSave {
   // once downloaded when it is not stored yet.
   void copyPictureByObject(const std::shared_ptr<IMMessageUIModel>& model);
   void copyPictureByObject(const std::shared_ptr<AlbumMedia>& photo);
+  void copyPictureByObject(const ChatMessageSubject& subject);
   void copyPictureByObject(const std::shared_ptr<Chat>& chat);
   // The caption ("msg" of the payload) to the clipboard; nothing without one.
   void copyCaptionByObject(const std::shared_ptr<IMMessageUIModel>& model);

@@ -14,6 +14,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatMessageSubject.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ void ChatMessageSave::copyPictureByObject(const std::shared_ptr<IMMessageUIModel
 
 void ChatMessageSave::copyPictureByObject(const std::shared_ptr<AlbumMedia>& photo) {
   copyPicture(photo);
+}
+
+void ChatMessageSave::copyPictureByObject(const ChatMessageSubject& subject) {
+  if (subject.row)
+    copyPictureByObject(subject.row);
+  else if (subject.photo)
+    copyPictureByObject(subject.photo);
 }
 
 void ChatMessageSave::copyPictureByObject(const std::shared_ptr<Chat>& chat) {

@@ -295,6 +295,20 @@ class ConversationSource {
   };
   virtual std::optional<FileSends> frameFileSends() { return std::nullopt; }
 
+  // ---- Forward and save ----
+  // Forwarding or copying opens select mode: the kind's bars over the input close (the quote or
+  // edit bar, a group's mention list) and the input area and the tool bar hide.
+  virtual void forwardModeOpening() {}
+  // Select mode ends: the rows reload (the ticks emptied first when asked) and the input comes
+  // back unless something stands in for it (a blocked peer's unblock button, a suspended group's
+  // notice, the join bar).
+  virtual void forwardModeEnded(bool /*emptySelection*/) {}
+  // The sender's name on a copied message's line; empty for a sender the kind does not name.
+  virtual QString copiedSenderName(const QString& /*sender*/) { return {}; }
+  // Reads a message of the kind afresh by its local id, on any thread (a save records its place
+  // on the message read then); empty: the shown record is used.
+  virtual std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() { return {}; }
+
  protected:
   // A source without a view answers the table, the date tip and the menu's owner itself.
   explicit ConversationSource(BaseMessageViewController* view = nullptr) : chatView_(view) {}

@@ -13,6 +13,7 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatFileLabel.h"
+#include "ui/chat/ChatMessageSave.h"
 #include "ui/chat/ChatRowClicks.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupCellEvents.h"
@@ -65,9 +66,9 @@ void GroupCellEvents::cancelTransfer(const IMMessageUIModelPtr& row) {
 
 void GroupCellEvents::openOrSaveFile(const IMMessageUIModelPtr& row) {
   if (!row->saveAsFileURL().isEmpty())
-    vc_.messageOps().openFolderByObject(row);
+    vc_.save().openFolderByObject(row);
   else
-    vc_.messageOps().saveAsFileByObject(ChatMessageSubject{row, nullptr});
+    vc_.save().saveAsFileByObject(row);
 }
 
 // ---- The label under a file ----

@@ -10,6 +10,7 @@
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
+#include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupIMViewController.h"
@@ -45,13 +46,15 @@ ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry e
     case Entry::Edit:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().editMessageByObject(row); });
     case Entry::Forward:
-      return [&vc](const Subject& subject) { vc.messageOps().forwardMessageByObject(subject); };
+      return [&vc](const Subject& subject) { vc.forwardMessageByObject(subject); };
     case Entry::CopyPicture:
-      return [&vc](const Subject& subject) { vc.messageOps().copyPictureByObject(subject); };
+      return [&vc](const Subject& subject) { vc.save().copyPictureByObject(subject); };
     case Entry::CopyCaption:
-      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().copyCaptionByObject(row); });
+      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.save().copyCaptionByObject(row); });
     case Entry::MultiCopy:
-      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().multiCopyMessageByObject(row); });
+      return onRow([&vc](const IMMessageUIModelPtr& row) {
+        vc.multiCopyMessageByObject(ChatMessageSubject{row, nullptr});
+      });
     case Entry::Pin:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.pins().pinMessageByObject(row); });
     case Entry::Reminder:
@@ -69,7 +72,7 @@ ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry e
     case Entry::SaveSticker:
       return hook(&grouplater::Later::onSaveCustomStickerMenu, "onSaveCustomStickerMenu");
     case Entry::Download:
-      return [&vc](const Subject& subject) { vc.messageOps().saveAsFileByObject(subject); };
+      return [&vc](const Subject& subject) { vc.save().saveAsFileByObject(subject); };
     case Entry::Resend:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().resendMessageByObject(row); });
     case Entry::ReadInfo:

@@ -21,7 +21,6 @@
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatMessageDelete.h"
-#include "ui/chat/ChatMessageSave.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/group/GroupIMViewController.h"

@@ -1,11 +1,9 @@
 #pragma once
 // What the group chat view does with messages the user picked: resend, delete for the user or
-// for everyone, save a file, reveal a saved file, edit (also the last message), quote, copy a
-// picture or a caption, forward, and copy several texts as one transcript. Owned by the view; GUI
-// thread only: records are read and written, files copied and jobs stored off it, and what comes
-// back holds the view weakly.
+// for everyone, edit (also the last message) and quote; forwarding, multi-copy and saving are the
+// chat base's. Owned by the view; GUI thread only: records are read and written and jobs stored
+// off it, and what comes back holds the view weakly.
 #include <QList>
-#include <QString>
 #include <functional>
 #include <memory>
 
@@ -13,8 +11,6 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatMessageSubject.h"
 
-class Chat;
-class ChatMessageSave;
 class GroupChat;
 class GroupIMViewController;
 class MessageProtocol;
@@ -22,7 +18,6 @@ class MessageProtocol;
 class GroupMessageOps {
  public:
   using Records = QList<std::shared_ptr<MessageProtocol>>;
-  static constexpr int kRetentionDays = 30;
 
   explicit GroupMessageOps(GroupIMViewController& view);
   ~GroupMessageOps();
@@ -50,28 +45,6 @@ class GroupMessageOps {
   // The quote bar on the row's record or on the album photo; editing ends, schedule mode goes off.
   void quoteMessageByObject(const ChatMessageSubject& subject);
 
-  // ---- Files and the clipboard (GroupMessageOpsSave.cpp) ----
-  // Files and voice notes (their own name proposed, the extension kept), videos, photos and
-  // album photos saved where the user picks; a copy replaces the target atomically and a failure
-  // is told. A file not stored here is downloaded first (an expired one is told).
-  void saveAsFileByObject(const ChatMessageSubject& subject);
-  void openFolderByObject(const IMMessageUIModelPtr& model);
-  void copyPictureByObject(const ChatMessageSubject& subject);
-  void copyPictureByObject(const std::shared_ptr<Chat>& chat);
-  void copyCaptionByObject(const IMMessageUIModelPtr& model);
-  ChatMessageSave& save();
-
-  // ---- Forward and multi-copy (GroupMessageOpsForward.cpp) ----
-  // Selection mode 0 with the message ticked, unless its files are past the retention period (or
-  // a photo row's picture is not loaded): then the toast, and nothing ticked.
-  void forwardMessageByObject(const ChatMessageSubject& subject);
-  // Selection mode 2 with the row ticked; confirming copies the ticked texts as a transcript.
-  void multiCopyMessageByObject(const IMMessageUIModelPtr& model);
-  // The transcript of the ticked objects (see chattranscript::copiedText), names from the group.
-  QString copiedText(const Records& objects) const;
-  // A sender's name in the group: its edited name, else its name; empty for a non-member.
-  QString senderName(const QString& sender) const;
-
   // Tests: what sends a record again (unset: GroupIMManager::userResendChat). Any thread.
   using Resender = std::function<void(const std::shared_ptr<GroupChat>& fresh)>;
   static void setResenderForTesting(Resender resender);
@@ -82,11 +55,7 @@ class GroupMessageOps {
   static void setDeleteForAllSenderForTesting(DeleteForAllSender sender);
 
  private:
-  bool canTickForForward(const ChatMessageSubject& subject) const;
-  void onForwardConfirm();
-  void onCopyConfirm();
   void startEditing(const IMMessageUIModelPtr& model);
 
   GroupIMViewController& vc_;
-  std::unique_ptr<ChatMessageSave> save_;
 };

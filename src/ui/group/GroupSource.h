@@ -110,6 +110,13 @@ class GroupSource : public ConversationSource {
   void windowActivated() override;
   std::optional<FileSends> frameFileSends() override;
 
+  // ---- Forward and save ----
+  void forwardModeOpening() override;
+  void forwardModeEnded(bool emptySelection) override;
+  // A member under their edited name, else their name; a sender who left has none.
+  QString copiedSenderName(const QString& sender) override;
+  std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() override;
+
  protected:
   GroupIMViewController& view_;
 };
@@ -130,4 +137,6 @@ class AnonymousGroupSource : public GroupSource {
   // ---- Compose bar ----
 
   // ---- Frame: header, layout, reading, files and windows ----
+
+  // ---- Forward and save ----
 };

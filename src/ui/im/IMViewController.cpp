@@ -8,7 +8,6 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
-#include "ui/chat/ChatMessageSave.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewFiles.h"
@@ -44,11 +43,4 @@ IMViewController::~IMViewController() {
 
 std::shared_ptr<Contact> IMViewController::peerContact() const {
   return roomInfo ? roomInfo->ownContact : nullptr;
-}
-
-ChatMessageSave& IMViewController::save() {
-  if (!save_)
-    save_ = std::make_unique<ChatMessageSave>(
-        *this, [](qint64 chatId) -> std::shared_ptr<MessageProtocol> { return Chat::read(chatId); });
-  return *save_;
 }

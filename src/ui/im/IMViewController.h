@@ -10,9 +10,9 @@
 // Live* (the engine's updates), Scroll* (the jump's highlight, the go-down button's place), Read*
 // (read marking, the tick, countdowns), Keys (Esc), Input*, Draft (the sync topic), Send*,
 // HeadActions* (header and settings menu); the message actions are objects of their own
-// (IMView<Action>*: MessageMenu, Delete, QuoteEdit, Save, CellClicks, Pins, Reactions, Files).
-// The rest (frame, table, rows, pages, scrolling, hot keys, drafts, menus) is the shared chat view
-// core in ui/chat, with the room's answers in OneToOneSource*.cpp.
+// (IMView<Action>*: MessageMenu, Delete, QuoteEdit, CellClicks, Pins, Reactions, Files).
+// The rest (frame, table, rows, pages, scrolling, hot keys, drafts, menus, forwarding, multi-copy,
+// saving) is the shared chat view core in ui/chat, with the room's answers in OneToOneSource*.cpp.
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -53,7 +53,6 @@ class CursorButton;
 class CustomTittleWindowController;
 class IMAddContactView;
 class IMViewReactions;
-class IMViewForward;
 class QAction;
 class QMenu;
 class IMDateTipView;
@@ -61,7 +60,6 @@ class IMViewMessageMenu;
 class IMViewCellClicks;
 class IMViewPins;
 class IMViewQuoteEdit;
-class ChatMessageSave;
 
 class IMViewController : public BaseMessageViewController,
                          public chatview::LaterHooks<imlater::Later>,
@@ -409,7 +407,6 @@ class IMViewController : public BaseMessageViewController,
   // ---- Message actions: each an object of its own that the view owns ----
   IMViewMessageMenu& messageMenu();
   IMViewQuoteEdit& quoteEdit();
-  ChatMessageSave& save();
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
@@ -432,7 +429,6 @@ class IMViewController : public BaseMessageViewController,
   friend class IMViewReactions;
   std::unique_ptr<IMViewMessageMenu> messageMenu_;
   std::unique_ptr<IMViewQuoteEdit> quoteEdit_;
-  std::unique_ptr<ChatMessageSave> save_;
   std::unique_ptr<IMViewCellClicks> cellClicks_;
   std::unique_ptr<IMViewPins> pins_;
   std::unique_ptr<IMViewReactions> reactions_;
@@ -442,7 +438,6 @@ class IMViewController : public BaseMessageViewController,
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----
   using Step = imlater::Step;
   using Handler = imlater::Handler;
-  IMViewForward& forward();              // forwarding, links and message info
   class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
   // A bot button in a text row (the other text-item reports are the chat base's).
   using BaseMessageViewController::messageTextItem;
@@ -460,5 +455,4 @@ class IMViewController : public BaseMessageViewController,
   bool configed_ = false;
   // Observers removed on release.
   QList<Token> loadTokens_;
-  std::shared_ptr<IMViewForward> forward_;
 };

@@ -112,6 +112,13 @@ class OneToOneSource : public ConversationSource {
   // A blocked peer is asked to be unblocked first.
   std::optional<FileSends> frameFileSends() override;
 
+  // ---- Forward and save ----
+  void forwardModeOpening() override;
+  void forwardModeEnded(bool emptySelection) override;
+  // The peer under the name the user gave it, the user under their display name.
+  QString copiedSenderName(const QString& sender) override;
+  std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() override;
+
  private:
   IMViewController& view_;
 };

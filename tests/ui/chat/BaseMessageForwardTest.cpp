@@ -15,8 +15,12 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
+#include "platform/NetworkClock.h"
+#include "ui/cells/IMMessagePhotoItem.h"
 #include "ui/chat/BaseMessageForward.h"
+#include "ui/chat/BaseMessageForwardMode.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatMessageSubject.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -263,6 +267,60 @@ TEST_F(BaseMessageForwardTest, OnlyImageVoiceVideoAndFileCarryFiles) {
     const bool expected = type == 2 || type == 3 || type == 6 || type == 8;
     EXPECT_EQ(BaseMessageForward::isMessageTypeWithFile(type), expected) << type;
   }
+}
+
+// What forward mode ticks, the same rule for one-to-one and group records: media files within
+// 30 calendar days, any other kind at any age, a photo row only once its picture is loaded.
+TEST_F(BaseMessageForwardTest, ForwardTicksMediaWithinTheRetentionPeriodAndLoadedPhotosOnly) {
+  const double now = platform::NetworkClock::sharedNetworkClock().now();
+  const auto rowOf = [](const std::shared_ptr<MessageProtocol>& message, std::shared_ptr<IMMessageItem> item) {
+    auto row = std::make_shared<IMMessageUIModel>(message->sender, QString(), message->time.value_or(0));
+    row->tag = message;
+    row->msgType = message->messageType.value_or(-1);
+    row->item = std::move(item);
+    return row;
+  };
+  const auto photoItem = [](bool loaded) {
+    auto item = std::make_shared<IMMessagePhotoItem>();
+    if (loaded) item->setImage(QImage(2, 2, QImage::Format_RGB32));
+    return item;
+  };
+  struct Case {
+    const char* name;
+    int type;
+    double age;
+    std::optional<bool> pictureLoaded;  // a photo row's bubble; none: no bubble
+    bool ticked;
+  };
+  const Case cases[] = {
+      {"file 31 days old", 8, 31 * 86400.0, std::nullopt, false},
+      {"file 30 days old", 8, 30 * 86400.0, std::nullopt, true},
+      {"voice 31 days old", 3, 31 * 86400.0, std::nullopt, false},
+      {"video 31 days old", 6, 31 * 86400.0, std::nullopt, false},
+      {"text a year old", 0, 365 * 86400.0, std::nullopt, true},
+      {"photo loaded", 2, 60, true, true},
+      {"photo not loaded", 2, 60, false, false},
+      {"photo loaded but 31 days old", 2, 31 * 86400.0, true, false},
+  };
+  for (const bool group : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(group ? "group: " : "one-to-one: ") + c.name);
+      const auto message = record(group, c.type, QStringLiteral("{}"));
+      message->time = now - c.age;
+      const auto item = c.pictureLoaded ? photoItem(*c.pictureLoaded) : nullptr;
+      EXPECT_EQ(chatforward::mayForward(ChatMessageSubject{rowOf(message, item), nullptr}), c.ticked);
+    }
+    SCOPED_TRACE(group ? "group" : "one-to-one");
+    auto albumPhoto = photo(QStringLiteral("{}"), group);
+    albumPhoto->time = now - 31 * 86400.0;
+    EXPECT_FALSE(chatforward::mayForward(ChatMessageSubject{nullptr, albumPhoto}));
+    albumPhoto->time = now - 86400.0;
+    EXPECT_TRUE(chatforward::mayForward(ChatMessageSubject{nullptr, albumPhoto}));
+  }
+  // A row without a record (a tip) and no subject at all.
+  EXPECT_FALSE(chatforward::mayForward(
+      ChatMessageSubject{std::make_shared<IMMessageUIModel>(QStringLiteral("sam"), QString(), now), nullptr}));
+  EXPECT_FALSE(chatforward::mayForward(ChatMessageSubject{}));
 }
 
 TEST_F(BaseMessageForwardTest, ResendCallsByKindWithTheSourceTheOptionAllows) {

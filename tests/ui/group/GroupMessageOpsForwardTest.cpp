@@ -44,7 +44,7 @@ TEST_F(GroupMessageOpsForwardTest, AFileOlderThanTheRetentionPeriodIsNotTickedAn
   const GroupChatPtr recent = stored({.kind = 8, .age = 86400.0, .text = file});
   makeView();
   showView();
-  view->messageOps().forwardMessageByObject(subject(rowOf(old)));
+  view->forwardMessageByObject(subject(rowOf(old)));
   EXPECT_TRUE(view->messageSelecting());
   EXPECT_EQ(view->messageSelectMode, BaseMessageViewController::kSelectForward);
   EXPECT_TRUE(view->selectObjects.isEmpty());
@@ -55,7 +55,7 @@ TEST_F(GroupMessageOpsForwardTest, AFileOlderThanTheRetentionPeriodIsNotTickedAn
   view->onSelectCancelButton();
   EXPECT_FALSE(view->textContentView->isHidden());
 
-  view->messageOps().forwardMessageByObject(subject(rowOf(recent)));
+  view->forwardMessageByObject(subject(rowOf(recent)));
   ASSERT_EQ(view->selectObjects.size(), 1);
   EXPECT_EQ(view->selectObjects.first()->chatId(), recent->chatId());
   EXPECT_EQ(view->selectConfirmButton->title(),
@@ -70,7 +70,7 @@ TEST_F(GroupMessageOpsForwardTest, MultiCopyPutsATranscriptInTimeOrderWithDayLin
   const GroupChatPtr gone = textAt(QStringLiteral("carol"), QDateTime(QDate(2025, 1, 1), QTime(0, 7)), "bye");
   makeView();
   showView();
-  view->messageOps().multiCopyMessageByObject(rowOf(newYear));
+  view->multiCopyMessageByObject(subject(rowOf(newYear)));
   EXPECT_EQ(view->messageSelectMode, BaseMessageViewController::kSelectCopy);
   ASSERT_EQ(view->selectObjects.size(), 1);
   EXPECT_EQ(view->selectConfirmButton->title(),

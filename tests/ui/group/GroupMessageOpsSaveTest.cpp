@@ -99,7 +99,7 @@ TEST_F(GroupMessageOpsSaveTest, AFileReplacesTheTargetKeepsItsExtensionAndIsReco
   writeFile(place(QStringLiteral("mine.pdf")), "an older file");
   // Typed with another extension: the file's own is put back.
   choice = place(QStringLiteral("mine"));
-  view->messageOps().saveAsFileByObject(subject(rowOf(chat)));
+  view->save().saveAsFileByObject(subject(rowOf(chat)));
   EXPECT_EQ(proposals, QStringList{QStringLiteral("report.pdf")});
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedPayload(chat).contains("ori_path"); }));
   EXPECT_EQ(readAll(place(QStringLiteral("mine.pdf"))), QByteArray("the report's bytes"));
@@ -108,7 +108,7 @@ TEST_F(GroupMessageOpsSaveTest, AFileReplacesTheTargetKeepsItsExtensionAndIsReco
       << "no temporary file left behind";
   // The row is announced as changed and can reveal the saved copy.
   ASSERT_TRUE(testsupport::spinUntil([&] { return rowOf(chat) && !rowOf(chat)->saveAsFileURL().isEmpty(); }));
-  view->messageOps().openFolderByObject(rowOf(chat));
+  view->save().openFolderByObject(rowOf(chat));
   EXPECT_EQ(revealed, QList<QUrl>{QUrl::fromLocalFile(place(QStringLiteral("mine.pdf")))});
 }
 
@@ -118,7 +118,7 @@ TEST_F(GroupMessageOpsSaveTest, AFailedCopyIsToldAndTheTargetAndRecordedPathStay
   show();
   writeFile(place(QStringLiteral("notes.txt")), "keep me");
   choice = place(QStringLiteral("notes"));
-  view->messageOps().saveAsFileByObject(subject(rowOf(chat)));
+  view->save().saveAsFileByObject(subject(rowOf(chat)));
   ASSERT_EQ(fileDownloads.size(), 1) << "not stored here: downloaded first";
   // The download hands a file that cannot be read.
   fileSucceeded(place(QStringLiteral("no-such-download")));
@@ -136,7 +136,7 @@ TEST_F(GroupMessageOpsSaveTest, TheCopyRunsOffTheGuiThread) {
   // The downloaded file is a pipe: reading it waits until the test writes into it.
   const QString pipe = place(QStringLiteral("incoming"));
   ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-  view->messageOps().saveAsFileByObject(subject(rowOf(chat)));
+  view->save().saveAsFileByObject(subject(rowOf(chat)));
   ASSERT_TRUE(fileSucceeded);
   std::atomic<bool> returned{false};
   // Writes once the call has returned, or after 3 s at the latest (a copy on the GUI thread
@@ -161,7 +161,7 @@ TEST_F(GroupMessageOpsSaveTest, ACancelledPanelAFailedDownloadAndAFileWithoutKey
   const GroupChatPtr keyless = addKind(8, {{"file_name", "c.txt"}, {"file_key", ""}});
   show();
   // No choice: the panel is cancelled.
-  view->messageOps().saveAsFileByObject(subject(rowOf(cancelled)));
+  view->save().saveAsFileByObject(subject(rowOf(cancelled)));
   EXPECT_TRUE(fileDownloads.isEmpty());
 
   QList<QVariantMap> alerts;
@@ -169,14 +169,14 @@ TEST_F(GroupMessageOpsSaveTest, ACancelledPanelAFailedDownloadAndAFileWithoutKey
       foundation::kPopupNormalAlertNotification, {}, nullptr,
       [&](const platform::Notification& n) { alerts << n.userInfo; });
   choice = place(QStringLiteral("b"));
-  view->messageOps().saveAsFileByObject(subject(rowOf(failing)));
+  view->save().saveAsFileByObject(subject(rowOf(failing)));
   ASSERT_EQ(fileDownloads.size(), 1);
   fileFailed();
   ASSERT_TRUE(testsupport::spinUntil([&] { return alerts.size() == 1; }));
   EXPECT_TRUE(alerts.first().value("msg").toString().startsWith(
       foundation::localized(QStringLiteral("msg_file_expired_title"))));
 
-  view->messageOps().saveAsFileByObject(subject(rowOf(keyless)));
+  view->save().saveAsFileByObject(subject(rowOf(keyless)));
   EXPECT_EQ(fileDownloads.size(), 1) << "no key: nothing to download";
   platform::NotificationCenter::defaultCenter().removeObserver(token);
   EXPECT_TRUE(QDir(places.path()).entryList(QDir::Files).isEmpty());
@@ -188,8 +188,8 @@ TEST_F(GroupMessageOpsSaveTest, VoiceVideoAndPhotoProposals) {
   const GroupChatPtr video = addKind(6, {{"video_path", "abcdefghijkl.mp4"}, {"thumb_path", "abcdefghijkl.jpg"}});
   show();
   choice = place(QStringLiteral("saved"));
-  view->messageOps().saveAsFileByObject(subject(rowOf(voice)));
-  view->messageOps().saveAsFileByObject(subject(rowOf(video)));
+  view->save().saveAsFileByObject(subject(rowOf(voice)));
+  view->save().saveAsFileByObject(subject(rowOf(video)));
   EXPECT_EQ(proposals, (QStringList{QStringLiteral("voice-0001.m4a"), QStringLiteral("abcdefgh.mp4")}));
   ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(place(QStringLiteral("saved.m4a"))); }));
   testsupport::drain();
@@ -202,7 +202,7 @@ TEST_F(GroupMessageOpsSaveTest, VoiceVideoAndPhotoProposals) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return rowOf(announcement) != nullptr; }));
   proposals.clear();
   choice = place(QStringLiteral("notice"));
-  view->messageOps().saveAsFileByObject(subject(rowOf(announcement)));
+  view->save().saveAsFileByObject(subject(rowOf(announcement)));
   EXPECT_EQ(proposals, QStringList{QStringLiteral("announce.jpg")});
   EXPECT_TRUE(testsupport::spinUntil([&] { return readAll(place(QStringLiteral("notice.jpg"))) == "announced"; }));
 
@@ -211,7 +211,7 @@ TEST_F(GroupMessageOpsSaveTest, VoiceVideoAndPhotoProposals) {
   photo->messageType = 2;
   photo->setText(payload({{"image_path", ""}}));
   proposals.clear();
-  view->messageOps().saveAsFileByObject(ChatMessageSubject{nullptr, photo});
+  view->save().saveAsFileByObject(ChatMessageSubject{nullptr, photo});
   ASSERT_TRUE(photoDone);
   writeFile(place(QStringLiteral("downloaded-photo.jpg")), "jpeg");
   photoDone(place(QStringLiteral("downloaded-photo.jpg")));

@@ -8,11 +8,14 @@
 #include <ctime>
 
 #include "MessageMenuTestSupport.h"
+#include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
+#include "ui/cells/IMMessagePhotoItem.h"
+#include "ui/chat/BaseMessageForwardMode.h"
+#include "ui/forward/ChooseContactViewController.h"
+#include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/ToastTipView.h"
-#include "ui/im/IMViewCellClicks.h"
-#include "ui/im/IMViewForward.h"
 
 namespace {
 
@@ -32,13 +35,9 @@ class ForwardCopyTest : public MessageMenuTest {
     previousTz_ = qgetenv("TZ");
     qputenv("TZ", "UTC");
     tzset();
-    imcellclicks::Services clicks;
-    clicks.showUnableToForwardToast = [this](IMViewController&) { ++refusals; };
-    IMViewCellClicks::setServices(clicks);
   }
   void TearDown() override {
-    IMViewForward::setServices({});
-    IMViewCellClicks::setServices({});
+    BaseMessageForward::setServices({});
     qputenv("TZ", previousTz_);
     tzset();
     MessageMenuTest::TearDown();
@@ -56,44 +55,51 @@ class ForwardCopyTest : public MessageMenuTest {
       if (toast->isVisible() && toast->notifyLabel()) return toast->notifyLabel()->text();
     return QString();
   }
-
-  int refusals = 0;
+  static void hideToasts(IMViewController& vc) {
+    for (ToastTipView* toast : vc.findChildren<ToastTipView*>()) toast->hide();
+  }
+  static QString refusedText() {
+    return foundation::localized(QStringLiteral("The retention period has expired, and forwarding is not possible."));
+  }
+  // An image row whose bubble has its picture loaded or not.
+  IMMessageUIModelPtr photoRow(IMViewController& vc, qint64 id, bool loaded) {
+    IMMessageUIModelPtr row = rowOf(vc, message(id, 2, false, 60, 2, json({{"image_path", "p.jpg"}})));
+    auto item = std::make_shared<IMMessagePhotoItem>();
+    if (loaded) item->setImage(QImage(4, 4, QImage::Format_RGB32));
+    row->item = item;
+    return row;
+  }
 
  private:
   QByteArray previousTz_;
 };
 
 // Forward start: files past 30 calendar days and photos without their image are refused with the
-// toast (select mode still opens); texts of any age and files within 30 days are ticked.
+// toast (select mode still opens); texts of any age, files within 30 days and loaded photos are
+// ticked.
 TEST_F(ForwardCopyTest, ForwardTicksOnlyWhatMayBeForwarded) {
   IMViewController& vc = shownView();
-  bool photoMissing = false;
-  imforward::Services services;
-  services.isPhotoWithoutImage = [&](const IMMessageItem&) { return photoMissing; };
-  IMViewForward::setServices(services);
-
   struct Case {
     const char* name;
-    ChatPtr chat;
-    bool imageMissing;
+    IMMessageUIModelPtr row;
     bool ticked;
   };
   const Case cases[] = {
-      {"file 31 days old", message(1, 8, false, 31 * 86400.0, 2, json({{"file_key", "f"}})), false, false},
-      {"file 30 days old", message(2, 8, false, 30 * 86400.0, 2, json({{"file_key", "f"}})), false, true},
-      {"text a year old", message(3, 0, true, 365 * 86400.0), false, true},
-      {"row whose photo is not loaded", message(4, 0, false, 60), true, false},
+      {"file 31 days old", rowOf(vc, message(1, 8, false, 31 * 86400.0, 2, json({{"file_key", "f"}}))), false},
+      {"file 30 days old", rowOf(vc, message(2, 8, false, 30 * 86400.0, 2, json({{"file_key", "f"}}))), true},
+      {"text a year old", rowOf(vc, message(3, 0, true, 365 * 86400.0)), true},
+      {"row whose photo is not loaded", photoRow(vc, 4, false), false},
+      {"row whose photo is loaded", photoRow(vc, 5, true), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    refusals = 0;
-    photoMissing = c.imageMissing;
-    vc.forward().forwardMessageByObject(modelOf(rowOf(vc, c.chat)));
+    hideToasts(vc);
+    vc.forwardMessageByObject(modelOf(c.row));
     EXPECT_TRUE(vc.messageSelecting());
-    EXPECT_EQ(vc.messageSelectMode, IMViewForward::kModeForward);
+    EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectForward);
     EXPECT_TRUE(inputHidden(vc));
     EXPECT_EQ(vc.selectObjects.size(), c.ticked ? 1 : 0);
-    EXPECT_EQ(refusals, c.ticked ? 0 : 1);
+    EXPECT_EQ(toastText(vc), c.ticked ? QString() : refusedText());
     vc.onSelectCancelButton();
     EXPECT_FALSE(inputHidden(vc)) << "cancel gives the input back";
   }
@@ -101,10 +107,10 @@ TEST_F(ForwardCopyTest, ForwardTicksOnlyWhatMayBeForwarded) {
   auto photo = std::make_shared<AlbumMedia>();
   photo->messageType = 2;
   photo->time = now() - 31 * 86400.0;
-  vc.forward().forwardMessageByObject(immenu::MenuModel{nullptr, photo});
+  vc.forwardMessageByObject(immenu::MenuModel{nullptr, photo});
   EXPECT_TRUE(vc.selectObjects.isEmpty());
   photo->time = now() - 86400.0;
-  vc.forward().forwardMessageByObject(immenu::MenuModel{nullptr, photo});
+  vc.forwardMessageByObject(immenu::MenuModel{nullptr, photo});
   ASSERT_EQ(vc.selectObjects.size(), 1);
   EXPECT_EQ(vc.selectObjects[0], photo);
 }
@@ -113,44 +119,62 @@ TEST_F(ForwardCopyTest, ForwardTicksOnlyWhatMayBeForwarded) {
 // forwarding entry with the ticked records, and the view leaves select mode with its input back.
 TEST_F(ForwardCopyTest, ForwardConfirmHandsTheChoiceAndTheTickedMessagesOn) {
   IMViewController& vc = shownView();
-  QList<std::pair<bool, bool>> chooserCalls;
-  imforward::Services::ChooserDone answer;
-  QList<ForwardModel::Target> handedTargets;
+  QList<choose::Entry> handedTargets;
   std::optional<bool> handedSource;
   QList<std::shared_ptr<MessageProtocol>> handedObjects;
-  imforward::Services services;
-  services.showForwardChooseViewController = [&](IMViewController&, bool sb, bool option,
-                                                 imforward::Services::ChooserDone done) {
-    chooserCalls.append({sb, option});
-    answer = std::move(done);
-  };
-  services.onForwardButton = [&](IMViewController&, const QList<ForwardModel::Target>& targets, bool source,
-                                 const QList<std::shared_ptr<MessageProtocol>>& objects) {
+  forwarding::Services services;
+  services.forwardMessages = [&](BaseMessageViewController& base, const QList<choose::Entry>& targets, bool source,
+                                 const QList<forwarding::Message>& messages) {
+    EXPECT_EQ(&base, &vc);
     handedTargets = targets;
     handedSource = source;
-    handedObjects = objects;
+    for (const forwarding::Message& message : messages)
+      handedObjects.append(std::get<std::shared_ptr<MessageProtocol>>(message));
   };
-  IMViewForward::setServices(services);
+  BaseMessageForward::setServices(services);
 
   const ChatPtr first = message(1, 0, false, 300);
   const ChatPtr second = message(2, 0, true, 200);
-  vc.forward().forwardMessageByObject(modelOf(rowOf(vc, first)));
+  vc.forwardMessageByObject(modelOf(rowOf(vc, first)));
   vc.selectObjects.append(second);
   vc.onSelectConfirmButton();
-  ASSERT_EQ(chooserCalls, (QList<std::pair<bool, bool>>{{true, true}}));
+  ChooseContactViewController* chooser = vc.baseForward().chooseForwardViewController();
+  ASSERT_TRUE(chooser);
+  EXPECT_TRUE(chooser->showSBcontact);
+  EXPECT_TRUE(chooser->showOptionView);
+  ASSERT_TRUE(chooser->onShareKanbanButton);
   EXPECT_TRUE(inputHidden(vc)) << "select mode stays while the chooser is open";
   EXPECT_FALSE(handedSource.has_value());
 
   auto contact = std::make_shared<Contact>();
   contact->accountName = QStringLiteral("zoe");
-  answer({contact}, false);
+  chooser->onShareKanbanButton({choose::Entry(contact)}, false);
   ASSERT_EQ(handedSource, false);
   ASSERT_EQ(handedTargets.size(), 1);
-  EXPECT_EQ(std::get<std::shared_ptr<Contact>>(handedTargets[0]), contact);
+  EXPECT_EQ(choose::contactOf(handedTargets[0]), contact);
   EXPECT_EQ(handedObjects, (QList<std::shared_ptr<MessageProtocol>>{first, second}));
   EXPECT_FALSE(vc.messageSelecting());
   EXPECT_FALSE(inputHidden(vc));
   EXPECT_TRUE(vc.selectObjects.isEmpty());
+}
+
+// A blocked peer's unblock button stands in for the input: neither a copy nor a cancel brings the
+// input back over it.
+TEST_F(ForwardCopyTest, ABlockedPeersInputStaysAwayWhenCopyingEnds) {
+  IMViewController& vc = shownView();
+  vc.peerContact()->isBlock = true;
+  vc.updateHeadView();
+  ASSERT_TRUE(vc.unBlockButton && !vc.unBlockButton->isHidden());
+  ASSERT_TRUE(inputHidden(vc));
+  const ChatPtr text = message(1, 0, false, 60);
+  vc.multiCopyMessageByObject(modelOf(rowOf(vc, text)));
+  vc.onSelectConfirmButton();
+  EXPECT_FALSE(vc.messageSelecting());
+  EXPECT_TRUE(inputHidden(vc)) << "after the copy";
+  vc.multiCopyMessageByObject(modelOf(rowOf(vc, text)));
+  vc.onSelectCancelButton();
+  EXPECT_TRUE(inputHidden(vc)) << "after a cancel";
+  EXPECT_FALSE(vc.unBlockButton->isHidden());
 }
 
 // The copied text: day lines by calendar day (across a year's end), lines in server-time order
@@ -168,13 +192,13 @@ TEST_F(ForwardCopyTest, CopiedTextGroupsLinesUnderTheirDaysInTimeOrder) {
   const ChatPtr evening = at(2, accountName, utc(2025, 12, 30, 18, 30) + 0.7, "good evening");
   const ChatPtr lastMinute = at(3, accountName, utc(2025, 12, 31, 23, 59), "almost 🎉");
   const ChatPtr newYear = at(4, "someone", utc(2026, 1, 1, 0, 1), "שנה טובה");
-  EXPECT_EQ(vc.forward().copiedText({newYear, evening, morning, lastMinute}),
+  EXPECT_EQ(chatforward::copiedText(vc, {newYear, evening, morning, lastMinute}),
             "2025-12-30\n10:00 Petra good morning\n18:30 Me Myself good evening\n2025-12-31\n23:59 Me Myself almost "
             "🎉\n2026-01-01\n00:01  שנה טובה");
-  EXPECT_EQ(vc.forward().copiedText({morning}), "2025-12-30\n10:00 Petra good morning");
-  EXPECT_EQ(vc.forward().copiedText({}), "");
+  EXPECT_EQ(chatforward::copiedText(vc, {morning}), "2025-12-30\n10:00 Petra good morning");
+  EXPECT_EQ(chatforward::copiedText(vc, {}), "");
   vc.roomInfo->ownContact->editDisplayName.clear();
-  EXPECT_EQ(vc.forward().copiedText({morning}), "2025-12-30\n10:00 Peter good morning");
+  EXPECT_EQ(chatforward::copiedText(vc, {morning}), "2025-12-30\n10:00 Peter good morning");
 }
 
 // Multi-copy from the menu: the clicked message ticked, more ticked by the user, confirm puts the
@@ -184,13 +208,13 @@ TEST_F(ForwardCopyTest, MultiCopyWritesTheClipboardAndShowsTheToast) {
   IMViewController& vc = shownView();
   const ChatPtr clicked = record(1, 0, "peer", utc(2025, 5, 2, 9, 15), utc(2025, 5, 2, 9, 15), textPayload("one"));
   const ChatPtr older = record(2, 0, "peer", utc(2025, 5, 1, 8, 0), utc(2025, 5, 1, 8, 0), textPayload("zero"));
-  vc.forward().multiCopyMessageByObject(modelOf(rowOf(vc, clicked)));
-  EXPECT_EQ(vc.messageSelectMode, IMViewForward::kModeCopy);
+  vc.multiCopyMessageByObject(modelOf(rowOf(vc, clicked)));
+  EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectCopy);
   ASSERT_EQ(vc.selectObjects, (QList<std::shared_ptr<MessageProtocol>>{clicked}));
   vc.selectObjects.append(older);
   vc.onSelectConfirmButton();
 
-  const QString peerName = vc.forward().senderName("peer");
+  const QString peerName = vc.source()->copiedSenderName("peer");
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QStringLiteral("2025-05-01\n08:00 %1 zero\n2025-05-02\n09:15 %1 one").arg(peerName));
   EXPECT_FALSE(vc.messageSelecting());
@@ -201,9 +225,10 @@ TEST_F(ForwardCopyTest, MultiCopyWritesTheClipboardAndShowsTheToast) {
 
   // The longest translation of the toast, as the user sees it.
   BundleEx::setLanguage(QStringLiteral("my"));
-  vc.forward().multiCopyMessageByObject(modelOf(rowOf(vc, older)));
+  vc.multiCopyMessageByObject(modelOf(rowOf(vc, older)));
   vc.onSelectConfirmButton();
-  testsupport::spinFor(20);
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return toastText(vc) == foundation::localized(QStringLiteral("Copied to Clipboard")); }));
   testsupport::saveSnapshot(&vc, QStringLiteral("forward-multicopy-toast-my"));
   BundleEx::setLanguage(QStringLiteral("en"));
 }
