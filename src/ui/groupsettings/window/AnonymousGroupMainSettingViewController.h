@@ -55,7 +55,7 @@ class AnonymousGroupMainSettingViewController : public QWidget {
   void tableViewSelectionDidChange(int row);
   void reloadList();
 
-  QSize sizeHint() const override { return {860, 600}; }
+  QSize sizeHint() const override;
 
  protected:
   void showEvent(QShowEvent* event) override;
