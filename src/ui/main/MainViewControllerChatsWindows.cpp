@@ -10,6 +10,7 @@
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/main/SeperatedWindowTipViewController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
+#include "ui/shell/WindowPlace.h"
 
 using chatlist::ChatListRow;
 using chatlist::RowKind;
@@ -100,6 +101,9 @@ void MainViewController::openInNewWindow(const ChatListRow& room, bool checkOpen
   windowController->setContentViewController(controller);
   // The window keeps its place; its own title (not the drawn band's) names the chat.
   windowController->resize(mainwindow::kSeperatedWindowWidth, mainwindow::kSeperatedWindowHeight);
+  // Opened again, the chat's window comes back at the size and place it had.
+  if (const std::optional<qint64> id = chatlist::rowId(room))
+    shell::keepFrame(windowController, QStringLiteral("ChatWindowFrame-%1-%2").arg(static_cast<int>(kind)).arg(*id));
   windowController->setWindowTitle(windowTitleOf(room));
   windowController->show();
   roomArray_.append(room);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "ui/foundation/Palette.h"
@@ -9,6 +10,7 @@
 #include "ui/foundation/WidgetColors.h"
 #include "ui/shell/SettingsWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
+#include "ui/shell/WindowPlace.h"
 
 namespace {
 constexpr int kDefaultWidth = 480;
@@ -91,6 +93,16 @@ void CustomTittleWindowController::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // A window that is not on screen has nothing to close, so its delegate hears nothing twice.
   if (event->isAccepted() && isVisible()) Q_EMIT didCloseWindow(this);
+}
+
+void CustomTittleWindowController::showEvent(QShowEvent* event) {
+  if (!placed_ && !event->spontaneous()) {
+    placed_ = true;
+    // A window its opener moved, or one that keeps its own place, stays there.
+    if (!testAttribute(Qt::WA_Moved))
+      if (const QWidget* opener = shell::openerOf(this)) move(shell::centredOver(size(), opener).topLeft());
+  }
+  DraggableWindow::showEvent(event);
 }
 
 void CustomTittleWindowController::changeEvent(QEvent* event) {

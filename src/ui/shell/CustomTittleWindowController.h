@@ -2,7 +2,8 @@
 // The window of most secondary windows (dialogs, pickers, editors, separate chats): no system
 // frame, a drawn head band with the centred title behind the content, a close button that goes
 // through closeWindow(), no miniaturize or zoom button. The window can be moved by dragging its
-// background.
+// background. Unless placed before, it first opens centred over its owner's window or else the
+// active one, inside the screen.
 //
 // The delegate (CustomTittleWindowControllerDelegate) is whoever connects to the signals below:
 // the controller sends only these three. Closing the window hides it and ends an application-
@@ -67,6 +68,8 @@ class CustomTittleWindowController : public shell::DraggableWindow {
   bool isResizable() const { return resizable_; }
 
   void closeEvent(QCloseEvent* event) override;
+  // The first showing that nobody placed opens centred over the window it was opened from.
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -86,4 +89,5 @@ class CustomTittleWindowController : public shell::DraggableWindow {
   QString titleStr_;
   bool resizable_ = false;
   bool isMain_ = false;
+  bool placed_ = false;
 };

@@ -8,10 +8,13 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/shell/WelcomeViewControler.h"
+#include "ui/shell/WindowPlace.h"
 
 MainWindowController::MainWindowController(QWidget* content, QWidget* parent) : QWidget(parent, Qt::Window) {
   setupUi();
   setContentViewController(content ? content : new WelcomeViewControler);
+  // Back where it was at the last run (a language switch restarts the program).
+  shell::keepFrame(this, QStringLiteral("MainWindowFrame"));
 }
 
 void MainWindowController::setupUi() {

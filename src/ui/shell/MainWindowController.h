@@ -1,7 +1,7 @@
 #pragma once
 // The main window: a top-level window on the window colour, titled with the program's name,
 // holding one content view (the welcome pane until the main view takes its place). The content
-// view is also the window's delegate.
+// view is also the window's delegate. It comes back at the size and place it had last time.
 #include <QPointer>
 #include <QWidget>
 

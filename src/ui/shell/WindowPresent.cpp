@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+#include "ui/shell/WindowPlace.h"
+
 namespace windowpresent {
 
 void present(QWidget* window, QWidget* over, Place place) {
   const QWidget* host = over ? over->window() : nullptr;
   if (host && host != window && host->isVisible() && (place == Place::Centre || !window->isVisible()))
-    window->move(host->geometry().center() - window->rect().center());
+    window->move(shell::centredOver(window->size(), host).topLeft());
   window->show();
   window->raise();
   window->activateWindow();

@@ -18,7 +18,8 @@ enum class Place {
   CentreWhenHidden,
 };
 
-// `window` in front and active, centred over `over`'s window when that one shows (not over itself).
+// `window` in front and active, centred over `over`'s window when that one shows (not over itself),
+// inside the screen.
 void present(QWidget* window, QWidget* over, Place place);
 
 // Closes the window and deletes it later; the pointer is cleared.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "GroupSettingsTestSupport.h"
+#include "LabelFit.h"
 #include "common/TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/groupmanage/management/GroupManagementViewController.h"
@@ -229,3 +230,27 @@ TEST_F(GroupSettingsWindowTest, OneWindowIsReusedAndShowsWhatEachRequestAsks) {
 }
 
 }  // namespace
+
+// The longest entries: a manager's members entry and the management entries, in each kind of group.
+TEST_F(GroupSettingsWindowTest, EveryEntryTitleShowsWholeInEveryLanguage) {
+  const QList<QPair<const char*, ChatroomSettingRoom>> rooms{
+      {"group-owner", group(61, {member(accountName, 11)})},
+      {"subgroup-manager", group(62, {member(accountName, 10)}, 0, QString(), 61)},
+      {"anonymous-manager", group(63, {member(QStringLiteral("Fox"), 9)}, 1, QStringLiteral("Fox"))},
+  };
+  for (const QString& code : testsupport::allLanguages()) {
+    BundleEx::setLanguage(code);
+    for (const auto& [name, room] : rooms) {
+      const auto vc = window(room, 1);
+      EXPECT_FALSE(vc->rowViews().isEmpty());
+      for (SettingItemTableRowView* row : vc->rowViews()) {
+        const QStringList overflows = testsupport::labelOverflows(*row);
+        EXPECT_TRUE(overflows.isEmpty()) << code.toStdString() << " " << name << ": "
+                                         << overflows.join(QStringLiteral("; ")).toStdString();
+      }
+      if (qstrcmp(name, "group-owner") == 0)
+        testsupport::saveSnapshot(vc.get(), QStringLiteral("groupsettings-sidebar-") + code);
+    }
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
+}

@@ -184,6 +184,29 @@ TEST_F(SeperatedWindowTest, ClosingAWindowBringsItsChatBackOnlyWhileTheTipStands
   EXPECT_EQ(view->rightViewController(), aliceChat.data());
 }
 
+TEST_F(SeperatedWindowTest, AChatsWindowComesBackAtTheSizeAndPlaceItHadAndAnotherChatsAtItsOwn) {
+  openWindow();
+  const ChatRoomPtr dora = makeRoom(QStringLiteral("dora"));
+  view->openInNewWindow(ChatListRow(dora), false);
+  ASSERT_EQ(view->windowsArray().size(), 1);
+  CustomTittleWindowController* first = windowAt(0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+  const QRect had(30, 20, 560, 640);
+  first->setGeometry(had);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return first->geometry() == had; }));
+  first->closeWindow();
+  ASSERT_TRUE(view->windowsArray().isEmpty());
+
+  view->openInNewWindow(ChatListRow(dora), false);
+  ASSERT_EQ(view->windowsArray().size(), 1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(windowAt(0)));
+  EXPECT_EQ(windowAt(0)->geometry(), had);
+  const ChatRoomPtr emil = makeRoom(QStringLiteral("emil"));
+  view->openInNewWindow(ChatListRow(emil), false);
+  ASSERT_EQ(view->windowsArray().size(), 2);
+  EXPECT_EQ(windowAt(1)->size(), QSize(502, 700));
+}
+
 TEST_F(SeperatedWindowTest, ClosingByIndexAndAllAtOnceEmptiesBothListsEvenForHiddenWindows) {
   openWindow();
   for (const char* peer : {"a", "b", "c"})

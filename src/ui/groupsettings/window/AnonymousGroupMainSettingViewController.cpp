@@ -31,6 +31,28 @@ QString membersTitle(bool manager) {
   return manager ? QStringLiteral("%1/%2").arg(text("Admin Settings"), text("Members")) : text("Members");
 }
 
+constexpr int kListWidth = 220;
+// A language with longer entries widens the list up to this; the page keeps its width.
+constexpr int kMaxListWidth = 300;
+constexpr int kPaneWidth = 639;
+constexpr int kMinimumPaneWidth = 599;
+
+// The list's width for the longest entry any conversation may show, so that the window keeps
+// its width from one conversation to the next.
+int listWidth() {
+  const QStringList titles{text("Secret Chat Name/Photo"),
+                           text("Secret Chat Description"),
+                           membersTitle(true),
+                           text("Edit Personal Profile"),
+                           text("Chatroom Settings"),
+                           text("Group Management"),
+                           text("Group Name/Profile Photo"),
+                           text("window_title_subgroup_management"),
+                           text("Tags"),
+                           text("Name / Note")};
+  return SettingItemCellView::columnWidthFor(titles, kListWidth, kMaxListWidth);
+}
+
 }  // namespace
 
 AnonymousGroupMainSettingViewController::AnonymousGroupMainSettingViewController(QWidget* parent) : QWidget(parent) {
@@ -39,7 +61,7 @@ AnonymousGroupMainSettingViewController::AnonymousGroupMainSettingViewController
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   tableView_ = new QWidget(this);
-  tableView_->setFixedWidth(220);
+  tableView_->setFixedWidth(listWidth());
   listLayout_ = new QVBoxLayout(tableView_);
   listLayout_->setContentsMargins(0, 8, 0, 8);
   listLayout_->setSpacing(0);
@@ -53,7 +75,7 @@ AnonymousGroupMainSettingViewController::AnonymousGroupMainSettingViewController
   paneLayout_ = new QVBoxLayout(rightContentView_);
   paneLayout_->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(rightContentView_, 1);
-  setMinimumSize(820, 560);
+  setMinimumSize(tableView_->minimumWidth() + 1 + kMinimumPaneWidth, 560);
   createDefaultItems();
   reloadList();
 }
@@ -261,6 +283,8 @@ void AnonymousGroupMainSettingViewController::reloadList() {
     view->setFixedHeight(60);
     auto* cell = new SettingItemCellView();
     cell->itemLabel->setText(items_[row].title);
+    // An entry longer than the widest list allows takes a second line rather than being cut.
+    cell->itemLabel->setWordWrap(true);
     cell->arrowImageView->hide();
     view->setCell(cell);
     view->setIsSelecting(items_[row].item == currentIndex_);
@@ -274,6 +298,10 @@ void AnonymousGroupMainSettingViewController::tableViewSelectionDidChange(int ro
   if (row < 0 || row >= items_.size()) return;
   setCurrentIndex(items_[row].item);
   reloadList();
+}
+
+QSize AnonymousGroupMainSettingViewController::sizeHint() const {
+  return {tableView_->minimumWidth() + 1 + kPaneWidth, 600};
 }
 
 void AnonymousGroupMainSettingViewController::showEvent(QShowEvent* event) {

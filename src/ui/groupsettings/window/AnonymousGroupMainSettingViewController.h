@@ -1,8 +1,9 @@
 #pragma once
-// The settings window of one conversation: a list of entries on the left and the chosen entry's
-// page on the right. A chat, a group and an anonymous group each have their own entries; a
-// group's managers see the management entry as well. Every page is made anew for the conversation
-// shown. The entries and the role test are taken when the conversation is set.
+// The settings window of one conversation: a list of entries on the left (as wide as the longest
+// entry needs in the current language) and the chosen entry's page on the right. A chat, a group
+// and an anonymous group each have their own entries; a group's managers see the management
+// entry as well. Every page is made anew for the conversation shown. The entries and the role
+// test are taken when the conversation is set.
 //
 // GUI thread only.
 #include <QList>
@@ -55,7 +56,7 @@ class AnonymousGroupMainSettingViewController : public QWidget {
   void tableViewSelectionDidChange(int row);
   void reloadList();
 
-  QSize sizeHint() const override { return {860, 600}; }
+  QSize sizeHint() const override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,6 +1,8 @@
 #include "ui/settings/rows/SettingItemCellView.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <algorithm>
 
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -52,6 +54,21 @@ void SettingItemCellView::setLeadingConstraint(int points) {
   QMargins margins = layout_->contentsMargins();
   margins.setLeft(points);
   layout_->setContentsMargins(margins);
+}
+
+int SettingItemCellView::columnWidthFor(const QStringList& titles, int minimum, int maximum) {
+  // What the cell's own margins and neighbours take, measured on a laid-out cell.
+  constexpr int kProbeWidth = 1000;
+  SettingItemCellView probe;
+  probe.arrowImageView->hide();
+  probe.resize(kProbeWidth, 60);
+  probe.layout_->activate();
+  const int around = kProbeWidth - probe.itemLabel->contentsRect().width();
+  const QFontMetrics metrics(probe.itemLabel->font());
+  int widest = 0;
+  for (const QString& title : titles)
+    widest = std::max(widest, metrics.boundingRect(QRect(), Qt::TextSingleLine, title).width());
+  return std::clamp(widest + around, minimum, std::max(minimum, maximum));
 }
 
 void SettingItemCellView::setArrowImageName(const QString& name) {

@@ -89,6 +89,8 @@ void SettingListViewController::reloadData() {
     auto* cell = new SettingItemCellView();
     cell->setObjectName(QStringLiteral("SettingItemCellView"));
     cell->itemLabel->setText(entry.title);
+    // A title longer than the widest list allows takes a second line rather than being cut.
+    cell->itemLabel->setWordWrap(true);
     cell->arrowImageView->setVisible(entry.haveArrow);
     cell->setLeadingConstraint(entry.isSub ? 25 : 16);
     cell->setArrowImageName(index == lastSelectedRow_ ? QStringLiteral("top") : QStringLiteral("down"));

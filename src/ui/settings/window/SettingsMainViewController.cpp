@@ -10,11 +10,23 @@
 #include "ui/settings/SettingsLater.h"
 #include "ui/settings/account/SettingAccountViewController.h"
 #include "ui/settings/privacy/SettingSecurityViewController.h"
+#include "ui/settings/rows/SettingItemCellView.h"
 #include "ui/settings/window/SettingListViewController.h"
 
 namespace {
 
 constexpr int kListWidth = 220;
+// A language with longer titles widens the list up to this; the pane keeps its width.
+constexpr int kMaxListWidth = 300;
+constexpr int kPaneWidth = 640;
+
+// The list's width for its titles in the current language, its two edge lines included.
+int listWidth() {
+  constexpr int kLines = 2;
+  QStringList titles;
+  for (const SettingItem& item : SettingListViewController::createDefaultItems()) titles.append(item.title);
+  return SettingItemCellView::columnWidthFor(titles, kListWidth - kLines, kMaxListWidth - kLines) + kLines;
+}
 
 }  // namespace
 
@@ -24,7 +36,7 @@ SettingsMainViewController::SettingsMainViewController(QWidget* parent) : QWidge
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   leftContentView_ = new QWidget(this);
-  leftContentView_->setFixedWidth(kListWidth);
+  leftContentView_->setFixedWidth(listWidth());
   rightContentView_ = new QWidget(this);
   layout->addWidget(leftContentView_);
   layout->addWidget(rightContentView_, 1);
@@ -42,7 +54,7 @@ SettingsMainViewController::~SettingsMainViewController() {
 }
 
 QSize SettingsMainViewController::sizeHint() const {
-  return {860, 640};
+  return {leftContentView_->minimumWidth() + kPaneWidth, 640};
 }
 
 void SettingsMainViewController::showEvent(QShowEvent* event) {

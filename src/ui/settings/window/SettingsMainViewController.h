@@ -1,7 +1,8 @@
 #pragma once
-// The settings window's content: the list of pages on the left and the chosen page on the
-// right, one page alive at a time. The window opens on the page preItem names (1 about,
-// 2 feedback, 3 shortcuts, anything else the account page) without choosing a list row.
+// The settings window's content: the list of pages on the left (as wide as its longest title
+// needs in the current language) and the chosen page on the right, one page alive at a time.
+// The window opens on the page preItem names (1 about, 2 feedback, 3 shortcuts, anything else
+// the account page) without choosing a list row.
 // The account and privacy pages are made here; the others come from settingslater. GUI thread.
 #include <QPointer>
 #include <QWidget>

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "../SettingsUiTestSupport.h"
+#include "LabelFit.h"
 #include "core/foundation/MiscUtil.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/StyleUtil.h"
@@ -112,6 +113,44 @@ TEST(SettingItemRowTest, CellLooksAndReuse) {
 
   cell.setLeadingConstraint(25);
   EXPECT_EQ(cell.leadingConstraint(), 25);
+}
+
+// A list column is as wide as its longest title needs, within its bounds; a title beyond the
+// widest column wraps onto a second line of its row and still shows whole.
+TEST(SettingItemRowTest, ColumnWidthFollowsTheLongestTitleAndALongerOneWraps) {
+  const QString shortTitle = QStringLiteral("Tags");
+  const QString longTitle = QStringLiteral("Group Name/Profile Photo");
+  const QString tooLong = QStringLiteral("Group Name/Profile Photo and Description of the Group");
+  EXPECT_EQ(SettingItemCellView::columnWidthFor({shortTitle}, 220, 300), 220);
+  const int fitted = SettingItemCellView::columnWidthFor({shortTitle, longTitle}, 100, 300);
+  EXPECT_GT(fitted, 100);
+  EXPECT_LT(fitted, 300);
+  EXPECT_EQ(SettingItemCellView::columnWidthFor({tooLong}, 220, 300), 300);
+
+  struct Case {
+    QString title;
+    int width;
+  };
+  for (const Case& c : {Case{longTitle, fitted}, Case{tooLong, 300}}) {
+    SettingItemTableRowView row;
+    row.setFixedSize(c.width, 60);
+    auto* cell = new SettingItemCellView;
+    cell->itemLabel->setText(c.title);
+    cell->itemLabel->setWordWrap(true);
+    cell->arrowImageView->hide();
+    row.setCell(cell);
+    row.show();
+    EXPECT_EQ(testsupport::labelOverflow(*cell->itemLabel), QString()) << c.width;
+  }
+  // Narrower than it asked for, the longer title no longer shows whole: the measure is tight.
+  SettingItemTableRowView row;
+  row.setFixedSize(fitted - 40, 60);
+  auto* cell = new SettingItemCellView;
+  cell->itemLabel->setText(longTitle);
+  cell->arrowImageView->hide();
+  row.setCell(cell);
+  row.show();
+  EXPECT_NE(testsupport::labelOverflow(*cell->itemLabel), QString());
 }
 
 TEST(ChatroomLifetimeRowTest, ShowsPresetsCustomLengthsAndFrequencies) {

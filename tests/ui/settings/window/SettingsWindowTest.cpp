@@ -8,6 +8,7 @@
 
 #include "../SettingsServiceTest.h"
 #include "../SettingsUiTestSupport.h"
+#include "LabelFit.h"
 #include "ServiceEmulator.h"
 #include "ui/settings/SettingsLater.h"
 #include "ui/settings/account/SettingAccountViewController.h"
@@ -169,6 +170,21 @@ TEST_F(SettingsWindowTest, RenderedInTwoLanguages) {
     opener.open(0, nullptr);
     QTest::mouseClick(opener.viewController()->settingListViewController()->rowViews()[6], Qt::LeftButton);
     testsupport::saveSnapshot(opener.windowController(), QStringLiteral("settings-window-") + code);
+    opener.closeAll();
+  }
+}
+
+TEST_F(SettingsWindowTest, EveryRowTitleShowsWholeInEveryLanguage) {
+  for (const QString& code : testsupport::allLanguages()) {
+    const settingsuitest::LanguageScope language(code);
+    SettingsWindow opener;
+    opener.open(0, nullptr);
+    SettingListViewController* list = opener.viewController()->settingListViewController();
+    ASSERT_EQ(list->rowViews().size(), 10);
+    const QStringList overflows = testsupport::labelOverflows(*list);
+    EXPECT_TRUE(overflows.isEmpty()) << code.toStdString() << ": "
+                                     << overflows.join(QStringLiteral("; ")).toStdString();
+    testsupport::saveSnapshot(opener.windowController(), QStringLiteral("settings-sidebar-") + code);
     opener.closeAll();
   }
 }
