@@ -118,6 +118,12 @@ class OneToOneSource : public ConversationSource {
   // A blocked peer is asked to be unblocked first.
   std::optional<FileSends> frameFileSends() override;
 
+  // ---- Wallpaper ----
+  // The room's key; a chat without a room yet shows the account's.
+  std::optional<QString> wallpaperKey() override;
+  // The peer's contact: the room is read again.
+  void wallpaperChanged(const QVariant& object, std::function<void()> then) override;
+
  private:
   IMViewController& view_;
 };
