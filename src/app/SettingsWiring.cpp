@@ -12,7 +12,6 @@
 #include "ui/groupmanage/members/EditGroupViewController.h"
 #include "ui/groupmanage/members/GroupMembersLater.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewFiles.h"
 #include "ui/settings/SettingsLater.h"
 #include "ui/settings/crop/CropImageViewController.h"
 #include "ui/settings/crop/CropImageWindow.h"
@@ -82,7 +81,7 @@ void installPages() {
 void installChatAppearance() {
   IMViewController::Later later = IMViewController::later();
   later.reloadAppearanceSetting = [](IMViewController& view, const platform::Notification&) {
-    view.files().updateBGImageView();
+    view.updateBGImageView();
     view.rebuildRows();
   };
   IMViewController::setLater(std::move(later));

@@ -560,8 +560,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void addKanbanToCalendar(const QJsonObject& kanbanMessage);
   // The message table's scroll area; none before the table is built.
   virtual QAbstractScrollArea* getMainScrollView();
-  // Whether the view draws a wallpaper.
+  // Whether the view draws a wallpaper; the one it draws, made on first use (ui/chat/ChatWallpaper.h).
   virtual bool canUseBG() { return true; }
+  class ChatWallpaper& wallpaper();
+  void updateBGImageView();
   // A kanban row's click: the room's kanban and the card ("D_NOTIFICATION_SHOW_KANBAN", then
   // "D_NOTIFICATION_KEEP_NAME_SHOW_CARD"); nothing when either id is missing.
   void openKanbnByCard(const QVariant& cardId, const QVariant& roomId);
@@ -628,6 +630,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   std::shared_ptr<BaseMessageLinks> messageLinks_;
   std::unique_ptr<BaseMessageForward> baseForward_;
   std::shared_ptr<ChatMessageSave> save_;
+
+  class ChatWallpaper* wallpaper_ = nullptr;  // a child of the view
 
   void layoutSelectConfirmView();
   // The open confirmation window closes and is forgotten.

@@ -2,11 +2,20 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <algorithm>
 
+#include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/AppFolders.h"
+#include "platform/DispatchQueue.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ConversationSource.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/Palette.h"
@@ -27,6 +36,33 @@ QImage readBounded(QImageReader& reader) {
 }
 
 }  // namespace
+
+bool isBuiltInWallpaperKey(const QString& key) {
+  return key.startsWith(QLatin1String("wallpaper_")) && key != kWhiteColorWallpaperKey &&
+         !StyleUtil::getImageByName(key).isNull();
+}
+
+QString keyToShow(const QString& ownKey, const QString& accountKey) {
+  return !ownKey.isEmpty() ? ownKey : (!accountKey.isEmpty() ? accountKey : kDefaultWallpaperKey);
+}
+
+Choice resolve(const QString& key, const Plan& plan) {
+  if (key == kWhiteColorWallpaperKey) return Choice{};
+  if (isBuiltInWallpaperKey(key)) return Choice{true, StyleUtil::getImageByName(key), {}};
+  if (plan.mediaFolderFirst) {
+    // A refused name gives no path.
+    const QString media = DNMRMediaFileManager::getFilePathByFileName(key);
+    const QImage image = media.isNull() ? QImage() : readWallpaperImage(media);
+    if (!image.isNull()) return Choice{true, image, key};
+  }
+  if (const std::optional<QString> path = customWallpaperPath(key)) {
+    const QImage image = readWallpaperImage(*path);
+    if (!image.isNull()) return Choice{true, image, {}};
+  }
+  if (!plan.missingShowsDefault) return Choice{false, {}, {}};
+  DLogWarn("wallpaper: refused a key that names no wallpaper");
+  return Choice{true, StyleUtil::getImageByName(kDefaultWallpaperKey), {}};
+}
 
 std::optional<QString> customWallpaperPath(const QString& key) {
   if (key.isEmpty() || key.startsWith(QLatin1Char('.')) || key.contains(QLatin1Char('/')) ||
@@ -70,3 +106,78 @@ void applyWallpaper(IMTableView* table, IMBackgroundView* background, const QIma
 }
 
 }  // namespace chatwallpaper
+
+using namespace chatwallpaper;
+using platform::DispatchQueue;
+
+ChatWallpaper& BaseMessageViewController::wallpaper() {
+  if (!wallpaper_) wallpaper_ = new ChatWallpaper(*this);
+  return *wallpaper_;
+}
+
+void BaseMessageViewController::updateBGImageView() {
+  wallpaper().updateBGImageView();
+}
+
+ChatWallpaper::ChatWallpaper(BaseMessageViewController& view) : QObject(&view), vc_(view) {
+  if (ConversationSource* source = vc_.source()) table_ = &source->pageTable();
+  backgroundView_ = new IMBackgroundView(&vc_);
+  backgroundView_->hide();
+  if (table_) {
+    backgroundView_->setGeometry(table_->geometry());
+    // The picture follows the table wherever the layout puts it.
+    table_->installEventFilter(this);
+  }
+  backgroundView_->lower();
+}
+
+bool ChatWallpaper::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && table_ && watched == table_) {
+    backgroundView_->setGeometry(table_->geometry());
+    backgroundView_->lower();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ChatWallpaper::show(const QImage& image) {
+  if (table_) applyWallpaper(table_, backgroundView_, image);
+}
+
+void ChatWallpaper::updateBGImageView() {
+  const quint64 generation = ++generation_;
+  ConversationSource* source = vc_.source();
+  const std::optional<QString> ownKey = source ? source->wallpaperKey() : std::nullopt;
+  if (!vc_.canUseBG() || !ownKey) return show(QImage());
+  if (!ownKey->isEmpty()) return showKey(*ownKey, generation);
+  QPointer<ChatWallpaper> self(this);
+  const bool photo = source->wallpaperPhoto([self, generation](const QImage& image) {
+    if (self && self->generation_ == generation) self->show(image);
+  });
+  if (!photo) showKey(std::nullopt, generation);
+}
+
+void ChatWallpaper::showKey(const std::optional<QString>& ownKey, quint64 generation) {
+  // The view's own account name is set after the wallpaper is first asked for.
+  const QString account = LoginManager::instance().loginAccountName();
+  const Plan plan = vc_.source()->wallpaperPlan();
+  QPointer<ChatWallpaper> self(this);
+  DispatchQueue::global()->async([self, generation, ownKey, account, plan] {
+    const QString accountKey =
+        ownKey ? QString() : AccountPreferenceManager::instance().getGlobalChatroomBackgroundFileName(account);
+    const Choice choice = resolve(keyToShow(ownKey.value_or(QString()), accountKey), plan);
+    DispatchQueue::main()->async([self, generation, choice] {
+      if (!self || self->generation_ != generation || !choice.found) return;
+      if (!choice.cacheKey.isEmpty()) DNMRMediaFileManager::instance().storeImage(choice.image, choice.cacheKey);
+      self->show(choice.image);
+    });
+  });
+}
+
+void ChatWallpaper::wallPaperChangeNotif(const platform::Notification& notification) {
+  ConversationSource* source = vc_.source();
+  if (!source) return;
+  QPointer<ChatWallpaper> self(this);
+  source->wallpaperChanged(notification.object, [self] {
+    if (self) self->updateBGImageView();
+  });
+}

@@ -21,6 +21,7 @@
 #include "ui/chat/ChatFramePlan.h"
 #include "ui/chat/ChatHeadMenu.h"
 #include "ui/chat/ChatTablePlan.h"
+#include "ui/chat/ChatWallpaper.h"
 #include "ui/foundation/IMTextView.h"
 
 class AlbumMedia;
@@ -308,6 +309,19 @@ class ConversationSource {
   // Reads a message of the kind afresh by its local id, on any thread (a save records its place
   // on the message read then); empty: the shown record is used.
   virtual std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() { return {}; }
+
+  // ---- Wallpaper ----
+  // The key of the wallpaper chosen for this chat, empty when none was; none without a
+  // conversation (no wallpaper shows then).
+  virtual std::optional<QString> wallpaperKey() { return std::nullopt; }
+  // Where the kind finds the pictures of its keys (ui/chat/ChatWallpaper.h).
+  virtual chatwallpaper::Plan wallpaperPlan() const { return {}; }
+  // A chat without a key of its own: the kind's own photo, when it has one, goes to `show` on the
+  // GUI thread (which shows only the newest choice); false: none, the account's key shows.
+  virtual bool wallpaperPhoto(std::function<void(const QImage&)> /*show*/) { return false; }
+  // A "D_NOTIFICATION_WALLPAPER_CHANGE" object that is this chat's own record: its stored key is
+  // read again off the GUI thread, then `then` runs on it. Any other object: nothing.
+  virtual void wallpaperChanged(const QVariant& /*object*/, std::function<void()> /*then*/) {}
 
  protected:
   // A source without a view answers the table, the date tip and the menu's owner itself.

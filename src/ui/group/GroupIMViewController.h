@@ -76,7 +76,6 @@ class GroupMessageOps;
 class GroupPins;
 class GroupAdminActions;
 class GroupHeadMenu;
-class GroupWallpaper;
 class ChatDroppedFiles;
 class IMSelectMessageView;
 class Contact;
@@ -380,7 +379,6 @@ class GroupIMViewController : public BaseMessageViewController,
   friend class GroupAdminActions;
 
   // ---- Group menu, wallpaper, dropped files (GroupHeadMenu*.cpp, GroupWallpaper*.cpp, ChatDroppedFiles) ----
-  GroupWallpaper& wallpaper();
   ChatDroppedFiles& droppedFiles();
   // The header's settings menu and kanban button, and the toolbar's contact-card button.
   void onHeadViewSettingButton() override;
@@ -393,8 +391,6 @@ class GroupIMViewController : public BaseMessageViewController,
   std::shared_ptr<GroupRead> groupRead;
   // "D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE" and each appearance: the header's kanban dot.
   void onBadgeUpdate();
-  // The wallpaper: the group's own, the group's photo, else the account's.
-  void updateBGImageView();
   // The history export windows, kept for the main window that runs the export.
   QPointer<CustomTittleWindowController> exportChatHistoryWindowViewController;
   QPointer<CustomTittleWindowController> exportChatHistoryProgressWindowViewController;
@@ -479,7 +475,6 @@ class GroupIMViewController : public BaseMessageViewController,
   // Pins and admin actions:
 
   // Group menu, wallpaper, dropped files:
-  std::shared_ptr<GroupWallpaper> wallpaper_;
   std::shared_ptr<ChatDroppedFiles> droppedFiles_;
 
   // Self-destruct and join bar's own state.

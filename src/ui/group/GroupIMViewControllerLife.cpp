@@ -13,13 +13,13 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatViewFrame.h"
+#include "ui/chat/ChatWallpaper.h"
 #include "ui/chat/ChatWindowWatch.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupPins.h"
-#include "ui/group/GroupWallpaper.h"
 
 namespace {
 

@@ -117,8 +117,20 @@ class GroupSource : public ConversationSource {
   QString copiedSenderName(const QString& sender) override;
   std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() override;
 
+  // ---- Wallpaper ----
+  // The group's own key ("0" names none); none without a group.
+  std::optional<QString> wallpaperKey() override;
+  // Custom pictures are the account's media files first; a key naming none leaves the background.
+  chatwallpaper::Plan wallpaperPlan() const override { return {true, false}; }
+  // The photo the administrators set (GroupWallpaper.h).
+  bool wallpaperPhoto(std::function<void(const QImage&)> show) override;
+  // This group's record: its stored wallpaper columns are read again.
+  void wallpaperChanged(const QVariant& object, std::function<void()> then) override;
+
  protected:
   GroupIMViewController& view_;
+  // Only the newest read of the stored wallpaper columns is applied.
+  quint64 wallpaperReads_ = 0;
 };
 
 class AnonymousGroupSource : public GroupSource {
@@ -139,4 +151,6 @@ class AnonymousGroupSource : public GroupSource {
   // ---- Frame: header, layout, reading, files and windows ----
 
   // ---- Forward and save ----
+
+  // ---- Wallpaper ----
 };

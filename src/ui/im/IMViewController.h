@@ -410,7 +410,7 @@ class IMViewController : public BaseMessageViewController,
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
-  class IMViewFiles& files() const;   // files and pictures into the chat, the wallpaper
+  class IMViewFiles& files() const;   // files and pictures into the chat
   void onGlobalDragStart() override;  // the drop overlay shows (files())
   void onGlobalDragEnd() override;
   IMMessageAlbumItemDelegate* albumItemDelegate() override;

@@ -4,22 +4,16 @@
 
 #include "core/rooms/Contact.h"
 #include "ui/chat/ChatInput.h"
-#include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
 
-IMViewFiles::IMViewFiles(IMViewController& vc) : vc_(vc), dropped_(vc) {
-  backgroundView_ = new IMBackgroundView(&vc);
-  backgroundView_->hide();
-  backgroundView_->lower();
-}
+IMViewFiles::IMViewFiles(IMViewController& vc) : vc_(vc), dropped_(vc) {}
 
 IMViewFiles::~IMViewFiles() = default;
 
 void IMViewFiles::layoutViews() {
-  backgroundView_->setGeometry(vc_.tableView()->geometry());
   dropped_.layoutDragView();
 }
 

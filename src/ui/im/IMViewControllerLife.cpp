@@ -14,10 +14,10 @@
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatViewFrame.h"
+#include "ui/chat/ChatWallpaper.h"
 #include "ui/chat/ChatWindowWatch.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
@@ -39,7 +39,7 @@ void IMViewController::viewDidLoad() {
   haveMoreOldMessage = true;
   dateTipView_->hide();
   customUI();
-  files_->updateBGImageView();
+  updateBGImageView();
   runLater(later().loadSchedules, *this);
   senderId = LoginManager::instance().loginAccountName();
   setupMessageNotification();
@@ -153,7 +153,7 @@ void IMViewController::registerAppearObservers() {
         if (weakSelf && QThread::currentThread() == weakSelf->thread()) weakSelf->onShortCutPressed(n);
       });
   appearTokens_ << observe(foundation::kWallpaperChangeNotification,
-                           [this](const platform::Notification& n) { files_->wallPaperChangeNotif(n); });
+                           [this](const platform::Notification& n) { wallpaper().wallPaperChangeNotif(n); });
 }
 
 void IMViewController::viewDidAppear() {

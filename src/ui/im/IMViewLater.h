@@ -40,7 +40,7 @@ struct Later {
   Handler onBadgeUpdateNotification;
   Handler onNotificationReloadPosts;
   Handler handleUserTypeingMsgNotify;
-  // Observed while the view is shown (it may call files().updateBGImageView()).
+  // Observed while the view is shown (it may call updateBGImageView()).
   Handler reloadAppearanceSetting;
   // Hot-key operation of later work: the in-chat search (showMember true: on members).
   std::function<void(IMViewController&, bool showMember)> showSearchView;

@@ -119,6 +119,12 @@ class OneToOneSource : public ConversationSource {
   QString copiedSenderName(const QString& sender) override;
   std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() override;
 
+  // ---- Wallpaper ----
+  // The room's key; a chat without a room yet shows the account's.
+  std::optional<QString> wallpaperKey() override;
+  // The peer's contact: the room is read again.
+  void wallpaperChanged(const QVariant& object, std::function<void()> then) override;
+
  private:
   IMViewController& view_;
 };

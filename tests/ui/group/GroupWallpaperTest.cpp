@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "../chat/WallpaperCases.h"
 #include "GroupViewTestSupport.h"
+#include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/AppFolders.h"
@@ -17,11 +19,7 @@
 namespace grouptest {
 namespace {
 
-QImage solid(QColor color) {
-  QImage image(QSize(64, 48), QImage::Format_RGB32);
-  image.fill(color);
-  return image;
-}
+using wallpapercases::solid;
 
 QByteArray png(const QImage& image) {
   QByteArray bytes;
@@ -76,11 +74,7 @@ class GroupWallpaperTest : public GroupViewTest {
     loadView();
     settle();
   }
-  static void settle() {
-    ASSERT_TRUE(testsupport::drain());
-    testsupport::spinFor(50);
-    ASSERT_TRUE(testsupport::drain());
-  }
+  static void settle() { ASSERT_TRUE(testsupport::drain()); }
   static QColor colourOf(const QImage& image) { return image.isNull() ? QColor() : image.pixelColor(1, 1); }
 
   QStringList downloads;
@@ -90,42 +84,27 @@ class GroupWallpaperTest : public GroupViewTest {
 };
 
 TEST_F(GroupWallpaperTest, TheGroupsChoiceThenItsPhotoThenTheAccountsWallpaper) {
-  struct Case {
-    const char* name;
-    QString bgFileName;
-    QString backgroundKey;
-    QString global;
-    QString expected;  // a built-in name, "photo" for the group's photo, "" for none
-  };
-  const Case cases[] = {
-      {"\"0\" is no choice: the photo shows", QStringLiteral("0"), QStringLiteral("photo-1"), {}, "photo"},
-      {"the user's choice wins over the photo",
-       QStringLiteral("wallpaper_05"),
-       QStringLiteral("photo-1"),
-       {},
-       "wallpaper_05"},
-      {"no choice, \"0\" photo, no preference", {}, QStringLiteral("0"), {}, "wallpaper_00"},
-      {"the account's wallpaper", {}, {}, QStringLiteral("wallpaper_03"), "wallpaper_03"},
-      {"the plain choice shows no picture", QStringLiteral("wallpaper_default"), {}, {}, ""},
-  };
-  DNMRMediaFileManager::instance().storeImage(solid(kRed), groupwallpaper::groupBackgroundCacheKey(kGroupId));
-  for (const Case& c : cases) {
+  const QString outside = wallpapercases::writeFiles(platform::AppFolders::documents());
+  DNMRMediaFileManager::instance().storeImage(solid(wallpapercases::kPhotoColour),
+                                              groupwallpaper::groupBackgroundCacheKey(kGroupId));
+  load();
+  ASSERT_TRUE(view->roomInfo_);
+  for (const wallpapercases::Case& c : wallpapercases::keyCases(outside)) {
+    if (!c.group) continue;
     SCOPED_TRACE(c.name);
-    setGroup(c.bgFileName, c.backgroundKey);
-    AccountPreferenceManager::instance().setGlobalChatroomBackgroundFileName(c.global, accountName);
-    load();
-    if (c.expected == QLatin1String("photo")) {
-      EXPECT_EQ(colourOf(shown()), kRed);
-    } else if (c.expected.isEmpty()) {
-      EXPECT_TRUE(shown().isNull());
-      EXPECT_TRUE(view->wallpaper().backgroundView()->isHidden());
-    } else {
-      const QImage expected = StyleUtil::getImageByName(c.expected);
-      ASSERT_FALSE(expected.isNull());
-      EXPECT_EQ(shown(), expected);
-      EXPECT_FALSE(view->wallpaper().backgroundView()->isHidden());
-    }
-    view.reset();
+    AccountPreferenceManager::instance().setGlobalChatroomBackgroundFileName(QString(), accountName);
+    view->roomInfo_->bgFileName = wallpapercases::kShownBefore;
+    view->roomInfo_->backgroundKey.clear();
+    view->updateBGImageView();
+    settle();
+    ASSERT_EQ(shown(), StyleUtil::getImageByName(wallpapercases::kShownBefore));
+    AccountPreferenceManager::instance().setGlobalChatroomBackgroundFileName(c.account.value_or(QString()),
+                                                                             accountName);
+    view->roomInfo_->bgFileName = c.ownKey;
+    view->roomInfo_->backgroundKey = c.photoKey;
+    view->updateBGImageView();
+    settle();
+    wallpapercases::expectShows(view->wallpaper(), *view->tableView(), *c.group, c.named);
   }
   EXPECT_TRUE(downloads.isEmpty());
 }
@@ -214,17 +193,35 @@ TEST_F(GroupWallpaperTest, AChangeNoticeOfAnotherGroupChangesNothing) {
   load();
   const QImage before = shown();
   setGroup(QStringLiteral("wallpaper_07"), {});
-  auto other = std::make_shared<GroupInfo>(*view->roomInfo_);
-  other->groupId = kGroupId + 1;
-  view->wallpaper().wallPaperChangeNotif(
-      {QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"), QVariant::fromValue(other), {}});
-  view->wallpaper().wallPaperChangeNotif({QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"), QVariant(), {}});
-  settle();
-  EXPECT_EQ(shown(), before);
-  EXPECT_TRUE(view->roomInfo_->bgFileName.isEmpty());
+  const QString change = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
+  const auto objectOf = [&](wallpapercases::Notice notice) {
+    switch (notice) {
+      case wallpapercases::Notice::AGroup: {
+        auto other = std::make_shared<GroupInfo>(*view->roomInfo_);
+        other->groupId = kGroupId + 1;
+        return QVariant::fromValue(other);
+      }
+      case wallpapercases::Notice::AnotherContact: {
+        auto contact = std::make_shared<Contact>();
+        contact->setID(kGroupId);
+        return QVariant::fromValue(contact);
+      }
+      case wallpapercases::Notice::Nothing:
+        return QVariant();
+      case wallpapercases::Notice::ThisChat:
+        break;
+    }
+    return QVariant::fromValue(group());
+  };
+  for (const wallpapercases::NoticeCase& c : wallpapercases::ignoredNotices()) {
+    SCOPED_TRACE(c.name);
+    view->wallpaper().wallPaperChangeNotif({change, objectOf(c.object), {}});
+    settle();
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(view->roomInfo_->bgFileName.isEmpty());
+  }
 
-  view->wallpaper().wallPaperChangeNotif(
-      {QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"), QVariant::fromValue(group()), {}});
+  view->wallpaper().wallPaperChangeNotif({change, objectOf(wallpapercases::Notice::ThisChat), {}});
   ASSERT_TRUE(
       testsupport::spinUntil([&] { return shown() == StyleUtil::getImageByName(QStringLiteral("wallpaper_07")); }));
   EXPECT_EQ(view->roomInfo_->bgFileName, QStringLiteral("wallpaper_07"));

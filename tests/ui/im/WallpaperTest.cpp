@@ -7,24 +7,19 @@
 #include <QLabel>
 #include <QTest>
 
+#include "../chat/WallpaperCases.h"
 #include "IMViewTestSupport.h"
 #include "core/groups/GroupInfo.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/AppFolders.h"
+#include "ui/chat/ChatWallpaper.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/foundation/StyleUtil.h"
-#include "ui/im/IMViewControllerWallpaperKeys.h"
-#include "ui/im/IMViewFiles.h"
 
 namespace {
 
 using imtest::IMViewTest;
-
-QImage solid(QColor color, QSize size = QSize(64, 48)) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  return image;
-}
+using wallpapercases::solid;
 
 class Wallpaper : public IMViewTest {
  protected:
@@ -33,7 +28,7 @@ class Wallpaper : public IMViewTest {
     if (HasFatalFailure()) return;
     documents = platform::AppFolders::documents();
     ASSERT_TRUE(QDir().mkpath(documents));
-    ASSERT_TRUE(solid(QColor(0xf2, 0xd9, 0xc4)).save(QDir(documents).filePath(QStringLiteral("mine.png"))));
+    ASSERT_TRUE(solid(wallpapercases::kCustomColour).save(QDir(documents).filePath(QStringLiteral("mine.png"))));
   }
   void TearDown() override {
     AccountPreferenceManager::instance().setGlobalChatroomBackgroundFileName(QString(), accountName);
@@ -67,72 +62,31 @@ class Wallpaper : public IMViewTest {
     makeView();
     showView();
     EXPECT_TRUE(testsupport::drain());
-    testsupport::spinFor(20);
     return *view;
+  }
+  // The room's key in the shown record, then the wallpaper chosen again and drawn.
+  void redraw(const QString& roomKey) {
+    view->roomInfo->bgFileName = roomKey;
+    view->updateBGImageView();
+    ASSERT_TRUE(testsupport::drain());
   }
   QString documents;
 };
 
 TEST_F(Wallpaper, WhatEachKeyShows) {
-  const QImage fallback = StyleUtil::getImageByName(imwallpaper::kDefaultWallpaperKey);
-  ASSERT_FALSE(fallback.isNull());
-  // Outside the documents folder, reachable by a path or through a link inside it.
-  const QString outside = testsupport::freshDir(QStringLiteral("outside"));
-  const QString outsidePicture = QDir(outside).filePath(QStringLiteral("x.png"));
-  ASSERT_TRUE(solid(Qt::magenta).save(outsidePicture));
-  ASSERT_TRUE(QFile::link(outsidePicture, QDir(documents).filePath(QStringLiteral("link.png"))));
-  ASSERT_TRUE(QDir(documents).mkpath(QStringLiteral("sub")));
-  ASSERT_TRUE(solid(Qt::cyan).save(QDir(documents).filePath(QStringLiteral("sub/in.png"))));
-  ASSERT_TRUE(solid(Qt::cyan).save(QDir(documents).filePath(QStringLiteral(".hidden.png"))));
-  QFile words(QDir(documents).filePath(QStringLiteral("words.png")));
-  ASSERT_TRUE(words.open(QIODevice::WriteOnly));
-  words.write("not a picture");
-  words.close();
-
-  enum Shows { White, Default, Named, Custom };
-  const struct {
-    const char* name;
-    QString room;
-    QString global;
-    Shows shows;
-  } cases[] = {
-      {"no key at all", {}, {}, Default},
-      {"the plain choice", QStringLiteral("wallpaper_default"), {}, White},
-      {"the account's plain choice", {}, QStringLiteral("wallpaper_default"), White},
-      {"a built-in one", QStringLiteral("wallpaper_07"), {}, Named},
-      {"the account's built-in one", {}, QStringLiteral("wallpaper_07"), Named},
-      {"the room's key comes first", QStringLiteral("wallpaper_07"), QStringLiteral("wallpaper_default"), Named},
-      {"a saved picture", QStringLiteral("mine.png"), {}, Custom},
-      {"refused: a path", QStringLiteral("sub/in.png"), {}, Default},
-      {"refused: a parent path", QStringLiteral("../x.png"), {}, Default},
-      {"refused: an absolute path", outsidePicture, {}, Default},
-      {"refused: a leading dot", QStringLiteral(".hidden.png"), {}, Default},
-      {"refused: dot dot", QStringLiteral(".."), {}, Default},
-      {"refused: a link leading outside", QStringLiteral("link.png"), {}, Default},
-      {"refused: a missing file", QStringLiteral("gone.png"), {}, Default},
-      {"refused: not a picture", QStringLiteral("words.png"), {}, Default},
-      {"refused: an application image that is no wallpaper", QStringLiteral("icon_chat_file"), {}, Default},
-  };
-  for (const auto& c : cases) {
+  const QString outside = wallpapercases::writeFiles(documents);
+  IMViewController& vc = shown();
+  ASSERT_TRUE(vc.roomInfo);
+  for (const wallpapercases::Case& c : wallpapercases::keyCases(outside)) {
+    if (!c.oneToOne) continue;
     SCOPED_TRACE(c.name);
-    const imwallpaper::Choice choice = imwallpaper::resolve(c.room, c.global);
-    EXPECT_EQ(choice.white, c.shows == White);
-    switch (c.shows) {
-      case White:
-        EXPECT_TRUE(choice.image.isNull());
-        break;
-      case Default:
-        EXPECT_EQ(choice.image, fallback);
-        break;
-      case Named:
-        EXPECT_EQ(choice.image, StyleUtil::getImageByName(QStringLiteral("wallpaper_07")));
-        EXPECT_NE(choice.image, fallback);
-        break;
-      case Custom:
-        ASSERT_FALSE(choice.image.isNull());
-        EXPECT_EQ(QColor(choice.image.pixel(3, 3)), QColor(0xf2, 0xd9, 0xc4));
-        break;
-    }
+    AccountPreferenceManager::instance().setGlobalChatroomBackgroundFileName(QString(), accountName);
+    redraw(wallpapercases::kShownBefore);
+    ASSERT_EQ(vc.wallpaper().backgroundView()->image(), StyleUtil::getImageByName(wallpapercases::kShownBefore));
+    AccountPreferenceManager::instance().setGlobalChatroomBackgroundFileName(c.account.value_or(QString()),
+                                                                             accountName);
+    redraw(c.ownKey);
+    wallpapercases::expectShows(vc.wallpaper(), *vc.tableView(), *c.oneToOne, c.named);
   }
 }
 
@@ -141,7 +95,7 @@ TEST_F(Wallpaper, TheTableIsGreyWithoutAWallpaperAndClearOverOne) {
   setRoomKey(QStringLiteral("wallpaper_default"));
   IMViewController& plain = shown();
   EXPECT_EQ(plain.tableView()->backgroundColor(), QColor(0xED, 0xED, 0xED));
-  EXPECT_TRUE(plain.files().backgroundView()->isHidden());
+  EXPECT_TRUE(plain.wallpaper().backgroundView()->isHidden());
   EXPECT_TRUE(plain.tableView()->viewport()->testAttribute(Qt::WA_OpaquePaintEvent));
   testsupport::saveSnapshot(&plain, QStringLiteral("im_wallpaper_plain"));
   view.reset();
@@ -151,37 +105,50 @@ TEST_F(Wallpaper, TheTableIsGreyWithoutAWallpaperAndClearOverOne) {
   EXPECT_EQ(byDefault.tableView()->backgroundColor().alpha(), 0);
   // A viewport that claims to paint itself whole would show stale pixels, not the wallpaper.
   EXPECT_FALSE(byDefault.tableView()->viewport()->testAttribute(Qt::WA_OpaquePaintEvent));
-  EXPECT_TRUE(byDefault.files().backgroundView()->isVisible());
-  EXPECT_EQ(byDefault.files().backgroundView()->geometry(), byDefault.tableView()->geometry());
-  EXPECT_EQ(byDefault.files().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
+  EXPECT_TRUE(byDefault.wallpaper().backgroundView()->isVisible());
+  EXPECT_EQ(byDefault.wallpaper().backgroundView()->geometry(), byDefault.tableView()->geometry());
+  EXPECT_EQ(byDefault.wallpaper().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
   testsupport::saveSnapshot(&byDefault, QStringLiteral("im_wallpaper_default"));
   view.reset();
 
   setRoomKey(QStringLiteral("mine.png"));
   IMViewController& custom = shown();
-  EXPECT_TRUE(custom.files().backgroundView()->isVisible());
-  EXPECT_EQ(QColor(custom.files().backgroundView()->image().pixel(1, 1)), QColor(0xf2, 0xd9, 0xc4));
+  EXPECT_TRUE(custom.wallpaper().backgroundView()->isVisible());
+  EXPECT_EQ(QColor(custom.wallpaper().backgroundView()->image().pixel(1, 1)), wallpapercases::kCustomColour);
   testsupport::saveSnapshot(&custom, QStringLiteral("im_wallpaper_custom"));
 }
 
 TEST_F(Wallpaper, OnlyAChangeForThisChatsContactRedrawsIt) {
   IMViewController& vc = shown();
-  ASSERT_EQ(vc.files().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
+  ASSERT_EQ(vc.wallpaper().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
   setRoomKey(QStringLiteral("wallpaper_03"));
   auto& center = platform::NotificationCenter::defaultCenter();
   const QString change = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
-  auto group = std::make_shared<GroupInfo>();
-  auto other = std::make_shared<Contact>();
-  other->setID(peerId + 1000);
-  for (const QVariant& object : {QVariant::fromValue(group), QVariant::fromValue(other), QVariant()}) {
-    center.post(change, object);
+  const auto objectOf = [&](wallpapercases::Notice notice) {
+    switch (notice) {
+      case wallpapercases::Notice::AGroup:
+        return QVariant::fromValue(std::make_shared<GroupInfo>());
+      case wallpapercases::Notice::AnotherContact: {
+        auto other = std::make_shared<Contact>();
+        other->setID(peerId + 1000);
+        return QVariant::fromValue(other);
+      }
+      case wallpapercases::Notice::Nothing:
+        return QVariant();
+      case wallpapercases::Notice::ThisChat:
+        break;
+    }
+    return QVariant::fromValue(vc.peerContact());
+  };
+  for (const wallpapercases::NoticeCase& c : wallpapercases::ignoredNotices()) {
+    SCOPED_TRACE(c.name);
+    center.post(change, objectOf(c.object));
     ASSERT_TRUE(testsupport::drain());
-    testsupport::spinFor(20);
-    EXPECT_EQ(vc.files().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
+    EXPECT_EQ(vc.wallpaper().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
   }
-  center.post(change, QVariant::fromValue(vc.peerContact()));
+  center.post(change, objectOf(wallpapercases::Notice::ThisChat));
   EXPECT_TRUE(testsupport::spinUntil([&] {
-    return vc.files().backgroundView()->image() == StyleUtil::getImageByName(QStringLiteral("wallpaper_03"));
+    return vc.wallpaper().backgroundView()->image() == StyleUtil::getImageByName(QStringLiteral("wallpaper_03"));
   }));
   EXPECT_EQ(vc.roomInfo->bgFileName, QStringLiteral("wallpaper_03"));
 }
@@ -245,7 +212,7 @@ TEST(Wallpapers, TwentyBuiltInWallpapers) {
   for (int i = 0; i < 20; ++i) {
     const QString key = QStringLiteral("wallpaper_%1").arg(i, 2, 10, QLatin1Char('0'));
     SCOPED_TRACE(key.toStdString());
-    EXPECT_TRUE(imwallpaper::isBuiltInWallpaperKey(key));
+    EXPECT_TRUE(chatwallpaper::isBuiltInWallpaperKey(key));
     const QImage image = StyleUtil::getImageByName(key);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(800, 600));
