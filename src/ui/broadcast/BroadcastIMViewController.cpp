@@ -12,7 +12,6 @@
 #include "ui/broadcast/BroadcastListMenu.h"
 #include "ui/broadcast/BroadcastSend.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
-#include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/foundation/IMTextView.h"

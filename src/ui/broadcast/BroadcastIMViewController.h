@@ -47,7 +47,6 @@
 
 class BoardCursorButton;
 class DNMRIMWebServicer;
-class IMBackgroundView;
 class IMDateTipView;
 class IMDragView;
 class IMTextView;
@@ -89,7 +88,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   std::shared_ptr<DNMRIMWebServicer> IMWebServicer();
 
   // ---- Views ----
-  IMBackgroundView* backgroundView = nullptr;
   IMDragView* dragView = nullptr;
   // Catches clicks outside the open sticker picker; hidden while none is open.
   QWidget* stickerBackView = nullptr;
@@ -98,8 +96,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void customUI();
   void updateHeadView();
   void configStickerRecommendCollectionView();
-  // The list's wallpaper, "wallpaper_broadcast", behind a clear table.
-  void updateBGImageView();
   void layoutViews();
 
   // ---- Life cycle ----

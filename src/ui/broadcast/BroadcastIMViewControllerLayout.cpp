@@ -6,8 +6,6 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/chat/ChatViewFrame.h"
-#include "ui/chat/ChatWallpaper.h"
-#include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/chat/SendMsgButton.h"
@@ -16,7 +14,6 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
-#include "ui/foundation/StyleUtil.h"
 
 void BroadcastIMViewController::buildLayoutViews() {
   chatframe::setFrame(*this, chatframe::buildFrameViews(this));
@@ -58,11 +55,6 @@ void BroadcastIMViewController::updateHeadView() {
   textView->show();
 }
 
-void BroadcastIMViewController::updateBGImageView() {
-  chatwallpaper::applyWallpaper(tableView_, backgroundView,
-                                StyleUtil::getImageByName(QStringLiteral("wallpaper_broadcast")));
-}
-
 void BroadcastIMViewController::configStickerRecommendCollectionView() {
   // The strip's items are the sticker work's; the view keeps its place and height.
   stickerRecommendCollectionView->setAttribute(Qt::WA_TranslucentBackground);
@@ -80,8 +72,6 @@ void BroadcastIMViewController::layoutViews() {
                                                 static_cast<int>(dragSendMsgButtonHeightConstraint), kToolbarHeight});
   const QRect table(0, top, w, std::max(0, bottom - top));
   tableView_->setGeometry(table);
-  backgroundView->setGeometry(table);
-  backgroundView->lower();
   const int strip = static_cast<int>(stickerRecommendCollectionHeight);
   stickerRecommendCollectionView->setGeometry(0, bottom - strip, w, strip);
   stickerRecommendCollectionView->setVisible(strip > 0);

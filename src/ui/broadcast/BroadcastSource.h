@@ -47,7 +47,6 @@ class BroadcastSource : public ConversationSource {
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
-  void buildViewsUnderTable() override;
   void buildViewsOverTable() override;
   QList<cells::CellKind> tableCellKinds() const override;
   void layoutFrame() override;
@@ -56,6 +55,10 @@ class BroadcastSource : public ConversationSource {
 
   // ---- Forward and save ----
   std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() override;
+
+  // ---- Wallpaper ----
+  // A list always shows its own built-in picture.
+  std::optional<QString> wallpaperKey() override { return QStringLiteral("wallpaper_broadcast"); }
 
  private:
   BroadcastIMViewController& view_;

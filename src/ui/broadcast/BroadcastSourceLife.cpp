@@ -1,17 +1,11 @@
-// What a broadcast list decides about the view's frame over its life: its wallpaper under the
-// table and its drag overlay over it, the few cells its rows use, the table's data source, its
-// layout and its sticker window.
+// What a broadcast list decides about the view's frame over its life: its drag overlay over the
+// table, the few cells its rows use, the table's data source, its layout and its sticker window.
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/broadcast/BroadcastSource.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
-#include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/chat/IMTableView.h"
-
-void BroadcastSource::buildViewsUnderTable() {
-  view_.backgroundView = new IMBackgroundView(&view_);
-}
 
 void BroadcastSource::buildViewsOverTable() {
   view_.buildLayoutViews();

@@ -19,6 +19,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/chat/BaseMessageForwardMode.h"
 #include "ui/chat/ChatFileLabel.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/im/IMViewCellClicks.h"
@@ -207,16 +208,10 @@ void IMViewCellClicks::tableViewDidClickSelectButton(IMTableCellView* cell) {
       row->msgType != Chat::kTypeImage || itemValues(*row).imageLoaded.value_or(!row->thumbImage.isNull());
   switch (chatcells::tickRow(vc_.selectObjects, *row, album, photos, vc_.messageSelectMode, imageLoaded)) {
     case chatcells::Tick::Refused:
-      if (services().showUnableToForwardToast)
-        services().showUnableToForwardToast(vc_);
-      else
-        DLogInfo("cell click: the retention toast is not available");
+      chatforward::showUnableToForwardToast(vc_);
       return;
     case chatcells::Tick::OverLimit:
-      if (services().showToast)
-        services().showToast(vc_, foundation::localized(imcellclicks::kSelectLimitKey));
-      else
-        DLogInfo("cell click: the toast is not available");
+      vc_.showToast(foundation::localized(imcellclicks::kSelectLimitKey), QString());
       return;
     case chatcells::Tick::Removed:
     case chatcells::Tick::Added:

@@ -59,8 +59,6 @@ struct Services {
   std::function<void(IMViewController& vc, const std::shared_ptr<MessageProtocol>& record)> showMessageInfo;
   // The go-back-to-reply bar; its button runs `back`.
   std::function<void(IMViewController& vc, std::function<void()> back)> showGoBackReplyView;
-  std::function<void(IMViewController& vc)> showUnableToForwardToast;
-  std::function<void(IMViewController& vc, const QString& text)> showToast;
   Transfers transfers;
 };
 

@@ -2,7 +2,10 @@
 #include "../chat/NewestPageCases.h"
 #include "../chat/TopInsetCases.h"
 #include "BroadcastViewTestSupport.h"
+#include "ui/chat/ChatWallpaper.h"
+#include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/foundation/StyleUtil.h"
 
 using namespace broadcasttest;
 
@@ -46,4 +49,18 @@ TEST_F(BroadcastViewLoadTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderThe
   makeView();
   showView();
   topinsetcases::expectFirstRowBelowTheTop(*view, QStringLiteral("BroadcastView-firstRowBelowDateTip"));
+}
+
+// A list always shows its own built-in picture behind a clear table, through the chat views'
+// one wallpaper.
+TEST_F(BroadcastViewLoadTest, TheListShowsItsOwnWallpaperBehindAClearTable) {
+  addTag();
+  makeView();
+  loadView();
+  ChatWallpaper& wallpaper = view->wallpaper();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !wallpaper.backgroundView()->isHidden(); }));
+  const QImage expected = StyleUtil::getImageByName(QStringLiteral("wallpaper_broadcast"));
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_EQ(wallpaper.backgroundView()->image(), expected);
+  EXPECT_EQ(view->tableView()->backgroundColor(), QColor(Qt::transparent));
 }

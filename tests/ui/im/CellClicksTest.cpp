@@ -6,6 +6,7 @@
 
 #include "../chat/PictureDownloadCases.h"
 #include "../chat/SelectLimitCases.h"
+#include "../chat/ShownToast.h"
 #include "../chat/VideoDownloadCases.h"
 #include "CellClicksTestSupport.h"
 #include "PostedNotifications.h"
@@ -45,8 +46,6 @@ class CellClicks : public ClicksTest {
       calls << QStringLiteral("go-back bar");
       goBack = std::move(back);
     };
-    s.showUnableToForwardToast = [this](IMViewController&) { calls << QStringLiteral("unable toast"); };
-    s.showToast = [this](IMViewController&, const QString& text) { calls << "toast " + text; };
     s.transfers.userCancelUploadChat = [this](const std::shared_ptr<MessageProtocol>& r) {
       calls << QStringLiteral("cancel upload %1").arg(r->chatId().value_or(-1));
     };
@@ -454,7 +453,8 @@ TEST_F(CellClicks, TickingInPostModeStopsAtTenAndOldFilesAreRefused) {
   calls.clear();
   // Eight and an album of three is eleven: refused.
   vc.tableViewDidClickSelectButton(cell(11));
-  EXPECT_EQ(calls, QStringList{"toast " + foundation::localized(imcellclicks::kSelectLimitKey)});
+  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_EQ(showntoast::text(vc), foundation::localized(imcellclicks::kSelectLimitKey));
   EXPECT_EQ(vc.selectObjects.size(), 8);
   vc.tableViewDidClickSelectButton(cell(8));
   vc.tableViewDidClickSelectButton(cell(9));
@@ -472,12 +472,17 @@ TEST_F(CellClicks, TickingInPostModeStopsAtTenAndOldFilesAreRefused) {
   vc.selectObjects.clear();
   vc.messageSelectMode = 1;
   calls.clear();
+  showntoast::hideAll(vc);
   vc.tableViewDidClickSelectButton(cell(11));
   EXPECT_EQ(vc.selectObjects.size(), 3);
+  EXPECT_EQ(showntoast::text(vc), QString());
   vc.tableViewDidClickSelectButton(cell(12));
+  EXPECT_EQ(showntoast::text(vc), foundation::localized(chatcells::kUnableToForwardKey));
+  showntoast::hideAll(vc);
   vc.tableViewDidClickSelectButton(cell(13));
+  EXPECT_EQ(showntoast::text(vc), foundation::localized(chatcells::kUnableToForwardKey));
   EXPECT_EQ(vc.selectObjects.size(), 3);
-  EXPECT_EQ(calls, (QStringList{"title", "unable toast", "unable toast"}));
+  EXPECT_EQ(calls, (QStringList{"title"}));
   // Every photo selected: the album row counts as selected; ticking again unticks them all.
   vc.tableViewDidClickSelectButton(cell(11));
   EXPECT_TRUE(vc.selectObjects.isEmpty());
@@ -493,17 +498,17 @@ TEST_F(CellClicks, TickingAnEleventhRowStopsAtTenInCardAndPostModesOnly) {
   imcellclicks::Actions a = imcellclicks::actions();
   a.canPostMessage = [](IMViewController&, const IMMessageUIModelPtr&) { return true; };
   imcellclicks::setActionsForTesting(a);
-  const QString limitToast = "toast " + foundation::localized(imcellclicks::kSelectLimitKey);
+  const QString limitToast = foundation::localized(imcellclicks::kSelectLimitKey);
   for (const selectlimitcases::Case& c : selectlimitcases::cases()) {
     SCOPED_TRACE(c.name);
     vc.selectObjects.clear();
     vc.messageSelectMode = c.mode;
     for (int i = 0; i < selectlimitcases::kLimit; ++i) vc.tableViewDidClickSelectButton(cell(i));
     ASSERT_EQ(vc.selectObjects.size(), selectlimitcases::kLimit);
-    calls.clear();
+    showntoast::hideAll(vc);
     vc.tableViewDidClickSelectButton(cell(selectlimitcases::kLimit));
     EXPECT_EQ(vc.selectObjects.size(), selectlimitcases::kLimit + (c.stopsAtTen ? 0 : 1));
-    EXPECT_EQ(calls.contains(limitToast), c.stopsAtTen);
+    EXPECT_EQ(showntoast::text(vc) == limitToast, c.stopsAtTen);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <ctime>
 
+#include "../chat/ShownToast.h"
 #include "MessageMenuTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
@@ -15,7 +16,6 @@
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
-#include "ui/foundation/ToastTipView.h"
 
 namespace {
 
@@ -50,14 +50,8 @@ class ForwardCopyTest : public MessageMenuTest {
   static bool inputHidden(IMViewController& vc) {
     return vc.textContentView->isHidden() && vc.toolbarContentView->isHidden();
   }
-  static QString toastText(IMViewController& vc) {
-    for (ToastTipView* toast : vc.findChildren<ToastTipView*>())
-      if (toast->isVisible() && toast->notifyLabel()) return toast->notifyLabel()->text();
-    return QString();
-  }
-  static void hideToasts(IMViewController& vc) {
-    for (ToastTipView* toast : vc.findChildren<ToastTipView*>()) toast->hide();
-  }
+  static QString toastText(IMViewController& vc) { return showntoast::text(vc); }
+  static void hideToasts(IMViewController& vc) { showntoast::hideAll(vc); }
   static QString refusedText() {
     return foundation::localized(QStringLiteral("The retention period has expired, and forwarding is not possible."));
   }
