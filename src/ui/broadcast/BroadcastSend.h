@@ -29,6 +29,7 @@
 #include "ui/chat/ChatRowItems.h"
 
 class BroadcastIMViewController;
+class Tag;
 
 namespace broadcastsend {
 
@@ -109,7 +110,6 @@ class BroadcastSend {
   void showAndSend(const BroadcastChatPtr& record, bool scrollOnlyAtBottom);
   void showAndSend(const BroadcastChatPtr& record, ShowStep step);
 
-  void fileBtnAction();
   void onStickerButton();
   // Files dragged over the view show the drop overlay; dropped ones go the way of the file
   // panel's, dropped pictures as images.
@@ -117,17 +117,29 @@ class BroadcastSend {
   void onGlobalDragEnd();
   void sendFileURLs(const QList<QUrl>& urls);
 
-  QFileDialog* openPanelForTesting() const { return openPanel_; }
+  QFileDialog* openPanelForTesting() const;
 
  private:
   // The record work of `make` off the GUI thread, in order, then `done` on the GUI thread while
   // the view exists.
   void runOffMain(std::function<BroadcastChatPtr()> make, std::function<void(const BroadcastChatPtr&)> done);
+  // The same for the record of a local file: `make` gets its path, the list and the account. An
+  // empty URL, or one naming no file, makes none; `logs` say which, and a missing video's file
+  // is told to the user too.
+  struct LocalFileLogs {
+    const char* empty;
+    const char* missing;
+    bool noticeMissing = false;
+  };
+  void runOnLocalFile(
+      const QUrl& url, const LocalFileLogs& logs,
+      std::function<BroadcastChatPtr(const QString& path, const std::shared_ptr<Tag>& list, const QString& account)>
+          make,
+      std::function<void(const BroadcastChatPtr&)> done);
   void carryOut(const broadcastsend::FilePlan& plan);
   void dragViewFilePaths(const QVariantList& objects);
 
   BroadcastIMViewController& view_;
-  QPointer<QFileDialog> openPanel_;
   std::unique_ptr<ChatDropOverlay> overlay_;
   bool installed_ = false;
 };

@@ -1,6 +1,6 @@
-// The broadcast input bar's buttons that start a send: the file panel and its per-file rules
-// (shared with files dropped on the view), the capture buttons (the chat base's) and the sticker
-// picker's window.
+// The broadcast input bar's buttons that start a send: the file panel's per-file rules (shared
+// with files dropped on the view; the file button itself, like the capture buttons, is the chat
+// base's) and the sticker picker's window.
 #include <QImageReader>
 
 #include "core/foundation/Log.h"
@@ -58,7 +58,8 @@ void BroadcastSend::install() {
     if (!button) return;
     QObject::connect(button, &CursorButton::clicked, &view_, [this, action] { (this->*action)(); });
   };
-  connectButton(view_.fileButton, &BroadcastSend::fileBtnAction);
+  if (view_.fileButton)
+    QObject::connect(view_.fileButton, &CursorButton::clicked, &view_, [this] { view_.fileBtnAction(); });
   connectButton(view_.stickerButton, &BroadcastSend::onStickerButton);
   if (view_.captureButton)
     QObject::connect(view_.captureButton, &CursorButton::clicked, &view_, [this] { view_.onCaptureButton(); });
@@ -79,11 +80,8 @@ void BroadcastSend::install() {
 
 // ---- Files ----
 
-void BroadcastSend::fileBtnAction() {
-  QPointer<BroadcastIMViewController> weakView(&view_);
-  chatinput::openFilePanel(&view_, openPanel_, [weakView](const QList<QUrl>& urls) {
-    if (weakView && !urls.isEmpty()) weakView->sending().sendFileURLs(urls);
-  });
+QFileDialog* BroadcastSend::openPanelForTesting() const {
+  return view_.openPanel;
 }
 
 void BroadcastSend::sendFileURLs(const QList<QUrl>& urls) {

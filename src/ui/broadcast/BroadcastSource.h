@@ -57,6 +57,9 @@ class BroadcastSource : public ConversationSource {
   void tableConfigured() override;
   bool kindWindowClosed(CustomTittleWindowController* window) override;
 
+  // ---- Files ----
+  void sendChosenFiles(const QList<QUrl>& urls) override;
+
  private:
   BroadcastIMViewController& view_;
 };

@@ -66,6 +66,7 @@ class MessageProtocol;
 class IMMessageAlbumItemDelegate;
 class NoteMessageInfo;
 class QAction;
+class QFileDialog;
 class QLabel;
 class QLocale;
 class QPlainTextEdit;
@@ -471,6 +472,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void onCaptureButton();
   void startCaptureScreen();
   void onCaptureMoreButton();  // the hide-window choice
+  void fileBtnAction();        // the open panel, when the kind lets it open (ChatFileButton.cpp)
+  QPointer<QFileDialog> openPanel;
 
   // --- Burn time and the end of a send (BaseMessageViewControllerInputTools.cpp) ---
   std::optional<qint64> selectedBurnTime;  // chosen in the menu, not applied yet (seconds)

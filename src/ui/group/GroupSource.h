@@ -116,6 +116,15 @@ class GroupSource : public ConversationSource {
   void viewHidden() override;
   std::optional<FileSends> frameFileSends() override;
 
+  // ---- Files ----
+  bool filePanelMayOpen() override;
+  void sendChosenFiles(const QList<QUrl>& urls) override;
+
+  // ---- Reactions ----
+  bool reactionSend(const QJsonObject& payload) override;
+  std::optional<chatreactions::EmojiWindow> reactionEmojiWindow() override;
+  chatreactions::InfoRoom reactionInfoRoom() override;
+
  protected:
   GroupIMViewController& view_;
 };
@@ -136,4 +145,8 @@ class AnonymousGroupSource : public GroupSource {
   // ---- Compose bar ----
 
   // ---- Frame: header, layout, reading, files and windows ----
+
+  // ---- Files ----
+
+  // ---- Reactions ----
 };

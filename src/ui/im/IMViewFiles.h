@@ -1,7 +1,7 @@
 #pragma once
 // Files and pictures into a one-to-one chat, and what shows behind its rows: the drop overlay and
-// the sending of what was dropped, picked or pasted (ui/chat/ChatDroppedFiles.h), the file
-// button's open panel, and the wallpaper. The chat view owns
+// the sending of what was dropped, picked or pasted (ui/chat/ChatDroppedFiles.h), and the
+// wallpaper. The chat view owns
 // one (IMViewController::files()); GUI thread only, the disk is read off it.
 #include <QImage>
 #include <QList>
@@ -33,10 +33,7 @@ class IMViewFiles {
   void checkFileTypeAndSendURLs(const QList<QUrl>& fileURLs, const QList<QImage>& images) {
     dropped_.checkFileTypeAndSendURLs(fileURLs, images);
   }
-  // The file button: the unblock request for a blocked peer; otherwise the open panel (several
-  // files, "btn_send"), whose choice is sent in one call.
-  void fileBtnAction();
-  void videoFileAction() { fileBtnAction(); }
+  // The file button's open panel while it shows (the button is the chat base's fileBtnAction).
   QFileDialog* openPanelForTesting() const;
 
   // The room's wallpaper, else the account's, or none (the table's "EDEDED"); see
@@ -52,5 +49,4 @@ class IMViewFiles {
   ChatDroppedFiles dropped_;
   IMBackgroundView* backgroundView_ = nullptr;
   quint64 wallpaperGeneration_ = 0;
-  QPointer<QFileDialog> openPanel_;
 };

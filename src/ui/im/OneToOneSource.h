@@ -118,6 +118,15 @@ class OneToOneSource : public ConversationSource {
   // A blocked peer is asked to be unblocked first.
   std::optional<FileSends> frameFileSends() override;
 
+  // ---- Files ----
+  bool filePanelMayOpen() override;
+  void sendChosenFiles(const QList<QUrl>& urls) override;
+
+  // ---- Reactions ----
+  bool reactionSend(const QJsonObject& payload) override;
+  std::optional<chatreactions::EmojiWindow> reactionEmojiWindow() override;
+  chatreactions::InfoRoom reactionInfoRoom() override;
+
  private:
   IMViewController& view_;
 };
