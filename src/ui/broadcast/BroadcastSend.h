@@ -25,6 +25,7 @@
 #include "core/groups/BroadcastChat.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatDropOverlay.h"
+#include "ui/chat/ChatFilesRules.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
 
@@ -37,10 +38,10 @@ namespace broadcastsend {
 inline const QString kMediaNotPreparedKey = QStringLiteral("msg_broadcast_media_not_prepared");
 inline const QString& kShowStickerSelector = foundation::kShowStickerSelectorNotification;
 inline const QString& kHideStickerSelector = foundation::kHideStickerSelectorNotification;
-// Picked videos shorter than this many whole seconds are sent; others are unsupported.
-inline constexpr qint64 kVideoSecondsLimit = 301;
-// Picked files smaller than this many bytes (at most 300 MiB) are sent; others are unsupported.
-inline constexpr quint64 kFileSizeLimit = 314'572'801;
+// The per-file rules of what is picked or dropped (ui/chat/ChatFilesRules.h): no free-space
+// check, videos shorter than 301 whole seconds, JPEG, PNG, BMP and TIFF pictures (GIF and WebP go
+// as files), other files of at most 300 MiB; a URL naming no readable file is unsupported.
+inline constexpr chatfiles::Rules kFileRules{false, 301, false, true};
 // The picker keeps this far inside the chat view's right edge.
 inline constexpr int kStickerPickerMargin = 16;
 
