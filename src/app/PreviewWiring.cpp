@@ -4,7 +4,6 @@
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
-#include "ui/im/IMViewReactions.h"
 
 namespace app {
 
@@ -40,16 +39,6 @@ void installPreviewServices() {
     vc.preview().showMessageInfo(record, globalId, isGroup, oneToOne(room));
   };
   IMViewMessageMenu::setServices(std::move(menu));
-
-  imreactions::Services reactions = IMViewReactions::services();
-  reactions.canInfoMessage = [](IMViewController&, const std::shared_ptr<MessageProtocol>& message) {
-    return BaseMessagePreview::canInfoMessage(message);
-  };
-  reactions.showMessageInfo = [](IMViewController& vc, const std::shared_ptr<MessageProtocol>& message,
-                                 std::optional<qint64> globalId, bool isGroup, const std::shared_ptr<ChatRoom>& room) {
-    vc.preview().showMessageInfo(message, globalId, isGroup, oneToOne(room));
-  };
-  IMViewReactions::setServices(std::move(reactions));
 }
 
 }  // namespace app

@@ -23,7 +23,6 @@ class PreviewWiringTest : public ::testing::Test {
     IMViewController::setLater({});
     IMViewCellClicks::setServices({});
     IMViewMessageMenu::setServices({});
-    IMViewReactions::setServices({});
     chatpreview::setServices({});
   }
 };
@@ -62,7 +61,9 @@ TEST_F(PreviewWiringTest, TheViewsMessageInfoReachesTheBasePanelAndOtherHooksSta
   IMViewMessageMenu::services().showMessageInfo(vc, record, 502, false, vc.roomInfo);
   auto photo = std::make_shared<AlbumMedia>();
   photo->messageType = 2;
-  IMViewReactions::services().showMessageInfo(vc, photo, 503, false, vc.roomInfo);
+  photo->global_id = 503;
+  // A photo's reaction summary: the shared reactions open the base's panel.
+  vc.reactions().mediaViewFeedbackResultClickMedia(photo, nullptr);
   ASSERT_EQ(calls.size(), 3);
   EXPECT_EQ(calls[0].record, record);
   EXPECT_EQ(calls[0].globalId, 501);
@@ -80,7 +81,6 @@ TEST_F(PreviewWiringTest, TheViewsMessageInfoReachesTheBasePanelAndOtherHooksSta
   EXPECT_TRUE(IMViewCellClicks::services().canInfoMessage(vc, sticker));
   sticker.msgType = 1;  // a call record
   EXPECT_FALSE(IMViewCellClicks::services().canInfoMessage(vc, sticker));
-  EXPECT_TRUE(IMViewReactions::services().canInfoMessage(vc, photo));
   // Nothing open: the base lets the chat close.
   EXPECT_FALSE(IMViewController::later().closeBaseLayersByESC(vc));
 }

@@ -38,7 +38,6 @@ class ReadInfoWiringTest : public recordtest::SignedInTest {
   void TearDown() override {
     IMViewMessageMenu::setServices({});
     IMViewCellClicks::setServices({});
-    IMViewReactions::setServices({});
     chatpreview::setServices({});
     IMViewController::setLater({});
     recordtest::SignedInTest::TearDown();
@@ -85,10 +84,7 @@ TEST_F(ReadInfoWiringTest, ClickMenuAndPhotoReactionsOpenOnePanelOverTheView) {
   auto photo = std::make_shared<AlbumMedia>();
   photo->messageType = AlbumMedia::kTypeImage;
   photo->global_id = 63;
-  const auto& reactions = IMViewReactions::services();
-  ASSERT_TRUE(reactions.canInfoMessage && reactions.showMessageInfo);
-  EXPECT_TRUE(reactions.canInfoMessage(view, photo));
-  reactions.showMessageInfo(view, photo, photo->global_id, false, view.roomInfo);
+  view.reactions().mediaViewFeedbackResultClickMedia(photo, nullptr);
   EXPECT_EQ(readinfo::messageInfoPanelOf(&view), panel);
   EXPECT_EQ(panel->model()->chat, photo);
 

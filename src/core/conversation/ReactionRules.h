@@ -11,15 +11,19 @@ struct ReactionRules {
   // Opening the picker on a message the user has not reacted to forgets the owner of the
   // reaction read for an earlier message.
   bool ownerClearedWithoutOwnReaction = false;
+  // The user is told when a reaction cannot be sent (the chat has nowhere to send it), and when
+  // the emoji catalogue cannot be downloaded; otherwise only the log has it.
+  bool unsentReactionTold = false;
+  bool emojiDownloadFailureTold = false;
 };
 
 constexpr ReactionRules reactionRules(Kind kind) {
   switch (kind) {
     case Kind::OneToOne:
-      return {true, false};
+      return {true, false, true, true};
     case Kind::Group:
     case Kind::AnonymousGroup:
-      return {false, true};
+      return {false, true, false, false};
     case Kind::Broadcast:
       break;
   }

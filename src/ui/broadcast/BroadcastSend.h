@@ -25,10 +25,12 @@
 #include "core/groups/BroadcastChat.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatDropOverlay.h"
+#include "ui/chat/ChatFilesRules.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
 
 class BroadcastIMViewController;
+class Tag;
 
 namespace broadcastsend {
 
@@ -36,10 +38,10 @@ namespace broadcastsend {
 inline const QString kMediaNotPreparedKey = QStringLiteral("msg_broadcast_media_not_prepared");
 inline const QString& kShowStickerSelector = foundation::kShowStickerSelectorNotification;
 inline const QString& kHideStickerSelector = foundation::kHideStickerSelectorNotification;
-// Picked videos shorter than this many whole seconds are sent; others are unsupported.
-inline constexpr qint64 kVideoSecondsLimit = 301;
-// Picked files smaller than this many bytes (at most 300 MiB) are sent; others are unsupported.
-inline constexpr quint64 kFileSizeLimit = 314'572'801;
+// The per-file rules of what is picked or dropped (ui/chat/ChatFilesRules.h): no free-space
+// check, videos shorter than 301 whole seconds, JPEG, PNG, BMP and TIFF pictures (GIF and WebP go
+// as files), other files of at most 300 MiB; a URL naming no readable file is unsupported.
+inline constexpr chatfiles::Rules kFileRules{false, 301, false, true};
 // The picker keeps this far inside the chat view's right edge.
 inline constexpr int kStickerPickerMargin = 16;
 
@@ -109,7 +111,6 @@ class BroadcastSend {
   void showAndSend(const BroadcastChatPtr& record, bool scrollOnlyAtBottom);
   void showAndSend(const BroadcastChatPtr& record, ShowStep step);
 
-  void fileBtnAction();
   void onStickerButton();
   // Files dragged over the view show the drop overlay; dropped ones go the way of the file
   // panel's, dropped pictures as images.
@@ -117,17 +118,29 @@ class BroadcastSend {
   void onGlobalDragEnd();
   void sendFileURLs(const QList<QUrl>& urls);
 
-  QFileDialog* openPanelForTesting() const { return openPanel_; }
+  QFileDialog* openPanelForTesting() const;
 
  private:
   // The record work of `make` off the GUI thread, in order, then `done` on the GUI thread while
   // the view exists.
   void runOffMain(std::function<BroadcastChatPtr()> make, std::function<void(const BroadcastChatPtr&)> done);
+  // The same for the record of a local file: `make` gets its path, the list and the account. An
+  // empty URL, or one naming no file, makes none; `logs` say which, and a missing video's file
+  // is told to the user too.
+  struct LocalFileLogs {
+    const char* empty;
+    const char* missing;
+    bool noticeMissing = false;
+  };
+  void runOnLocalFile(
+      const QUrl& url, const LocalFileLogs& logs,
+      std::function<BroadcastChatPtr(const QString& path, const std::shared_ptr<Tag>& list, const QString& account)>
+          make,
+      std::function<void(const BroadcastChatPtr&)> done);
   void carryOut(const broadcastsend::FilePlan& plan);
   void dragViewFilePaths(const QVariantList& objects);
 
   BroadcastIMViewController& view_;
-  QPointer<QFileDialog> openPanel_;
   std::unique_ptr<ChatDropOverlay> overlay_;
   bool installed_ = false;
 };

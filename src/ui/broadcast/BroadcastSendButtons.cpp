@@ -1,15 +1,13 @@
-// The broadcast input bar's buttons that start a send: the file panel and its per-file rules
-// (shared with files dropped on the view), the capture buttons (the chat base's) and the sticker
-// picker's window.
-#include <QImageReader>
-
+// The broadcast input bar's buttons that start a send: the file panel's per-file rules (shared
+// with files dropped on the view; the file button itself, like the capture buttons, is the chat
+// base's) and the sticker picker's window.
 #include "core/foundation/Log.h"
-#include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/broadcast/BroadcastSend.h"
 #include "ui/chat/ChatFilesPlan.h"
+#include "ui/chat/ChatFilesRules.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/IMDragView.h"
@@ -20,31 +18,21 @@
 namespace broadcastsend {
 
 FilePlan planFiles(const QList<QUrl>& urls) {
+  const chatfiles::Plan sorted = chatfiles::makePlan(urls, {}, kFileRules);
   FilePlan plan;
-  for (const QUrl& url : urls) {
-    const std::optional<int> type = DNMRMediaFileManager::fileTypeWithURL(url);
-    if (!type) {
-      ++plan.unsupported;
-      continue;
-    }
-    if (*type == GroupChat::kTypeVideo) {
-      if (DNMRMediaFileManager::durationFromURL(url) < kVideoSecondsLimit)
-        plan.items.append({FileItem::Kind::Video, url, {}});
-      else
-        ++plan.unsupported;
-    } else if (*type == GroupChat::kTypeImage) {
-      QImageReader reader(url.toLocalFile());
-      reader.setAutoTransform(true);
-      const QImage image = reader.read();
-      // A picture that cannot be read could never be sent: it is told with the unsupported ones.
-      if (image.isNull())
-        ++plan.unsupported;
-      else
-        plan.items.append({FileItem::Kind::Image, url, image});
-    } else if (DNMRMediaFileManager::fileSizrFromPath(url.toLocalFile()) < kFileSizeLimit) {
-      plan.items.append({FileItem::Kind::File, url, {}});
-    } else {
-      ++plan.unsupported;
+  plan.unsupported = sorted.refused;
+  for (const chatfiles::Item& item : sorted.items) {
+    switch (item.kind) {
+      case chatfiles::Kind::Video:
+        plan.items.append({FileItem::Kind::Video, item.url, {}});
+        break;
+      case chatfiles::Kind::Photo:
+      case chatfiles::Kind::GIF:
+        plan.items.append({FileItem::Kind::Image, item.url, item.image});
+        break;
+      case chatfiles::Kind::File:
+        plan.items.append({FileItem::Kind::File, item.url, {}});
+        break;
     }
   }
   return plan;
@@ -59,7 +47,8 @@ void BroadcastSend::install() {
     if (!button) return;
     QObject::connect(button, &CursorButton::clicked, &view_, [this, action] { (this->*action)(); });
   };
-  connectButton(view_.fileButton, &BroadcastSend::fileBtnAction);
+  if (view_.fileButton)
+    QObject::connect(view_.fileButton, &CursorButton::clicked, &view_, [this] { view_.fileBtnAction(); });
   connectButton(view_.stickerButton, &BroadcastSend::onStickerButton);
   if (view_.captureButton)
     QObject::connect(view_.captureButton, &CursorButton::clicked, &view_,
@@ -82,11 +71,8 @@ void BroadcastSend::install() {
 
 // ---- Files ----
 
-void BroadcastSend::fileBtnAction() {
-  QPointer<BroadcastIMViewController> weakView(&view_);
-  chatinput::openFilePanel(&view_, openPanel_, [weakView](const QList<QUrl>& urls) {
-    if (weakView && !urls.isEmpty()) weakView->sending().sendFileURLs(urls);
-  });
+QFileDialog* BroadcastSend::openPanelForTesting() const {
+  return view_.openPanel;
 }
 
 void BroadcastSend::sendFileURLs(const QList<QUrl>& urls) {

@@ -88,22 +88,34 @@ void BroadcastSend::sendImageMessageWithImage(const QImage& image) {
       });
 }
 
-void BroadcastSend::sendVideoMessageWithData(const QUrl& url) {
+void BroadcastSend::runOnLocalFile(
+    const QUrl& url, const LocalFileLogs& logs,
+    std::function<BroadcastChatPtr(const QString& path, const TagPtr& list, const QString& account)> make,
+    std::function<void(const BroadcastChatPtr&)> done) {
   if (url.isEmpty()) {
-    DLogInfo("send video path == nil");
+    DLogInfo("%s", logs.empty);
     return;
   }
   const TagPtr tag = view_.roomInfo_;
   const QString account = view_.senderId;
   runOffMain(
-      [url, tag, account]() -> BroadcastChatPtr {
+      [url, tag, account, logs, make = std::move(make)]() -> BroadcastChatPtr {
         const QString oriPath = url.toLocalFile();
         if (!url.isLocalFile() || !QFileInfo(oriPath).isFile()) {
-          // The web servicer converts the video from this file: without it no send could succeed.
-          DLogInfo("send video path Url not exist");
-          noticeNotPrepared();
+          DLogInfo("%s", logs.missing);
+          if (logs.noticeMissing) noticeNotPrepared();
           return nullptr;
         }
+        return make(oriPath, tag, account);
+      },
+      std::move(done));
+}
+
+void BroadcastSend::sendVideoMessageWithData(const QUrl& url) {
+  // The web servicer converts the video from its file: without it no send could succeed.
+  runOnLocalFile(
+      url, {"send video path == nil", "send video path Url not exist", true},
+      [url](const QString& oriPath, const TagPtr& tag, const QString& account) -> BroadcastChatPtr {
         const QString zipPassword = HashKey::createRandomAESKeyString();
         const QImage thumbnail = DNMRMediaFileManager::thumbnailImageFromURL(url);
         const std::optional<QByteArray> thumbData =
@@ -137,19 +149,9 @@ void BroadcastSend::sendVideoMessageWithData(const QUrl& url) {
 }
 
 void BroadcastSend::sendFileMessageWithURL(const QUrl& url) {
-  if (url.isEmpty()) {
-    DLogInfo("send File path URL = nil");
-    return;
-  }
-  const TagPtr tag = view_.roomInfo_;
-  const QString account = view_.senderId;
-  runOffMain(
-      [url, tag, account]() -> BroadcastChatPtr {
-        const QString oriPath = url.toLocalFile();
-        if (!url.isLocalFile() || !QFileInfo(oriPath).isFile()) {
-          DLogInfo("send File path URL not exist");
-          return nullptr;
-        }
+  runOnLocalFile(
+      url, {"send File path URL = nil", "send File path URL not exist"},
+      [](const QString& oriPath, const TagPtr& tag, const QString& account) -> BroadcastChatPtr {
         // The file's name is part of the message: it stays out of the log.
         DLogInfo("Group Send File ori fileName");
         QFile file(oriPath);

@@ -60,6 +60,9 @@ class BroadcastSource : public ConversationSource {
   // A list always shows its own built-in picture.
   std::optional<QString> wallpaperKey() override { return QStringLiteral("wallpaper_broadcast"); }
 
+  // ---- Files ----
+  void sendChosenFiles(const QList<QUrl>& urls) override;
+
  private:
   BroadcastIMViewController& view_;
 };

@@ -67,6 +67,7 @@ class MessageProtocol;
 class IMMessageAlbumItemDelegate;
 class NoteMessageInfo;
 class QAction;
+class QFileDialog;
 class QLabel;
 class QLocale;
 class QPlainTextEdit;
@@ -435,6 +436,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
 
   // --- Screen capture (ui/chat/ChatScreenCapture.h): the buttons, the editor and its results ---
   ChatScreenCapture& screenCapture();
+  void fileBtnAction();  // the open panel, when the kind lets it open (ChatFileButton.cpp)
+  QPointer<QFileDialog> openPanel;
 
   // --- Burn time and the end of a send (BaseMessageViewControllerInputTools.cpp) ---
   std::optional<qint64> selectedBurnTime;  // chosen in the menu, not applied yet (seconds)

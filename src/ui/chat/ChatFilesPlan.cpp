@@ -13,6 +13,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatFilesRules.h"
 
 namespace chatfiles {
 
@@ -29,6 +30,10 @@ bool isVideo(const QMimeType& type) {
     if (parent.startsWith(QLatin1String("video/"))) return true;
   }
   return false;
+}
+
+bool isWebP(const QUrl& url) {
+  return QMimeDatabase().mimeTypeForFile(url.toLocalFile()).inherits(QStringLiteral("image/webp"));
 }
 
 QImage readPicture(const QString& path) {
@@ -55,25 +60,36 @@ std::optional<Kind> kindOfFile(const QUrl& url) {
 }
 
 Plan makePlan(const QList<QUrl>& fileURLs, const QList<QImage>& images) {
+  return makePlan(fileURLs, images, Rules{});
+}
+
+Plan makePlan(const QList<QUrl>& fileURLs, const QList<QImage>& images, const Rules& rules) {
   Plan plan;
-  const quint64 freeSpace = testFreeSpace() ? testFreeSpace()() : MiscUtil::getFreeDiskspace();
-  if (freeSpace <= kFreeSpaceNeeded) {
-    plan.storageFull = true;
-    return plan;
+  if (rules.checksFreeSpace) {
+    const quint64 freeSpace = testFreeSpace() ? testFreeSpace()() : MiscUtil::getFreeDiskspace();
+    if (freeSpace <= kFreeSpaceNeeded) {
+      plan.storageFull = true;
+      return plan;
+    }
   }
   for (const QUrl& url : fileURLs) {
-    const std::optional<Kind> kind = kindOfFile(url);
+    std::optional<Kind> kind = kindOfFile(url);
     if (!kind) {
-      DLogInfo("checkFileTypeAndSendURLs: skipped a URL that is no readable file");
+      if (rules.unreadableRefused) {
+        ++plan.refused;
+      } else {
+        DLogInfo("checkFileTypeAndSendURLs: skipped a URL that is no readable file");
+      }
       continue;
     }
+    if (!rules.gifAndWebpArePictures && (*kind == Kind::GIF || isWebP(url))) kind = Kind::File;
     Item item;
     item.kind = *kind;
     item.url = url;
     const QString path = url.toLocalFile();
     switch (*kind) {
       case Kind::Video:
-        if (DNMRMediaFileManager::durationFromURL(url) >= kVideoSecondsRefused) {
+        if (DNMRMediaFileManager::durationFromURL(url) >= rules.videoSecondsRefused) {
           ++plan.refused;
           continue;
         }

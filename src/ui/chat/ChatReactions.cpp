@@ -4,10 +4,13 @@
 
 #include "core/conversation/ReactionRules.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/engine/IMManager.h"
+#include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatCellClicks.h"
 #include "ui/chat/ChatReactionPicker.h"
@@ -15,6 +18,11 @@
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
+
+const QString kReactionNotSentKey = QStringLiteral("reaction_not_sent");
+const QString kEmojiUnavailableKey = QStringLiteral("reaction_emoji_unavailable");
+// The reaction payload's type of a quick or emoji reaction.
+constexpr int kFeedbackType = 1;
 
 conversation::ReactionRules rulesOf(BaseMessageViewController& view) {
   const ConversationSource* source = view.source();
@@ -102,6 +110,93 @@ void ChatReactions::imFeedbackSelectViewBGTap() {
   }
 }
 
+// ---- Sending ----
+
+void ChatReactions::sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner) {
+  const QJsonObject payload = IMManager::feedbackInfoWithGlobalID(globalId, owner, kFeedbackType, value, QString(""));
+  ConversationSource* kind = base_.source();
+  if (kind && kind->reactionSend(payload)) return;
+  DLogWarn("reaction not sent: the chat has nowhere to send it");
+  if (rulesOf(base_).unsentReactionTold) base_.showAlert(foundation::localized(kReactionNotSentKey));
+}
+
+// ---- The information panel ----
+
+void ChatReactions::showPhotoReactionInfo(const std::shared_ptr<MessageProtocol>& photo) {
+  ConversationSource* kind = base_.source();
+  if (!photo || !kind || !BaseMessagePreview::canInfoMessage(photo)) return;
+  base_.preview().showMessageInfo(photo, photo->global_id, kind->isGroupKind(), kind->reactionInfoRoom());
+}
+
+// ---- The emoji window ----
+
+void ChatReactions::imFeedbackSelectViewMoreEmojiTap() {
+  imFeedbackSelectViewBGTap();
+  ConversationSource* kind = base_.source();
+  std::optional<chatreactions::EmojiWindow> window = kind ? kind->reactionEmojiWindow() : std::nullopt;
+  if (!window || !window->getCatalogue) {
+    DLogWarn("the emoji catalogue is not available; no emoji window opens");
+    return;
+  }
+  newEmojiWindow(window->title);
+  emojiWindow_ = std::make_shared<const chatreactions::EmojiWindow>(std::move(*window));
+  QPointer<ChatReactions> self(this);
+  emojiWindow_->getCatalogue([self](const chatreactions::Catalogue& list) {
+    // The answer may come on any thread: nothing of the view is touched before the GUI thread.
+    platform::DispatchQueue::main()->async([self, list] {
+      if (self && self->emojiCollectionWindowController_) self->emojiCatalogueArrived(list);
+    });
+  });
+}
+
+void ChatReactions::emojiCatalogueArrived(const chatreactions::Catalogue& list) {
+  const std::shared_ptr<const chatreactions::EmojiWindow> window = emojiWindow_;
+  if (!window) return;
+  QPointer<ChatReactions> self(this);
+  if (!list) {
+    // Downloaded first: a success opens the window then, a failure opens nothing.
+    if (!window->downloadCatalogue) return;
+    const bool tell = rulesOf(base_).emojiDownloadFailureTold;
+    window->downloadCatalogue([self, tell](bool ok) {
+      platform::DispatchQueue::main()->async([self, ok, tell] {
+        if (!self) return;
+        if (ok) {
+          self->imFeedbackSelectViewMoreEmojiTap();
+        } else if (tell) {
+          self->base_.showAlert(foundation::localized(kEmojiUnavailableKey));
+        }
+      });
+    });
+    return;
+  }
+  chatemoji::EmojiCollectionRequest request;
+  request.emojiResource = *list;
+  if (window->recentEmoji) {
+    chatreactions::Catalogue recent = window->recentEmoji();
+    if (recent && !recent->isEmpty()) request.recentUsedEmojiResource = std::move(recent);
+  }
+  request.selectedEmojiIndex = base_.feedbackSelectedValue;
+  request.feedbackGlobalID = base_.feedbackMsgGlobalID;
+  request.isGroup = window->isGroup;
+  request.chatRoomID = window->roomId;
+  request.feedbackMsgOwner = base_.feedbackMsgOwner;
+  request.emojiSentCompletion = [self, sent = window->sent] {
+    if (!self) return;
+    if (sent) sent();
+    self->hideFeedbackSelectView();
+    self->closeEmojiWindow();
+  };
+  QWidget* content = window->makeContent ? window->makeContent(request) : nullptr;
+  if (!content) {
+    DLogWarn("the emoji window's content is not available");
+    return;
+  }
+  if (window->reloadRecent) window->reloadRecent(content);
+  emojiCollectionViewController_ = content;
+  emojiCollectionWindowController_->setContentViewController(content);
+  emojiCollectionWindowController_->show();
+}
+
 void ChatReactions::newEmojiWindow(const QString& title) {
   closeEmojiWindow();
   emojiCollectionWindowController_ = new CustomTittleWindowController(title);
@@ -111,12 +206,6 @@ void ChatReactions::newEmojiWindow(const QString& title) {
           });
 }
 
-void ChatReactions::showEmojiContent(QWidget* content) {
-  emojiCollectionViewController_ = content;
-  emojiCollectionWindowController_->setContentViewController(content);
-  emojiCollectionWindowController_->show();
-}
-
 void ChatReactions::closeEmojiWindow() {
   if (emojiCollectionWindowController_) {
     emojiCollectionWindowController_->closeWindow();
@@ -124,30 +213,4 @@ void ChatReactions::closeEmojiWindow() {
   }
   emojiCollectionWindowController_ = nullptr;
   emojiCollectionViewController_ = nullptr;
-}
-
-chatemoji::EmojiCollectionRequest ChatReactions::emojiRequest(const cells::CatalogueEmojiList& list,
-                                                              std::optional<cells::CatalogueEmojiList> recent,
-                                                              bool isGroup, std::optional<qint64> chatRoomID,
-                                                              std::function<void()> onSent) {
-  chatemoji::EmojiCollectionRequest request;
-  request.emojiResource = list;
-  if (recent && !recent->isEmpty()) request.recentUsedEmojiResource = std::move(recent);
-  request.selectedEmojiIndex = base_.feedbackSelectedValue;
-  request.feedbackGlobalID = base_.feedbackMsgGlobalID;
-  request.isGroup = isGroup;
-  request.chatRoomID = chatRoomID;
-  request.feedbackMsgOwner = base_.feedbackMsgOwner;
-  QPointer<ChatReactions> self(this);
-  request.emojiSentCompletion = [self, onSent = std::move(onSent)] {
-    if (!self) return;
-    if (onSent) onSent();
-    self->hideFeedbackSelectView();
-    self->closeEmojiWindow();
-  };
-  return request;
-}
-
-void ChatReactions::noEmojiContent() {
-  DLogWarn("the emoji window's content is not available");
 }

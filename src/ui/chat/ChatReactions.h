@@ -2,9 +2,10 @@
 // The reaction picker of a chat view, alike for every kind of conversation: made on first use
 // over the whole view (hidden), opened for a message once the user's own reaction on it is read
 // off the GUI thread (only the newest opening shows), a quick reaction sent by the kind's own
-// sending, and the more-emoji window's life. What differs by kind (sending, the emoji window's
-// content, whether a click outside removes the picker) is the kind's: its reactions class and
-// core/conversation/ReactionRules.h. GUI thread only.
+// sending, the more-emoji window and the information panel of a photo's reactions. What differs
+// by kind (where a reaction goes, the emoji window's title and catalogue, whether a click outside
+// removes the picker, which failures the user is told of) is the kind's: its conversation source
+// and core/conversation/ReactionRules.h. GUI thread only.
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -14,7 +15,7 @@
 #include <optional>
 
 #include "ui/cells/IMFeedbackSelectView.h"
-#include "ui/chat/ChatEmojiRequest.h"
+#include "ui/chat/ChatReactionKind.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 class BaseMessageViewController;
@@ -44,10 +45,18 @@ class ChatReactions : public QObject {
   // The picker's reports: a quick reaction is sent for the open message, a click outside closes.
   void imFeedbackSelectViewButtonTap(qint32 value);
   void imFeedbackSelectViewBGTap();
-  virtual void imFeedbackSelectViewMoreEmojiTap() = 0;
+  // More emoji: the picker goes, then the kind's emoji window opens for the message once the
+  // catalogue is there (downloaded first when none is cached; a download that succeeds runs this
+  // again). The catalogue's answers come back on the GUI thread, and only while this lives.
+  void imFeedbackSelectViewMoreEmojiTap();
 
-  // Sends one reaction of `value` on `globalId` the way the kind sends it.
-  virtual void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner) = 0;
+  // Sends one reaction of `value` on `globalId`: the payload of the global id, owner, type 1, the
+  // value and an empty comment, handed to the kind's sending manager.
+  void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner);
+
+  // A click on a photo's reaction summary: the read and reaction information panel, when the
+  // photo has one.
+  void showPhotoReactionInfo(const std::shared_ptr<MessageProtocol>& photo);
 
   // The more-emoji window and its content while they exist.
   CustomTittleWindowController* emojiCollectionWindowController() const { return emojiCollectionWindowController_; }
@@ -56,43 +65,19 @@ class ChatReactions : public QObject {
  protected:
   QPointF pointerInView() const;
   void hideFeedbackSelectView();
-  // A new, empty emoji window with `title` in place of any earlier one.
-  void newEmojiWindow(const QString& title);
-  // The window shows `content`.
-  void showEmojiContent(QWidget* content);
-  void closeEmojiWindow();
-
-  // The emoji window's request for the open picker's message: the catalogue `list`, the kind's
-  // recent emoji (when it has any), and, once an emoji is sent, `onSent` before the picker hides
-  // and the window closes.
-  template <class View, class Hooks>
-  chatemoji::EmojiCollectionRequest emojiRequest(View& view, const Hooks& hooks, const cells::CatalogueEmojiList& list,
-                                                 bool isGroup, std::optional<qint64> chatRoomID,
-                                                 std::function<void()> onSent = {}) {
-    std::optional<cells::CatalogueEmojiList> recent;
-    if (hooks.getRecentUsedEmoji) recent = hooks.getRecentUsedEmoji(view);
-    return emojiRequest(list, std::move(recent), isGroup, chatRoomID, std::move(onSent));
-  }
-  // The kind's content for `request` shows in the emoji window; without content nothing shows.
-  template <class View, class Hooks>
-  void showEmojiWindowContent(View& view, const Hooks& hooks, const chatemoji::EmojiCollectionRequest& request) {
-    QWidget* content =
-        hooks.makeEmojiCollectionViewController ? hooks.makeEmojiCollectionViewController(view, request) : nullptr;
-    if (!content) return noEmojiContent();
-    if (hooks.reloadRecentViewController) hooks.reloadRecentViewController(view, content);
-    showEmojiContent(content);
-  }
 
   QPointer<IMFeedbackSelectView> feedbackSelectView_;
 
  private:
-  chatemoji::EmojiCollectionRequest emojiRequest(const cells::CatalogueEmojiList& list,
-                                                 std::optional<cells::CatalogueEmojiList> recent, bool isGroup,
-                                                 std::optional<qint64> chatRoomID, std::function<void()> onSent);
-  void noEmojiContent();
+  // A new, empty emoji window with `title` in place of any earlier one.
+  void newEmojiWindow(const QString& title);
+  void emojiCatalogueArrived(const chatreactions::Catalogue& list);
+  void closeEmojiWindow();
 
   BaseMessageViewController& base_;
   QPointer<CustomTittleWindowController> emojiCollectionWindowController_;
   QPointer<QWidget> emojiCollectionViewController_;
   quint64 lookupRequest_ = 0;
+  // The kind's emoji window hooks of the latest more-emoji tap.
+  std::shared_ptr<const chatreactions::EmojiWindow> emojiWindow_;
 };

@@ -5,6 +5,7 @@
 // source of its kind; the shared parts ask the source, never the view's class.
 //
 // Each area of the shared view adds its operations under its own heading below.
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -20,6 +21,7 @@
 #include "ui/chat/ChatFilesPlan.h"
 #include "ui/chat/ChatFramePlan.h"
 #include "ui/chat/ChatHeadMenu.h"
+#include "ui/chat/ChatReactionKind.h"
 #include "ui/chat/ChatTablePlan.h"
 #include "ui/chat/ChatWallpaper.h"
 #include "ui/foundation/IMTextView.h"
@@ -322,6 +324,22 @@ class ConversationSource {
   // A "D_NOTIFICATION_WALLPAPER_CHANGE" object that is this chat's own record: its stored key is
   // read again off the GUI thread, then `then` runs on it. Any other object: nothing.
   virtual void wallpaperChanged(const QVariant& /*object*/, std::function<void()> /*then*/) {}
+
+  // ---- Files ----
+  // Whether the file button's open panel may open now; false has told the user why (a blocked
+  // peer is asked to be unblocked, a group's speaking limit shown).
+  virtual bool filePanelMayOpen() { return true; }
+  // The files chosen in the open panel (never none) go the kind's way of sending files.
+  virtual void sendChosenFiles(const QList<QUrl>& /*urls*/) {}
+
+  // ---- Reactions ----
+  // Hands a reaction's payload to the kind's sending manager; false: the conversation has
+  // nowhere to send it, nothing was sent.
+  virtual bool reactionSend(const QJsonObject& /*payload*/) { return false; }
+  // What the kind's more-emoji window is made with; none: no window opens.
+  virtual std::optional<chatreactions::EmojiWindow> reactionEmojiWindow() { return std::nullopt; }
+  // The room the read and reaction information panel of a message names.
+  virtual chatreactions::InfoRoom reactionInfoRoom() { return {}; }
 
  protected:
   // A source without a view answers the table, the date tip and the menu's owner itself.

@@ -275,10 +275,8 @@ class GroupIMViewController : public BaseMessageViewController,
   // Every chat view's sticker button shows whether a picker is open (observed from load to release).
   void addStickerObserver() { composeBar_.addStickerObserver(); }
   void removeStickerObserver() { composeBar_.removeStickerObserver(); }
-  void fileBtnAction();
   QPointer<CustomTittleWindowController> stickerGIFWindowController;
   QPointer<QWidget> stickerSetPageViewController;
-  QPointer<QFileDialog> openPanel;
   // What sending asks of the group sending manager; tests record the calls.
   struct SendCalls {
     // onStored: told (on any thread) whether the text's row was stored.

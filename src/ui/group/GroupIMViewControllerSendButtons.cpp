@@ -1,5 +1,5 @@
-// The other send buttons of the group chat view's input bar: the sticker picker and the file panel
-// (the capture buttons are the base's). Each asks the speaking limit first.
+// The other send buttons of the group chat view's input bar: the sticker picker (the capture and
+// file buttons are the base's). Each asks the speaking limit first.
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -64,18 +64,4 @@ void GroupIMViewController::onStickerButton() {
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();
   platform::NotificationCenter::defaultCenter().post(foundation::kShowStickerSelectorNotification);
-}
-
-// ---- files ----
-
-void GroupIMViewController::fileBtnAction() {
-  if (!speakLimits_->canSpeak()) {
-    speakLimits_->showlimitSpeakingToast();
-    return;
-  }
-  QPointer<GroupIMViewController> weakSelf(this);
-  chatinput::openFilePanel(this, openPanel, [weakSelf](const QList<QUrl>& urls) {
-    if (!weakSelf || urls.isEmpty()) return;
-    weakSelf->checkFileTypeAndSendURLs(urls, {});
-  });
 }

@@ -1,10 +1,10 @@
 #pragma once
-// Reactions in the group chat view: the picker over the view, the reaction sent to the group,
-// the emoji window for more emoji, and the album photos' own clicks (the album item's delegate).
+// Reactions in the group chat view: the shared picker, sending and emoji window
+// (ui/chat/ChatReactions.h), and the album photos' own clicks (the album item's delegate).
 // Owned by the view; GUI thread only. The user's own reaction is read off the GUI thread before
 // the picker opens; only the newest opening shows.
 //
-// GroupReactions.cpp       the picker, sending, the emoji window
+// GroupReactions.cpp       the picker's state
 // GroupReactionsAlbum.cpp  the album photos: clicks, right clicks, reaction button and summary,
 //                          tooltip, resend and delete of a failed photo
 #include <QMenu>
@@ -29,21 +29,15 @@ class GroupReactions : public ChatReactions, public IMMessageAlbumItemDelegate {
   Q_OBJECT
 
  public:
-  // Quick buttons report these; 4 withdraws the reaction.
+  // Quick buttons report this to withdraw the reaction.
   static constexpr int kWithdrawValue = 4;
-  static constexpr int kFeedbackType = 1;
 
   explicit GroupReactions(GroupIMViewController& view);
   ~GroupReactions() override;
 
-  // Whether the picker shows (ui/chat/ChatReactions.h has the picker).
+  // Whether the picker shows (ui/chat/ChatReactions.h has the picker, the sending and the emoji
+  // window; GroupSourceReactions.cpp the group's part).
   bool feedbackSelectViewShown() const;
-  // More emoji: the emoji window once the catalogue is there.
-  void imFeedbackSelectViewMoreEmojiTap() override;
-
-  // Sends one reaction to the group: the global id, the owner (left out for a withdrawal or the
-  // user's own message), type 1, the value and an empty comment.
-  void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& feedbackMsgOwner) override;
 
   // The album item's delegate.
   void mediaViewLeftClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageAlbumItem* item) override;
@@ -61,9 +55,6 @@ class GroupReactions : public ChatReactions, public IMMessageAlbumItemDelegate {
   QMenu* mediaMenu() const { return menu_; }
 
  private:
-  void loadEmojiWindow();
-  void emojiCatalogueArrived(const std::optional<cells::CatalogueEmojiList>& list);
-
   GroupIMViewController& view_;
   QPointer<QMenu> menu_;
 };

@@ -6,7 +6,6 @@
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
 #include "platform/NotificationCenter.h"
-#include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatCellClicks.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/foundation/Palette.h"
@@ -79,9 +78,7 @@ void GroupReactions::mediaViewFeedbackButtonClickMedia(const std::shared_ptr<Alb
 }
 
 void GroupReactions::mediaViewFeedbackResultClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageAlbumItem*) {
-  if (!media || !BaseMessagePreview::canInfoMessage(media)) return;
-  view_.preview().showMessageInfo(media, media->global_id, true,
-                                  chatpreview::MessageInfoRoom{nullptr, view_.roomInfo_});
+  showPhotoReactionInfo(media);
 }
 
 std::optional<QString> GroupReactions::mediaViewGetFeedbackTooltipMedia(const std::shared_ptr<AlbumMedia>& media,

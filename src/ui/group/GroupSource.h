@@ -127,6 +127,15 @@ class GroupSource : public ConversationSource {
   // This group's record: its stored wallpaper columns are read again.
   void wallpaperChanged(const QVariant& object, std::function<void()> then) override;
 
+  // ---- Files ----
+  bool filePanelMayOpen() override;
+  void sendChosenFiles(const QList<QUrl>& urls) override;
+
+  // ---- Reactions ----
+  bool reactionSend(const QJsonObject& payload) override;
+  std::optional<chatreactions::EmojiWindow> reactionEmojiWindow() override;
+  chatreactions::InfoRoom reactionInfoRoom() override;
+
  protected:
   GroupIMViewController& view_;
   // Only the newest read of the stored wallpaper columns is applied.
@@ -153,4 +162,8 @@ class AnonymousGroupSource : public GroupSource {
   // ---- Forward and save ----
 
   // ---- Wallpaper ----
+
+  // ---- Files ----
+
+  // ---- Reactions ----
 };

@@ -1,9 +1,7 @@
 // Files into the one-to-one chat: the drop overlay and the sending of what was dropped, picked or
-// pasted (ui/chat/ChatDroppedFiles.h), and the file button's open panel.
+// pasted (ui/chat/ChatDroppedFiles.h); the file button is the chat base's (ui/chat/ChatFileButton.cpp).
 #include <QFileDialog>
 
-#include "core/rooms/Contact.h"
-#include "ui/chat/ChatInput.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
@@ -29,20 +27,6 @@ void IMViewController::onGlobalDragEnd() {
   files_->dropped().onGlobalDragEnd();
 }
 
-// ---- The file button ----
-
-void IMViewFiles::fileBtnAction() {
-  const std::shared_ptr<Contact> peer = vc_.peerContact();
-  if (peer && peer->isBlock) {
-    vc_.onUnBlockButton();
-    return;
-  }
-  QPointer<IMViewController> weakSelf(&vc_);
-  chatinput::openFilePanel(&vc_, openPanel_, [weakSelf](const QList<QUrl>& urls) {
-    if (weakSelf) weakSelf->files().checkFileTypeAndSendURLs(urls, {});
-  });
-}
-
 QFileDialog* IMViewFiles::openPanelForTesting() const {
-  return openPanel_;
+  return vc_.openPanel;
 }

@@ -66,7 +66,7 @@ void IMViewController::customUI() {
 
   chatframe::setToolbar(*this,
                         chatframe::makeToolbarButtons(toolbarContentView, captureContentView, source_.framePlan()));
-  connect(fileButton, &CursorButton::clicked, this, [this] { files_->fileBtnAction(); });
+  connect(fileButton, &CursorButton::clicked, this, [this] { fileBtnAction(); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
   connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
   connect(captureButton, &CursorButton::clicked, this, [this] { screenCapture().onCaptureButton(); });

@@ -1,7 +1,7 @@
 #pragma once
 // Files and pictures into a one-to-one chat: the drop overlay and the sending of what was
-// dropped, picked or pasted (ui/chat/ChatDroppedFiles.h), and the file button's open panel. The
-// chat view owns one (IMViewController::files()); GUI thread only, the disk is read off it.
+// dropped, picked or pasted (ui/chat/ChatDroppedFiles.h). The chat view owns one
+// (IMViewController::files()); GUI thread only, the disk is read off it.
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -28,14 +28,10 @@ class IMViewFiles {
   void checkFileTypeAndSendURLs(const QList<QUrl>& fileURLs, const QList<QImage>& images) {
     dropped_.checkFileTypeAndSendURLs(fileURLs, images);
   }
-  // The file button: the unblock request for a blocked peer; otherwise the open panel (several
-  // files, "btn_send"), whose choice is sent in one call.
-  void fileBtnAction();
-  void videoFileAction() { fileBtnAction(); }
+  // The file button's open panel while it shows (the button is the chat base's fileBtnAction).
   QFileDialog* openPanelForTesting() const;
 
  private:
   IMViewController& vc_;
   ChatDroppedFiles dropped_;
-  QPointer<QFileDialog> openPanel_;
 };

@@ -26,13 +26,7 @@
 
 namespace {
 
-imreactions::Services& servicesSlot() {
-  static imreactions::Services services;
-  return services;
-}
-
 const QString kReactionNotSentKey = QStringLiteral("reaction_not_sent");
-const QString kEmojiUnavailableKey = QStringLiteral("reaction_emoji_unavailable");
 // Seconds between a send and the time the sending manager stamps on its row.
 constexpr double kSendStampSlackSeconds = 30;
 
@@ -42,22 +36,7 @@ IMViewReactions::IMViewReactions(IMViewController& view) : ChatReactions(view), 
 
 IMViewReactions::~IMViewReactions() = default;
 
-void IMViewReactions::setServices(imreactions::Services services) {
-  servicesSlot() = std::move(services);
-}
-const imreactions::Services& IMViewReactions::services() {
-  return servicesSlot();
-}
-
-void IMViewReactions::sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner) {
-  const QJsonObject payload = IMManager::feedbackInfoWithGlobalID(globalId, owner, 1, value, QStringLiteral(""));
-  const ContactPtr peer = view_.roomInfo ? view_.roomInfo->ownContact : nullptr;
-  if (!peer || peer->accountName.isEmpty()) {
-    DLogWarn("reaction not sent: the chat has no peer account");
-    view_.showAlert(foundation::localized(kReactionNotSentKey));
-    return;
-  }
-  PersistentIMManager::instance().sendMessageFeedbackInfo(QStringLiteral(""), peer->accountName, payload);
+void IMViewReactions::noteSent() {
   unsettledSends_.append(platform::NetworkClock::sharedNetworkClock().now());
 }
 
@@ -108,53 +87,6 @@ void IMViewReactions::checkFailedReactions(double now) {
   });
 }
 
-void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
-  imFeedbackSelectViewBGTap();
-  const IMViewController::Later& later = IMViewController::later();
-  if (!later.getEmojiJsonInfoWithCompletion) {
-    DLogWarn("the emoji catalogue is not available; no emoji window opens");
-    return;
-  }
-  newEmojiWindow(QStringLiteral(""));
-
-  struct Pending {
-    bool show = true;
-    std::optional<chatemoji::EmojiCollectionRequest> request;
-  };
-  auto pending = std::make_shared<Pending>();
-  QPointer<IMViewReactions> self(this);
-  later.getEmojiJsonInfoWithCompletion(view_, [self, pending](const std::optional<cells::CatalogueEmojiList>& list) {
-    if (!self) return;
-    IMViewController& view = self->view_;
-    const IMViewController::Later& hooks = IMViewController::later();
-    if (list) {
-      pending->request = self->emojiRequest(
-          view, hooks, *list, false, view.roomInfo ? view.roomInfo->chatRoomId() : std::nullopt, [self] {
-            if (self) self->unsettledSends_.append(platform::NetworkClock::sharedNetworkClock().now());
-          });
-    } else {
-      pending->show = false;
-      if (hooks.downloadEmojiJsonInfoWithCompletion) {
-        hooks.downloadEmojiJsonInfoWithCompletion(view, [self](bool ok) {
-          platform::DispatchQueue::main()->async([self, ok] {
-            if (!self) return;
-            if (ok) {
-              self->imFeedbackSelectViewMoreEmojiTap();
-            } else {
-              self->view_.showAlert(foundation::localized(kEmojiUnavailableKey));
-            }
-          });
-        });
-      }
-    }
-    // The group is left: the window shows on a later turn of the GUI thread.
-    platform::DispatchQueue::main()->async([self, pending] {
-      if (!self || !pending->show || !pending->request || !self->emojiCollectionWindowController()) return;
-      self->showEmojiWindowContent(self->view_, IMViewController::later(), *pending->request);
-    });
-  });
-}
-
 void IMViewReactions::mediaViewFeedbackButtonClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageItem* item) {
   mediaViewFeedbackButtonClickMedia(media, item, pointerInView());
 }
@@ -167,14 +99,7 @@ void IMViewReactions::mediaViewFeedbackButtonClickMedia(const std::shared_ptr<Al
 
 void IMViewReactions::mediaViewFeedbackResultClickMedia(const std::shared_ptr<AlbumMedia>& media,
                                                         IMMessageItem* /*item*/) {
-  if (!media) return;
-  const imreactions::Services& s = services();
-  if (!s.canInfoMessage || !s.showMessageInfo) {
-    DLogInfo("message information is not available; the reaction summary opens nothing");
-    return;
-  }
-  if (!s.canInfoMessage(view_, media)) return;
-  s.showMessageInfo(view_, media, media->global_id, false, view_.roomInfo);
+  showPhotoReactionInfo(media);
 }
 
 IMViewReactions& IMViewController::reactions() {

@@ -1,7 +1,8 @@
 #pragma once
-// Reactions in the one-to-one chat view: the floating reaction picker over the view, the reaction
-// sent to the peer, the emoji window for more emoji, and the reaction button and summary of an
-// album photo. The view owns one of these (`IMViewController::reactions()`).
+// Reactions in the one-to-one chat view: the shared picker, sending and emoji window
+// (ui/chat/ChatReactions.h, the peer's part in OneToOneSourceReactions.cpp), the reaction button
+// and summary of an album photo, and the notice of reactions the service never took. The view
+// owns one of these (`IMViewController::reactions()`).
 //
 // The picker is made on first use and pinned over the whole view; a quick reaction only hides
 // it, a click outside (or more emoji) removes it and the next opening makes a new one. Nothing
@@ -18,7 +19,6 @@
 
 #include "ui/cells/IMFeedbackSelectView.h"
 #include "ui/chat/ChatReactions.h"
-#include "ui/im/IMViewReactionsServices.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 class AlbumMedia;
@@ -34,23 +34,15 @@ class IMViewReactions : public ChatReactions {
   explicit IMViewReactions(IMViewController& view);
   ~IMViewReactions() override;
 
-  static void setServices(imreactions::Services services);
-  static const imreactions::Services& services();
-
   // The picker while it exists; null otherwise.
   IMFeedbackSelectView* existingFeedbackSelectView() const { return feedbackSelectView_; }
 
-  // More emoji: the emoji window for the open message (ui/chat/ChatReactions.h has the picker).
-  void imFeedbackSelectViewMoreEmojiTap() override;
-
-  // Sends the reaction to the peer: the payload of the global id, owner, type 1, the value and an
-  // empty comment. Without a peer account nothing can be sent and the user is told.
-  void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner) override;
-
-  // Tells the user, once per reaction, of each one this view sent (from the picker or the emoji
-  // window) that the service had not taken when its sending grace time ran out: the manager no
-  // longer sends it then. The shown counts stay the service's. Called by the view's tick with the
-  // network time; the look-up runs in the account's read-only pool.
+  // A reaction went to the sending manager now (from the picker or the emoji window).
+  void noteSent();
+  // Tells the user, once per reaction, of each one this view sent that the service had not taken
+  // when its sending grace time ran out: the manager no longer sends it then. The shown counts
+  // stay the service's. Called by the view's tick with the network time; the look-up runs in the
+  // account's read-only pool.
   void checkFailedReactions(double now);
 
   // An album photo's reaction button and reaction summary.

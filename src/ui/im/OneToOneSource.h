@@ -125,6 +125,15 @@ class OneToOneSource : public ConversationSource {
   // The peer's contact: the room is read again.
   void wallpaperChanged(const QVariant& object, std::function<void()> then) override;
 
+  // ---- Files ----
+  bool filePanelMayOpen() override;
+  void sendChosenFiles(const QList<QUrl>& urls) override;
+
+  // ---- Reactions ----
+  bool reactionSend(const QJsonObject& payload) override;
+  std::optional<chatreactions::EmojiWindow> reactionEmojiWindow() override;
+  chatreactions::InfoRoom reactionInfoRoom() override;
+
  private:
   IMViewController& view_;
 };

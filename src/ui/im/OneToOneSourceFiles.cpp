@@ -1,10 +1,11 @@
-// The one-to-one chat's answer for files sent into it: the one-to-one sending manager, or in
-// schedule mode the scheduled-message senders.
+// The one-to-one chat's answers for files sent into it: the one-to-one sending manager, or in
+// schedule mode the scheduled-message senders; a blocked peer is asked to be unblocked first.
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/rooms/Contact.h"
 #include "ui/chat/ChatDroppedFiles.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerFilesPlan.h"
+#include "ui/im/IMViewFiles.h"
 #include "ui/im/OneToOneSource.h"
 
 std::optional<ConversationSource::FileSends> OneToOneSource::frameFileSends() {
@@ -27,4 +28,15 @@ std::optional<ConversationSource::FileSends> OneToOneSource::frameFileSends() {
   chatfiles::setScheduleSends(sends, view_, s.sendScheduleVideoMessage, s.sendSchedulePhotoMessage,
                               s.sendScheduleFileMessage);
   return out;
+}
+
+bool OneToOneSource::filePanelMayOpen() {
+  const std::shared_ptr<Contact> peer = view_.peerContact();
+  if (!peer || !peer->isBlock) return true;
+  view_.onUnBlockButton();
+  return false;
+}
+
+void OneToOneSource::sendChosenFiles(const QList<QUrl>& urls) {
+  view_.files().checkFileTypeAndSendURLs(urls, {});
 }

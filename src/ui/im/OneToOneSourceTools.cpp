@@ -26,7 +26,7 @@ void OneToOneSource::composeSendPicture(const QImage& image) {
 }
 
 void OneToOneSource::composeOpenFiles() {
-  view_.files_->fileBtnAction();
+  view_.fileBtnAction();
 }
 
 void OneToOneSource::composeOpenStickers() {

@@ -12,12 +12,18 @@ TEST(ReactionRulesTest, OnlyTheOneToOnePickerGoesOnAClickOutsideAndOnlyGroupsFor
     Kind kind;
     bool removed;
     bool ownerCleared;
+    bool failuresTold;
   };
-  for (const Case& c : {Case{Kind::OneToOne, true, false}, Case{Kind::Group, false, true},
-                        Case{Kind::AnonymousGroup, false, true}, Case{Kind::Broadcast, false, false}}) {
+  for (const Case& c : {Case{Kind::OneToOne, true, false, true}, Case{Kind::Group, false, true, false},
+                        Case{Kind::AnonymousGroup, false, true, false}, Case{Kind::Broadcast, false, false, false}}) {
     SCOPED_TRACE(static_cast<int>(c.kind));
-    EXPECT_EQ(conversation::reactionRules(c.kind).pickerRemovedOnOutsideClick, c.removed);
-    EXPECT_EQ(conversation::reactionRules(c.kind).ownerClearedWithoutOwnReaction, c.ownerCleared);
+    const conversation::ReactionRules rules = conversation::reactionRules(c.kind);
+    EXPECT_EQ(rules.pickerRemovedOnOutsideClick, c.removed);
+    EXPECT_EQ(rules.ownerClearedWithoutOwnReaction, c.ownerCleared);
+    // Only the one-to-one chat tells of a reaction it could not send or an emoji catalogue it
+    // could not fetch.
+    EXPECT_EQ(rules.unsentReactionTold, c.failuresTold);
+    EXPECT_EQ(rules.emojiDownloadFailureTold, c.failuresTold);
   }
 }
 

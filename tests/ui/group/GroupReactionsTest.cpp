@@ -5,7 +5,9 @@
 
 #include "../chat/QuickReactionCases.h"
 #include "GroupCellEventsTestSupport.h"
+#include "core/foundation/MessageKinds.h"
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/chat/BaseMessagePreview.h"
 #include "ui/group/GroupReactions.h"
 
 namespace {
@@ -231,6 +233,32 @@ TEST_F(GroupReactionsTest, APhotosReactionButtonAndTooltip) {
   const AlbumMediaPtr unsent = photo(0, accountName, kFirstTime);
   unsent->global_id.reset();
   EXPECT_FALSE(r.mediaViewGetFeedbackTooltipMedia(unsent, nullptr));
+}
+
+TEST_F(GroupReactionsTest, APhotosReactionSummaryOpensTheGroupsMessageInformationWhenAllowed) {
+  addGroup();
+  showRows({});
+  QStringList shown;
+  chatpreview::Services services;
+  services.showMessageInfo = [&](BaseMessageViewController&, const std::shared_ptr<MessageProtocol>&,
+                                 std::optional<qint64> globalId, bool isGroup,
+                                 const chatpreview::MessageInfoRoom& room) {
+    shown << QStringLiteral("info %1 %2 %3")
+                 .arg(globalId.value_or(-1))
+                 .arg(isGroup)
+                 .arg(room.group && !room.chatRoom ? room.group->groupId.value_or(-1) : -1);
+    return nullptr;
+  };
+  chatpreview::setServices(services);
+  const AlbumMediaPtr shot = photo(7001, "alice", kFirstTime);
+  // Not decrypted: no information to show.
+  shot->sendStatus = foundation::kSendStatusNotDecoded;
+  view->reactions().mediaViewFeedbackResultClickMedia(shot, nullptr);
+  EXPECT_TRUE(shown.isEmpty());
+  shot->sendStatus = 2;
+  view->reactions().mediaViewFeedbackResultClickMedia(shot, nullptr);
+  chatpreview::setServices({});
+  EXPECT_EQ(shown, QStringList{QStringLiteral("info 7001 1 %1").arg(grouptest::kGroupId)});
 }
 
 }  // namespace

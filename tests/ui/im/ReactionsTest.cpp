@@ -2,11 +2,14 @@
 // what each click sends, where the strip opens, the user's own reaction found in the database,
 // the emoji window with and without a cached catalogue, album photos, and the failures shown.
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "../chat/QuickReactionCases.h"
 #include "ReactionsTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "ui/cells/EmojiFeedbackViewModel.h"
 #include "ui/foundation/CursorButton.h"
@@ -237,28 +240,79 @@ TEST_F(Reactions, WithoutACachedCatalogueTheFirstTapDownloadsItAndAFailureIsShow
   EXPECT_EQ(made, 1) << "no window opens after a failed download";
 }
 
+TEST_F(Reactions, ACatalogueAnsweredOffTheGUIThreadIsTakenOnItAndOnlyWhileTheViewLives) {
+  addText(QStringLiteral("peer"), QStringLiteral("peer's"), 1700000000, 901);
+  const cells::CatalogueEmojiList catalogue = {{QStringLiteral("1"), QStringLiteral("ok"), QStringList{"ok"}}};
+  std::function<void(const std::optional<cells::CatalogueEmojiList>&)> held;
+  std::atomic<bool> offTheGUIThread{false};
+  int made = 0;
+  const auto onGUIThread = [&] {
+    if (QThread::currentThread() != qApp->thread()) offTheGUIThread = true;
+  };
+  IMViewController::Later later;
+  later.getEmojiJsonInfoWithCompletion = [&](IMViewController&, auto completion) { held = completion; };
+  later.getRecentUsedEmoji = [&](IMViewController&) {
+    onGUIThread();
+    return std::optional<cells::CatalogueEmojiList>();
+  };
+  later.makeEmojiCollectionViewController = [&](IMViewController&, const imlater::EmojiCollectionRequest&) {
+    onGUIThread();
+    ++made;
+    return new QWidget;
+  };
+  IMViewController::setLater(later);
+
+  shownWithRows(1);
+  openFor(record(0));
+  click(picker()->cheerButton);
+  ASSERT_TRUE(held);
+  // The catalogue answers from a background queue; the view takes it on the GUI thread.
+  platform::DispatchQueue::global()->async([held, catalogue] { held(catalogue); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return made == 1; }));
+  EXPECT_FALSE(offTheGUIThread);
+
+  // An answer that comes after the view is gone reaches nothing.
+  openFor(record(0));
+  click(picker()->cheerButton);
+  const auto late = held;
+  window.reset();
+  std::atomic<bool> answered{false};
+  platform::DispatchQueue::global()->async([late, catalogue, &answered] {
+    late(catalogue);
+    answered = true;
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answered.load(); }));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(made, 1);
+  EXPECT_FALSE(offTheGUIThread);
+}
+
 TEST_F(Reactions, APhotosReactionSummaryOpensTheMessageInformationWhenAllowed) {
   IMViewController& v = shownInput();
   QStringList calls;
-  bool allowed = false;
-  imreactions::Services services;
-  services.canInfoMessage = [&](IMViewController&, const std::shared_ptr<MessageProtocol>&) { return allowed; };
-  services.showMessageInfo = [&](IMViewController&, const std::shared_ptr<MessageProtocol>& m,
-                                 std::optional<qint64> globalId, bool isGroup, const ChatRoomPtr& room) {
-    calls << QStringLiteral("info %1 %2 %3 %4")
+  chatpreview::Services services;
+  services.showMessageInfo = [&](BaseMessageViewController&, const std::shared_ptr<MessageProtocol>& m,
+                                 std::optional<qint64> globalId, bool isGroup,
+                                 const chatpreview::MessageInfoRoom& room) {
+    calls << QStringLiteral("info %1 %2 %3 %4 %5")
                  .arg(m ? "photo" : "none")
                  .arg(globalId.value_or(-1))
                  .arg(isGroup)
-                 .arg(room ? room->chatRoomId().value_or(-1) : -1);
+                 .arg(room.chatRoom ? room.chatRoom->chatRoomId().value_or(-1) : -1)
+                 .arg(room.group ? "group" : "no group");
+    return nullptr;
   };
-  IMViewReactions::setServices(services);
+  chatpreview::setServices(services);
   auto photo = std::make_shared<AlbumMedia>();
   photo->global_id = 5501;
+  // Not decrypted: no information to show.
+  photo->messageType = MessageProtocol::kTypeImage;
+  photo->sendStatus = foundation::kSendStatusNotDecoded;
   v.reactions().mediaViewFeedbackResultClickMedia(photo, nullptr);
   EXPECT_TRUE(calls.isEmpty());
-  allowed = true;
+  photo->sendStatus = 2;
   v.reactions().mediaViewFeedbackResultClickMedia(photo, nullptr);
-  EXPECT_EQ(calls, QStringList{QStringLiteral("info photo 5501 0 %1").arg(roomId)});
+  EXPECT_EQ(calls, QStringList{QStringLiteral("info photo 5501 0 %1 no group").arg(roomId)});
 }
 
 TEST_F(Reactions, AReactionThatCannotBeSentIsShown) {

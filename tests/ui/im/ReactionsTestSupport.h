@@ -8,6 +8,7 @@
 #include "InputTestSupport.h"
 #include "core/foundation/MessageKinds.h"
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/chat/BaseMessagePreview.h"
 #include "ui/im/IMViewReactions.h"
 
 namespace reactionstest {
@@ -22,7 +23,7 @@ class ReactionsTest : public inputtest::InputTest {
  protected:
   void TearDown() override {
     IMViewController::setLater({});
-    IMViewReactions::setServices({});
+    chatpreview::setServices({});
     inputtest::InputTest::TearDown();
   }
   std::unique_ptr<IMViewController> newView() override { return std::make_unique<AlertRecordingView>(); }
