@@ -64,7 +64,6 @@ ChatroomSettingAppearanceCellView::ChatroomSettingAppearanceCellView(QWidget* pa
   arrowImgView = new QLabel(arrowBtnView);
   arrowImgView->setGeometry(0, 0, 16, 16);
   settingrows::showImage(arrowImgView, QStringLiteral("icon_chevron_right_pimary_regular_16_light"));
-  if (arrowImgView->pixmap().isNull()) arrowImgView->setText(QStringLiteral("\u203A"));
   layout->addWidget(arrowBtnView, 0, Qt::AlignVCenter);
   connect(closeBtn, &QPushButton::clicked, this, [this] { onCloseBtn(); });
 }
