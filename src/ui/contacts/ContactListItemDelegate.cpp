@@ -6,7 +6,7 @@
 #include <QToolTip>
 
 #include "ui/contacts/ContactListModel.h"
-#include "ui/forward/ContactChooseCellView.h"
+#include "ui/contacts/ContactSectionHeader.h"
 #include "ui/foundation/ContactNSTableRowView.h"
 #include "ui/foundation/PlainToolTip.h"
 
@@ -44,10 +44,8 @@ void ContactListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   rowView.setMouseInside(option.state.testFlag(QStyle::State_MouseOver));
   rowView.drawBackgroundInRect(painter, option.rect);
   if (layoutRow.header) {
-    GroupTableHeadView head;
-    head.headerLabel = headerText_ ? headerText_(row) : QString();
-    head.isCollapsed = collapsed_ && collapsed_(layoutRow.sectionKey);
-    head.paint(painter, option.rect);
+    contactlist::paintSectionHeader(painter, option.rect, headerText_ ? headerText_(row) : QString(),
+                                    collapsed_ && collapsed_(layoutRow.sectionKey));
     return;
   }
   fill(row).paint(painter, option.rect);

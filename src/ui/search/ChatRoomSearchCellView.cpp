@@ -1,9 +1,12 @@
 #include "ui/search/ChatRoomSearchCellView.h"
 
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 
+#include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/search/SearchResultText.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -49,6 +52,15 @@ void drawExcerpt(QPainter* painter, const QRectF& rect, const searchtext::Excerp
 
 }  // namespace
 
+QImage ChatRoomSearchCellView::rowPicture(const QString& photoKey) const {
+  if (filetransfer::AvatarLoader::isNoPhotoKey(photoKey)) return QImage();
+  // A picture that is not in memory yet comes later: the list paints its row again then.
+  QPointer<QAbstractItemView> list(qobject_cast<QAbstractItemView*>(parent()));
+  return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, [list](const QImage& image) {
+    if (list && !image.isNull()) list->viewport()->update();
+  });
+}
+
 QSize ChatRoomSearchCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {option.rect.width(), chatroomsearchcell::kRowHeight};
 }
@@ -62,8 +74,9 @@ void ChatRoomSearchCellView::paint(QPainter* painter, const QStyleOptionViewItem
   const QRectF rect = option.rect;
   if (index.data(chatroomsearchcell::kMarkedRole).toBool()) painter->fillRect(rect, palette::selectedBackground());
   const QRectF avatar(rect.left() + 12, rect.top() + 10, 32, 32);
-  const QString initials = row->displayName.left(1).toUpper();
-  roundavatar::paint(painter, avatar, QImage(), false, palette::secondaryText(), initials,
+  const QString initials = row->displayName.isEmpty() ? QStringLiteral("U") : row->displayName.left(1).toUpper();
+  roundavatar::paint(painter, avatar, rowPicture(row->photoKey), false,
+                     StyleUtil::getAvatarBGColorByAccountName(row->accountName), initials,
                      sized(option.font, 13, true));
   const qreal left = avatar.right() + 10;
   const qreal right = rect.right() - 12;

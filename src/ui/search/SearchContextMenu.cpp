@@ -109,9 +109,10 @@ std::optional<MenuRecord> recordOfRow(const SearchViewController& view, int inde
       return MenuRecord{chatlist::ChatListRow(row.result.group), nullptr};
     case Kind::Room:
       return MenuRecord{chatlist::ChatListRow(row.result.room), nullptr};
-    default:
-      return std::nullopt;  // the ID row: opening it anywhere means nothing
+    case Kind::SearchById:
+      return MenuRecord{};  // the ID row: only the entries every row's menu starts with
   }
+  return std::nullopt;
 }
 
 QStringList menuTitles(const MenuRecord& record) {

@@ -17,14 +17,14 @@ class SearchViewController;
 
 namespace searchmenu {
 
-// What a row's menu acts on: a room or group, or a contact (bot or person).
+// What a row's menu acts on: a room or group, or a contact (bot or person); neither for the ID row.
 struct MenuRecord {
   std::optional<chatlist::ChatListRow> room;
   std::shared_ptr<Contact> contact;
 };
 
 // The record of a table row: in the message mode the message's room read afresh; in the
-// combined mode the row's result. Headers and the ID row give none.
+// combined mode the row's result. Headers give none.
 std::optional<MenuRecord> recordOfRow(const SearchViewController& view, int row);
 
 // The menu titles (localized) of a record, in order; "-" stands for a separator.

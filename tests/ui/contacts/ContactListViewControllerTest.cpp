@@ -12,6 +12,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "ui/contacts/ContactListViewController.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/StyleUtil.h"
 
 namespace {
 
@@ -78,6 +79,62 @@ TEST_F(ContactListViewTest, FirstLoadOpensOnlyNewAddedAndHeadersCountClosedSecti
   EXPECT_EQ(list->tableView()->rowHeight(0), ContactListViewController::kHeaderRowHeight);
   EXPECT_EQ(list->tableView()->rowHeight(1), ContactListViewController::kItemRowHeight);
   testsupport::saveSnapshot(list.get(), QStringLiteral("contact_list_sections"));
+}
+
+// A header row shows its title in the status colour and the chevron picture of its state: down
+// while the section is closed, up while it is open, 32 points in from the right edge.
+TEST_F(ContactListViewTest, SectionHeadersShowTheirTitleInTheStatusColourAndTheChevronOfTheirState) {
+  const double t = contactlisttest::now();
+  addPerson({QStringLiteral("c1")});
+  addPerson({QStringLiteral("fresh"), true, false, false, t - 60});
+  for (const QString& code : {QStringLiteral("en"), QStringLiteral("th")}) {
+    BundleEx::setLanguage(code);
+    open();
+    const QImage shot = list->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const int key : {kNewAddedKey, kContactKey}) {
+      const int row = rowOfHeader(key);
+      ASSERT_GE(row, 0) << key;
+      const bool collapsed = list->collapsedSections().contains(key);
+      EXPECT_EQ(collapsed, key == kContactKey);
+      const QRect rect = list->tableView()
+                             ->visualRect(list->tableView()->model()->index(row, 0))
+                             .translated(list->tableView()->viewport()->mapTo(list.get(), QPoint(0, 0)));
+      const QRect chevron(rect.x() + rect.width() - 32, rect.y() + (rect.height() - 16) / 2, 16, 16);
+      // What the chevron picture looks like on the row's own background.
+      QImage expected(chevron.size(), QImage::Format_ARGB32);
+      expected.fill(shot.pixelColor(chevron.left() - 4, chevron.top()));
+      QPainter painter(&expected);
+      painter.drawImage(
+          QRect(QPoint(0, 0), chevron.size()),
+          StyleUtil::getImageByName(collapsed ? QStringLiteral("icon_chevron_down_secondary_regular_16_light")
+                                              : QStringLiteral("icon_chevron_up_secondary_regular_16_light")));
+      painter.end();
+      int worst = 0;
+      for (int y = 0; y < chevron.height(); ++y)
+        for (int x = 0; x < chevron.width(); ++x) {
+          const QColor a = shot.pixelColor(chevron.x() + x, chevron.y() + y), b = expected.pixelColor(x, y);
+          worst = std::max(
+              {worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        }
+      EXPECT_LE(worst, 24) << code.toStdString() << " section " << key << (collapsed ? " closed" : " open");
+      // The title's fullest ink is the status colour.
+      const QColor back = shot.pixelColor(rect.x() + 4, rect.center().y());
+      QColor ink = back;
+      for (int y = rect.top() + 2; y < rect.bottom(); ++y)
+        for (int x = rect.x() + 16; x < chevron.left() - 8; ++x) {
+          const QColor c = shot.pixelColor(x, y);
+          if (c.lightness() < ink.lightness()) ink = c;
+        }
+      const QColor status = StyleUtil::colorWithHex(QStringLiteral("6C708C"));
+      EXPECT_LE(std::abs(ink.red() - status.red()) + std::abs(ink.green() - status.green()) +
+                    std::abs(ink.blue() - status.blue()),
+                24)
+          << code.toStdString() << " section " << key << " ink " << ink.name().toStdString();
+    }
+    testsupport::saveSnapshot(list.get(), QStringLiteral("contact_list_headers-") + code);
+    list.reset();
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(ContactListViewTest, HeaderClicksToggleOneSectionAndTheTableKeepsNoSelection) {

@@ -3,9 +3,13 @@
 // back, and a rendering.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include "ChatRoomTestSupport.h"
@@ -15,8 +19,11 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/FocusEventTextField.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/search/ChatRoomSearchCellView.h"
 #include "ui/search/ChatRoomSearchViewController.h"
 
 namespace {
@@ -217,6 +224,62 @@ TEST_F(ChatRoomSearchPanelTest, CloseButtonDropsTheSenderAndAsksToHide) {
   EXPECT_EQ(owner.hides, 1);
   EXPECT_TRUE(panel.viewModel().searchSender.isEmpty());
   EXPECT_FALSE(panel.viewModel().searchMembering);
+}
+
+// A row with a photo shows the photo, as the chat list and the contact rows do; one without
+// shows initials on the colour of its account.
+TEST_F(ChatRoomSearchPanelTest, RowsShowTheAccountsPhotoOnceItIsLoaded) {
+  const QString photoKey = QStringLiteral("searchrowphoto.png");
+  const QString path = DNMRMediaFileManager::getProfilePathByFileName(photoKey);
+  ASSERT_FALSE(path.isEmpty());
+  QImage photo(64, 64, QImage::Format_ARGB32);
+  photo.fill(QColor(0x11, 0xAA, 0x33));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  ASSERT_TRUE(photo.save(path, "PNG"));
+
+  QListView view;
+  view.setFrameShape(QFrame::NoFrame);
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.resize(480, 2 * chatroomsearchcell::kRowHeight);
+  QStandardItemModel model;
+  for (const QString& key : {photoKey, QString()}) {
+    auto row = std::make_shared<ChatRoomSearchDataModel>();
+    row->accountName = key.isEmpty() ? QStringLiteral("nophoto") : QStringLiteral("withphoto");
+    row->displayName = QStringLiteral("Ann");
+    row->photoKey = key;
+    row->isChatResult = false;
+    row->isSelf = key.isEmpty();
+    auto* item = new QStandardItem;
+    item->setData(QVariant::fromValue(row), chatroomsearchcell::kRowRole);
+    model.appendRow(item);
+  }
+  view.setModel(&model);
+  auto* cell = new ChatRoomSearchCellView(&view);
+  view.setItemDelegate(cell);
+  const auto avatarCentre = [&](int row) {
+    QImage canvas(480, chatroomsearchcell::kRowHeight, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    QStyleOptionViewItem option;
+    option.rect = canvas.rect();
+    option.font = view.font();
+    cell->paint(&painter, option, model.index(row, 0));
+    painter.end();
+    return canvas.pixelColor(12 + 16, 10 + 4);  // inside the disc, above any initials
+  };
+  EXPECT_TRUE(testsupport::spinUntil([&] { return avatarCentre(0) == photo.pixelColor(0, 0); }))
+      << avatarCentre(0).name().toStdString();
+  const QColor initials = avatarCentre(1);
+  EXPECT_NE(initials, QColor(Qt::white));
+  EXPECT_NE(initials, photo.pixelColor(0, 0));
+  EXPECT_EQ(initials, StyleUtil::getAvatarBGColorByAccountName(QStringLiteral("nophoto")));
+  for (const QString& code : {QStringLiteral("en"), QStringLiteral("th")}) {
+    BundleEx::setLanguage(code);
+    view.show();
+    testsupport::saveSnapshot(&view, QStringLiteral("chatroom-search-avatars-") + code);
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(ChatRoomSearchPanelTest, Rendering) {

@@ -198,7 +198,13 @@ TEST_F(SearchViewControllerTest, EmptyTextOnlyResetsTheIdBarAndChats) {
 TEST_F(SearchViewControllerTest, MenusBelongToResultRowsAndInMessageModeToTheMessagesRoom) {
   type(QStringLiteral("mango"));
   EXPECT_FALSE(searchmenu::recordOfRow(view, rowOf(kContacts, true)));
-  EXPECT_FALSE(searchmenu::recordOfRow(view, rowOf(kContacts, false)));  // the ID row
+  // The ID row's menu holds what every menu starts with and nothing about a conversation.
+  const auto idRow = searchmenu::recordOfRow(view, rowOf(kContacts, false));
+  ASSERT_TRUE(idRow);
+  EXPECT_FALSE(idRow->room);
+  EXPECT_FALSE(idRow->contact);
+  EXPECT_EQ(searchmenu::menuTitles(*idRow),
+            QStringList({foundation::localized(QStringLiteral("Open in seperate window")), QStringLiteral("-")}));
   EXPECT_FALSE(searchmenu::recordOfRow(view, static_cast<int>(view.rows().size())));
   int miaRow = -1;
   for (int i = 0; i < view.rows().size(); ++i)

@@ -143,11 +143,8 @@ void SettingAccountViewController::customUI() {
   }
   clearCaremaButton = new CursorButton(avatar.host);
   clearCaremaButton->setGeometry(kAvatarSide - 26, kAvatarSide - 26, 26, 26);
-  const QImage camera = StyleUtil::getImageByName(QStringLiteral("icon_setting_changephoto"));
-  if (camera.isNull())
-    clearCaremaButton->setText(QStringLiteral("\U0001F4F7"));
-  else
-    clearCaremaButton->setIcon(QIcon(QPixmap::fromImage(camera)));
+  clearCaremaButton->setIcon(
+      QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_setting_changephoto")))));
   clearCaremaButton->setStyleSheet(
       QStringLiteral("QPushButton { border: none; border-radius: 13px; background: #" DNMR_HEX_WHITE "; }"));
   layout->addWidget(avatar.host, 0, Qt::AlignHCenter);

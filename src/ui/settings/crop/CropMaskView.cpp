@@ -73,21 +73,7 @@ void CropMaskView::showHandle(int handle, HandleState state) {
   const QString name = handleArtwork(handle) + QLatin1String(kSuffix[static_cast<int>(state)]);
   handleImages_[static_cast<size_t>(handle)] = name;
   QLabel* view = handles_[static_cast<size_t>(handle)];
-  const QImage image = StyleUtil::getImageByName(name);
-  if (!image.isNull()) {
-    view->setPixmap(QPixmap::fromImage(image));
-    return;
-  }
-  // No artwork ships: a drawn corner dot, darker while pressed.
-  QPixmap dot(kHandleSize, kHandleSize);
-  dot.fill(Qt::transparent);
-  QPainter painter(&dot);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(Qt::white, 2));
-  painter.setBrush(state == HandleState::Down ? QColor(0x00, 0xD7, 0x80)
-                                              : (state == HandleState::Over ? QColor(0x34, 0xB7, 0xFF) : Qt::black));
-  painter.drawEllipse(QRectF(5, 5, 13, 13));
-  view->setPixmap(dot);
+  view->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(name)));
 }
 
 void CropMaskView::makeHandleFrameWithSelectBtnFrame() {

@@ -53,11 +53,8 @@ ChatroomSettingAppearanceCellView::ChatroomSettingAppearanceCellView(QWidget* pa
   closeBtn = new QPushButton(bgImgView);
   closeBtn->setFlat(true);
   closeBtn->setCursor(Qt::PointingHandCursor);
-  const QImage xmark = StyleUtil::getImageByName(QStringLiteral("button_icon_basic_dark_xmark_default_14_light"));
-  if (xmark.isNull())
-    closeBtn->setText(QStringLiteral("\u2715"));
-  else
-    closeBtn->setIcon(QPixmap::fromImage(xmark));
+  closeBtn->setIcon(
+      QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("button_icon_basic_dark_xmark_default_14_light"))));
   closeBtn->setStyleSheet(QStringLiteral(
       "QPushButton { border: none; border-radius: 9px; background: #CCFFFFFF; color: #" DNMR_HEX_MAIN_TEXT "; }"));
   closeBtn->setGeometry(kPreviewWidth - 22, 4, 18, 18);
@@ -67,7 +64,6 @@ ChatroomSettingAppearanceCellView::ChatroomSettingAppearanceCellView(QWidget* pa
   arrowImgView = new QLabel(arrowBtnView);
   arrowImgView->setGeometry(0, 0, 16, 16);
   settingrows::showImage(arrowImgView, QStringLiteral("icon_chevron_right_pimary_regular_16_light"));
-  if (arrowImgView->pixmap().isNull()) arrowImgView->setText(QStringLiteral("\u203A"));
   layout->addWidget(arrowBtnView, 0, Qt::AlignVCenter);
   connect(closeBtn, &QPushButton::clicked, this, [this] { onCloseBtn(); });
 }

@@ -74,12 +74,5 @@ int SettingItemCellView::columnWidthFor(const QStringList& titles, int minimum, 
 void SettingItemCellView::setArrowImageName(const QString& name) {
   arrowImageName_ = name;
   const QImage image = StyleUtil::getImageByName(name);
-  if (image.isNull()) {
-    // No picture of that name ships: a drawn chevron in its place.
-    arrowImageView->setPixmap(QPixmap());
-    arrowImageView->setText(name == QLatin1String("top") ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"));
-  } else {
-    arrowImageView->setText(QString());
-    arrowImageView->setPixmap(QPixmap::fromImage(image).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  }
+  arrowImageView->setPixmap(QPixmap::fromImage(image).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -11,6 +11,7 @@
 #include "ServiceEmulator.h"
 #include "core/session/LoginManager.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/StyleUtil.h"
 #include "ui/settings/crop/CropImageViewController.h"
 #include "ui/settings/crop/CropImageWindow.h"
 #include "ui/settings/crop/CropMaskView.h"
@@ -83,6 +84,30 @@ TEST_F(CropSheetTest, MoveStopsAtTheEdgesAndResizeStaysBetween60AndTheShorterSid
   EXPECT_TRUE(mask->handleImageName(CropMaskView::TopLeft).endsWith(QStringLiteral("_1_normal")));
   // Handles sit centred on the corners.
   EXPECT_EQ(mask->handleFrame(CropMaskView::BottomRight), QRectF(300 - 11, 250 - 11, 23, 23));
+}
+
+// Every handle shows its named artwork, at rest and while pressed: none falls back to a drawn mark.
+TEST_F(CropSheetTest, HandlesShowTheirArtworkAtRestAndWhilePressed) {
+  Sheet sheet(quarters(800, 400));
+  CropMaskView* mask = sheet.vc.maskView;
+  mask->setMaskFrame(QRectF(100, 50, 200, 200));
+  const auto showsItsArtwork = [&](int handle) {
+    const QString name = mask->handleImageName(handle);
+    const QImage artwork = StyleUtil::getImageByName(name);
+    EXPECT_FALSE(artwork.isNull()) << name.toStdString();
+    EXPECT_EQ(mask->handleView(handle)->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              artwork.convertToFormat(QImage::Format_ARGB32))
+        << name.toStdString();
+  };
+  for (const int handle :
+       {CropMaskView::TopLeft, CropMaskView::TopRight, CropMaskView::BottomLeft, CropMaskView::BottomRight}) {
+    showsItsArtwork(handle);
+    const QPoint corner = mask->handleFrame(handle).center().toPoint();
+    QTest::mousePress(mask, Qt::LeftButton, {}, corner);
+    ASSERT_EQ(mask->selectorHandlerType(), handle);
+    showsItsArtwork(handle);
+    QTest::mouseRelease(mask, Qt::LeftButton, {}, corner);
+  }
 }
 
 TEST_F(CropSheetTest, PictureShorterThan60GrowsTo60OnTheFirstResize) {

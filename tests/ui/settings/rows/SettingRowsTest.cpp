@@ -294,6 +294,21 @@ TEST(ChatroomWallpaperRowTest, WidePictureFillsThePreviewHeightAndReuseClearsIt)
   EXPECT_TRUE(row.closeBtn->isHidden());
 }
 
+// The open and closed arrows of a settings entry and the wallpaper preview's remove button show
+// their named pictures, not a character standing in for them.
+TEST(SettingRowsPicturesTest, ArrowsAndTheRemoveButtonShowTheirPictures) {
+  SettingItemCellView cell;
+  for (const QString& name : {QStringLiteral("top"), QStringLiteral("down")}) {
+    cell.setArrowImageName(name);
+    EXPECT_FALSE(StyleUtil::getImageByName(name).isNull()) << name.toStdString();
+    EXPECT_FALSE(cell.arrowImageView->pixmap().isNull()) << name.toStdString();
+    EXPECT_TRUE(cell.arrowImageView->text().isEmpty()) << name.toStdString();
+  }
+  ChatroomSettingAppearanceCellView row;
+  EXPECT_FALSE(row.closeBtn->icon().isNull());
+  EXPECT_TRUE(row.closeBtn->text().isEmpty());
+}
+
 TEST(SettingRowsRenderingTest, EveryRowKindInTwoLanguages) {
   renderInTwoLanguages(QStringLiteral("settings-rows"), [] {
     auto host = std::make_unique<QWidget>();
