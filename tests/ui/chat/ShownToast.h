@@ -8,10 +8,11 @@
 
 namespace showntoast {
 
-// The visible toast's text; empty when none shows.
+// The text of the toast shown last and not hidden since (the view itself may be off screen);
+// empty when none shows.
 inline QString text(QWidget& view) {
   for (ToastTipView* toast : view.findChildren<ToastTipView*>())
-    if (toast->isVisible() && toast->notifyLabel()) return toast->notifyLabel()->text();
+    if (!toast->isHidden() && toast->notifyLabel()) return toast->notifyLabel()->text();
   return QString();
 }
 

@@ -2,6 +2,7 @@
 // row is indexed yet or not, for writes of the program and of bare connections, edits, deletions,
 // upgraded files and rebuilt indexes, on the one-to-one and the group table.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -85,14 +86,22 @@ class MessageSearchIndexTest : public chattest::ChatTest {
   }
 
   // Writes a text row every `pauseMs` for `forMs`; answers how many.
-  int writeEvery(int pauseMs, int forMs, const QString& prefix) {
+  // Writes a row every `pauseMs` for `forMs`; `longestGapMs`, when given, gets the longest time
+  // between two writes (a loaded machine can stretch a pause past the indexer's quiet time).
+  int writeEvery(int pauseMs, int forMs, const QString& prefix, qint64* longestGapMs = nullptr) {
     QElapsedTimer burst;
     burst.start();
     int written = 0;
+    qint64 last = 0;
+    qint64 longest = 0;
     while (burst.elapsed() < forMs) {
       add(0, text(QStringLiteral("%1 %2").arg(prefix).arg(++written)));
+      const qint64 now = burst.elapsed();
+      if (written > 1) longest = std::max(longest, now - last);
+      last = now;
       QThread::msleep(pauseMs);
     }
+    if (longestGapMs) *longestGapMs = longest;
     return written;
   }
   // Waits up to `ms` until no row of the table waits for its entry.
@@ -303,11 +312,21 @@ TEST_F(MessageSearchIndexTest, RecordWritesAreIndexedWithoutBeingAsked) {
 }
 
 // A burst of writes goes at full speed: the indexer waits until the queue has been quiet.
+// The burst is written again when the machine stretched a pause to the quiet time, which lets the
+// indexer run by its own rule.
 TEST_F(MessageSearchIndexTest, TheIndexerWaitsForABurstOfWritesToEnd) {
-  const int written = writeEvery(50, 1500, QStringLiteral("burst"));
-  EXPECT_EQ(waiting(kMessageTable), written) << "rows were indexed while the writes went on";
-  waitUntilIndexed(kMessageTable, 10000);
-  EXPECT_EQ(waiting(kMessageTable), 0) << "the rows were not indexed once the writes stopped";
+  const qint64 quiet = MessageSearchIndexer::kKickDelay.count();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    qint64 longestGap = 0;
+    const int written = writeEvery(50, 1500, QStringLiteral("burst"), &longestGap);
+    const qint64 left = waiting(kMessageTable);
+    waitUntilIndexed(kMessageTable, 10000);
+    EXPECT_EQ(waiting(kMessageTable), 0) << "the rows were not indexed once the writes stopped";
+    if (longestGap >= quiet) continue;
+    EXPECT_EQ(left, written) << "rows were indexed while the writes went on";
+    return;
+  }
+  GTEST_SKIP() << "the machine never kept the writes closer than the indexer's quiet time";
 }
 
 // A backlog being built gives way to writes that start meanwhile: the batch under way ends, the
