@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
@@ -142,7 +143,10 @@ void SettingAccountViewController::customUI() {
     nameAvatarContentView->nameLabel->setFont(font);
   }
   clearCaremaButton = new CursorButton(avatar.host);
-  clearCaremaButton->setGeometry(kAvatarSide - 26, kAvatarSide - 26, 26, 26);
+  // The badge's square corner would stick out of the round avatar; it sits inside the circle.
+  constexpr int kBadgeSide = 26;
+  const int badgeAt = kAvatarSide / 2 + int((kAvatarSide - kBadgeSide) / 2 / std::sqrt(2.0)) - kBadgeSide / 2;
+  clearCaremaButton->setGeometry(badgeAt, badgeAt, kBadgeSide, kBadgeSide);
   clearCaremaButton->setIcon(
       QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_setting_changephoto")))));
   clearCaremaButton->setStyleSheet(
@@ -248,8 +252,12 @@ void SettingAccountViewController::customUI() {
 
   layout->addSpacing(20);
   logoutButton = new CursorButton(content);
-  logoutButton->setText(
-      loc("Logout from %@").replace(QStringLiteral("%@"), LoginManager::instance().loginDisplayName()));
+  // An account whose display name has not come yet is named by its account name.
+  const QString displayName = LoginManager::instance().loginDisplayName();
+  logoutButton->setText(loc("Logout from %@")
+                            .replace(QStringLiteral("%@"), displayName.isEmpty()
+                                                               ? LoginManager::instance().loginAccountName()
+                                                               : displayName));
   QFont logoutFont = logoutButton->font();
   logoutFont.setPixelSize(14);
   logoutButton->setFont(logoutFont);
