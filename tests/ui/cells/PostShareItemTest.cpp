@@ -222,6 +222,12 @@ TEST_F(PostShareItemTest, AnAuthorWithoutANameIsNamedByTheAccount) {
     EXPECT_EQ(testsupport::placeholderLeftover(top), QString());
     EXPECT_EQ(top,
               platform::stringWithFormat(foundation::localized(QStringLiteral("%@'s post")), QStringLiteral("ann")));
+    if (code == QLatin1String("en") || code == QLatin1String("ja") || code == QLatin1String("my")) {
+      cardtest::RowStrip strip;
+      auto shown = std::shared_ptr<IMMessagePostShareItem>(item(post(QStringLiteral("Hello")), QString()).release());
+      cardtest::addRow(strip, host, delegate, shown, 701, false, 1);
+      EXPECT_FALSE(strip.save(QStringLiteral("post-share-nameless-") + code).isEmpty());
+    }
   }
   BundleEx::setLanguage(QStringLiteral("en"));
 }
