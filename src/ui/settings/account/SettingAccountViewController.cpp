@@ -130,7 +130,9 @@ void SettingAccountViewController::customUI() {
   widgetcolors::setBackground(content, palette::white());
   scroll->setWidget(content);
   auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(32, 24, 32, 24);
+  // Tight enough that the page shows whole in the settings window's 640 points in most
+  // languages; a taller translation scrolls.
+  layout->setContentsMargins(32, 16, 32, 16);
   layout->setSpacing(8);
 
   // Avatar with its camera badge.
@@ -210,10 +212,10 @@ void SettingAccountViewController::customUI() {
     sub->setLabelCursor(Qt::PointingHandCursor);
   }
   facts->setColumnStretch(1, 1);
-  layout->addSpacing(8);
+  layout->addSpacing(4);
   layout->addLayout(facts);
 
-  layout->addSpacing(12);
+  layout->addSpacing(8);
   loginLabel = caption(content, loc("btn_login"));
   layout->addWidget(loginLabel);
   auto* autoRow = new QHBoxLayout();
@@ -225,7 +227,7 @@ void SettingAccountViewController::customUI() {
   autoRow->addWidget(loginAutoCheckLabel, 1);
   layout->addLayout(autoRow);
 
-  layout->addSpacing(12);
+  layout->addSpacing(8);
   autoLogoutTopLabel = caption(content, loc("Auto Logout"));
   layout->addWidget(autoLogoutTopLabel);
   autoLogoutLabel = caption(
@@ -250,7 +252,7 @@ void SettingAccountViewController::customUI() {
   idleBox->addWidget(arrow);
   layout->addWidget(autoLogoutSettingContentView);
 
-  layout->addSpacing(20);
+  layout->addSpacing(12);
   logoutButton = new CursorButton(content);
   // An account whose display name has not come yet is named by its account name.
   const QString displayName = LoginManager::instance().loginDisplayName();

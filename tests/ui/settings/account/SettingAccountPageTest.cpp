@@ -273,6 +273,9 @@ TEST_F(SettingAccountPageTest, FitsTheSettingsWindowInEveryLanguage) {
     const QRect shown(page->mapTo(window, QPoint(0, 0)), page->size());
     EXPECT_TRUE(window->rect().contains(shown)) << "the page stays inside the window";
     QScrollBar* bar = scroll->verticalScrollBar();
+    if (code == QLatin1String("en")) {
+      EXPECT_EQ(bar->maximum(), 0) << "the English page shows whole, unscrolled";
+    }
     const QRect logout(page->logoutButton->mapTo(content, QPoint(0, 0)), page->logoutButton->size());
     EXPECT_LE(logout.bottom(), content->height());
     if (logout.bottom() >= scroll->viewport()->height()) {
