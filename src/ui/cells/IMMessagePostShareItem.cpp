@@ -130,7 +130,9 @@ QColor IMMessagePostShareItem::contentTextColor() const {
 
 QString IMMessagePostShareItem::topText() const {
   if (isAddPost) return foundation::localized(QString::fromUtf8(kAddedPostKey));
-  const QString name = contact ? contact->searchKey() : QString();
+  // An author whose name has not come yet is named by the account, as names are elsewhere.
+  QString name = contact ? contact->searchKey() : QString();
+  if (name.isEmpty() && contact) name = contact->accountName;
   return platform::stringWithFormat(foundation::localized(QString::fromUtf8(kSomeonesPostKey)), name);
 }
 

@@ -56,10 +56,13 @@ QString postCommentLine(const GroupChat& message, const QString& ownIdentity, bo
   } else if (names) {
     creatorName = names->chatTableViewCellGetDisplayNameFromAccountName(creator);
   }
+  // Without the creator's name the line speaks of a post, as the one-to-one row does.
   if (own) {
-    return ownPost ? text(kYouCommentedYourPostKey)
-                   : platform::stringWithFormat(text(kYouCommentedOnsPostKey), creatorName);
+    if (ownPost) return text(kYouCommentedYourPostKey);
+    return creatorName.isEmpty() ? text(kYouCommentedPostKey)
+                                 : platform::stringWithFormat(text(kYouCommentedOnsPostKey), creatorName);
   }
+  if (creatorName.isEmpty()) return platform::stringWithFormat(text(kCommentedPostKey), senderName);
   return platform::stringWithFormat(text(kCommentedOnsPostKey), senderName, creatorName);
 }
 

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "CardItemFixture.h"
+#include "Placeholders.h"
+#include "core/foundation/BundleEx.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageContactItemParts.h"
 #include "ui/cells/IMMessagePostShareItem.h"
@@ -207,6 +209,27 @@ TEST_F(PostShareItemTest, CardSizeForEachContent) {
   EXPECT_DOUBLE_EQ(longPost->mediaViewDisplaySize().height(), 54 + 46);
   EXPECT_LE(longPost->mediaViewDisplaySize().width(), 208 + 32);
   EXPECT_TRUE(item(post(QString()))->getPostMsgRect().isNull());
+}
+
+// A post whose author has no name yet (a stranger whose profile has not come) names the author
+// by the account name in every language, never a sentence with an empty hole ("'s post").
+TEST_F(PostShareItemTest, AnAuthorWithoutANameIsNamedByTheAccount) {
+  for (const QString& code : {QStringLiteral("en"), QStringLiteral("zh-Hant"), QStringLiteral("zh-Hans"),
+                              QStringLiteral("vi"), QStringLiteral("th"), QStringLiteral("ja"), QStringLiteral("my")}) {
+    SCOPED_TRACE(code.toStdString());
+    BundleEx::setLanguage(code);
+    const QString top = item(post(QStringLiteral("Hello")), QString())->topText();
+    EXPECT_EQ(testsupport::placeholderLeftover(top), QString());
+    EXPECT_EQ(top,
+              platform::stringWithFormat(foundation::localized(QStringLiteral("%@'s post")), QStringLiteral("ann")));
+    if (code == QLatin1String("en") || code == QLatin1String("ja") || code == QLatin1String("my")) {
+      cardtest::RowStrip strip;
+      auto shown = std::shared_ptr<IMMessagePostShareItem>(item(post(QStringLiteral("Hello")), QString()).release());
+      cardtest::addRow(strip, host, delegate, shown, 701, false, 1);
+      EXPECT_FALSE(strip.save(QStringLiteral("post-share-nameless-") + code).isEmpty());
+    }
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(PostShareItemTest, TopLineOfASharedAndOfAnAddedPost) {

@@ -214,6 +214,11 @@ TEST_F(ChatTableCellGroupTest, KanbanCommentsNoticesAndConferenceChecks) {
             tr("%@ commented on %@'s post.")
                 .replace(QStringLiteral("%@ commented"), QStringLiteral("Bobby commented"))
                 .replace(QStringLiteral("%@"), QStringLiteral("Dee")));
+  // A comment on a post whose creator is not named reads as a comment on a post, not on "'s post".
+  EXPECT_EQ(previewOf(group(306, QStringLiteral("Crew"), groupChat(702, kLogin, json({})))),
+            tr("You commented on a post."));
+  EXPECT_EQ(previewOf(group(306, QStringLiteral("Crew"), groupChat(702, QStringLiteral("bob"), json({})))),
+            tr("%@ commented on a post.").replace(QStringLiteral("%@"), QStringLiteral("Bobby")));
 
   // A notice names members through the group and loses its line breaks; it is worked out once
   // per message, not at every paint.

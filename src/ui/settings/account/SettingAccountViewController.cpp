@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
@@ -129,7 +130,9 @@ void SettingAccountViewController::customUI() {
   widgetcolors::setBackground(content, palette::white());
   scroll->setWidget(content);
   auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(32, 24, 32, 24);
+  // Tight enough that the page shows whole in the settings window's 640 points in most
+  // languages; a taller translation scrolls.
+  layout->setContentsMargins(32, 16, 32, 16);
   layout->setSpacing(8);
 
   // Avatar with its camera badge.
@@ -142,7 +145,10 @@ void SettingAccountViewController::customUI() {
     nameAvatarContentView->nameLabel->setFont(font);
   }
   clearCaremaButton = new CursorButton(avatar.host);
-  clearCaremaButton->setGeometry(kAvatarSide - 26, kAvatarSide - 26, 26, 26);
+  // The badge's square corner would stick out of the round avatar; it sits inside the circle.
+  constexpr int kBadgeSide = 26;
+  const int badgeAt = kAvatarSide / 2 + int((kAvatarSide - kBadgeSide) / 2 / std::sqrt(2.0)) - kBadgeSide / 2;
+  clearCaremaButton->setGeometry(badgeAt, badgeAt, kBadgeSide, kBadgeSide);
   clearCaremaButton->setIcon(
       QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_setting_changephoto")))));
   clearCaremaButton->setStyleSheet(
@@ -206,10 +212,10 @@ void SettingAccountViewController::customUI() {
     sub->setLabelCursor(Qt::PointingHandCursor);
   }
   facts->setColumnStretch(1, 1);
-  layout->addSpacing(8);
+  layout->addSpacing(4);
   layout->addLayout(facts);
 
-  layout->addSpacing(12);
+  layout->addSpacing(8);
   loginLabel = caption(content, loc("btn_login"));
   layout->addWidget(loginLabel);
   auto* autoRow = new QHBoxLayout();
@@ -221,7 +227,7 @@ void SettingAccountViewController::customUI() {
   autoRow->addWidget(loginAutoCheckLabel, 1);
   layout->addLayout(autoRow);
 
-  layout->addSpacing(12);
+  layout->addSpacing(8);
   autoLogoutTopLabel = caption(content, loc("Auto Logout"));
   layout->addWidget(autoLogoutTopLabel);
   autoLogoutLabel = caption(
@@ -246,10 +252,14 @@ void SettingAccountViewController::customUI() {
   idleBox->addWidget(arrow);
   layout->addWidget(autoLogoutSettingContentView);
 
-  layout->addSpacing(20);
+  layout->addSpacing(12);
   logoutButton = new CursorButton(content);
-  logoutButton->setText(
-      loc("Logout from %@").replace(QStringLiteral("%@"), LoginManager::instance().loginDisplayName()));
+  // An account whose display name has not come yet is named by its account name.
+  const QString displayName = LoginManager::instance().loginDisplayName();
+  logoutButton->setText(loc("Logout from %@")
+                            .replace(QStringLiteral("%@"), displayName.isEmpty()
+                                                               ? LoginManager::instance().loginAccountName()
+                                                               : displayName));
   QFont logoutFont = logoutButton->font();
   logoutFont.setPixelSize(14);
   logoutButton->setFont(logoutFont);

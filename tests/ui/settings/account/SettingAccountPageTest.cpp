@@ -6,10 +6,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 #include "../SettingsServiceTest.h"
 #include "../SettingsUiTestSupport.h"
+#include "LabelFit.h"
+#include "Placeholders.h"
 #include "ServiceEmulator.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
@@ -24,6 +29,9 @@
 #include "ui/settings/fields/SettingInputTextView.h"
 #include "ui/settings/fields/SettingInputView.h"
 #include "ui/settings/privacy/PrivacyCheckBox.h"
+#include "ui/settings/window/SettingsMainViewController.h"
+#include "ui/settings/window/SettingsWindow.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
 
@@ -239,5 +247,69 @@ TEST_F(SettingAccountPageTest, RenderedInTwoLanguages) {
     const settingsuitest::LanguageScope language(code);
     const auto page = shownPage();
     testsupport::saveSnapshot(page.get(), QStringLiteral("settings-account-") + code);
+  }
+}
+
+// In the settings window, in every language: every label shows its whole text and no sentence
+// keeps a hole; what does not fit the window's height is reached by the page's scroll bar, down to
+// the log-out button; the camera badge sits wholly inside the round avatar.
+TEST_F(SettingAccountPageTest, FitsTheSettingsWindowInEveryLanguage) {
+  for (const QString& code : testsupport::allLanguages()) {
+    SCOPED_TRACE(code.toStdString());
+    const settingsuitest::LanguageScope language(code);
+    SettingsWindow opener;
+    opener.open(0, nullptr);
+    auto* page = qobject_cast<SettingAccountViewController*>(opener.viewController()->rightViewController());
+    ASSERT_TRUE(page);
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll && scroll->widget());
+    QWidget* content = scroll->widget();
+    QWidget* window = opener.windowController();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return window->isVisible() && page->height() > 0; }));
+    testsupport::drain();
+
+    EXPECT_EQ(testsupport::labelOverflows(*page), QStringList());
+    EXPECT_EQ(testsupport::placeholderLeftovers(*page), QStringList());
+    const QRect shown(page->mapTo(window, QPoint(0, 0)), page->size());
+    EXPECT_TRUE(window->rect().contains(shown)) << "the page stays inside the window";
+    QScrollBar* bar = scroll->verticalScrollBar();
+    if (code == QLatin1String("en")) {
+      EXPECT_EQ(bar->maximum(), 0) << "the English page shows whole, unscrolled";
+    }
+    const QRect logout(page->logoutButton->mapTo(content, QPoint(0, 0)), page->logoutButton->size());
+    EXPECT_LE(logout.bottom(), content->height());
+    if (logout.bottom() >= scroll->viewport()->height()) {
+      EXPECT_TRUE(bar->isVisible()) << "the page scrolls to what the window cannot show";
+      EXPECT_GE(bar->maximum() + scroll->viewport()->height(), logout.bottom() + 1);
+    }
+
+    QWidget* host = page->clearCaremaButton->parentWidget();
+    ASSERT_TRUE(host);
+    const QRectF badge = page->clearCaremaButton->geometry();
+    const double radius = host->width() / 2.0;
+    const QPointF off = badge.center() - QPointF(radius, radius);
+    EXPECT_LE(std::hypot(off.x(), off.y()) + badge.width() / 2.0, radius) << "the badge stays inside the circle";
+    testsupport::saveSnapshot(window, QStringLiteral("settings-account-window-") + code);
+    bar->setValue(bar->maximum());
+    testsupport::saveSnapshot(window, QStringLiteral("settings-account-window-end-") + code);
+    opener.closeAll();
+  }
+}
+
+// An account whose display name is not known yet is named on the log-out button by its account
+// name, in every language, rather than leaving the sentence with a hole.
+TEST_F(SettingAccountPageTest, LogoutButtonNamesAnAccountWithoutDisplayName) {
+  LoginManager::instance().setLoginDisplayName(QString());
+  for (const QString& code : testsupport::allLanguages()) {
+    SCOPED_TRACE(code.toStdString());
+    const settingsuitest::LanguageScope language(code);
+    auto page = std::make_unique<SettingAccountViewController>();
+    const QString title = page->logoutButton->text();
+    EXPECT_EQ(testsupport::placeholderLeftover(title), QString());
+    EXPECT_TRUE(title.contains(LoginManager::instance().loginAccountName())) << title.toStdString();
+    page->resize(640, 640);
+    page->show();
+    page->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
+    testsupport::saveSnapshot(page.get(), QStringLiteral("settings-account-noname-") + code);
   }
 }
