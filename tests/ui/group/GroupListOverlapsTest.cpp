@@ -44,6 +44,22 @@ class GroupListOverlapsTest : public GroupViewTest {
         table.geometry().y() + table.viewport()->y() + int(std::lround(rect.top() - table.visibleRect().top()));
     return QRect(table.geometry().x(), top, table.viewport()->width(), int(std::lround(rect.height())));
   }
+  // A group of 40 texts shown at its newest row in each language, `check` run on each view.
+  void atTheBottomInEachLanguage(const std::function<void(const QString& language)>& check) {
+    addGroup();
+    addMessages(40);
+    for (const QString& language : languages()) {
+      SCOPED_TRACE(language.toStdString());
+      BundleEx::setLanguage(language);
+      makeView();
+      showQuietly();
+      if (HasFatalFailure()) return;
+      view->tableViewScrollToBottom();
+      ASSERT_TRUE(testsupport::drain());
+      check(language);
+      view.reset();
+    }
+  }
   static const QStringList& languages() {
     static const QStringList list = {QStringLiteral("en"), QStringLiteral("th")};
     return list;
@@ -131,15 +147,7 @@ TEST_P(GroupListTopMarksTest, AtTheTopTheDateTipLeavesTheDayAndTheUnreadMarksApa
 INSTANTIATE_TEST_SUITE_P(Languages, GroupListTopMarksTest, ::testing::Values("en", "th", "ja"));
 
 TEST_F(GroupListOverlapsTest, TheLastRowStaysFullyAboveTheQuoteBar) {
-  addGroup();
-  addMessages(40);
-  for (const QString& language : languages()) {
-    SCOPED_TRACE(language.toStdString());
-    BundleEx::setLanguage(language);
-    makeView();
-    showQuietly();
-    view->tableViewScrollToBottom();
-    ASSERT_TRUE(testsupport::drain());
+  atTheBottomInEachLanguage([&](const QString& language) {
     const int last = int(view->rows.size()) - 1;
     view->showSelectMessageView(view->rows[last]->tag, IMSelectMessageView::MessageObject{});
     ASSERT_TRUE(testsupport::drain());
@@ -152,18 +160,11 @@ TEST_F(GroupListOverlapsTest, TheLastRowStaysFullyAboveTheQuoteBar) {
     ASSERT_TRUE(testsupport::drain());
     EXPECT_TRUE(view->tableView()->isAtBottom());
     EXPECT_LE(rowInView(last).bottom(), view->tableView()->geometry().bottom());
-    view.reset();
-  }
+  });
 }
 
 TEST_F(GroupListOverlapsTest, TheGoDownButtonStandsAboveTheGoBackBar) {
-  addGroup();
-  addMessages(40);
-  for (const QString& language : languages()) {
-    SCOPED_TRACE(language.toStdString());
-    BundleEx::setLanguage(language);
-    makeView();
-    showQuietly();
+  atTheBottomInEachLanguage([&](const QString& language) {
     view->tableView()->scrollToPoint(200);
     view->updateGoDownButton();
     ASSERT_FALSE(view->goDownButton()->isHidden());
@@ -180,20 +181,11 @@ TEST_F(GroupListOverlapsTest, TheGoDownButtonStandsAboveTheGoBackBar) {
                                          << ".." << bar.bottom();
     EXPECT_LE(button.bottom(), bar.top());
     testsupport::saveSnapshot(view.get(), QStringLiteral("overlaps-group-go-back-bar-%1").arg(language));
-    view.reset();
-  }
+  });
 }
 
 TEST_F(GroupListOverlapsTest, AGrowingInputKeepsTheNewestRowAboveIt) {
-  addGroup();
-  addMessages(40);
-  for (const QString& language : languages()) {
-    SCOPED_TRACE(language.toStdString());
-    BundleEx::setLanguage(language);
-    makeView();
-    showQuietly();
-    view->tableViewScrollToBottom();
-    ASSERT_TRUE(testsupport::drain());
+  atTheBottomInEachLanguage([&](const QString& language) {
     const int last = int(view->rows.size()) - 1;
     const int inputTop = view->toolbarTopLineView->geometry().top();
     // A reply of several lines: the input grows, then shrinks back once it is sent.
@@ -207,8 +199,7 @@ TEST_F(GroupListOverlapsTest, AGrowingInputKeepsTheNewestRowAboveIt) {
     view->updateTextContentViewLayout(20);
     ASSERT_TRUE(testsupport::drain());
     EXPECT_TRUE(view->tableView()->isAtBottom());
-    view.reset();
-  }
+  });
 }
 
 TEST_F(GroupListOverlapsTest, TheUnreadMarkGoesOnceItsRowsWereRead) {
