@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <memory>
 
+#include "ui/cells/CellSeparatorPills.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/cells/IMTableCellView.h"
@@ -163,11 +164,8 @@ void IMTableCellView::paintStatusLine(QPainter& painter) const {
 void IMTableCellView::paint(QPainter& painter) const {
   layoutIfNeeded();
   painter.save();
-  // Separator pill.
-  if (topLabel && !topLabel->hidden && !topLabel->shownText().isEmpty()) {
-    cells::paintImage(painter, topLabelBGView);
-    cells::paintLabel(painter, *topLabel);
-  }
+  // Separator pills.
+  cells::paintSeparatorPills(painter, *this);
   paintBubble(painter);
   paintAvatar(painter);
   paintOptional(painter, alertIconImageView);

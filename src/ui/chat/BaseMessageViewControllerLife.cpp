@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatScreenCapture.h"
+#include "ui/chat/ChatUnreadMark.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
@@ -102,6 +103,7 @@ void BaseMessageViewController::viewWillDisappear() {
 void BaseMessageViewController::viewDidDisappear() {
   // The input is kept as the draft (in the kinds that keep one).
   storeInputText();
+  chatunreadmark::followReadRows(*this);
   if (ConversationSource* kind = source()) kind->viewHidden();
   chatframe::stopTick(refreshTimer_);
   if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));

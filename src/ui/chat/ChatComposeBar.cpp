@@ -1,4 +1,5 @@
 #include "ui/chat/ChatComposeBar.h"
+#include "ui/chat/IMTableView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -104,9 +105,13 @@ void BaseMessageViewController::updateTextContentViewLayout(double height) {
   ChatComposeBar* bar = composeBar();
   ConversationSource* kind = source();
   if (!bar || !kind) return;
+  // A list showing its newest row keeps showing it above an input that grows.
+  IMTableView& table = kind->pageTable();
+  const bool atBottom = table.isAtBottom();
   bar->state().textContentViewHeightConstraint =
       kind->composeInputAreaHeight(height).value_or(chatinput::inputAreaHeight(height));
   kind->composeRelayout();
+  if (atBottom) table.scrollToEndOfDocument();
   kind->composeInputAreaMoved();
   updateGoDownButton();
 }

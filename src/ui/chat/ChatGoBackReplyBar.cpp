@@ -98,6 +98,12 @@ QWidget* bar(BaseMessageViewController& view) {
   return content;
 }
 
+// The go-down button stands above the bar while it shows, and back above the input without it.
+void placeGoDownButton(BaseMessageViewController& view) {
+  view.updateGoDownButtonPosition();
+  if (CursorButton* button = view.goDownButton()) button->raise();
+}
+
 Follower* follower(BaseMessageViewController& view) {
   if (!view.goBackReplyContentView) return nullptr;
   for (QObject* child : view.goBackReplyContentView->children())
@@ -123,11 +129,13 @@ void showGoBackReplyView(BaseMessageViewController& view, Place place, std::func
   view.goBackReplyBlock = std::move(callback);
   content->show();
   content->raise();
+  placeGoDownButton(view);
 }
 
 void hideGoBackReplyView(BaseMessageViewController& view) {
   view.goBackReplyBlock = nullptr;
   if (view.goBackReplyContentView) view.goBackReplyContentView->hide();
+  placeGoDownButton(view);
 }
 
 bool goBackReplyViewShown(const BaseMessageViewController& view) {

@@ -17,6 +17,24 @@ namespace {
 constexpr int kDateTipTop = 8;
 constexpr int kGoDownUpdateDelayMs = 500;
 
+// Whether a row's separator (its date and unread marks above the bubble) reaches into `area`
+// (in the coordinates of the table's parent).
+bool separatorUnder(IMTableView& table, const QRect& area) {
+  const QRectF visible = table.visibleRect();
+  const double origin = table.geometry().y() + table.viewport()->y() - visible.top();
+  for (int row = std::max(0, table.topVisibleRow()); row >= 0 && row < table.numberOfRows(); ++row) {
+    const QRectF rect = table.rectOfRow(row);
+    if (rect.isEmpty() || origin + rect.top() > area.bottom()) break;
+    const IMTableCellView* cell = table.viewAtRow(row, false);
+    if (!cell || !cell->topLabel || cell->topLabel->shownText().isEmpty()) continue;
+    const double band = cell->topLabelHeightConstraint.value_or(0);
+    if (band <= 0) continue;
+    const QRectF marks(area.left(), origin + rect.top(), area.width(), band);
+    if (marks.intersects(QRectF(area))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void BaseMessageViewController::showDateTipViewByFirstRow(int row) {
@@ -27,6 +45,11 @@ void BaseMessageViewController::showDateTipViewByFirstRow(int row) {
   if (row < 0 || row >= rows.size()) return;
   tip->setText(StyleUtil::normalrizeDateString(rows[row]->date));
   layoutDateTipView();
+  // A row's own date or unread mark under the tip already tells the day: the tip would cover it.
+  if (separatorUnder(conversation->pageTable(), tip->geometry())) {
+    tip->hide();
+    return;
+  }
   tip->show();
   tip->raise();
 }

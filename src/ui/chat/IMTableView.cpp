@@ -313,7 +313,8 @@ void IMTableView::scrollRowToVisible(int row) {
   const double top = rows_.top(row);
   const double bottom = top + rows_.height(row);
   const double y = scrollY();
-  const double height = viewport()->height();
+  // The part of the viewport a bar over the foot leaves uncovered.
+  const double height = std::max(1, viewport()->height() - bottomInset_);
   if (top < y || bottom - top > height) {
     scrollToPoint(top);
   } else if (bottom > y + height) {
@@ -328,7 +329,7 @@ void IMTableView::scrollRowToVisibleMiddle(qint64 row) {
   const QRectF rowRect = rectOfRow(static_cast<int>(row));
   const QRectF visible = visibleRect();
   double origin = rowRect.top() + (rowRect.height() - visible.height()) / 2.0;
-  const double full = documentHeight();
+  const double full = documentHeight() + bottomInset_;
   const double top = -topInset_;
   if (origin < top) {
     origin = top;
@@ -373,6 +374,23 @@ void IMTableView::setTopContentInset(int inset) {
   afterScroll(oldY);
 }
 
+void IMTableView::setBottomContentInset(int inset) {
+  inset = std::max(0, inset);
+  if (inset == bottomInset_) return;
+  const int oldY = scrollY();
+  const bool atBottom = isAtBottom();
+  bottomInset_ = inset;
+  updateScrollRange();
+  if (atBottom) {
+    adjustingScroll_ = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    adjustingScroll_ = false;
+  }
+  layoutCells();
+  viewport()->update();
+  afterScroll(oldY);
+}
+
 // ---- Host ----------------------------------------------------------------------------------
 
 void IMTableView::cellNeedsDisplay(IMTableCellView* cell) {
@@ -408,7 +426,7 @@ void IMTableView::restoreAnchor(const Anchor& anchor) {
 
 void IMTableView::updateScrollRange() {
   const int page = viewport()->height();
-  const int maximum = std::max(-topInset_, static_cast<int>(std::ceil(rows_.total())) - page);
+  const int maximum = std::max(-topInset_, static_cast<int>(std::ceil(rows_.total())) + bottomInset_ - page);
   adjustingScroll_ = true;
   verticalScrollBar()->setPageStep(std::max(1, page));
   verticalScrollBar()->setRange(-topInset_, maximum);

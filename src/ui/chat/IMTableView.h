@@ -128,6 +128,10 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   // this much.
   void setTopContentInset(int inset);
   int topContentInset() const { return topInset_; }
+  // Room below the last row for a bar laid over the list's foot: the last row can scroll fully
+  // above it. A list resting at the bottom stays there when the inset changes.
+  void setBottomContentInset(int inset);
+  int bottomContentInset() const { return bottomInset_; }
 
   // ---- IMTableCellHost -----------------------------------------------------------------------
   void cellNeedsDisplay(IMTableCellView* cell) override;
@@ -164,6 +168,7 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   void styleScroller();
   QColor backgroundColor_ = Qt::white;
   int topInset_ = 0;
+  int bottomInset_ = 0;
   // Where the top of the visible rect stands relative to a row, kept across row changes.
   struct Anchor {
     int row = -1;

@@ -7,6 +7,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/ChatInput.h"
+#include "ui/chat/ChatListFoot.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -24,6 +25,7 @@ void GroupIMViewController::configSelectMessageView() {
   connect(bar->closeButton, &CursorButton::clicked, this, [this] { selectMessageViewOnCloseButton(); });
   selectMessageView_ = bar;
   updateSelectMessageViewPosistion();
+  if (tableView_) chatlistfoot::keepListClearOf(*tableView_, *bar);
 }
 
 void GroupIMViewController::updateSelectMessageViewPosistion() {

@@ -1,6 +1,7 @@
 #include "ui/im/IMViewQuoteEdit.h"
 
 #include "ui/chat/ChatInput.h"
+#include "ui/chat/ChatListFoot.h"
 
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
@@ -102,6 +103,7 @@ void IMViewQuoteEdit::configSelectMessageView() {
   QObject::connect(bar->closeButton, &CursorButton::clicked, &view_, [this] { selectMessageViewOnCloseButton(); });
   selectMessageView_ = bar;
   updateSelectMessageViewPosistion();
+  if (view_.tableView()) chatlistfoot::keepListClearOf(*view_.tableView(), *bar);
 }
 
 void IMViewQuoteEdit::updateSelectMessageViewPosistion() {

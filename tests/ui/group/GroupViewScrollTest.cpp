@@ -127,10 +127,16 @@ TEST_F(GroupViewScrollTest, TheDateTipShowsTheDateOfTheTopRow) {
   addMessages(30);
   makeView();
   showView();
+  // Fully up, the first row's own day pill lies under the tip: the tip gives way to it.
   view->tableView()->scrollToBeginningOfDocument();
   ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(view->dateTipView()->isHidden());
+  view->tableView()->scrollToPoint(200);
+  ASSERT_TRUE(testsupport::drain());
   ASSERT_FALSE(view->dateTipView()->isHidden());
-  EXPECT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.front()->date));
+  const int top = view->tableView()->topVisibleRow();
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows[top]->date));
   // Without rows the tip is left as it is.
   view->rows.clear();
   view->showDateTipViewByFirstRow(0);
