@@ -266,27 +266,19 @@ class BarCanvas : public QWidget {
   }
 };
 
-TEST_F(ReactionBar, Renderings) {
-  struct Spec {
-    QVariantMap counts;
-    bool outgoing;
-    bool small;
-  };
-  const Spec specs[] = {
-      {{{"3", 1}}, false, false},
-      {{{"1", 5}, {"3", 12}, {"5", 1}}, false, false},
-      {{{"1", 1234}, {"2", 3}, {"3", 99}, {"5", 7}, {"6", 1}, {"7", 42}, {"12", 2}}, false, false},
-      {{{"1", 1}}, true, false},
-      {{{"1", 5}, {"3", 12}}, true, false},
-      {{{"6", 1}}, false, true},
-      {{{"1", 2}, {"3", 15}}, false, true},
-      {{{"1", 2}, {"2", 3}, {"3", 4}, {"9", 5}}, false, true},
-  };
+struct BarSpec {
+  QVariantMap counts;
+  bool outgoing;
+  bool small;
+};
+
+// The bars drawn one under another, each under its stand-in bubble; waits for their badges.
+QString renderBars(const std::vector<BarSpec>& specs, const QString& name) {
   BarCanvas canvas;
-  canvas.resize(420, 60 * static_cast<int>(std::size(specs)) + 10);
+  canvas.resize(420, 60 * static_cast<int>(specs.size()) + 10);
   std::vector<std::unique_ptr<IMTableCellFeedbackView>> bars;
   double y = 8;
-  for (const Spec& s : specs) {
+  for (const BarSpec& s : specs) {
     auto b = std::make_unique<IMTableCellFeedbackView>();
     b->isSmallStyle = s.small;
     b->setAppliesViewAsOutgoing(s.outgoing);
@@ -298,9 +290,29 @@ TEST_F(ReactionBar, Renderings) {
     bars.push_back(std::move(b));
     y += 60;
   }
-  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    for (const auto& b : bars) {
+      if (!b->isSmallStyle && b->cacheContentView()->badges.size() != b->emojiInfoList().size()) return false;
+    }
+    return true;
+  }));
   for (const auto& b : bars) EXPECT_TRUE(b->cacheContentView());
-  testsupport::saveSnapshot(&canvas, QStringLiteral("reaction-bars"));
+  return testsupport::saveSnapshot(&canvas, name);
+}
+
+TEST_F(ReactionBar, Renderings) {
+  renderBars(
+      {
+          {{{"3", 1}}, false, false},
+          {{{"1", 5}, {"3", 12}, {"5", 1}}, false, false},
+          {{{"1", 1234}, {"2", 3}, {"3", 99}, {"5", 7}, {"6", 1}, {"7", 42}, {"12", 2}}, false, false},
+          {{{"1", 1}}, true, false},
+          {{{"1", 5}, {"3", 12}}, true, false},
+          {{{"6", 1}}, false, true},
+          {{{"1", 2}, {"3", 15}}, false, true},
+          {{{"1", 2}, {"2", 3}, {"3", 4}, {"9", 5}}, false, true},
+      },
+      QStringLiteral("reaction-bars"));
 }
 
 }  // namespace
@@ -370,34 +382,11 @@ TEST_F(ReactionBar, BadgesShowOnceTheCatalogueArrives) {
 }
 
 TEST_F(ReactionBar, RenderingOfLargeCounts) {
-  struct Spec {
-    QVariantMap counts;
-    bool outgoing;
-    bool small;
-  };
-  const Spec specs[] = {
-      {{{"1", 1234}, {"3", 2}, {"5", 99999}}, false, false},
-      {{{"1", 1234}, {"3", 2}, {"5", 99999}}, true, false},
-      {{{"1", 123456}, {"3", 1000}}, false, true},
-  };
-  BarCanvas canvas;
-  canvas.resize(420, 60 * static_cast<int>(std::size(specs)) + 10);
-  std::vector<std::unique_ptr<IMTableCellFeedbackView>> bars;
-  double y = 8;
-  for (const Spec& s : specs) {
-    auto b = std::make_unique<IMTableCellFeedbackView>();
-    b->isSmallStyle = s.small;
-    b->setAppliesViewAsOutgoing(s.outgoing);
-    b->frame = QRectF(s.outgoing ? 80 : 12, y + 24, s.small ? 200 : 328, 30);
-    b->setupEmojiInfo(s.counts);
-    b->layoutEmojiInfo();
-    canvas.rows.append({b.get(), QRectF(s.outgoing ? 330 : 12, y, 78, 24)});
-    bars.push_back(std::move(b));
-    y += 60;
-  }
-  ASSERT_TRUE(testsupport::spinUntil([&] { return bars.front()->cacheContentView()->badges.size() == 3; }));
-  ASSERT_TRUE(testsupport::drain());
-  EXPECT_FALSE(testsupport::saveSnapshot(&canvas, QStringLiteral("reaction-bars-large-counts")).isNull());
+  EXPECT_FALSE(renderBars({{{{"1", 1234}, {"3", 2}, {"5", 99999}}, false, false},
+                           {{{"1", 1234}, {"3", 2}, {"5", 99999}}, true, false},
+                           {{{"1", 123456}, {"3", 1000}}, false, true}},
+                          QStringLiteral("reaction-bars-large-counts"))
+                   .isNull());
 }
 
 }  // namespace

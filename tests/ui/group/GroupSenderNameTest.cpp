@@ -4,6 +4,7 @@
 #include "GroupViewTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/foundation/Palette.h"
 
 namespace grouptest {
 namespace {
@@ -15,7 +16,18 @@ class GroupSenderNameTest : public GroupViewTest {
     BundleEx::setLanguage(QStringLiteral("en"));
     GroupViewTest::TearDown();
   }
-  IMTableCellView* cellAt(int row) { return view->tableViewViewForRow(view->tableView(), row); }
+  qsizetype bubblePixels() {
+    const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb bubble = palette::incomingBubble().rgb();
+    qsizetype count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+      for (int x = 0; x < shot.width(); ++x) count += (line[x] | 0xFF000000u) == (bubble | 0xFF000000u);
+    }
+    return count;
+  }
+  // The table's own cell of the row (a new one would take the row's bubble away from it).
+  IMTableCellView* cellAt(int row) { return view->tableView()->viewAtRow(row, false); }
   void addKnownContact(const QString& account, const QString& display, const QVariant& remark) {
     inDB([&](database::Connection& db) {
       EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name, edit_display_name, "
@@ -47,7 +59,8 @@ TEST_F(GroupSenderNameTest, KnownMembersShowTheirContactNamesOverTheirBubbles) {
       ASSERT_TRUE(cell && cell->nameLabel);
       EXPECT_EQ(cell->nameLabel->text, names[row]) << row;
     }
-    ASSERT_TRUE(testsupport::drain());
+    // The text bubbles paint once the table has laid their rows out.
+    EXPECT_TRUE(testsupport::spinUntil([&] { return bubblePixels() > 3 * 400; }));
     EXPECT_FALSE(testsupport::saveSnapshot(view.get(), QStringLiteral("group-sender-names-") + language).isNull());
   }
 }
