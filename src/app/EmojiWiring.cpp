@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/cells/EmojiFeedbackViewModel.h"
 #include "ui/cells/EmojiSearchViewModel.h"
+#include "ui/cells/IMFeedbackEmoji.h"
 #include "ui/emoji/EmojiCollectionViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/notifications/NotificationListServices.h"
@@ -44,7 +45,11 @@ std::optional<EmojiResourceList> catalogueOrRefresh() {
   std::optional<EmojiResourceList> result;
   EmojiJsonInfo().getEmojiJsonInfoWithCompletion(
       [&](std::optional<EmojiResourceList> list) { result = std::move(list); });
-  if (!result) EmojiJsonInfo().downloadEmojiJsonInfoWithCompletion({});
+  // Bars laid out meanwhile show their badges once the download is stored.
+  if (!result)
+    EmojiJsonInfo().downloadEmojiJsonInfoWithCompletion([](bool stored) {
+      if (stored) cells::emojiCatalogueChanged();
+    });
   return result;
 }
 
@@ -127,7 +132,10 @@ void registerChatViewEmojiWindow() {
     done(result);
   };
   later.downloadEmojiJsonInfoWithCompletion = [](IMViewController&, std::function<void(bool)> done) {
-    EmojiJsonInfo().downloadEmojiJsonInfoWithCompletion(std::move(done));
+    EmojiJsonInfo().downloadEmojiJsonInfoWithCompletion([done = std::move(done)](bool stored) {
+      if (stored) cells::emojiCatalogueChanged();
+      if (done) done(stored);
+    });
   };
   later.getRecentUsedEmoji = [](IMViewController&) -> std::optional<cells::CatalogueEmojiList> {
     const std::optional<EmojiResourceList> recent = EmojiJsonInfo().getRecentUsedEmoji();

@@ -78,6 +78,16 @@ QHash<QString, QList<std::function<void(const QImage&)>>>& pendingReads() {
 
 void setEmojiCatalogue(EmojiCatalogue catalogue) {
   catalogueSlot() = std::move(catalogue);
+  emojiCatalogueChanged();
+}
+
+EmojiCatalogueNotifier& emojiCatalogueNotifier() {
+  static EmojiCatalogueNotifier* notifier = new EmojiCatalogueNotifier;  // lives as long as the process
+  return *notifier;
+}
+
+void emojiCatalogueChanged() {
+  platform::DispatchQueue::main()->async([] { Q_EMIT emojiCatalogueNotifier().changed(); });
 }
 const EmojiCatalogue& emojiCatalogue() {
   return catalogueSlot();

@@ -2,14 +2,16 @@
 // What the reaction views take from the emoji catalogue, and the pictures of the fixed reactions.
 //
 // The catalogue (the downloadable animated emoji, kept by the emoji subsystem) is reached through
-// a seam registered once at start on the GUI thread (`setEmojiCatalogue`); until it is set the
-// reaction bar finds no catalogue and shows empty badges.
+// a seam registered once at start on the GUI thread (`setEmojiCatalogue`); until it is set, or
+// while it has nothing stored yet, the reaction bar waits and shows its badges when told that the
+// catalogue changed.
 //
 // The fixed reactions of the picker and the small bar are drawn with the system's colour emoji
 // font and put into the shared picture cache under their image names, so every image view that
 // loads one of those names by name shows the font's emoji.
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,8 +34,18 @@ struct EmojiCatalogue {
   // The GIF name of the entry whose value equals the text exactly; "" when none.
   std::function<QString(const QString& value, const CatalogueEmojiList& resource)> findGIFNameWithValue;
 };
+// Setting it counts as a change.
 void setEmojiCatalogue(EmojiCatalogue catalogue);
 const EmojiCatalogue& emojiCatalogue();
+
+// Tells of a catalogue that is now stored (a download landed); any thread, reported on the GUI thread.
+class EmojiCatalogueNotifier : public QObject {
+  Q_OBJECT
+ Q_SIGNALS:
+  void changed();
+};
+EmojiCatalogueNotifier& emojiCatalogueNotifier();
+void emojiCatalogueChanged();
 
 // The image names of the reaction types (the table the picker and the bars share).
 // Picker strip: the animated image of types 1, 2, 3, 5, 6, 7; "" for the others.

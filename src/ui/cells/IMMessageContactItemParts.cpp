@@ -10,6 +10,7 @@
 
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMTableCellViewShared.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 
 namespace cardparts {
@@ -78,8 +79,7 @@ QImage contactAvatarImage(Contact& contact, std::function<void(const QImage&)> a
 }
 
 QString initialsOf(const QString& searchKey) {
-  const QString first = cells::firstGrapheme(searchKey);
-  return first.isEmpty() ? QStringLiteral("U") : first;
+  return foundation::personInitials(searchKey);
 }
 
 void paintRoundAvatar(QPainter& painter, const cells::CellImage& avatar, const cells::CellInitials& initials,

@@ -34,9 +34,11 @@ double layoutCaption(QTextLayout& layout, const QString& text, const QFont& font
   if (text.isEmpty()) return 0;
   layout.setText(stackedlines::withLineSeparators(text));
   layout.setFont(font);
-  QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+  // A right-to-left caption starts at the right edge (the layout takes the alignment as visual).
+  const bool rightToLeft = text.isRightToLeft();
+  QTextOption option((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
   layout.setTextOption(option);
   return stackedlines::stack(layout, width, true).height;
 }

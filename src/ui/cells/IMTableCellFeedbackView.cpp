@@ -1,10 +1,12 @@
 #include "ui/cells/IMTableCellFeedbackView.h"
 
+#include <QFontMetricsF>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -29,13 +31,24 @@ qint32 countOf(const QVariant& value) {
   return static_cast<qint32>(count);
 }
 
+// A normal badge: the 24-point emoji, then its count.
+double slotWidth(const QVariant& count) {
+  return std::max(kSlot, 24 + IMTableCellFeedbackView::shownCountLabelWidth(countOf(count)));
+}
+
 QRectF centredVertically(double x, double width, double height, const QRectF& in) {
   return {x, in.top() + (in.height() - height) / 2, width, height};
 }
 
 }  // namespace
 
-IMTableCellFeedbackView::IMTableCellFeedbackView(QObject* parent) : QObject(parent) {}
+IMTableCellFeedbackView::IMTableCellFeedbackView(QObject* parent) : QObject(parent) {
+  connect(&cells::emojiCatalogueNotifier(), &cells::EmojiCatalogueNotifier::changed, this, [this] {
+    if (!waitingForCatalogue_ || !cacheContentView_ || isSmallStyle) return;
+    const bool single = emojiInfoList_.size() == 1 && countOf(emojiInfoList_.first().value(kCount)) == 1;
+    addNormalBadges(layoutGeneration_, single);
+  });
+}
 IMTableCellFeedbackView::~IMTableCellFeedbackView() = default;
 
 void IMTableCellFeedbackView::setupEmojiInfo(const QVariantMap& counts) {
@@ -55,6 +68,20 @@ double IMTableCellFeedbackView::countLabelWidth(qint64 count) {
   if (count >= 100 && count <= 999) return 25;
   if (count >= 1000 && count <= 9999) return 30;
   return 20;
+}
+
+double IMTableCellFeedbackView::shownCountLabelWidth(qint64 count) {
+  QFont font = DefaultStyle::withEmojiFallback(QFont());
+  font.setPixelSize(10);
+  // A little air on each side, as the table's widths leave.
+  const double needed = std::ceil(QFontMetricsF(font).horizontalAdvance(QString::number(count))) + 4;
+  return std::max(countLabelWidth(count), needed);
+}
+
+double IMTableCellFeedbackView::slotOffset(qsizetype index) const {
+  double x = 0;
+  for (qsizetype i = 0; i < index && i < emojiInfoList_.size(); ++i) x += slotWidth(emojiInfoList_.at(i).value(kCount));
+  return x;
 }
 
 void IMTableCellFeedbackView::configLabel(CountLabel& label, const QString& text) {
@@ -98,19 +125,24 @@ void IMTableCellFeedbackView::layoutNormalEmojiInfo() {
   ContentView content;
   content.backgroundColor = Qt::transparent;
   content.cornerRadius = 10;
-  const double width = single ? 30 : kSlot * static_cast<double>(emojiInfoList_.size());
+  // Slots of 44 points, wider for a count whose digits need more.
+  const double width = single ? 30 : slotOffset(emojiInfoList_.size());
   const QRectF bounds = contentRect();
   const double x = asOutgoing ? bounds.right() - width : bounds.left();
   // The cell makes the bar 30 high; the 24-high container sits in its middle.
   content.frame = centredVertically(x, width, kNormalHeight, bounds);
   if (asOutgoing) std::reverse(emojiInfoList_.begin(), emojiInfoList_.end());
   cacheContentView_ = content;
+  waitingForCatalogue_ = !addNormalBadges(generation, single);
+}
 
+bool IMTableCellFeedbackView::addNormalBadges(quint64 generation, bool single) {
   const auto& getCatalogue = cells::emojiCatalogue().getEmojiJsonInfo;
-  if (!getCatalogue) return;
+  if (!getCatalogue) return false;
   std::optional<cells::CatalogueEmojiList> catalogue;
   getCatalogue([&catalogue](const std::optional<cells::CatalogueEmojiList>& list) { catalogue = list; });
-  if (!catalogue) return;
+  if (!catalogue) return false;
+  waitingForCatalogue_ = false;
   for (const QVariantMap& entry : std::as_const(emojiInfoList_)) {
     const QString type = entry.value(kType).toString();
     QPointer<IMTableCellFeedbackView> self(this);
@@ -119,6 +151,7 @@ void IMTableCellFeedbackView::layoutNormalEmojiInfo() {
       if (self) self->addNormalBadge(type, generation, single, list);
     });
   }
+  return true;
 }
 
 void IMTableCellFeedbackView::addNormalBadge(const QString& type, quint64 generation, bool single,
@@ -130,9 +163,9 @@ void IMTableCellFeedbackView::addNormalBadge(const QString& type, quint64 genera
   }
   if (index < 0) return;
   const QVariant count = emojiInfoList_.at(index).value(kCount);
-  const double x = kSlot * static_cast<double>(index);
+  const double x = slotOffset(index);
   const QRectF box(QPointF(0, 0), cacheContentView_->frame.size());
-  const double labelWidth = countLabelWidth(countOf(count));
+  const double labelWidth = shownCountLabelWidth(countOf(count));
 
   Badge badge;
   badge.type = type;
@@ -166,6 +199,7 @@ void IMTableCellFeedbackView::addNormalBadge(const QString& type, quint64 genera
 
 void IMTableCellFeedbackView::layoutSmallEmojiInfo() {
   ++layoutGeneration_;
+  waitingForCatalogue_ = false;
   ContentView content;
   content.backgroundColor = palette::windowBackground();
   content.cornerRadius = 10;
@@ -189,7 +223,7 @@ void IMTableCellFeedbackView::layoutSmallEmojiInfo() {
       badge.label.hidden = true;
       badge.label.frame = centredVertically(x, 0, kSmallHeight, inner);
     } else {
-      const double width = countLabelWidth(countOf(entry.value(kCount)));
+      const double width = shownCountLabelWidth(countOf(entry.value(kCount)));
       badge.label.frame = centredVertically(x, width, kSmallHeight, inner);
       x += width;
     }

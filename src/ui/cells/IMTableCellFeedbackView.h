@@ -93,6 +93,8 @@ class IMTableCellFeedbackView : public QObject {
 
   // The count label's width for a count: 15 up to 9, 20 to 99, 25 to 999, 30 to 9,999, else 20.
   static double countLabelWidth(qint64 count);
+  // The width a count label is given: that of the table, or more when its text needs it.
+  static double shownCountLabelWidth(qint64 count);
   static void configLabel(CountLabel& label, const QString& text);
 
   // Hover over the bar (the host's tracking of the bar's frame) and a click at a point of the
@@ -118,6 +120,10 @@ class IMTableCellFeedbackView : public QObject {
 
  private:
   void layoutNormalEmojiInfo();
+  // Queues the badges of the current container from the catalogue; false when there is none yet.
+  bool addNormalBadges(quint64 generation, bool single);
+  // The left edge of entry `index`'s slot and the width of all slots (normal style).
+  double slotOffset(qsizetype index) const;
   void addNormalBadge(const QString& type, quint64 generation, bool single, const cells::CatalogueEmojiList& catalogue);
   bool answers(void (IMTableCellFeedbackView::*signal)()) const;
   QRectF contentRect() const { return QRectF(QPointF(0, 0), frame.size()); }
@@ -128,4 +134,6 @@ class IMTableCellFeedbackView : public QObject {
   std::optional<Button> resultButton_;
   // Bumped by each layout, so that badges of an older container are not added to a newer one.
   quint64 layoutGeneration_ = 0;
+  // The normal layout found no catalogue: its badges come when the catalogue arrives.
+  bool waitingForCatalogue_ = false;
 };

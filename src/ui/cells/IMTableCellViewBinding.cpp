@@ -13,6 +13,7 @@
 #include "platform/Format.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/IMTableCellViewShared.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -209,10 +210,6 @@ void IMTableCellView::setupAvatarImageAndSenderLabel(const IMMessageUIModel& mod
     if (nameLabelHeightConstraint) *nameLabelHeightConstraint = 16;
     if (bubbleToNameLabelTopConstraint) *bubbleToNameLabelTopConstraint = 4;
   };
-  auto initials = [](const QString& name) {
-    const QString first = cells::firstGrapheme(name);
-    return first.isEmpty() ? QStringLiteral("U") : first.toUpper();
-  };
   layoutDirty_ = true;
   // 1. Notice rows.
   if (isNoticeKind(model.msgType)) {
@@ -250,7 +247,7 @@ void IMTableCellView::setupAvatarImageAndSenderLabel(const IMMessageUIModel& mod
     if (auto* d = delegate()) photoKey = d->getPhotoKey(model.sender, this);
     if (avatarImageView) avatarImageView->clearImage();
     nameAvatarContentView.color = StyleUtil::getAvatarBGColorByAccountName(model.sender);
-    nameAvatarContentView.text = initials(model.senderDisplayName);
+    nameAvatarContentView.text = foundation::personInitials(model.senderDisplayName);
     nameAvatarContentView.hidden = false;
     if (photoKey && !photoKey->isEmpty()) {
       key = *photoKey;
@@ -288,7 +285,7 @@ void IMTableCellView::setupAvatarImageAndSenderLabel(const IMMessageUIModel& mod
         if (avatarImageView) avatarImageView->clearImage();
         nameAvatarContentView.hidden = false;
         nameAvatarContentView.color = StyleUtil::getAvatarBGColorByAccountName(contact->accountName);
-        nameAvatarContentView.text = initials(contact->searchKey());
+        nameAvatarContentView.text = foundation::personInitials(contact->searchKey());
       }
     }
     if (nameLabel) nameLabel->setText(contact->searchKey());

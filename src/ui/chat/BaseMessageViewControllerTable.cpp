@@ -83,10 +83,10 @@ IMTableCellView* BaseMessageViewController::tableViewViewForRow(IMTableView* tab
   if (model->item) model->item->setHightLight(false);
   const QColor color = model->tag ? getTextColorByMessage(*model->tag) : model->textColor;
   const CellRoomInfo room = plan.room.get();
-  // The member's name in this group, before the cell takes the row's values.
+  // The member's name in this group (the contact's name first), before the cell takes the row's values.
   if (plan.namesMembers && room.groupInfo)
     if (const auto* record = dynamic_cast<const GroupChat*>(model->tag.get()))
-      model->senderDisplayName = room.groupInfo->getMemberDisplayName(record->sender);
+      model->senderDisplayName = getDisplayNameFromAccountName(record->sender);
   cell->setData(model, row, room);
   if (flash) {
     QPointer<BaseMessageViewController> weakSelf(this);

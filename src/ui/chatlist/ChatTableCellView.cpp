@@ -14,6 +14,7 @@
 #include "platform/Deployment.h"
 #include "platform/Format.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -302,7 +303,7 @@ void ChatTableCellView::setContactAvatar(const ContactPtr& contact) {
     } else if (!contact || !contact->isSBAccount()) {
       showPicture(QImage(), QString());
       const QString searchKey = contact ? contact->searchKey() : QString();
-      showInitials(searchKey.isEmpty() ? QStringLiteral("U") : leadingCharacters(searchKey, 1),
+      showInitials(foundation::personInitials(searchKey),
                    StyleUtil::getAvatarBGColorByAccountName(contact ? contact->accountName : QString()));
     } else {
       initialsHidden_ = true;

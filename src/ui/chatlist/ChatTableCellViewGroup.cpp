@@ -10,6 +10,7 @@
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
 #include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/StyleUtil.h"
 
 using namespace chatlistrow;
@@ -98,7 +99,7 @@ void ChatTableCellView::setDataUseGroup(const GroupInfoPtr& group, bool) {
   } else if (!avatarImageSetup_) {
     showPicture(QImage(), QString());
     const QString searchKey = group->searchKey();
-    showInitials(searchKey.isEmpty() ? QStringLiteral("G") : leadingCharacters(searchKey, 2),
+    showInitials(foundation::groupInitials(searchKey),
                  StyleUtil::getAvatarBGColor(static_cast<qint32>(group->groupId.value_or(0))));
   }
 

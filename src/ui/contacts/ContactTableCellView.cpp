@@ -3,8 +3,8 @@
 #include <QTextBoundaryFinder>
 
 #include "core/foundation/BundleEx.h"
-#include "core/foundation/MiscUtil.h"
 #include "platform/Deployment.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -17,11 +17,6 @@ constexpr char kTagKey[] = "Tag";
 ContactTableCellView::AvatarImageProvider& avatarProvider() {
   static ContactTableCellView::AvatarImageProvider provider;
   return provider;
-}
-
-// The first n user-visible characters.
-QString leadingCharacters(const QString& text, int n) {
-  return MiscUtil::leadingCharacters(text, n);
 }
 
 int graphemeCount(const QString& text) {
@@ -208,8 +203,7 @@ void ContactTableCellView::setContactData(const ContactPtr& contact) {
     avatarImageSetup_ = true;
   } else {
     showPicture(QImage(), QString());
-    showInitials(name.isEmpty() ? QStringLiteral("U") : leadingCharacters(name, 1),
-                 StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
+    showInitials(foundation::personInitials(name), StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
   }
 }
 
@@ -250,7 +244,7 @@ void ContactTableCellView::setGroupData(const GroupInfoPtr& group) {
   if (avatarImageSetup_) return;
   showPicture(QImage(), QString());
   const int letters = graphemeCount(name) >= 2 ? 2 : 1;
-  showInitials(name.isEmpty() ? QStringLiteral("U") : leadingCharacters(name, letters),
+  showInitials(foundation::avatarInitials(name, letters, QStringLiteral("U")),
                StyleUtil::getAvatarBGColor(static_cast<qint32>(group->groupId.value_or(0))));
 }
 

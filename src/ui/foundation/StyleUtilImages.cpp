@@ -11,6 +11,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/StringUtil.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -119,7 +120,7 @@ QImage StyleUtil::imageWithSize(const QSizeF& size, const QString& text, const Q
 
 QImage StyleUtil::imageWithSize(const QSizeF& size, const QString& accountName, const QString& searchKey,
                                 const QFont& font) {
-  const QString text = foundation::hasValue(searchKey) ? searchKey.left(1) : QStringLiteral("U");
+  const QString text = foundation::hasValue(searchKey) ? foundation::personInitials(searchKey) : QStringLiteral("U");
   return imageWithSize(size, text, font, getAvatarBGColorByAccountName(accountName));
 }
 
@@ -129,7 +130,7 @@ QImage StyleUtil::imageWithSize(const QSizeF& size, const QString& accountName, 
 
 QImage StyleUtil::imageWithSizeGroupNameGroupID(const QSizeF& size, const QString& groupName, const QString& groupID,
                                                 const QFont& font) {
-  const QString text = foundation::hasValue(groupName) ? groupName.left(2) : QStringLiteral("G");
+  const QString text = foundation::hasValue(groupName) ? foundation::groupInitials(groupName) : QStringLiteral("G");
   // The id's leading integer, as a number reader takes it ("12ab" -> 12, "x" -> 0).
   static const QRegularExpression leadingInteger(QStringLiteral("^\\s*([+-]?\\d+)"));
   const QRegularExpressionMatch match = leadingInteger.match(groupID);

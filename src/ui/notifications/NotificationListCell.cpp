@@ -8,6 +8,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/notifications/NotificationContent.h"
 #include "ui/notifications/NotificationListServices.h"
@@ -84,7 +85,7 @@ void NotificationListCell::showInitials(const QString& text, const QColor& color
 void NotificationListCell::contactAvatar(const ContactPtr& contact, bool botImage, const QString& shownName) {
   if (!contact) {
     // Nobody to show: the name the row shows gives the letter.
-    showInitials(leadingCharacters(shownName, 1).toUpper(), StyleUtil::getAvatarBGColorByAccountName(shownName));
+    showInitials(foundation::personInitials(shownName), StyleUtil::getAvatarBGColorByAccountName(shownName));
     return;
   }
   if (botImage && contact->isBotAccount()) {

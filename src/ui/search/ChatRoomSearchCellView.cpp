@@ -9,6 +9,7 @@
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/search/SearchResultText.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RoundAvatarPaint.h"
@@ -74,7 +75,7 @@ void ChatRoomSearchCellView::paint(QPainter* painter, const QStyleOptionViewItem
   const QRectF rect = option.rect;
   if (index.data(chatroomsearchcell::kMarkedRole).toBool()) painter->fillRect(rect, palette::selectedBackground());
   const QRectF avatar(rect.left() + 12, rect.top() + 10, 32, 32);
-  const QString initials = row->displayName.isEmpty() ? QStringLiteral("U") : row->displayName.left(1).toUpper();
+  const QString initials = foundation::personInitials(row->displayName);
   roundavatar::paint(painter, avatar, rowPicture(row->photoKey), false,
                      StyleUtil::getAvatarBGColorByAccountName(row->accountName), initials,
                      sized(option.font, 13, true));

@@ -202,12 +202,12 @@ TEST_F(CellBindingTest, InitialsTakeTheFirstUserPerceivedCharacter) {
     QString initial;
   };
   const std::vector<Case> cases = {
-      {QStringLiteral("gus"), QStringLiteral("G")},
+      {QStringLiteral("gus"), QStringLiteral("g")},
       {QString(), QStringLiteral("U")},
       {QStringLiteral("👩‍👩‍👧 family"), QStringLiteral("👩‍👩‍👧")},
       {QStringLiteral("😀"), QStringLiteral("😀")},
       {QStringLiteral("שלום"), QStringLiteral("ש")},
-      {QStringLiteral("e\u0301tienne"), QStringLiteral("E\u0301")},
+      {QStringLiteral("e\u0301tienne"), QStringLiteral("e\u0301")},
   };
   auto cell = makeCell(CellKind::CustomIncoming);
   for (const Case& c : cases) {

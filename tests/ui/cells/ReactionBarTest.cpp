@@ -3,6 +3,7 @@
 // hover and clicks, and renderings with one, several and many reactions.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include "TestSupport.h"
 #include "ui/cells/IMFeedbackEmoji.h"
 #include "ui/cells/IMTableCellFeedbackView.h"
+#include "ui/foundation/DefaultStyle.h"
 
 namespace {
 
@@ -264,27 +266,19 @@ class BarCanvas : public QWidget {
   }
 };
 
-TEST_F(ReactionBar, Renderings) {
-  struct Spec {
-    QVariantMap counts;
-    bool outgoing;
-    bool small;
-  };
-  const Spec specs[] = {
-      {{{"3", 1}}, false, false},
-      {{{"1", 5}, {"3", 12}, {"5", 1}}, false, false},
-      {{{"1", 1234}, {"2", 3}, {"3", 99}, {"5", 7}, {"6", 1}, {"7", 42}, {"12", 2}}, false, false},
-      {{{"1", 1}}, true, false},
-      {{{"1", 5}, {"3", 12}}, true, false},
-      {{{"6", 1}}, false, true},
-      {{{"1", 2}, {"3", 15}}, false, true},
-      {{{"1", 2}, {"2", 3}, {"3", 4}, {"9", 5}}, false, true},
-  };
+struct BarSpec {
+  QVariantMap counts;
+  bool outgoing;
+  bool small;
+};
+
+// The bars drawn one under another, each under its stand-in bubble; waits for their badges.
+QString renderBars(const std::vector<BarSpec>& specs, const QString& name) {
   BarCanvas canvas;
-  canvas.resize(420, 60 * static_cast<int>(std::size(specs)) + 10);
+  canvas.resize(420, 60 * static_cast<int>(specs.size()) + 10);
   std::vector<std::unique_ptr<IMTableCellFeedbackView>> bars;
   double y = 8;
-  for (const Spec& s : specs) {
+  for (const BarSpec& s : specs) {
     auto b = std::make_unique<IMTableCellFeedbackView>();
     b->isSmallStyle = s.small;
     b->setAppliesViewAsOutgoing(s.outgoing);
@@ -296,9 +290,103 @@ TEST_F(ReactionBar, Renderings) {
     bars.push_back(std::move(b));
     y += 60;
   }
-  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    for (const auto& b : bars) {
+      if (!b->isSmallStyle && b->cacheContentView()->badges.size() != b->emojiInfoList().size()) return false;
+    }
+    return true;
+  }));
   for (const auto& b : bars) EXPECT_TRUE(b->cacheContentView());
-  testsupport::saveSnapshot(&canvas, QStringLiteral("reaction-bars"));
+  return testsupport::saveSnapshot(&canvas, name);
+}
+
+TEST_F(ReactionBar, Renderings) {
+  renderBars(
+      {
+          {{{"3", 1}}, false, false},
+          {{{"1", 5}, {"3", 12}, {"5", 1}}, false, false},
+          {{{"1", 1234}, {"2", 3}, {"3", 99}, {"5", 7}, {"6", 1}, {"7", 42}, {"12", 2}}, false, false},
+          {{{"1", 1}}, true, false},
+          {{{"1", 5}, {"3", 12}}, true, false},
+          {{{"6", 1}}, false, true},
+          {{{"1", 2}, {"3", 15}}, false, true},
+          {{{"1", 2}, {"2", 3}, {"3", 4}, {"9", 5}}, false, true},
+      },
+      QStringLiteral("reaction-bars"));
+}
+
+}  // namespace
+
+namespace {
+
+// The width the painter needs for a count label's text.
+double countTextWidth(const QString& text) {
+  QFont font = DefaultStyle::withEmojiFallback(QFont());
+  font.setPixelSize(10);
+  return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+TEST_F(ReactionBar, LargeCountsGetRoomForTheirDigitsAndPushTheNextBadgeAlong) {
+  for (const bool outgoing : {false, true}) {
+    bar.setAppliesViewAsOutgoing(outgoing);
+    bar.clearSubView();
+    const auto& content = laidOut({{"1", 1234}, {"3", 2}, {"5", 123456}}, 3);
+    // Read from the left, in ascending type order.
+    const auto& one = badge("1");
+    const auto& three = badge("3");
+    const auto& five = badge("5");
+    for (const auto* b : {&one, &three, &five}) {
+      EXPECT_GE(b->label.frame.width(), countTextWidth(b->label.text)) << b->label.text.toStdString() << outgoing;
+      EXPECT_EQ(b->imageFrame.right(), b->label.frame.left());
+    }
+    EXPECT_LE(one.label.frame.right(), three.imageFrame.left())
+        << "1234 runs into the next emoji, outgoing " << outgoing;
+    EXPECT_LE(three.label.frame.right(), five.imageFrame.left());
+    EXPECT_LE(five.label.frame.right(), content.frame.width()) << "the container holds the last count";
+    // A small count keeps its 44-point slot.
+    if (outgoing) {
+      EXPECT_EQ(three.label.frame.right() - one.label.frame.right(), 44);
+    } else {
+      EXPECT_EQ(five.imageFrame.left() - three.imageFrame.left(), 44);
+    }
+  }
+}
+
+TEST_F(ReactionBar, TheSmallPillMakesRoomForALargeCount) {
+  bar.isSmallStyle = true;
+  bar.frame = QRectF(0, 0, 160, 30);
+  bar.setupEmojiInfo({{"1", 123456}, {"3", 2}});
+  bar.layoutEmojiInfo();
+  const auto& pill = *bar.cacheContentView();
+  const auto& first = pill.badges.first();
+  EXPECT_GE(first.label.frame.width(), countTextWidth(QStringLiteral("123456")));
+  EXPECT_LE(first.label.frame.right(), pill.badges.at(1).imageFrame.left());
+}
+
+// A first start has no catalogue until its download lands: bars laid out before then show their
+// badges once it is there, without another layout.
+TEST_F(ReactionBar, BadgesShowOnceTheCatalogueArrives) {
+  cells::EmojiCatalogue none = testCatalogue();
+  none.getEmojiJsonInfo = [](auto completion) { completion(std::nullopt); };
+  cells::setEmojiCatalogue(none);
+  bar.setupEmojiInfo({{"1", 4}, {"3", 2}});
+  bar.layoutEmojiInfo();
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_TRUE(bar.cacheContentView()->badges.isEmpty());
+
+  QSignalSpy repaint(&bar, &IMTableCellFeedbackView::needsDisplay);
+  cells::setEmojiCatalogue(testCatalogue());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return bar.cacheContentView()->badges.size() == 2; }));
+  EXPECT_FALSE(badge("1").image.isNull());
+  EXPECT_FALSE(repaint.isEmpty());
+}
+
+TEST_F(ReactionBar, RenderingOfLargeCounts) {
+  EXPECT_FALSE(renderBars({{{{"1", 1234}, {"3", 2}, {"5", 99999}}, false, false},
+                           {{{"1", 1234}, {"3", 2}, {"5", 99999}}, true, false},
+                           {{{"1", 123456}, {"3", 1000}}, false, true}},
+                          QStringLiteral("reaction-bars-large-counts"))
+                   .isNull());
 }
 
 }  // namespace

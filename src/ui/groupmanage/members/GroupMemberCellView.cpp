@@ -3,11 +3,11 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/RowAvatarLoading.h"
@@ -18,12 +18,6 @@ namespace {
 GroupMemberCellView::PhotoLoader& photoLoader() {
   static GroupMemberCellView::PhotoLoader loader;
   return loader;
-}
-
-QString firstCharacter(const QString& text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  const qsizetype next = finder.toNextBoundary();
-  return next < 0 ? QString() : text.left(static_cast<int>(next));
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ void GroupMemberCellView::setContactData(const ContactPtr& contact, bool /*selec
       showPicture(QImage(), QString());
       initialsHidden_ = false;
       initialsColor_ = StyleUtil::getAvatarBGColorByAccountName(contact->accountName);
-      initialsText_ = name.isEmpty() ? QStringLiteral("U") : firstCharacter(name);
+      initialsText_ = foundation::personInitials(name);
       loadPhoto(contact->photoKey, key_);
     }
   }
