@@ -153,8 +153,11 @@ TEST_F(BroadcastViewLiveTest, ScrollingShowsTheTopRowsDateAndTheGoDownButtonAway
   makeView(QSize(600, 400));
   showView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->currentIsbottom(); }));
-  godownbuttoncases::expectShownHalfASecondAfterScrolling(*view,
-                                                          [&] { view->tableView()->verticalScrollBar()->setValue(0); });
+  // Half way up: the first row's own day pill has scrolled away, so the tip has nothing to give way to.
+  godownbuttoncases::expectShownHalfASecondAfterScrolling(*view, [&] {
+    QScrollBar* bar = view->tableView()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+  });
   EXPECT_TRUE(view->dateTipView()->isVisible());
   EXPECT_FALSE(view->currentIsbottom());
   view->onGoDownButton();
