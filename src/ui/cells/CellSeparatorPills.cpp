@@ -42,6 +42,13 @@ std::vector<SeparatorPill> separatorPills(const IMTableCellView& cell) {
 }
 
 void paintSeparatorPills(QPainter& painter, const IMTableCellView& cell) {
+  // One mark (the common case, painted with every frame): the label and its pill as laid out.
+  if (cell.topLabel && !cell.topLabel->hidden && !cell.topLabel->shownText().contains(QLatin1Char('\n'))) {
+    if (cell.topLabel->shownText().isEmpty()) return;
+    paintImage(painter, cell.topLabelBGView);
+    paintLabel(painter, *cell.topLabel);
+    return;
+  }
   const std::vector<SeparatorPill> pills = separatorPills(cell);
   for (const SeparatorPill& pill : pills) {
     CellImage background = cell.topLabelBGView;

@@ -42,13 +42,7 @@ QRectF centredVertically(double x, double width, double height, const QRectF& in
 
 }  // namespace
 
-IMTableCellFeedbackView::IMTableCellFeedbackView(QObject* parent) : QObject(parent) {
-  connect(&cells::emojiCatalogueNotifier(), &cells::EmojiCatalogueNotifier::changed, this, [this] {
-    if (!waitingForCatalogue_ || !cacheContentView_ || isSmallStyle) return;
-    const bool single = emojiInfoList_.size() == 1 && countOf(emojiInfoList_.first().value(kCount)) == 1;
-    addNormalBadges(layoutGeneration_, single);
-  });
-}
+IMTableCellFeedbackView::IMTableCellFeedbackView(QObject* parent) : QObject(parent) {}
 IMTableCellFeedbackView::~IMTableCellFeedbackView() = default;
 
 void IMTableCellFeedbackView::setupEmojiInfo(const QVariantMap& counts) {
@@ -133,7 +127,25 @@ void IMTableCellFeedbackView::layoutNormalEmojiInfo() {
   content.frame = centredVertically(x, width, kNormalHeight, bounds);
   if (asOutgoing) std::reverse(emojiInfoList_.begin(), emojiInfoList_.end());
   cacheContentView_ = content;
+  const bool wasWaiting = waitingForCatalogue_;
   waitingForCatalogue_ = !addNormalBadges(generation, single);
+  if (waitingForCatalogue_ && !wasWaiting) listenForCatalogue();
+}
+
+void IMTableCellFeedbackView::listenForCatalogue() {
+  // Only a bar still waiting hears of the catalogue (bars are made with every row bound).
+  connect(
+      &cells::emojiCatalogueNotifier(), &cells::EmojiCatalogueNotifier::changed, this,
+      [this] {
+        if (!waitingForCatalogue_) return;
+        if (!cacheContentView_ || isSmallStyle) {
+          waitingForCatalogue_ = false;  // laid out otherwise since; the next layout listens again
+          return;
+        }
+        const bool single = emojiInfoList_.size() == 1 && countOf(emojiInfoList_.first().value(kCount)) == 1;
+        if (!addNormalBadges(layoutGeneration_, single)) listenForCatalogue();
+      },
+      Qt::SingleShotConnection);
 }
 
 bool IMTableCellFeedbackView::addNormalBadges(quint64 generation, bool single) {

@@ -122,6 +122,8 @@ class IMTableCellFeedbackView : public QObject {
   void layoutNormalEmojiInfo();
   // Queues the badges of the current container from the catalogue; false when there is none yet.
   bool addNormalBadges(quint64 generation, bool single);
+  // Adds the badges once the emoji catalogue arrives (one notice at a time).
+  void listenForCatalogue();
   // The left edge of entry `index`'s slot and the width of all slots (normal style).
   double slotOffset(qsizetype index) const;
   void addNormalBadge(const QString& type, quint64 generation, bool single, const cells::CatalogueEmojiList& catalogue);
