@@ -27,11 +27,7 @@ class GroupListOverlapsTest : public GroupViewTest {
   // Loads the view as the opener does and shows it, with read calls that reach nobody.
   void showQuietly() {
     loadView();
-    GroupIMViewController::ReadCalls calls;
-    calls.sendReadTimeToGroup = [](const GroupInfoPtr&) {};
-    calls.checkGroupRead = [](qint64, bool) {};
-    calls.getChatRoomInfoAndUpdate = [](const GroupInfoPtr&) {};
-    GroupIMViewController::setReadCallsForTesting(calls);
+    quietReadCalls();
     showView();
     ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rows.isEmpty(); }));
     ASSERT_TRUE(testsupport::drain());

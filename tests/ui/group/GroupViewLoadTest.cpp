@@ -63,11 +63,7 @@ TEST_F(GroupViewLoadTest, AnUnreadGroupOpensAtItsOldestUnreadMessage) {
   ASSERT_TRUE(view->firstUnreadChat);
   EXPECT_EQ(view->firstUnreadChat->global_id, 1070);
 
-  GroupIMViewController::ReadCalls calls;
-  calls.sendReadTimeToGroup = [](const GroupInfoPtr&) {};
-  calls.checkGroupRead = [](qint64, bool) {};
-  calls.getChatRoomInfoAndUpdate = [](const GroupInfoPtr&) {};
-  GroupIMViewController::setReadCallsForTesting(calls);
+  quietReadCalls();
   showView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rows.isEmpty(); }));
   EXPECT_FALSE(view->firstUnreadChat);

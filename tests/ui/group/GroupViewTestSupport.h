@@ -96,6 +96,14 @@ class GroupViewTest : public roomtest::ChatRoomTest {
     view->loadViewIfNeeded();
     ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending(); }));
   }
+  // Read calls that reach nobody: the group's read time, read check and room refresh.
+  static void quietReadCalls() {
+    GroupIMViewController::ReadCalls calls;
+    calls.sendReadTimeToGroup = [](const GroupInfoPtr&) {};
+    calls.checkGroupRead = [](qint64, bool) {};
+    calls.getChatRoomInfoAndUpdate = [](const GroupInfoPtr&) {};
+    GroupIMViewController::setReadCallsForTesting(calls);
+  }
   void showView() {
     view->show();
     ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting() && !view->pageReadPending(); }));
