@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <vector>
 
+#include "core/foundation/LocalTime.h"
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/BaseMessageViewController.h"
@@ -26,7 +27,7 @@ constexpr cells::CellKind kKinds[] = {
 QDate shownDay(const MessageProtocol& record) {
   const std::optional<double> t = record.server_time ? record.server_time : record.time;
   if (!t) return {};
-  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*t * 1000)).date();
+  return foundation::localDateTime(static_cast<qint64>(*t * 1000)).date();
 }
 
 // A one-to-one chat view as far as its message list goes: it builds a row per record, sizes it

@@ -20,6 +20,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/JsonText.h"
+#include "core/foundation/LocalTime.h"
 #include "core/foundation/TextKeys.h"
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
@@ -54,7 +55,7 @@ QDateTime localDateTime(double secondsSince1970) {
   // Far beyond any real date; keeps the millisecond conversion defined.
   constexpr double kLimit = 1e14;
   const double secs = std::isfinite(secondsSince1970) ? std::clamp(secondsSince1970, -kLimit, kLimit) : 0.0;
-  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(secs * 1000.0)), Qt::LocalTime);
+  return foundation::localDateTime(static_cast<qint64>(std::floor(secs * 1000.0)));
 }
 
 // Start of the local second / minute holding the date, in ms since 1970. Taken by subtraction

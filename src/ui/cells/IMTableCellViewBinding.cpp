@@ -6,6 +6,7 @@
 
 #include "core/database/records/Chat.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/LocalTime.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -184,7 +185,7 @@ void IMTableCellView::setupDateLabeUI(const IMMessageUIModel& model) {
     messageDateLabel->setText(QStringLiteral(""));
     return;
   }
-  const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*date * 1000));
+  const QDateTime when = foundation::localDateTime(static_cast<qint64>(*date * 1000));
   messageDateLabel->setText(when.toString(QStringLiteral("HH:mm")));
 }
 

@@ -10,7 +10,15 @@ TextLayoutCache& TextLayoutCache::instance() {
 TextLayoutCache::TextLayoutCache(int capacity) : capacity_(capacity > 0 ? capacity : 1) {}
 
 TextLayoutCache::Key TextLayoutCache::keyFor(const void* owner, double width, const QFont& font) {
-  return {owner, int(std::lround(width * 4)), font.key()};
+  // Every painted text asks for its key, and QFont::key() writes the font out as text; the rows
+  // share a font or two, so the last one's key is kept.
+  thread_local QFont lastFont;
+  thread_local QString lastKey = lastFont.key();
+  if (!(font == lastFont)) {
+    lastFont = font;
+    lastKey = font.key();
+  }
+  return {owner, int(std::lround(width * 4)), lastKey};
 }
 
 std::shared_ptr<LaidOutText> TextLayoutCache::layout(const Key& key,

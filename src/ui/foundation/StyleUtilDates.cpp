@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/LocalTime.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
@@ -21,7 +22,7 @@ const QString kKeyWeeksAgo = QStringLiteral("%@ weeks ago");
 const QString kKeyOverdue = QStringLiteral("Overdue");
 
 QDateTime localDateTime(double seconds) {
-  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)));
+  return foundation::localDateTime(static_cast<qint64>(std::floor(seconds * 1000.0)));
 }
 
 double networkNow() {

@@ -61,6 +61,30 @@ TEST_F(CellBindingTest, AGroupRowWithoutServerTimeShowsTheModelDateEverywhere) {
   EXPECT_EQ(cell->messageDateLabel->text, QString());
 }
 
+TEST_F(CellBindingTest, ARowBoundAfterAZoneChangeShowsTheNewZonesTime) {
+  const bool hadZone = qEnvironmentVariableIsSet("TZ");
+  const QByteArray savedZone = qgetenv("TZ");
+  auto cell = makeCell(CellKind::CustomIncoming);
+  auto tag = record<GroupChat>(2, QStringLiteral("gus"));
+  const double date = 1'798'761'600;  // 2027-01-01 00:00 UTC
+  struct Case {
+    const char* zone;
+    const char* time;
+  };
+  for (const Case& c : {Case{"Asia/Tokyo", "09:00"}, Case{"America/New_York", "19:00"}, Case{"UTC", "00:00"}}) {
+    SCOPED_TRACE(c.zone);
+    qputenv("TZ", c.zone);
+    cell->prepareForReuse();
+    cell->setData(model(tag, QStringLiteral("Gus"), date), 3, {});
+    EXPECT_EQ(cell->messageDateLabel->text, QString::fromLatin1(c.time));
+  }
+  if (hadZone) {
+    qputenv("TZ", savedZone);
+  } else {
+    qunsetenv("TZ");
+  }
+}
+
 TEST_F(CellBindingTest, TheItemsContentIsHostedAtItsSizeAndMovesToTheCellThatShowsIt) {
   auto first = makeCell(CellKind::CustomOutgoing);
   auto second = makeCell(CellKind::CustomOutgoing);

@@ -304,4 +304,24 @@ TEST(TextLayoutCacheTest, DropsTheLeastRecentlyPaintedFirst) {
   EXPECT_EQ(cache.count(), 1);
 }
 
+TEST(TextLayoutCacheTest, AnotherFontIsAnotherLayout) {
+  // The keys are asked in turns, as rows of different fonts paint one after the other.
+  const QFont base = QGuiApplication::font();
+  QFont bigger = base;
+  bigger.setPixelSize(base.pixelSize() > 0 ? base.pixelSize() + 4 : 20);
+  QFont bold = base;
+  bold.setBold(!base.bold());
+  QFont italic = base;
+  italic.setItalic(!base.italic());
+  int owner = 0;
+  const auto key = [&owner](const QFont& font) { return TextLayoutCache::keyFor(&owner, 100, font); };
+  const TextLayoutCache::Key first = key(base);
+  for (const QFont& other : {bigger, bold, italic}) {
+    EXPECT_FALSE(key(other) == first) << other.key().toStdString();
+    EXPECT_TRUE(key(base) == first);
+    EXPECT_EQ(key(other).font, other.key());
+  }
+  EXPECT_EQ(first.font, base.key());
+}
+
 }  // namespace
