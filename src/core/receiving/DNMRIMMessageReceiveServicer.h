@@ -443,6 +443,9 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   void setSaveKeyTime(const QString& peer, const QString& keyId, double time);
 
  private:
+  // The peer's read receipt in its person room, past the room's mark or over the whole room.
+  void applyPeerReadTimeInRoom(double readTime, const QString& sender, bool pastMark);
+
   mutable std::mutex cacheMutex_;
   QHash<QString, GroupInfoPtr> groupCache_;
   QHash<QString, ChatRoomPtr> chatRoomCache_;

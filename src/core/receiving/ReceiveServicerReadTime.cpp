@@ -79,24 +79,22 @@ void applyPeerReadTime(DNMRIMMessageReceiveServicer& self, double readTime, cons
 }  // namespace
 
 void DNMRIMMessageReceiveServicer::processMessage_processRceiveReadTime(double readTime, const QString& sender) {
-  if (!isGivenTime(readTime) || sender.isEmpty()) return;
-  receiving::inAccountTransaction(
-      *this, [readTime, sender](DNMRIMMessageReceiveServicer& self, database::Connection& db) {
-        // Only person rooms: a service account's read time is not applied.
-        const ChatRoomPtr room = ChatRoom::readByAccountName(sender, ChatRoom::kTypePerson, db);
-        if (!room || !room->chatRoomId()) return;
-        applyPeerReadTime(self, readTime, room, self.readReceiptMarks_, true, db);
-      });
+  applyPeerReadTimeInRoom(readTime, sender, true);
 }
 
 void DNMRIMMessageReceiveServicer::processMessage_processRceiveReadTimeOverWholeRoom(double readTime,
                                                                                      const QString& sender) {
+  applyPeerReadTimeInRoom(readTime, sender, false);
+}
+
+void DNMRIMMessageReceiveServicer::applyPeerReadTimeInRoom(double readTime, const QString& sender, bool pastMark) {
   if (!isGivenTime(readTime) || sender.isEmpty()) return;
   receiving::inAccountTransaction(
-      *this, [readTime, sender](DNMRIMMessageReceiveServicer& self, database::Connection& db) {
+      *this, [readTime, sender, pastMark](DNMRIMMessageReceiveServicer& self, database::Connection& db) {
+        // Only person rooms: a service account's read time is not applied.
         const ChatRoomPtr room = ChatRoom::readByAccountName(sender, ChatRoom::kTypePerson, db);
         if (!room || !room->chatRoomId()) return;
-        applyPeerReadTime(self, readTime, room, self.readReceiptMarks_, false, db);
+        applyPeerReadTime(self, readTime, room, self.readReceiptMarks_, pastMark, db);
       });
 }
 
