@@ -49,6 +49,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/database/records/ReadReceiptMark.h"
 #include "core/engine/DNMRIMServicerProtocol.h"
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/engine/SocketServicerSeams.h"
@@ -231,6 +232,10 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // Times are seconds since 1970. Both read operations open the account's write queue.
   void processMessage_processRceiveReadTime(double readTime, const QString& sender) override;
   void processMessage_syncReadCountByTime(double readTime, const QString& receiver, bool notifyUpdate) override;
+  // A peer's read receipt looks only past where the room's last one left off, so a long room is not
+  // walked for every page; the whole room is looked at again for a row of ours that reached its
+  // finished status after the last receipt (the service's late confirmation).
+  void processMessage_processRceiveReadTimeOverWholeRoom(double readTime, const QString& sender);
   // Seconds since 1970; server time in milliseconds.
   double processMessage_duedateWithMessage(const QJsonObject& payloadDic, std::optional<qint64> serverTime,
                                            const ChatRoomPtr& room, bool selfMsg);
@@ -438,6 +443,9 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   void setSaveKeyTime(const QString& peer, const QString& keyId, double time);
 
  private:
+  // The peer's read receipt in its person room, past the room's mark or over the whole room.
+  void applyPeerReadTimeInRoom(double readTime, const QString& sender, bool pastMark);
+
   mutable std::mutex cacheMutex_;
   QHash<QString, GroupInfoPtr> groupCache_;
   QHash<QString, ChatRoomPtr> chatRoomCache_;
@@ -458,6 +466,8 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   std::shared_ptr<foundation::BlockTimer> secTimer_;
   std::shared_ptr<ReceiveAutoDelete> autoDelete_;
   receiving::DecryptMemo decryptMemo_;
+  // Per room, where its last peer read receipt left off; read and written only on the write queue.
+  QHash<int, records::ReadReceiptMark> readReceiptMarks_;
   receiving::PageSlot pageSlot_;
   int state_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
+#include "core/database/records/MessagePayload.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManager.h"
@@ -293,6 +294,8 @@ struct TextShowing {
   bool mine = false;
   bool edited = false;
   bool quotesMine = false;
+  // The payload the row's text was made from, so that its shown text needs no second parse.
+  const QJsonObject* stored = nullptr;
 };
 
 // How the shown text reaches the database: over the row stored encrypted, or as the one insert
@@ -331,7 +334,8 @@ bool showGroupText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageRe
   if (group) group->updateLastMessageID(record.group, db);
   if (showing.mine || showing.edited) return true;
 
-  const QString text = row->getMessageString();
+  const QString text =
+      row->messageType == kTypeText ? messagepayload::textMessageString(*showing.stored) : row->getMessageString();
   const bool mention =
       mentionsAccount(text, AccountPreferenceManager::instance().getDisplayNameByAccountName(servicer.userName()));
   if (mention) {
@@ -367,8 +371,9 @@ bool showChatText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageRec
     room->updateLastMessageID(record.chat, db);
   }
   if (!showing.mine && !showing.edited && row->readCount.value_or(0) == 0) {
-    const QString text =
-        record.chat->getParseMode() == 1 ? record.chat->getHTMLMessageWithoutTag() : record.chat->getMessageString();
+    const QString text = row->messageType == kTypeText      ? messagepayload::shownTextMessage(*showing.stored)
+                         : record.chat->getParseMode() == 1 ? record.chat->getHTMLMessageWithoutTag()
+                                                            : record.chat->getMessageString();
     auto note = receiving::media::notificationFor(*row, row->sender, kTypeText, text, servicer.userName());
     note.addReplied = showing.quotesMine;
     receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
@@ -420,6 +425,7 @@ bool showReceivedText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessag
   if (group && !group->anonymous_name.isEmpty()) ownName = group->anonymous_name;
   TextShowing showing;
   showing.mine = !row->sender.isNull() && row->sender == ownName;
+  showing.stored = &stored;
 
   showing.quotesMine = addQuoteOrButtons(info, groupRow, ownName, stored, db);
   addForwarderAndLocation(servicer, info, group, stored, db);

@@ -50,29 +50,51 @@ int readStatusForKind(int kind, int status) {
   return status < read ? read : status;
 }
 
+// The peer's read receipt in the room: its own rows it turns read raised, their read-to-delete
+// timers started, and the room's read time kept. With a mark, only the rows past it are looked at.
+// Either way the room's mark moves to this receipt.
+void applyPeerReadTime(DNMRIMMessageReceiveServicer& self, double readTime, const ChatRoomPtr& room,
+                       QHash<int, records::ReadReceiptMark>& marks, bool pastMark, database::Connection& db) {
+  const int roomId = static_cast<int>(*room->chatRoomId());
+  const QString account = self.userName();
+  const auto mark = marks.constFind(roomId);
+  const records::ReadReceiptMark next{readTime, Chat::lastRowIdWithDB(db)};
+  const QList<ChatPtr> unread = pastMark && mark != marks.constEnd()
+                                    ? Chat::userUnreadMsgByTime(readTime, roomId, account, *mark, db)
+                                    : Chat::userUnreadMsgByTime(readTime, roomId, account, db);
+  marks.insert(roomId, next);
+  if (!unread.isEmpty()) {
+    Chat::updateSelfMsgReadStatusByTime(readTime, roomId, account, db);
+    const bool needUIUpdate = self.needUIUpdate();
+    for (const ChatPtr& chat : unread) {
+      chat->sendStatus = readStatusForKind(chat->messageType.value_or(-1), chat->sendStatus.value_or(0));
+      if (chat->isReadToDeleteMsg()) receiving::startBurnCountdown(chat, readTime, db);
+      if (needUIUpdate) MessageHooks::pushMessageNeedUpdateInQueue(chat);
+    }
+  }
+  room->lastReadTime = readTime;
+  room->updateLastReadTimeWithDB(db);
+}
+
 }  // namespace
 
 void DNMRIMMessageReceiveServicer::processMessage_processRceiveReadTime(double readTime, const QString& sender) {
+  applyPeerReadTimeInRoom(readTime, sender, true);
+}
+
+void DNMRIMMessageReceiveServicer::processMessage_processRceiveReadTimeOverWholeRoom(double readTime,
+                                                                                     const QString& sender) {
+  applyPeerReadTimeInRoom(readTime, sender, false);
+}
+
+void DNMRIMMessageReceiveServicer::applyPeerReadTimeInRoom(double readTime, const QString& sender, bool pastMark) {
   if (!isGivenTime(readTime) || sender.isEmpty()) return;
   receiving::inAccountTransaction(
-      *this, [readTime, sender](DNMRIMMessageReceiveServicer& self, database::Connection& db) {
+      *this, [readTime, sender, pastMark](DNMRIMMessageReceiveServicer& self, database::Connection& db) {
         // Only person rooms: a service account's read time is not applied.
         const ChatRoomPtr room = ChatRoom::readByAccountName(sender, ChatRoom::kTypePerson, db);
         if (!room || !room->chatRoomId()) return;
-        const int roomId = static_cast<int>(*room->chatRoomId());
-        const QString account = self.userName();
-        const QList<ChatPtr> unread = Chat::userUnreadMsgByTime(readTime, roomId, account, db);
-        if (!unread.isEmpty()) {
-          Chat::updateSelfMsgReadStatusByTime(readTime, roomId, account, db);
-          const bool needUIUpdate = self.needUIUpdate();
-          for (const ChatPtr& chat : unread) {
-            chat->sendStatus = readStatusForKind(chat->messageType.value_or(-1), chat->sendStatus.value_or(0));
-            if (chat->isReadToDeleteMsg()) receiving::startBurnCountdown(chat, readTime, db);
-            if (needUIUpdate) MessageHooks::pushMessageNeedUpdateInQueue(chat);
-          }
-        }
-        room->lastReadTime = readTime;
-        room->updateLastReadTimeWithDB(db);
+        applyPeerReadTime(self, readTime, room, self.readReceiptMarks_, pastMark, db);
       });
 }
 

@@ -37,7 +37,7 @@ void takeEarlierPeerRead(const Chat& row, const ContactPtr& contact) {
   const ChatRoomPtr room = ChatRoom::readByID(static_cast<qint64>(*row.chatroomId));
   if (!room || !room->lastReadTime || *room->lastReadTime < *row.server_time) return;
   if (const auto receiver = DNMRIMMessageReceiveServicer::forAccount(LoginManager::instance().loginAccountName()))
-    receiver->processMessage_processRceiveReadTime(*room->lastReadTime, contact->accountName);
+    receiver->processMessage_processRceiveReadTimeOverWholeRoom(*room->lastReadTime, contact->accountName);
 }
 
 // Wire types (MSG_CONTROL_TYPE) and kinds the envelope treats apart.

@@ -190,6 +190,62 @@ TEST_F(ReadTimeTest, RoomReadTimeFollowsEveryReceipt) {
   EXPECT_DOUBLE_EQ(ChatRoom::readByID(room->chatRoomId())->lastReadTime.value_or(0), kServerTime - 60);
 }
 
+// A receipt per page looks only past where the room's last one left off. Over a long room, with
+// rows added between the receipts (newer ones, ones of ours with an older time synced late, ones
+// still sending), it leaves every row as a look at the whole room would: a twin room gets the same
+// rows and its receipts through the whole-room look. A row confirmed after the receipt that
+// covers it is raised by the whole-room look the confirmation asks for.
+TEST_F(ReadTimeTest, ReceiptsPastTheLastOneMarkTheSameRowsAsTheWholeRoom) {
+  const QString twin = QStringLiteral("twinpeer");
+  const ChatRoomPtr twinRoom = ChatRoom::getOrCreateChatRoomByAccountName(twin, ChatRoom::kTypePerson);
+  ASSERT_TRUE(twinRoom && twinRoom->chatRoomId());
+  QList<QPair<ChatPtr, ChatPtr>> rows;  // (bounded room, twin room)
+  auto add = [&](int kind, int status, double serverTime) {
+    const auto change = [](Chat&) {};
+    rows.append({message(accountName, kind, status, serverTime, change, room),
+                 message(accountName, kind, status, serverTime, change, twinRoom)});
+    message(peer, Chat::kTypeText, 2, serverTime, {}, room);
+    message(twin, Chat::kTypeText, 2, serverTime, {}, twinRoom);
+    return rows.size() - 1;
+  };
+  const int kinds[] = {Chat::kTypeText, Chat::kTypeImage, Chat::kTypeVideo, Chat::kTypeSticker, Chat::kTypeGif};
+  for (int i = 0; i < 300; ++i) add(kinds[i % 5], 1 + i % 3, kServerTime + i);
+
+  double readTime = kServerTime;
+  int pending = -1;
+  for (int page = 1; page <= 8; ++page) {
+    readTime = kServerTime + 40.0 * page;
+    peerRead(readTime, peer);
+    offMainThread([&] { servicer->processMessage_processRceiveReadTimeOverWholeRoom(readTime, twin); });
+    // Before the next receipt: a newer row, a row of ours synced late with an older time, one sending.
+    add(Chat::kTypeText, 2, readTime + 20);
+    add(Chat::kTypeImage, 3, readTime - 100);
+    pending = add(Chat::kTypeText, 1, readTime - 5);
+  }
+  peerRead(readTime + 30, peer);
+  offMainThread([&] { servicer->processMessage_processRceiveReadTimeOverWholeRoom(readTime + 30, twin); });
+
+  int raised = 0;
+  for (const auto& [bounded, whole] : rows) {
+    const int status = reread(bounded)->sendStatus.value_or(-1);
+    EXPECT_EQ(status, reread(whole)->sendStatus.value_or(-1)) << "row " << bounded->chatId().value_or(0);
+    // The rows a receipt lists are the ones handed to the interface and whose timers start.
+    EXPECT_EQ(queuedFor(bounded) != nullptr, queuedFor(whole) != nullptr) << "row " << bounded->chatId().value_or(0);
+    if (status != bounded->sendStatus.value_or(-1)) ++raised;
+  }
+  EXPECT_GT(raised, 100);
+  EXPECT_EQ(reread(rows[pending].first)->sendStatus, 1);
+
+  // The service confirms the sending row after the receipt: the whole room is looked at again.
+  inDB([&](Connection& db) {
+    for (const ChatPtr& row : {rows[pending].first, rows[pending].second})
+      EXPECT_TRUE(
+          db.executeUpdate(QStringLiteral("UPDATE Message SET status = 2 WHERE id = ?"), {row->chatId().value_or(0)}));
+  });
+  offMainThread([&] { servicer->processMessage_processRceiveReadTimeOverWholeRoom(readTime + 30, peer); });
+  EXPECT_EQ(reread(rows[pending].first)->sendStatus, 4);
+}
+
 TEST_F(ReadTimeTest, ServiceAccountReadTimeChangesNothing) {
   const ChatRoomPtr bot = ChatRoom::getOrCreateChatRoomByAccountName("@shopbot", ChatRoom::kTypeBusiness);
   ASSERT_TRUE(bot && bot->chatRoomId());

@@ -20,6 +20,7 @@
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/database/records/ReadReceiptMark.h"
 #include "core/database/records/RecordSupport.h"
 
 class Chat;
@@ -251,6 +252,13 @@ class Chat : public MessageProtocol, public DNMRModelProtocol {
   // The account's own rows of the room that a peer's read receipt at readTime turns read.
   static QList<ChatPtr> userUnreadMsgByTime(double readTime, int roomId, const QString& owner,
                                             database::Connection& db);
+  using ReadReceiptMark = records::ReadReceiptMark;
+  // The same rows, looking only past the mark: rows newer than its time or its last row. A row
+  // that was looked at and reaches a finished status later is not found this way.
+  static QList<ChatPtr> userUnreadMsgByTime(double readTime, int roomId, const QString& owner,
+                                            const ReadReceiptMark& after, database::Connection& db);
+  // The newest row id of the table (0 when empty).
+  static qint64 lastRowIdWithDB(database::Connection& db);
   // The peer's voice messages of the last day not yet played, newest first (pool).
   static QList<ChatPtr> listUnplayVoiceMessage(int roomId);
 

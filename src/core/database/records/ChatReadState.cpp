@@ -68,6 +68,12 @@ const char kSelfUnreadListSQL[] =
     "? "
     "AND status >= ? AND status < ?) OR (msg_type = ? AND status >= ? AND status < ?) OR ( msg_type = ? AND status >=3 "
     "AND status < 5)) AND owner = ? AND (server_time <= ? OR (server_time ISNULL AND time <= ?)) AND show =1";
+// Past a mark: the room's rows newer than its time (the page index's range) and the rows added
+// since its last row (the primary key's range), so that a long room is not walked again.
+const char kSelfUnreadPastMarkSQL[] =
+    " AND id IN (SELECT id FROM Message WHERE chat_room_id = ? AND IFNULL(server_time, time) > ? UNION ALL SELECT id "
+    "FROM Message WHERE id > ?)";
+const char kLastRowIdSQL[] = "SELECT MAX(id) FROM Message";
 
 // The account's read state from another device.
 const char kReadToDeleteNotStartedSQL[] =
@@ -140,15 +146,35 @@ void Chat::updateSelfMsgReadStatusByTime(double readTime, int roomId, const QStr
   for (int kind : kSelfReadNoticeKinds) generic(4, kind, 2, 4);
 }
 
-QList<ChatPtr> Chat::userUnreadMsgByTime(double readTime, int roomId, const QString& owner, database::Connection& db) {
-  database::ResultSet rs = db.executeQuery(
-      QString::fromLatin1(kSelfUnreadListSQL),
-      {roomId, kTypeContactCard, 1, 3, kTypeSticker, 1, 3, kTypeAlbum, bindValue(owner), readTime, readTime});
+namespace {
+QList<ChatPtr> selfUnreadRows(database::ResultSet rs, database::Connection& db) {
   QList<ChatPtr> rows = records::readAll<Chat>(rs);
   for (const ChatPtr& row : rows) {
-    if (row->messageType == kTypeAlbum) row->medias = AlbumMedia::loadMediaByAlbumId(row->unique_id, 1, db);
+    if (row->messageType == Chat::kTypeAlbum) row->medias = AlbumMedia::loadMediaByAlbumId(row->unique_id, 1, db);
   }
   return rows;
+}
+}  // namespace
+
+QList<ChatPtr> Chat::userUnreadMsgByTime(double readTime, int roomId, const QString& owner, database::Connection& db) {
+  return selfUnreadRows(
+      db.executeQuery(QString::fromLatin1(kSelfUnreadListSQL), {roomId, kTypeContactCard, 1, 3, kTypeSticker, 1, 3,
+                                                                kTypeAlbum, bindValue(owner), readTime, readTime}),
+      db);
+}
+
+QList<ChatPtr> Chat::userUnreadMsgByTime(double readTime, int roomId, const QString& owner,
+                                         const ReadReceiptMark& after, database::Connection& db) {
+  return selfUnreadRows(
+      db.executeQuery(QString::fromLatin1(kSelfUnreadListSQL) + QString::fromLatin1(kSelfUnreadPastMarkSQL),
+                      {roomId, kTypeContactCard, 1, 3, kTypeSticker, 1, 3, kTypeAlbum, bindValue(owner), readTime,
+                       readTime, roomId, after.readTime, after.lastRowId}),
+      db);
+}
+
+qint64 Chat::lastRowIdWithDB(database::Connection& db) {
+  database::ResultSet rs = db.executeQuery(QString::fromLatin1(kLastRowIdSQL));
+  return rs.next() ? rs.longLongIntForColumn(0) : 0;
 }
 
 void Chat::updateMsgReadCountByTime(double readTime, const QString& owner, int roomId, const QString& /*dbOwner*/,

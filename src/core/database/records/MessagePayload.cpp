@@ -115,13 +115,8 @@ QString messageString(const MessageProtocol& message, std::initializer_list<int>
   const std::optional<QJsonObject> payload = message.txtDict();
   switch (kind) {
     case kTypeText:
-    case kTypePin: {
-      if (!payload) return message.text();
-      const QJsonValue msg = payload->value(QStringLiteral("msg"));
-      if (msg.isString()) return msg.toString();
-      if (msg.isObject()) return MiscUtil::dictionaryToString(msg.toObject());
-      return QString("");
-    }
+    case kTypePin:
+      return payload ? textMessageString(*payload) : message.text();
     case kTypeImage:
       return localizedText("Photo");
     case kTypeVoice: {
@@ -196,11 +191,26 @@ std::optional<QJsonObject> pinInfo(const MessageProtocol& message) {
 }
 
 int parseMode(const MessageProtocol& message) {
-  const QJsonValue mode = textMessageValue(message, kParseMode);
+  return parseModeOf(textMessageValue(message, kParseMode));
+}
+
+int parseModeOf(const QJsonValue& mode) {
   if (!mode.isString()) return 0;
   if (mode.toString() == kParseModeHTML) return 1;
   if (mode.toString() == kParseModeCustomStyle) return 2;
   return 0;
+}
+
+QString textMessageString(const QJsonObject& payload) {
+  const QJsonValue msg = payload.value(QStringLiteral("msg"));
+  if (msg.isString()) return msg.toString();
+  if (msg.isObject()) return MiscUtil::dictionaryToString(msg.toObject());
+  return QString("");
+}
+
+QString shownTextMessage(const QJsonObject& payload) {
+  const QString text = textMessageString(payload);
+  return parseModeOf(payload.value(kParseMode)) == 1 ? withoutTags(text) : text;
 }
 
 std::optional<QJsonObject> customStyleInfo(const MessageProtocol& message) {

@@ -44,6 +44,12 @@ QJsonValue textMessageValue(const MessageProtocol& message, const QString& key);
 std::optional<QJsonObject> actionSheetInfo(const MessageProtocol& message);
 std::optional<QJsonObject> pinInfo(const MessageProtocol& message);
 int parseMode(const MessageProtocol& message);
+// From a text payload already parsed: its parse mode (0 plain, 1 HTML, 2 custom style) from its
+// "parse_mode" value, its "msg" as messageString() gives it, and that text without its tags when
+// the mode is HTML.
+int parseModeOf(const QJsonValue& mode);
+QString textMessageString(const QJsonObject& payload);
+QString shownTextMessage(const QJsonObject& payload);
 std::optional<QJsonObject> customStyleInfo(const MessageProtocol& message);
 // Any kind: a text of the payload (forward_from, forward_from_display_name).
 QString payloadText(const MessageProtocol& message, const QString& key);
