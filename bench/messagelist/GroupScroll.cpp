@@ -128,6 +128,11 @@ std::optional<GroupOpen> GroupScroll::openOnce(const GroupConversation& group) {
   view_->repaint();
   QCoreApplication::sendPostedEvents();
   open.painted = timer.nsecsElapsed() / 1e9;
+  // The member contacts are read off the GUI thread and name the rows when they come (untimed).
+  if (!OpenChat::spinUntil([&] { return view_->roomInfo_->hasMemberContacts(); }, kOpenTimeoutMs)) {
+    error_ = QStringLiteral("the group's member contacts did not come within %1 s").arg(kOpenTimeoutMs / 1000);
+    return std::nullopt;
+  }
   if (!checkRows(group, Held::Newest)) {
     error_ = QStringLiteral("newest page: %1").arg(error_);
     return std::nullopt;

@@ -229,6 +229,12 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   QList<ContactPtr> getMemberUsersOutAliveContacts(const QVariant& unused) { return getMemberUsers(); }
   void createMemberContactCache();
   QHash<QString, ContactPtr> memberContactDict();
+  // True once the member contacts are in, built here or adopted.
+  bool hasMemberContacts() const { return memberContactArray.has_value(); }
+  // Takes member contacts read elsewhere (Contact::listContactswithJSON on a read connection)
+  // from `readFrom`, the member list they were read for; false, changing nothing, when the
+  // member list is no longer that one or the contacts are already in.
+  bool adoptMemberContacts(const QString& readFrom, const QList<ContactPtr>& members);
   // The member's object, or for a name starting with "@" the bot's; nullopt when absent.
   std::optional<QJsonObject> memberObjWithUserName(const QString& name);
   QJsonValue memberPositionWithUserName(const QString& name);  // undefined when absent

@@ -55,6 +55,15 @@ void GroupInfo::createMemberContactCache() {
   memberContactArray = members;
 }
 
+bool GroupInfo::adoptMemberContacts(const QString& readFrom, const QList<ContactPtr>& members) {
+  if (memberContactArray || readFrom != memberList || readFrom.isNull() != memberList.isNull()) return false;
+  QHash<QString, ContactPtr> byName;
+  for (const ContactPtr& contact : members) byName.insert(contact->accountName, contact);
+  memberContactDict_ = byName;
+  memberContactArray = members;
+  return true;
+}
+
 QList<ContactPtr> GroupInfo::getMemberUsers() {
   createMemberContactCache();
   return *memberContactArray;

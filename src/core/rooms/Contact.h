@@ -246,9 +246,14 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
                                                                                 database::Connection& db);
   static QStringList listIsFriendContactNamesWithDB(database::Connection& db);
   static QList<ContactPtr> listContacts(const QStringList& names, database::Connection& db);
-  // A group's member list (JSON text) as records, friends' records reused.
+  // Account name -> friend record (blocked friends included) of the friends the names give, spelt
+  // exactly as stored.
+  static QHash<QString, ContactPtr> listFriendsNamed(const QStringList& names, database::Connection& db);
+  // A group's member list (JSON text) as records, friends' records reused: those of the given
+  // friend table, else the members' friend rows read on the read pool (or on `db`).
   static QList<ContactPtr> listContactswithJSON(const QString& memberJson,
                                                 const std::optional<QHash<QString, ContactPtr>>& aliveContacts);
+  static QList<ContactPtr> listContactswithJSON(const QString& memberJson, database::Connection& db);
   static qint64 newFriendCount();
   static void removeContact(std::optional<qint64> id);
   static void clearNewContactHightlight();

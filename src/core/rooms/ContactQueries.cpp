@@ -462,33 +462,85 @@ QList<ContactPtr> Contact::listContacts(const QStringList& names, Connection& db
   return records::readAll<Contact>(rs);
 }
 
+namespace {
+
+// Member records of a member list, each friend's stored record in place of its member's.
+QList<ContactPtr> membersWithFriends(const QList<ContactPtr>& parsed, const QHash<QString, ContactPtr>& friends) {
+  QList<ContactPtr> members;
+  for (const ContactPtr& member : parsed) {
+    const ContactPtr found = friends.value(member->accountName);
+    if (!found) {
+      members.append(member);
+      continue;
+    }
+    if (!member->displayName.isNull()) found->displayName = member->displayName;
+    if (!member->photoKey.isNull()) found->photoKey = member->photoKey;
+    // A friend stored before the service told their user id still answers to it as a member
+    // (typing notices and mentions name members by it).
+    if (found->userId.value_or(0) <= 0 && member->userId.value_or(0) > 0) found->userId = member->userId;
+    members.append(found);
+  }
+  return members;
+}
+
+QList<ContactPtr> parsedMembers(const QString& memberJson) {
+  QList<ContactPtr> parsed;
+  if (memberJson.isNull()) return parsed;
+  const QJsonDocument doc = MiscUtil::receiveJsonObject(memberJson);
+  for (const QJsonValue& value : doc.array()) {
+    auto member = std::make_shared<Contact>();
+    member->setDataWithJSON(value.toObject());
+    parsed.append(std::move(member));
+  }
+  return parsed;
+}
+
+}  // namespace
+
+QHash<QString, ContactPtr> Contact::listFriendsNamed(const QStringList& names, Connection& db) {
+  QStringList wanted;
+  QSet<QString> seen;
+  for (const QString& name : names)
+    if (!name.isNull() && !seen.contains(name)) {
+      seen.insert(name);
+      wanted.append(name);
+    }
+  // Bound in parts, under SQLite's limit of bound values; rows of one name share a part, so the
+  // last of them wins as in the whole friend list.
+  constexpr qsizetype kNamesPerStatement = 500;
+  QHash<QString, ContactPtr> byName;
+  for (qsizetype from = 0; from < wanted.size(); from += kNamesPerStatement) {
+    const QStringList part = wanted.mid(from, kNamesPerStatement);
+    const QVariantList args(part.cbegin(), part.cend());
+    const QString sql = QStringLiteral("SELECT ") + QString::fromLatin1(kColumnsB) +
+                        QStringLiteral(" FROM Contact WHERE friend=1 AND account_name IN (") +
+                        QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                        QStringLiteral(") ORDER BY LOWER(searchKey)");
+    for (const ContactPtr& contact : readSummaries(db, sql, args)) byName.insert(contact->accountName, contact);
+  }
+  return byName;
+}
+
 QList<ContactPtr> Contact::listContactswithJSON(const QString& memberJson,
                                                 const std::optional<QHash<QString, ContactPtr>>& aliveContacts) {
+  if (!aliveContacts)
+    return inPool<QList<ContactPtr>>([&](Connection& db) { return listContactswithJSON(memberJson, db); });
   QElapsedTimer timer;
   timer.start();
-  const QHash<QString, ContactPtr> friends =
-      aliveContacts
-          ? *aliveContacts
-          : inPool<QHash<QString, ContactPtr>>([](Connection& db) { return listIsFriendContactsIncludeBlockDb(db); });
-  QList<ContactPtr> members;
-  if (!memberJson.isNull()) {
-    const QJsonDocument doc = MiscUtil::receiveJsonObject(memberJson);
-    for (const QJsonValue& value : doc.array()) {
-      auto member = std::make_shared<Contact>();
-      member->setDataWithJSON(value.toObject());
-      const ContactPtr found = friends.value(member->accountName);
-      if (!found) {
-        members.append(member);
-        continue;
-      }
-      if (!member->displayName.isNull()) found->displayName = member->displayName;
-      if (!member->photoKey.isNull()) found->photoKey = member->photoKey;
-      // A friend stored before the service told their user id still answers to it as a member
-      // (typing notices and mentions name members by it).
-      if (found->userId.value_or(0) <= 0 && member->userId.value_or(0) > 0) found->userId = member->userId;
-      members.append(found);
-    }
-  }
+  const QList<ContactPtr> members = membersWithFriends(parsedMembers(memberJson), *aliveContacts);
+  DLogDebug("trace group listContactswithJSON spend time %f", static_cast<double>(timer.nsecsElapsed()) / 1e9);
+  return members;
+}
+
+QList<ContactPtr> Contact::listContactswithJSON(const QString& memberJson, Connection& db) {
+  QElapsedTimer timer;
+  timer.start();
+  const QList<ContactPtr> parsed = parsedMembers(memberJson);
+  // Only the members' own friend rows: a group names a few of the account's many friends.
+  QStringList names;
+  names.reserve(parsed.size());
+  for (const ContactPtr& member : parsed) names.append(member->accountName);
+  const QList<ContactPtr> members = membersWithFriends(parsed, listFriendsNamed(names, db));
   DLogDebug("trace group listContactswithJSON spend time %f", static_cast<double>(timer.nsecsElapsed()) / 1e9);
   return members;
 }

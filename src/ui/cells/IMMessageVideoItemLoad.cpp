@@ -14,6 +14,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "ui/cells/IMMessagePhotoItemLoads.h"
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/cells/IMMessageVideoItemView.h"
 #include "ui/foundation/StyleUtil.h"
@@ -90,26 +91,22 @@ void IMMessageVideoItem::doLoadImage() {
 
 void IMMessageVideoItem::readThumbnailFile(const QString& path, const QString& key) {
   std::weak_ptr<ProgressShared> weak = progressShared_;
-  DNMRMediaFileManager::instance().getDatabyPath(
-      path, false,
-      [weak, key](const std::optional<QByteArray>& data, const std::optional<platform::Error>& error) {
-        auto shared = weak.lock();
-        if (!shared || !shared->item) return;
-        IMMessageVideoItem& item = *shared->item;
-        item.loadState_ = LoadState::Finished;
-        if (error) {
-          DLogDebug("video thumbnail read failed: %@", error->message);
-          item.becomeExpiredPlaceholder();
-          return;
-        }
-        QImage image;
-        if (data) image.loadFromData(*data);
-        if (image.isNull()) return;
-        if (markedExpired(item.mediaInfo)) item.maskType = 2;
-        DNMRMediaFileManager::instance().storeImage(image, key);
-        item.thumbnailLoaded(image);
-      },
-      platform::DispatchQueue::main());
+  // Read and decoded off the GUI thread; only the decoded picture comes back.
+  photoloads::readPicture(path, [weak, key](const QImage& image, const QString& error) {
+    auto shared = weak.lock();
+    if (!shared || !shared->item) return;
+    IMMessageVideoItem& item = *shared->item;
+    item.loadState_ = LoadState::Finished;
+    if (!error.isEmpty()) {
+      DLogDebug("video thumbnail read failed: %@", error);
+      item.becomeExpiredPlaceholder();
+      return;
+    }
+    if (image.isNull()) return;
+    if (markedExpired(item.mediaInfo)) item.maskType = 2;
+    DNMRMediaFileManager::instance().storeImage(image, key);
+    item.thumbnailLoaded(image);
+  });
 }
 
 void IMMessageVideoItem::fetchThumbnail() {

@@ -4,7 +4,7 @@
 
 #include "core/foundation/Log.h"
 #include "core/transfer/DNMRMediaFileManager.h"
-#include "platform/DispatchQueue.h"
+#include "ui/cells/IMMessagePhotoItemLoads.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -19,22 +19,15 @@ QString storedThumbnail(const QJsonObject& payload) {
 
 void readThumbnail(QObject* guard, const QString& path, std::function<void(const QImage&)> apply) {
   QPointer<QObject> weakGuard(guard);
-  DNMRMediaFileManager::instance().getDatabyPath(
-      path, false,
-      [weakGuard, apply = std::move(apply)](const std::optional<QByteArray>& data,
-                                            const std::optional<platform::Error>& error) {
-        if (!weakGuard) return;
-        QImage image;
-        if (error) {
-          DLogError("%@", error->description());
-        } else if (data) {
-          image = QImage::fromData(*data);
-          if (image.isNull())
-            DLogError("%@", QStringLiteral("thumbnail is no image: ") + QString::number(data->size()));
-        }
-        apply(image);
-      },
-      platform::DispatchQueue::main());
+  // Read and decoded off the GUI thread; only the decoded picture comes back.
+  photoloads::readPicture(path, [weakGuard, path, apply = std::move(apply)](const QImage& image, const QString& error) {
+    if (!weakGuard) return;
+    if (!error.isEmpty())
+      DLogError("%@", error);
+    else if (image.isNull())
+      DLogError("%@", QStringLiteral("thumbnail is no image: ") + path);
+    apply(image);
+  });
 }
 
 void refreshVideoThumbnail(QObject* guard, const IMMessageUIModelPtr& row, const QJsonObject& payload,

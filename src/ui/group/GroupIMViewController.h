@@ -256,9 +256,12 @@ class GroupIMViewController : public BaseMessageViewController,
   void showSelectMessageView(const std::shared_ptr<MessageProtocol>& record,
                              const IMSelectMessageView::MessageObject& messageModel);
   void selectMessageViewOnCloseButton();
-  // Names: a member's name in this group, else the shared lookup, else the member list's.
+  // Names: a member's name in this group, else the shared lookup, else the member list's. The
+  // member contacts are read off the GUI thread; until they come a member has the member list's
+  // name, and the rows are named again when they come (GroupIMViewControllerNames.cpp).
   QString getDisplayNameFromAccountName(const QString& accountName) override;
   QString getDisplayNameFromGroupChat(const MessageProtocol& record);
+  class GroupMemberNames& memberNames();
 
   // ---- Sending from the input (GroupIMViewControllerSend*.cpp) ----
   // Speaking limit, schedule mode, blank, edit, or a text with quote, mentions and size; then
@@ -448,6 +451,8 @@ class GroupIMViewController : public BaseMessageViewController,
   bool mentioningSearching_ = false;
   int mentioningIndex_ = 0;
   std::unique_ptr<GroupTypingIndicator> typing_;
+  std::shared_ptr<class GroupMemberNames> memberNames_;
+  void membersNamed(const QHash<QString, QString>& interimNames);
   void placeTypingDots();
   // The member list and the quote bar above the input, placed with the other views.
   void layoutInputOverlays();

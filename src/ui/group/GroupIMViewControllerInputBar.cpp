@@ -96,18 +96,3 @@ const QMap<QString, int>& GroupIMViewController::typingUser() const {
   static const QMap<QString, int> none;
   return typing_ ? typing_->typingUser() : none;
 }
-
-// ---- names ----
-
-QString GroupIMViewController::getDisplayNameFromAccountName(const QString& accountName) {
-  if (roomInfo_) {
-    if (const ContactPtr member = roomInfo_->memberContactDict().value(accountName)) return member->searchKey();
-  }
-  const QString inherited = BaseMessageViewController::getDisplayNameFromAccountName(accountName);
-  if (inherited != accountName) return inherited;
-  return roomInfo_ ? roomInfo_->getMemberDisplayName(accountName) : accountName;
-}
-
-QString GroupIMViewController::getDisplayNameFromGroupChat(const MessageProtocol& record) {
-  return getDisplayNameFromAccountName(record.sender);
-}

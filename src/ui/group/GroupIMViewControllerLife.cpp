@@ -19,6 +19,7 @@
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupPins.h"
 
 namespace {
@@ -66,6 +67,8 @@ void GroupIMViewController::viewDidLoad() {
   setupMessageMutiUpdateNotification();
   setupMessageIncomingNotification();
   automaticallyScrollsToRow = -1;
+  // The member contacts name the rows: their read starts with the page's, off the GUI thread.
+  memberNames().request(roomInfo_);
   // Only a member's view reads its messages; an invited one loads them on joining.
   if (!firstLoadTargetChat && roomInfo_ && roomInfo_->relation == 1) loadData();
   headMenu().loadGroupRead();

@@ -8,6 +8,7 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupFeatureSwitches.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupSuspendTipView.h"
 
 void GroupIMViewController::showToast(const QString& text, const QString& iconType) {
@@ -25,8 +26,13 @@ void GroupIMViewController::updateInputPlaceHolder() {
     text = foundation::localized(QStringLiteral("set_schedule_message"));
   } else if (roomInfo_ && roomInfo_->type.value_or(0) == 1) {
     // The user's own nickname in the anonymous group; none when the member list lacks it.
-    const ContactPtr self = roomInfo_->memberContactDict().value(roomInfo_->anonymous_name);
-    text = self ? self->searchKey() : QString();
+    // The member list's name until the member contacts are in (they come off the GUI thread).
+    if (const std::optional<QString> interim = memberNames().interimName(roomInfo_, roomInfo_->anonymous_name)) {
+      text = *interim;
+    } else if (roomInfo_->hasMemberContacts()) {
+      const ContactPtr self = roomInfo_->memberContactDict().value(roomInfo_->anonymous_name);
+      text = self ? self->searchKey() : QString();
+    }
   } else {
     text = foundation::localized(QStringLiteral("msg_type_message"));
   }

@@ -9,6 +9,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/cells/IMMessagePhotoItemLoads.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
@@ -92,27 +93,25 @@ void GroupIMViewRows::readAnnouncePhoto(const IMMessageUIModelPtr& row, const st
   std::weak_ptr<IMMessageUIModel> weakRow = row;
   const bool expired = markedExpired(payloadOf(*record));
   const bool onlyWhenAtBottom = !(live && isOwn(*record));
-  DNMRMediaFileManager::instance().getDatabyPath(
-      path, false,
-      [view, alive, weakRow, values, path, expired, onlyWhenAtBottom](
-          const std::optional<QByteArray>& data, const std::optional<platform::Error>& error) mutable {
-        const std::shared_ptr<GroupIMViewRows*> rows = alive.lock();
-        const IMMessageUIModelPtr shown = weakRow.lock();
-        if (!view || !rows || !shown) return;
-        if (error || !data) {
-          DLogError("%@", error ? error->message : QStringLiteral("no data"));
-          values.image = StyleUtil::getImageByName(kExpiredPicture);
-          values.maskType = 1;
-        } else {
-          values.image = QImage::fromData(*data);
-          if (!values.image.isNull()) DNMRMediaFileManager::instance().storeImage(values.image, path);
-          if (expired) values.maskType = 2;
-        }
-        if (imrowitems::services().photoItem) shown->item = imrowitems::services().photoItem(values);
-        view->reloadMessageTable();
-        (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
-      },
-      platform::DispatchQueue::main());
+  // Read and decoded off the GUI thread; only the decoded picture comes back.
+  photoloads::readPicture(path, [view, alive, weakRow, values, path, expired, onlyWhenAtBottom](
+                                    const QImage& image, const QString& error) mutable {
+    const std::shared_ptr<GroupIMViewRows*> rows = alive.lock();
+    const IMMessageUIModelPtr shown = weakRow.lock();
+    if (!view || !rows || !shown) return;
+    if (!error.isEmpty()) {
+      DLogError("%@", error);
+      values.image = StyleUtil::getImageByName(kExpiredPicture);
+      values.maskType = 1;
+    } else {
+      values.image = image;
+      if (!values.image.isNull()) DNMRMediaFileManager::instance().storeImage(values.image, path);
+      if (expired) values.maskType = 2;
+    }
+    if (imrowitems::services().photoItem) shown->item = imrowitems::services().photoItem(values);
+    view->reloadMessageTable();
+    (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+  });
 }
 
 IMMessageUIModelPtr GroupIMViewRows::createVideoUIModel(const std::shared_ptr<GroupChat>& record, bool live) {

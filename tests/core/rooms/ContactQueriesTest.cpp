@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "RecordTestSupport.h"
 #include "core/rooms/Contact.h"
@@ -315,4 +318,44 @@ TEST_F(ContactQueriesTest, GroupMembersReuseFriendRecords) {
   ASSERT_EQ(ids.size(), 2);
   EXPECT_EQ(ids[0]->userId, 7);
   EXPECT_EQ(ids[1]->userId, 41);
+}
+
+// The members' own friend rows name a group's members as the whole friend table would: over more
+// members than one statement binds, with a blocked friend, a stranger's row, a friend spelt in
+// another case and a friend listed twice.
+TEST_F(ContactQueriesTest, GroupMembersReadOnlyTheirOwnFriendRows) {
+  QJsonArray list;
+  inDB([&](Connection& db) {
+    for (int n = 0; n < 1200; ++n) {
+      const QString name = QStringLiteral("member%1").arg(n);
+      if (n % 7 == 0) add(db, Row{name, true, n % 14 == 0, false, QStringLiteral("Friend %1").arg(n)});
+      if (n % 7 == 3) add(db, Row{name, false, false, false, QStringLiteral("Stranger %1").arg(n)});
+      list.append(QJsonObject{{QStringLiteral("userName"), name}, {QStringLiteral("displayName"), name.toUpper()}});
+    }
+    add(db, Row{QStringLiteral("Cased"), true, false, false, QStringLiteral("Cased friend")});
+    add(db, Row{QStringLiteral("outsider"), true, false, false, QStringLiteral("Not in the group")});
+  });
+  list.append(QJsonObject{{QStringLiteral("userName"), QStringLiteral("cased")}});
+  list.append(QJsonObject{{QStringLiteral("userName"), QStringLiteral("member7")}});
+  const QString json = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+
+  inDB([&](Connection& db) {
+    const QList<ContactPtr> read = Contact::listContactswithJSON(json, db);
+    const QList<ContactPtr> whole =
+        Contact::listContactswithJSON(json, Contact::listIsFriendContactsIncludeBlockDb(db));
+    ASSERT_EQ(read.size(), list.size());
+    ASSERT_EQ(whole.size(), list.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+      SCOPED_TRACE(read[i]->accountName.toStdString());
+      EXPECT_EQ(read[i]->accountName, whole[i]->accountName);
+      EXPECT_EQ(read[i]->searchKey(), whole[i]->searchKey());
+      EXPECT_EQ(read[i]->isFriend, whole[i]->isFriend);
+    }
+    EXPECT_EQ(read[14]->searchKey(), QStringLiteral("Friend 14"));  // blocked, still a friend
+    EXPECT_EQ(read[3]->searchKey(), QStringLiteral("MEMBER3"));     // a stranger's row is not taken
+    EXPECT_EQ(read[1200]->searchKey(), QStringLiteral(""));         // "Cased" is no "cased"
+    EXPECT_EQ(read[7].get(), read[1201].get());                     // one friend, one record
+    EXPECT_EQ(Contact::listFriendsNamed({QStringLiteral("outsider"), QStringLiteral("outsider")}, db).size(), 1);
+    EXPECT_TRUE(Contact::listFriendsNamed({}, db).isEmpty());
+  });
 }

@@ -94,7 +94,7 @@ class GroupViewTest : public roomtest::ChatRoomTest {
   // Loads the view (as the opener does before showing it) and waits for its first read.
   void loadView() {
     view->loadViewIfNeeded();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending() && membersNamed(); }));
   }
   // Read calls that reach nobody: the group's read time, read check and room refresh.
   static void quietReadCalls() {
@@ -106,8 +106,11 @@ class GroupViewTest : public roomtest::ChatRoomTest {
   }
   void showView() {
     view->show();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting() && !view->pageReadPending(); }));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return view->configedForTesting() && !view->pageReadPending() && membersNamed(); }));
   }
+  // The member contacts, read off the GUI thread, are in the group.
+  bool membersNamed() const { return !view->roomInfo_ || view->roomInfo_->hasMemberContacts(); }
   // The global ids of the rows, in order.
   std::vector<qint64> rowIds() const {
     std::vector<qint64> ids;
