@@ -57,7 +57,7 @@ TEST_F(ContactChooseCellViewTest, ContactsShowInitialsOrTheirFixedPicture) {
   // A group whose name is not known yet shows no "(null)".
   auto unnamed = group(7, QString());
   cell.setGroupData(unnamed, false);
-  EXPECT_FALSE(cell.toolTip().contains(QStringLiteral("null"))) << cell.toolTip();
+  EXPECT_FALSE(cell.toolTip().contains(QStringLiteral("null"))) << cell.toolTip().toStdString();
 }
 
 TEST_F(ContactChooseCellViewTest, GroupBadgesFollowTypeDisbandAndFavourite) {

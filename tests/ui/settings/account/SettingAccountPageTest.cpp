@@ -94,9 +94,13 @@ TEST_F(SettingAccountPageTest, ShowsTheAccountsValues) {
   EXPECT_EQ(page->idSubLabel->text(), accountName) << "no custom ID: the account name";
   EXPECT_EQ(page->emailSubLabel->text(), loc("not set"));
   EXPECT_EQ(page->phoneSubLabel->text(), loc("not set")) << "a phone of \"0\" is no number";
-  // The camera badge on the avatar is its picture, not a character.
-  EXPECT_FALSE(page->clearCaremaButton->icon().isNull());
-  EXPECT_TRUE(page->clearCaremaButton->text().isEmpty());
+  // The camera badge on the avatar and the fields' pens are pictures, not characters.
+  for (const QAbstractButton* button : {static_cast<QAbstractButton*>(page->clearCaremaButton),
+                                        static_cast<QAbstractButton*>(page->nameInputView->editButton),
+                                        static_cast<QAbstractButton*>(page->bioInputTextView->editButton)}) {
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+  }
   EXPECT_EQ(page->showCopyIdMenu(page->phoneSubLabel), nullptr);
   EXPECT_EQ(page->showCopyIdMenu(page->emailSubLabel), nullptr);
   EXPECT_TRUE(page->autoLogoutSettingLabel->text().isEmpty()) << "600 is none of the choices";
