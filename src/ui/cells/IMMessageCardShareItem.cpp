@@ -15,6 +15,7 @@
 #include "ui/cells/KanbanItemBubble.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -147,12 +148,12 @@ QString IMMessageCardShareItem::getTimeString() const {
   if (!kanbanMessage) return QStringLiteral("");
   const auto& create = kanbanMessage->createTime;
   const auto& modify = kanbanMessage->modifyTime;
-  const QString created = platform::stringWithFormat(foundation::localized(QStringLiteral("%@ created")),
-                                                     StyleUtil::getCardTimeStringByDate(secondsOf(create)));
+  const QString created = foundation::shownFormat(foundation::localized(QStringLiteral("%@ created")),
+                                                  StyleUtil::getCardTimeStringByDate(secondsOf(create)));
   if (modify && create && *modify == *create) return created;
   if (modify && *modify != 0) {
-    const QString updated = platform::stringWithFormat(foundation::localized(QStringLiteral("%@ updated")),
-                                                       StyleUtil::getCardTimeStringByDate(secondsOf(modify)));
+    const QString updated = foundation::shownFormat(foundation::localized(QStringLiteral("%@ updated")),
+                                                    StyleUtil::getCardTimeStringByDate(secondsOf(modify)));
     return platform::stringWithFormat("%@; %@", updated, created);
   }
   return created;

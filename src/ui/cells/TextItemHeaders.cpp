@@ -4,6 +4,7 @@
 #include "platform/Format.h"
 #include "ui/cells/TextItemTexts.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/ShownFormat.h"
 
 namespace textitem {
 
@@ -17,7 +18,7 @@ std::optional<RichText> forwardedFromLine(const QString& forwardFrom, const QStr
   // The same gap after the icon as the " %@" of a name.
   run.text = forwardFrom == QStringLiteral("*")
                  ? QStringLiteral(" ") + foundation::localized(QString::fromUtf8(kForwarded))
-                 : platform::stringWithFormat(" %@", displayName);
+                 : foundation::shownFormat(" %@", displayName);
   line.runs.append(run);
   return line;
 }

@@ -19,6 +19,7 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerSpecialRows.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatspecial {
@@ -192,7 +193,7 @@ IMMessageUIModelPtr BaseMessageViewController::createPostCommentMessageUIModel(
   auto model = baseRowModel(*this, record, commentMsg);
   const QString author = getDisplayNameFromAccountName(creatorName);
   const QString heading =
-      platform::stringWithFormat(foundation::localized(QStringLiteral("Commented on %@’s post")), author);
+      foundation::shownFormat(foundation::localized(QStringLiteral("Commented on %@’s post")), author);
   auto item = std::make_shared<IMMessageTextItem>(*model);
   item->forwardDisplayString = commentHeading(heading, author, textColor);
   if (auto* textDelegate = dynamic_cast<IMMessageTextItemDelegate*>(this)) item->setDelegate(textDelegate);

@@ -16,6 +16,7 @@
 #include "ui/chatlist/ChatTableCellViewSupport.h"
 #include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/RowAvatarLoading.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatlistrow {
@@ -248,8 +249,7 @@ void ChatTableCellView::setDataUseChatRoom(const ChatRoomPtr& room, bool) {
   if (contact) {
     // The remark, else the display name, else the account name: what the search matches.
     const QString shownName = chatlist::rowShownName(room);
-    nameText_ =
-        contact->isDelete ? platform::stringWithFormat("%@ (%@)", shownName, text(kDeletedAccountKey)) : shownName;
+    nameText_ = contact->isDelete ? foundation::shownFormat("%@ (%@)", shownName, text(kDeletedAccountKey)) : shownName;
     toolTip_ = nameText_;
   }
 
@@ -320,7 +320,7 @@ void ChatTableCellView::setAnnouncePreview(const Announce& announce) {
   } else if (kind == foundation::kTypeAnnouncementFile) {
     setPlainPreview(text(announce.status == Announce::kStatusFileMissing ? kLoadingKey : kUnknownAnnounceFileKey));
   } else {
-    setPlainPreview(platform::stringWithFormat("[%@]\n%@", announce.subject, announce.content));
+    setPlainPreview(foundation::shownFormat("[%@]\n%@", announce.subject, announce.content));
   }
   timeText_ = StyleUtil::chatCellDateString(announce.time);
 }
@@ -335,7 +335,7 @@ void ChatTableCellView::setDataUseTag(const TagPtr& tag, bool) {
 
   setBadge(tag->haveExpiredMessages ? QStringLiteral("!") : badgeText_, !tag->haveExpiredMessages);
 
-  nameText_ = platform::stringWithFormat("%@ (%d)", tag->groupName(), tag->getMemberCount());
+  nameText_ = foundation::shownFormat("%@ (%d)", tag->groupName(), tag->getMemberCount());
   toolTip_ = nameText_;
 
   if (!tag->lastMessage) {

@@ -11,6 +11,7 @@
 #include "ui/chatlist/ChatTableCellViewSupport.h"
 #include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
 #include "ui/foundation/AvatarInitials.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 
 using namespace chatlistrow;
@@ -167,7 +168,7 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
       setPlainPreview(text(message.sendStatus == -1 ? kLoadingKey : kUnknownAnnounceFileKey));
       return;
     case foundation::kTypePostAdded:
-      setPlainPreview(platform::stringWithFormat("%@ %@", senderName, text(kAddedPostKey)));
+      setPlainPreview(foundation::shownFormat("%@ %@", senderName, text(kAddedPostKey)));
       return;
     case foundation::kTypePostShared:
       setPlainPreview(own ? text(kYouForwardedPostKey)
@@ -175,7 +176,7 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
       return;
     case foundation::kTypeKanbanDueDateAdded: {
       const QString actor = message.sender == login ? text(kSelfLabelKey) : senderName;
-      setPlainPreview(platform::stringWithFormat("%@: %@", actor, kanbanContent(kind, message, actor)));
+      setPlainPreview(foundation::shownFormat("%@: %@", actor, kanbanContent(kind, message, actor)));
       return;
     }
     case foundation::kTypePostCommented:

@@ -8,6 +8,7 @@
 #include "platform/Format.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
+#include "ui/foundation/ShownFormat.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
       lastMessageImageName_ = QString::fromLatin1(message.sendStatus == 4 ? kCallAnsweredImage : kCallDeclinedImage);
       return;
     case foundation::kTypePostAdded:
-      setPlainPreview(platform::stringWithFormat("%@ %@", own ? text(kSelfLabelKey) : peerName, text(kAddedPostKey)));
+      setPlainPreview(foundation::shownFormat("%@ %@", own ? text(kSelfLabelKey) : peerName, text(kAddedPostKey)));
       return;
     case foundation::kTypePostShared:
       setPlainPreview(own ? text(kYouForwardedPostKey) : platform::stringWithFormat(text(kForwardedPostKey), peerName));

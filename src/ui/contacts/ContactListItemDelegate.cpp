@@ -6,9 +6,9 @@
 #include <QToolTip>
 
 #include "ui/contacts/ContactListModel.h"
-#include "ui/contacts/ContactSectionHeader.h"
 #include "ui/foundation/ContactNSTableRowView.h"
 #include "ui/foundation/PlainToolTip.h"
+#include "ui/foundation/SectionHeader.h"
 
 ContactListItemDelegate::ContactListItemDelegate(ContactListModel* model, std::function<QString(int)> headerText,
                                                  std::function<bool(int)> collapsed, QObject* parent)
@@ -44,8 +44,8 @@ void ContactListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   rowView.setMouseInside(option.state.testFlag(QStyle::State_MouseOver));
   rowView.drawBackgroundInRect(painter, option.rect);
   if (layoutRow.header) {
-    contactlist::paintSectionHeader(painter, option.rect, headerText_ ? headerText_(row) : QString(),
-                                    collapsed_ && collapsed_(layoutRow.sectionKey));
+    sectionheader::paintSectionHeader(painter, option.rect, headerText_ ? headerText_(row) : QString(),
+                                      collapsed_ && collapsed_(layoutRow.sectionKey));
     return;
   }
   fill(row).paint(painter, option.rect);

@@ -1,6 +1,6 @@
 #pragma once
 // Paints the contact list's rows: each row gets a fresh ContactNSTableRowView (header, highlight,
-// hover), then a header row its section header (ContactSectionHeader) and an item row a
+// hover), then a header row its section header (ui/foundation/SectionHeader.h) and an item row a
 // ContactTableCellView refilled for the row. A row's name is its tool tip.
 #include <QPointer>
 #include <QSet>

@@ -65,7 +65,7 @@ void ChooseContactViewController::customUI() {
   cancelSearchButton_->setObjectName(QStringLiteral("cancelSearchButton"));
   cancelSearchButton_->setFlat(true);
   cancelSearchButton_->setCursor(Qt::PointingHandCursor);
-  cancelSearchButton_->setText(QStringLiteral("\u2715"));
+  cancelSearchButton_->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_sign_close")))));
   cancelSearchButton_->setFixedSize(24, 24);
   cancelSearchButton_->move(0, 4);
   cancelSearchButton_->hide();

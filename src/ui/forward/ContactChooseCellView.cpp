@@ -11,6 +11,8 @@
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
 #include "platform/Format.h"
+#include "ui/foundation/SectionHeader.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -99,7 +101,7 @@ void ContactChooseCellView::setContactData(const std::shared_ptr<Contact>& conta
   loadAvatar(contact->photoKey);
   name_ = searchKey;
   showOfficialIconImageView(contact->shouldShowOfficialIcon(), contact->isBrisvaneOfficial());
-  toolTip_ = platform::stringWithFormat("%@ (%@)", searchKey, contact->accountName);
+  toolTip_ = foundation::shownFormat("%@ (%@)", searchKey, contact->accountName);
   checked_ = selected;
 }
 
@@ -117,7 +119,7 @@ void ContactChooseCellView::setGroupData(const std::shared_ptr<GroupInfo>& group
   }
   loadAvatar(group->photoKey);
   name_ = group->groupName;
-  toolTip_ = platform::stringWithFormat("%@ (%d)", group->groupName, group->getMemberCount());
+  toolTip_ = foundation::shownFormat("%@ (%d)", group->groupName, group->getMemberCount());
   showOfficialIconImageView(group->official_group.value_or(0) == 1, false);
   checked_ = selected;
 }
@@ -221,30 +223,5 @@ void ContactChooseCellView::paint(QPainter* painter, const QRect& rect) const {
 }
 
 void GroupTableHeadView::paint(QPainter* painter, const QRect& rect) const {
-  if (rect.height() < 1) return;
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  QFont font = painter->font();
-  font.setPixelSize(12);
-  font.setBold(true);
-  painter->setFont(font);
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("8A000000")));
-  const QRect text = rect.adjusted(16, 0, -40, 0);
-  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(font).elidedText(headerLabel, Qt::ElideRight, text.width()));
-  // A chevron: down while open, right while collapsed.
-  const QPointF c(rect.right() - 22, rect.center().y() + 0.5);
-  QPainterPath chevron;
-  if (isCollapsed) {
-    chevron.moveTo(c + QPointF(-2, -4));
-    chevron.lineTo(c + QPointF(2, 0));
-    chevron.lineTo(c + QPointF(-2, 4));
-  } else {
-    chevron.moveTo(c + QPointF(-4, -2));
-    chevron.lineTo(c + QPointF(0, 2));
-    chevron.lineTo(c + QPointF(4, -2));
-  }
-  painter->setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("8A000000")), 1.5, Qt::SolidLine, Qt::RoundCap));
-  painter->drawPath(chevron);
-  painter->restore();
+  sectionheader::paintSectionHeader(painter, rect, headerLabel, isCollapsed);
 }

@@ -122,7 +122,8 @@ class ContactChooseCellView {
 };
 
 // The chooser's section header: the section's title and whether it is collapsed, drawn above
-// its rows (30 high in the full chooser; a header drawn 0.01 high shows nothing).
+// its rows as every collapsible list's header (30 high in the full chooser; a header drawn 0.01
+// high shows nothing).
 class GroupTableHeadView {
  public:
   static constexpr int kHeight = 30;

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "core/rooms/Contact.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -32,6 +33,10 @@ GroupMentionListView::GroupMentionListView(QWidget* parent) : QAbstractScrollAre
   QPalette palette = viewport()->palette();
   palette.setColor(QPalette::Window, palette::windowBackground());
   viewport()->setPalette(palette);
+}
+
+QString GroupMentionListView::avatarLetter(const Contact& contact) {
+  return contact.isAll ? QStringLiteral("@") : foundation::personInitials(groupmentions::mentionName(contact));
 }
 
 void GroupMentionListView::setContacts(const QList<std::shared_ptr<Contact>>& contacts) {
@@ -107,8 +112,7 @@ void GroupMentionListView::paintEvent(QPaintEvent* /*event*/) {
         disc, contact.isAll ? palette::mentionAll() : StyleUtil::getAvatarBGColorByAccountName(contact.accountName));
     painter.setPen(Qt::white);
     painter.setFont(letterFont);
-    const QString letter = contact.isAll ? QStringLiteral("@") : name.left(1).toUpper();
-    painter.drawText(photo, Qt::AlignCenter, letter);
+    painter.drawText(photo, Qt::AlignCenter, avatarLetter(contact));
 
     painter.setPen(palette::mainText());
     painter.setFont(nameFont);

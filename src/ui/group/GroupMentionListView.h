@@ -5,6 +5,7 @@
 // highlight moves with the arrow keys the view hands it. GUI thread only.
 #include <QAbstractScrollArea>
 #include <QList>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,8 @@ class GroupMentionListView : public QAbstractScrollArea {
   // The row under a point of the viewport, or -1.
   int rowAtPoint(const QPoint& point) const;
   QRect rectOfRow(int row) const;
+  // The disc's letters of a row: "@" for everybody, else the name's first character as written.
+  static QString avatarLetter(const Contact& contact);
   // A row was picked with the mouse.
   std::function<void(int row)> onSelectRow;
 

@@ -1,9 +1,9 @@
 #include "ui/group/GroupTypingIndicator.h"
+#include "ui/foundation/ShownFormat.h"
 
 #include <QStringList>
 
 #include "core/foundation/BundleEx.h"
-#include "platform/Format.h"
 
 GroupTypingIndicator::Shown GroupTypingIndicator::refresh(
     const std::function<bool(const QString& accountName)>& readPastNewestRow,
@@ -27,8 +27,8 @@ GroupTypingIndicator::Shown GroupTypingIndicator::refresh(
   Shown result;
   result.visible = any;
   if (any)
-    result.text = platform::stringWithFormat(foundation::localized(QStringLiteral("%@ is typing")),
-                                             names.join(QStringLiteral(", ")));
+    result.text = foundation::shownFormat(foundation::localized(QStringLiteral("%@ is typing")),
+                                          names.join(QStringLiteral(", ")));
   istTypingDotCount_ = istTypingDotCount_ < kDotCountLimit ? istTypingDotCount_ + 1 : 0;
   static const char* const kDots[] = {".", "..", "..."};
   result.dots = QString::fromLatin1(kDots[istTypingDotCount_ % 3]);

@@ -7,19 +7,33 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
 #include "core/foundation/BundleEx.h"
-#include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/ChatFileLaunch.h"
+#include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
+
+// The go-back bar sits right on the input bar, left of the posts list, and follows the input's size.
+void showGoBackBar(IMViewController& vc, std::function<void()> back) {
+  chatgoback::showGoBackReplyView(
+      vc,
+      [](const BaseMessageViewController& base) {
+        auto& view = const_cast<IMViewController&>(static_cast<const IMViewController&>(base));
+        const auto& postListWidth = IMViewController::later().postListWidth;
+        const int postWidth = postListWidth ? static_cast<int>(postListWidth(view)) : 0;
+        return QRect(0, view.inputBarFrame().top() - chatgoback::kBarHeight, std::max(0, view.width() - postWidth),
+                     chatgoback::kBarHeight);
+      },
+      std::move(back), vc.toolbarContentView);
+}
 
 // The system services a test does not replace.
 void fillDefaultTransfers(imcellclicks::Transfers& t) {
@@ -40,13 +54,10 @@ imcellclicks::Services& registry() {
   static imcellclicks::Services services = [] {
     imcellclicks::Services made;
     fillDefaultTransfers(made.transfers);
+    made.showGoBackReplyView = showGoBackBar;
     return made;
   }();
   return services;
-}
-
-void unavailable(const char* what) {
-  DLogInfo("cell click: %s is not available", what);
 }
 
 }  // namespace
@@ -59,11 +70,17 @@ IMViewCellClicks::~IMViewCellClicks() {
 
 void IMViewCellClicks::setServices(imcellclicks::Services services) {
   fillDefaultTransfers(services.transfers);
+  if (!services.showGoBackReplyView) services.showGoBackReplyView = showGoBackBar;
   registry() = std::move(services);
 }
 
 const imcellclicks::Services& IMViewCellClicks::services() {
   return registry();
+}
+
+void imcellclicks::hideGoBackBar(IMViewController& vc) {
+  chatgoback::hideGoBackReplyView(vc);
+  if (const IMViewController::Step& told = IMViewController::later().hideGoBackReplyView) told(vc);
 }
 
 // ---- Shared steps ----
@@ -116,12 +133,11 @@ void IMViewCellClicks::jumpToQuotedMessage(const ChatPtr& from, qint64 globalId,
       if (!quoted && !photo) return;
       const imcellclicks::Services& s = services();
       const auto showBack = [&] {
-        if (!s.showGoBackReplyView) return unavailable("the go-back bar");
         QPointer<IMViewController> view(&vc_);
         s.showGoBackReplyView(vc_, [view, from] {
           if (!view) return;
           view->scrollToChat(from, false);
-          if (IMViewController::later().hideGoBackReplyView) IMViewController::later().hideGoBackReplyView(*view);
+          imcellclicks::hideGoBackBar(*view);
         });
       };
       // With the quote bar open the bar is not shown for a message; a photo shows it anyway.

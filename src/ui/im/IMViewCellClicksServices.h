@@ -2,10 +2,10 @@
 // What clicks on the one-to-one chat view's message cells take from work built later: the values
 // of the bubble items that work builds (voice, video, photo, sticker, contact card, post and
 // kanban items), the bot actions of big pictures, stickers, posts, the read panel, the
-// go-back-to-reply bar and the toasts; and the system services a click hands over (opening a file
-// or a page, downloads, cancelling transfers, free disk space), which tests replace. Registered
-// once at start on the GUI thread with IMViewCellClicks::setServices. Until a later-work service
-// is set its click is logged and nothing happens; the system services work unset.
+// go-back-to-reply bar (the view's own unless replaced) and the toasts; and the system services a click hands over
+// (opening a file or a page, downloads, cancelling transfers, free disk space), which tests replace. Registered once at
+// start on the GUI thread with IMViewCellClicks::setServices. Until a later-work service is set its click is logged and
+// nothing happens; the system services work unset.
 #include <QJsonObject>
 #include <QRect>
 #include <QString>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatCellClicks.h"
 #include "ui/chat/ChatRowClicks.h"
 
@@ -57,7 +58,7 @@ struct Services {
   // The read and reaction panel of a message, and whether a message offers it.
   std::function<bool(IMViewController& vc, const IMMessageUIModel& row)> canInfoMessage;
   std::function<void(IMViewController& vc, const std::shared_ptr<MessageProtocol>& record)> showMessageInfo;
-  // The go-back-to-reply bar; its button runs `back`.
+  // The go-back-to-reply bar; its button runs `back` (unset: the view's own bar above the input).
   std::function<void(IMViewController& vc, std::function<void()> back)> showGoBackReplyView;
   Transfers transfers;
 };
@@ -80,6 +81,9 @@ struct Actions {
   std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> canAddToKanban;
   std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> canPostMessage;
 };
+// Closes the view's go-back bar and tells the later work's hideGoBackReplyView hook, when set.
+void hideGoBackBar(IMViewController& vc);
+
 // The given fields replace the view's operations; empty ones keep them. An empty struct goes back.
 void setActionsForTesting(Actions actions);
 const Actions& actions();

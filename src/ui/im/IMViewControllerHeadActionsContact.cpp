@@ -17,11 +17,11 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
-#include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/RichText.h"
 #include "ui/chat/ChatConfirmText.h"
 #include "ui/chat/IMDateTipView.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
@@ -100,9 +100,9 @@ void IMViewController::storePeer(const std::shared_ptr<Contact>& copy, std::func
 void IMViewController::onMenuRemoveButton(QAction* /*item*/) {
   const std::shared_ptr<Contact> peer = peerContact();
   if (!peer) return;
-  const RichText message = twoLineConfirm(
-      platform::stringWithFormat("%@ %@", foundation::localized(imhead::kUnfriendKey), peer->searchKey()),
-      foundation::localized(imhead::kUnfriendInfoKey));
+  const RichText message =
+      twoLineConfirm(foundation::shownFormat("%@ %@", foundation::localized(imhead::kUnfriendKey), peer->searchKey()),
+                     foundation::localized(imhead::kUnfriendInfoKey));
   QPointer<IMViewController> weakSelf(this);
   showConfirmUseAttributedString(message, [weakSelf](PopupAlertViewController*, qint32 index) {
     if (!weakSelf || index != 0) return;

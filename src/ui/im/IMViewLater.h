@@ -58,7 +58,7 @@ struct Later {
   std::function<void(IMViewController&, bool on)> setBurnMode;
   // Text rows: a cached link preview is attached or one is fetched.
   std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
-  // The go-down button closes the go-back-to-reply bar.
+  // Told when the view closes its go-back-to-reply bar (the go-down button, the quote bar, the way back).
   Step hideGoBackReplyView;
   // Received messages end the peer's typing indication (its counter goes to 0).
   Step resetTypingShowSecCount;

@@ -9,6 +9,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewCellClicksServices.h"
 #include "ui/im/IMViewController.h"
 
 namespace {
@@ -81,7 +82,7 @@ void IMViewQuoteEdit::quoteMessageByObject(const std::shared_ptr<AlbumMedia>& ph
 void IMViewQuoteEdit::showSelectMessageView(const std::shared_ptr<MessageProtocol>& record,
                                             const IMSelectMessageView::MessageObject& messageModel) {
   if (!record) return;
-  if (IMViewController::later().hideGoBackReplyView) IMViewController::later().hideGoBackReplyView(view_);
+  imcellclicks::hideGoBackBar(view_);
   configSelectMessageView();
   updateSelectMessageViewPosistion();
   view_.selectChat = record;

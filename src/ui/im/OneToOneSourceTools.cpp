@@ -7,6 +7,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
+#include "ui/im/IMViewCellClicksServices.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
 #include "ui/im/OneToOneSource.h"
@@ -16,7 +17,7 @@ bool OneToOneSource::followsScrolling() const {
 }
 
 void OneToOneSource::wentDown() {
-  if (const IMViewController::Step& hide = IMViewController::later().hideGoBackReplyView) hide(view_);
+  imcellclicks::hideGoBackBar(view_);
 }
 
 void OneToOneSource::composeSendPicture(const QImage& image) {

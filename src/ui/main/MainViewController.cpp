@@ -26,6 +26,7 @@
 #include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/foundation/AlertTipView.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DragCursorButton.h"
@@ -428,10 +429,7 @@ void MainViewController::becomeMainWindow() {
 // ---- Profile panel ----
 
 QString MainViewController::initialOf(const QString& displayName) {
-  if (displayName.isEmpty()) return QStringLiteral("");
-  if (displayName.size() > 1 && displayName.at(0).isHighSurrogate() && displayName.at(1).isLowSurrogate())
-    return displayName.left(2);
-  return displayName.left(1);
+  return foundation::avatarInitials(displayName, 1, QString());
 }
 
 void MainViewController::updateProfileView() {

@@ -2,6 +2,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/notifications/NotificationContent.h"
 #include "ui/notifications/NotificationListCell.h"
@@ -139,13 +140,13 @@ void NotificationListCell::setupKanban(const NotificationInfo& info) {
       const auto kanbanTitle = notificationlist::services().kanbanTitle;
       if (kanbanTitle) title = kanbanTitle(kanban.kanbanId);
     }
-    setNamePlusText(info.senderDisplayName, platform::stringWithFormat(text("has shared \"%@\" kanban with you"),
-                                                                       title.isNull() ? QStringLiteral("") : title));
+    setNamePlusText(info.senderDisplayName, foundation::shownFormat(text("has shared \"%@\" kanban with you"),
+                                                                    title.isNull() ? QStringLiteral("") : title));
     bottomRightHidden_ = true;
   } else {
     setNamePlusText(info.senderDisplayName,
-                    platform::stringWithFormat(text("Set you as executor of \"%@\""),
-                                               kanban.cardTitle.isNull() ? QStringLiteral("") : kanban.cardTitle));
+                    foundation::shownFormat(text("Set you as executor of \"%@\""),
+                                            kanban.cardTitle.isNull() ? QStringLiteral("") : kanban.cardTitle));
     setPlaceGroupName(info);
   }
   contactAvatar(info.contact, false, info.senderDisplayName);
@@ -172,7 +173,7 @@ void NotificationListCell::setupReminder(const NotificationInfo& info) {
     if (name.isEmpty()) {
       setPlain(QString());
     } else {
-      setPlain(platform::stringWithFormat(text("%@ reminded you a message"), name));
+      setPlain(foundation::shownFormat(text("%@ reminded you a message"), name));
     }
   }
   // The place: the person of a one-to-one message, the group of a group message.
@@ -217,7 +218,7 @@ void NotificationListCell::setupPostDisplay(const NotificationInfo& info) {
       break;
     case nt::kCommentMention:
       setSentence(text("%@ mentioned you in a comment: %@."), name);
-      topText_ = platform::stringWithFormat(text("%@ mentioned you in a comment: %@."), name, comment);
+      topText_ = foundation::shownFormat(text("%@ mentioned you in a comment: %@."), name, comment);
       break;
     case nt::kPostComment:
       if (comment.isEmpty()) {

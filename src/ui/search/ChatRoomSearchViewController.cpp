@@ -94,7 +94,10 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
   searchTextField_->installEventFilter(this);
   connect(searchTextField_, &QLineEdit::textEdited, this, [this](const QString& t) { onTextChanged(t); });
   connect(searchTextField_, &FocusEventTextField::focusEventTextFieldStartBecome, this, [this] { onFieldFocus(); });
-  clearTextButton_ = new QPushButton(QStringLiteral("\u2715"), searchTextContentView_);
+  clearTextButton_ = new QPushButton(searchTextContentView_);
+  clearTextButton_->setIcon(
+      QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_sign_clear_light")))));
+  clearTextButton_->setIconSize(QSize(16, 16));
   clearTextButton_->setFlat(true);
   clearTextButton_->setFixedSize(20, 20);
   clearTextButton_->hide();
@@ -126,7 +129,9 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
   connect(downButton_, &QAbstractButton::clicked, this, [this] { onDownButton(); });
   closeSearchButton_ = new BoardCursorButton(top);
   closeSearchButton_->setFixedSize(24, 24);
-  closeSearchButton_->setText(QStringLiteral("\u2715"));
+  const QImage close = StyleUtil::getImageByName(QStringLiteral("icon_navigation_close"));
+  closeSearchButton_->setHoverImage(close);
+  closeSearchButton_->setUnHoverImage(close);
   connect(closeSearchButton_, &QAbstractButton::clicked, this, [this] { onCloseButton(); });
   bar->addWidget(closeSearchButton_);
   column->addWidget(top);

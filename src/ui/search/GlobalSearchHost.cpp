@@ -1,4 +1,5 @@
 #include "ui/search/GlobalSearchHost.h"
+#include "ui/foundation/StyleUtil.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -44,7 +45,8 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
     widgetcolors::fillWindow(top, palette::windowBackground());
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(8, 6, 8, 6);
-    auto* back = new QPushButton(QStringLiteral("\u2039"), top);
+    auto* back = new QPushButton(top);
+    back->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_navigation_arrowleft")))));
     back->setFlat(true);
     back->setFixedSize(28, 28);
     connect(back, &QPushButton::clicked, this, [this] { onBack(); });

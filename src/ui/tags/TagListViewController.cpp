@@ -1,4 +1,5 @@
 #include "ui/tags/TagListViewController.h"
+#include "ui/foundation/ShownFormat.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -343,8 +344,8 @@ void TagListViewController::showRows() {
     const TagPtr tag = tags::headerTag(row);
     if (!tag) continue;
     auto* header = new grouprows::GroupTableHeadView;
-    header->headerLabel->setText(platform::stringWithFormat(QStringLiteral("%@(%d)"), tag->tag_name,
-                                                            static_cast<qint64>(tag->member_count.value_or(0))));
+    header->headerLabel->setText(foundation::shownFormat(QStringLiteral("%@(%d)"), tag->tag_name,
+                                                         static_cast<qint64>(tag->member_count.value_or(0))));
     header->setIsCollapsed(data_.isCollapsed(tag));
     header->roomInfo = QVariant::fromValue(tag);
     header->delegate = this;

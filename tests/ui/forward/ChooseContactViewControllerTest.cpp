@@ -252,6 +252,9 @@ TEST_F(ChooseContactViewControllerTest, SearchFieldKeysAndReloadsDuringSearch) {
   QLineEdit* field = chooser->searchField();
   field->setText("Whis");
   EXPECT_FALSE(chooser->cancelSearchButton()->isHidden());
+  // A picture, not a character standing in for one.
+  EXPECT_TRUE(chooser->cancelSearchButton()->text().isEmpty());
+  EXPECT_FALSE(chooser->cancelSearchButton()->icon().isNull());
   EXPECT_EQ(names(chooser->searchResults().anonymousGroups), (QStringList{"g13"}));
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_TRUE(chooser->searching());

@@ -10,6 +10,8 @@
 #include "core/rooms/Tag.h"
 #include "ui/forward/ContactChooseCellView.h"
 #include "ui/forward/ContactChooseTableRowView.h"
+#include "ui/foundation/SectionHeader.h"
+#include "ui/foundation/StyleUtil.h"
 
 using choosertest::group;
 using choosertest::person;
@@ -52,6 +54,10 @@ TEST_F(ContactChooseCellViewTest, ContactsShowInitialsOrTheirFixedPicture) {
   EXPECT_EQ(cell.key, QStringLiteral("42"));
   EXPECT_EQ(cell.toolTip(), QStringLiteral("Alice (alice)"));
   EXPECT_FALSE(cell.checked());
+  // A group whose name is not known yet shows no "(null)".
+  auto unnamed = group(7, QString());
+  cell.setGroupData(unnamed, false);
+  EXPECT_FALSE(cell.toolTip().contains(QStringLiteral("null"))) << cell.toolTip().toStdString();
 }
 
 TEST_F(ContactChooseCellViewTest, GroupBadgesFollowTypeDisbandAndFavourite) {
@@ -201,3 +207,49 @@ TEST_F(ContactChooseCellViewTest, RendersEveryKindOfRow) {
 }
 
 }  // namespace
+
+// A section header shows the collapsible lists' chevron picture of its state (down while closed,
+// up while open) where every collapsible list shows it; rendered in English and Thai titles.
+TEST_F(ContactChooseCellViewTest, SectionHeadersShowTheCollapsibleListChevrons) {
+  const int width = 380;
+  const QRect rect(0, 0, width, GroupTableHeadView::kHeight);
+  for (const bool collapsed : {true, false}) {
+    SCOPED_TRACE(collapsed ? "collapsed" : "open");
+    QImage shown(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::white);
+    {
+      QPainter painter(&shown);
+      GroupTableHeadView head;
+      head.headerLabel = QStringLiteral("Recent chats (4)");
+      head.isCollapsed = collapsed;
+      head.paint(&painter, rect);
+    }
+    const QRect place = sectionheader::headerChevronRect(rect);
+    QImage expected(place.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    {
+      QPainter painter(&expected);
+      painter.drawImage(QRect(QPoint(0, 0), place.size()),
+                        StyleUtil::getImageByName(sectionheader::headerChevronImageName(collapsed)));
+    }
+    EXPECT_EQ(shown.copy(place), expected);
+  }
+  for (const char* title : {"Recent chats (4)", "แชทล่าสุด (4)"}) {
+    QImage image(width, GroupTableHeadView::kHeight * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (const bool collapsed : {false, true}) {
+      GroupTableHeadView head;
+      head.headerLabel = QString::fromUtf8(title);
+      head.isCollapsed = collapsed;
+      head.paint(&painter, QRect(0, collapsed ? GroupTableHeadView::kHeight : 0, width, GroupTableHeadView::kHeight));
+    }
+    painter.end();
+    QLabel label;
+    label.setPixmap(QPixmap::fromImage(image));
+    label.resize(image.size());
+    EXPECT_FALSE(testsupport::saveSnapshot(&label, QStringLiteral("chooser-section-headers-%1")
+                                                       .arg(QString::fromUtf8(title).startsWith(u'R') ? "en" : "th"))
+                     .isNull());
+  }
+}

@@ -575,3 +575,50 @@ TEST(IMTextViewRenderTest, PlaceHolderLongEmojiRightToLeftAndMixedTexts) {
     EXPECT_FALSE(testsupport::saveSnapshot(&v.view, QStringLiteral("IMTextView-%1").arg(c.name)).isNull()) << c.name;
   }
 }
+
+namespace {
+
+// The share of the ink that is coloured (a colour emoji), not grey (a text font's glyph).
+double colouredInkShare(const QImage& image, const QColor& background) {
+  int ink = 0;
+  int coloured = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c == background) continue;
+      ++ink;
+      if (c.hsvSaturation() > 80 && c.value() > 60) ++coloured;
+    }
+  }
+  return ink ? double(coloured) / ink : 0;
+}
+
+}  // namespace
+
+// Symbols with an emoji form (the smiling face U+263A, the heart U+2764) show in colour beside the
+// colour emoji, as typed, without a variation selector; English and Thai around them.
+TEST(IMTextViewRenderTest, EmojiSymbolsShowInColour) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"smile", "\u263A"},
+      {"heart", "\u2764"},
+      {"heart-selector", "\u2764\uFE0F"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    View v;
+    v.view.setPlainText(QString::fromUtf8(c.text));
+    v.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.view));
+    const QImage image = v.render().copy(0, 0, 60, 40);
+    EXPECT_GT(colouredInkShare(image, v.base()), 0.3);
+  }
+  View v;
+  v.view.setPlainText(
+      QString::fromUtf8("Thanks \u263A \u2764 \U0001F600 \u0E02\u0E2D\u0E1A\u0E04\u0E38\u0E13 \u263A\u2764"));
+  v.view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.view));
+  EXPECT_FALSE(testsupport::saveSnapshot(&v.view, QStringLiteral("IMTextView-emoji-symbols")).isNull());
+}

@@ -155,3 +155,19 @@ TEST_F(GroupInputMentions, TheListOpensOverTheInputAndAQuoteBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names as their members write them, lower case, Thai and with an emoji, in the open list.
+TEST_F(GroupInputMentions, RendersNamesAsWritten) {
+  addGroupWithMembers({{QStringLiteral("emile"), QString::fromUtf8("émile")},
+                       {QStringLiteral("kai"), QString::fromUtf8("\u0E01\u0E35\u0E48 \u0E2A\u0E21\u0E0A\u0E32\u0E22")},
+                       {QStringLiteral("dev"), QString::fromUtf8("\U0001F469\u200D\U0001F4BB dev team")}});
+  GroupIMViewController& input = shownInput();
+  type(QStringLiteral("@"));
+  ASSERT_TRUE(listShown());
+  EXPECT_EQ(input.mentioningContactSearchResults.size(), 4);
+  testsupport::saveSnapshot(&input, QStringLiteral("group_input_mentions_names"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
+#include "ui/group/GroupMentionListView.h"
 #include "ui/group/GroupMentions.h"
 #include "ui/group/GroupTypingIndicator.h"
 
@@ -15,6 +16,28 @@ std::shared_ptr<Contact> member(const QString& account, const QString& display, 
   c->displayName = display;
   c->editDisplayName = edited;
   return c;
+}
+
+// The member list's discs show the name's first character as the name writes it: never
+// upper-cased, and a whole emoji or Thai cluster.
+TEST(GroupMentions, TheListsDiscsShowTheNamesFirstCharacterAsWritten) {
+  const struct {
+    const char* display;
+    const char* letter;
+  } cases[] = {
+      {"émile", "é"},
+      {"bob", "b"},
+      {"\u0E01\u0E35\u0E48 friend", "\u0E01\u0E35\u0E48"},
+      {"\U0001F469\u200D\U0001F4BB dev", "\U0001F469\u200D\U0001F4BB"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GroupMentionListView::avatarLetter(*member("m", QString::fromUtf8(c.display))),
+              QString::fromUtf8(c.letter))
+        << c.display;
+  }
+  Contact all;
+  all.isAll = true;
+  EXPECT_EQ(GroupMentionListView::avatarLetter(all), QStringLiteral("@"));
 }
 
 TEST(GroupMentions, AnAtSignOpensTheListOnlyAtALineStartOrAfterABlank) {

@@ -127,6 +127,25 @@ TEST_F(MembersWindow, AMemberWithoutAdministratorsMayMakeItselfOneAndSearchFinds
   EXPECT_EQ(rowNames().size(), 2);
 }
 
+// The header's letters are the name's first two characters as written: a flag or a Thai cluster
+// is never cut in half.
+TEST_F(MembersWindow, TheHeadersLettersAreWholeCharacters) {
+  const struct {
+    qint64 id;
+    const char* name;
+    const char* letters;
+  } cases[] = {
+      {510, "\U0001F1EF\U0001F1F5\U0001F1F0\U0001F1F7 Trip", "\U0001F1EF\U0001F1F5\U0001F1F0\U0001F1F7"},
+      {511, "\u0E01\u0E35\u0E48\u0E04\u0E19", "\u0E01\u0E35\u0E48\u0E04"},
+      {512, "hikers", "hi"},
+  };
+  for (const auto& c : cases) {
+    addGroup(c.id, QString::fromUtf8(c.name), {entry("bob", 11, 9, "Bob")});
+    open(c.id);
+    EXPECT_EQ(view->headerInitials(), QString::fromUtf8(c.letters)) << c.name;
+  }
+}
+
 TEST_F(MembersWindow, AGroupNotJoinedListsNoOwnRowAndHidesTheAddButton) {
   addGroup(502, "G", {entry("bob", 11, 9, "Bob"), entry("carl", 0, 10, "Carl")}, 0);
   open(502);

@@ -286,6 +286,11 @@ TEST_F(ChatRoomSearchPanelTest, Rendering) {
   openRoom(4);
   search(QStringLiteral("number"));
   panel.show();
+  // The clear and close buttons are pictures, not characters standing in for them.
+  for (const QAbstractButton* button : panel.findChildren<QAbstractButton*>()) {
+    EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+  }
+  EXPECT_FALSE(panel.clearTextButton()->icon().isNull());
   QTest::keyClick(panel.searchTextField(), Qt::Key_Down);
   testsupport::saveSnapshot(&panel, QStringLiteral("chatroom-search-results"));
   panel.onSenderSearchButton();

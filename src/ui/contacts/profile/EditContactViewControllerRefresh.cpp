@@ -18,6 +18,7 @@
 #include "ui/contacts/profile/EditContactLater.h"
 #include "ui/contacts/profile/EditContactTexts.h"
 #include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/NameAvatarView.h"
@@ -207,7 +208,7 @@ void EditContactViewController::applyAvatar() {
   nameAvatarContentView->show();
   nameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColorByAccountName(contact.accountName));
   const QString key = contact.searchKey();
-  nameAvatarContentView->nameLabel->setText(key.isEmpty() ? QStringLiteral("U") : key.left(1));
+  nameAvatarContentView->nameLabel->setText(foundation::personInitials(key));
 }
 
 void EditContactViewController::updateFriendView() {

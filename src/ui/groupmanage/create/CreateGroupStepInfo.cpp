@@ -16,6 +16,7 @@
 #include "core/foundation/Log.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NetworkClock.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/ClickRow.h"
@@ -196,7 +197,7 @@ void CreateGroupViewController::buildStepGroupInfoView() {
 
 void CreateGroupViewController::groupNameChanged(const QString& text) {
   groupNameCounter_->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kGroupNameLimit));
-  nameAvatarView_->nameLabel->setText(text.left(2));
+  nameAvatarView_->nameLabel->setText(foundation::avatarInitials(text, 2, QString()));
 }
 
 void CreateGroupViewController::updatePrivacyTexts() {

@@ -21,6 +21,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/StyleUtil.h"
@@ -162,7 +163,8 @@ void EditGroupViewController::cutsomUI() {
     searchDataSourceAndUpdateTableView();
   });
   search->addWidget(searchTextField_, 1);
-  cancelSearchBtn_ = new QPushButton(QStringLiteral("\u2715"), searchContentView_);
+  cancelSearchBtn_ = new QPushButton(searchContentView_);
+  cancelSearchBtn_->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_sign_close")))));
   cancelSearchBtn_->setFlat(true);
   cancelSearchBtn_->setCursor(Qt::PointingHandCursor);
   cancelSearchBtn_->hide();
@@ -251,7 +253,7 @@ void EditGroupViewController::reloadHeader() {
   const QSize size(kAvatarSide, kAvatarSide);
   const qint64 groupId = selectGroup_->groupId.value_or(0);
   const QString name = selectGroup_->groupName;
-  headerInitials_ = name.isEmpty() ? QStringLiteral("G") : name.left(2);
+  headerInitials_ = foundation::groupInitials(name);
   headerShowsPhoto_ = false;
   headerPhoto_ = QImage();
   QFont font = QWidget::font();

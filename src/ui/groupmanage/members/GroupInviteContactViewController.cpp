@@ -66,7 +66,8 @@ GroupInviteContactViewController::GroupInviteContactViewController(QWidget* pare
   searchTextField_->setStyleSheet(QStringLiteral("background: transparent; font-size: 14px;"));
   connect(searchTextField_, &QLineEdit::textChanged, this, [this] { search(); });
   searchRow->addWidget(searchTextField_, 1);
-  cancelSearchBtn_ = new QPushButton(QStringLiteral("\u2715"), searchContent);
+  cancelSearchBtn_ = new QPushButton(searchContent);
+  cancelSearchBtn_->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_sign_close")))));
   cancelSearchBtn_->setFlat(true);
   cancelSearchBtn_->hide();
   connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });

@@ -16,7 +16,7 @@
 
 namespace {
 
-QWidget* row(QWidget* parent, QLabel*& label, QPushButton*& button, const QString& text, const QString& action) {
+QWidget* row(QWidget* parent, QLabel*& label, QPushButton*& button, const QString& text) {
   auto* content = new QWidget(parent);
   auto* layout = new QHBoxLayout(content);
   layout->setContentsMargins(24, 12, 24, 12);
@@ -27,7 +27,8 @@ QWidget* row(QWidget* parent, QLabel*& label, QPushButton*& button, const QStrin
   widgetcolors::setTextColor(label, palette::mainText());
   layout->addWidget(label, 1);
   button = new CursorButton(content);
-  button->setText(action);
+  button->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_sign_arrowright")))));
+  button->setIconSize(QSize(18, 18));
   button->setStyleSheet(
       QStringLiteral("QPushButton { border: none; color: #" DNMR_HEX_STATUS_TEXT "; background: transparent; }"));
   layout->addWidget(button);
@@ -42,10 +43,9 @@ AnonymousGroupWallpaperViewController::AnonymousGroupWallpaperViewController(QWi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 8, 0, 8);
   layout->setSpacing(0);
-  layout->addWidget(row(this, topLabel, topButton, foundation::localized(QStringLiteral("msg_use_default_bg")),
-                        QStringLiteral("\u203A")));
-  layout->addWidget(row(this, bottomLabel, bottomButton,
-                        foundation::localized(QStringLiteral("Reset background setting")), QStringLiteral("\u203A")));
+  layout->addWidget(row(this, topLabel, topButton, foundation::localized(QStringLiteral("msg_use_default_bg"))));
+  layout->addWidget(
+      row(this, bottomLabel, bottomButton, foundation::localized(QStringLiteral("Reset background setting"))));
   layout->addStretch(1);
   connect(topButton, &QPushButton::clicked, this, &AnonymousGroupWallpaperViewController::onTopButton);
   connect(bottomButton, &QPushButton::clicked, this, &AnonymousGroupWallpaperViewController::onBottomButton);

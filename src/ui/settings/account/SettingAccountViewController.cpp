@@ -25,6 +25,7 @@
 #include "core/signin/IdleLogout.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
@@ -130,10 +131,10 @@ void SettingAccountViewController::customUI() {
   widgetcolors::setBackground(content, palette::white());
   scroll->setWidget(content);
   auto* layout = new QVBoxLayout(content);
-  // Tight enough that the page shows whole in the settings window's 640 points in most
-  // languages; a taller translation scrolls.
-  layout->setContentsMargins(32, 16, 32, 16);
-  layout->setSpacing(8);
+  // Tight enough that the page shows whole in the settings window's default size in every
+  // language, the tall Burmese and Thai lines too; a smaller window scrolls.
+  layout->setContentsMargins(32, 12, 32, 12);
+  layout->setSpacing(6);
 
   // Avatar with its camera badge.
   const avatarstack::Parts avatar = avatarstack::make(content, kAvatarSide);
@@ -166,6 +167,7 @@ void SettingAccountViewController::customUI() {
   nameCancelButton->hide();
   nameConfirmButton->hide();
   layout->addWidget(nameConfirmButtonContentView);
+  nameConfirmButtonContentView->hide();
 
   bioLabel = caption(content, loc("status message"));
   layout->addWidget(bioLabel);
@@ -177,6 +179,7 @@ void SettingAccountViewController::customUI() {
   layout->addWidget(bioInputTextView);
   bioConfirmButtonContentView = buttonRow(content, &bioCancelButton, &bioConfirmButton);
   layout->addWidget(bioConfirmButtonContentView);
+  bioConfirmButtonContentView->hide();
 
   for (SettingInputView* field : {nameInputView, static_cast<SettingInputView*>(bioInputTextView)}) {
     field->delegate.inputViewTextChange = [this](const QString& text, SettingInputView* inputView) {
@@ -194,7 +197,7 @@ void SettingAccountViewController::customUI() {
 
   auto* facts = new QGridLayout();
   facts->setHorizontalSpacing(16);
-  facts->setVerticalSpacing(10);
+  facts->setVerticalSpacing(6);
   idTopLabel = caption(
       content, loc("%@ %@").isEmpty() ? QString() : QStringLiteral("%1 %2").arg(loc("app_name"), loc("app_custom_id")));
   idSubLabel = value(content);
@@ -212,10 +215,9 @@ void SettingAccountViewController::customUI() {
     sub->setLabelCursor(Qt::PointingHandCursor);
   }
   facts->setColumnStretch(1, 1);
-  layout->addSpacing(4);
   layout->addLayout(facts);
 
-  layout->addSpacing(8);
+  layout->addSpacing(6);
   loginLabel = caption(content, loc("btn_login"));
   layout->addWidget(loginLabel);
   auto* autoRow = new QHBoxLayout();
@@ -227,9 +229,12 @@ void SettingAccountViewController::customUI() {
   autoRow->addWidget(loginAutoCheckLabel, 1);
   layout->addLayout(autoRow);
 
-  layout->addSpacing(8);
+  layout->addSpacing(6);
+  // The idle choice stands beside its title, the explanation below both.
+  auto* autoLogoutRow = new QHBoxLayout();
   autoLogoutTopLabel = caption(content, loc("Auto Logout"));
-  layout->addWidget(autoLogoutTopLabel);
+  autoLogoutRow->addWidget(autoLogoutTopLabel, 1);
+  layout->addLayout(autoLogoutRow);
   autoLogoutLabel = caption(
       content, loc("Brisvane will be automatically logged out after the computer has been idle for a period of time"));
   widgetcolors::setTextColor(autoLogoutLabel, palette::secondaryText());
@@ -250,9 +255,9 @@ void SettingAccountViewController::customUI() {
     arrow->setPixmap(QPixmap::fromImage(arrowImage).scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   idleBox->addWidget(autoLogoutSettingLabel, 1);
   idleBox->addWidget(arrow);
-  layout->addWidget(autoLogoutSettingContentView);
+  autoLogoutRow->addWidget(autoLogoutSettingContentView);
 
-  layout->addSpacing(12);
+  layout->addSpacing(8);
   logoutButton = new CursorButton(content);
   // An account whose display name has not come yet is named by its account name.
   const QString displayName = LoginManager::instance().loginDisplayName();
@@ -297,8 +302,7 @@ void SettingAccountViewController::reloadInfo() {
   const QString account = login.loginAccountName();
   const QString name = login.loginDisplayName();
   nameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColorByAccountName(account));
-  if (nameAvatarContentView->nameLabel)
-    nameAvatarContentView->nameLabel->setText(name.isEmpty() ? QStringLiteral("U") : name.left(1));
+  if (nameAvatarContentView->nameLabel) nameAvatarContentView->nameLabel->setText(foundation::personInitials(name));
   QPointer<SettingAccountViewController> self(this);
   filetransfer::AvatarLoader::instance().getLoginAvatarImage([self](const QImage& image) {
     platform::DispatchQueue::main()->async([self, image] {
@@ -332,10 +336,13 @@ void SettingAccountViewController::setNameButtonsOpen(bool open) {
   nameCancelButton->setVisible(open);
   nameConfirmButton->setVisible(open);
   nameConfirmButtonContentView->setFixedHeight(open ? kButtonRowOpen : 0);
+  // A closed row takes no room, not even the layout's spacing around it.
+  nameConfirmButtonContentView->setVisible(open);
 }
 
 void SettingAccountViewController::setBioButtonsOpen(bool open) {
   bioConfirmButtonContentView->setFixedHeight(open ? kButtonRowOpen : 0);
+  bioConfirmButtonContentView->setVisible(open);
 }
 
 void SettingAccountViewController::onNameConfirmButton() {

@@ -60,7 +60,8 @@ SettingInputView::SettingInputView(NoTextField, QWidget* parent) : QWidget(paren
   editButton = new CursorButton(view);
   editButton->setFixedSize(24, 24);
   editButton->setFlat(true);
-  editButton->setText(QStringLiteral("\u270E"));
+  editButton->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("pen")))));
+  editButton->setIconSize(QSize(20, 20));
   editButton->setStyleSheet(
       QStringLiteral("QPushButton { border: none; background: transparent; color: #" DNMR_HEX_MUTED_TEXT "; }"));
   connect(editButton, &QPushButton::clicked, this, [this] { onEditButton(); });

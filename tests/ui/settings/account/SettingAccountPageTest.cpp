@@ -94,9 +94,13 @@ TEST_F(SettingAccountPageTest, ShowsTheAccountsValues) {
   EXPECT_EQ(page->idSubLabel->text(), accountName) << "no custom ID: the account name";
   EXPECT_EQ(page->emailSubLabel->text(), loc("not set"));
   EXPECT_EQ(page->phoneSubLabel->text(), loc("not set")) << "a phone of \"0\" is no number";
-  // The camera badge on the avatar is its picture, not a character.
-  EXPECT_FALSE(page->clearCaremaButton->icon().isNull());
-  EXPECT_TRUE(page->clearCaremaButton->text().isEmpty());
+  // The camera badge on the avatar and the fields' pens are pictures, not characters.
+  for (const QAbstractButton* button : {static_cast<QAbstractButton*>(page->clearCaremaButton),
+                                        static_cast<QAbstractButton*>(page->nameInputView->editButton),
+                                        static_cast<QAbstractButton*>(page->bioInputTextView->editButton)}) {
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+  }
   EXPECT_EQ(page->showCopyIdMenu(page->phoneSubLabel), nullptr);
   EXPECT_EQ(page->showCopyIdMenu(page->emailSubLabel), nullptr);
   EXPECT_TRUE(page->autoLogoutSettingLabel->text().isEmpty()) << "600 is none of the choices";
@@ -242,6 +246,23 @@ TEST_F(SettingAccountPageTest, AutomaticLoginIdleLimitAndLogout) {
   EXPECT_EQ(logout.count, 1);
 }
 
+// The avatar's letter is the name's first character as written, a whole emoji or Thai cluster.
+TEST_F(SettingAccountPageTest, TheAvatarsLetterIsAWholeCharacter) {
+  const struct {
+    const char* name;
+    const char* letter;
+  } cases[] = {
+      {"\U0001F44D\U0001F3FD Kim", "\U0001F44D\U0001F3FD"},
+      {"\u0E01\u0E35\u0E48 friend", "\u0E01\u0E35\u0E48"},
+      {"ann", "a"},
+  };
+  for (const auto& c : cases) {
+    LoginManager::instance().setLoginDisplayName(QString::fromUtf8(c.name));
+    const auto page = shownPage();
+    EXPECT_EQ(page->nameAvatarContentView->nameLabel->text(), QString::fromUtf8(c.letter)) << c.name;
+  }
+}
+
 TEST_F(SettingAccountPageTest, RenderedInTwoLanguages) {
   for (const QString& code : {QStringLiteral("en"), QStringLiteral("my")}) {
     const settingsuitest::LanguageScope language(code);
@@ -250,9 +271,10 @@ TEST_F(SettingAccountPageTest, RenderedInTwoLanguages) {
   }
 }
 
-// In the settings window, in every language: every label shows its whole text and no sentence
-// keeps a hole; what does not fit the window's height is reached by the page's scroll bar, down to
-// the log-out button; the camera badge sits wholly inside the round avatar.
+// In the settings window at its default size, in every language: every label shows its whole text
+// and no sentence keeps a hole; the page shows whole without scrolling, down to the log-out button
+// (which the scroll bar would still reach on a smaller window); the camera badge sits wholly inside
+// the round avatar.
 TEST_F(SettingAccountPageTest, FitsTheSettingsWindowInEveryLanguage) {
   for (const QString& code : testsupport::allLanguages()) {
     SCOPED_TRACE(code.toStdString());
@@ -273,9 +295,7 @@ TEST_F(SettingAccountPageTest, FitsTheSettingsWindowInEveryLanguage) {
     const QRect shown(page->mapTo(window, QPoint(0, 0)), page->size());
     EXPECT_TRUE(window->rect().contains(shown)) << "the page stays inside the window";
     QScrollBar* bar = scroll->verticalScrollBar();
-    if (code == QLatin1String("en")) {
-      EXPECT_EQ(bar->maximum(), 0) << "the English page shows whole, unscrolled";
-    }
+    EXPECT_EQ(bar->maximum(), 0) << "the page shows whole, unscrolled, at the window's default size";
     const QRect logout(page->logoutButton->mapTo(content, QPoint(0, 0)), page->logoutButton->size());
     EXPECT_LE(logout.bottom(), content->height());
     if (logout.bottom() >= scroll->viewport()->height()) {

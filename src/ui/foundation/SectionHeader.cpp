@@ -1,4 +1,4 @@
-#include "ui/contacts/ContactSectionHeader.h"
+#include "ui/foundation/SectionHeader.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
-namespace contactlist {
+namespace sectionheader {
 
 QString headerChevronImageName(bool collapsed) {
   return collapsed ? QStringLiteral("icon_chevron_down_secondary_regular_16_light")
@@ -38,4 +38,4 @@ void paintSectionHeader(QPainter* painter, const QRect& row, const QString& titl
   painter->restore();
 }
 
-}  // namespace contactlist
+}  // namespace sectionheader

@@ -1,13 +1,13 @@
 #pragma once
-// The contact tab's section header row, painted: a hairline on top, the title with its count in
-// the status colour and the chevron of the section's state (down while closed, up while open),
-// as the collapsible headers of the group lists show them.
+// The section header row of a collapsible list (the contact tab, the forward chooser), painted: a
+// hairline on top, the title with its count in the status colour and the chevron of the section's
+// state (down while closed, up while open), as the collapsible headers of the group lists show them.
 #include <QRect>
 #include <QString>
 
 class QPainter;
 
-namespace contactlist {
+namespace sectionheader {
 
 inline constexpr int kHeaderTitleLeading = 16;
 inline constexpr int kHeaderTitlePixelSize = 14;
@@ -20,4 +20,4 @@ QString headerChevronImageName(bool collapsed);
 QRect headerChevronRect(const QRect& row);
 void paintSectionHeader(QPainter* painter, const QRect& row, const QString& title, bool collapsed);
 
-}  // namespace contactlist
+}  // namespace sectionheader
