@@ -201,7 +201,14 @@ qint64 steadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+// When the user last worked in a window, for every account's indexer.
+std::atomic<qint64> lastForegroundMs{0};
 }  // namespace
+
+void MessageSearchIndexer::noteForegroundActivity() {
+  lastForegroundMs.store(steadyMs(), std::memory_order_relaxed);
+}
 
 void MessageSearchIndexer::kick() {
   lastOutsideChangeMs_ = steadyMs();
@@ -210,7 +217,8 @@ void MessageSearchIndexer::kick() {
 }
 
 qint64 MessageSearchIndexer::quietWaitMs() const {
-  const qint64 quiet = steadyMs() - lastOutsideChangeMs_;
+  const qint64 last = std::max<qint64>(lastOutsideChangeMs_, lastForegroundMs.load(std::memory_order_relaxed));
+  const qint64 quiet = steadyMs() - last;
   return quiet >= kKickDelay.count() ? 0 : kKickDelay.count() - quiet;
 }
 
@@ -238,8 +246,9 @@ bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
 }
 
 void MessageSearchIndexer::runScheduled() {
-  // Other writes still coming: wait for the queue to be quiet.
+  // Other writes or the user's work still going on: wait for them to stop.
   if (const qint64 wait = quietWaitMs()) {
+    ++deferrals_;
     scheduleAfter(wait);
     return;
   }
@@ -248,9 +257,11 @@ void MessageSearchIndexer::runScheduled() {
   bool ran = false;
   bool failed = false;
   while (runOnce(ran, failed)) {
-    // Writes of others came in meanwhile: they go first, the rest follows once they stop.
-    if (quietWaitMs() > 0) {
-      if (!scheduled_.exchange(true)) scheduleAfter(quietWaitMs());
+    // Writes of others or the user's work came meanwhile: they go first, the rest follows once
+    // they stop.
+    if (const qint64 wait = quietWaitMs()) {
+      ++deferrals_;
+      if (!scheduled_.exchange(true)) scheduleAfter(wait);
       return;
     }
   }
