@@ -2,6 +2,8 @@
 // chat opening), and is built once the window has been quiet.
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+
 #include "ChatTestSupport.h"
 #include "SearchIndexTestSupport.h"
 #include "TestSupport.h"
@@ -23,7 +25,7 @@ TEST_F(MessageSearchForegroundTest, TheBacklogWaitsWhileTheUserWorksAndIsBuiltOn
   const QString insert = QStringLiteral(
       "INSERT INTO Message (chat_room_id, msg_type, show, status, time, owner, msg) VALUES (7, 0, 1, 2, ?, ?, ?)");
   for (int i = 0; i < kBacklog; ++i) {
-    const QString body = MiscUtil::dictionaryToString({{"msg", QStringLiteral("harbour %1").arg(i)}});
+    const QString body = MiscUtil::dictionaryToString(QJsonObject{{"msg", QStringLiteral("harbour %1").arg(i)}});
     ASSERT_TRUE(db->executeUpdate(insert, {1600000000 + i, accountName, body}));
   }
   ASSERT_TRUE(db->commit());
