@@ -3,7 +3,8 @@
 // main window with its whole chat list loaded) and after a scripted use of the main window for a
 // while (chats opened one after the other, their message lists scrolled, the chat list searched),
 // driven from outside with xdotool as a user's input would come. Prints VmRSS, its anonymous and
-// file-backed parts, and the largest mappings of each process.
+// file-backed parts, and the largest mappings of each process; the program's again after a
+// pause without input, in which it may give back what the use left free.
 //
 // The short form (default) uses the main window for 20 s on the start-up benchmark's short
 // account; "--full" (or DNMR_BENCH_FULL=1) for 10 minutes on its full account;
@@ -31,11 +32,15 @@ using startupbench::environmentFor;
 using startupbench::freshProfile;
 using startupbench::launch;
 
-// The main window's layout the script clicks into: the tab bar, then the chat list column.
+// The main window's layout the script clicks into: the tab bar, then the chat list column with
+// its search field above the rows.
 constexpr int kTabBar = 72;
 constexpr int kListColumn = 328;
-constexpr int kFirstRowY = 140;
+constexpr int kSearchFieldY = 124;
+constexpr int kFirstRowY = 196;
 constexpr int kRowHeight = 64;
+// The pause after the use: longer than the program waits for the user to be quiet and looks.
+constexpr int kPauseMs = 30000;
 
 struct Memory {
   double rss = -1, anonymous = -1, file = -1;  // MiB
@@ -136,7 +141,8 @@ int useMainWindow(QProcess& program, const QString& display, int seconds) {
   };
   const int listX = kTabBar + kListColumn / 2;
   const int messagesX = kTabBar + kListColumn + 300;
-  const QStringList words = {QStringLiteral("peer"), QStringLiteral("room 1"), QStringLiteral("hello")};
+  // A contact's name, a rare word and one every message holds.
+  const QStringList words = {QStringLiteral("peer 4"), QStringLiteral("room 17,"), QStringLiteral("message")};
   QElapsedTimer use;
   use.start();
   int rounds = 0;
@@ -156,7 +162,8 @@ int useMainWindow(QProcess& program, const QString& display, int seconds) {
                    .has_value();
     // The chat list's search field above its rows: a word typed, then cleared.
     if (rounds % 4 == 3) {
-      ok = ok && xdotool(display, at(listX, 40) << QStringLiteral("click") << QStringLiteral("1")).has_value();
+      ok = ok &&
+           xdotool(display, at(listX, kSearchFieldY) << QStringLiteral("click") << QStringLiteral("1")).has_value();
       ok = ok && xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
                                    words[(rounds / 4) % words.size()]})
                      .has_value();
@@ -204,7 +211,7 @@ int main(int argc, char** argv) {
     return env;
   };
 
-  Memory bare, start, after;
+  Memory bare, start, after, paused;
   int rounds = -1;
   double usedSeconds = 0;
   launch("bare Qt", QStringLiteral(DNMR_BARE_BINARY), onX(environmentFor(freshProfile(), QString())),
@@ -219,6 +226,9 @@ int main(int argc, char** argv) {
            // What the last round left queued settles before the reading.
            p.waitForFinished(1000);
            after = memoryOf(p.processId());
+           // The user pauses: the program may give back what the use left free.
+           p.waitForFinished(kPauseMs);
+           paused = memoryOf(p.processId());
          });
   if (rounds < 0) w.problem(QStringLiteral("the scripted use failed (xdotool, or the program ended)"));
   startupbench::verifyMainProfile();
@@ -230,8 +240,11 @@ int main(int argc, char** argv) {
     const QString used =
         QStringLiteral("program after %1 s of use (%2 rounds)").arg(usedSeconds, 0, 'f', 0).arg(rounds);
     print(qPrintable(used), after);
-    std::printf("  program/bare at start %.2f, after use %.2f; under 120 MB after use (aim): %s\n",
-                start.rss / bare.rss, after.rss / bare.rss, after.rss * 1024 * 1024 < 120e6 ? "met" : "NOT met");
+    print(qPrintable(QStringLiteral("... then %1 s without input").arg(kPauseMs / 1000)), paused);
+    std::printf(
+        "  program/bare at start %.2f, after use %.2f, after the pause %.2f; under 120 MB after use (aim): %s\n",
+        start.rss / bare.rss, after.rss / bare.rss, paused.rss / bare.rss,
+        std::max(after.rss, paused.rss) * 1024 * 1024 < 120e6 ? "met" : "NOT met");
   }
   std::fflush(stdout);
   if (!w.problems.isEmpty()) {

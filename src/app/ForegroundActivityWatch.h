@@ -1,11 +1,11 @@
 #pragma once
-// Tells the message search indexer when the user works in a window, so that its batches wait
-// while a list scrolls or a chat opens (and take no core or write lock from them).
+// Notes when the user works in a window, so that background work waits while a list scrolls or
+// a chat opens (the search indexer's batches take no core or write lock from them).
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
 
-#include "core/database/MessageSearchIndexer.h"
+#include "core/foundation/ForegroundActivity.h"
 
 namespace app {
 
@@ -19,11 +19,11 @@ class ForegroundActivityWatch : public QObject {
       case QEvent::KeyPress:
       case QEvent::TouchBegin:
       case QEvent::TouchUpdate:
-        MessageSearchIndexer::noteForegroundActivity();
+        foreground::noteActivity();
         break;
       case QEvent::MouseMove:
         // A drag (a scroll bar's thumb, a selection); a bare hover costs the window little.
-        if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) MessageSearchIndexer::noteForegroundActivity();
+        if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) foreground::noteActivity();
         break;
       default:
         break;

@@ -11,6 +11,7 @@
 #include "app/AppDelegate.h"
 #include "app/ForegroundActivityWatch.h"
 #include "app/GraphicsSetup.h"
+#include "app/IdleMemoryReturn.h"
 #include "app/SettingsWiring.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
@@ -35,6 +36,7 @@ int run(int argc, char** argv) {
   if (qEnvironmentVariable("DNMR_STARTUP_TRACE") == QLatin1String("1")) application.installEventFilter(&trace);
   app::ForegroundActivityWatch foregroundActivity;
   application.installEventFilter(&foregroundActivity);
+  app::IdleMemoryReturn memoryReturn;
   QApplication::setApplicationName(platform::Bundle::identifier());
   QApplication::setApplicationDisplayName(platform::Bundle::displayName());
   QApplication::setQuitOnLastWindowClosed(false);

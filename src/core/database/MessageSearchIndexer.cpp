@@ -8,6 +8,7 @@
 #include "core/database/ResultSet.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/ChatSearch.h"
+#include "core/foundation/ForegroundActivity.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 
@@ -201,14 +202,7 @@ qint64 steadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-// When the user last worked in a window, for every account's indexer.
-std::atomic<qint64> lastForegroundMs{0};
 }  // namespace
-
-void MessageSearchIndexer::noteForegroundActivity() {
-  lastForegroundMs.store(steadyMs(), std::memory_order_relaxed);
-}
 
 void MessageSearchIndexer::kick() {
   lastOutsideChangeMs_ = steadyMs();
@@ -217,7 +211,7 @@ void MessageSearchIndexer::kick() {
 }
 
 qint64 MessageSearchIndexer::quietWaitMs() const {
-  const qint64 last = std::max<qint64>(lastOutsideChangeMs_, lastForegroundMs.load(std::memory_order_relaxed));
+  const qint64 last = std::max<qint64>(lastOutsideChangeMs_, foreground::lastActivityMs());
   const qint64 quiet = steadyMs() - last;
   return quiet >= kKickDelay.count() ? 0 : kKickDelay.count() - quiet;
 }

@@ -28,9 +28,6 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
 
   // Schedules a run unless one is scheduled already; any thread.
   void kick();
-  // The user worked in a window (input from the window system): every indexer holds its batches
-  // until kKickDelay has passed since the last such note. Any thread; an atomic store.
-  static void noteForegroundActivity();
   // Runs that waited for the queue or the window to be quiet (tests).
   int deferralsForTesting() const { return deferrals_; }
   // Runs batches until nothing is left or the queue is gone, and waits; false when the queue is
@@ -53,7 +50,8 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   // When another block last changed rows (steady clock, milliseconds).
   std::atomic<qint64> lastOutsideChangeMs_{0};
   std::atomic<int> deferrals_{0};
-  // Milliseconds left until the queue and the window have been quiet for kKickDelay; 0 when they have.
+  // Milliseconds left until the queue and the window (foreground::noteActivity) have been quiet for
+  // kKickDelay; 0 when they have.
   qint64 quietWaitMs() const;
   void scheduleAfter(qint64 ms);
 };

@@ -7,6 +7,7 @@
 #include "ChatTestSupport.h"
 #include "SearchIndexTestSupport.h"
 #include "TestSupport.h"
+#include "core/foundation/ForegroundActivity.h"
 #include "core/foundation/MiscUtil.h"
 
 using searchindex::kMessageTable;
@@ -18,7 +19,7 @@ class MessageSearchForegroundTest : public chattest::ChatTest {};
 TEST_F(MessageSearchForegroundTest, TheBacklogWaitsWhileTheUserWorksAndIsBuiltOnceTheyStop) {
   constexpr int kBacklog = 2000;
   // From before the rows exist: no run may slip in between.
-  MessageSearchIndexer::noteForegroundActivity();
+  foreground::noteActivity();
   auto db = searchtest::bareConnection(accountName);
   ASSERT_TRUE(db);
   ASSERT_TRUE(db->beginTransaction());
@@ -37,7 +38,7 @@ TEST_F(MessageSearchForegroundTest, TheBacklogWaitsWhileTheUserWorksAndIsBuiltOn
   // Input keeps coming: every run the indexer schedules finds the window busy and waits again.
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
-        MessageSearchIndexer::noteForegroundActivity();
+        foreground::noteActivity();
         return indexer->deferralsForTesting() >= deferredBefore + 3;
       },
       20000));
