@@ -52,6 +52,7 @@
 #include "MediaScroll.h"
 #include "OpenChat.h"
 #include "PageChecks.h"
+#include "SearchBacklog.h"
 #include "SendFromInput.h"
 #include "app/MessageItemsWiring.h"
 #include "core/database/DataBaseManager.h"
@@ -590,6 +591,33 @@ int main(int argc, char** argv) {
     if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth, kHeight,
                              problem)) {
       std::fprintf(stderr, "%s\n", qPrintable(problem));
+      return 1;
+    }
+    // Again while an upgraded file's search index is built (every message in its backlog): the
+    // indexer's batches on the write queue beside the list's reads. Nothing notes the user's
+    // input here, so the indexer never holds back for it as it does in the program.
+    if (!bench::restartSearchBacklog(kAccount, problem)) {
+      std::fprintf(stderr, "%s\n", qPrintable(problem));
+      return 1;
+    }
+    const qint64 backlog = bench::searchBacklogLeft(kAccount);
+    const SideResult busy = runList(room, sizes.conversation, sizes.rowsToScroll);
+    std::printf("\nwith the search index's backlog being built (%lld rows left at the start):\n",
+                static_cast<long long>(backlog));
+    printSide("list", busy);
+    std::printf("backlog/none: frame median %.2f, p99 %.2f\n",
+                percentile(list.frames, 0.5) > 0 ? percentile(busy.frames, 0.5) / percentile(list.frames, 0.5) : 0.0,
+                listP99 > 0 ? percentile(busy.frames, 0.99) / listP99 : 0.0);
+    std::fflush(stdout);
+    if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth, kHeight,
+                             problem)) {
+      std::fprintf(stderr, "%s\n", qPrintable(problem));
+      return 1;
+    }
+    std::printf("rows still in the backlog after both: %lld\n",
+                static_cast<long long>(bench::searchBacklogLeft(kAccount)));
+    if (!manager.searchIndexerWithAccountName(kAccount)->drain()) {
+      std::fprintf(stderr, "the search index was not built again\n");
       return 1;
     }
     if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
