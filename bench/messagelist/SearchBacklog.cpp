@@ -9,6 +9,7 @@
 #include "core/database/MessageSearchIndexer.h"
 #include "core/database/MessageSearchSchema.h"
 #include "core/database/ResultSet.h"
+#include "core/foundation/ForegroundActivity.h"
 
 namespace bench {
 
@@ -67,6 +68,19 @@ bool restartSearchBacklog(const QString& account, QString& problem) {
     return false;
   }
   return true;
+}
+
+NotedInput::NotedInput()
+    : thread_([this] {
+        while (!stop_) {
+          foreground::noteActivity();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }) {}
+
+NotedInput::~NotedInput() {
+  stop_ = true;
+  thread_.join();
 }
 
 }  // namespace bench
