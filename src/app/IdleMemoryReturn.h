@@ -14,8 +14,8 @@ class IdleMemoryReturn : public QObject {
  public:
   // How long the user must have been quiet, how often it looks, and how long it goes at most
   // without a trim (work that came without input: received messages, the search index).
-  static constexpr qint64 kQuietMs = 10 * 1000;
-  static constexpr int kCheckMs = 15 * 1000;
+  static constexpr qint64 kQuietMs = 3 * 1000;
+  static constexpr int kCheckMs = 5 * 1000;
   static constexpr qint64 kLongestMs = 10 * 60 * 1000;
 
   // Whether to trim now, from the steady clock's milliseconds: now, the last input (0: none) and
