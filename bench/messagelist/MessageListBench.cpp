@@ -20,7 +20,9 @@
 // screen a frame, against the same reads and plain painting; then the media case
 // (bench/messagelist/MediaScroll.h, BareMediaList.h): a second room of photos, GIFs and stickers
 // opened in a real one-to-one chat view and scrolled to its oldest message by small steps at the
-// frame clock's rate, against the same pictures decoded once and painted bare.
+// frame clock's rate, against the same pictures decoded once and painted bare. Before the media
+// case, the list and the group case run again while an upgraded file's search index is built
+// (bench/messagelist/SearchBacklog.h), with the user's input noted and without.
 //
 // Short form by default (a few thousand messages); "--full" or DNMR_BENCH_FULL=1 for the full one.
 // "--keep DIR" (or DNMR_BENCH_KEEP=DIR) writes the account into DIR once and reuses it on later
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "../chatlist/AccountData.h"
 #include "../common/BenchSupport.h"
@@ -52,6 +55,7 @@
 #include "MediaScroll.h"
 #include "OpenChat.h"
 #include "PageChecks.h"
+#include "SearchBacklog.h"
 #include "SendFromInput.h"
 #include "app/MessageItemsWiring.h"
 #include "core/database/DataBaseManager.h"
@@ -591,6 +595,38 @@ int main(int argc, char** argv) {
                              problem)) {
       std::fprintf(stderr, "%s\n", qPrintable(problem));
       return 1;
+    }
+    // Again while an upgraded file's search index is built (every message in its backlog): the
+    // indexer's batches on the write queue beside the list's reads; once with the user's input
+    // noted as the program notes it (the indexer holds back), once with none (it runs unhindered).
+    for (const bool noted : {true, false}) {
+      if (!bench::restartSearchBacklog(kAccount, problem)) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+      }
+      const qint64 backlog = bench::searchBacklogLeft(kAccount);
+      std::optional<bench::NotedInput> input;
+      if (noted) input.emplace();
+      const SideResult busy = runList(room, sizes.conversation, sizes.rowsToScroll);
+      std::printf("\nwith the search index's backlog being built (%lld rows left at the start), %s:\n",
+                  static_cast<long long>(backlog), noted ? "the user's input noted" : "no input noted");
+      printSide("list", busy);
+      std::printf("backlog/none: frame median %.2f, p99 %.2f\n",
+                  percentile(list.frames, 0.5) > 0 ? percentile(busy.frames, 0.5) / percentile(list.frames, 0.5) : 0.0,
+                  listP99 > 0 ? percentile(busy.frames, 0.99) / listP99 : 0.0);
+      std::fflush(stdout);
+      if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth, kHeight,
+                               problem)) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+      }
+      input.reset();
+      std::printf("rows still in the backlog after both: %lld\n",
+                  static_cast<long long>(bench::searchBacklogLeft(kAccount)));
+      if (!manager.searchIndexerWithAccountName(kAccount)->drain()) {
+        std::fprintf(stderr, "the search index was not built again\n");
+        return 1;
+      }
     }
     if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
       std::fprintf(stderr, "media: %s\n", qPrintable(problem));

@@ -38,7 +38,9 @@ struct Sizes {
 };
 
 const QString kAccount = QStringLiteral("benchsearch");
+// The rare word every n-th message holds, and a common one every text message holds.
 const QString kWord = QStringLiteral("zebrafish");
+const QString kCommonWord = QStringLiteral("lorem");
 
 // The bare statement of each search: the same kinds, visibility, match and order as the records'
 // queries, every column read.
@@ -73,15 +75,15 @@ qint64 usedBytes(sqlite3* db) {
          bench::sqlScalar(db, "PRAGMA page_size");
 }
 
-// Rows of a bare query, every column touched; `match` (when not empty) bound first.
-qint64 bareRows(sqlite3* db, const char* sql, qint64 room, const QString& match = QString()) {
+// Rows of a bare query for `word`, every column touched; `match` (when not empty) bound first.
+qint64 bareRows(sqlite3* db, const char* sql, const QString& word, qint64 room, const QString& match = QString()) {
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) return -1;
   int index = 1;
   if (!match.isEmpty()) bench::sqlBindText(s, index++, match);
   if (room > 0) sqlite3_bind_int64(s, index++, room);
-  bench::sqlBindText(s, index++, QStringLiteral("%") + kWord.toUpper() + QStringLiteral("%"));
-  bench::sqlBindText(s, index, QStringLiteral("%") + kWord + QStringLiteral("%"));
+  bench::sqlBindText(s, index++, QStringLiteral("%") + word.toUpper() + QStringLiteral("%"));
+  bench::sqlBindText(s, index, QStringLiteral("%") + word + QStringLiteral("%"));
   qint64 rows = 0;
   while (sqlite3_step(s) == SQLITE_ROW) {
     for (int c = 0; c < sqlite3_column_count(s); ++c) (void)sqlite3_column_text(s, c);
@@ -91,8 +93,14 @@ qint64 bareRows(sqlite3* db, const char* sql, qint64 room, const QString& match 
   return rows;
 }
 
-bool writeData(const QString& path, const QByteArray& passPhrase, const Sizes& sizes, qint64& bigRoomId,
-               qint64& expectedGlobal, qint64& expectedBig, QString& error) {
+// Messages each search must find: in all rooms, in the big room.
+struct Expected {
+  qint64 global = 0;
+  qint64 big = 0;
+};
+
+bool writeData(const QString& path, const QByteArray& passPhrase, const Sizes& sizes, qint64& bigRoomId, Expected& rare,
+               Expected& common, QString& error) {
   sqlite3* db = bench::sqlOpenKeyed(path, passPhrase, error);
   if (!db) return false;
   bool ok = bench::sqlExec(db, "BEGIN", error);
@@ -128,8 +136,13 @@ bool writeData(const QString& path, const QByteArray& passPhrase, const Sizes& s
     const QString payload = kind == 8 ? QStringLiteral(R"({"file_name":"%1 notes %2.pdf"})").arg(word).arg(i)
                                       : QStringLiteral(R"({"msg":"lorem ipsum %1 dolor %2"})").arg(word).arg(i);
     if (match && kind != 3) {
-      ++expectedGlobal;
-      if (big) ++expectedBig;
+      ++rare.global;
+      if (big) ++rare.big;
+    }
+    // Voice messages are not searched; a file's name holds no "lorem".
+    if (kind == 0 || kind == 2) {
+      ++common.global;
+      if (big) ++common.big;
     }
     sqlite3_bind_int64(message, 1, roomId);
     sqlite3_bind_int(message, 2, kind);
@@ -160,6 +173,64 @@ double seconds(const std::function<void()>& work) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+struct Medians {
+  double programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
+};
+
+// The three sides of both searches for `word`, in turning order; `wrong` is set when a side finds
+// other than `expected`.
+Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, const QString& word,
+                     const Expected& expected, int repetitions, bool& wrong) {
+  const QString match = searchindex::matchExpressionFor(word).value_or(QString());
+  std::vector<double> programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
+  for (int rep = 0; rep < repetitions; ++rep) {
+    auto runProgramGlobal = [&] {
+      qint64 found = 0;
+      programGlobal.push_back(seconds([&] {
+        for (const auto& r : globalsearch::searchChatHistory(word))
+          found += r.room ? r.room->searchMessageList().size() : r.group->searchMessageList().size();
+      }));
+      wrong = wrong || found != expected.global;
+    };
+    auto runBareGlobal = [&] {
+      qint64 found = 0;
+      bareGlobal.push_back(
+          seconds([&] { found = bareRows(bare, kGlobalSql, word, 0) + bareRows(bare, kGroupSql, word, 0); }));
+      wrong = wrong || found != expected.global;
+    };
+    auto runIndexedGlobal = [&] {
+      qint64 found = 0;
+      indexedGlobal.push_back(seconds([&] {
+        found = bareRows(bare, kGlobalIndexedSql, word, 0, match) + bareRows(bare, kGroupIndexedSql, word, 0, match);
+      }));
+      wrong = wrong || found != expected.global;
+    };
+    auto runProgramChat = [&] {
+      ChatRoomSearchViewModel model;
+      model.chatRoom = room;
+      programChat.push_back(seconds([&] { model.doSearchMessageWithText(word); }));
+      wrong = wrong || model.dataSource.size() != expected.big;
+    };
+    auto runBareChat = [&] {
+      qint64 found = 0;
+      bareChat.push_back(seconds([&] { found = bareRows(bare, kRoomSql, word, bigRoom); }));
+      wrong = wrong || found != expected.big;
+    };
+    auto runIndexedChat = [&] {
+      qint64 found = 0;
+      indexedChat.push_back(seconds([&] { found = bareRows(bare, kRoomIndexedSql, word, bigRoom, match); }));
+      wrong = wrong || found != expected.big;
+    };
+    // The first side turns at every repetition.
+    const std::vector<std::function<void()>> global = {runProgramGlobal, runBareGlobal, runIndexedGlobal};
+    const std::vector<std::function<void()>> chat = {runProgramChat, runBareChat, runIndexedChat};
+    for (size_t i = 0; i < global.size(); ++i) global[(rep + i) % global.size()]();
+    for (size_t i = 0; i < chat.size(); ++i) chat[(rep + i) % chat.size()]();
+  }
+  return {median(programGlobal), median(bareGlobal), median(indexedGlobal),
+          median(programChat),   median(bareChat),   median(indexedChat)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,17 +253,19 @@ int main(int argc, char** argv) {
   const QString path = DataBaseManager::databasePathForAccount(kAccount);
   const QByteArray passPhrase = DataBaseManager::getSecureUUID().toUtf8();
   qint64 bigRoom = 0;
-  qint64 expectedGlobal = 0;
-  qint64 expectedBig = 0;
+  Expected rare;
+  Expected common;
   QString error;
   const double prepare = seconds([&] {
-    if (!writeData(path, passPhrase, sizes, bigRoom, expectedGlobal, expectedBig, error))
+    if (!writeData(path, passPhrase, sizes, bigRoom, rare, common, error))
       std::fprintf(stderr, "writing the data failed: %s\n", qPrintable(error));
   });
   if (!error.isEmpty()) return 1;
-  std::printf("Prepared in %.1f s: %d messages in %d rooms, %d in the big room, %lld and %lld matches\n", prepare,
-              sizes.messages, sizes.rooms + 1, sizes.bigRoom, static_cast<long long>(expectedGlobal),
-              static_cast<long long>(expectedBig));
+  std::printf(
+      "Prepared in %.1f s: %d messages in %d rooms, %d in the big room; the rare word in %lld and %lld, the common "
+      "one in %lld and %lld\n",
+      prepare, sizes.messages, sizes.rooms + 1, sizes.bigRoom, static_cast<long long>(rare.global),
+      static_cast<long long>(rare.big), static_cast<long long>(common.global), static_cast<long long>(common.big));
 
   sqlite3* bare = bench::sqlOpenKeyed(path, passPhrase, error);
   if (!bare || !manager.getDBQueueWithAccountName(kAccount)) return 1;
@@ -233,62 +306,20 @@ int main(int argc, char** argv) {
               static_cast<double>(usedAfter - usedBefore) / entries);
   std::printf("Batches of %d rows: %zu, median %.1f ms, longest %.1f ms\n", MessageSearchIndexer::kBatchRows,
               batches.size(), median(batches) * 1e3, *std::max_element(batches.begin(), batches.end()) * 1e3);
-  const QString match = searchindex::matchExpressionFor(kWord).value_or(QString());
 
   bool wrong = false;
-  std::vector<double> programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
-  for (int rep = 0; rep < sizes.repetitions; ++rep) {
-    auto runProgramGlobal = [&] {
-      qint64 found = 0;
-      programGlobal.push_back(seconds([&] {
-        for (const auto& r : globalsearch::searchChatHistory(kWord))
-          found += r.room ? r.room->searchMessageList().size() : r.group->searchMessageList().size();
-      }));
-      wrong = wrong || found != expectedGlobal;
-    };
-    auto runBareGlobal = [&] {
-      qint64 found = 0;
-      bareGlobal.push_back(seconds([&] { found = bareRows(bare, kGlobalSql, 0) + bareRows(bare, kGroupSql, 0); }));
-      wrong = wrong || found != expectedGlobal;
-    };
-    auto runIndexedGlobal = [&] {
-      qint64 found = 0;
-      indexedGlobal.push_back(seconds(
-          [&] { found = bareRows(bare, kGlobalIndexedSql, 0, match) + bareRows(bare, kGroupIndexedSql, 0, match); }));
-      wrong = wrong || found != expectedGlobal;
-    };
-    auto runProgramChat = [&] {
-      ChatRoomSearchViewModel model;
-      model.chatRoom = room;
-      programChat.push_back(seconds([&] { model.doSearchMessageWithText(kWord); }));
-      wrong = wrong || model.dataSource.size() != expectedBig;
-    };
-    auto runBareChat = [&] {
-      qint64 found = 0;
-      bareChat.push_back(seconds([&] { found = bareRows(bare, kRoomSql, bigRoom); }));
-      wrong = wrong || found != expectedBig;
-    };
-    auto runIndexedChat = [&] {
-      qint64 found = 0;
-      indexedChat.push_back(seconds([&] { found = bareRows(bare, kRoomIndexedSql, bigRoom, match); }));
-      wrong = wrong || found != expectedBig;
-    };
-    // The first side turns at every repetition.
-    const std::vector<std::function<void()>> global = {runProgramGlobal, runBareGlobal, runIndexedGlobal};
-    const std::vector<std::function<void()>> chat = {runProgramChat, runBareChat, runIndexedChat};
-    for (size_t i = 0; i < global.size(); ++i) global[(rep + i) % global.size()]();
-    for (size_t i = 0; i < chat.size(); ++i) chat[(rep + i) % chat.size()]();
-  }
+  const Medians rareTimes = timeSearches(bare, room, bigRoom, kWord, rare, sizes.repetitions, wrong);
+  const Medians commonTimes = timeSearches(bare, room, bigRoom, kCommonWord, common, sizes.repetitions, wrong);
   sqlite3_close(bare);
-  const double pg = median(programGlobal), bg = median(bareGlobal), ig = median(indexedGlobal);
-  const double pc = median(programChat), bc = median(bareChat), ic = median(indexedChat);
   std::printf("%-32s %11s %11s %11s %9s %9s\n", "step", "program ms", "LIKE ms", "MATCH ms", "/LIKE", "/MATCH");
   auto line = [](const char* step, double p, double b, double i) {
     std::printf("%-32s %11.1f %11.1f %11.1f %9.2f %9.2f\n", step, p * 1e3, b * 1e3, i * 1e3, b > 0 ? p / b : 0,
                 i > 0 ? p / i : 0);
   };
-  line("global search (all messages)", pg, bg, ig);
-  line("in-chat search (the big room)", pc, bc, ic);
+  line("global search, rare word", rareTimes.programGlobal, rareTimes.bareGlobal, rareTimes.indexedGlobal);
+  line("in-chat search, rare word", rareTimes.programChat, rareTimes.bareChat, rareTimes.indexedChat);
+  line("global search, common word", commonTimes.programGlobal, commonTimes.bareGlobal, commonTimes.indexedGlobal);
+  line("in-chat search, common word", commonTimes.programChat, commonTimes.bareChat, commonTimes.indexedChat);
   if (wrong) std::printf("The sides found different rows.\n");
   std::fflush(stdout);
   // The account closes before the program's static state goes.

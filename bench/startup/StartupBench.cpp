@@ -35,8 +35,8 @@
 #include <optional>
 #include <vector>
 
-#include "../chatlist/AccountData.h"
 #include "../common/BenchSupport.h"
+#include "StartupLaunch.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/ResultSet.h"
@@ -47,253 +47,16 @@
 
 namespace {
 
-constexpr int kLaunchTimeoutMs = 30000;
-const char kTrace[] = "DNMR_STARTUP_TRACE first window shown: ";
-const char kRowsTrace[] = "DNMR_STARTUP_TRACE chat list rows painted: ";
-const char kLoadedTrace[] = "DNMR_STARTUP_TRACE chat list loaded: ";
-const char kAccount[] = "benchstartup";
-const char kToken[] = "benchstartup-login-token";
+using startupbench::environmentFor;
+using startupbench::freshProfile;
+using startupbench::launch;
+using startupbench::Launch;
+using startupbench::median;
 
 struct Form {
   int launches = 0;
   bench::ListSizes sizes;
 };
-
-struct World {
-  QStringList problems;
-  void problem(const QString& text) { problems.append(text); }
-  QString root;
-  QString mainProfile;
-  QString mainDeployment;
-  int profiles = 0;
-  qint64 messages = 0;  // one-to-one messages the account holds
-};
-
-World& world() {
-  static World w;
-  return w;
-}
-
-// The environment of one launch on the profile folder (created when missing).
-QProcessEnvironment environmentFor(const QString& profile, const QString& deploymentFile) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* sub : {"home", "config", "data", "cache", "tmp"}) QDir().mkpath(profile + QLatin1Char('/') + sub);
-  env.insert(QStringLiteral("HOME"), profile + QStringLiteral("/home"));
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile + QStringLiteral("/config"));
-  env.insert(QStringLiteral("XDG_DATA_HOME"), profile + QStringLiteral("/data"));
-  env.insert(QStringLiteral("XDG_CACHE_HOME"), profile + QStringLiteral("/cache"));
-  // The single-instance socket, which an ended launch leaves behind, goes with the run's folder.
-  env.insert(QStringLiteral("TMPDIR"), profile + QStringLiteral("/tmp"));
-  // Never the session's Secret Service: a first launch purges the program's items.
-  env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), profile + QStringLiteral("/keychain.json"));
-  env.insert(QStringLiteral("DNMR_NTP_SERVERS"), QString());
-  env.insert(QStringLiteral("DNMR_STARTUP_TRACE"), QStringLiteral("1"));
-  if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  if (deploymentFile.isEmpty()) {
-    env.remove(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"));
-  } else {
-    env.insert(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"), deploymentFile);
-  }
-  return env;
-}
-
-QString freshProfile() {
-  World& w = world();
-  return w.root + QStringLiteral("/profile-%1").arg(++w.profiles);
-}
-
-struct Launch {
-  double seconds = -1;  // process start to the trace line
-  double inMain = -1;   // the part after main() began, as the process measured it
-  QString window;       // class of the first window
-  // With waitForRows: until the chat list's first rows were painted; until its whole list was
-  // loaded (the program's memory left free by the load given back), and the resident memory then.
-  double rowsSeconds = -1;
-  double rowsInMain = -1;
-  double loadedSeconds = -1;
-  double residentMiB = -1;
-};
-
-// The words after the trace line's prefix ("<what> after <n> ms in main"), once the whole line
-// is in the output.
-std::optional<QList<QByteArray>> traceWords(const QByteArray& output, const char* prefix, size_t prefixSize) {
-  const qsizetype start = output.indexOf(prefix);
-  if (start < 0) return std::nullopt;
-  const qsizetype end = output.indexOf('\n', start);
-  if (end < 0) return std::nullopt;  // the rest of the line is still coming
-  return output.mid(start + qsizetype(prefixSize - 1), end - start - qsizetype(prefixSize - 1)).split(' ');
-}
-
-// VmRSS of the process, in MiB (-1 when it cannot be read).
-double residentMiB(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (!line.startsWith("VmRSS:")) continue;
-    const QList<QByteArray> parts = line.simplified().split(' ');
-    return parts.value(1).toDouble() / 1024.0;  // kB
-  }
-  return -1;
-}
-
-// Starts the binary and waits for its trace line (and with waitForRows the chat list's); ends
-// the process either way.
-std::optional<Launch> launch(const char* what, const QString& binary, const QProcessEnvironment& env,
-                             const QString& expectedWindow, bool waitForRows = false) {
-  World& w = world();
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  QByteArray output;
-  std::optional<Launch> result;
-  QElapsedTimer timer;
-  timer.start();
-  process.start(binary, {});
-  std::optional<Launch> shown;
-  while (!result && timer.elapsed() < kLaunchTimeoutMs) {
-    if (!process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, kLaunchTimeoutMs - timer.elapsed())))) {
-      if (process.state() == QProcess::NotRunning) break;
-      continue;
-    }
-    const double at = timer.nsecsElapsed() / 1e9;
-    output += process.readAll();
-    if (!shown) {
-      // "<class> after <n> ms in main"
-      const auto words = traceWords(output, kTrace, sizeof(kTrace));
-      if (!words) continue;
-      shown = Launch{};
-      shown->seconds = at;
-      shown->window = QString::fromLatin1(words->value(0));
-      shown->inMain = words->value(2).toDouble() / 1000.0;
-      if (!waitForRows || shown->window != expectedWindow) {
-        result = shown;
-        break;
-      }
-    }
-    // "<rows> after <n> ms in main"
-    if (shown->rowsSeconds < 0) {
-      const auto words = traceWords(output, kRowsTrace, sizeof(kRowsTrace));
-      if (!words) continue;
-      shown->rowsSeconds = at;
-      shown->rowsInMain = words->value(2).toDouble() / 1000.0;
-    }
-    if (!traceWords(output, kLoadedTrace, sizeof(kLoadedTrace))) continue;
-    shown->residentMiB = residentMiB(process.processId());
-    shown->loadedSeconds = at;
-    result = shown;
-  }
-  process.terminate();
-  if (!process.waitForFinished(10000)) {
-    process.kill();
-    process.waitForFinished(10000);
-  }
-  output += process.readAll();
-  if (!result) {
-    w.problem(QStringLiteral("%1: no %2 within %3 s (%4); its last output:\n%5")
-                  .arg(QString::fromLatin1(what))
-                  .arg(!shown                   ? QStringLiteral("window")
-                       : shown->rowsSeconds < 0 ? QStringLiteral("chat list rows")
-                                                : QStringLiteral("whole chat list"))
-                  .arg(kLaunchTimeoutMs / 1000)
-                  .arg(process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
-                                                                   : QStringLiteral("exit %1").arg(process.exitCode()))
-                  .arg(QString::fromUtf8(output.right(1500))));
-  } else if (result->window != expectedWindow) {
-    w.problem(QStringLiteral("%1: the first window was %2, not %3")
-                  .arg(QString::fromLatin1(what), result->window, expectedWindow));
-    result.reset();
-  }
-  return result;
-}
-
-// --- The main window's profile: a signed-in account with automatic login and its messages ---
-
-bool prepareMainProfile(const Form& form) {
-  World& w = world();
-  const QString account = QString::fromLatin1(kAccount);
-  LoginManager& session = LoginManager::instance();
-  AccountPreferenceManager& prefs = AccountPreferenceManager::instance();
-  if (!session.setLoginAccountName(account) ||
-      !prefs.setAccountKeyChainPassword(QString::fromLatin1(kToken), AccountPreferenceManager::kToken, account) ||
-      !prefs.setUUID(QStringLiteral("5B1E0C1A-2D3F-4A5B-8C7D-0E1F2A3B4C5D"), account) ||
-      !prefs.setAccountPreference(qint64(4242), AccountPreferenceManager::kAccountID, account) ||
-      !session.setAutoLoginEnable(true)) {
-    w.problem(QStringLiteral("main profile: the account's settings were not stored"));
-    return false;
-  }
-  // The schema by the program's own open; the rooms, contacts and messages by bulk inserts.
-  if (!DataBaseManager::instance().getDBQueue()) {
-    w.problem(QStringLiteral("main profile: the account database did not open"));
-    return false;
-  }
-  DataBaseManager::instance().resetForTesting();
-  bench::AccountData data;
-  QString error;
-  if (!bench::writeAccountData(DataBaseManager::databasePathForAccount(account),
-                               DataBaseManager::getSecureUUID().toUtf8(), account, form.sizes, data, error)) {
-    w.problem(QStringLiteral("main profile: the account's data was not written: %1").arg(error));
-    return false;
-  }
-  w.messages = data.messages;
-  // As the program has it for every message it stored; its batches would otherwise run on the
-  // write queue during the launches.
-  double indexSeconds = 0;
-  if (!bench::buildSearchIndex(account, indexSeconds, error)) {
-    w.problem(QStringLiteral("main profile: %1").arg(error));
-    return false;
-  }
-  DataBaseManager::instance().resetForTesting();  // closed before the program opens it
-  if (!platform::UserDefaults::standard().synchronize()) {
-    w.problem(QStringLiteral("main profile: the settings were not written"));
-    return false;
-  }
-
-  // The shipped deployment with a service port nobody listens on.
-  QTcpServer probe;
-  if (!probe.listen(QHostAddress::LocalHost, 0)) {
-    w.problem(QStringLiteral("no free port for the closed service port"));
-    return false;
-  }
-  const quint16 closedPort = probe.serverPort();
-  probe.close();
-  quint64 generation = 0;
-  QJsonObject deployment = QJsonObject::fromVariantMap(platform::Deployment::allSettings(generation));
-  deployment.insert(QStringLiteral("servicePort"), QString::number(closedPort));
-  QFile file(w.root + QStringLiteral("/deployment-closed-port.json"));
-  if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(deployment).toJson()) < 0) {
-    w.problem(QStringLiteral("the deployment file was not written"));
-    return false;
-  }
-  w.mainDeployment = file.fileName();
-  return true;
-}
-
-// After the launches: the profile still holds the account's token, automatic login and messages.
-void verifyMainProfile() {
-  World& w = world();
-  AccountPreferenceManager::instance().clearCacheForTesting();
-  if (AccountPreferenceManager::instance().getTokenByAccountName(QString::fromLatin1(kAccount)) !=
-      QString::fromLatin1(kToken))
-    w.problem(QStringLiteral("main profile: the token is gone after the launches"));
-  qint64 count = -1;
-  if (const auto queue = DataBaseManager::instance().getDBQueue()) {
-    queue->inDatabase([&](database::Connection& db) {
-      auto rs = db.executeQuery(QStringLiteral("SELECT count(*) AS n FROM Message"), {});
-      if (rs.next()) count = rs.longLongIntForColumn(QStringLiteral("n"));
-    });
-  }
-  if (count != w.messages)
-    w.problem(QStringLiteral("main profile: %1 messages after the launches, not %2").arg(count).arg(w.messages));
-  DataBaseManager::instance().resetForTesting();
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct Series {
   std::vector<double> total;
@@ -316,7 +79,7 @@ struct Series {
 }  // namespace
 
 int main(int argc, char** argv) {
-  World& w = world();
+  startupbench::World& w = startupbench::world();
   const bool full = benchsupport::fullFormAsked(argc, argv);
   const Form form = full ? Form{15, bench::fullListSizes()} : Form{5, bench::shortListSizes()};
 
@@ -335,7 +98,7 @@ int main(int argc, char** argv) {
 
   QElapsedTimer preparing;
   preparing.start();
-  if (prepareMainProfile(form)) {
+  if (startupbench::prepareMainProfile(form.sizes)) {
     std::printf("Main window profile: %lld one-to-one messages in %d rooms, %d groups, prepared in %.1f s\n",
                 static_cast<long long>(w.messages), form.sizes.rooms, form.sizes.groups, preparing.elapsed() / 1000.0);
     std::fflush(stdout);
@@ -347,15 +110,26 @@ int main(int argc, char** argv) {
     // Untimed first launches: the binaries and the profile's files come into the page cache.
     launch("program, login window (first)", program, environmentFor(freshProfile(), QString()), login);
     launch("bare Qt (first)", bare, environmentFor(freshProfile(), QString()), plain);
-    launch("program, main window (first)", program, mainEnv, main, true);
+    const std::optional<Launch> firstMain = launch("program, main window (first)", program, mainEnv, main, true);
 
-    Series loginSide, mainSide, bareSide;
+    // Cold: the program's own caches on disk (its cache folder: fonts, pictures, link previews)
+    // empty, as after an upgrade or a cleaned cache; those in memory start empty in every launch.
+    auto coldEnv = [&] {
+      QProcessEnvironment env = mainEnv;
+      const QString cache = freshProfile() + QStringLiteral("/cache");
+      QDir().mkpath(cache);
+      env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+      return env;
+    };
+
+    Series loginSide, mainSide, coldSide, bareSide;
     for (int i = 0; i < form.launches && w.problems.isEmpty(); ++i) {
       loginSide.add(launch("program, login window", program, environmentFor(freshProfile(), QString()), login));
       bareSide.add(launch("bare Qt", bare, environmentFor(freshProfile(), QString()), plain));
       mainSide.add(launch("program, main window", program, mainEnv, main, true));
+      coldSide.add(launch("program, main window, cold caches", program, coldEnv(), main, true));
     }
-    verifyMainProfile();
+    startupbench::verifyMainProfile();
 
     if (w.problems.isEmpty()) {
       const double bareTime = median(bareSide.total);
@@ -374,6 +148,18 @@ int main(int argc, char** argv) {
       std::printf("  %-44s %10.3f %12.3f %14.2f\n", "  ... its chat list's first rows painted", rowsTime,
                   median(mainSide.rowsInMain), rowsTime / bareTime);
       std::printf("  %-44s %10.3f %12s %14s\n", "  ... its whole chat list loaded", median(mainSide.loaded), "", "");
+      const double coldTime = median(coldSide.total);
+      std::printf("  %-44s %10.3f %12.3f %14.2f\n", "program, main window, its cache folder empty", coldTime,
+                  median(coldSide.inMain), coldTime / bareTime);
+      const double coldRows = median(coldSide.rows);
+      std::printf("  %-44s %10.3f %12.3f %14.2f\n", "  ... its chat list's first rows painted", coldRows,
+                  median(coldSide.rowsInMain), coldRows / bareTime);
+      if (firstMain)
+        std::printf("  %-44s %10.3f %12.3f %14.2f\n", "program, main window, first launch of the run",
+                    firstMain->rowsSeconds, firstMain->rowsInMain, firstMain->rowsSeconds / bareTime);
+      std::printf(
+          "  (every launch starts its in-memory caches empty; the system's page cache holds the binaries and the "
+          "account file from the earlier launches, which only the superuser can drop)\n");
       std::printf("  main window with its chat list within 1 s (aim): %s (slowest launch %.3f s)\n",
                   rowsTime <= 1.0 ? "met" : "NOT met", *std::max_element(mainSide.rows.begin(), mainSide.rows.end()));
       const double resident = median(mainSide.resident);

@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "app/AppDelegate.h"
+#include "app/ForegroundActivityWatch.h"
+#include "app/GraphicsSetup.h"
+#include "app/IdleMemoryReturn.h"
 #include "app/SettingsWiring.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
@@ -27,9 +30,13 @@ namespace {
 
 int run(int argc, char** argv) {
   app::StartupTrace trace;
+  app::prepareGraphics(false);
   HCaptchaWindowController::prepareProcess();
   QApplication application(argc, argv);
   if (qEnvironmentVariable("DNMR_STARTUP_TRACE") == QLatin1String("1")) application.installEventFilter(&trace);
+  app::ForegroundActivityWatch foregroundActivity;
+  application.installEventFilter(&foregroundActivity);
+  app::IdleMemoryReturn memoryReturn;
   QApplication::setApplicationName(platform::Bundle::identifier());
   QApplication::setApplicationDisplayName(platform::Bundle::displayName());
   QApplication::setQuitOnLastWindowClosed(false);

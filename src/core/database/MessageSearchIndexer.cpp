@@ -8,6 +8,7 @@
 #include "core/database/ResultSet.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/ChatSearch.h"
+#include "core/foundation/ForegroundActivity.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 
@@ -210,7 +211,8 @@ void MessageSearchIndexer::kick() {
 }
 
 qint64 MessageSearchIndexer::quietWaitMs() const {
-  const qint64 quiet = steadyMs() - lastOutsideChangeMs_;
+  const qint64 last = std::max<qint64>(lastOutsideChangeMs_, foreground::lastActivityMs());
+  const qint64 quiet = steadyMs() - last;
   return quiet >= kKickDelay.count() ? 0 : kKickDelay.count() - quiet;
 }
 
@@ -238,8 +240,9 @@ bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
 }
 
 void MessageSearchIndexer::runScheduled() {
-  // Other writes still coming: wait for the queue to be quiet.
+  // Other writes or the user's work still going on: wait for them to stop.
   if (const qint64 wait = quietWaitMs()) {
+    ++deferrals_;
     scheduleAfter(wait);
     return;
   }
@@ -248,9 +251,11 @@ void MessageSearchIndexer::runScheduled() {
   bool ran = false;
   bool failed = false;
   while (runOnce(ran, failed)) {
-    // Writes of others came in meanwhile: they go first, the rest follows once they stop.
-    if (quietWaitMs() > 0) {
-      if (!scheduled_.exchange(true)) scheduleAfter(quietWaitMs());
+    // Writes of others or the user's work came meanwhile: they go first, the rest follows once
+    // they stop.
+    if (const qint64 wait = quietWaitMs()) {
+      ++deferrals_;
+      if (!scheduled_.exchange(true)) scheduleAfter(wait);
       return;
     }
   }

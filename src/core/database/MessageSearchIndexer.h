@@ -3,7 +3,8 @@
 // pending ids first, then the rows inserted since it last caught up, then the backlog (newest rows
 // first), in batches on the account's write queue, each batch one transaction, so other writes go
 // in between. Runs on a queue of its own, started a moment after it is kicked: when the account's database opens, after
-// a block of the write queue changed rows, and after a search.
+// a block of the write queue changed rows, and after a search. It gives way to other writes and to
+// the user working in a window (scrolling, opening a chat): both go first, it goes on once they stop.
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,8 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
 
   // Schedules a run unless one is scheduled already; any thread.
   void kick();
+  // Runs that waited for the queue or the window to be quiet (tests).
+  int deferralsForTesting() const { return deferrals_; }
   // Runs batches until nothing is left or the queue is gone, and waits; false when the queue is
   // gone or a batch failed. Not on the write queue, nor on the GUI thread (tests, benchmarks).
   bool drain();
@@ -46,7 +49,9 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   std::atomic<bool> scheduled_{false};
   // When another block last changed rows (steady clock, milliseconds).
   std::atomic<qint64> lastOutsideChangeMs_{0};
-  // Milliseconds left until the queue has been quiet for kKickDelay; 0 when it has.
+  std::atomic<int> deferrals_{0};
+  // Milliseconds left until the queue and the window (foreground::noteActivity) have been quiet for
+  // kKickDelay; 0 when they have.
   qint64 quietWaitMs() const;
   void scheduleAfter(qint64 ms);
 };

@@ -184,7 +184,12 @@ void SearchViewController::updateSearchText(const QString& text) {
 
 void SearchViewController::searchChatHistory(const QString& text) {
   QPointer<SearchViewController> self(this);
-  platform::DispatchQueue::global()->async([self, text] {
+  // Typing a word starts a search per letter: on the shared pool they all ran at once, each
+  // holding every message its text matched (hundreds of MiB for a common word).
+  if (!chatSearchQueue_) chatSearchQueue_ = platform::DispatchQueue::create(QStringLiteral("DNMR.Search.Messages"));
+  const quint64 generation = ++*chatSearchGeneration_;
+  chatSearchQueue_->async([self, text, generation, latest = chatSearchGeneration_] {
+    if (latest->load() != generation) return;
     auto found = std::make_shared<QList<Result>>(globalsearch::searchChatHistory(text));
     platform::DispatchQueue::main()->async([self, text, found] {
       // An answer for an older text never replaces that of the current one.

@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <variant>
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/search/GlobalSearchModel.h"
+#include "platform/DispatchQueue.h"
 #include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -118,6 +120,9 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   globalsearch::Sections sections_;
   QList<Row> rows_;
   QString searchText_;
+  // Message searches run one at a time; one whose text was replaced before it began is skipped.
+  std::shared_ptr<platform::DispatchQueue> chatSearchQueue_;
+  std::shared_ptr<std::atomic<quint64>> chatSearchGeneration_ = std::make_shared<std::atomic<quint64>>(0);
   int tableShowMode_ = 0;
   globalsearch::Result selectRoomInfo_;
   bool hasSelectRoom_ = false;

@@ -36,6 +36,15 @@ inline qint64 number(database::Connection& db, const char* sql, const searchinde
   return number(db, searchindex::statementFor(sql, table));
 }
 
+// Rows without an up-to-date entry: the pending ids and the searchable rows inserted since the
+// index last caught up.
+inline qint64 waiting(database::Connection& db, const searchindex::IndexedTable& table) {
+  return number(db,
+                "SELECT count(*) FROM (SELECT id FROM %3 UNION SELECT id FROM %1 WHERE id > (SELECT above FROM %4) AND "
+                "msg_type IN (%5))",
+                table);
+}
+
 // Holds the queue inside a block of its own until destroyed: nothing else runs on it meanwhile.
 class QueueHold {
  public:

@@ -1,0 +1,36 @@
+#pragma once
+// Gives the memory the allocator holds free back to the system once the user pauses. A search
+// over many messages, opening chats or scrolling far leaves most of what the workers allocated
+// free but kept by the allocator's arenas; trimming them takes some milliseconds, so it waits until
+// nobody is working in a window, and runs on a queue of its own, never on the GUI thread.
+#include <QObject>
+#include <QTimer>
+
+#include "platform/DispatchQueue.h"
+
+namespace app {
+
+class IdleMemoryReturn : public QObject {
+ public:
+  // How long the user must have been quiet, how often it looks, and how long it goes at most
+  // without a trim (work that came without input: received messages, the search index).
+  static constexpr qint64 kQuietMs = 3 * 1000;
+  static constexpr int kCheckMs = 5 * 1000;
+  static constexpr qint64 kLongestMs = 10 * 60 * 1000;
+
+  // Whether to trim now, from the steady clock's milliseconds: now, the last input (0: none) and
+  // the last trim (0: none yet; counted from start-up then).
+  static bool due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 startedMs);
+
+  explicit IdleMemoryReturn(QObject* parent = nullptr);
+
+ private:
+  void check();
+
+  QTimer timer_;
+  platform::DispatchQueue::Ptr queue_;
+  qint64 startedMs_ = 0;
+  qint64 lastTrimMs_ = 0;
+};
+
+}  // namespace app
