@@ -12,7 +12,6 @@
 #include "core/shell/FeatureControl.h"
 #include "ui/cells/HtmlText.h"
 #include "ui/cells/IMMessageTextItem.h"
-#include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
@@ -140,11 +139,7 @@ IMMessageUIModelPtr BroadcastIMViewRows::createTextInfoUIModel(const BroadcastCh
                              {record->sender == context_.accountName(), maskColor(), QColor(),
                               base.createForwardDisplayAttrString(from.isString() ? from.toString() : QString())},
                              context_.itemDelegate(), &base, context_.textItemDelegate());
-  const QJsonValue location = record->getLocationInfo();
-  if (location.isObject()) item->locationInfo = location.toObject();
-  row->item = item;
-  base.preview().checkMessageLinkPreview(row);
-  return row;
+  return chatrowbuild::withTextItem(base, row, item, record->getLocationInfo());
 }
 
 IMMessageUIModelPtr BroadcastIMViewRows::createFileUIModel(const BroadcastChatPtr& record, bool live) {

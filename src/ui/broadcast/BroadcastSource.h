@@ -36,7 +36,7 @@ class BroadcastSource : public ConversationSource {
   bool composeSendsOnRelease(const QString& text) const override { return !text.isEmpty(); }
   std::optional<bool> composeOwnCommand(ComposeCommand command, const QKeyEvent& event) override;
   // This input has no length limit and no calculator.
-  bool composeChecksEdits() const override { return false; }
+  ComposePlan composePlan() const override { return {.checksEdits = false}; }
   void composeSelectionChanged() override;
   std::optional<double> composeInputAreaHeight(double textHeight) const override;
   void composeRelayout() override;

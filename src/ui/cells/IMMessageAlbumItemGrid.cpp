@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/cells/IMMessageAlbumItem.h"
+#include "ui/cells/IMTableCellViewParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -17,9 +18,7 @@ void AlbumGridView::paint(QPainter& painter, const QRectF& rect) const {
   QPainterPath container;
   container.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
   painter.fillPath(container, palette::black(0.1));
-  QPainterPath grid;
-  grid.addRoundedRect(gridFrame, radius, radius);
-  painter.setClipPath(grid, Qt::IntersectClip);
+  cells::clipRounded(painter, gridFrame, radius);
   painter.translate(gridFrame.topLeft());
   for (const auto& tile : tiles) tile->paint(painter);
   if (maskView && !maskHidden) photoview::paintForwardBand(painter, *maskView);

@@ -10,6 +10,7 @@
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/cells/IMTableCellViewParts.h"
 #include "ui/cells/KanbanItemBubble.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
@@ -57,9 +58,7 @@ class NoteAlbumView : public MessageItemView {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath root;
-    root.addRoundedRect(QRectF(o, size_), kCornerRadius, kCornerRadius);
-    painter.setClipPath(root, Qt::IntersectClip);
+    cells::clipRounded(painter, QRectF(o, size_), kCornerRadius);
     item_.bubbleGradientView().paint(painter, o);
     const QImage& cover = item_.coverImage();
     if (!cover.isNull()) {

@@ -22,12 +22,6 @@ constexpr double kBandInset = 8;
 constexpr double kIconSide = 16;
 constexpr double kLabelHeight = 14;
 
-void clipRounded(QPainter& painter, const QRectF& frame, double radius) {
-  QPainterPath path;
-  path.addRoundedRect(frame, radius, radius);
-  painter.setClipPath(path, Qt::IntersectClip);
-}
-
 }  // namespace
 
 double layoutCaption(QTextLayout& layout, const QString& text, const QFont& font, double width) {
@@ -99,11 +93,11 @@ void IMMessagePhotoItemView::paint(QPainter& painter, const QRectF& rect) const 
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(rect.topLeft());
   const QRectF bubble(QPointF(0, 0), size);
-  clipRounded(painter, bubble, kCornerRadius);
+  cells::clipRounded(painter, bubble, kCornerRadius);
   painter.fillRect(bubble, palette::black(0.1));
 
   if (layout == Layout::Normal) {
-    clipRounded(painter, innerFrame, kCornerRadius);
+    cells::clipRounded(painter, innerFrame, kCornerRadius);
     if (gradient) gradient->paint(painter, innerFrame.topLeft());
     painter.fillRect(backdropFrame, palette::mediaBackdrop());
     paintPicture(painter, picture.frame, picture.image, picture.gif);
@@ -114,7 +108,7 @@ void IMMessagePhotoItemView::paint(QPainter& painter, const QRectF& rect) const 
     }
   } else {
     painter.save();
-    clipRounded(painter, picture.frame, picture.cornerRadius);
+    cells::clipRounded(painter, picture.frame, picture.cornerRadius);
     paintPicture(painter, picture.frame, picture.image, picture.gif);
     if (expiredOverlay) {
       painter.fillRect(picture.frame, palette::white());

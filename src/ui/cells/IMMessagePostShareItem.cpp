@@ -13,6 +13,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "ui/cells/IMMessageContactItemParts.h"
+#include "ui/cells/IMTableCellViewParts.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -63,9 +64,7 @@ class PostCardView : public MessageItemView {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card(QPointF(0, 0), item->cardSize);
-    QPainterPath round;
-    round.addRoundedRect(card, 16, 16);
-    painter.setClipPath(round, Qt::IntersectClip);
+    cells::clipRounded(painter, card, 16);
     BubbleBackground& bubble = item->bubbleGradientView();
     bubble.frame = card;
     bubble.paint(painter, QPointF(0, 0));
@@ -92,9 +91,7 @@ class PostCardView : public MessageItemView {
   static void paintPicture(QPainter& painter, const cells::CellImage& view) {
     if (view.hidden || view.image.isNull()) return;
     painter.save();
-    QPainterPath clip;
-    clip.addRoundedRect(view.frame, view.cornerRadius, view.cornerRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
+    cells::clipRounded(painter, view.frame, view.cornerRadius);
     const QSizeF size = view.image.deviceIndependentSize();
     const QPointF origin(view.frame.center().x() - size.width() / 2, view.frame.center().y() - size.height() / 2);
     painter.drawImage(QRectF(origin, size), view.image);

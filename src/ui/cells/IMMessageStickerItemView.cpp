@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/cells/IMTableCellViewParts.h"
 #include "ui/foundation/FrameClock.h"
 
 void IMMessageStickerItemView::PictureView::paint(QPainter& painter, const QPointF& origin) const {
@@ -22,11 +23,7 @@ void IMMessageStickerItemView::PictureView::paint(QPainter& painter, const QPoin
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (cornerRadius > 0) {
-    QPainterPath clip;
-    clip.addRoundedRect(target, cornerRadius, cornerRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
-  }
+  if (cornerRadius > 0) cells::clipRounded(painter, target, cornerRadius);
   painter.drawImage(target, shown);
   painter.restore();
 }

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "ui/cells/IMMessageTextItemView.h"
+#include "ui/cells/IMTableCellViewParts.h"
 #include "ui/cells/RichTextLayout.h"
 #include "ui/cells/TextLayoutCache.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -124,11 +125,7 @@ void TextItemContent::paint(QPainter& painter, const QRectF& rect) const {
   painter.setRenderHint(QPainter::Antialiasing);
   // Parts reaching the bubble's edges (buttons, card, map) keep its rounded corners. Everything
   // else stands inside its insets, clear of the corners, and is drawn without the costlier clip.
-  if (panel_ != Panel::None || map_) {
-    QPainterPath round;
-    round.addRoundedRect(bubble.frame, bubble.cornerRadius, bubble.cornerRadius);
-    painter.setClipPath(round, Qt::IntersectClip);
-  }
+  if (panel_ != Panel::None || map_) cells::clipRounded(painter, bubble.frame, bubble.cornerRadius);
 
   if (panel_ == Panel::Buttons && item->actionSheetView()) item->actionSheetView()->paint(painter);
   if (panel_ == Panel::Preview && item->urlPreviewView()) item->urlPreviewView()->paint(painter);

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <cmath>
 
+#include "ui/cells/IMTableCellViewParts.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/Palette.h"
@@ -45,9 +46,7 @@ class VideoContentView : public MessageItemView {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.topLeft());
     const QRectF container(QPointF(), parts->size);
-    QPainterPath clip;
-    clip.addRoundedRect(container, IMMessageVideoItem::kCornerRadius, IMMessageVideoItem::kCornerRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
+    cells::clipRounded(painter, container, IMMessageVideoItem::kCornerRadius);
     painter.fillRect(container, palette::black(0.1));
     if (parts->masked)
       paintMasked(painter, *parts);
@@ -65,9 +64,7 @@ class VideoContentView : public MessageItemView {
   static void paintMasked(QPainter& painter, const IMMessageVideoItem::Parts& parts) {
     const cells::CellImage& thumb = parts.tempImageView;
     painter.save();
-    QPainterPath clip;
-    clip.addRoundedRect(thumb.frame, thumb.cornerRadius, thumb.cornerRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
+    cells::clipRounded(painter, thumb.frame, thumb.cornerRadius);
     paintAspectFill(painter, thumb.image, thumb.frame);
     painter.restore();
     fillRounded(painter, parts.expiredCover, IMMessageVideoItem::kCornerRadius, palette::mainText());

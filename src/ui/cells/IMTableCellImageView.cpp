@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/cells/IMTableCellViewParts.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -45,11 +46,7 @@ void IMTableCellImageView::paint(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (cornerRadius > 0) {
-    QPainterPath clip;
-    clip.addRoundedRect(frame, cornerRadius, cornerRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
-  }
+  if (cornerRadius > 0) cells::clipRounded(painter, frame, cornerRadius);
   QImage shown = image;
   if (animates && animation) {
     const QImage now = animation->frameAt(foundation::FrameClock::instance().nowMs(), frame.size().toSize());

@@ -59,16 +59,18 @@ void paintLabel(QPainter& painter, const CellLabel& label) {
   painter.restore();
 }
 
+void clipRounded(QPainter& painter, const QRectF& frame, double radius) {
+  QPainterPath path;
+  path.addRoundedRect(frame, radius, radius);
+  painter.setClipPath(path, Qt::IntersectClip);
+}
+
 void paintImage(QPainter& painter, const CellImage& image) {
   if (image.hidden || image.frame.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (image.cornerRadius > 0) {
-    QPainterPath clip;
-    clip.addRoundedRect(image.frame, image.cornerRadius, image.cornerRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
-  }
+  if (image.cornerRadius > 0) cells::clipRounded(painter, image.frame, image.cornerRadius);
   if (image.background.isValid()) painter.fillRect(image.frame, image.background);
   if (!image.image.isNull()) painter.drawImage(image.frame, image.image);
   painter.restore();

@@ -99,6 +99,8 @@ struct CellInitials {
 // Painting helpers shared by the cell and its kinds.
 void paintLabel(QPainter& painter, const CellLabel& label);
 void paintImage(QPainter& painter, const CellImage& image);
+// Narrows the painter's clip to the frame with its corners rounded by `radius`.
+void clipRounded(QPainter& painter, const QRectF& frame, double radius);
 void paintRichText(QPainter& painter, const RichText& text, const QRectF& frame, Qt::Alignment alignment,
                    const QFont& font, const QColor& color);
 // A named image from the resources, loaded once per name (GUI thread).

@@ -25,6 +25,27 @@ std::optional<QJsonObject> decrypted(const QString& payload, const QString& room
   return decrypter()(payload, roomId);
 }
 
+// The album event names its file's fields in camel case; the public form (no album) in snake
+// case and without a thumbnail.
+struct FileKeys {
+  const char* objectId;
+  const char* thumbObjectId;
+  const char* fileName;
+  const char* creatorId;
+};
+constexpr FileKeys kAlbumFileKeys{"objectId", "thumbObjId", "filename", "creatorId"};
+constexpr FileKeys kPublicFileKeys{"object_id", nullptr, "file_name", "creator_id"};
+
+NoteFile fileOf(const QJsonObject& o, const FileKeys& keys) {
+  NoteFile file;
+  file.objectID = textOf(o, keys.objectId);
+  if (keys.thumbObjectId) file.thumbObjectID = textOf(o, keys.thumbObjectId);
+  file.fileName = textOf(o, keys.fileName);
+  file.creatorID = integerOf(o, keys.creatorId);
+  file.size = integerOf(o, "size");
+  return file;
+}
+
 }  // namespace
 
 bool NoteMessageFields::isObjectId(const QString& text) {
@@ -48,24 +69,12 @@ std::optional<NoteMessageFields> NoteMessageFields::fromJSON(const QJsonObject& 
   const QJsonValue albumFile = event.value(QLatin1String("file"));
   const QJsonValue publicFile = event.value(QLatin1String("public_file"));
   if (albumFile.isObject()) {
-    const QJsonObject o = albumFile.toObject();
-    NoteFile file;
-    file.objectID = textOf(o, "objectId");
-    file.thumbObjectID = textOf(o, "thumbObjId");
-    file.fileName = textOf(o, "filename");
-    file.creatorID = integerOf(o, "creatorId");
-    file.size = integerOf(o, "size");
-    if (content) file.zipPassword = textOf(*content, "zip_password");
-    f.file = file;
+    f.file = fileOf(albumFile.toObject(), kAlbumFileKeys);
+    if (content) f.file->zipPassword = textOf(*content, "zip_password");
   } else if (albumFile.isUndefined() && publicFile.isObject()) {
     const QJsonObject o = publicFile.toObject();
-    NoteFile file;
-    file.objectID = textOf(o, "object_id");
-    file.fileName = textOf(o, "file_name");
-    file.creatorID = integerOf(o, "creator_id");
-    file.size = integerOf(o, "size");
-    file.zipPassword = textOf(o, "zip_password");
-    f.file = file;
+    f.file = fileOf(o, kPublicFileKeys);
+    f.file->zipPassword = textOf(o, "zip_password");
   }
   return f;
 }

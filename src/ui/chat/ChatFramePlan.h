@@ -16,6 +16,8 @@ struct FramePlan {
   int redDotHeight = 6;
   // The view's 0.5 s tick keeps its time to the millisecond (it drives second countdowns).
   bool preciseTick = false;
+  // The hot keys reach the view (a broadcast list takes none).
+  bool takesHotKeys = false;
 };
 
 }  // namespace chatframe

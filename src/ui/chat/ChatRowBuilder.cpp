@@ -7,6 +7,7 @@
 #include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageTextItem.h"
+#include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowPayload.h"
 
@@ -74,6 +75,14 @@ std::shared_ptr<IMMessageTextItem> textItem(const IMMessageUIModel& row, const I
   item->maskColor = look.maskColor;
   item->appliesMediaViewMaskAsOutgoing = look.outgoing;
   return item;
+}
+
+IMMessageUIModelPtr withTextItem(BaseMessageViewController& base, const IMMessageUIModelPtr& row,
+                                 const std::shared_ptr<IMMessageTextItem>& item, const QJsonValue& location) {
+  if (location.isObject()) item->locationInfo = location.toObject();
+  row->item = item;
+  base.preview().checkMessageLinkPreview(row);
+  return row;
 }
 
 std::optional<imrowitems::RowSticker> stickerOf(const QJsonObject& payload) {

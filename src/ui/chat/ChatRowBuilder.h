@@ -5,6 +5,7 @@
 // colours, its forwarded-from line, which records make no row) comes in as values. GUI thread.
 #include <QColor>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -97,6 +98,10 @@ std::optional<RichText> coloured(std::optional<RichText> line, const QColor& col
 std::shared_ptr<IMMessageTextItem> textItem(const IMMessageUIModel& row, const ItemLook& look,
                                             IMMessageItemDelegate* delegate, QObject* owner,
                                             IMMessageTextItemDelegate* textDelegate);
+// The text row takes its item, with the location the record carries (when it is an object), and
+// its links are looked up for a preview; the row.
+IMMessageUIModelPtr withTextItem(BaseMessageViewController& base, const IMMessageUIModelPtr& row,
+                                 const std::shared_ptr<IMMessageTextItem>& item, const QJsonValue& location);
 
 // The sticker a payload names ("productId", "stickerId"); none without both keys. A set the user
 // lacks still gives one, under a placeholder name. The row takes its addresses.

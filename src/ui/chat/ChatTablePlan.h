@@ -36,6 +36,8 @@ struct Plan {
   bool namesMembers = false;
   // The row of one record may flash once when bound (flashedGlobalId).
   bool flashes = false;
+  // Every showing places the go-down button again and hides it (else only the first).
+  bool goDownResetsOnShowing = false;
 };
 
 // Whether rows[index] is the lowest row that `allows`: it does and no row below it does.

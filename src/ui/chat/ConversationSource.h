@@ -98,10 +98,10 @@ class ConversationSource {
   // kind with pages waits for its first showing, so the first layout reads none.
   virtual bool followsScrolling() const { return true; }
   // Whether every showing places the go-down button again and hides it (else only the first).
-  virtual bool goDownResetsOnShowing() const { return false; }
+  bool goDownResetsOnShowing() const { return tablePlan().goDownResetsOnShowing; }
   // The go-down button took the user down: the kind's go-back-to-reply bar closes.
   virtual void wentDown() {}
-  // The message table's facts for the kind (ui/chat/ChatTablePlan.h); read once.
+  // The message table's facts for the kind (ui/chat/ChatTablePlan.h); the table reads them once.
   virtual chattable::Plan tablePlan() const { return {}; }
   // Whether every photo of the album row is among `ticked` (an album without photos is).
   virtual bool albumFullyTicked(const IMMessageUIModel& /*row*/,
@@ -206,16 +206,25 @@ class ConversationSource {
   virtual std::optional<bool> composeOwnCommand(ComposeCommand /*command*/, const QKeyEvent& /*event*/) {
     return std::nullopt;
   }
-  // Whether edits pass the length limit and the calculator (false: every edit goes in as typed).
-  virtual bool composeChecksEdits() const { return true; }
+  // What the kind's input does with edits and drafts, as data; the three questions below read it.
+  struct ComposePlan {
+    // Edits pass the length limit and the calculator (false: every edit goes in as typed).
+    bool checksEdits = true;
+    // The typed text is kept as the conversation's draft.
+    bool keepsDraft = false;
+    // A restored draft counts as typed: its change is followed like the user's (the typing
+    // notice, the idle save armed).
+    bool restoresDraftAsTyping = false;
+  };
+  virtual ComposePlan composePlan() const { return {}; }
+  bool composeChecksEdits() const { return composePlan().checksEdits; }
   // A file or a picture on the clipboard pasted into the input: true when the kind took it (the
   // text view then pastes nothing); false lets the text view paste what it can.
   virtual bool composePasteFile(const QUrl& /*file*/) { return false; }
   virtual bool composePasteImage(const QImage& /*image*/) { return false; }
   // The user changed the text (after the input's height followed): the peers hear of the typing.
   virtual void composeTyped() {}
-  // Whether the kind keeps the typed text as the conversation's draft.
-  virtual bool composeKeepsDraft() const { return false; }
+  bool composeKeepsDraft() const { return composePlan().keepsDraft; }
   // The draft as the conversation's row keeps it (core/conversation/Drafts.h); none without a
   // conversation.
   virtual std::optional<QString> composeDraftColumn() const { return std::nullopt; }
@@ -229,9 +238,7 @@ class ConversationSource {
     std::function<std::optional<QString>()> take;
   };
   virtual std::optional<ComposeDraftRead> composeDraftRead() { return std::nullopt; }
-  // Whether a restored draft counts as typed: its change is followed like the user's (the typing
-  // notice, the idle save armed).
-  virtual bool composeRestoresDraftAsTyping() const { return false; }
+  bool composeRestoresDraftAsTyping() const { return composePlan().restoresDraftAsTyping; }
   // The caret moved: the kind's suggestions look at the text.
   virtual void composeSelectionChanged() {}
   // The kind's own input area height for a text height; none: the shared rule
@@ -269,7 +276,7 @@ class ConversationSource {
   virtual QList<chathead::Entry> headMenuEntries() { return {}; }
   // Whether the hot keys reach the view (a broadcast list takes none); the in-chat search they
   // open (on the members, or on the messages) and the chat's settings.
-  virtual bool frameTakesHotKeys() const { return false; }
+  bool frameTakesHotKeys() const { return framePlan().takesHotKeys; }
   virtual void frameOpenSearch(bool /*onMembers*/) {}
   virtual void frameOpenSettings() {}
   // The kind's own views, made once with the view: those under the message table (made before

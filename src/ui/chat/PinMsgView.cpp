@@ -48,14 +48,6 @@ QFont smallFont() {
   return DefaultStyle::subFont12(QFont::Normal, false);
 }
 
-// A named image tinted, scaled proportionally (up or down) into the square.
-QPixmap tintedPixmap(const QString& name, double side) {
-  const QImage image = StyleUtil::getImageByName(name, StyleUtil::colorWithHex(kIconColor));
-  if (image.isNull()) return QPixmap();
-  const int pixels = int(side);
-  return QPixmap::fromImage(image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
 // A borderless button that draws only its image (none for the left one).
 QPushButton* plainButton(QWidget* parent) {
   auto* button = new QPushButton(parent);
@@ -86,7 +78,7 @@ void PinMsgView::initialize() {
   icon_ = new QLabel(this);
   icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
   icon_->setAlignment(Qt::AlignCenter);
-  icon_->setPixmap(tintedPixmap(kPinImage, kIconSize));
+  icon_->setPixmap(StyleUtil::getPixmapByName(kPinImage, int(kIconSize), StyleUtil::colorWithHex(kIconColor)));
   setFrame(icon_, kIconX, (barHeight - kIconSize) / 2, kIconSize, kIconSize);
   const double iconY = bottomUpFrame(icon_).y();
 
@@ -275,7 +267,8 @@ void PinMsgView::applyResizing() {
 }
 
 void PinMsgView::setRightImage(const QString& name) {
-  rightButton_->setIcon(QIcon(tintedPixmap(name, kRightButtonSize)));
+  rightButton_->setIcon(
+      QIcon(StyleUtil::getPixmapByName(name, int(kRightButtonSize), StyleUtil::colorWithHex(kIconColor))));
 }
 
 void PinMsgView::layoutTitleRow() {

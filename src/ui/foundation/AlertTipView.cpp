@@ -35,12 +35,6 @@ void setTextColor(QLabel* label, const QColor& color) {
   label->setPalette(palette);
 }
 
-QPixmap whiteIcon(const QString& name, int size) {
-  const QImage image = StyleUtil::getImageByName(name, QColor(Qt::white));
-  if (image.isNull()) return QPixmap();
-  return QPixmap::fromImage(image).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
 }  // namespace
 
 AlertTipView::AlertTipView(QWidget* parent) : QWidget(parent) {
@@ -62,7 +56,7 @@ void AlertTipView::setupUi() {
   alertIconView_ = new QLabel(this);
   alertIconView_->setFixedSize(kIconSize, kIconSize);
   alertIconView_->setAlignment(Qt::AlignCenter);
-  alertIconView_->setPixmap(whiteIcon(kAlertImage, kIconSize));
+  alertIconView_->setPixmap(StyleUtil::getPixmapByName(kAlertImage, kIconSize, QColor(Qt::white)));
   layout->addWidget(alertIconView_, 0, Qt::AlignVCenter);
 
   contentLabel_ = new QLabel(this);
@@ -90,7 +84,7 @@ void AlertTipView::setupUi() {
   closeButton_->initialize();
   closeButton_->setFixedSize(kCloseButtonSize, kCloseButtonSize);
   closeButton_->setIconSize(QSize(kCloseImageSize, kCloseImageSize));
-  closeButton_->setIcon(QIcon(whiteIcon(kCloseImage, kCloseImageSize)));
+  closeButton_->setIcon(QIcon(StyleUtil::getPixmapByName(kCloseImage, kCloseImageSize, QColor(Qt::white))));
   connect(closeButton_, &QPushButton::clicked, this, &AlertTipView::onCloseButton);
   layout->addWidget(closeButton_, 0, Qt::AlignVCenter);
 }

@@ -24,7 +24,7 @@ QFont systemFont(int pixelSize) {
 
 }  // namespace
 
-BVGradientButton::BVGradientButton(QWidget* parent) : QPushButton(parent), foundation::GradientAxis(0) {
+BVGradientButton::BVGradientButton(QWidget* parent) : LayeredWidget(parent), foundation::GradientAxis(0) {
   setupView();
 }
 
@@ -141,26 +141,6 @@ void BVGradientButton::layoutLabel() {
   const int labelHeight = label_->sizeHint().height();
   const int labelWidth = std::max(0, width() - 2 * kLabelInset);
   label_->setGeometry(kLabelInset, (height() - labelHeight) / 2, labelWidth, labelHeight);
-}
-
-void BVGradientButton::setLayerBackgroundColor(const QColor& color) {
-  layer_.backgroundColor = color;
-  update();
-}
-
-void BVGradientButton::setLayerCornerRadius(qreal radius) {
-  layer_.cornerRadius = radius;
-  update();
-}
-
-void BVGradientButton::setLayerBorderWidth(qreal width) {
-  layer_.borderWidth = width;
-  update();
-}
-
-void BVGradientButton::setLayerBorderColor(const QColor& color) {
-  layer_.borderColor = color;
-  update();
 }
 
 void BVGradientButton::resizeEvent(QResizeEvent* event) {

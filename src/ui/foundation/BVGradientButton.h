@@ -9,10 +9,10 @@
 
 #include "ui/foundation/AttributedTitle.h"
 #include "ui/foundation/GradientPainter.h"
-#include "ui/foundation/ViewLayer.h"
+#include "ui/foundation/LayeredWidget.h"
 
 // The gradient's axis (GradientAxis) is stored only: call redrawView() after changing it.
-class BVGradientButton : public QPushButton, public foundation::GradientAxis {
+class BVGradientButton : public foundation::LayeredWidget<QPushButton>, public foundation::GradientAxis {
   Q_OBJECT
 
  public:
@@ -43,13 +43,6 @@ class BVGradientButton : public QPushButton, public foundation::GradientAxis {
   void setupView();
   void redrawView();
 
-  // The backing layer; the setters redraw.
-  const foundation::ViewLayer& layer() const { return layer_; }
-  void setLayerBackgroundColor(const QColor& color);
-  void setLayerCornerRadius(qreal radius);
-  void setLayerBorderWidth(qreal width);
-  void setLayerBorderColor(const QColor& color);
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -66,5 +59,4 @@ class BVGradientButton : public QPushButton, public foundation::GradientAxis {
   QPointer<QLabel> label_;
   QFont labelFont_;
   std::optional<foundation::AttributedTitle> attributedTitle_;
-  foundation::ViewLayer layer_;
 };

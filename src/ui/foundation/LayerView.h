@@ -3,29 +3,19 @@
 // children (the boxes and button frames of small dialogs).
 #include <QWidget>
 
-#include "ui/foundation/ViewLayer.h"
+#include "ui/foundation/LayeredWidget.h"
 
 namespace foundation {
 
-class LayerView : public QWidget {
+class LayerView : public LayeredWidget<QWidget> {
   Q_OBJECT
 
  public:
   explicit LayerView(QWidget* parent = nullptr);
   ~LayerView() override;
 
-  // The setters repaint.
-  const ViewLayer& layer() const { return layer_; }
-  void setLayerBackgroundColor(const QColor& color);
-  void setLayerCornerRadius(qreal radius);
-  void setLayerBorderWidth(qreal width);
-  void setLayerBorderColor(const QColor& color);
-
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  ViewLayer layer_;
 };
 
 }  // namespace foundation

@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -119,6 +120,9 @@ class StyleUtil {
   // Named image from ":/images/<name>.svg" (or .png); in the branded edition "Tessal_<name>"
   // first. With a valid colour: a single-colour silhouette keeping the alpha. Null for a null name.
   static QImage getImageByName(const QString& name, const QColor& maskedColor = QColor());
+  // The named image (in the colour, as above) scaled proportionally into a square of `side`;
+  // null when there is no such image.
+  static QPixmap getPixmapByName(const QString& name, int side, const QColor& maskedColor = QColor());
   // The silhouette of the image in the colour; the image itself when either is missing.
   static QImage getImageByImage(const QImage& image, const QColor& maskedColor);
   static QImage getFileIcon2FromFileName(const QString& fileName);

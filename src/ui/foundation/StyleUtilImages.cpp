@@ -170,6 +170,12 @@ QImage StyleUtil::getImageByName(const QString& name, const QColor& maskedColor)
   return result;
 }
 
+QPixmap StyleUtil::getPixmapByName(const QString& name, int side, const QColor& maskedColor) {
+  const QImage image = getImageByName(name, maskedColor);
+  if (image.isNull()) return QPixmap();
+  return QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 QImage StyleUtil::getImageByImage(const QImage& image, const QColor& maskedColor) {
   if (image.isNull() || !maskedColor.isValid()) return image;
   QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

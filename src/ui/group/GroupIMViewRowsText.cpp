@@ -9,7 +9,6 @@
 #include "ui/cells/HtmlText.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageTextItem.h"
-#include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowPayload.h"
@@ -73,12 +72,7 @@ IMMessageUIModelPtr GroupIMViewRows::createTextInfoUIModel(const std::shared_ptr
   const std::shared_ptr<IMMessageTextItem> item =
       chatrowbuild::textItem(*row, {row->isOutgoing, bubbleColor(*record), row->textColor, forwardLine(*record)},
                              context_.itemDelegate(), &base, context_.textItemDelegate());
-  const QJsonValue location = record->getLocationInfo();
-  if (location.isObject()) item->locationInfo = location.toObject();
-  row->item = item;
-
-  base.preview().checkMessageLinkPreview(row);
-  return row;
+  return chatrowbuild::withTextItem(base, row, item, record->getLocationInfo());
 }
 
 IMMessageUIModelPtr GroupIMViewRows::createFileUIModel(const std::shared_ptr<GroupChat>& record) {

@@ -77,12 +77,11 @@ class GroupSource : public ConversationSource {
   bool composePasteFile(const QUrl& file) override;
   bool composePasteImage(const QImage& image) override;
   void composeTyped() override;
-  bool composeKeepsDraft() const override { return true; }
+  // The restored draft is followed like typing: the members hear of it.
+  ComposePlan composePlan() const override { return {.keepsDraft = true, .restoresDraftAsTyping = true}; }
   std::optional<QString> composeDraftColumn() const override;
   void composeSaveDraft(const QString& column, const QString& text) override;
   std::optional<ComposeDraftRead> composeDraftRead() override;
-  // The restored draft is followed like typing: the members hear of it.
-  bool composeRestoresDraftAsTyping() const override { return true; }
   void composeSelectionChanged() override;
   void composeInputAreaMoved() override;
   void composeRelayout() override;
@@ -101,7 +100,6 @@ class GroupSource : public ConversationSource {
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
   QList<chathead::Entry> headMenuEntries() override;
-  bool frameTakesHotKeys() const override { return true; }
   void frameOpenSearch(bool onMembers) override;
   void frameOpenSettings() override;
   void buildViewsOverTable() override;

@@ -5,5 +5,6 @@ chatframe::FramePlan GroupSource::framePlan() const {
   chatframe::FramePlan plan;
   // The group view has always drawn the capture arrow's resting picture at its own size.
   plan.scaleCaptureArrowResting = false;
+  plan.takesHotKeys = true;
   return plan;
 }

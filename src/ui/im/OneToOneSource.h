@@ -25,7 +25,6 @@ class OneToOneSource : public ConversationSource {
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
   bool followsScrolling() const override;
-  bool goDownResetsOnShowing() const override { return true; }
   void wentDown() override;
   chattable::Plan tablePlan() const override;
   std::optional<qint64> flashedGlobalId() override;
@@ -81,7 +80,7 @@ class OneToOneSource : public ConversationSource {
   bool composePasteFile(const QUrl& file) override;
   bool composePasteImage(const QImage& image) override;
   void composeTyped() override;
-  bool composeKeepsDraft() const override { return true; }
+  ComposePlan composePlan() const override { return {.keepsDraft = true}; }
   std::optional<QString> composeDraftColumn() const override;
   void composeSaveDraft(const QString& column, const QString& text) override;
   std::optional<ComposeDraftRead> composeDraftRead() override;
@@ -100,7 +99,6 @@ class OneToOneSource : public ConversationSource {
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;
   QList<chathead::Entry> headMenuEntries() override;
-  bool frameTakesHotKeys() const override { return true; }
   void frameOpenSearch(bool onMembers) override;
   void frameOpenSettings() override;
   void buildViewsOverTable() override;

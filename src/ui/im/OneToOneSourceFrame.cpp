@@ -9,5 +9,6 @@ chatframe::FramePlan OneToOneSource::framePlan() const {
   plan.redDotHeight = 5;
   // A coarse timer would let countdowns slip by up to 5 %.
   plan.preciseTick = true;
+  plan.takesHotKeys = true;
   return plan;
 }

@@ -26,6 +26,7 @@ chattable::Plan OneToOneSource::tablePlan() const {
   plan.reactions = true;
   plan.looksUpQuotes = true;
   plan.flashes = true;
+  plan.goDownResetsOnShowing = true;
   return plan;
 }
 

@@ -18,12 +18,6 @@ constexpr qreal kCornerRadius = 12;
 constexpr int kIconSize = 20;
 constexpr int kCloseButtonSize = 24;
 constexpr int kCloseImageSize = 16;
-
-QPixmap whiteImage(const QString& name, int size) {
-  const QImage image = StyleUtil::getImageByName(name, palette::white());
-  if (image.isNull()) return QPixmap();
-  return QPixmap::fromImage(image).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
 }  // namespace
 
 BVNetworkTipView::BVNetworkTipView(QWidget* parent) : QWidget(parent) {
@@ -56,10 +50,10 @@ void BVNetworkTipView::setupUi() {
 void BVNetworkTipView::awakeFromNib() {
   if (awoken_) return;
   awoken_ = true;
-  imageView_->setPixmap(whiteImage(kAlertImage, kIconSize));
+  imageView_->setPixmap(StyleUtil::getPixmapByName(kAlertImage, kIconSize, palette::white()));
   closeButton_->initialize();
   closeButton_->setIconSize(QSize(kCloseImageSize, kCloseImageSize));
-  closeButton_->setIcon(QIcon(whiteImage(kCloseImage, kCloseImageSize)));
+  closeButton_->setIcon(QIcon(StyleUtil::getPixmapByName(kCloseImage, kCloseImageSize, palette::white())));
   connect(closeButton_, &QPushButton::clicked, this, &BVNetworkTipView::onCloseButton);
 
   QPalette palette = tipLabel_->palette();

@@ -53,9 +53,8 @@ class FakeSource : public NeutralSource {
   Kind kind() const override { return rules.kind; }
   void composeSend() override { calls << QStringLiteral("send"); }
   bool composeSendsOnRelease(const QString& text) const override { return !rules.releaseNeedsText || !text.isEmpty(); }
-  bool composeChecksEdits() const override { return rules.checksEdits; }
+  ComposePlan composePlan() const override { return {rules.checksEdits, rules.keepsDraft, restoresAsTyping}; }
   void composeTyped() override { calls << QStringLiteral("typed"); }
-  bool composeKeepsDraft() const override { return rules.keepsDraft; }
   std::optional<QString> composeDraftColumn() const override {
     return rules.keepsDraft ? std::optional<QString>(storedDraft) : std::nullopt;
   }
@@ -79,7 +78,6 @@ class FakeSource : public NeutralSource {
                               return storedDraft;
                             }};
   }
-  bool composeRestoresDraftAsTyping() const override { return restoresAsTyping; }
   bool composePasteFile(const QUrl& file) override {
     calls << QStringLiteral("file ") + file.fileName();
     return rules.takesPastedFiles;

@@ -48,7 +48,11 @@ class FakeSource : public NeutralSource {
   std::shared_ptr<RecordingChat> notice;
   QStringList calls;
 
-  bool frameTakesHotKeys() const override { return takesHotKeys; }
+  chatframe::FramePlan framePlan() const override {
+    chatframe::FramePlan plan;
+    plan.takesHotKeys = takesHotKeys;
+    return plan;
+  }
   void frameOpenSearch(bool onMembers) override { calls << (onMembers ? "searchMember" : "search"); }
   void frameOpenSettings() override { calls << QStringLiteral("settings"); }
   void composeOpenFiles() override { calls << QStringLiteral("files"); }
@@ -61,7 +65,11 @@ class FakeSource : public NeutralSource {
   }
   void composeSendPicture(const QImage& image) override { calls << QStringLiteral("picture %1").arg(image.width()); }
   bool followsScrolling() const override { return follows; }
-  bool goDownResetsOnShowing() const override { return resets; }
+  chattable::Plan tablePlan() const override {
+    chattable::Plan plan;
+    plan.goDownResetsOnShowing = resets;
+    return plan;
+  }
   void wentDown() override { calls << QStringLiteral("wentDown"); }
   void composeSetBurnMode(bool on) override { calls << (on ? "burn on" : "burn off"); }
   std::shared_ptr<MessageProtocol> composeBurnNotice(double now) override {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 
 #include "TestSupport.h"
 #include "platform/AppFolders.h"
@@ -226,6 +227,33 @@ TEST(StyleUtilImagesTest, MaskedColour) {
         ASSERT_EQ(c.red() + c.green() + c.blue(), 0) << x << "," << y;
       }
     }
+}
+
+// Icons of labels and buttons: the named image in its colour, kept in proportion inside the square.
+TEST(StyleUtilImagesTest, PixmapByNameFitsTheSquareInItsColour) {
+  const QString name = QStringLiteral("image_file_zip");
+  const QImage source = StyleUtil::getImageByName(name);
+  ASSERT_FALSE(source.isNull());
+  for (const int side : {12, 20, 96}) {
+    const QPixmap pixmap = StyleUtil::getPixmapByName(name, side, QColor(255, 255, 255));
+    ASSERT_FALSE(pixmap.isNull()) << side;
+    EXPECT_EQ(pixmap.size(), source.size().scaled(side, side, Qt::KeepAspectRatio)) << side;
+    const QImage shown = pixmap.toImage();
+    int visible = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QColor c = shown.pixelColor(x, y);
+        if (c.alpha() < 255) continue;
+        ++visible;
+        ASSERT_EQ(c, QColor(255, 255, 255)) << side << " at " << x << "," << y;
+      }
+    EXPECT_GT(visible, 0) << side;
+  }
+  // Without a colour the image keeps its own.
+  EXPECT_NE(StyleUtil::getPixmapByName(name, 20).toImage(),
+            StyleUtil::getPixmapByName(name, 20, QColor(255, 255, 255)).toImage());
+  EXPECT_TRUE(StyleUtil::getPixmapByName(QStringLiteral("no_such_image"), 20).isNull());
+  EXPECT_TRUE(StyleUtil::getPixmapByName(QString(), 20, Qt::white).isNull());
 }
 
 TEST(StyleUtilImagesTest, ResizeLeavesTheGivenImageAlone) {

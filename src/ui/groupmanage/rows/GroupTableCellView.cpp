@@ -22,12 +22,6 @@ constexpr int kCheckSize = 20;
 const QString kCheckOn = QStringLiteral("button_control_checkbox_on");
 const QString kCheckOff = QStringLiteral("button_control_checkbox_off");
 
-QPixmap pixmapOf(const QString& name, int side) {
-  const QImage image = StyleUtil::getImageByName(name);
-  return image.isNull() ? QPixmap()
-                        : QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
 // The first `count` characters as the reader sees them (an emoji is one).
 QString leadingGraphemes(const QString& text, int count) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -115,13 +109,13 @@ void GroupTableCellView::prepareForReuse() {
 void GroupTableCellView::setSelected(bool isSelected) {
   selected = isSelected;
   checkImageName_ = isSelected ? kCheckOn : kCheckOff;
-  checkImageView->setPixmap(pixmapOf(checkImageName_, kCheckSize));
+  checkImageView->setPixmap(StyleUtil::getPixmapByName(checkImageName_, kCheckSize));
 }
 
 void GroupTableCellView::showOfficialIconImageView(bool show, bool isBrisvaneOfficial) {
   officialIconName_ = isBrisvaneOfficial ? QStringLiteral("icon_sign_official_brisvane")
                                          : QStringLiteral("icon_addcontacts_official_active");
-  officialIconImageView->setPixmap(pixmapOf(officialIconName_, 16));
+  officialIconImageView->setPixmap(StyleUtil::getPixmapByName(officialIconName_, 16));
   officialIconImageView->setVisible(show);
   nameLeading_ = show ? 20 : 4;
   place();
@@ -245,7 +239,7 @@ bool GroupTableCellView::initialsShown() const {
 
 void GroupTableCellView::showBadge(const QString& name) {
   badgeImageName_ = name;
-  groupImageView->setPixmap(pixmapOf(name, kBadgeSize));
+  groupImageView->setPixmap(StyleUtil::getPixmapByName(name, kBadgeSize));
   groupImageView->show();
 }
 
