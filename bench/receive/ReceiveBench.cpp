@@ -33,6 +33,7 @@
 #include "../database/BareSqlCipher.h"
 #include "../database/Statements.h"
 #include "GroupReceiveCase.h"
+#include "PushReceiveCase.h"
 #include "ReceiveSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/HashKey.h"
@@ -42,6 +43,7 @@
 #include "core/database/records/PQEncryptKey.h"
 #include "core/engine/GetMessageResult.h"
 #include "core/engine/IMManager.h"
+#include "core/engine/MessageBoxReceiver.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -75,6 +77,7 @@ struct World {
   QString perPeerKey;  // 64 hex digits
   PQEncryptKey pqKey;
   std::vector<Envelope> envelopes;
+  std::vector<Envelope> pushed;  // the pushed case's, one page each, after the fetched ones
   bare::Cipher cipher;
 };
 
@@ -99,7 +102,7 @@ bool seedPeer(database::DatabaseQueue& queue) {
   return stored;
 }
 
-bool setUp(int count) {
+bool setUp(int count, int pushes) {
   World& w = world();
   LoginManager::instance().setLoginAccountName(w.account);
   auto queue = DataBaseManager::instance().getDBQueue();
@@ -132,7 +135,7 @@ bool setUp(int count) {
 
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   const QString topic = QStringLiteral("user/%1/MessageBox").arg(w.account);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count + pushes; ++i) {
     const bool postQuantum = i % 2 == 0;
     const QString plain = QStringLiteral("message %1 of the receive benchmark, a line of ordinary length").arg(i);
     const QString payload =
@@ -174,7 +177,7 @@ bool setUp(int count) {
       w.problem(QStringLiteral("an envelope could not be made a fetched record"));
       return false;
     }
-    w.envelopes.push_back({result, plain});
+    (i < count ? w.envelopes : w.pushed).push_back({result, plain});
   }
   return true;
 }
@@ -252,7 +255,8 @@ std::string columnText(sqlite3_stmt* row, int column) {
                      static_cast<size_t>(sqlite3_column_bytes(row, column)));
 }
 
-double runBarePage(BareSide& bare, size_t first, std::vector<Announced>& announced) {
+double runBarePage(BareSide& bare, const std::vector<Envelope>& envelopes, size_t first, size_t last,
+                   std::vector<Announced>& announced) {
   World& w = world();
   sqlite3* handle = bare.handle;
   const std::string peer = kPeer;
@@ -275,8 +279,8 @@ double runBarePage(BareSide& bare, size_t first, std::vector<Announced>& announc
     fail("the post-quantum key");
   double lastTime = 0;
   qint64 lastRow = 0;
-  for (size_t i = first; i < std::min(w.envelopes.size(), first + kPage); ++i) {
-    const GetMessageResult& r = *w.envelopes[i].result;
+  for (size_t i = first; i < std::min(envelopes.size(), last); ++i) {
+    const GetMessageResult& r = *envelopes[i].result;
     const QJsonObject& e = r.payload;
     const std::string contentKey = e.value("hash_content_key").toString().toStdString();
     const std::string sealed = e.value("hash_content").toString().toStdString();
@@ -348,14 +352,100 @@ void runSides(BareDatabase& db, std::vector<Announced>& announced, double& progr
   for (size_t first = 0, page = 0; first < w.envelopes.size(); first += kPage, ++page) {
     if (page % 2 == 0) {
       programSeconds += runProgramPage(program, first);
-      bareSeconds += runBarePage(bare, first, announced);
+      bareSeconds += runBarePage(bare, w.envelopes, first, first + kPage, announced);
     } else {
-      bareSeconds += runBarePage(bare, first, announced);
+      bareSeconds += runBarePage(bare, w.envelopes, first, first + kPage, announced);
       programSeconds += runProgramPage(program, first);
     }
   }
   heldSeconds = program.heldSeconds;
   program.servicer->terminateSchedule();
+}
+
+// --- The pushed case: one envelope a page, as the engine takes the page a push brought ---
+
+// As the engine's fetch takes a page: decrypted ahead off the write queue, then one unit of work
+// whose rows go to the message hub once it committed.
+bool runProgramPush(ProgramSide& side, const Envelope& envelope) {
+  const engine::FetchedPage page{envelope.result};
+  side.servicer->preparePage(page, side.topic);
+  IMManager::HeldRows rows;
+  bool taken = false;
+  const bool committed = side.queue->inTransaction([&](database::Connection& db, bool& rollback) {
+    const IMManager::PushBatch batch(&rows);
+    taken = engine::dispatchPage(*side.servicer, page, side.topic, db);
+    rollback = !taken;
+  });
+  rows.announce();
+  return taken && committed;
+}
+
+void runPushSides(BareDatabase& db, std::vector<Announced>& announced) {
+  World& w = world();
+  BareSide bare(db.handle());
+  if (!bare.ok()) {
+    w.problem(QStringLiteral("bare: a statement did not prepare"));
+    return;
+  }
+  ProgramSide program = makeProgram();
+  receivebench::PushSides sides;
+  sides.programUnit = [&](int i) { return runProgramPush(program, w.pushed[static_cast<size_t>(i)]); };
+  sides.bareUnit = [&](int i) {
+    const size_t before = announced.size();
+    runBarePage(bare, w.pushed, static_cast<size_t>(i), static_cast<size_t>(i) + 1, announced);
+    return announced.size() == before + 1;
+  };
+  sides.globalId = [&](int i) { return w.pushed[static_cast<size_t>(i)].result->globalId; };
+  receivebench::runPushCase(static_cast<int>(w.pushed.size()), sides, w.problems);
+  program.servicer->terminateSchedule();
+}
+
+// The pushed rows of both sides (global id and shown text, by global id) and the global id of
+// each side's room's last message: the same on both, and the last push's.
+void verifyPushed(BareDatabase& bareDb, const std::vector<Announced>& announced) {
+  World& w = world();
+  if (w.pushed.empty()) return;
+  const qint64 firstId = w.pushed.front().result->globalId;
+  const char* rowsSql = "SELECT global_id, msg FROM Message WHERE status = 2 AND global_id >= ? ORDER BY global_id";
+  const char* lastSql = "SELECT m.global_id FROM ChatRoom r JOIN Message m ON m.id = r.last_msg_id WHERE r.id = 1";
+  QList<QPair<qint64, QString>> programRows;
+  QList<QPair<qint64, QString>> bareRows;
+  qint64 programLast = -1;
+  qint64 bareLast = -1;
+  DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
+    auto rs = db.executeQuery(QString::fromLatin1(rowsSql), {firstId});
+    while (rs.next()) programRows.append({rs.longLongIntForColumn(0), rs.stringForColumn(QStringLiteral("msg"))});
+    auto last = db.executeQuery(QString::fromLatin1(lastSql), {});
+    if (last.next()) programLast = last.longLongIntForColumn(0);
+  });
+  sqlite3_stmt* rows = nullptr;
+  if (sqlite3_prepare_v2(bareDb.handle(), rowsSql, -1, &rows, nullptr) == SQLITE_OK) {
+    sqlite3_bind_int64(rows, 1, firstId);
+    while (sqlite3_step(rows) == SQLITE_ROW)
+      bareRows.append({sqlite3_column_int64(rows, 0), QString::fromStdString(columnText(rows, 1))});
+  }
+  sqlite3_finalize(rows);
+  bareLast = bareDb.scalar(lastSql).value_or(-1);
+  const auto count = static_cast<qsizetype>(w.pushed.size());
+  if (programRows.size() != count || bareRows.size() != count || static_cast<qsizetype>(announced.size()) != count) {
+    w.problem(QStringLiteral("pushed: program %1, bare %2 rows, %3 announced of %4")
+                  .arg(programRows.size())
+                  .arg(bareRows.size())
+                  .arg(announced.size())
+                  .arg(count));
+    return;
+  }
+  for (qsizetype i = 0; i < count; ++i) {
+    const QString text = QJsonDocument::fromJson(programRows[i].second.toUtf8()).object().value("msg").toString();
+    if (programRows[i] != bareRows[i] || programRows[i].first != w.pushed[static_cast<size_t>(i)].result->globalId ||
+        text != w.pushed[static_cast<size_t>(i)].plain) {
+      w.problem(QStringLiteral("pushed: the sides disagree on row %1").arg(i));
+      return;
+    }
+  }
+  if (programLast != w.pushed.back().result->globalId || bareLast != programLast)
+    w.problem(
+        QStringLiteral("pushed: the room's last message is %1 (program), %2 (bare)").arg(programLast).arg(bareLast));
 }
 
 // --- Checks: both sides hold every text, decoded ---
@@ -399,6 +489,7 @@ int main(int argc, char** argv) {
   World& w = world();
   const bool full = benchsupport::fullFormAsked(argc, argv);
   const int count = full ? 10000 : 2000;
+  const int pushes = full ? 60 : 20;
 
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
   if (!root.isValid()) return 2;
@@ -408,7 +499,7 @@ int main(int argc, char** argv) {
   const auto logger = benchsupport::silenceLogs();
   std::srand(0x5eed);
 
-  if (setUp(count)) {
+  if (setUp(count, pushes)) {
     // The bare side's file gets the schema from the same schema step, with the same pass phrase.
     DataBaseManager::instance().createDBWithAccountName(w.bareAccount);
     const auto bareQueue = DataBaseManager::instance().getDBQueueWithAccountName(w.bareAccount);
@@ -436,6 +527,12 @@ int main(int argc, char** argv) {
               .toUtf8();
       receivebench::printSides(title.constData(), n, programSeconds, bareSeconds, heldSeconds);
       receivebench::printIndexing(n, indexSeconds);
+      // The pushed case's rows come after the fetched ones, whose checks counted every row.
+      if (w.problems.isEmpty()) {
+        std::vector<Announced> pushedAnnounced;
+        runPushSides(bareDb, pushedAnnounced);
+        verifyPushed(bareDb, pushedAnnounced);
+      }
       bareDb.close();
     }
   }

@@ -198,6 +198,8 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   bool patchReceive_receiveAnonymousChatRoomMessageBox(const engine::FetchedPage& page, const QString& topic,
                                                        database::Connection& db) override;
   bool isProcessedSequenceId(qint64 sequenceId, const QJsonObject& payload, database::Connection& db);
+  // The same, with the envelope's kind already read.
+  bool isProcessedSequenceId(qint64 sequenceId, int kind, database::Connection& db);
 
   // ---- one-to-one envelopes (ReceiveServicerProcess.cpp) ----
   [[nodiscard]] bool process_MessageWithControlType(int controlType, const QJsonObject& payloadDic,

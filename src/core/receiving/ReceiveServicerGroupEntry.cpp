@@ -93,6 +93,12 @@ bool isGroupOnlyContentKind(int kind) {
          kind == kWireScheduledFile || kind == kTypeKanbanDueDateAdded;
 }
 
+// Whether the envelope came from this very device; only deletes and edits ask, so content rows
+// read the sending device once, with their other fields.
+bool isOwnDeviceEcho(const QJsonObject& payload, bool selfMsg, const QString& deviceUuid) {
+  return selfMsg && !deviceUuid.isEmpty() && stringExistForKey(payload, QStringLiteral("uuid")) == deviceUuid;
+}
+
 // The kind of an envelope; an absent "type" is a text.
 int kindOf(const QJsonObject& payload) {
   const std::optional<qint64> kind = integerExistForKey(payload, QStringLiteral("type"));
@@ -223,8 +229,6 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
     const bool selfMsg = !account.isEmpty() && sender == account;
     const QString receiver = stringExistForKey(payload, QStringLiteral("receiver"));
     if (!selfMsg && !GroupChat::checkReceiverListStr(receiver, account)) continue;
-    const QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
-    const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
 
     bool stored = true;
     if (isContentKind(kind) || isGroupOnlyContentKind(kind)) {
@@ -233,7 +237,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
                                                             at->globalId, at->topicSequenceId, at->serverTime, db);
       if (stored && !selfMsg) noteReadMark(marks, groupId, sender, at->serverTime);
     } else if (kind == kWireDelete || kind == kWireEdit) {
-      stored = processDeleteOrEdit(*this, kind, *at, account, payload, sender, selfMsg, ownDeviceEcho, db);
+      stored = processDeleteOrEdit(*this, kind, *at, account, payload, sender, selfMsg,
+                                   isOwnDeviceEcho(payload, selfMsg, deviceUuid), db);
     } else if (kind == kWireReminder) {
       processGroup_processReminderMessageWithGroupID(groupId, account, payload, sender, selfMsg, at->globalId,
                                                      at->topicSequenceId, at->serverTime, db);
@@ -286,8 +291,6 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
     const bool addressed =
         ownName.isNull() ? receiver == QLatin1String("*") : GroupChat::checkReceiverListStr(receiver, ownName);
     if (!selfMsg && !addressed) continue;
-    const QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
-    const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
 
     bool stored = true;
     if (isContentKind(kind)) {
@@ -299,7 +302,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
         owners.insert(QString::number(groupId), ownName.isNull() ? userName() : ownName);
       }
     } else if (kind == kWireDelete || kind == kWireEdit) {
-      stored = processDeleteOrEdit(*this, kind, *at, ownName, payload, sender, selfMsg, ownDeviceEcho, db);
+      stored = processDeleteOrEdit(*this, kind, *at, ownName, payload, sender, selfMsg,
+                                   isOwnDeviceEcho(payload, selfMsg, deviceUuid), db);
     }
     if (!stored) return receiving::pageNotStored(*this, topic, record->sequenceId);
   }

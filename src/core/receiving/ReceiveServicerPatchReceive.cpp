@@ -228,7 +228,7 @@ bool isBlockedSender(const QString& sender, database::Connection& db, BlockedSen
 // The sender of a message-box record when the record is taken: it belongs to a one-to-one topic,
 // the service vouches for its sender, the account is a party to it, the sender is not blocked
 // (others are added to the contacts first) and its kind is still in use. Empty when it is dropped.
-QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageResultPtr& record,
+QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageResultPtr& record, int kind,
                        const QString& account, BlockedSenders& blocked, database::Connection& db) {
   if (!record) {
     DLogInfo(kPayloadNilLog);
@@ -259,7 +259,7 @@ QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageR
     servicer.autoAddContactByName(sender, displayNameOf(payload, sender), QString(), db);
     if (isBlockedSender(sender, db, blocked)) return {};
   }
-  if (isOldKind(kindOf(payload))) {
+  if (isOldKind(kind)) {
     DLogInfo(kOldTypeLog);
     return {};
   }
@@ -311,19 +311,17 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
 
   BlockedSenders blocked;
   for (const GetMessageResultPtr& record : page) {
-    const QString sender = acceptedSender(*this, record, account, blocked, db);
+    // The envelope's kind is read once here for every check below.
+    const int kind = record ? kindOf(record->payload) : kNoKind;
+    const QString sender = acceptedSender(*this, record, kind, account, blocked, db);
     if (sender.isEmpty()) continue;
     const QJsonObject& payload = record->payload;
-    const int kind = kindOf(payload);
 
     const bool selfMsg = sender == account;
-    QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
-    if (envelopeUuid.isNull()) envelopeUuid = QStringLiteral("");
-    const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
     const std::optional<qint64> globalId = presentNumber(record->globalId);
     const std::optional<qint64> serverTime = presentNumber(record->serverTime);
 
-    if (checkProcessed && isProcessedSequenceId(record->sequenceId, payload, db)) continue;
+    if (checkProcessed && isProcessedSequenceId(record->sequenceId, kind, db)) continue;
 
     // The page's sets follow what texts write; any other kind may write what they hold.
     if (kind != kTypeText) checks.stopFollowing();
@@ -333,7 +331,9 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
                                               serverTime, db, sn);
       if (stored && !selfMsg && serverTime) readTimes.insert(sender, static_cast<double>(*serverTime) / 1000.0);
     } else if (kind == kWireDelete || kind == kWireEdit) {
-      if (ownDeviceEcho) continue;
+      // Only deletes and edits need the sending device: content rows read it with their fields.
+      if (selfMsg && !deviceUuid.isEmpty() && stringExistForKey(payload, QStringLiteral("uuid")) == deviceUuid)
+        continue;
       if (kind == kWireDelete) {
         stored = process_DeleteMessage(payload, sender, selfMsg, serverTime, db, sn);
       } else {
@@ -362,11 +362,15 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
 
 bool DNMRIMMessageReceiveServicer::isProcessedSequenceId(qint64 sequenceId, const QJsonObject& payload,
                                                          database::Connection& db) {
+  return isProcessedSequenceId(sequenceId, kindOf(payload), db);
+}
+
+bool DNMRIMMessageReceiveServicer::isProcessedSequenceId(qint64 sequenceId, int kind, database::Connection& db) {
   receiving::PageChecks* const page = pageChecks();
   const qint64 earliest = page ? page->earliestSequenceId()
                                : AccountPreferenceManager::instance().getEarliestSequenceIDByAccountName(userName());
   const bool older = earliest != 0 && sequenceId < earliest;
-  if (!isSequenceCheckedKind(kindOf(payload))) return older;
+  if (!isSequenceCheckedKind(kind)) return older;
   if (older) return true;
   return page ? page->isProcessed(sequenceId, db) : ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
 }
