@@ -244,7 +244,8 @@ TEST_F(SmokeGroupActions, OwnerRemovesPinsAndBansInTheOthersOpenViewsAndAMemberD
   typeAndSend(carolMain, kAfterBan);
   ASSERT_FALSE(HasFatalFailure());
   settledShot(QStringLiteral("smoke-group-actions-carol-refused.png"));
-  testsupport::spinFor(8000);
+  laterTextIn(QStringLiteral("Alice writes after the ban"));
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(unreadCount(alice, QStringLiteral("alice")), aliceUnread) << "a banned member's text went out";
 
   end(carol);

@@ -125,6 +125,29 @@ class GroupTest : public SmokeTest {
     return groups;
   }
   int groupsStored(Client& client, const QString& account) { return int(groupsOf(client, account).size()); }
+  // Whether the account's database, read while its client runs, holds `text` in the group `title`.
+  bool holdsGroupText(Client& client, const QString& account, const QString& title, const QString& text) {
+    bool found = false;
+    for (const GroupInfoPtr& group : groupsOf(client, account))
+      if (group->groupName == title && group->groupId)
+        readAccountDatabase(
+            root, client.keychain, account,
+            [&](database::Connection& db) {
+              for (const GroupChatPtr& row : groupRows(db, *group->groupId))
+                found = found || row->getMessageString() == text;
+            },
+            &client == &alice ? QString() : account);
+    return found;
+  }
+  // alice writes to the group from her other computer and waits until her client has it: what
+  // was sent to the group before is in her client by then, so a text that did not come never will.
+  void laterTextIn(const QString& text) {
+    aliceElsewhere({QStringLiteral("--to-group"), kGroup, text});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return holdsGroupText(alice, QStringLiteral("alice"), kGroup, text); }, 60000))
+        << "alice's later text did not reach her client";
+  }
   bool joined(Client& client, const QString& account, const QString& title) {
     for (const GroupInfoPtr& group : groupsOf(client, account))
       if (group->groupName == title && group->receiveInviteTime) return true;

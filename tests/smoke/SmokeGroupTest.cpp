@@ -23,6 +23,7 @@ const QString kBeforeCarol = QStringLiteral("Before Carol was added");
 const QString kAfterCarol = QStringLiteral("After Carol was added");
 const QString kFirstFromCarol = QStringLiteral("Carol speaks once");
 const QString kTooSoon = QStringLiteral("Carol speaks again too soon");
+const QString kAfterTooSoon = QStringLiteral("Alice writes after that");
 
 class SmokeGroup : public smoke::GroupTest {
  protected:
@@ -163,10 +164,13 @@ TEST_F(SmokeGroup, AHeldMemberIsToldToWaitAndALaterMemberGetsOnlyLaterTexts) {
   typeAndSend(carolMain, kTooSoon);
   ASSERT_FALSE(HasFatalFailure());
   settledShot(QStringLiteral("smoke-group-carol-told-to-wait.png"));
-  testsupport::spinFor(8000);
+  laterTextIn(kAfterTooSoon);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(unreadCount(alice, QStringLiteral("alice")), aliceUnread + 1) << "a text sent too soon went out";
 
   // From her other computer alice makes a group with bob, writes, adds carol, writes again.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return holdsGroupText(carol, QStringLiteral("carol"), kGroup, kAfterTooSoon); }, 60000));
   const int carolUnread = unreadCount(carol, QStringLiteral("carol"));
   aliceElsewhere({QStringLiteral("--new-group"), QStringLiteral("Book club"), QStringLiteral("--members"),
                   QStringLiteral("bob"), kBeforeCarol, QStringLiteral("--invite"), QStringLiteral("carol"),
