@@ -477,8 +477,10 @@ class SmokeTest : public ::testing::Test {
   }
 
   // The screen once it holds still: photographs one after another until two in a row are alike
-  // (but for a caret); the last is kept as `name`. Fails the test when it keeps changing.
-  QImage settledShot(const QString& name = QStringLiteral("smoke-settling.png"), int timeoutMs = 30000) {
+  // (but for a caret); the last is kept as `name` (without one, in a file of this process's own
+  // that is removed again). Fails the test when it keeps changing.
+  QImage settledShot(const QString& given = QString(), int timeoutMs = 30000) {
+    const QString name = given.isEmpty() ? scratchShot() : given;
     QImage last = screenshot(name);
     const bool settled = testsupport::spinUntil(
         [&] {
@@ -489,18 +491,25 @@ class SmokeTest : public ::testing::Test {
         },
         timeoutMs);
     EXPECT_TRUE(settled) << "the screen kept changing (" << qPrintable(name) << ")";
+    if (given.isEmpty()) QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + name);
     return last;
   }
 
   // The screen once `area` of it differs from `before` and has then held still, kept as `name`:
   // what an input starts shows and is painted. Fails the test when nothing changes.
-  QImage changedShot(const QImage& before, const QRect& area,
-                     const QString& name = QStringLiteral("smoke-settling.png"), int timeoutMs = 30000) {
+  QImage changedShot(const QImage& before, const QRect& area, const QString& given = QString(), int timeoutMs = 30000) {
+    const QString name = given.isEmpty() ? scratchShot() : given;
     const QImage was = before.copy(area);
     const bool changed =
         testsupport::spinUntil([&] { return !alikeButCaret(was, screenshot(name).copy(area)); }, timeoutMs);
     EXPECT_TRUE(changed) << "nothing changed on the screen (" << qPrintable(name) << ")";
-    return settledShot(name, timeoutMs);
+    return settledShot(given, timeoutMs);
+  }
+
+  // Smoke tests run side by side and share the photographs' folder: a passing photograph is
+  // named for its process.
+  static QString scratchShot() {
+    return QStringLiteral("smoke-settling-%1.png").arg(QCoreApplication::applicationPid());
   }
 
   // The first of the deployment's hosts on whose port something listens (the emulator), or empty.
