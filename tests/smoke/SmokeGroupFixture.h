@@ -103,9 +103,9 @@ class GroupTest : public SmokeTest {
     const QPoint first = desktop.geometry(window).topLeft() + kFirstRow;
     const QRect pane = desktop.geometry(window).adjusted(kChatPaneLeft, 0, 0, 0);
     ASSERT_TRUE(desktop.focus(window));
-    QImage shown = settledShot();
+    // The first row may be the chat open already: its click need not change the pane.
     ASSERT_TRUE(desktop.click(first));
-    shown = changedShot(shown, pane);
+    QImage shown = settledShot();
     ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
     shown = changedShot(shown, pane);
     ASSERT_TRUE(desktop.click(first));

@@ -87,6 +87,9 @@ class SmokeMedia : public smoke::SmokeTest {
     });
     return stored;
   }
+  // Whether the photos alice's database holds from bob all have their pictures in her media
+  // folder, read while her client runs.
+  bool historyPhotoIn() { return readStored().missingFiles.isEmpty(); }
   struct Stored {
     QHash<int, int> byKind;
     QStringList missingFiles;  // payload names of pictures that are not in the media folder
@@ -135,6 +138,10 @@ TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat)
   const QString aliceMain = startAliceWithBobsChatOpen();
   ASSERT_FALSE(aliceMain.isEmpty());
   const QRect area = smoke::messageArea(desktop, aliceMain);
+  // The history's photo is in and painted before anything is watched for movement.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return readStored().byKind.value(kPhoto) >= 1 && historyPhotoIn(); }, 60000))
+      << "the history's photo did not come";
+  settledShot();
   // The history is texts and a still photo: nothing moves.
   EXPECT_FALSE(somethingMoves(area, QStringLiteral("smoke-media-before")));
 
