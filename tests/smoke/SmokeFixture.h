@@ -324,7 +324,9 @@ class SmokeTest : public ::testing::Test {
         desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
     EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; }, 15000))
         << qPrintable(account) << "'s open chat left the history unread";
-    settledShot();
+    // What opening sends takes its time; nothing outside the program tells when it is done, and
+    // a text resent right after a restart's open never arrives without it.
+    testsupport::spinFor(1000);
   }
 
   // Types the text into the open chat's input and sends it with Enter.

@@ -211,10 +211,6 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   QString aliceMain, bobMain, password;
   startBothWithTheirChatOpen(aliceMain, bobMain, password);
   ASSERT_FALSE(HasFatalFailure());
-  // What opening the chat sends must be out before the service goes away: stopped sooner, the
-  // text resent after the restart never reaches bob. Nothing on the screen or in the databases
-  // tells when that is done.
-  testsupport::spinFor(1000);
 
   // A text written while the service is away stays unsent; alice quits, and by the time she is
   // back its sending time has run out (the stored send time is moved back: nobody waits here).

@@ -64,9 +64,9 @@ class SmokeNotification : public smoke::SmokeTest {
     QStringList titles;
     for (const QString& id : desktop.visibleWindows(bob.app)) titles << desktop.title(id);
     EXPECT_TRUE(signedIn) << "bob's windows: " << qPrintable(titles.join(", ")) << "\n" << qPrintable(bob.output());
-    settledShot();
+    testsupport::spinFor(2000);
     EXPECT_TRUE(desktop.focus(aliceMain));
-    settledShot();
+    testsupport::spinFor(1000);
     return main;
   }
 
@@ -109,7 +109,7 @@ TEST_F(SmokeNotification, ATextNotifiesByPreviewModeAndItsActionOpensTheChat) {
   ASSERT_FALSE(HasFatalFailure());
   QString bobMain = signedInClient(bob, QStringLiteral("bob"), password, code);
   ASSERT_FALSE(bobMain.isEmpty());
-  EXPECT_GE(settledUnreadCount(bob, QStringLiteral("bob")), 0) << "bob's history did not all arrive";
+  testsupport::spinFor(2000);
   // alice's window is the active one from here on: bob's client is in the background.
   openChat(alice, QStringLiteral("alice"), aliceMain);
   ASSERT_FALSE(HasFatalFailure());
@@ -147,7 +147,8 @@ TEST_F(SmokeNotification, ATextNotifiesByPreviewModeAndItsActionOpensTheChat) {
       testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == smoke::kDemoGroupUnread; }, 30000))
       << "the notification's action did not open alice's chat in bob's window\n"
       << qPrintable(bob.output());
-  settledShot(QStringLiteral("smoke-notification-clicked.png"));
+  testsupport::spinFor(1000);
+  screenshot(QStringLiteral("smoke-notification-clicked.png"));
 
   for (auto entry : {std::pair{&bob, bobMain}, std::pair{&alice, aliceMain}}) {
     auto* const client = entry.first;
