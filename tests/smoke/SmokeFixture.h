@@ -320,6 +320,8 @@ class SmokeTest : public ::testing::Test {
   // there, which leaves the demo group's.
   void openChat(smoke::Client& client, const QString& account, const QString& window, int row = 0) {
     ASSERT_TRUE(desktop.focus(window));
+    // The list has its rows in their places before one is clicked.
+    settledShot();
     ASSERT_TRUE(
         desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
     EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; }, 15000))
