@@ -38,10 +38,9 @@ TEST_F(SmokeCapture, ARegionAnnotatedInTheEditorArrivesAsAPhoto) {
   startBothWithTheirChatOpen(aliceMain, bobMain, password);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(desktop.focus(aliceMain));
-  testsupport::spinFor(1000);
   const QRect frame = desktop.geometry(aliceMain);
   const QRect aliceArea = smoke::messageArea(desktop, aliceMain);
-  const QImage before = screenshot(QStringLiteral("smoke-capture-before.png"));
+  const QImage before = settledShot(QStringLiteral("smoke-capture-before.png"));
   ASSERT_EQ(redPixels(before, aliceArea), 0) << "the chat shows red before anything was captured";
 
   // The capture button sits in the toolbar above the input, after five buttons of 32 points.
@@ -49,8 +48,7 @@ TEST_F(SmokeCapture, ARegionAnnotatedInTheEditorArrivesAsAPhoto) {
   ASSERT_TRUE(desktop.click(QPoint(frame.left() + smoke::kChatPaneLeft + 12 + 5 * 40 + 16, frame.bottom() - 65)));
   const QString picker = newWindow(alice, beforePicker);
   ASSERT_FALSE(picker.isEmpty()) << "no region picker opened\n" << qPrintable(alice.output());
-  testsupport::spinFor(1000);
-  screenshot(QStringLiteral("smoke-capture-picker.png"));
+  settledShot(QStringLiteral("smoke-capture-picker.png"));
   // A region of alice's conversation.
   const QPoint regionTopLeft(frame.left() + smoke::kChatPaneLeft + 40, frame.top() + 100);
   const QPoint regionBottomRight(frame.right() - 40, frame.top() + 420);
@@ -60,13 +58,12 @@ TEST_F(SmokeCapture, ARegionAnnotatedInTheEditorArrivesAsAPhoto) {
   // for the grab and comes back on its own, so it must not count as the new window.
   const QString editor = newWindow(alice, beforePicker + QSet<QString>{picker, aliceMain});
   ASSERT_FALSE(editor.isEmpty()) << "the capture editor did not open\n" << qPrintable(alice.output());
-  testsupport::spinFor(1500);
+  settledShot();
   const QRect box = desktop.geometry(editor);
   const int strokeY = box.top() + (box.height() - 52) / 2 + 10;
   ASSERT_TRUE(desktop.drag(QPoint(box.left() + box.width() / 5, strokeY),
                            QPoint(box.left() + box.width() * 4 / 5, strokeY + 12)));
-  testsupport::spinFor(500);
-  const QImage annotated = screenshot(QStringLiteral("smoke-capture-editor.png"));
+  const QImage annotated = settledShot(QStringLiteral("smoke-capture-editor.png"));
   EXPECT_GT(redPixels(annotated, box), 100) << "the stroke does not show in the editor";
   // Send: the last button of the toolbar along the editor's bottom.
   ASSERT_TRUE(desktop.click(QPoint(box.right() - 30, box.bottom() - 26)));

@@ -65,8 +65,7 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
   const int bobUnread = unreadCount(bob, QStringLiteral("bob"));
   typeAndSend(aliceMain, QString::fromLatin1(kFromAlice));
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(800);
-  screenshot(QStringLiteral("smoke-chat-alice-sent.png"));
+  settledShot(QStringLiteral("smoke-chat-alice-sent.png"));
   EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == bobUnread + 1; }, 60000))
       << "alice's text did not reach bob's client\n"
       << qPrintable(alice.output());
@@ -74,8 +73,7 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
   EXPECT_TRUE(
       testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == smoke::kDemoGroupUnread; }, 15000))
       << "bob's open chat did not read alice's text";
-  testsupport::spinFor(800);
-  screenshot(QStringLiteral("smoke-chat-bob-received.png"));
+  settledShot(QStringLiteral("smoke-chat-bob-received.png"));
 
   // bob answers the same way.
   typeAndSend(bobMain, QString::fromLatin1(kFromBob));
@@ -84,14 +82,12 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
       [&] { return unreadCount(alice, QStringLiteral("alice")) == smoke::kDemoGroupUnread + 1; }, 60000))
       << "bob's answer did not reach alice's client\n"
       << qPrintable(bob.output());
-  testsupport::spinFor(800);
-  screenshot(QStringLiteral("smoke-chat-bob-answered.png"));
+  settledShot(QStringLiteral("smoke-chat-bob-answered.png"));
   ASSERT_TRUE(desktop.focus(aliceMain));
   EXPECT_TRUE(testsupport::spinUntil(
       [&] { return unreadCount(alice, QStringLiteral("alice")) == smoke::kDemoGroupUnread; }, 15000))
       << "alice's open chat did not read bob's answer";
-  testsupport::spinFor(800);
-  screenshot(QStringLiteral("smoke-chat-alice-answer.png"));
+  settledShot(QStringLiteral("smoke-chat-alice-answer.png"));
 
   for (auto entry : {std::pair{&bob, bobMain}, std::pair{&alice, aliceMain}}) {
     auto* const client = entry.first;

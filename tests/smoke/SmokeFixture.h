@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -48,6 +49,13 @@ inline constexpr int kRowHeight = 64;
 // The demo group's messages that each demo account has not read when it signs in: the two the
 // others wrote. Its row stands under the one-to-one chat of the history.
 inline constexpr int kDemoGroupUnread = 2;
+// What the whole demo history leaves unread for each demo account: the group's two texts of the
+// others, and bob's two texts and photo for alice, alice's two texts for bob.
+inline int demoHistoryUnread(const QString& account) {
+  if (account == QLatin1String("alice")) return kDemoGroupUnread + 3;
+  if (account == QLatin1String("bob")) return kDemoGroupUnread + 2;
+  return kDemoGroupUnread;
+}
 inline constexpr int kChatPaneLeft = 400;
 
 // Colours the screen is read by: the user's own bubbles and buttons (blue), and red marks.
@@ -138,10 +146,11 @@ inline void terminalLines(const QString& output, QStringList* quiet, QStringList
 }
 
 struct Client {
-  QProcess run;      // scripts/run.sh
-  qint64 app = 0;    // the program run.sh started
-  QString log;       // what run.sh and the program printed
-  QString keychain;  // the keychain file of its profile
+  QProcess run;            // scripts/run.sh
+  qint64 app = 0;          // the program run.sh started
+  QString log;             // what run.sh and the program printed
+  QString keychain;        // the keychain file of its profile
+  bool historyIn = false;  // its count had the whole demo history
   QString output() {
     log += QString::fromUtf8(run.readAll());
     return log;
@@ -284,9 +293,10 @@ class SmokeTest : public ::testing::Test {
     ASSERT_TRUE(desktop.type(email));
     ASSERT_TRUE(desktop.key(QStringLiteral("Tab")));
     ASSERT_TRUE(desktop.type(password));
+    const QImage form = settledShot();
     ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
     // The code's field replaces the form once the password is taken.
-    testsupport::spinFor(3000);
+    changedShot(form, desktop.geometry(login));
     ASSERT_TRUE(desktop.type(code));
     ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   }
@@ -296,7 +306,7 @@ class SmokeTest : public ::testing::Test {
     const QString login = loginWindow(client);
     EXPECT_FALSE(login.isEmpty()) << qPrintable(client.output());
     if (login.isEmpty()) return {};
-    testsupport::spinFor(1000);
+    settledShot();
     signIn(login, account + QStringLiteral("@demo.test"), password, code);
     QString main;
     EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account, &main) >= 0; }, 90000))
@@ -310,10 +320,14 @@ class SmokeTest : public ::testing::Test {
   // there, which leaves the demo group's.
   void openChat(smoke::Client& client, const QString& account, const QString& window, int row = 0) {
     ASSERT_TRUE(desktop.focus(window));
+    // The list has its rows in their places before one is clicked.
+    settledShot();
     ASSERT_TRUE(
         desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
     EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; }, 15000))
         << qPrintable(account) << "'s open chat left the history unread";
+    // What opening sends takes its time; nothing outside the program tells when it is done, and
+    // a text resent right after a restart's open never arrives without it.
     testsupport::spinFor(1000);
   }
 
@@ -340,25 +354,19 @@ class SmokeTest : public ::testing::Test {
     return -1;
   }
 
-  // The count once it has stood still for `stableMs`: the history may still be arriving when the
-  // first count shows. -1 when it never settles within the timeout.
-  int settledUnreadCount(Client& client, const QString& account, int stableMs = 3000, int timeoutMs = 60000) {
-    int last = unreadCount(client, account);
-    QElapsedTimer steady;
-    steady.start();
-    QElapsedTimer total;
-    total.start();
-    while (total.elapsed() < timeoutMs) {
-      testsupport::spinFor(250);
-      const int now = unreadCount(client, account);
-      if (now != last) {
-        last = now;
-        steady.restart();
-      } else if (last >= 0 && steady.elapsed() >= stableMs) {
-        return last;
-      }
-    }
-    return -1;
+  // The count once the whole demo history is in: the history may still be arriving when the
+  // first count shows. Once a client had it, the count as it stands. -1 when the history does not
+  // come within the timeout.
+  int settledUnreadCount(Client& client, const QString& account, int timeoutMs = 60000) {
+    if (client.historyIn) return unreadCount(client, account);
+    const int whole = demoHistoryUnread(account);
+    client.historyIn = testsupport::spinUntil([&] { return unreadCount(client, account) == whole; }, timeoutMs);
+    return client.historyIn ? whole : -1;
+  }
+  // The count once it is `wanted`; what it is when it does not come to that within the timeout.
+  int unreadCountWhen(Client& client, const QString& account, int wanted, int timeoutMs = 60000) {
+    testsupport::spinUntil([&] { return unreadCount(client, account) == wanted; }, timeoutMs);
+    return unreadCount(client, account);
   }
 
   // The first window of the client's program not among `before` that shows within the timeout
@@ -380,7 +388,7 @@ class SmokeTest : public ::testing::Test {
     const QSet<QString> before = desktop.visibleWindows(client.app);
     if (!desktop.rightClick(at)) return {};
     const QString menu = newWindow(client, before, 10000);
-    testsupport::spinFor(300);
+    if (!menu.isEmpty()) settledShot();
     return menu;
   }
   // Chooses a menu entry with the arrow keys: `down` entries from the top, or `up` from the bottom.
@@ -388,7 +396,7 @@ class SmokeTest : public ::testing::Test {
     for (int i = 0; i < down; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Down")));
     for (int i = 0; i < up; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Up")));
     ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-    testsupport::spinFor(800);
+    settledShot();
   }
 
   // Opens the app menu of the main window (its one menu, at the left end of the menu bar); the
@@ -411,7 +419,9 @@ class SmokeTest : public ::testing::Test {
     ASSERT_FALSE(HasFatalFailure());
     bobMain = signedInClient(bob, QStringLiteral("bob"), password, code);
     ASSERT_FALSE(bobMain.isEmpty());
-    testsupport::spinFor(2000);
+    // Each list has the whole history before its chat opens, so that what opening reads is all of it.
+    for (auto [client, account] : {std::pair{&alice, QStringLiteral("alice")}, std::pair{&bob, QStringLiteral("bob")}})
+      EXPECT_EQ(settledUnreadCount(*client, account), demoHistoryUnread(account));
     openChat(bob, QStringLiteral("bob"), bobMain);
     ASSERT_FALSE(HasFatalFailure());
     openChat(alice, QStringLiteral("alice"), aliceMain);
@@ -450,6 +460,60 @@ class SmokeTest : public ::testing::Test {
     const QImage image(shot);
     EXPECT_FALSE(image.isNull()) << qPrintable(name) << ": " << qPrintable(QString::fromUtf8(grab.readAll()));
     return image;
+  }
+
+  // Whether two photographs are alike but for a blinking text caret: every pixel that differs
+  // lies in one narrow upright strip.
+  static bool alikeButCaret(const QImage& first, const QImage& second) {
+    if (first.isNull() || first.size() != second.size()) return false;
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
+    QRect changed;
+    for (int y = 0; y < a.height(); ++y) {
+      const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+      const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+      if (std::equal(lineA, lineA + a.width(), lineB)) continue;
+      for (int x = 0; x < a.width(); ++x)
+        if (lineA[x] != lineB[x]) changed |= QRect(x, y, 1, 1);
+      if (changed.width() > 4 || changed.height() > 48) return false;
+    }
+    return true;
+  }
+
+  // The screen once it holds still: photographs one after another until two in a row are alike
+  // (but for a caret); the last is kept as `name` (without one, in a file of this process's own
+  // that is removed again). Fails the test when it keeps changing.
+  QImage settledShot(const QString& given = QString(), int timeoutMs = 30000) {
+    const QString name = given.isEmpty() ? scratchShot() : given;
+    QImage last = screenshot(name);
+    const bool settled = testsupport::spinUntil(
+        [&] {
+          QImage now = screenshot(name);
+          const bool still = alikeButCaret(last, now);
+          last = std::move(now);
+          return still;
+        },
+        timeoutMs);
+    EXPECT_TRUE(settled) << "the screen kept changing (" << qPrintable(name) << ")";
+    if (given.isEmpty()) QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + name);
+    return last;
+  }
+
+  // The screen once `area` of it differs from `before` and has then held still, kept as `name`:
+  // what an input starts shows and is painted. Fails the test when nothing changes.
+  QImage changedShot(const QImage& before, const QRect& area, const QString& given = QString(), int timeoutMs = 30000) {
+    const QString name = given.isEmpty() ? scratchShot() : given;
+    const QImage was = before.copy(area);
+    const bool changed =
+        testsupport::spinUntil([&] { return !alikeButCaret(was, screenshot(name).copy(area)); }, timeoutMs);
+    EXPECT_TRUE(changed) << "nothing changed on the screen (" << qPrintable(name) << ")";
+    return settledShot(given, timeoutMs);
+  }
+
+  // Smoke tests run side by side and share the photographs' folder: a passing photograph is
+  // named for its process.
+  static QString scratchShot() {
+    return QStringLiteral("smoke-settling-%1.png").arg(QCoreApplication::applicationPid());
   }
 
   // The first of the deployment's hosts on whose port something listens (the emulator), or empty.

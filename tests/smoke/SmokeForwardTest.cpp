@@ -80,39 +80,56 @@ TEST_F(SmokeForward, AnAlbumForwardedToAPersonAndAGroupArrivesWholeInBoth) {
   ASSERT_TRUE(desktop.key(QStringLiteral("Down")));
   ASSERT_TRUE(desktop.key(QStringLiteral("Down")));
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-  testsupport::spinFor(1500);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(menu); }, 15000));
+  QImage shown = settledShot();
   // Select mode with the photo ticked: tick the other two and confirm.
   ASSERT_TRUE(desktop.click(redPoint));
-  testsupport::spinFor(500);
+  shown = changedShot(shown, area);
   ASSERT_TRUE(desktop.click(lakePoint));
-  testsupport::spinFor(500);
-  screenshot(QStringLiteral("smoke-forward-ticked.png"));
+  changedShot(shown, area, QStringLiteral("smoke-forward-ticked.png"));
   const QRect frame = desktop.geometry(aliceMain);
   const QSet<QString> beforeChooser = desktop.visibleWindows(alice.app);
   ASSERT_TRUE(
       desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2 + 79, frame.bottom() - 33)));
   const QString chooser = newWindow(alice, beforeChooser);
   ASSERT_FALSE(chooser.isEmpty()) << "the chooser did not open";
-  testsupport::spinFor(1500);
+  shown = settledShot();
   // A fresh demo account's chooser: the hideout, recent chats (bob, and the demo group once its
   // messages are in), groups (the demo group), contacts (bob, carol). Recent chats folded away
   // first, the rows below stand where they stand however many there were.
   const QRect box = desktop.geometry(chooser);
   ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(112, 159)));
-  testsupport::spinFor(400);
+  shown = changedShot(shown, box);
   ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(112, 239)));
-  testsupport::spinFor(400);
+  shown = changedShot(shown, box);
   ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(83, 399)));
-  testsupport::spinFor(400);
-  screenshot(QStringLiteral("smoke-forward-chooser.png"));
+  changedShot(shown, box, QStringLiteral("smoke-forward-chooser.png"));
   ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(355, 593)));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(chooser); }, 15000));
-  testsupport::spinFor(8000);
-  screenshot(QStringLiteral("smoke-forward-sent.png"));
+  // Sent once the service has taken every photo of both copies.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        int taken = 0;
+        smoke::readAccountDatabase(root, alice.keychain, QStringLiteral("alice"), [&](database::Connection& db) {
+          auto rs = db.executeQuery(QStringLiteral("SELECT count(*) FROM AlbumMedia WHERE owner = ? AND global_id > 0"),
+                                    {QStringLiteral("alice")});
+          if (rs.next()) taken = static_cast<int>(rs.longLongIntForColumn(0));
+          rs.close();
+        });
+        return taken >= 6;
+      },
+      120000))
+      << "the forwarded photos were not all sent";
+  settledShot(QStringLiteral("smoke-forward-sent.png"));
   // carol's chat is now the list's first row: it shows the album with its band.
   ASSERT_TRUE(desktop.click(frame.topLeft() + smoke::kFirstRow));
-  testsupport::spinFor(3000);
-  const QImage carolChat = screenshot(QStringLiteral("smoke-forward-carol.png"));
+  QImage carolChat;
+  testsupport::spinUntil(
+      [&] {
+        carolChat = screenshot(QStringLiteral("smoke-forward-carol.png"));
+        return !smoke::findColour(carolChat, area, kBlue).isNull();
+      },
+      30000);
   EXPECT_FALSE(smoke::findColour(carolChat, area, kBlue).isNull()) << "carol's chat shows no forwarded album";
 
   ASSERT_TRUE(desktop.focus(aliceMain));

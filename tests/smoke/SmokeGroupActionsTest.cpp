@@ -70,8 +70,7 @@ class SmokeGroupActions : public smoke::GroupTest {
   // active one afterwards.
   std::optional<Bubble> newestOtherBubble(const QString& window, const QString& name) {
     EXPECT_TRUE(desktop.focus(window));
-    testsupport::spinFor(800);
-    const QList<Bubble> bubbles = otherBubbles(screenshot(name), desktop.geometry(window));
+    const QList<Bubble> bubbles = otherBubbles(settledShot(name), desktop.geometry(window));
     if (bubbles.isEmpty()) return std::nullopt;
     return bubbles.last();
   }
@@ -91,7 +90,7 @@ class SmokeGroupActions : public smoke::GroupTest {
         },
         60000))
         << qPrintable(text) << " did not reach every member";
-    testsupport::spinFor(1000);
+    settledShot();
   }
 
   // The menu's Delete (`up` entries from the bottom) ticks the row; the select bar's button
@@ -111,8 +110,7 @@ class SmokeGroupActions : public smoke::GroupTest {
     const QSet<QString> before = desktop.visibleWindows(client.app);
     if (!desktop.click(confirm.center())) return {};
     const QString dialog = newWindow(client, before, 10000);
-    testsupport::spinFor(800);
-    asking = screenshot(name + QStringLiteral(".png"));
+    asking = settledShot(name + QStringLiteral(".png"));
     return dialog;
   }
 
@@ -121,7 +119,33 @@ class SmokeGroupActions : public smoke::GroupTest {
     const QRect red = smoke::pixelsIn(asking, desktop.geometry(dialog), smoke::redColour);
     ASSERT_FALSE(red.isEmpty()) << "no red Delete in the confirmation";
     ASSERT_TRUE(desktop.click(red.center()));
-    testsupport::spinFor(2500);
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          for (const smoke::Client* client : {&alice, &bob, &carol})
+            if (desktop.visibleWindows(client->app).contains(dialog)) return false;
+          return true;
+        },
+        15000))
+        << "the confirmation stayed open";
+    settledShot();
+  }
+
+  // The group's shown texts equal to `text` in the account's database read while its client
+  // runs; -1 while it cannot be read or has no such group.
+  int liveShownCount(smoke::Client& client, const QString& account, const QString& text) {
+    int count = -1;
+    for (const GroupInfoPtr& group : groupsOf(client, account))
+      if (group->groupName == kGroup && group->groupId)
+        smoke::readAccountDatabase(
+            root, client.keychain, account,
+            [&](database::Connection& db) {
+              count = 0;
+              for (const GroupChatPtr& row : groupRows(db, *group->groupId))
+                if (row->show == 1 && row->messageType == GroupChat::kTypeText && row->getMessageString() == text)
+                  ++count;
+            },
+            &client == &alice ? QString() : account);
+    return count;
   }
 
   // The group's shown texts equal to `text`, in the account's database once its client ended.
@@ -176,16 +200,18 @@ TEST_F(SmokeGroupActions, OwnerRemovesPinsAndBansInTheOthersOpenViewsAndAMemberD
     const QRect red = smoke::pixelsIn(asking, box, smoke::redColour);
     ASSERT_FALSE(red.isEmpty());
     ASSERT_TRUE(desktop.click(QPoint(box.left() + 32, red.top() - 34)));
-    testsupport::spinFor(600);
-    asking = screenshot(QStringLiteral("smoke-group-actions-owner-admin-delete.png"));
+    asking = settledShot(QStringLiteral("smoke-group-actions-owner-admin-delete.png"));
   }
   pressRedDelete(dialog, asking);
   ASSERT_FALSE(HasFatalFailure());
+  // The removal is in the others' computers before their views are photographed.
+  for (const auto& [client, account] : {asBob, asCarol})
+    EXPECT_TRUE(testsupport::spinUntil([&] { return liveShownCount(*client, account, kFromBob) == 0; }, 30000))
+        << "bob's text still shows on " << qPrintable(account) << "'s computer";
   for (const QString& window : {bobMain, carolMain}) {
     ASSERT_TRUE(desktop.focus(window));
-    testsupport::spinFor(1500);
-    screenshot(window == bobMain ? QStringLiteral("smoke-group-actions-bob-removed.png")
-                                 : QStringLiteral("smoke-group-actions-carol-removed.png"));
+    settledShot(window == bobMain ? QStringLiteral("smoke-group-actions-bob-removed.png")
+                                  : QStringLiteral("smoke-group-actions-carol-removed.png"));
   }
 
   // alice pins carol's next text (her menu's fifth entry: Reply, Forward, Copy, Copy several,
@@ -197,11 +223,9 @@ TEST_F(SmokeGroupActions, OwnerRemovesPinsAndBansInTheOthersOpenViewsAndAMemberD
   ASSERT_FALSE(openMenuAt(alice, carols->centre()).isEmpty());
   choose(5);
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(2000);
-  screenshot(QStringLiteral("smoke-group-actions-alice-pinned.png"));
+  settledShot(QStringLiteral("smoke-group-actions-alice-pinned.png"));
   ASSERT_TRUE(desktop.focus(bobMain));
-  testsupport::spinFor(1500);
-  screenshot(QStringLiteral("smoke-group-actions-bob-pinned.png"));
+  settledShot(QStringLiteral("smoke-group-actions-bob-pinned.png"));
 
   carols = newestOtherBubble(aliceMain, QStringLiteral("smoke-group-actions-alice-ban.png"));
   ASSERT_TRUE(carols);
@@ -209,20 +233,19 @@ TEST_F(SmokeGroupActions, OwnerRemovesPinsAndBansInTheOthersOpenViewsAndAMemberD
   screenshot(QStringLiteral("smoke-group-actions-ban-menu.png"));
   choose(0, 1);
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(2000);
+  settledShot();
 
   // carol's view reads the group again as it opens: she is told she may not speak, and her text
   // does not go out.
   openNewestChat(carolMain);
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(2000);
-  screenshot(QStringLiteral("smoke-group-actions-carol-banned.png"));
+  settledShot(QStringLiteral("smoke-group-actions-carol-banned.png"));
   const int aliceUnread = unreadCount(alice, QStringLiteral("alice"));
   typeAndSend(carolMain, kAfterBan);
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(1000);
-  screenshot(QStringLiteral("smoke-group-actions-carol-refused.png"));
-  testsupport::spinFor(8000);
+  settledShot(QStringLiteral("smoke-group-actions-carol-refused.png"));
+  laterTextIn(QStringLiteral("Alice writes after the ban"));
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(unreadCount(alice, QStringLiteral("alice")), aliceUnread) << "a banned member's text went out";
 
   end(carol);

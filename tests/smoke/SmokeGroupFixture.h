@@ -61,7 +61,9 @@ class GroupTest : public SmokeTest {
     // A client may list the new group as an invitation under a placeholder until its record is
     // read again, which the group view does as it loads: each member opens it once, then leaves
     // the keyboard to alice's window so that what arrives next stays unread in theirs.
-    testsupport::spinFor(5000);
+    for (const auto& [client, account] : others)
+      EXPECT_TRUE(testsupport::spinUntil([&] { return groupsStored(*client, account) >= 2; }, 60000))
+          << qPrintable(account) << "'s computer did not store the new group beside the demo's";
     for (int i = 1; i < windows.size(); ++i) {
       openNewestChat(windows.at(i));
       if (HasFatalFailure()) return {};
@@ -69,7 +71,9 @@ class GroupTest : public SmokeTest {
     EXPECT_TRUE(desktop.focus(windows.first()));
     // A computer keeps no group message dated before it stored the group: the greeting waits
     // until the invitations have been taken.
-    testsupport::spinFor(15000);
+    for (const auto& [client, account] : others)
+      EXPECT_TRUE(testsupport::spinUntil([&] { return joined(*client, account, kGroup); }, 60000))
+          << qPrintable(account) << "'s computer did not take the invitation";
     QList<int> before;
     for (const auto& [client, account] : others) before << unreadCount(*client, account);
     aliceElsewhere({QStringLiteral("--to-group"), kGroup, kGoodMorning});
@@ -97,13 +101,57 @@ class GroupTest : public SmokeTest {
   // opened a second time, from the refreshed record, after a visit to the next row.
   void openNewestChat(const QString& window) {
     const QPoint first = desktop.geometry(window).topLeft() + kFirstRow;
+    const QRect pane = desktop.geometry(window).adjusted(kChatPaneLeft, 0, 0, 0);
     ASSERT_TRUE(desktop.focus(window));
+    // The first row may be the chat open already: its click need not change the pane.
     ASSERT_TRUE(desktop.click(first));
-    testsupport::spinFor(3000);
+    QImage shown = settledShot();
     ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
-    testsupport::spinFor(1500);
+    shown = changedShot(shown, pane);
     ASSERT_TRUE(desktop.click(first));
-    testsupport::spinFor(2000);
+    changedShot(shown, pane);
+  }
+
+  // The groups the account's database holds, read while its client runs (an invitation may be
+  // under a placeholder name), and whether the one named `title` is joined: read again with the
+  // time the account joined it, before which the computer keeps none of its messages.
+  QList<GroupInfoPtr> groupsOf(Client& client, const QString& account) {
+    QList<GroupInfoPtr> groups;
+    const QString profile = &client == &alice ? QString() : account;
+    readAccountDatabase(
+        root, client.keychain, account,
+        [&](database::Connection& db) { groups = GroupInfo::listGroupsWithDB(db) + GroupInfo::listUnjoinGroups(db); },
+        profile);
+    return groups;
+  }
+  int groupsStored(Client& client, const QString& account) { return int(groupsOf(client, account).size()); }
+  // Whether the account's database, read while its client runs, holds `text` in the group `title`.
+  bool holdsGroupText(Client& client, const QString& account, const QString& title, const QString& text) {
+    bool found = false;
+    for (const GroupInfoPtr& group : groupsOf(client, account))
+      if (group->groupName == title && group->groupId)
+        readAccountDatabase(
+            root, client.keychain, account,
+            [&](database::Connection& db) {
+              for (const GroupChatPtr& row : groupRows(db, *group->groupId))
+                found = found || row->getMessageString() == text;
+            },
+            &client == &alice ? QString() : account);
+    return found;
+  }
+  // alice writes to the group from her other computer and waits until her client has it: what
+  // was sent to the group before is in her client by then, so a text that did not come never will.
+  void laterTextIn(const QString& text) {
+    aliceElsewhere({QStringLiteral("--to-group"), kGroup, text});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return holdsGroupText(alice, QStringLiteral("alice"), kGroup, text); }, 60000))
+        << "alice's later text did not reach her client";
+  }
+  bool joined(Client& client, const QString& account, const QString& title) {
+    for (const GroupInfoPtr& group : groupsOf(client, account))
+      if (group->groupName == title && group->receiveInviteTime) return true;
+    return false;
   }
 
   // Sends demo-send.sh steps as alice from a computer of her own; fails the test when it fails.

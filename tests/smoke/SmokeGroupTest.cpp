@@ -23,6 +23,7 @@ const QString kBeforeCarol = QStringLiteral("Before Carol was added");
 const QString kAfterCarol = QStringLiteral("After Carol was added");
 const QString kFirstFromCarol = QStringLiteral("Carol speaks once");
 const QString kTooSoon = QStringLiteral("Carol speaks again too soon");
+const QString kAfterTooSoon = QStringLiteral("Alice writes after that");
 
 class SmokeGroup : public smoke::GroupTest {
  protected:
@@ -86,14 +87,13 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
       {{&alice, QStringLiteral("alice"), aliceUnread + 1}, {&carol, QStringLiteral("carol"), carolUnread + 2}}))
       << "bob's answer did not reach both members\n"
       << qPrintable(bob.output());
-  testsupport::spinFor(800);
-  screenshot(QStringLiteral("smoke-group-bob-answered.png"));
+  settledShot(QStringLiteral("smoke-group-bob-answered.png"));
 
   // bob types without sending: alice's open view names him while he types. Her window is raised
   // over his (there is no window manager) while his keeps the keyboard.
   ASSERT_TRUE(desktop.focus(bobMain));
   ASSERT_TRUE(desktop.xdotool({QStringLiteral("windowraise"), aliceMain}));
-  testsupport::spinFor(500);
+  settledShot();
   const QImage quiet = typingArea(QStringLiteral("smoke-group-alice-quiet.png"), aliceMain);
   // He keeps typing: a typing notice goes out at most every few seconds.
   bool shown = false;
@@ -115,8 +115,7 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
   ASSERT_TRUE(desktop.focus(aliceMain));
   ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2, frame.bottom() - 24)));
   ASSERT_TRUE(desktop.type(QStringLiteral("@car")));
-  testsupport::spinFor(1000);
-  screenshot(QStringLiteral("smoke-group-alice-mention-list.png"));
+  settledShot(QStringLiteral("smoke-group-alice-mention-list.png"));
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   ASSERT_TRUE(desktop.type(kMention));
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
@@ -124,8 +123,7 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
       << "alice's mention did not reach carol";
   // Her window comes to the top without the keyboard, so the mention stays unread.
   ASSERT_TRUE(desktop.xdotool({QStringLiteral("windowraise"), carolMain}));
-  testsupport::spinFor(1500);
-  screenshot(QStringLiteral("smoke-group-carol-mentioned.png"));
+  settledShot(QStringLiteral("smoke-group-carol-mentioned.png"));
 
   // carol's client ends with the mention unread; the others quit.
   end(carol);
@@ -162,16 +160,17 @@ TEST_F(SmokeGroup, AHeldMemberIsToldToWaitAndALaterMemberGetsOnlyLaterTexts) {
   EXPECT_TRUE(countsReach({{&alice, QStringLiteral("alice"), aliceUnread + 1}}))
       << "carol's first text did not reach alice\n"
       << qPrintable(carol.output());
-  testsupport::spinFor(1500);
-  screenshot(QStringLiteral("smoke-group-carol-waits.png"));
+  settledShot(QStringLiteral("smoke-group-carol-waits.png"));
   typeAndSend(carolMain, kTooSoon);
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(800);
-  screenshot(QStringLiteral("smoke-group-carol-told-to-wait.png"));
-  testsupport::spinFor(8000);
+  settledShot(QStringLiteral("smoke-group-carol-told-to-wait.png"));
+  laterTextIn(kAfterTooSoon);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(unreadCount(alice, QStringLiteral("alice")), aliceUnread + 1) << "a text sent too soon went out";
 
   // From her other computer alice makes a group with bob, writes, adds carol, writes again.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return holdsGroupText(carol, QStringLiteral("carol"), kGroup, kAfterTooSoon); }, 60000));
   const int carolUnread = unreadCount(carol, QStringLiteral("carol"));
   aliceElsewhere({QStringLiteral("--new-group"), QStringLiteral("Book club"), QStringLiteral("--members"),
                   QStringLiteral("bob"), kBeforeCarol, QStringLiteral("--invite"), QStringLiteral("carol"),
@@ -181,8 +180,7 @@ TEST_F(SmokeGroup, AHeldMemberIsToldToWaitAndALaterMemberGetsOnlyLaterTexts) {
   testsupport::spinUntil([&] { return unreadCount(carol, QStringLiteral("carol")) > carolUnread; }, 30000);
   openNewestChat(carolMain);
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(2000);
-  screenshot(QStringLiteral("smoke-group-carol-joined-later.png"));
+  settledShot(QStringLiteral("smoke-group-carol-joined-later.png"));
 
   quit(carol, carolMain);
   quit(alice, aliceMain);

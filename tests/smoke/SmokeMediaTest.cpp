@@ -58,6 +58,38 @@ class SmokeMedia : public smoke::SmokeTest {
     file.write(bytes);
     return path;
   }
+  // How many messages from bob alice's database holds, read while her client runs.
+  int fromBob() {
+    int count = 0;
+    smoke::readAccountDatabase(root, alice.keychain, QStringLiteral("alice"), [&](database::Connection& db) {
+      auto rs =
+          db.executeQuery(QStringLiteral("SELECT count(*) FROM Message WHERE owner = ?"), {QStringLiteral("bob")});
+      if (rs.next()) count = static_cast<int>(rs.longLongIntForColumn(0));
+      rs.close();
+    });
+    return count;
+  }
+  // Whether the video's file is in alice's media folder, read while her client runs.
+  bool videoDownloaded() {
+    bool stored = false;
+    smoke::readAccountDatabase(root, alice.keychain, QStringLiteral("alice"), [&](database::Connection& db) {
+      auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE owner = ? AND msg_type = ?"),
+                                {QStringLiteral("bob"), kVideo});
+      while (rs.next()) {
+        const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
+        const QString video =
+            row ? row->txtDict().value_or(QJsonObject()).value(QStringLiteral("video_path")).toString() : QString();
+        if (!video.isEmpty() &&
+            QFile::exists(DNMRMediaFileManager::getFilePathByFileName(video, QStringLiteral("alice"))))
+          stored = true;
+      }
+      rs.close();
+    });
+    return stored;
+  }
+  // Whether the photos alice's database holds from bob all have their pictures in her media
+  // folder, read while her client runs.
+  bool historyPhotoIn() { return readStored().missingFiles.isEmpty(); }
   struct Stored {
     QHash<int, int> byKind;
     QStringList missingFiles;  // payload names of pictures that are not in the media folder
@@ -106,6 +138,10 @@ TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat)
   const QString aliceMain = startAliceWithBobsChatOpen();
   ASSERT_FALSE(aliceMain.isEmpty());
   const QRect area = smoke::messageArea(desktop, aliceMain);
+  // The history's photo is in and painted before anything is watched for movement.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return readStored().byKind.value(kPhoto) >= 1 && historyPhotoIn(); }, 60000))
+      << "the history's photo did not come";
+  settledShot();
   // The history is texts and a still photo: nothing moves.
   EXPECT_FALSE(somethingMoves(area, QStringLiteral("smoke-media-before")));
 
@@ -132,7 +168,8 @@ TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat)
                        QStringLiteral("--album"), QStringList{lake, red, blue}.join(QLatin1Char(','))},
                       &output);
   ASSERT_EQ(sent, 0) << qPrintable(output);
-  testsupport::spinFor(3000);
+  // Arrived once alice's computer stored all six beside the history's three.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return fromBob() >= 9; }, 60000)) << "bob's media did not all arrive";
   screenshot(QStringLiteral("smoke-media-arrived.png"));
 
   // alice reads up through what came and back down: each row fetches its pictures on screen, and
@@ -156,16 +193,16 @@ TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat)
   ASSERT_FALSE(bar.isNull()) << "the video's thumbnail never showed in alice's chat";
   // A click on the video downloads it.
   ASSERT_TRUE(desktop.click(bar));
-  testsupport::spinFor(4000);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return videoDownloaded(); }, 60000)) << "the video did not download";
   for (int step = 0; step < 12; ++step) {
     ASSERT_TRUE(desktop.xdotool({QStringLiteral("click"), QStringLiteral("5")}));
     testsupport::spinFor(300);
   }
-  testsupport::spinFor(1500);
+  const int unread = unreadCountWhen(alice, QStringLiteral("alice"), smoke::kDemoGroupUnread);
   screenshot(QStringLiteral("smoke-media-read.png"));
   // Her open chat in the active window read all of it, the album's photos included: what is left
   // is the demo group's.
-  EXPECT_EQ(settledUnreadCount(alice, QStringLiteral("alice")), smoke::kDemoGroupUnread) << qPrintable(alice.output());
+  EXPECT_EQ(unread, smoke::kDemoGroupUnread) << qPrintable(alice.output());
 
   ASSERT_TRUE(desktop.focus(aliceMain));
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));

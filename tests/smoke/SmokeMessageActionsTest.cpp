@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include "SmokeFixture.h"
+#include "SmokeSend.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
@@ -91,8 +92,7 @@ class SmokeMessageActions : public smoke::SmokeTest {
   // alice's newest bubble in her window, photographed as `name`.
   std::optional<Bubble> newestOwnBubble(const QString& window, const QString& name) {
     EXPECT_TRUE(desktop.focus(window));
-    testsupport::spinFor(600);
-    const QList<Bubble> bubbles = ownBubbles(screenshot(name), desktop.geometry(window));
+    const QList<Bubble> bubbles = ownBubbles(settledShot(name), desktop.geometry(window));
     if (bubbles.isEmpty()) return std::nullopt;
     return bubbles.last();
   }
@@ -105,22 +105,38 @@ class SmokeMessageActions : public smoke::SmokeTest {
     ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) > before; }, 90000))
         << qPrintable(text) << " did not reach bob's client\n"
         << qPrintable(alice.output());
-    testsupport::spinFor(1000);
+    settledShot();
   }
   // Shows bob's window, photographed as `name`, and goes back to alice's.
   void lookAtBob(const QString& bobMain, const QString& aliceMain, const QString& name) {
     ASSERT_TRUE(desktop.focus(bobMain));
-    testsupport::spinFor(1500);
-    screenshot(name);
+    settledShot(name);
     ASSERT_TRUE(desktop.focus(aliceMain));
-    testsupport::spinFor(500);
+    settledShot();
+  }
+  // The texts shown in the account's chat with the other, read from its database while its
+  // client runs; empty while it cannot be read.
+  QStringList liveTexts(smoke::Client& client, const QString& account) {
+    const bool isBob = account == QStringLiteral("bob");
+    QStringList texts;
+    smoke::readAccountDatabase(
+        root, client.keychain, account,
+        [&](database::Connection& db) {
+          const ChatRoomPtr room = ChatRoom::readByAccountName(isBob ? QStringLiteral("alice") : QStringLiteral("bob"),
+                                                               ChatRoom::kTypePerson, db);
+          if (!room || !room->chatRoomId()) return;
+          for (const ChatPtr& row : rowsOf(db, room))
+            if (row->show == 1 && row->messageType == Chat::kTypeText) texts << row->getMessageString();
+        },
+        isBob ? account : QString());
+    return texts;
   }
   // The sign-in of a known device: address and password, no phone code.
   QString signInAgain(smoke::Client& client, const QString& account, const QString& password) {
     const QString login = loginWindow(client);
     EXPECT_FALSE(login.isEmpty()) << qPrintable(client.output());
     if (login.isEmpty()) return {};
-    testsupport::spinFor(1000);
+    settledShot();
     EXPECT_TRUE(desktop.focus(login));
     EXPECT_TRUE(desktop.type(account + QStringLiteral("@demo.test")));
     EXPECT_TRUE(desktop.key(QStringLiteral("Tab")));
@@ -202,7 +218,9 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   ASSERT_FALSE(HasFatalFailure());
   typeAndSend(aliceMain, QString::fromLatin1(kOffline));
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(2000);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return liveTexts(alice, QStringLiteral("alice")).contains(QString::fromLatin1(kOffline)); }, 30000))
+      << "the text was not stored";
   quit(alice, aliceMain);
   ASSERT_FALSE(HasFatalFailure());
   inDatabaseOf(QStringLiteral("alice"), alice.keychain, [](database::Connection& db, const ChatRoomPtr& room) {
@@ -218,11 +236,11 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   ASSERT_FALSE(HasFatalFailure());
   aliceMain = signInAgain(alice, QStringLiteral("alice"), password);
   ASSERT_FALSE(aliceMain.isEmpty());
-  testsupport::spinFor(2000);
+  settledShot();
   // Without a window manager the focus fell back to bob's window when alice's closed: he is made
   // the inactive one again, so that his client counts what arrives.
   ASSERT_TRUE(desktop.focus(bobMain));
-  testsupport::spinFor(500);
+  settledShot();
   // The unsent text's time moved back, bob's chat lists under the demo group.
   openChat(alice, QStringLiteral("alice"), aliceMain, 1);
   ASSERT_FALSE(HasFatalFailure());
@@ -242,7 +260,6 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) > bobBefore; }, 90000))
       << "the resent text did not reach bob\n"
       << qPrintable(alice.output()) << qPrintable(bob.output());
-  testsupport::spinFor(1500);
   lookAtBob(bobMain, aliceMain, QStringLiteral("smoke-actions-bob-resent.png"));
   ASSERT_FALSE(HasFatalFailure());
 
@@ -254,28 +271,26 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   ASSERT_TRUE(pinned);
   const QRect frame = desktop.geometry(aliceMain);
   ASSERT_TRUE(desktop.pointTo(frame.topLeft() + QPoint(smoke::kChatPaneLeft + 80, 45)));
-  testsupport::spinFor(600);
-  const QImage resting = screenshot(QStringLiteral("smoke-actions-resting.png"));
+  const QImage resting = settledShot(QStringLiteral("smoke-actions-resting.png"));
   ASSERT_TRUE(desktop.pointTo(pinned->centre()));
-  testsupport::spinFor(800);
-  const QImage hovering = screenshot(QStringLiteral("smoke-actions-hover.png"));
+  const QImage hovering =
+      changedShot(resting, QRect(QPoint(0, 0), resting.size()), QStringLiteral("smoke-actions-hover.png"));
   const std::optional<QPoint> button =
       changedLeftOf(resting, hovering,
                     QRect(QPoint(listArea(frame).left(), pinned->top - 4), QPoint(pinned->x - 90, pinned->bottom + 4)));
   ASSERT_TRUE(button) << "hovering alice's text showed no reaction button";
   ASSERT_TRUE(desktop.click(*button));
-  testsupport::spinFor(800);
+  const QImage strip = changedShot(hovering, QRect(QPoint(0, 0), hovering.size()));
   // The strip opens above the pointer, centred on it.
   ASSERT_TRUE(desktop.click(*button - QPoint(0, 15)));
-  testsupport::spinFor(1500);
+  changedShot(strip, QRect(QPoint(0, 0), strip.size()));
   pinned = newestOwnBubble(aliceMain, QStringLiteral("smoke-actions-reacted.png"));
   ASSERT_TRUE(pinned);
   ASSERT_FALSE(openMenuAt(alice, pinned->centre()).isEmpty());
   screenshot(QStringLiteral("smoke-actions-menu.png"));
   choose(6);
   ASSERT_FALSE(HasFatalFailure());
-  testsupport::spinFor(1500);
-  screenshot(QStringLiteral("smoke-actions-pinned.png"));
+  settledShot(QStringLiteral("smoke-actions-pinned.png"));
   lookAtBob(bobMain, aliceMain, QStringLiteral("smoke-actions-bob-pinned.png"));
   ASSERT_FALSE(HasFatalFailure());
 
@@ -291,7 +306,9 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
   ASSERT_TRUE(desktop.type(QString::fromLatin1(kEdited)));
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-  testsupport::spinFor(2500);
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return liveTexts(bob, QStringLiteral("bob")).contains(QString::fromLatin1(kEdited)); }, 30000))
+      << "the edit did not reach bob's computer";
   lookAtBob(bobMain, aliceMain, QStringLiteral("smoke-actions-bob-edited.png"));
   ASSERT_FALSE(HasFatalFailure());
 
@@ -312,14 +329,19 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   ASSERT_TRUE(desktop.click(confirm.center()));
   const QString dialog = newWindow(alice, before, 10000);
   ASSERT_FALSE(dialog.isEmpty()) << "no confirmation";
-  testsupport::spinFor(800);
-  const QImage asking = screenshot(QStringLiteral("smoke-actions-confirm.png"));
+  const QImage asking = settledShot(QStringLiteral("smoke-actions-confirm.png"));
   const QRect box = desktop.geometry(dialog);
   const QRect red = smoke::pixelsIn(asking, box, redColour);
   ASSERT_FALSE(red.isEmpty()) << "no red Delete in the confirmation";
   ASSERT_TRUE(desktop.click(red.center()));
-  testsupport::spinFor(2500);
-  screenshot(QStringLiteral("smoke-actions-deleted.png"));
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QStringList shown = liveTexts(bob, QStringLiteral("bob"));
+        return !shown.isEmpty() && !shown.contains(QString::fromLatin1(kDeleted));
+      },
+      30000))
+      << "the deletion did not reach bob's computer";
+  settledShot(QStringLiteral("smoke-actions-deleted.png"));
   lookAtBob(bobMain, aliceMain, QStringLiteral("smoke-actions-bob-deleted.png"));
   ASSERT_FALSE(HasFatalFailure());
 

@@ -67,8 +67,7 @@ class SmokeSettings : public smoke::SmokeTest {
   template <typename Wanted>
   std::optional<Bubble> lowestBubbleIn(const QString& window, const QString& name, Wanted wanted) {
     EXPECT_TRUE(desktop.focus(window));
-    testsupport::spinFor(800);
-    return lowestBubble(screenshot(name), desktop.geometry(window), wanted);
+    return lowestBubble(settledShot(name), desktop.geometry(window), wanted);
   }
 
   // Opens the settings window from the app menu's second item; its window.
@@ -80,7 +79,7 @@ class SmokeSettings : public smoke::SmokeTest {
     const QSet<QString> before = desktop.visibleWindows(alice.app);
     choose(2);
     const QString window = newWindow(alice, before);
-    testsupport::spinFor(800);
+    if (!window.isEmpty()) settledShot();
     return window;
   }
 
@@ -117,10 +116,9 @@ TEST_F(SmokeSettings, ColourFontAndLanguageApplyAtOnceAndSurviveARestart) {
       shippedText(QStringLiteral("en"), QStringLiteral("foundation"), QStringLiteral("setting_tittle"))))
       << qPrintable(desktop.title(settings));
   ASSERT_TRUE(clickIn(settings, settingsRow(kAppearanceRow)));
-  testsupport::spinFor(800);
+  settledShot();
   ASSERT_TRUE(clickIn(settings, kOrangeSwatch));
-  testsupport::spinFor(500);
-  screenshot(QStringLiteral("smoke-settings-appearance.png"));
+  settledShot(QStringLiteral("smoke-settings-appearance.png"));
   ASSERT_TRUE(clickIn(settings, kSaveColour));
   std::optional<Bubble> orange;
   EXPECT_TRUE(testsupport::spinUntil(
@@ -142,8 +140,7 @@ TEST_F(SmokeSettings, ColourFontAndLanguageApplyAtOnceAndSurviveARestart) {
   ASSERT_TRUE(clickIn(settings, kFontSizeButton));
   const QString sizes = newWindow(alice, beforeMenu);
   ASSERT_FALSE(sizes.isEmpty()) << "the size menu did not open";
-  testsupport::spinFor(500);
-  screenshot(QStringLiteral("smoke-settings-sizes.png"));
+  settledShot(QStringLiteral("smoke-settings-sizes.png"));
   choose(0, 1);
   std::optional<Bubble> larger;
   EXPECT_TRUE(testsupport::spinUntil(
@@ -159,13 +156,12 @@ TEST_F(SmokeSettings, ColourFontAndLanguageApplyAtOnceAndSurviveARestart) {
   // Thai on the language page, confirmed in the question over the window: the program starts over
   // in the same process and shows the login window, then the settings in Thai.
   ASSERT_TRUE(clickIn(settings, settingsRow(kLanguageRow)));
-  testsupport::spinFor(800);
+  settledShot();
   const QSet<QString> beforeQuestion = desktop.visibleWindows(alice.app);
   ASSERT_TRUE(clickIn(settings, kThaiOption));
   const QString question = newWindow(alice, beforeQuestion);
   ASSERT_FALSE(question.isEmpty()) << "the language change asked nothing";
-  testsupport::spinFor(600);
-  screenshot(QStringLiteral("smoke-settings-language-question.png"));
+  settledShot(QStringLiteral("smoke-settings-language-question.png"));
   const QRect questionFrame = desktop.geometry(question);
   // Its confirming button is the right one of the bottom row.
   ASSERT_TRUE(
@@ -187,8 +183,7 @@ TEST_F(SmokeSettings, ColourFontAndLanguageApplyAtOnceAndSurviveARestart) {
       << "the restarted program is not the same process";
   EXPECT_EQ(alice.run.state(), QProcess::Running) << "run.sh stopped with the restart\n" << qPrintable(alice.output());
   const QSize loginSize = desktop.geometry(login).size();
-  testsupport::spinFor(1500);
-  screenshot(QStringLiteral("smoke-settings-thai-login.png"));
+  settledShot(QStringLiteral("smoke-settings-thai-login.png"));
   // The account's keys are kept on this computer: the password alone lets it in, without the
   // phone's code.
   signInKnownComputer(login, password);
@@ -235,12 +230,12 @@ TEST_F(SmokeSettings, ColourFontAndLanguageApplyAtOnceAndSurviveARestart) {
       << "neither the main window nor the login window after the second start\n"
       << qPrintable(alice.output());
   if (main.isEmpty()) {
-    testsupport::spinFor(1000);
+    settledShot();
     signInKnownComputer(loginAgain, password);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(alice, QStringLiteral("alice"), &main) >= 0; }, 90000));
   }
-  testsupport::spinFor(1500);
+  settledShot();
   openChat(alice, QStringLiteral("alice"), main);
   ASSERT_FALSE(HasFatalFailure());
   const std::optional<Bubble> again =

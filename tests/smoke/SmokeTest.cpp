@@ -97,8 +97,7 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   const QString aliceLogin = loginWindow(alice);
   ASSERT_FALSE(aliceLogin.isEmpty()) << qPrintable(alice.output());
   const QSize loginSize = desktop.geometry(aliceLogin).size();
-  testsupport::spinFor(1000);
-  screenshot(QStringLiteral("smoke-login-window.png"));
+  settledShot(QStringLiteral("smoke-login-window.png"));
   signIn(aliceLogin, QStringLiteral("alice@demo.test"), password, code);
   ASSERT_FALSE(HasFatalFailure());
 
@@ -109,8 +108,7 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
       [&] { return (seededUnread = unreadCount(alice, QStringLiteral("alice"), &aliceMain)) > 0; }, 90000))
       << "no main window naming alice with bob's unread conversation\n"
       << qPrintable(alice.output());
-  testsupport::spinFor(1500);
-  screenshot(QStringLiteral("smoke-main-window-alice.png"));
+  settledShot(QStringLiteral("smoke-main-window-alice.png"));
 
   // The app menu: every item has a title.
   QString menu = openAppMenu(alice, aliceMain);
@@ -139,8 +137,7 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
       15000))
       << "About opened no window";
   EXPECT_TRUE(desktop.title(about).contains(QStringLiteral("Dunmar"))) << qPrintable(desktop.title(about));
-  testsupport::spinFor(1000);
-  screenshot(QStringLiteral("smoke-about-window.png"));
+  settledShot(QStringLiteral("smoke-about-window.png"));
   ASSERT_TRUE(desktop.focus(about));
   ASSERT_TRUE(desktop.key(QStringLiteral("Escape")));
   EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(about); }, 10000))
@@ -206,15 +203,16 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
       << qPrintable(bob.output());
   const QString bobLogin = loginWindow(bob);
   ASSERT_FALSE(bobLogin.isEmpty()) << qPrintable(bob.output());
-  testsupport::spinFor(1000);
+  settledShot();
   signIn(bobLogin, QStringLiteral("bob@demo.test"), password, code);
   ASSERT_FALSE(HasFatalFailure());
   QString bobMain;
   ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob"), &bobMain) > 0; }, 90000))
       << "no main window naming bob with alice's unread conversation\n"
       << qPrintable(bob.output());
-  testsupport::spinFor(1500);
-  const QImage bobShot = screenshot(QStringLiteral("smoke-main-window-bob.png"));
+  // The list is photographed with the whole history in: it is compared with the list again below.
+  EXPECT_GE(settledUnreadCount(bob, QStringLiteral("bob")), 0) << "bob's history did not all arrive";
+  const QImage bobShot = settledShot(QStringLiteral("smoke-main-window-bob.png"));
 
   // bob searches from his chat list's field: "alice", the name her row shows, brings the results
   // over the list with her rows; a text no name holds leaves no row of a person or chat; the field

@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QThread>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/contacts/SuggestedFriendManager.h"
 #include "core/database/DataBaseManager.h"
@@ -69,12 +69,10 @@ class SuggestedFriendManagerTest : public enginetest::EngineTest {
     });
     return n;
   }
-  // Waits for the n-th request and then for its reply to be handled (the stored list changes or,
-  // for replies that change nothing, a moment passes).
+  // Waits for the n-th request and then for its reply to be handled.
   void waitForRequest(int n) {
     ASSERT_TRUE(emulator->waitForRequests(kPath, n, 15000));
-    QThread::msleep(400);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::drainWithNetwork());
   }
   static QStringList names(const QList<ContactPtr>& rows) {
     QStringList out;
@@ -183,7 +181,8 @@ TEST_F(SuggestedFriendManagerTest, SignedOutSendsNoRequest) {
     ASSERT_TRUE(prefs.setAccountPreference(0, AccountPreferenceManager::kAccountID, kAlice));
     const auto manager = SuggestedFriendManager::create();
   }
-  QThread::msleep(400);
+  // Whatever they started has settled: a request would have been answered by now.
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(kPath).size(), 0);
   EXPECT_EQ(stored(), QStringList{"kept"});
 }
@@ -202,8 +201,7 @@ TEST_F(SuggestedFriendManagerTest, ActivationsRefreshAtMostOncePer600SecondsOfTh
 
   manager->setNetworkClock([first] { return first + 599.0; });
   center.post(foundation::kApplicationDidBecomeActiveNotification);
-  QCoreApplication::processEvents();
-  QThread::msleep(400);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(kPath).size(), 2);
   EXPECT_EQ(manager->lastUpdateTime(), first);
 

@@ -149,7 +149,8 @@ TEST_F(SocketConnectionTest, ARefusedTokenNeverConnects) {
       QStringLiteral("not-the-token"), AccountPreferenceManager::kToken, QStringLiteral("bob")));
   const auto bob = start();
   ASSERT_TRUE(bob);
-  testsupport::spinFor(1500);  // a few reconnect checks
+  // A few reconnect checks, each refused.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return journal->count(kFailed) >= 2; }, 15000));
   EXPECT_EQ(bob->sessionStatusCode(), BVSocketServicer::kStatusNotConnected);
   EXPECT_EQ(opens(), 0);
   EXPECT_EQ(journal->count(kConnected), 0);

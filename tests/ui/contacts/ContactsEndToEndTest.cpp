@@ -10,6 +10,7 @@
 
 #include "ApiTestSupport.h"
 #include "ConversationTestSupport.h"
+#include "NetworkDrain.h"
 #include "PeerProcessTestSupport.h"
 #include "TestSupport.h"
 #include "core/contacts/ContactChecks.h"
@@ -272,7 +273,8 @@ TEST(ContactsEndToEndPeer, Bob) {
   EXPECT_TRUE(testsupport::spinUntil(
       [&] { return !chat->messages.isEmpty() && chat->messages.last()->tag && chat->messages.last()->text == kAnswer; },
       15000));
-  testsupport::spinFor(3000);
+  // Its sending is finished on this computer before it goes down.
+  EXPECT_TRUE(testsupport::drainWithNetwork());
   list.reset();
   chat.reset();
   conversationtest::bringDown();
