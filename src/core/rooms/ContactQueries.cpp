@@ -495,6 +495,14 @@ QList<ContactPtr> parsedMembers(const QString& memberJson) {
   return parsed;
 }
 
+// Only the members' own friend rows: a group names a few of the account's many friends.
+QHash<QString, ContactPtr> friendsOf(const QList<ContactPtr>& parsed, Connection& db) {
+  QStringList names;
+  names.reserve(parsed.size());
+  for (const ContactPtr& member : parsed) names.append(member->accountName);
+  return Contact::listFriendsNamed(names, db);
+}
+
 }  // namespace
 
 QHash<QString, ContactPtr> Contact::listFriendsNamed(const QStringList& names, Connection& db) {
@@ -523,11 +531,14 @@ QHash<QString, ContactPtr> Contact::listFriendsNamed(const QStringList& names, C
 
 QList<ContactPtr> Contact::listContactswithJSON(const QString& memberJson,
                                                 const std::optional<QHash<QString, ContactPtr>>& aliveContacts) {
-  if (!aliveContacts)
-    return inPool<QList<ContactPtr>>([&](Connection& db) { return listContactswithJSON(memberJson, db); });
   QElapsedTimer timer;
   timer.start();
-  const QList<ContactPtr> members = membersWithFriends(parsedMembers(memberJson), *aliveContacts);
+  const QList<ContactPtr> parsed = parsedMembers(memberJson);
+  // Without an open account (no read pool) the members stand as the list gives them.
+  const QHash<QString, ContactPtr> friends =
+      aliveContacts ? *aliveContacts
+                    : inPool<QHash<QString, ContactPtr>>([&](Connection& db) { return friendsOf(parsed, db); });
+  const QList<ContactPtr> members = membersWithFriends(parsed, friends);
   DLogDebug("trace group listContactswithJSON spend time %f", static_cast<double>(timer.nsecsElapsed()) / 1e9);
   return members;
 }
@@ -536,11 +547,7 @@ QList<ContactPtr> Contact::listContactswithJSON(const QString& memberJson, Conne
   QElapsedTimer timer;
   timer.start();
   const QList<ContactPtr> parsed = parsedMembers(memberJson);
-  // Only the members' own friend rows: a group names a few of the account's many friends.
-  QStringList names;
-  names.reserve(parsed.size());
-  for (const ContactPtr& member : parsed) names.append(member->accountName);
-  const QList<ContactPtr> members = membersWithFriends(parsed, listFriendsNamed(names, db));
+  const QList<ContactPtr> members = membersWithFriends(parsed, friendsOf(parsed, db));
   DLogDebug("trace group listContactswithJSON spend time %f", static_cast<double>(timer.nsecsElapsed()) / 1e9);
   return members;
 }
