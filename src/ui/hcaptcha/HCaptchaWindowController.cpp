@@ -28,7 +28,10 @@ const char kResponseScript[] =
 
 void HCaptchaWindowController::prepareProcess() {
   // The engine shares its GL contexts with the widgets; it must be told before the application.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // Without the X11 GL integration there is no context to share (the engine draws in software),
+  // and asking for one would only make Qt warn that it cannot create it.
+  if (qEnvironmentVariable("QT_XCB_GL_INTEGRATION") != QLatin1String("none"))
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The engine's renderer sandbox refuses to start for the superuser; without this the page
   // would never load there.
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
