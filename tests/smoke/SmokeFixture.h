@@ -326,8 +326,9 @@ class SmokeTest : public ::testing::Test {
         desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
     EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; }, 15000))
         << qPrintable(account) << "'s open chat left the history unread";
-    // What opening sends takes its time; nothing outside the program tells when it is done, and
-    // a text resent right after a restart's open never arrives without it.
+    // After a restart of the service the peer's socket comes back a moment later; a text that
+    // reaches the service before it does is not fetched by the peer (nothing outside the
+    // programs tells when the socket is back).
     testsupport::spinFor(1000);
   }
 
