@@ -53,9 +53,12 @@ IMMessageUIModelPtr GroupIMViewRows::createStickerUIModel(const std::shared_ptr<
   std::weak_ptr<GroupIMViewRows*> alive = alive_;
   const std::shared_ptr<GroupInfo> group = context_.roomInfo();
   chatrowbuild::quoteSticker(base, row, values, group ? group->groupId : std::nullopt, true,
-                             [alive](const IMMessageUIModelPtr& shown) {
+                             [alive, record](const IMMessageUIModelPtr& shown) {
                                const std::shared_ptr<GroupIMViewRows*> rows = alive.lock();
-                               return rows && (*rows)->context_.messages().contains(shown);
+                               if (!rows) return false;
+                               // The quoting item is made anew: it takes the colour that came meanwhile.
+                               if (shown->item) shown->item->maskColor = (*rows)->bubbleColor(shown, *record);
+                               return (*rows)->context_.messages().contains(shown);
                              });
   return row;
 }
