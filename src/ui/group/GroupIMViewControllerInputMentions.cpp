@@ -8,7 +8,6 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
-#include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupMentionListView.h"
 #include "ui/group/GroupMentions.h"
 
@@ -44,12 +43,6 @@ void GroupIMViewController::setMentioningSearching(bool searching) {
 
 void GroupIMViewController::showMentioningViewWithSearchText(const QString& text) {
   if (!roomInfo_) return;
-  // The members come with the view's read off the GUI thread; the list opens once they are in.
-  if (!roomInfo_->hasMemberContacts()) memberNames().request(roomInfo_);
-  if (!roomInfo_->hasMemberContacts()) {
-    hideMentioningView();
-    return;
-  }
   mentioningContactSearchResults = groupmentions::candidates(roomInfo_->getMemberUsers(), senderId(), text);
   if (mentioningContactSearchResults.isEmpty()) {
     hideMentioningView();

@@ -43,6 +43,4 @@ void GroupIMViewController::membersNamed(const QHash<QString, QString>& interimN
   }
   if (renamed) reloadMessageTable();
   if (roomInfo_ && roomInfo_->type.value_or(0) == 1) updateInputPlaceHolder();
-  // A mention typed while the members were read offers them now.
-  if (mentioningSearching_) checkMentioning();
 }

@@ -1,6 +1,5 @@
 // The names over a group's rows come from the member contacts, which are read off the GUI thread:
 // until they come a member shows the member list's name, then the rows take the contact's.
-#include <QTest>
 #include <QThread>
 #include <condition_variable>
 #include <mutex>
@@ -8,7 +7,6 @@
 #include "GroupViewTestSupport.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/group/GroupMemberNames.h"
-#include "ui/group/GroupMentionListView.h"
 
 namespace grouptest {
 namespace {
@@ -107,29 +105,6 @@ TEST_F(GroupMemberNamesTest, ANewMemberListWhileTheReadRunsIsReadAgain) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->roomInfo_->hasMemberContacts(); }));
   EXPECT_EQ(held.readCount(), 2);
   EXPECT_EQ(view->getDisplayNameFromAccountName(QStringLiteral("carol")), QStringLiteral("Carol next door"));
-}
-
-TEST_F(GroupMemberNamesTest, AMentionTypedBeforeTheContactsComeOffersTheMembersWhenTheyCome) {
-  addGroup();
-  GroupMemberNames::setReadForTesting(held.read());
-  makeView(QSize(640, 480));
-  view->show();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting() && !view->pageReadPending(); }));
-  view->activateWindow();
-  view->textView->setFocus();
-  QTest::keyClicks(view->textView, QStringLiteral("hi @al"));
-  // The members are not read here: nothing is offered yet.
-  EXPECT_FALSE(view->roomInfo_->hasMemberContacts());
-  EXPECT_FALSE(view->mentioningListShown());
-  EXPECT_EQ(held.readCount(), 1);
-
-  held.release();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return view->mentioningListShown(); }));
-  EXPECT_TRUE(held.offGuiThread);
-  QStringList offered;
-  for (const auto& contact : view->mentioningContactSearchResults)
-    offered << (contact->isAll ? QStringLiteral("*") : contact->accountName);
-  EXPECT_EQ(offered, QStringList({QStringLiteral("*"), QStringLiteral("alice")}));
 }
 
 }  // namespace
