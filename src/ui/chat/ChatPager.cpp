@@ -11,6 +11,7 @@
 #include "core/rooms/AlbumMedia.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/ChatRowWindow.h"
 #include "ui/chat/IMTableView.h"
@@ -58,8 +59,10 @@ bool BaseMessageViewController::readRecordsOffThread(PageRead read, PageApply ap
   platform::DispatchQueue::global()->async(
       [weakSelf, generation, reader, read = std::move(read), apply = std::move(apply)]() mutable {
         auto records = std::make_shared<PageRecords>(read(*reader));
-        platform::DispatchQueue::main()->async([weakSelf, generation, records, apply = std::move(apply)] {
+        auto cards = std::make_shared<chatrowbuild::CardContacts>(chatrowbuild::readCardContacts(*records));
+        platform::DispatchQueue::main()->async([weakSelf, generation, records, cards, apply = std::move(apply)] {
           if (!weakSelf || !weakSelf->paging_.takeAnswer(generation)) return;
+          chatrowbuild::keepCardContacts(*weakSelf, *cards);
           apply(*records);
           if (weakSelf && weakSelf->firstReadAfterPage_ && !weakSelf->pageReadPending()) {
             weakSelf->firstReadAfterPage_ = false;

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 
+#include "core/database/records/RecordSupport.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -22,6 +23,11 @@ QString idText(const QJsonValue& value) {
   if (value.isString()) return value.toString();
   if (value.isDouble()) return QString::number(value.toInteger());
   return QString();
+}
+
+std::function<void(const QString&)>& cardReadHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
 }
 
 }  // namespace
@@ -149,9 +155,39 @@ void quoteSticker(BaseMessageViewController& base, const IMMessageUIModelPtr& ro
 std::shared_ptr<Contact> cardContact(BaseMessageViewController& base, const QString& name, const QString& self) {
   if (name == self) return base.loginAccountContactObj;
   if (std::shared_ptr<Contact>* cached = base.contactCache().object(name)) return *cached;
+  // A card outside a read page (a live row): read here as before.
+  if (cardReadHook()) cardReadHook()(name);
   std::shared_ptr<Contact> contact = Contact::readByAccountName(name);
   if (contact) base.contactCache().insert(name, new std::shared_ptr<Contact>(contact));
   return contact;
+}
+
+CardContacts readCardContacts(const conversation::PageRecords& page) {
+  QStringList names;
+  for (const conversation::Records* side : {&page.older, &page.newer, &page.pending})
+    for (const conversation::RecordPtr& record : *side) {
+      if (!record || record->messageType.value_or(0) != foundation::kTypeContactCard) continue;
+      const QJsonValue name = payloadOf(*record).value(QStringLiteral("user_name"));
+      if (name.isString() && !names.contains(name.toString())) names.append(name.toString());
+    }
+  if (names.isEmpty()) return {};
+  return records::fromReadPool<CardContacts>([&](database::Connection& db) {
+    CardContacts contacts;
+    for (const QString& name : names) {
+      if (cardReadHook()) cardReadHook()(name);
+      contacts.insert(name, Contact::readByAccountName(name, db));
+    }
+    return contacts;
+  });
+}
+
+void keepCardContacts(BaseMessageViewController& base, const CardContacts& contacts) {
+  for (auto it = contacts.cbegin(); it != contacts.cend(); ++it)
+    base.contactCache().insert(it.key(), new std::shared_ptr<Contact>(it.value()));
+}
+
+void setCardReadHookForTesting(std::function<void(const QString& name)> hook) {
+  cardReadHook() = std::move(hook);
 }
 
 std::shared_ptr<IMMessageItem> voiceItem(const QUrl& location, const QJsonObject& payload, const ItemLook& look) {

@@ -4,6 +4,7 @@
 // voice, photos and videos from their payloads. What a kind decides (who the row is from, its
 // colours, its forwarded-from line, which records make no row) comes in as values. GUI thread.
 #include <QColor>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/conversation/Paging.h"
 #include "core/foundation/MessageKinds.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageItem.h"
@@ -119,6 +121,15 @@ void quoteSticker(BaseMessageViewController& base, const IMMessageUIModelPtr& ro
 // The contact a card names: the signed-in user's own (`self`), one of the view's contact cache,
 // else read from the store and cached. Null when it is not stored.
 std::shared_ptr<Contact> cardContact(BaseMessageViewController& base, const QString& name, const QString& self);
+
+// The contacts the cards of a page name (null: not stored), read with the page off the GUI thread,
+// so the page's card rows are built without a read.
+using CardContacts = QHash<QString, std::shared_ptr<Contact>>;
+CardContacts readCardContacts(const conversation::PageRecords& page);
+// Keeps them in the view's contact cache, a card not stored too (it then makes no row).
+void keepCardContacts(BaseMessageViewController& base, const CardContacts& contacts);
+// Tests see every read of a card's contact, on the thread that reads it.
+void setCardReadHookForTesting(std::function<void(const QString& name)> hook);
 
 std::shared_ptr<IMMessageItem> voiceItem(const QUrl& location, const QJsonObject& payload, const ItemLook& look);
 std::shared_ptr<IMMessageItem> contactItem(const std::shared_ptr<Contact>& contact, const ItemLook& look);

@@ -10,6 +10,7 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/group/GroupSenderColours.h"
 
 class GroupChat;
 class GroupInfo;
@@ -74,6 +75,8 @@ class GroupIMViewRows {
 
   // Whether the record is the user's own: its sender is the identity the user speaks as here.
   bool isOwn(const GroupChat& record) const;
+  // Whether senders' colours are still being read.
+  bool coloursPending() const { return colours_.pending(); }
   // A conference-call record telling that a member left ("conference_call_attendance" 2).
   static bool groupChatIsConferenceCallAttendanceLeave(const GroupChat& record);
 
@@ -83,13 +86,19 @@ class GroupIMViewRows {
   IMMessageUIModelPtr createPlainTextRow(const std::shared_ptr<GroupChat>& record, const QString& text, bool live);
   // The header of every builder; `ownAware` names an own row by the identity the user speaks as.
   IMMessageUIModelPtr headerRow(const std::shared_ptr<GroupChat>& record, bool ownAware, const QString& text = {});
-  QColor bubbleColor(const GroupChat& record);
+  // The sender's colour for the row's bubble; the default look while it is read, and the row is
+  // coloured when it comes.
+  QColor bubbleColor(const IMMessageUIModelPtr& row, const GroupChat& record);
+  void coloursCame(const QHash<QString, qint64>& colours);
   std::optional<RichText> forwardLine(const GroupChat& record);
   imrowitems::ImageLoadDone pictureArrived(const std::shared_ptr<GroupChat>& record, bool live);
   void readAnnouncePhoto(const IMMessageUIModelPtr& row, const std::shared_ptr<GroupChat>& record,
                          imrowitems::PhotoItemValues values, const QString& path, bool live);
 
   GroupRowContext& context_;
+  GroupSenderColours colours_;
+  // Rows built with the default look while their sender's colour is read, by sender.
+  QHash<QString, QList<std::weak_ptr<IMMessageUIModel>>> awaitingColour_;
   // Stands for this object in deferred work: expired once the rows are gone.
   std::shared_ptr<GroupIMViewRows*> alive_;
 };

@@ -6,6 +6,7 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/session/LoginManager.h"
 #include "ui/cells/HtmlText.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageTextItem.h"
@@ -43,10 +44,36 @@ IMMessageUIModelPtr GroupIMViewRows::headerRow(const std::shared_ptr<GroupChat>&
   return row;
 }
 
-QColor GroupIMViewRows::bubbleColor(const GroupChat& record) {
+QColor GroupIMViewRows::bubbleColor(const IMMessageUIModelPtr& row, const GroupChat& record) {
   // Anonymous groups show no member's colour.
   if (!context_.showBubbleColor()) return QColor();
-  return StyleUtil::getBubbleColorByNumber(context_.baseView().getBubbleColorFromAccountName(record.sender));
+  // The user's own colour is the account's preference, not a contact row.
+  const QString login = LoginManager::instance().loginAccountName();
+  if (!login.isEmpty() && record.sender == login)
+    return StyleUtil::getBubbleColorByNumber(context_.baseView().getBubbleColorFromAccountName(record.sender));
+  if (const std::optional<qint64> number = colours_.colour(record.sender))
+    return StyleUtil::getBubbleColorByNumber(*number);
+  if (row) awaitingColour_[record.sender].append(row);
+  return QColor();
+}
+
+void GroupIMViewRows::coloursCame(const QHash<QString, qint64>& colours) {
+  // Only rows whose colour changes are touched; the bubble is painted from the item's colour.
+  bool recoloured = false;
+  for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
+    const QList<std::weak_ptr<IMMessageUIModel>> waiting = awaitingColour_.take(it.key());
+    const QColor colour = StyleUtil::getBubbleColorByNumber(it.value());
+    if (!colour.isValid()) continue;
+    for (const std::weak_ptr<IMMessageUIModel>& weakRow : waiting) {
+      const IMMessageUIModelPtr row = weakRow.lock();
+      if (!row) continue;
+      QColor& shown = row->item ? row->item->maskColor : row->maskColor;
+      if (shown == colour) continue;
+      shown = colour;
+      recoloured = true;
+    }
+  }
+  if (recoloured) context_.baseView().reloadMessageTable();
 }
 
 std::optional<RichText> GroupIMViewRows::forwardLine(const GroupChat& record) {
@@ -70,7 +97,7 @@ IMMessageUIModelPtr GroupIMViewRows::createTextInfoUIModel(const std::shared_ptr
   BaseMessageViewController::applyTextRowFont(*row, *record);
 
   const std::shared_ptr<IMMessageTextItem> item =
-      chatrowbuild::textItem(*row, {row->isOutgoing, bubbleColor(*record), row->textColor, forwardLine(*record)},
+      chatrowbuild::textItem(*row, {row->isOutgoing, bubbleColor(row, *record), row->textColor, forwardLine(*record)},
                              context_.itemDelegate(), &base, context_.textItemDelegate());
   return chatrowbuild::withTextItem(base, row, item, record->getLocationInfo());
 }
@@ -79,7 +106,7 @@ IMMessageUIModelPtr GroupIMViewRows::createFileUIModel(const std::shared_ptr<Gro
   if (!record) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, true);
   const QJsonObject payload = payloadOf(*record);
-  row->maskColor = bubbleColor(*record);
+  row->maskColor = bubbleColor(row, *record);
   // Only the stored name inside the media folder is ever opened. The sender's own "ori_path" is a
   // path on the machine that sent it and is not trusted as a local path here.
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("file_path"))));

@@ -35,6 +35,14 @@ TEST_P(GroupRowsKinds, EveryKindMakesItsRowForOwnAndOthers) {
                                  {QStringLiteral("peer")}));
   });
   ASSERT_TRUE(AccountPreferenceManager::instance().setBubbleColor(3, accountName));
+  // Senders' colours are read off the GUI thread: the rows below are built once peer's is in.
+  auto warm = std::make_shared<GroupChat>();
+  warm->setGroupID(static_cast<int>(kGroupId));
+  warm->messageType = 0;
+  warm->sender = QStringLiteral("peer");
+  warm->setText(QStringLiteral(R"({"msg":"first"})"));
+  ASSERT_NE(rows->createUIModelByChat(warm), nullptr);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !rows->coloursPending(); }));
   const QString voice = mediaFile(QStringLiteral("v1.m4a"));
   const QString thumb = QStringLiteral("thumb1.jpg");
   const KindCase cases[] = {

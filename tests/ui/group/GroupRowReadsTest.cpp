@@ -1,0 +1,186 @@
+// What a group's rows need of stored contacts while the view builds them is read off the GUI
+// thread: the senders' bubble colours (the rows are coloured when they come) and the contacts a
+// page's cards name (read with the page).
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
+
+#include "GroupViewTestSupport.h"
+#include "ui/chat/ChatRowBuilder.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/group/GroupSenderColours.h"
+
+namespace grouptest {
+namespace {
+
+// Holds the colour read on its pool thread until released, noting what it was asked and where.
+struct HeldColours {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool open = false;
+  int reads = 0;
+  QStringList asked;
+  bool offGuiThread = true;
+
+  GroupSenderColours::Read read() {
+    return [this](const QStringList& accounts) {
+      std::unique_lock lock(mutex);
+      ++reads;
+      asked += accounts;
+      offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
+      released.wait(lock, [this] { return open; });
+      lock.unlock();
+      return GroupSenderColours::readFromPool(accounts);
+    };
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
+    released.notify_all();
+  }
+  int readCount() {
+    std::lock_guard lock(mutex);
+    return reads;
+  }
+};
+
+QString senderName(int n) {
+  return QStringLiteral("sender%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The colour each sender's contact row holds: 1..5, friends and strangers alike; sender19 has a
+// row with the default look and sender18 none at all.
+qint64 storedColour(int n) {
+  return n >= 18 ? 0 : n % 5 + 1;
+}
+
+QColor maskOf(const IMMessageUIModelPtr& row) {
+  return row->item ? row->item->maskColor : row->maskColor;
+}
+
+class GroupRowReadsTest : public GroupViewTest {
+ protected:
+  void TearDown() override {
+    held.release();
+    if (view) testsupport::spinUntil([&] { return !view->rowBuilder().coloursPending(); });
+    testsupport::drain();
+    GroupSenderColours::setReadForTesting({});
+    chatrowbuild::setCardReadHookForTesting({});
+    GroupViewTest::TearDown();
+  }
+
+  void addContact(const QString& name, const QString& display, bool isFriend, qint64 colour) {
+    inDB([&](database::Connection& db) {
+      EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend, "
+                                                  "text_bubble_color) VALUES (?, ?, ?, ?)"),
+                                   {name, display, isFriend ? 1 : 0, colour}));
+    });
+  }
+
+  GroupChatPtr addCard(const QString& sender, int n, const QString& cardName) {
+    GroupChatPtr card = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
+                            .sender(sender)
+                            .kind(MessageProtocol::kTypeContactCard)
+                            .text(QStringLiteral(R"({"user_name":"%1"})").arg(cardName))
+                            .status(2)
+                            .readCount(1)
+                            .time(kFirstTime + 60.0 * n)
+                            .serverTime(kFirstTime + 60.0 * n)
+                            .globalId(1000 + n)
+                            .build();
+    EXPECT_TRUE(card->create());
+    return card;
+  }
+
+  HeldColours held;
+};
+
+TEST_F(GroupRowReadsTest, SendersColoursAreReadOffTheGuiThreadAndColourTheRowsWhenTheyCome) {
+  addGroup();
+  for (int n = 0; n < 20; ++n)
+    if (n != 18) addContact(senderName(n), senderName(n).toUpper(), n % 2 == 0, storedColour(n));
+  QList<GroupChatPtr> records;
+  for (int n = 0; n < 50; ++n) records.append(addMessage(senderName(n % 20), n));
+  GroupSenderColours::setReadForTesting(held.read());
+  makeView(QSize(640, 480));
+  showView();
+  ASSERT_FALSE(view->rows.isEmpty());
+
+  // The page is on screen while the colours are read: every bubble has the default look, and the
+  // page's senders were asked in one read.
+  for (const IMMessageUIModelPtr& row : view->rows)
+    EXPECT_FALSE(maskOf(row).isValid()) << row->senderDisplayName.toStdString();
+  ASSERT_TRUE(view->rowBuilder().coloursPending());
+  // All fifty rows built meanwhile ask nothing more, nor read on the GUI thread.
+  const auto buildAll = [&] {
+    QList<IMMessageUIModelPtr> built;
+    for (const GroupChatPtr& record : records) built.append(view->rowBuilder().createUIModelByChat(record));
+    return built;
+  };
+  const QList<IMMessageUIModelPtr> all = buildAll();
+  ASSERT_EQ(all.size(), 50);
+  for (const IMMessageUIModelPtr& row : all) EXPECT_FALSE(maskOf(row).isValid());
+  EXPECT_EQ(held.readCount(), 1);
+
+  held.release();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rowBuilder().coloursPending(); }));
+  testsupport::drain();
+  EXPECT_TRUE(held.offGuiThread);
+  EXPECT_EQ(held.readCount(), 1);
+  EXPECT_EQ(QSet<QString>(held.asked.cbegin(), held.asked.cend()).size(), held.asked.size());
+  // Each row now has its sender's stored colour (none for a row with the default look or none).
+  const auto expectStoredColours = [&](const QList<IMMessageUIModelPtr>& rows) {
+    for (const IMMessageUIModelPtr& row : rows) {
+      const auto* record = dynamic_cast<const GroupChat*>(row->tag.get());
+      if (!record) continue;  // a tip row
+      const int n = record->sender.mid(6).toInt();
+      EXPECT_EQ(maskOf(row), StyleUtil::getBubbleColorByNumber(storedColour(n))) << record->sender.toStdString();
+    }
+  };
+  expectStoredColours(view->rows);
+  expectStoredColours(all);
+  // Rows built once the colours are in take them at once, without another read.
+  expectStoredColours(buildAll());
+  EXPECT_EQ(held.readCount(), 1);
+}
+
+TEST_F(GroupRowReadsTest, ThePagesCardsAreReadWithThePageOffTheGuiThread) {
+  addGroup();
+  addContact(QStringLiteral("dave"), QStringLiteral("Dave D"), false, 0);
+  addMessage(QStringLiteral("alice"), 0);
+  const GroupChatPtr stored = addCard(QStringLiteral("alice"), 1, QStringLiteral("dave"));
+  const GroupChatPtr unknown = addCard(QStringLiteral("bob"), 2, QStringLiteral("erin"));
+  addMessage(QStringLiteral("bob"), 3);
+  std::mutex mutex;
+  QStringList reads;
+  bool offGuiThread = true;
+  chatrowbuild::setCardReadHookForTesting([&](const QString& name) {
+    std::lock_guard lock(mutex);
+    reads.append(name);
+    offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
+  });
+  makeView(QSize(640, 480));
+  showView();
+
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(offGuiThread);
+    std::sort(reads.begin(), reads.end());
+    EXPECT_EQ(reads, QStringList({QStringLiteral("dave"), QStringLiteral("erin")}));
+  }
+  // As before: the stored contact's card is a row, a card of a contact not stored makes none.
+  EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001, 1003}));
+  std::shared_ptr<Contact>* kept = view->contactCache().object(QStringLiteral("dave"));
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(*kept, nullptr);
+  EXPECT_EQ((*kept)->displayName, QStringLiteral("Dave D"));
+  EXPECT_EQ(view->rowBuilder().createContactInfoUIModel(unknown), nullptr);
+  EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(reads.size(), 2);
+}
+
+}  // namespace
+}  // namespace grouptest
