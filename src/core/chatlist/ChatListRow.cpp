@@ -2,18 +2,22 @@
 
 namespace chatlist {
 
+// Read in place: copying the shared pointers out costs two atomic counts per look, and the list
+// looks at every row of thousands on each hand-over.
 RowKind rowKind(const ChatListRow& row) {
-  if (rowRoom(row)) return RowKind::Room;
-  if (rowGroup(row)) return RowKind::Group;
-  if (rowTag(row)) return RowKind::Tag;
+  if (const auto* room = std::get_if<ChatRoomPtr>(&row)) return *room ? RowKind::Room : RowKind::None;
+  if (const auto* group = std::get_if<GroupInfoPtr>(&row)) return *group ? RowKind::Group : RowKind::None;
+  if (const auto* tag = std::get_if<TagPtr>(&row)) return *tag ? RowKind::Tag : RowKind::None;
   return RowKind::None;
 }
 
 std::optional<qint64> rowId(const ChatListRow& row) {
-  if (const auto room = rowRoom(row)) return room->chatRoomId();
-  if (const auto group = rowGroup(row)) return group->groupId;
-  if (const auto tag = rowTag(row)) {
-    if (tag->tag_id) return qint64(*tag->tag_id);
+  if (const auto* room = std::get_if<ChatRoomPtr>(&row)) {
+    if (*room) return (*room)->chatRoomId();
+  } else if (const auto* group = std::get_if<GroupInfoPtr>(&row)) {
+    if (*group) return (*group)->groupId;
+  } else if (const auto* tag = std::get_if<TagPtr>(&row)) {
+    if (*tag && (*tag)->tag_id) return qint64(*(*tag)->tag_id);
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "ui/chat/IMBackgroundView.h"
 
 #include <QPainter>
+#include <utility>
 
 IMBackgroundView::IMBackgroundView(QWidget* parent) : QWidget(parent) {
   // The table above it shows through where it is transparent; the wallpaper never takes input.
@@ -13,7 +14,8 @@ void IMBackgroundView::setImage(const QImage& image) {
   image_ = image;
   // Whether a new picture covers every pixel is known once it is scaled; until then the view
   // beneath paints as usual. The picture already scaled keeps its mark.
-  setAttribute(Qt::WA_OpaquePaintEvent, !image.isNull() && image.cacheKey() == scaledFrom_.cacheKey() && scaledOpaque_);
+  setAttribute(Qt::WA_OpaquePaintEvent,
+               !image.isNull() && image.cacheKey() == scaled_.from.cacheKey() && scaled_.opaque);
   update();
 }
 
@@ -48,28 +50,35 @@ void IMBackgroundView::paintEvent(QPaintEvent* event) {
   // picture, and each paint only copies the exposed part.
   const qreal ratio = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (scaled_.size() != pixels || scaledFrom_.cacheKey() != image_.cacheKey()) {
-    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter scale(&canvas);
-    scale.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF logical = QSizeF(image_.size()) / image_.devicePixelRatio();
-    scale.scale(ratio, ratio);
-    scale.drawImage(aspectFillRect(logical, QRectF(rect())), image_);
-    scale.end();
-    // A picture without see-through pixels is kept without alpha, so that each paint is a plain
-    // copy, and the view is marked opaque, so that nothing beneath it is painted first.
-    const bool opaque = !canvas.isNull() && everyPixelOpaque(canvas);
-    if (opaque) canvas = std::move(canvas).convertToFormat(QImage::Format_RGB32);
-    scaled_ = QPixmap::fromImage(std::move(canvas));
-    scaled_.setDevicePixelRatio(ratio);
-    scaledFrom_ = image_;
-    scaledOpaque_ = opaque;
-    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+  const auto fits = [&](const Scaled& entry) {
+    return entry.pixmap.size() == pixels && entry.from.cacheKey() == image_.cacheKey();
+  };
+  if (!fits(scaled_)) {
+    std::swap(scaled_, previous_);
+    if (!fits(scaled_)) {
+      ++scalings_;
+      QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+      canvas.fill(Qt::transparent);
+      QPainter scale(&canvas);
+      scale.setRenderHint(QPainter::SmoothPixmapTransform);
+      const QSizeF logical = QSizeF(image_.size()) / image_.devicePixelRatio();
+      scale.scale(ratio, ratio);
+      scale.drawImage(aspectFillRect(logical, QRectF(rect())), image_);
+      scale.end();
+      // A picture without see-through pixels is kept without alpha, so that each paint is a plain
+      // copy, and the view is marked opaque, so that nothing beneath it is painted first.
+      const bool opaque = !canvas.isNull() && everyPixelOpaque(canvas);
+      if (opaque) canvas = std::move(canvas).convertToFormat(QImage::Format_RGB32);
+      scaled_.pixmap = QPixmap::fromImage(std::move(canvas));
+      scaled_.pixmap.setDevicePixelRatio(ratio);
+      scaled_.from = image_;
+      scaled_.opaque = opaque;
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent, scaled_.opaque);
   }
   QPainter painter(this);
   const QRect exposed = event->rect();
   painter.drawPixmap(
-      exposed, scaled_,
+      exposed, scaled_.pixmap,
       QRectF(exposed.x() * ratio, exposed.y() * ratio, exposed.width() * ratio, exposed.height() * ratio));
 }

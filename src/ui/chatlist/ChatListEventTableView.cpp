@@ -1,5 +1,6 @@
 #include "ui/chatlist/ChatListEventTableView.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -58,4 +59,14 @@ void ChatListEventTableView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ChatListEventTableView::keyPressEvent(QKeyEvent* event) {
   // Keys never move the selection.
   event->ignore();
+}
+
+void ChatListEventTableView::focusInEvent(QFocusEvent* event) {
+  // Rows are not editable, so no input method, as the item view's own handler would decide.
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  event->accept();
+}
+
+void ChatListEventTableView::focusOutEvent(QFocusEvent* event) {
+  event->accept();
 }

@@ -25,6 +25,10 @@ class ChatListEventTableView : public QListView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The rows draw no focus: taking or losing it repaints nothing (the item view would repaint every
+  // row, twice on each open of a chat, as the click takes focus and the chat's input takes it back).
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // The left button went down here as a single click (not the second press of a double click).

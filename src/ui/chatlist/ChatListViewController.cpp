@@ -398,7 +398,6 @@ void ChatListViewController::deselectAllItem() {
   reloadingTable_ = false;
   noResultLabel_->setHidden(!searching_ || !searchResult_.isEmpty());
   lastSelectRow_ = -1;
-  tableView_->viewport()->update();
   selectRoom_ = ChatRoomPtr();
 }
 
@@ -435,7 +434,6 @@ void ChatListViewController::showSelectionOf(const chatlist::ChatListRow& row) {
   }
   reloadingTable_ = false;
   lastSelectRow_ = shown;
-  tableView_->viewport()->update();
 }
 
 void ChatListViewController::reloadTable() {
@@ -460,8 +458,8 @@ void ChatListViewController::selectRowOfSelectRoom() {
 void ChatListViewController::tableViewSelectionDidChange() {
   if (reloadingTable_) return;
   const QModelIndexList selected = tableView_->selectionModel()->selectedRows();
+  // The view repaints the rows whose selection changed; the rest of the list stays as painted.
   lastSelectRow_ = selected.isEmpty() ? -1 : selected.first().row();
-  tableView_->viewport()->update();
   const QList<chatlist::ChatListRow>& rows = shownRows();
   if (lastSelectRow_ >= 0 && lastSelectRow_ < rows.size()) {
     setSelectRoom(rows.at(lastSelectRow_));

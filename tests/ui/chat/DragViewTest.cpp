@@ -138,4 +138,44 @@ TEST(BackgroundView, AWidePictureFillsATallViewAndIsCutAtTheSides) {
   EXPECT_EQ(QColor(view.grab().toImage().pixel(200, 50)), QColor(90, 90, 90));
 }
 
+TEST(BackgroundView, TheSizeBeforeIsKeptSoAnInputGrowingAndShrinkingScalesNothingAgain) {
+  QImage wide(300, 100, QImage::Format_RGB32);
+  for (int x = 0; x < 300; ++x)
+    for (int y = 0; y < 100; ++y) wide.setPixel(x, y, qRgb(x % 256, y * 2, 128));
+  IMBackgroundView view;
+  view.resize(400, 300);
+  view.setImage(wide);
+  const QImage tall = view.grab().toImage();
+  ASSERT_EQ(view.scalings(), 1);
+  // The table shrinks as a long text is typed and grows back when it is sent, again and again.
+  view.resize(400, 240);
+  const QImage shorter = view.grab().toImage();
+  for (int round = 0; round < 3; ++round) {
+    view.resize(400, 300);
+    EXPECT_EQ(view.grab().toImage(), tall) << round;
+    view.resize(400, 240);
+    EXPECT_EQ(view.grab().toImage(), shorter) << round;
+  }
+  EXPECT_EQ(view.scalings(), 2);
+  EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+
+  // Only one size is kept besides the shown one; a new picture is scaled anew.
+  view.resize(400, 200);
+  view.grab();
+  view.resize(400, 300);
+  EXPECT_EQ(view.grab().toImage(), tall);
+  EXPECT_EQ(view.scalings(), 4);
+  QImage seeThrough(10, 10, QImage::Format_ARGB32);
+  seeThrough.fill(qRgba(0, 0, 0, 0));
+  view.setImage(seeThrough);
+  view.grab();
+  EXPECT_EQ(view.scalings(), 5);
+  EXPECT_FALSE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+  // Back to the former picture at the size it was last scaled to: its opaque mark comes with it.
+  view.setImage(wide);
+  EXPECT_EQ(view.grab().toImage(), tall);
+  EXPECT_EQ(view.scalings(), 5);
+  EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
 }  // namespace

@@ -4,9 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QSemaphore>
+#include <QSet>
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "ChatListViewTestSupport.h"
 #include "core/database/DataBaseManager.h"
@@ -47,6 +52,37 @@ class Posted {
   QList<platform::NotificationCenter::ObserverToken> tokens_;
   std::mutex mutex_;
   QList<platform::Notification> posts_;
+};
+
+// The rows of a list view painted while it lives: every paint event's region, as rows.
+class PaintedRows : public QObject {
+ public:
+  explicit PaintedRows(QAbstractItemView* view) : view_(view) { view_->viewport()->installEventFilter(this); }
+  ~PaintedRows() override {
+    if (view_) view_->viewport()->removeEventFilter(this);
+  }
+  QSet<int> rows() const { return rows_; }
+  int paints() const { return paints_; }
+  void clear() {
+    rows_.clear();
+    paints_ = 0;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == view_->viewport() && event->type() == QEvent::Paint) {
+      ++paints_;
+      const QRegion region = static_cast<QPaintEvent*>(event)->region();
+      for (int row = 0; row < view_->model()->rowCount(); ++row)
+        if (region.intersects(view_->visualRect(view_->model()->index(row, 0)))) rows_.insert(row);
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QAbstractItemView> view_;
+  QSet<int> rows_;
+  int paints_ = 0;
 };
 
 QStringList titles(QMenu* menu) {
@@ -330,6 +366,39 @@ TEST_F(ChatListViewTest, TheShownChatIsSelectedAgainAfterAReloadWithoutTellingAg
   EXPECT_TRUE(controller->tableView()->viewport()->rect().intersects(
       controller->tableView()->visualRect(controller->model()->index(0))));
   testsupport::saveSnapshot(controller.get(), QStringLiteral("ChatList_rows_with_badges"));
+}
+
+TEST_F(ChatListViewTest, AChangedSelectionRepaintsOnlyTheRowsItChanged) {
+  for (int i = 0; i < 6; ++i) addChat(QStringLiteral("peer%1").arg(i), 1700000100 + i * 100);
+  makeController();
+  ASSERT_EQ(controller->model()->rowCount(), 6);
+  auto* table = controller->tableView();
+  // Nothing under the pointer: a click's hover repaints only the clicked row, as its selection does.
+  QTest::mouseMove(table->viewport(), QPoint(1, table->viewport()->height() - 1));
+  ASSERT_TRUE(testsupport::drain());
+  PaintedRows painted(table);
+  const chatlist::ChatListRow fourth = controller->model()->rows().at(4);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int selected;
+    QSet<int> repainted;
+  };
+  const std::vector<Step> steps = {
+      {"the first click", [&] { clickRow(1); }, 1, {1}},
+      {"a click on another row", [&] { clickRow(3); }, 3, {1, 3}},
+      {"the main window showing another chat", [&] { controller->showSelectionOf(fourth); }, 4, {3, 4}},
+      {"the main window deselecting", [&] { controller->deselectAllItem(); }, -1, {4}},
+  };
+  for (const Step& step : steps) {
+    painted.clear();
+    step.act();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return painted.paints() > 0; })) << step.what;
+    ASSERT_TRUE(testsupport::drain());
+    EXPECT_EQ(selectedRow(), step.selected) << step.what;
+    EXPECT_EQ(painted.rows(), step.repainted) << step.what;
+  }
 }
 
 TEST_F(ChatListViewTest, SwitchingTheFilterSetsLabelOffsetsAndBackButton) {
