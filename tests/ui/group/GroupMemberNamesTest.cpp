@@ -1,10 +1,7 @@
 // The names over a group's rows come from the member contacts, which are read off the GUI thread:
 // until they come a member shows the member list's name, then the rows take the contact's.
-#include <QThread>
-#include <condition_variable>
-#include <mutex>
-
 #include "GroupViewTestSupport.h"
+#include "HeldPoolRead.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/group/GroupMemberNames.h"
 
@@ -12,33 +9,12 @@ namespace grouptest {
 namespace {
 
 // Holds the read on its pool thread until released, noting the thread it ran on.
-struct HeldRead {
-  std::mutex mutex;
-  std::condition_variable released;
-  bool open = false;
-  int reads = 0;
-  bool offGuiThread = true;
-
+struct HeldRead : HeldPoolRead {
   GroupMemberNames::Read read() {
     return [this](const QString& memberJson) {
-      std::unique_lock lock(mutex);
-      ++reads;
-      offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
-      released.wait(lock, [this] { return open; });
-      lock.unlock();
+      enter();
       return GroupMemberNames::readFromPool(memberJson);
     };
-  }
-  void release() {
-    {
-      std::lock_guard lock(mutex);
-      open = true;
-    }
-    released.notify_all();
-  }
-  int readCount() {
-    std::lock_guard lock(mutex);
-    return reads;
   }
 };
 
@@ -77,7 +53,7 @@ TEST_F(GroupMemberNamesTest, RowsShowTheMemberListsNameUntilTheContactsComeOffTh
 
   held.release();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->roomInfo_->hasMemberContacts(); }));
-  EXPECT_TRUE(held.offGuiThread);
+  EXPECT_TRUE(held.offGuiThread());
   EXPECT_EQ(view->rows[0]->senderDisplayName, QStringLiteral("Alice at work"));
   EXPECT_EQ(view->rows[1]->senderDisplayName, QStringLiteral("Bob"));
   // The cell on screen is bound again with the contact's name.

@@ -2,10 +2,10 @@
 // thread: the senders' bubble colours (the rows are coloured when they come) and the contacts a
 // page's cards name (read with the page).
 #include <QThread>
-#include <condition_variable>
 #include <mutex>
 
 #include "GroupViewTestSupport.h"
+#include "HeldPoolRead.h"
 #include "ui/chat/ChatRowBuilder.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupSenderColours.h"
@@ -14,35 +14,14 @@ namespace grouptest {
 namespace {
 
 // Holds the colour read on its pool thread until released, noting what it was asked and where.
-struct HeldColours {
-  std::mutex mutex;
-  std::condition_variable released;
-  bool open = false;
-  int reads = 0;
+struct HeldColours : HeldPoolRead {
   QStringList asked;
-  bool offGuiThread = true;
 
   GroupSenderColours::Read read() {
     return [this](const QStringList& accounts) {
-      std::unique_lock lock(mutex);
-      ++reads;
-      asked += accounts;
-      offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
-      released.wait(lock, [this] { return open; });
-      lock.unlock();
+      enter([&] { asked += accounts; });
       return GroupSenderColours::readFromPool(accounts);
     };
-  }
-  void release() {
-    {
-      std::lock_guard lock(mutex);
-      open = true;
-    }
-    released.notify_all();
-  }
-  int readCount() {
-    std::lock_guard lock(mutex);
-    return reads;
   }
 };
 
@@ -127,7 +106,7 @@ TEST_F(GroupRowReadsTest, SendersColoursAreReadOffTheGuiThreadAndColourTheRowsWh
   held.release();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rowBuilder().coloursPending(); }));
   testsupport::drain();
-  EXPECT_TRUE(held.offGuiThread);
+  EXPECT_TRUE(held.offGuiThread());
   EXPECT_EQ(held.readCount(), 1);
   EXPECT_EQ(QSet<QString>(held.asked.cbegin(), held.asked.cend()).size(), held.asked.size());
   // Each row now has its sender's stored colour (none for a row with the default look or none).
