@@ -49,7 +49,10 @@ TEST_F(GroupMemberNamesTest, RowsShowTheMemberListsNameUntilTheContactsComeOffTh
   ASSERT_FALSE(view->roomInfo_->hasMemberContacts());
   EXPECT_EQ(view->rows[0]->senderDisplayName, QStringLiteral("Alice"));
   EXPECT_EQ(view->rows[1]->senderDisplayName, QStringLiteral("Bob"));
-  EXPECT_EQ(held.readCount(), 1);  // asked once, however many names were asked meanwhile
+  // Asked once, however many names were asked meanwhile (the read is asked before it starts on
+  // the pool thread).
+  ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() >= 1; }));
+  EXPECT_EQ(held.readCount(), 1);
 
   held.release();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->roomInfo_->hasMemberContacts(); }));

@@ -92,6 +92,8 @@ TEST_F(GroupRowReadsTest, SendersColoursAreReadOffTheGuiThreadAndColourTheRowsWh
   for (const IMMessageUIModelPtr& row : view->rows)
     EXPECT_FALSE(maskOf(row).isValid()) << row->senderDisplayName.toStdString();
   ASSERT_TRUE(view->rowBuilder().coloursPending());
+  // The read has reached the pool thread (it is asked before it starts there).
+  ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() == 1; }));
   // All fifty rows built meanwhile ask nothing more, nor read on the GUI thread.
   const auto buildAll = [&] {
     QList<IMMessageUIModelPtr> built;
