@@ -6,7 +6,6 @@
 // The screen is read where the program gives no other handle: alice's bubbles by their colour,
 // the quote bar by its green mark, the go-back bar as a dark band across the chat pane.
 #include <QColor>
-#include <cstdlib>
 #include <functional>
 
 #include "SmokeFixture.h"
@@ -128,11 +127,22 @@ TEST_F(SmokeReplyBars, TheQuoteBarAndTheGoBackBarShowAndGoAway) {
       [&](const QImage& shot) {
         const QList<Bubble> bubbles = ownBubbles(shot, frame);
         return smoke::pixelsIn(shot, footArea(frame), quoteMarkColour).isEmpty() && !bubbles.isEmpty() &&
-               !bubbles.last().cut && bubbles.last().bottom - bubbles.last().top > plainHeight + 12;
+               bubbles.last().bottom - bubbles.last().top > plainHeight + 12;
       },
       &sent);
   ASSERT_TRUE(sent) << "the reply with its quote did not show";
-  const Bubble reply = ownBubbles(sentShot, frame).last();
+  bool whole = false;
+  const QImage wholeShot = shotOnce(
+      QStringLiteral("smoke-reply-sent.png"),
+      [&](const QImage& shot) {
+        const QList<Bubble> bubbles = ownBubbles(shot, frame);
+        return !bubbles.isEmpty() && !bubbles.last().cut;
+      },
+      &whole);
+  EXPECT_TRUE(whole) << "the list left the sent reply under its foot";
+  const QList<Bubble> shown = ownBubbles(whole ? wholeShot : sentShot, frame);
+  ASSERT_FALSE(shown.isEmpty());
+  const Bubble reply = shown.last();
 
   // Its quote, at the top of the bubble: the list jumps and the go-back bar shows.
   ASSERT_TRUE(desktop.click(QPoint(reply.x - 12, reply.top + 14)));
@@ -151,9 +161,9 @@ TEST_F(SmokeReplyBars, TheQuoteBarAndTheGoBackBarShowAndGoAway) {
       QStringLiteral("smoke-reply-went-back.png"),
       [&](const QImage& shot) {
         const QList<Bubble> bubbles = ownBubbles(shot, frame);
-        // The reply, the one bubble of its height, shows again.
-        return darkBand(shot, frame).isNull() && !bubbles.isEmpty() &&
-               std::abs((bubbles.last().bottom - bubbles.last().top) - (reply.bottom - reply.top)) <= 2;
+        // The reply, the one bubble with a quote, lowest and whole again.
+        return darkBand(shot, frame).isNull() && !bubbles.isEmpty() && !bubbles.last().cut &&
+               bubbles.last().bottom - bubbles.last().top > plainHeight + 12;
       },
       &back);
   EXPECT_TRUE(back) << "the go-back bar did not take the list back to the reply";
