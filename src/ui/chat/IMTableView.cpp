@@ -319,7 +319,8 @@ void IMTableView::scrollRowToVisible(int row) {
   if (top < y || bottom - top > height) {
     scrollToPoint(top);
   } else if (bottom > y + height) {
-    scrollToPoint(bottom - height);
+    // Rounded up: a row ending at a fraction shows whole, and the newest row lands at the end.
+    scrollToPoint(std::ceil(bottom - height));
   }
 }
 

@@ -475,3 +475,25 @@ TEST(TableViewTest, AListAtItsEndStaysThereWhenARowGrows) {
     expectCellsExactlyForVisibleRows(f);
   }
 }
+
+// A newest row of a fractional height, shown by scrolling it into view (as after a send), puts
+// the list at its end, where rounding used to leave it a pixel short; so when the row then grows
+// (its quoted record read since) the list follows it to the end instead of cutting it by the growth.
+TEST(TableViewTest, ANewestRowScrolledIntoViewRestsAtTheEndAndStaysWholeWhenItGrows) {
+  for (const double fraction : {0.3, 0.5, 0.7}) {
+    SCOPED_TRACE(fraction);
+    TableFixture f(40);
+    const int newest = f.source.ids[39];
+    f.source.heightOverride[newest] = heightForId(newest) + fraction;
+    f.table.reloadData();
+    f.table.scrollRowToVisible(39);
+    EXPECT_TRUE(f.table.isAtBottom());
+    f.source.heightOverride[newest] = heightForId(newest) + 17 + fraction;
+    f.table.noteHeightOfRowsWithIndexesChanged({39});
+    EXPECT_TRUE(f.table.isAtBottom());
+    const double bottomInView = f.table.rectOfRow(39).bottom() - f.scrollY();
+    EXPECT_LE(bottomInView, f.table.viewport()->height());
+    EXPECT_GT(bottomInView, f.table.viewport()->height() - 1.0);
+    expectCellsExactlyForVisibleRows(f);
+  }
+}
