@@ -185,15 +185,22 @@ std::shared_ptr<MessageProtocol> BaseMessageViewController::getCacheChatByDelega
   if (!kind || !tableBinding().plan.looksUpQuotes) return nullptr;
   if (const auto cached = cachedChatByGlobalID(globalId)) return cached;
   // Not read yet: the record is read off the GUI thread (lookups of one id share one read); once
-  // it is in the cache the rows quoting it are laid out again.
+  // it is in the cache the rows quoting it are measured again (a list at its end stays there).
   QPointer<BaseMessageViewController> weakSelf(this);
   getCacheChatByGlobalID(globalId, kind->quoteRoomId(), kind->isGroupKind(),
                          [weakSelf, globalId](const std::shared_ptr<MessageProtocol>& found) {
                            if (!weakSelf || !found || !weakSelf->tableBinding_.rows) return;
-                           for (const IMMessageUIModelPtr& row : *weakSelf->tableBinding_.rows)
-                             if (row && row->tag && row->tag->getQuoteGlobalID() == globalId && row->item)
-                               row->item->clearCachedMediaViews();
-                           weakSelf->reloadMessageTable();
+                           const TableBinding& table = weakSelf->tableBinding_;
+                           std::vector<int> quoting;
+                           for (int i = 0; i < table.rows->size(); ++i) {
+                             const IMMessageUIModelPtr& row = (*table.rows)[i];
+                             if (!row || !row->tag || row->tag->getQuoteGlobalID() != globalId || !row->item) continue;
+                             row->item->clearCachedMediaViews();
+                             quoting.push_back(i);
+                           }
+                           if (!table.table || quoting.empty()) return;
+                           table.table->noteHeightOfRowsWithIndexesChanged(quoting);
+                           table.table->reloadDataForRowIndexes(quoting);
                          });
   return nullptr;
 }

@@ -131,6 +131,7 @@ void IMTableView::reloadDataForRowIndexes(const std::vector<int>& rows) {
 void IMTableView::noteHeightOfRowsWithIndexesChanged(const std::vector<int>& rows) {
   if (!dataSource_) return;
   const Anchor before = anchor();
+  const bool atBottom = restsAtBottom();
   const int oldY = scrollY();
   bool changed = false;
   for (const int row : sortedUnique(rows)) {
@@ -145,7 +146,7 @@ void IMTableView::noteHeightOfRowsWithIndexesChanged(const std::vector<int>& row
     changed = true;
   }
   if (!changed) return;
-  restoreAnchor(before);
+  restoreAnchor(before, atBottom);
   layoutCells();
   viewport()->update();
   afterScroll(oldY);
@@ -318,7 +319,8 @@ void IMTableView::scrollRowToVisible(int row) {
   if (top < y || bottom - top > height) {
     scrollToPoint(top);
   } else if (bottom > y + height) {
-    scrollToPoint(bottom - height);
+    // Rounded up: a row ending at a fraction shows whole, and the newest row lands at the end.
+    scrollToPoint(std::ceil(bottom - height));
   }
 }
 
@@ -416,11 +418,16 @@ IMTableView::Anchor IMTableView::anchor() const {
   return {row, scrollY() - rows_.top(row)};
 }
 
-void IMTableView::restoreAnchor(const Anchor& anchor) {
+bool IMTableView::restsAtBottom() const {
+  return verticalScrollBar()->maximum() > verticalScrollBar()->minimum() && isAtBottom();
+}
+
+void IMTableView::restoreAnchor(const Anchor& anchor, bool atBottom) {
   updateScrollRange();
-  if (anchor.row < 0 || anchor.row >= rows_.count()) return;
+  if (!atBottom && (anchor.row < 0 || anchor.row >= rows_.count())) return;
   adjustingScroll_ = true;
-  verticalScrollBar()->setValue(static_cast<int>(std::lround(rows_.top(anchor.row) + anchor.offset)));
+  verticalScrollBar()->setValue(atBottom ? verticalScrollBar()->maximum()
+                                         : static_cast<int>(std::lround(rows_.top(anchor.row) + anchor.offset)));
   adjustingScroll_ = false;
 }
 
@@ -527,6 +534,7 @@ void IMTableView::measureEstimated(int row) {
 bool IMTableView::measureEstimatedNear() {
   if (estimatedCount_ <= 0 || !dataSource_) return false;
   bool changed = false;
+  const bool atBottom = restsAtBottom();
   // Each pass measures what the estimates put near; measured rows may bring others near.
   for (int pass = 0; pass < 8; ++pass) {
     const QRectF visible = visibleRect();
@@ -549,7 +557,7 @@ bool IMTableView::measureEstimatedNear() {
     }
     if (!any) break;
     changed = true;
-    restoreAnchor(keep);
+    restoreAnchor(keep, atBottom);
   }
   return changed;
 }
@@ -557,10 +565,11 @@ bool IMTableView::measureEstimatedNear() {
 void IMTableView::measureAllEstimated() {
   if (estimatedCount_ <= 0 || !dataSource_) return;
   const Anchor keep = anchor();
+  const bool atBottom = restsAtBottom();
   for (int row = 0; row < rows_.count() && estimatedCount_ > 0; ++row) {
     if (estimated_[row]) measureEstimated(row);
   }
-  restoreAnchor(keep);
+  restoreAnchor(keep, atBottom);
   layoutCells();
   viewport()->update();
 }

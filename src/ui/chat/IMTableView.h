@@ -178,7 +178,10 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   // ---- rows and cells (IMTableView.cpp) ----
   int scrollY() const;
   Anchor anchor() const;
-  void restoreAnchor(const Anchor& anchor);
+  // With `atBottom` the list rests at its bottom again instead: the newest row stays whole.
+  void restoreAnchor(const Anchor& anchor, bool atBottom = false);
+  // Scrolled to the end of rows taller than the page (shorter ones rest at their top).
+  bool restsAtBottom() const;
   void updateScrollRange();
   // Recycles the cells of rows off screen and binds the rows that came on; emits the row
   // signals afterwards.

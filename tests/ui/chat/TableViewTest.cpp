@@ -438,3 +438,62 @@ TEST(TableViewTest, ATopInsetLeavesRoomAboveTheFirstRowAtTheTopOnly) {
     EXPECT_EQ(f.scrollY(), -kInset);
   }
 }
+
+// A list resting at its end keeps its newest row whole when a row grows, where it used to keep
+// its top row still and push the grown newest row under its foot; elsewhere the rows on screen
+// stay still.
+TEST(TableViewTest, AListAtItsEndStaysThereWhenARowGrows) {
+  struct Case {
+    const char* name;
+    int grown;  // from the end
+    bool atEnd;
+  };
+  const std::vector<Case> cases = {
+      {"the newest row, at the end", 0, true},
+      {"a row above the newest, at the end", 2, true},
+      {"the newest row, scrolled up", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f(40);
+    if (c.atEnd)
+      f.table.scrollToEndOfDocument();
+    else
+      f.table.scrollToPoint(300);
+    const int top = f.table.topVisibleRow();
+    const double topInView = f.table.rectOfRow(top).top() - f.scrollY();
+    const int grown = 39 - c.grown;
+    f.source.heightOverride[f.source.ids[grown]] = heightForId(f.source.ids[grown]) + 120;
+    f.table.noteHeightOfRowsWithIndexesChanged({grown});
+    if (c.atEnd) {
+      EXPECT_TRUE(f.table.isAtBottom());
+      EXPECT_DOUBLE_EQ(f.table.rectOfRow(39).bottom() - f.scrollY(), f.table.viewport()->height());
+    } else {
+      EXPECT_EQ(f.table.topVisibleRow(), top);
+      EXPECT_DOUBLE_EQ(f.table.rectOfRow(top).top() - f.scrollY(), topInView);
+    }
+    expectCellsExactlyForVisibleRows(f);
+  }
+}
+
+// A newest row of a fractional height, shown by scrolling it into view (as after a send), puts
+// the list at its end, where rounding used to leave it a pixel short; so when the row then grows
+// (its quoted record read since) the list follows it to the end instead of cutting it by the growth.
+TEST(TableViewTest, ANewestRowScrolledIntoViewRestsAtTheEndAndStaysWholeWhenItGrows) {
+  for (const double fraction : {0.3, 0.5, 0.7}) {
+    SCOPED_TRACE(fraction);
+    TableFixture f(40);
+    const int newest = f.source.ids[39];
+    f.source.heightOverride[newest] = heightForId(newest) + fraction;
+    f.table.reloadData();
+    f.table.scrollRowToVisible(39);
+    EXPECT_TRUE(f.table.isAtBottom());
+    f.source.heightOverride[newest] = heightForId(newest) + 17 + fraction;
+    f.table.noteHeightOfRowsWithIndexesChanged({39});
+    EXPECT_TRUE(f.table.isAtBottom());
+    const double bottomInView = f.table.rectOfRow(39).bottom() - f.scrollY();
+    EXPECT_LE(bottomInView, f.table.viewport()->height());
+    EXPECT_GT(bottomInView, f.table.viewport()->height() - 1.0);
+    expectCellsExactlyForVisibleRows(f);
+  }
+}
