@@ -28,6 +28,9 @@ apt_packages=(
   # libav, parsers from bad, MP4 mux and demux from good)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  # calls: webrtcbin with libnice, the GStreamer tools; a real TURN server and a real browser peer
+  # for the call tests
+  libgstreamer-plugins-bad1.0-dev gstreamer1.0-nice libnice-dev gstreamer1.0-tools coturn chromium
   # the smoke test runs the real program on a virtual display
   xvfb xauth xdotool
   # the emulator makes its test certificates with the openssl command
