@@ -1,0 +1,170 @@
+// The TURN speed test against real TURN servers on loopback, and its URL helpers.
+#include "core/calls/TurnSpeedUtil.h"
+
+#include "TestSupport.h"
+#include "turn/TurnServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include <memory>
+
+using calls::SignalICEServer;
+using calls::TurnSpeedUtil;
+
+namespace {
+
+struct Result {
+  int calls = 0;
+  QStringList good;
+  bool timedOut = false;
+  bool done() const { return calls > 0; }
+};
+
+SignalICEServer record(const QString& url, const QString& user = QStringLiteral("user"),
+                       const QString& password = QStringLiteral("secret")) {
+  SignalICEServer server;
+  server.url = url;
+  server.username = user;
+  server.password = password;
+  return server;
+}
+
+std::shared_ptr<TurnSpeedUtil> makeTest(const QList<SignalICEServer>& servers, int timeout, bool onlyFirst,
+                                        Result& result) {
+  return TurnSpeedUtil::initWithIceServers(
+      servers, timeout, onlyFirst,
+      [&result](const QList<SignalICEServer>& good, const QList<SignalICEServer>& second, bool timedOut) {
+        ++result.calls;
+        result.good.clear();
+        for (const SignalICEServer& server : good) result.good.append(server.url);
+        result.timedOut = timedOut;
+        EXPECT_TRUE(second.isEmpty());
+      });
+}
+
+// A loopback UDP port that nothing answers on: bound, then released.
+quint16 closedUdpPort() {
+  QUdpSocket socket;
+  socket.bind(QHostAddress::LocalHost, 0);
+  const quint16 port = socket.localPort();
+  socket.close();
+  return port;
+}
+
+class TurnSpeedUtilTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testturn::TurnServer::available()) GTEST_SKIP() << "turnserver is not installed";
+  }
+  // Starts n TURN servers; answers their "turn:" URLs.
+  QStringList startServers(int n) {
+    QStringList urls;
+    for (int i = 0; i < n; ++i) {
+      servers_.push_back(std::make_unique<testturn::TurnServer>());
+      EXPECT_TRUE(servers_.back()->start());
+      urls.append(servers_.back()->turnUrl());
+    }
+    return urls;
+  }
+  SignalICEServer recordOf(int i, const QString& url) {
+    return record(url, servers_[i]->username(), servers_[i]->password());
+  }
+  std::vector<std::unique_ptr<testturn::TurnServer>> servers_;
+};
+
+}  // namespace
+
+TEST_F(TurnSpeedUtilTest, FirstOnlyEndsWithTheFirstServerThatAnswers) {
+  const QStringList urls = startServers(3);
+  Result result;
+  auto test = makeTest({recordOf(0, urls[0]), recordOf(1, urls[1]), recordOf(2, urls[2])}, 30, true, result);
+  EXPECT_EQ(test->testedCount(), 3);
+  test->startTest();
+  EXPECT_TRUE(test->testing);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return result.done(); }, 20000));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(result.calls, 1);
+  ASSERT_EQ(result.good.size(), 1);
+  EXPECT_TRUE(urls.contains(result.good.first()));
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_FALSE(test->testing);
+  EXPECT_FALSE(test->hasPeerConnection());
+}
+
+TEST_F(TurnSpeedUtilTest, AllServersListsEachOnceInAnswerOrder) {
+  const QStringList urls = startServers(2);
+  Result result;
+  auto test = makeTest({recordOf(0, urls[0]), recordOf(1, urls[1])}, 30, false, result);
+  test->startTest();
+  test->startTest();  // a second start while testing does nothing
+  ASSERT_TRUE(testsupport::spinUntil([&] { return result.done(); }, 20000));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(result.calls, 1);
+  EXPECT_FALSE(result.timedOut);
+  ASSERT_EQ(result.good.size(), 2);
+  EXPECT_NE(result.good[0], result.good[1]);
+  EXPECT_TRUE(urls.contains(result.good[0]) && urls.contains(result.good[1]));
+}
+
+TEST_F(TurnSpeedUtilTest, AServerThatNeverAnswersEndsByTheTimeLimit) {
+  const QStringList urls = startServers(1);
+  Result result;
+  const QString silent = QStringLiteral("turn:127.0.0.1:%1").arg(closedUdpPort());
+  auto test = makeTest({recordOf(0, urls[0]), record(silent)}, 2, false, result);
+  test->startTest();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return result.done(); }, 15000));
+  EXPECT_TRUE(result.timedOut);
+  EXPECT_EQ(result.good, QStringList{urls[0]});
+  EXPECT_FALSE(test->testing);
+  // Started again after it stopped: no connection, and its limit reports nothing.
+  test->startTest();
+  Result witness;
+  auto later = makeTest({record(silent)}, 2, false, witness);
+  later->startTest();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return witness.done(); }, 15000));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(result.calls, 1);
+}
+
+TEST_F(TurnSpeedUtilTest, UntestableRecordsAreNotWaitedFor) {
+  const QStringList urls = startServers(1);
+  Result result;
+  QString turns = urls[0];
+  turns.replace(QStringLiteral("turn:"), QStringLiteral("turns:"));
+  const QList<SignalICEServer> list = {record(turns), recordOf(0, urls[0]),
+                                       record(QStringLiteral("stun:127.0.0.1:3478")),
+                                       record(QStringLiteral("turn:127.0.0.1:3479"), QString(), QString())};
+  // A long limit: the test must end as soon as the one tested server answered.
+  auto test = makeTest(list, 60, false, result);
+  EXPECT_EQ(test->testIceServerList.size(), 4);
+  EXPECT_EQ(test->testedCount(), 1);
+  test->startTest();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return result.done(); }, 20000));
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.good, QStringList{urls[0]});
+}
+
+TEST(TurnSpeedUtilUrls, ServerNamesAndHostDigest) {
+  struct Case {
+    const char* url;
+    const char* domain;
+  };
+  // Rows of the deployment's table: "turns:" + address becomes "turns:" + host name.
+  const QList<Case> domains = {
+      {"turns:192.0.2.11:443?transport=tcp", "turns:relay1.turn.example"},
+      {"turns:192.0.2.16", "turns:relay6.turn.example"},
+      {"turn:192.0.2.11:3478", "turn:192.0.2.11:3478"},
+      {"turns:198.51.100.7:443", "turns:198.51.100.7:443"},
+      {"", ""},
+  };
+  for (const Case& c : domains) {
+    EXPECT_EQ(TurnSpeedUtil::getDomainFromIP(QString::fromLatin1(c.url)), QString::fromLatin1(c.domain)) << c.url;
+  }
+  EXPECT_EQ(TurnSpeedUtil::getSha1ValueFromIP(QStringLiteral("turn:127.0.0.1:3478")),
+            QStringLiteral("4b84b15bff6ee5796152495a230e45e3d7e947d9"));
+  EXPECT_EQ(TurnSpeedUtil::getSha1ValueFromIP(QStringLiteral("turn:127.0.0.1")), QString());
+  EXPECT_EQ(TurnSpeedUtil::getRTCIceGatheringState(2), QStringLiteral("RTCIceGatheringStateComplete"));
+}
