@@ -2,7 +2,7 @@
 #include "core/calls/TurnSpeedUtil.h"
 
 #include "TestSupport.h"
-#include "turn/TurnServer.h"
+#include "TurnServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,10 @@ struct Result {
   bool done() const { return calls > 0; }
 };
 
-SignalICEServer record(const QString& url, const QString& user = QStringLiteral("user"),
-                       const QString& password = QStringLiteral("secret")) {
+const QString kUser = QStringLiteral("speedtest");
+const QString kPassword = QStringLiteral("relay-secret");
+
+SignalICEServer record(const QString& url, const QString& user = kUser, const QString& password = kPassword) {
   SignalICEServer server;
   server.url = url;
   server.username = user;
@@ -56,31 +58,31 @@ quint16 closedUdpPort() {
 
 class TurnSpeedUtilTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!testturn::TurnServer::available()) GTEST_SKIP() << "turnserver is not installed";
-  }
-  // Starts n TURN servers; answers their "turn:" URLs.
-  QStringList startServers(int n) {
-    QStringList urls;
+  // Starts n TURN servers into `urls`; false when turnserver is not installed.
+  bool startServers(int n, QStringList& urls) {
     for (int i = 0; i < n; ++i) {
       servers_.push_back(std::make_unique<testturn::TurnServer>());
-      EXPECT_TRUE(servers_.back()->start());
-      urls.append(servers_.back()->turnUrl());
+      if (!servers_.back()->start(kUser, kPassword)) {
+        if (servers_.back()->missing()) return false;
+        ADD_FAILURE() << servers_.back()->error().toStdString();
+      }
+      urls.append(servers_.back()->url());
     }
-    return urls;
-  }
-  SignalICEServer recordOf(int i, const QString& url) {
-    return record(url, servers_[i]->username(), servers_[i]->password());
+    return true;
   }
   std::vector<std::unique_ptr<testturn::TurnServer>> servers_;
 };
 
+#define START_SERVERS(n, urls) \
+  if (!startServers(n, urls)) GTEST_SKIP() << "turnserver is not installed"
+
 }  // namespace
 
 TEST_F(TurnSpeedUtilTest, FirstOnlyEndsWithTheFirstServerThatAnswers) {
-  const QStringList urls = startServers(3);
+  QStringList urls;
+  START_SERVERS(3, urls);
   Result result;
-  auto test = makeTest({recordOf(0, urls[0]), recordOf(1, urls[1]), recordOf(2, urls[2])}, 30, true, result);
+  auto test = makeTest({record(urls[0]), record(urls[1]), record(urls[2])}, 30, true, result);
   EXPECT_EQ(test->testedCount(), 3);
   test->startTest();
   EXPECT_TRUE(test->testing);
@@ -95,9 +97,10 @@ TEST_F(TurnSpeedUtilTest, FirstOnlyEndsWithTheFirstServerThatAnswers) {
 }
 
 TEST_F(TurnSpeedUtilTest, AllServersListsEachOnceInAnswerOrder) {
-  const QStringList urls = startServers(2);
+  QStringList urls;
+  START_SERVERS(2, urls);
   Result result;
-  auto test = makeTest({recordOf(0, urls[0]), recordOf(1, urls[1])}, 30, false, result);
+  auto test = makeTest({record(urls[0]), record(urls[1])}, 30, false, result);
   test->startTest();
   test->startTest();  // a second start while testing does nothing
   ASSERT_TRUE(testsupport::spinUntil([&] { return result.done(); }, 20000));
@@ -110,10 +113,11 @@ TEST_F(TurnSpeedUtilTest, AllServersListsEachOnceInAnswerOrder) {
 }
 
 TEST_F(TurnSpeedUtilTest, AServerThatNeverAnswersEndsByTheTimeLimit) {
-  const QStringList urls = startServers(1);
+  QStringList urls;
+  START_SERVERS(1, urls);
   Result result;
   const QString silent = QStringLiteral("turn:127.0.0.1:%1").arg(closedUdpPort());
-  auto test = makeTest({recordOf(0, urls[0]), record(silent)}, 2, false, result);
+  auto test = makeTest({record(urls[0]), record(silent)}, 2, false, result);
   test->startTest();
   ASSERT_TRUE(testsupport::spinUntil([&] { return result.done(); }, 15000));
   EXPECT_TRUE(result.timedOut);
@@ -130,11 +134,12 @@ TEST_F(TurnSpeedUtilTest, AServerThatNeverAnswersEndsByTheTimeLimit) {
 }
 
 TEST_F(TurnSpeedUtilTest, UntestableRecordsAreNotWaitedFor) {
-  const QStringList urls = startServers(1);
+  QStringList urls;
+  START_SERVERS(1, urls);
   Result result;
   QString turns = urls[0];
   turns.replace(QStringLiteral("turn:"), QStringLiteral("turns:"));
-  const QList<SignalICEServer> list = {record(turns), recordOf(0, urls[0]),
+  const QList<SignalICEServer> list = {record(turns), record(urls[0]),
                                        record(QStringLiteral("stun:127.0.0.1:3478")),
                                        record(QStringLiteral("turn:127.0.0.1:3479"), QString(), QString())};
   // A long limit: the test must end as soon as the one tested server answered.
