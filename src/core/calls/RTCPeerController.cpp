@@ -1,7 +1,7 @@
 #include "core/calls/RTCPeerController.h"
 
 #include "core/calls/BVRTCUtil.h"
-#include "core/calls/PeerSdpEdits.h"
+#include "core/calls/SdpEdits.h"
 #include "core/foundation/Log.h"
 
 #include <QPointer>
@@ -91,7 +91,7 @@ void RTCPeerController::createOffer() {
           if (self->createOfferFailed) self->createOfferFailed();
         } else if (sdp) {
           printLog({item, QStringLiteral("createOffer success")});
-          const rtc::SessionDescription edited = changeLocalSDP(*sdp);
+          const rtc::SessionDescription edited = PeerSdpEdits::changeLocalSDP(*sdp);
           self->setMaxBitrateForPeerConnectionVideoSender();
           if (self->createOfferSuccess) self->createOfferSuccess(edited);
         } else {
@@ -117,7 +117,7 @@ void RTCPeerController::createAnswer() {
           printLog({item, QStringLiteral("createAnswer failed ") + error->localizedDescription});
         } else if (sdp) {
           printLog({item, QStringLiteral("createAnswer success")});
-          self->localSDP = changeLocalSDP(*sdp);
+          self->localSDP = PeerSdpEdits::changeLocalSDP(*sdp);
           self->setMaxBitrateForPeerConnectionVideoSender();
           if (self->createAnswerSuccess) self->createAnswerSuccess(*self->localSDP);
         } else {

@@ -209,7 +209,7 @@ void RTCPeerController::setMaxBitrateForSenders(rtc::MediaKind kind, int maxBps)
 
 rtc::VideoTrackPtr RTCPeerController::remoteVideoTrack() const {
   if (!peerConnection) return nullptr;
-  const rtc::RtpTransceiverPtr transceiver = BVRTCUtil::videoTransceiver(peerConnection);
+  const rtc::RtpTransceiverPtr transceiver = BVRTCUtil::videoTransceiver(*peerConnection);
   if (!transceiver || !transceiver->receiver()) return nullptr;
   return std::dynamic_pointer_cast<rtc::VideoTrack>(
       trackOfKind(transceiver->receiver()->track(), rtc::MediaKind::Video));
@@ -217,14 +217,14 @@ rtc::VideoTrackPtr RTCPeerController::remoteVideoTrack() const {
 
 rtc::MediaStreamTrackPtr RTCPeerController::localAudioTrack() const {
   if (!peerConnection) return nullptr;
-  const rtc::RtpTransceiverPtr transceiver = BVRTCUtil::audioTransceiver(peerConnection);
+  const rtc::RtpTransceiverPtr transceiver = BVRTCUtil::audioTransceiver(*peerConnection);
   if (!transceiver || !transceiver->sender()) return nullptr;
   return trackOfKind(transceiver->sender()->track(), rtc::MediaKind::Audio);
 }
 
 rtc::MediaStreamTrackPtr RTCPeerController::remoteAudioTrack() const {
   if (!peerConnection) return nullptr;
-  const rtc::RtpTransceiverPtr transceiver = BVRTCUtil::audioTransceiver(peerConnection);
+  const rtc::RtpTransceiverPtr transceiver = BVRTCUtil::audioTransceiver(*peerConnection);
   if (!transceiver || !transceiver->receiver()) return nullptr;
   return trackOfKind(transceiver->receiver()->track(), rtc::MediaKind::Audio);
 }

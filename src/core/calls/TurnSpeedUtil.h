@@ -7,7 +7,7 @@
 //
 // Only "turn:" records with a user name and password are tested; the others stay in the list
 // but are not waited for.
-#include "core/calls/SignalICEServer.h"
+#include "core/calls/SignalInviteResponse.h"
 #include "core/rtc/PeerConnection.h"
 
 #include <QList>

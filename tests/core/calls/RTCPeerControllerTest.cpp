@@ -1,7 +1,7 @@
 // The peer connection controller over the real layer: negotiation, candidates, a loopback call,
 // statistics, close and a controller without factory.
-#include "core/calls/PeerSdpEdits.h"
 #include "core/calls/RTCPeerController.h"
+#include "core/calls/SdpEdits.h"
 
 #include "LogCapture.h"
 #include "TestSupport.h"
@@ -120,7 +120,7 @@ TEST_F(RTCPeerControllerTest, OfferIsEditedAndLeftForTheOwnerToStore) {
   // The opus cap and opus first in the audio line.
   EXPECT_TRUE(offer->sdp.contains(QStringLiteral("maxaveragebitrate=16000"))) << offer->sdp.toStdString();
   // Already edited: editing again changes nothing.
-  EXPECT_EQ(offer->sdp, calls::changeLocalSDP(*offer).sdp);
+  EXPECT_EQ(offer->sdp, calls::PeerSdpEdits::changeLocalSDP(*offer).sdp);
 }
 
 TEST_F(RTCPeerControllerTest, RemoteOfferGivesOneAnswerAndRemoteAnswerNone) {
