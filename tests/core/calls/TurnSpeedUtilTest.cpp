@@ -139,8 +139,7 @@ TEST_F(TurnSpeedUtilTest, UntestableRecordsAreNotWaitedFor) {
   Result result;
   QString turns = urls[0];
   turns.replace(QStringLiteral("turn:"), QStringLiteral("turns:"));
-  const QList<SignalICEServer> list = {record(turns), record(urls[0]),
-                                       record(QStringLiteral("stun:127.0.0.1:3478")),
+  const QList<SignalICEServer> list = {record(turns), record(urls[0]), record(QStringLiteral("stun:127.0.0.1:3478")),
                                        record(QStringLiteral("turn:127.0.0.1:3479"), QString(), QString())};
   // A long limit: the test must end as soon as the one tested server answered.
   auto test = makeTest(list, 60, false, result);
