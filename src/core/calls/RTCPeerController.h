@@ -107,6 +107,9 @@ class RTCPeerController : public QObject, private rtc::PeerConnectionObserver {
  private:
   void setMaxBitrateForPeerConnectionVideoSender();
   void setMaxBitrateForSenders(rtc::MediaKind kind, int maxBps);
+  // Sets the track's enabled flag and logs it; logs `missing` without a track.
+  static void switchTrack(const QString& item, const rtc::MediaStreamTrackPtr& track, const QString& missing,
+                          bool enable);
   // "RTCPeerController " then each item followed by a blank, at debug level.
   static void printLog(std::initializer_list<QString> items);
 

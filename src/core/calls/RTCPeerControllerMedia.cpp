@@ -146,24 +146,18 @@ void RTCPeerController::setPeerAudioSenderEnable(bool enable) {
     printLog({item, QStringLiteral("peerConnection is nil")});
     return;
   }
-  const rtc::MediaStreamTrackPtr track = localAudioTrack();
-  if (!track) {
-    printLog({item, QStringLiteral("localAudioTrack is nil")});
-    return;
-  }
-  if (track->isEnabled() == enable) {
-    printLog({item, QStringLiteral("enable is already ") + trueFalse(enable)});
-    return;
-  }
-  track->setEnabled(enable);
-  printLog({item, QStringLiteral("enable:") + trueFalse(enable)});
+  switchTrack(item, localAudioTrack(), QStringLiteral("localAudioTrack is nil"), enable);
 }
 
 void RTCPeerController::setPeerAudioReceiverEnable(bool enable) {
-  const QString item = QStringLiteral("setPeerAudioReceiverEnable(_:)");
-  const rtc::MediaStreamTrackPtr track = remoteAudioTrack();
+  switchTrack(QStringLiteral("setPeerAudioReceiverEnable(_:)"), remoteAudioTrack(),
+              QStringLiteral("remoteAudioTrack is nil"), enable);
+}
+
+void RTCPeerController::switchTrack(const QString& item, const rtc::MediaStreamTrackPtr& track, const QString& missing,
+                                    bool enable) {
   if (!track) {
-    printLog({item, QStringLiteral("remoteAudioTrack is nil")});
+    printLog({item, missing});
     return;
   }
   if (track->isEnabled() == enable) {
