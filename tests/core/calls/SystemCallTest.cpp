@@ -7,6 +7,7 @@
 #include "core/calls/AudioHelper.h"
 #include "core/calls/CallKitManager.h"
 #include "core/calls/DNMRAudioSessionManager.h"
+#include "core/calls/PhoneRecord.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -82,4 +83,14 @@ TEST_F(CallerNameTest, NameOfTheContactAndTheAccountAnswering) {
   EXPECT_EQ(manager.getLocalizerdCallerName("bob", false), "Bob B");
   EXPECT_EQ(manager.getLocalizerdCallerName("bob", true), "Bob B - Answer as Alice A");
   EXPECT_EQ(manager.getLocalizerdCallerName("carol", true), "carol - Answer as Alice A");
+}
+
+// The quality record's account is the signed-in one; without a stored id or token they read
+// as -1 and "".
+TEST_F(CallerNameTest, QualityRecordAccountIsTheSignedInOne) {
+  const calls::PhoneRecordAccount account = calls::PhoneRecordAccount::signedIn();
+  EXPECT_EQ(account.userName, accountName);
+  EXPECT_EQ(account.userId, -1);
+  EXPECT_EQ(account.token, "");
+  EXPECT_EQ(account.secondsFromGMT, calls::systemSecondsFromGMT());
 }
