@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/foundation/MiscUtil.h"
+#include "core/session/LoginManager.h"
 #include "platform/Format.h"
 
 namespace calls {
@@ -34,6 +35,11 @@ QString timezoneText(int secondsFromGMT) {
 
 int systemSecondsFromGMT() {
   return QDateTime::currentDateTime().offsetFromUtc();
+}
+
+PhoneRecordAccount PhoneRecordAccount::signedIn() {
+  const LoginManager& login = LoginManager::instance();
+  return PhoneRecordAccount{login.user_id(), login.loginAccountName(), login.token(), systemSecondsFromGMT()};
 }
 
 QString turnSpeedTestRecord(const QList<SignalICEServer>& servers) {

@@ -33,6 +33,9 @@ struct PhoneRecordAccount {
   QString userName;
   QString token;  // for the authorization only; never logged
   int secondsFromGMT = 0;
+
+  // The signed-in account (LoginManager) and this machine's current offset. Reads the keychain.
+  static PhoneRecordAccount signedIn();
 };
 
 // The record's arguments: figures of `main` (never the sub peer's builder), `callState` the
