@@ -1,5 +1,5 @@
 #pragma once
-// A real TURN server for tests: coturn's turnserver on a free loopback port with one long-term
+// A real TURN server for tests: coturn's turnserver on a free port with one long-term
 // user, listening and relaying on the machine's own IPv4 address (127.0.0.1 without one), logging
 // into the test's temporary folder.
 #include <QProcess>
