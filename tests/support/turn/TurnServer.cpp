@@ -1,0 +1,116 @@
+#include "TurnServer.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QNetworkDatagram>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+namespace testturn {
+
+namespace {
+
+// A loopback port free for both UDP and TCP right now.
+int freePort() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    QTcpServer tcp;
+    if (!tcp.listen(QHostAddress::LocalHost, 0)) continue;
+    const quint16 port = tcp.serverPort();
+    QUdpSocket udp;
+    if (udp.bind(QHostAddress::LocalHost, port)) return port;
+  }
+  return 0;
+}
+
+QByteArray bindingRequest() {
+  QByteArray request(20, '\0');
+  request[0] = 0x00;
+  request[1] = 0x01;  // binding request, no attributes
+  const quint32 cookie = 0x2112A442;
+  for (int i = 0; i < 4; ++i) request[4 + i] = char((cookie >> (24 - 8 * i)) & 0xff);
+  for (int i = 8; i < 20; ++i) request[i] = char(QRandomGenerator::global()->bounded(256));
+  return request;
+}
+
+}  // namespace
+
+TurnServer::TurnServer() = default;
+TurnServer::~TurnServer() {
+  stop();
+}
+
+QString TurnServer::url() const {
+  return QStringLiteral("turn:127.0.0.1:%1?transport=udp").arg(port_);
+}
+
+bool TurnServer::start(const QString& user, const QString& password, const QString& realm) {
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("turnserver"));
+  if (program.isEmpty()) {
+    missing_ = true;
+    error_ = QStringLiteral("turnserver (coturn) is not installed");
+    return false;
+  }
+  port_ = freePort();
+  if (!port_) {
+    error_ = QStringLiteral("no free loopback port");
+    return false;
+  }
+  const QString folder = testsupport::processTempRoot() + QStringLiteral("/turn-%1").arg(port_);
+  QDir().mkpath(folder);
+  logFile_ = folder + QStringLiteral("/turn.log");
+  process_ = std::make_unique<QProcess>();
+  process_->setProcessChannelMode(QProcess::MergedChannels);
+  process_->setStandardOutputFile(folder + QStringLiteral("/turn.out"));
+  process_->setProgram(program);
+  process_->setArguments({QStringLiteral("-n"), QStringLiteral("--listening-ip=127.0.0.1"),
+                          QStringLiteral("--listening-port=%1").arg(port_), QStringLiteral("--relay-ip=127.0.0.1"),
+                          QStringLiteral("--allow-loopback-peers"), QStringLiteral("--no-cli"),
+                          QStringLiteral("--no-tls"), QStringLiteral("--no-dtls"), QStringLiteral("--lt-cred-mech"),
+                          QStringLiteral("--fingerprint"), QStringLiteral("--user=%1:%2").arg(user, password),
+                          QStringLiteral("--realm=%1").arg(realm), QStringLiteral("--log-file=%1").arg(logFile_),
+                          QStringLiteral("--simple-log"), QStringLiteral("--pidfile=%1/turn.pid").arg(folder),
+                          QStringLiteral("--userdb=%1/turn.db").arg(folder)});
+  process_->start();
+  if (!process_->waitForStarted(10000)) {
+    error_ = QStringLiteral("turnserver did not start: ") + process_->errorString();
+    return false;
+  }
+  // Listening: it answers a STUN binding request on its port.
+  QUdpSocket probe;
+  probe.bind(QHostAddress::LocalHost, 0);
+  int rounds = 0;
+  const bool answered = testsupport::spinUntil(
+      [&] {
+        if (process_->state() != QProcess::Running) return false;
+        while (probe.hasPendingDatagrams()) {
+          const QByteArray reply = probe.receiveDatagram().data();
+          if (reply.size() >= 2 && reply[0] == 0x01 && reply[1] == 0x01) return true;
+        }
+        if (rounds++ % 20 == 0) probe.writeDatagram(bindingRequest(), QHostAddress::LocalHost, quint16(port_));
+        return false;
+      },
+      15000);
+  if (!answered) {
+    error_ = QStringLiteral("turnserver did not answer on port %1").arg(port_);
+    stop();
+    return false;
+  }
+  return true;
+}
+
+void TurnServer::stop() {
+  if (!process_) return;
+  if (process_->state() != QProcess::NotRunning) {
+    process_->terminate();
+    if (!process_->waitForFinished(5000)) {
+      process_->kill();
+      process_->waitForFinished(5000);
+    }
+  }
+  process_.reset();
+}
+
+}  // namespace testturn
