@@ -3,6 +3,7 @@
 #include "core/foundation/Log.h"
 #include "core/rtc/IceServerUris.h"
 #include "core/rtc/PeerMedia.h"
+#include "core/rtc/StatsMapping.h"
 
 #include <thread>
 
@@ -201,6 +202,8 @@ bool GstPeerConnection::build(const Configuration& configuration) {
     return false;
   }
   gst_bin_add(GST_BIN(pipeline_), webrtc_);
+  createdMs_ = QDateTime::currentMSecsSinceEpoch();
+  peermedia::countTransportBytes(pipeline_, transport_);
   GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
   gst_bus_set_sync_handler(bus, onBusMessage, nullptr, nullptr);
   gst_object_unref(bus);
@@ -278,6 +281,9 @@ void GstPeerConnection::close() {
   // Stopping joins the streaming threads and the ICE agent: not on the owner's thread.
   std::thread([pipeline] {
     gst_element_set_state(pipeline, GST_STATE_NULL);
+    // webrtcbin keeps references to its parent while it runs; taking the children out of the
+    // pipeline lets each of them go even so.
+    while (GST_BIN_CHILDREN(pipeline)) gst_bin_remove(GST_BIN(pipeline), GST_ELEMENT(GST_BIN_CHILDREN(pipeline)->data));
     gst_object_unref(pipeline);
   }).detach();
 }
@@ -340,7 +346,9 @@ void GstPeerConnection::finishDescription(quint64 id, const QString& sdp, SdpTyp
     done(std::nullopt, RtcError{error});
     return;
   }
-  done(SessionDescription{type, normalisedSdp(sdp)}, std::nullopt);
+  const QString text = normalisedSdp(sdp);
+  DLogDebug("RTC created %@: %@", type == SdpType::Offer ? "offer" : "answer", sdpForLog(text));
+  done(SessionDescription{type, text}, std::nullopt);
 }
 
 void GstPeerConnection::setLocalDescription(const SessionDescription& description, ErrorCompletion done) {
@@ -408,6 +416,7 @@ void GstPeerConnection::handleIceCandidate(guint mline, const QString& candidate
   if (closed_ || candidate.isEmpty()) return;
   IceCandidate local;
   local.candidate = candidate.startsWith(QLatin1String("a=")) ? candidate.mid(2) : candidate;
+  localCandidateAddresses_.append(candidateAddress(local.candidate));
   local.sdpMLineIndex = int(mline);
   for (const auto& transceiver : transceivers_)
     if (transceiver->mlineIndex() == int(mline)) local.sdpMid = transceiver->mid();

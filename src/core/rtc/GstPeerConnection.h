@@ -38,7 +38,10 @@ struct ReceiveSlot {
   std::atomic<bool> started{false};
   std::mutex mutex;
   gst::ElementRef outputSink;  // the audio output element, for the latency query
-  bool released = false;       // the connection closed: link nothing more to the track
+  bool released = false;
+  QString codecName;  // the encoding of the remote RTP stream, once it came
+  GstWebRTCRTPTransceiver* native =
+      nullptr;  // compared only, never followed       // the connection closed: link nothing more to the track
 };
 using ReceiveSlotPtr = std::shared_ptr<ReceiveSlot>;
 
@@ -52,8 +55,24 @@ struct ReceiveSlots {
     auto it = byTransceiver.find(transceiver);
     return it == byTransceiver.end() ? nullptr : it->second;
   }
+  // The slot for a decoded stream: the pad's own when its kind fits, else the first of the kind
+  // that has no stream yet (webrtcbin may hand a bundled stream to another transceiver's pad).
+  ReceiveSlotPtr forStream(const ReceiveSlotPtr& guess, MediaKind kind) {
+    if (guess && guess->kind == kind) return guess;
+    std::lock_guard lock(mutex);
+    for (const auto& [native, slot] : byTransceiver)
+      if (slot->kind == kind && !slot->started.load()) return slot;
+    return nullptr;
+  }
 };
 using ReceiveSlotsPtr = std::shared_ptr<ReceiveSlots>;
+
+// Bytes through the ICE transport (libnice's elements inside webrtcbin), written by pad probes.
+struct TransportCounters {
+  std::atomic<qint64> sent{0};
+  std::atomic<qint64> received{0};
+  std::atomic<bool> seen{false};
+};
 
 class GstRtpSender : public RtpSender {
  public:
@@ -188,7 +207,11 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
     qint64 count = 0;
     qint64 atMs = 0;
   };
-  QHash<QString, RateSample> rateSamples_;
+  QHash<QString, std::pair<RateSample, RateSample>> rateSamples_;  // base, latest
+  qint64 createdMs_ = 0;
+  QStringList localCandidateAddresses_;
+  std::shared_ptr<TransportCounters> transport_ = std::make_shared<TransportCounters>();
+  double rateOf(const QString& key, qint64 count);
   friend class StatsCollector;
 };
 

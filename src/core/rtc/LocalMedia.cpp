@@ -6,6 +6,8 @@
 
 #include <gst/app/gstappsink.h>
 
+#include <thread>
+
 namespace rtc {
 
 namespace {
@@ -122,12 +124,31 @@ GstElement* makeCameraSource(const CaptureRequest& request) {
 
 }  // namespace
 
+namespace peermedia {
+GstCaps* audioRtpCaps();
+GstCaps* videoRtpCaps(VideoCodec codec);
+}  // namespace peermedia
+
+namespace {
+
+// A sink pad whose transceiver knows its kind and codec from the start, so that a remote offer's
+// media lines are matched to it by kind.
+GstPad* requestSinkPad(GstElement* webrtc, MediaKind kind, VideoCodec codec) {
+  GstPadTemplate* templ = gst_element_get_pad_template(webrtc, "sink_%u");
+  GstCaps* caps = kind == MediaKind::Audio ? peermedia::audioRtpCaps() : peermedia::videoRtpCaps(codec);
+  GstPad* pad = templ ? gst_element_request_pad(webrtc, templ, nullptr, caps) : nullptr;
+  gst_caps_unref(caps);
+  return pad;
+}
+
+}  // namespace
+
 // The camera's place in one connection's pipeline: its source element comes and goes with the
 // capture, in front of the branch's converter.
 class VideoCaptureBranch : public CaptureTarget {
  public:
-  VideoCaptureBranch(VideoSourcePtr source, GstElement* pipeline, GstElement* convert, GstElement* sizeFilter)
-      : source_(std::move(source)), pipeline_(pipeline), convert_(convert), sizeFilter_(sizeFilter) {
+  VideoCaptureBranch(VideoSourcePtr source, GstElement* pipeline, GstElement* inlet, GstElement* sizeFilter)
+      : source_(std::move(source)), pipeline_(pipeline), convert_(inlet), sizeFilter_(sizeFilter) {
     source_->addTarget(this);
     captureChanged(source_->capture());
   }
@@ -136,10 +157,16 @@ class VideoCaptureBranch : public CaptureTarget {
   void captureChanged(const std::optional<CaptureRequest>& capture) override {
     std::lock_guard lock(mutex_);
     if (current_) {
-      gst_element_set_state(current_, GST_STATE_NULL);
+      // Stopping a source waits for its thread, which may wait on a connection that does not
+      // flow yet: the camera goes on a thread of its own, never on the caller's.
       gst_element_unlink(current_, convert_);
-      gst_bin_remove(GST_BIN(pipeline_), current_);
-      current_ = nullptr;
+      GstElement* old = std::exchange(current_, nullptr);
+      GstElement* pipeline = GST_ELEMENT(gst_object_ref(pipeline_));
+      std::thread([pipeline, old] {
+        gst_element_set_state(old, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(pipeline), old);
+        gst_object_unref(pipeline);
+      }).detach();
     }
     if (!capture) return;
     GstElement* element = makeCameraSource(*capture);
@@ -282,6 +309,7 @@ GstRtpTransceiverPtr GstPeerConnection::addTransceiver(MediaKind kind, GstPad* s
   if (!native) return nullptr;
   auto slot = std::make_shared<ReceiveSlot>();
   slot->kind = kind;
+  slot->native = native;
   const QString remoteId =
       QStringLiteral("remote-%1-%2").arg(kind == MediaKind::Audio ? "audio" : "video").arg(transceivers_.size());
   if (kind == MediaKind::Audio) {
@@ -310,6 +338,7 @@ GstRtpTransceiverPtr GstPeerConnection::wrapUnknownTransceiver(GstWebRTCRTPTrans
   gst_object_ref(native);
   auto slot = std::make_shared<ReceiveSlot>();
   slot->kind = media;
+  slot->native = native;
   const QString remoteId = QStringLiteral("remote-%1").arg(transceivers_.size());
   if (media == MediaKind::Audio) {
     slot->track = std::make_shared<RemoteAudioTrack>(remoteId);
@@ -349,7 +378,7 @@ RtpSenderPtr GstPeerConnection::addAudioBranch(const std::shared_ptr<LocalAudioT
   }
   if (payloader) g_object_set(payloader, "pt", guint(peermedia::kOpusPayload), nullptr);
   if (!addAndLink(pipeline_, {source, convert, resample, level, encoder, payloader, valve})) return nullptr;
-  GstPad* sinkPad = gst_element_request_pad_simple(webrtc_, "sink_%u");
+  GstPad* sinkPad = requestSinkPad(webrtc_, MediaKind::Audio, VideoCodec::VP8);
   GstPad* valvePad = gst_element_get_static_pad(valve, "src");
   const bool linked = sinkPad && gst_pad_link(valvePad, sinkPad) == GST_PAD_LINK_OK;
   gst_object_unref(valvePad);
@@ -371,6 +400,13 @@ RtpSenderPtr GstPeerConnection::addAudioBranch(const std::shared_ptr<LocalAudioT
 
 RtpSenderPtr GstPeerConnection::addVideoBranch(const std::shared_ptr<LocalVideoTrack>& track) {
   const auto codec = VideoCodec(settings_->preferredVideoCodec.load());
+  // The camera feeds a leaky queue: its thread never waits on the connection, so stopping the
+  // camera never waits on a connection that does not flow (yet).
+  GstElement* inlet = gst::makeElement("queue");
+  if (inlet) {
+    g_object_set(inlet, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time", guint64(0), nullptr);
+    gst_util_set_object_arg(G_OBJECT(inlet), "leaky", "downstream");
+  }
   GstElement* convert = gst::makeElement("videoconvert");
   GstElement* scale = gst::makeElement("videoscale");
   GstElement* sizeFilter = gst::makeElement("capsfilter");
@@ -408,11 +444,11 @@ RtpSenderPtr GstPeerConnection::addVideoBranch(const std::shared_ptr<LocalVideoT
     gst_app_sink_set_callbacks(GST_APP_SINK(preview), &callbacks, new std::weak_ptr<LocalVideoTrack>(weakTrack),
                                [](gpointer d) { delete static_cast<std::weak_ptr<LocalVideoTrack>*>(d); });
   }
-  if (!addAndLink(pipeline_, {convert, scale, sizeFilter, tee, queue, valve, encoder, payloader}) ||
+  if (!addAndLink(pipeline_, {inlet, convert, scale, sizeFilter, tee, queue, valve, encoder, payloader}) ||
       !addAndLink(pipeline_, {previewQueue, preview}) || !gst_element_link(tee, previewQueue))
     return nullptr;
   auto sender = std::make_shared<GstRtpSender>(track, MediaKind::Video);
-  GstPad* sinkPad = gst_element_request_pad_simple(webrtc_, "sink_%u");
+  GstPad* sinkPad = requestSinkPad(webrtc_, MediaKind::Video, codec);
   GstPad* payPad = gst_element_get_static_pad(payloader, "src");
   const bool linked = sinkPad && gst_pad_link(payPad, sinkPad) == GST_PAD_LINK_OK;
   gst_object_unref(payPad);
@@ -428,8 +464,8 @@ RtpSenderPtr GstPeerConnection::addVideoBranch(const std::shared_ptr<LocalVideoT
   probeEncoder(encoder, sender->counters);
   track->elementSwitch().add(valve, track->enabled());
   lentSwitches_.emplace_back(track, valve);
-  startAll({payloader, encoder, valve, queue, preview, previewQueue, tee, sizeFilter, scale, convert});
-  captureBranches_.push_back(std::make_unique<VideoCaptureBranch>(track->source(), pipeline_, convert, sizeFilter));
+  startAll({payloader, encoder, valve, queue, preview, previewQueue, tee, sizeFilter, scale, convert, inlet});
+  captureBranches_.push_back(std::make_unique<VideoCaptureBranch>(track->source(), pipeline_, inlet, sizeFilter));
   return sender;
 }
 

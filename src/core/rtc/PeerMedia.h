@@ -18,6 +18,8 @@ GstCaps* videoRtpCaps(VideoCodec codec);
 // Decodes webrtcbin's source pads into the slots' tracks and posts the start of receiving.
 void connectRemotePads(GstElement* webrtc, GstElement* pipeline, const gst::OwnerBridgePtr& bridge,
                        const ReceiveSlotsPtr& slots, std::weak_ptr<GstPeerConnection> connection);
+// Counts the bytes through the ICE transport's elements as webrtcbin makes them.
+void countTransportBytes(GstElement* pipeline, const std::shared_ptr<TransportCounters>& counters);
 // Links nothing more to the slot's track and gives back the elements it holds.
 void releaseSlot(const ReceiveSlotPtr& slot);
 // Stores a "level" element message's reading in the counter its element carries.

@@ -21,8 +21,10 @@ struct PadTarget {
 };
 
 struct DecodedTarget {
-  ReceiveSlotPtr slot;  // null: nothing to feed, the stream is dropped
-  bool audioToFakeSink = false;
+  ReceiveSlotPtr guess;  // the pad's transceiver's slot; null when webrtcbin named none
+  ReceiveSlotsPtr slots;
+  QString encoding;
+  Weak connection;
 };
 
 // Adds the elements to the decoder's bin, links them in order and starts them.
@@ -72,7 +74,20 @@ void linkDecoded(GstElement* decodebin, GstPad* pad, gpointer data) {
                                ? QByteArray(gst_structure_get_name(gst_caps_get_structure(caps, 0)))
                                : QByteArray();
   if (caps) gst_caps_unref(caps);
-  const ReceiveSlotPtr& slot = target.slot;
+  const MediaKind kind = media.startsWith("video/") ? MediaKind::Video : MediaKind::Audio;
+  const ReceiveSlotPtr slot =
+      media.startsWith("video/") || media.startsWith("audio/") ? target.slots->forStream(target.guess, kind) : nullptr;
+  if (slot && !slot->started.exchange(true)) {
+    Weak weak = target.connection;
+    GstWebRTCRTPTransceiver* native = slot->native;
+    handler->bridge->post([weak, native] {
+      if (auto self = weak.lock()) self->handleStartReceiving(native);
+    });
+  }
+  if (slot && !target.encoding.isEmpty()) {
+    std::lock_guard lock(slot->mutex);
+    slot->codecName = target.encoding == QLatin1String("OPUS") ? QStringLiteral("opus") : target.encoding;
+  }
   std::mutex unused;
   std::unique_lock guard(slot ? slot->mutex : unused);
   GstElement* first = nullptr;
@@ -86,8 +101,9 @@ void linkDecoded(GstElement* decodebin, GstPad* pad, gpointer data) {
     GstElement* resample = gst::makeElement("audioresample");
     GstElement* level = makeLevel(std::shared_ptr<std::atomic<int>>(slot, &slot->level));
     GstElement* volume = gst::makeElement("volume");
-    GstElement* sink = gst::makeElement(target.audioToFakeSink ? "fakesink" : "autoaudiosink");
-    if (sink && target.audioToFakeSink) g_object_set(sink, "sync", TRUE, nullptr);
+    const bool fake = target.slots->audioToFakeSink;
+    GstElement* sink = gst::makeElement(fake ? "fakesink" : "autoaudiosink");
+    if (sink && fake) g_object_set(sink, "sync", TRUE, nullptr);
     if (addChain(bin, {first, convert, resample, level, volume, sink})) {
       slot->track->elementSwitch().add(volume, slot->track->enabled());
       slot->outputSink = gst::refElement(sink);
@@ -136,11 +152,17 @@ void onRemotePad(GstElement* webrtc, GstPad* pad, gpointer data) {
   auto* handler = static_cast<gst::HandlerData<PadTarget>*>(data);
   GstWebRTCRTPTransceiver* transceiver = transceiverOfPad(pad);
   ReceiveSlotPtr slot = transceiver ? handler->target.slots->find(transceiver) : nullptr;
+  QString encoding;
+  if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+    if (gst_caps_get_size(caps) > 0)
+      encoding = QString::fromUtf8(gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name"));
+    gst_caps_unref(caps);
+  }
   GstElement* bin = GST_ELEMENT(gst_element_get_parent(webrtc));
   GstElement* decodebin = gst::makeElement("decodebin");
   if (bin && decodebin) {
     gst::connectSignal(decodebin, "pad-added", G_CALLBACK(linkDecoded), handler->bridge,
-                       DecodedTarget{slot, handler->target.slots->audioToFakeSink});
+                       DecodedTarget{slot, handler->target.slots, encoding, handler->target.connection});
     gst_bin_add(GST_BIN(bin), decodebin);
     gst_element_sync_state_with_parent(decodebin);
     GstPad* sinkPad = gst_element_get_static_pad(decodebin, "sink");
@@ -150,14 +172,6 @@ void onRemotePad(GstElement* webrtc, GstPad* pad, gpointer data) {
     gst_object_unref(decodebin);
   }
   if (bin) gst_object_unref(bin);
-  if (slot && !slot->started.exchange(true)) {
-    Weak weak = handler->target.connection;
-    handler->bridge->post([weak, transceiver] {
-      if (auto self = weak.lock()) self->handleStartReceiving(transceiver);
-    });
-    // The posted pointer is only compared, never followed: the transceiver's own reference
-    // stays with the connection's wrapper.
-  }
   if (transceiver) gst_object_unref(transceiver);
 }
 
@@ -227,6 +241,52 @@ qint64 outputLatencyMs(const ReceiveSlotPtr& slot) {
   }
   gst_query_unref(query);
   return ms;
+}
+
+}  // namespace rtc::peermedia
+
+namespace rtc::peermedia {
+
+namespace {
+
+struct TransportProbe {
+  std::shared_ptr<TransportCounters> counters;
+  bool sending = false;
+};
+
+GstPadProbeReturn countTransport(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  auto* probe = static_cast<TransportProbe*>(data);
+  qint64 bytes = 0;
+  if (info->type & GST_PAD_PROBE_TYPE_BUFFER) bytes = qint64(gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)));
+  if (GstBufferList* list =
+          (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST) ? GST_PAD_PROBE_INFO_BUFFER_LIST(info) : nullptr)
+    for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+      bytes += qint64(gst_buffer_get_size(gst_buffer_list_get(list, i)));
+  (probe->sending ? probe->counters->sent : probe->counters->received).fetch_add(bytes);
+  probe->counters->seen.store(true);
+  return GST_PAD_PROBE_OK;
+}
+
+void onDeepElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
+  auto& counters = static_cast<gst::HandlerData<std::shared_ptr<TransportCounters>>*>(data)->target;
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (!factory) return;
+  const QByteArray name(GST_OBJECT_NAME(factory));
+  const bool sending = name == "nicesink";
+  if (!sending && name != "nicesrc") return;
+  GstPad* pad = gst_element_get_static_pad(element, sending ? "sink" : "src");
+  if (!pad) return;
+  gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), countTransport,
+                    new TransportProbe{counters, sending}, [](gpointer d) { delete static_cast<TransportProbe*>(d); });
+  gst_object_unref(pad);
+}
+
+}  // namespace
+
+void countTransportBytes(GstElement* pipeline, const std::shared_ptr<TransportCounters>& counters) {
+  auto* data = new gst::HandlerData<std::shared_ptr<TransportCounters>>{nullptr, counters};
+  g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(onDeepElement), data,
+                        &gst::HandlerData<std::shared_ptr<TransportCounters>>::destroy, GConnectFlags(0));
 }
 
 }  // namespace rtc::peermedia

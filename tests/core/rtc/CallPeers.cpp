@@ -104,6 +104,7 @@ bool CallPeers::connect() {
       failure = QStringLiteral("offer: ") + (error ? error->localizedDescription : QString());
       return;
     }
+    descriptions.append(offer->sdp);
     caller.connection->setLocalDescription(*offer, [](const auto&) {});
     callee.connection->setRemoteDescription(*offer, [&](const auto& error) {
       if (error) {
@@ -115,6 +116,7 @@ bool CallPeers::connect() {
           failure = QStringLiteral("answer: ") + (error ? error->localizedDescription : QString());
           return;
         }
+        descriptions.append(answer->sdp);
         callee.connection->setLocalDescription(*answer, [](const auto&) {});
         caller.connection->setRemoteDescription(*answer, [&](const auto& error) {
           if (error) failure = QStringLiteral("remote answer: ") + error->localizedDescription;

@@ -55,6 +55,7 @@ class CallPeers {
   bool mediaFlowsBothWays(int frames = 10);
   void close();
   QString failure;
+  QStringList descriptions;  // the SDP of the offer and the answer
 
  private:
   void setUpPeer(CallPeer& peer, const QString& name, const rtc::Configuration& configuration);

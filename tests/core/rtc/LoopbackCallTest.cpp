@@ -1,19 +1,132 @@
 // Two real webrtcbin connections of one process call each other over host candidates.
 #include "CallPeers.h"
 #include "TestSupport.h"
+#include "core/rtc/GstPeerConnection.h"
 
 #include <gtest/gtest.h>
 
 using namespace rtctest;
 
-TEST(LoopbackCall, OfferAnswerConnectsAndMediaFlowsBothWays) {
+namespace {
+
+rtc::Configuration hostOnly() {
   rtc::Configuration configuration;
   configuration.bundlePolicy = rtc::BundlePolicy::MaxBundle;
-  CallPeers peers(configuration);
+  return configuration;
+}
+
+// Waits until `counter` stays put while `clock` moves on by `span`, then checks it stays put
+// over as much again: what stopped stays stopped while the rest of the call goes on.
+bool staysStill(const std::function<qint64()>& counter, const std::function<qint64()>& clock, qint64 span) {
+  qint64 still = -1;
+  const bool settled = testsupport::spinUntil(
+      [&] {
+        const qint64 before = counter();
+        const qint64 start = clock();
+        if (!testsupport::spinUntil([&] { return clock() >= start + span; }, 10000)) return false;
+        if (counter() != before) return false;
+        still = before;
+        return true;
+      },
+      30000);
+  if (!settled) return false;
+  const qint64 start = clock();
+  if (!testsupport::spinUntil([&] { return clock() >= start + span; }, 10000)) return false;
+  return counter() == still;
+}
+
+void collectElements(GstElement* element, std::vector<GstElement*>& out) {
+  out.push_back(element);
+  if (!GST_IS_BIN(element)) return;
+  for (GList* child = GST_BIN_CHILDREN(element); child; child = child->next)
+    collectElements(GST_ELEMENT(child->data), out);
+}
+
+}  // namespace
+
+TEST(LoopbackCall, ConnectsAndMediaFlowsBothWays) {
+  CallPeers peers(hostOnly());
   ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure.toStdString();
   ASSERT_TRUE(peers.connect()) << peers.failure.toStdString();
   EXPECT_FALSE(peers.caller.localCandidates.isEmpty());
   EXPECT_FALSE(peers.callee.localCandidates.isEmpty());
+  for (const auto& candidate : peers.caller.localCandidates) {
+    EXPECT_TRUE(candidate.candidate.startsWith(QLatin1String("candidate:"))) << candidate.candidate.toStdString();
+    EXPECT_FALSE(candidate.sdpMid.isEmpty());
+  }
+  // "completed" from webrtcbin reads as connected, once.
+  EXPECT_EQ(peers.caller.iceStates.count(rtc::IceConnectionState::Connected), 1);
+  EXPECT_FALSE(peers.caller.iceStates.contains(rtc::IceConnectionState::Completed));
+  EXPECT_EQ(peers.caller.connection->signalingState(), rtc::SignalingState::Stable);
+  // Created descriptions name opus as the SDP edits look for it.
+  ASSERT_EQ(peers.descriptions.size(), 2);
+  EXPECT_TRUE(peers.descriptions[0].contains(QRegularExpression(QStringLiteral("a=rtpmap:111 opus/48000/2"))));
+  EXPECT_TRUE(peers.descriptions[0].contains(QStringLiteral("a=fmtp:111 ")));
   ASSERT_TRUE(peers.mediaFlowsBothWays());
-  peers.caller.stats();
+  EXPECT_GE(peers.caller.startedReceiving, 2);
+  EXPECT_GE(peers.callee.startedReceiving, 2);
+}
+
+TEST(LoopbackCall, DisabledAudioAndStoppedCameraStopWhatThePeerReceives) {
+  CallPeers peers(hostOnly());
+  ASSERT_TRUE(peers.connect()) << peers.failure.toStdString();
+  ASSERT_TRUE(peers.mediaFlowsBothWays());
+  CallPeer& callee = peers.callee;
+
+  peers.caller.audioTrack->setEnabled(false);
+  EXPECT_FALSE(peers.caller.audioTrack->isEnabled());
+  EXPECT_TRUE(staysStill([&] { return callee.receivedBytes(rtc::MediaKind::Audio); },
+                         [&] { return qint64(callee.remoteFrames); }, 20));
+  peers.caller.audioTrack->setEnabled(true);
+  const qint64 audioBack = callee.receivedBytes(rtc::MediaKind::Audio);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return callee.receivedBytes(rtc::MediaKind::Audio) > audioBack; }, 20000));
+
+  peers.caller.capturer->stopCapture();
+  EXPECT_FALSE(peers.caller.capturer->isCapturing());
+  EXPECT_TRUE(staysStill([&] { return qint64(callee.remoteFrames); },
+                         [&] { return callee.receivedBytes(rtc::MediaKind::Audio); }, 6000));
+  // Starting again (the camera switch restarts the capture) brings the frames back.
+  const auto camera = rtc::CameraVideoCapturer::captureDevices().value(0);
+  peers.caller.capturer->startCapture(camera, camera.formats.value(0), 30);
+  const int framesBack = callee.remoteFrames;
+  EXPECT_TRUE(testsupport::spinUntil([&] { return callee.remoteFrames > framesBack + 5; }, 20000));
+}
+
+TEST(LoopbackCall, CloseReleasesEveryElementAndNoEventFollows) {
+  CallPeers peers(hostOnly());
+  ASSERT_TRUE(peers.connect()) << peers.failure.toStdString();
+  ASSERT_TRUE(peers.mediaFlowsBothWays(3));
+  auto* native = dynamic_cast<rtc::GstPeerConnection*>(peers.caller.connection.get());
+  ASSERT_NE(native, nullptr);
+  std::vector<GstElement*> elements;
+  collectElements(native->pipelineForTesting(), elements);
+  ASSERT_GT(elements.size(), 10u);
+  // Held here only to look at them after the connection let go.
+  for (GstElement* element : elements) gst_object_ref(element);
+  const int candidatesBefore = int(peers.caller.localCandidates.size());
+  const int statesBefore = int(peers.caller.iceStates.size());
+  peers.caller.connection->close();
+  EXPECT_EQ(peers.caller.connection->signalingState(), rtc::SignalingState::Closed);
+  EXPECT_EQ(peers.caller.connection->iceConnectionState(), rtc::IceConnectionState::Closed);
+  EXPECT_EQ(native->pipelineForTesting(), nullptr);
+  // Every element is stopped, and the pipeline no longer holds its children.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        for (GstElement* element : elements)
+          if (GST_STATE(element) != GST_STATE_NULL) return false;
+        return GST_BIN_NUMCHILDREN(elements[0]) == 0;
+      },
+      20000));
+  for (GstElement* element : elements) gst_object_unref(element);
+  // The callee notices the caller is gone; the caller hears nothing more.
+  testsupport::spinUntil(
+      [&] { return peers.callee.connection->iceConnectionState() != rtc::IceConnectionState::Connected; }, 3000);
+  EXPECT_EQ(peers.caller.localCandidates.size(), candidatesBefore);
+  EXPECT_EQ(peers.caller.iceStates.size(), statesBefore);
+  // Operations after close do nothing, and their completions still answer.
+  peers.caller.connection->addIceCandidate(peers.callee.localCandidates.value(0));
+  bool answered = false;
+  peers.caller.connection->createOffer(
+      {}, [&](const auto& offer, const auto& error) { answered = !offer && error.has_value(); });
+  EXPECT_TRUE(testsupport::spinUntil([&] { return answered; }));
 }
