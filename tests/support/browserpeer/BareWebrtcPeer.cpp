@@ -56,17 +56,19 @@ BareWebrtcPeer::~BareWebrtcPeer() {
 
 bool BareWebrtcPeer::start(QString* error) {
   gst_init(nullptr, nullptr);
-  // Audio first, as a browser's camera-and-microphone stream lists its tracks.
+  // Audio first, as a browser's camera-and-microphone stream lists its tracks. Opus is named with
+  // its two channels ("opus/48000/2"): browsers reject the audio line otherwise.
   const QString description =
       QStringLiteral(
           "webrtcbin name=webrtc bundle-policy=max-bundle "
-          "audiotestsrc is-live=true wave=sine ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
-          "opusenc bitrate=%1 ! rtpopuspay pt=111 ! "
+          "audiotestsrc is-live=true wave=sine volume=0.3 ! audioconvert ! audioresample ! "
+          "opusenc audio-type=voice inband-fec=true bitrate=%1 ! rtpopuspay pt=111 ! "
           "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2 ! "
           "webrtc.sink_0 "
           "videotestsrc is-live=true pattern=ball ! video/x-raw,width=%2,height=%3,framerate=%4/1 ! videoconvert ! "
           "queue max-size-buffers=2 leaky=downstream ! "
-          "vp8enc deadline=1 cpu-used=8 end-usage=cbr target-bitrate=%5 keyframe-max-dist=60 threads=2 ! "
+          "vp8enc deadline=1 lag-in-frames=0 cpu-used=4 end-usage=cbr target-bitrate=%5 keyframe-max-dist=90 "
+          "threads=2 ! "
           "rtpvp8pay pt=96 picture-id-mode=15-bit ! "
           "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000 ! webrtc.sink_1")
           .arg(settings_.audioBitrate)
