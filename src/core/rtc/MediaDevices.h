@@ -16,8 +16,8 @@ namespace rtc {
 enum class CameraPosition { Unspecified = 0, Back = 1, Front = 2 };
 
 struct CaptureFormat {
-  QSize dimensions;        // width x height
-  QString pixelFormat;     // the raw format ("I420", "YUY2", "NV12", "MJPG" for image/jpeg ...)
+  QSize dimensions;             // width x height
+  QString pixelFormat;          // the raw format ("I420", "YUY2", "NV12", "MJPG" for image/jpeg ...)
   QList<double> maxFrameRates;  // the maximum of each supported frame-rate range
 };
 
@@ -36,10 +36,16 @@ class MediaDevices {
   // The cameras in the monitor's order (test sources: one camera "videotestsrc" with 640x480,
   // 1280x720 and 1920x1080 formats).
   static QList<CaptureDevice> captureDevices();
+  // The microphones in the monitor's order (test sources: one "audiotestsrc"); the layer records
+  // from the first. Formats stay empty.
+  static QList<CaptureDevice> microphones();
   // Whether the test sources stand in for cameras and microphones: the deployment setting
   // "callUseTestMediaSources", or what a test set here.
   static bool useTestSources();
   static void setUseTestSourcesForTesting(bool on);
+  // The id of the test camera and microphone.
+  static constexpr const char* kTestCameraId = "videotestsrc";
+  static constexpr const char* kTestMicrophoneId = "audiotestsrc";
 };
 
 }  // namespace rtc

@@ -1,0 +1,188 @@
+#include "core/rtc/MediaTracks.h"
+
+#include "core/foundation/Log.h"
+
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace rtc {
+
+void ElementSwitch::add(GstElement* element, bool enabled) {
+  if (!property_ || !element) return;
+  std::lock_guard lock(mutex_);
+  g_object_set(element, property_, gboolean(!enabled), nullptr);
+  elements_.push_back(gst::refElement(element));
+}
+
+void ElementSwitch::remove(GstElement* element) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(elements_, [&](const gst::ElementRef& e) { return e.get() == element; });
+}
+
+void ElementSwitch::clear() {
+  std::lock_guard lock(mutex_);
+  elements_.clear();
+}
+
+void ElementSwitch::apply(bool enabled) {
+  if (!property_) return;
+  std::lock_guard lock(mutex_);
+  for (const auto& element : elements_) g_object_set(element.get(), property_, gboolean(!enabled), nullptr);
+}
+
+struct VideoSinkSet::State {
+  struct Entry {
+    QVideoSink* sink = nullptr;
+    QVideoFrame pending;
+    bool posted = false;
+    QMetaObject::Connection destroyed;
+  };
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Entry>> entries;
+};
+
+VideoSinkSet::VideoSinkSet() : state_(std::make_shared<State>()) {}
+
+VideoSinkSet::~VideoSinkSet() {
+  std::lock_guard lock(state_->mutex);
+  for (const auto& entry : state_->entries) QObject::disconnect(entry->destroyed);
+  state_->entries.clear();
+}
+
+void VideoSinkSet::add(QVideoSink* sink) {
+  if (!sink) return;
+  std::lock_guard lock(state_->mutex);
+  for (const auto& entry : state_->entries)
+    if (entry->sink == sink) return;
+  auto entry = std::make_shared<State::Entry>();
+  entry->sink = sink;
+  std::weak_ptr<State> weak = state_;
+  // Direct: runs on the sink's thread while it is destroyed, before its posted events are dropped.
+  entry->destroyed = QObject::connect(sink, &QObject::destroyed, [weak, sink] {
+    if (auto state = weak.lock()) {
+      std::lock_guard lock(state->mutex);
+      std::erase_if(state->entries, [&](const auto& e) { return e->sink == sink; });
+    }
+  });
+  state_->entries.push_back(std::move(entry));
+}
+
+void VideoSinkSet::remove(QVideoSink* sink) {
+  std::lock_guard lock(state_->mutex);
+  std::erase_if(state_->entries, [&](const auto& e) {
+    if (e->sink != sink) return false;
+    QObject::disconnect(e->destroyed);
+    return true;
+  });
+}
+
+bool VideoSinkSet::isEmpty() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->entries.empty();
+}
+
+void VideoSinkSet::deliver(const QVideoFrame& frame) {
+  std::lock_guard lock(state_->mutex);
+  for (const auto& entry : state_->entries) {
+    entry->pending = frame;
+    if (entry->posted) continue;  // the sink's thread is behind: it takes the newest frame
+    entry->posted = true;
+    std::weak_ptr<State> weak = state_;
+    std::weak_ptr<State::Entry> weakEntry = entry;
+    QVideoSink* sink = entry->sink;
+    QMetaObject::invokeMethod(
+        sink,
+        [weak, weakEntry, sink] {
+          auto state = weak.lock();
+          auto entry = weakEntry.lock();
+          if (!state || !entry) return;
+          QVideoFrame newest;
+          {
+            std::lock_guard lock(state->mutex);
+            newest = std::move(entry->pending);
+            entry->pending = QVideoFrame();
+            entry->posted = false;
+          }
+          if (newest.isValid()) sink->setVideoFrame(newest);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+std::optional<CaptureRequest> VideoSource::capture() const {
+  std::lock_guard lock(mutex_);
+  return capture_;
+}
+
+void VideoSource::setCapture(std::optional<CaptureRequest> capture) {
+  std::vector<CaptureTarget*> targets;
+  {
+    std::lock_guard lock(mutex_);
+    capture_ = capture;
+    targets = targets_;
+  }
+  for (CaptureTarget* target : targets) target->captureChanged(capture);
+}
+
+void VideoSource::addTarget(CaptureTarget* target) {
+  std::lock_guard lock(mutex_);
+  targets_.push_back(target);
+}
+
+void VideoSource::removeTarget(CaptureTarget* target) {
+  std::lock_guard lock(mutex_);
+  std::erase(targets_, target);
+}
+
+void GstCameraCapturer::startCapture(const CaptureDevice& device, const CaptureFormat& format, int fps) {
+  if (format.dimensions.isEmpty() || fps <= 0) {
+    DLogWarn("RTC camera %@ not started: no usable format", device.description);
+    return;
+  }
+  DLogInfo("RTC camera %@ starts at %@x%@ %@ fps", device.description, format.dimensions.width(),
+           format.dimensions.height(), fps);
+  source_->setCapture(CaptureRequest{device, format, fps});
+}
+
+void GstCameraCapturer::stopCapture() {
+  if (!source_->capture()) return;
+  DLogInfo("RTC camera stops");
+  source_->setCapture(std::nullopt);
+}
+
+QVideoFrame videoFrameOf(GstSample* sample) {
+  GstCaps* caps = gst_sample_get_caps(sample);
+  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  GstVideoInfo info;
+  if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return {};
+  if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420) return {};
+  GstVideoFrame in;
+  if (!gst_video_frame_map(&in, &info, buffer, GST_MAP_READ)) return {};
+  const QSize size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+  QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_YUV420P));
+  if (frame.map(QVideoFrame::WriteOnly)) {
+    for (int plane = 0; plane < 3; ++plane) {
+      const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&in, plane);
+      const int rowBytes = GST_VIDEO_FRAME_COMP_WIDTH(&in, plane);
+      const int inStride = GST_VIDEO_FRAME_PLANE_STRIDE(&in, plane);
+      const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&in, plane));
+      uchar* to = frame.bits(plane);
+      const int outStride = frame.bytesPerLine(plane);
+      const int bytes = std::min({rowBytes, inStride, outStride});
+      for (int row = 0; row < rows && to; ++row)
+        std::memcpy(to + row * outStride, from + row * inStride, size_t(bytes));
+    }
+    frame.unmap();
+  } else {
+    frame = QVideoFrame();
+  }
+  gst_video_frame_unmap(&in);
+  return frame;
+}
+
+}  // namespace rtc
