@@ -150,6 +150,8 @@ TEST_P(BrowserInterop, MediaFlowsBothWays) {
 const CallCase kCases[] = {
     {"PlainWebrtcbinOffers", &browserinterop::makeBareSide, false},
     {"BrowserOffersToPlainWebrtcbin", &browserinterop::makeBareSide, true},
+    {"LayerOffers", &browserinterop::makeLayerSide, false},
+    {"BrowserOffersToLayer", &browserinterop::makeLayerSide, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, BrowserInterop, ::testing::ValuesIn(kCases),
