@@ -50,7 +50,7 @@ class BrowserInterop : public ::testing::TestWithParam<CallCase> {
       GTEST_SKIP() << whyNot.toStdString();
     }
     // A browser that starts loads the page within seconds, even on a loaded machine.
-    testsupport::spinUntil([this] { return ready_ || chromium_.finished() || !pageError_.isEmpty(); }, 60000);
+    testsupport::spinUntil([this] { return ready_ || chromium_.finished() || !pageError_.isEmpty(); }, 30000);
     if (!ready_ && chromium_.finished()) {
       const QString reason = chromium_.endReason();
       std::printf("skipped: %s\n", qPrintable(reason));
@@ -122,7 +122,7 @@ TEST_P(BrowserInterop, MediaFlowsBothWays) {
         return failedSoFar() || (ours.audioBytes > 0 && ours.videoBytes > 0 && ours.videoFrames >= 30 &&
                                  page_.audioBytes > 0 && page_.videoBytes > 0 && page_.framesDecoded >= 30);
       },
-      60000);
+      40000);
   ASSERT_TRUE(pageError_.isEmpty()) << pageError_.toStdString();
   ASSERT_TRUE(sideError_.isEmpty()) << sideError_.toStdString();
   ASSERT_FALSE(chromium_.finished()) << chromium_.endReason().toStdString();
@@ -141,7 +141,7 @@ TEST_P(BrowserInterop, MediaFlowsBothWays) {
                 ours.videoFrames >= first.videoFrames + 15 && page_.audioBytes > pageFirst.audioBytes &&
                 page_.videoBytes > pageFirst.videoBytes && page_.framesDecoded >= pageFirst.framesDecoded + 15);
       },
-      30000));
+      20000));
   EXPECT_TRUE(pageError_.isEmpty()) << pageError_.toStdString();
   EXPECT_TRUE(sideError_.isEmpty()) << sideError_.toStdString();
   EXPECT_FALSE(chromium_.finished());
