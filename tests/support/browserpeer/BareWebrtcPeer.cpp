@@ -188,49 +188,37 @@ void BareWebrtcPeer::onDecodedPad(void* p) {
 }
 
 void BareWebrtcPeer::createOffer() {
-  GstPromise* promise = gst_promise_new_with_change_func(
-      +[](GstPromise* done, gpointer self) {
-        auto* peer = static_cast<BareWebrtcPeer*>(self);
-        GstWebRTCSessionDescription* offer = nullptr;
-        if (const GstStructure* reply = gst_promise_get_reply(done))
-          gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
-        gst_promise_unref(done);
-        if (!offer) {
-          QMetaObject::invokeMethod(
-              peer, [peer] { Q_EMIT peer->failed(QStringLiteral("no offer")); }, Qt::QueuedConnection);
-          return;
-        }
-        g_signal_emit_by_name(peer->webrtc_, "set-local-description", offer, nullptr);
-        const QString sdp = sdpText(offer);
-        gst_webrtc_session_description_free(offer);
-        QMetaObject::invokeMethod(
-            peer, [peer, sdp] { Q_EMIT peer->localDescription(QStringLiteral("offer"), sdp); }, Qt::QueuedConnection);
-      },
-      this, nullptr);
-  g_signal_emit_by_name(webrtc_, "create-offer", nullptr, promise);
+  describe(true);
 }
 
-void BareWebrtcPeer::answer() {
+void BareWebrtcPeer::describe(bool offer) {
+  struct Ask {
+    BareWebrtcPeer* peer;
+    bool offer;
+  };
   GstPromise* promise = gst_promise_new_with_change_func(
-      +[](GstPromise* done, gpointer self) {
-        auto* peer = static_cast<BareWebrtcPeer*>(self);
-        GstWebRTCSessionDescription* answer = nullptr;
+      +[](GstPromise* done, gpointer data) {
+        const Ask ask = *static_cast<Ask*>(data);
+        const char* type = ask.offer ? "offer" : "answer";
+        GstWebRTCSessionDescription* description = nullptr;
         if (const GstStructure* reply = gst_promise_get_reply(done))
-          gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+          gst_structure_get(reply, type, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
         gst_promise_unref(done);
-        if (!answer) {
+        BareWebrtcPeer* peer = ask.peer;
+        const QString name = QString::fromLatin1(type);
+        if (!description) {
           QMetaObject::invokeMethod(
-              peer, [peer] { Q_EMIT peer->failed(QStringLiteral("no answer")); }, Qt::QueuedConnection);
+              peer, [peer, name] { Q_EMIT peer->failed(QStringLiteral("no ") + name); }, Qt::QueuedConnection);
           return;
         }
-        g_signal_emit_by_name(peer->webrtc_, "set-local-description", answer, nullptr);
-        const QString sdp = sdpText(answer);
-        gst_webrtc_session_description_free(answer);
+        g_signal_emit_by_name(peer->webrtc_, "set-local-description", description, nullptr);
+        const QString sdp = sdpText(description);
+        gst_webrtc_session_description_free(description);
         QMetaObject::invokeMethod(
-            peer, [peer, sdp] { Q_EMIT peer->localDescription(QStringLiteral("answer"), sdp); }, Qt::QueuedConnection);
+            peer, [peer, name, sdp] { Q_EMIT peer->localDescription(name, sdp); }, Qt::QueuedConnection);
       },
-      this, nullptr);
-  g_signal_emit_by_name(webrtc_, "create-answer", nullptr, promise);
+      new Ask{this, offer}, [](gpointer data) { delete static_cast<Ask*>(data); });
+  g_signal_emit_by_name(webrtc_, offer ? "create-offer" : "create-answer", nullptr, promise);
 }
 
 void BareWebrtcPeer::setRemoteDescription(const QString& type, const QString& sdp) {
@@ -244,7 +232,7 @@ void BareWebrtcPeer::setRemoteDescription(const QString& type, const QString& sd
     promise = gst_promise_new_with_change_func(
         +[](GstPromise* done, gpointer self) {
           gst_promise_unref(done);
-          static_cast<BareWebrtcPeer*>(self)->answer();
+          static_cast<BareWebrtcPeer*>(self)->describe(false);
         },
         this, nullptr);
   }

@@ -61,7 +61,8 @@ class BareWebrtcPeer : public QObject {
   struct Shared;
   void onRemotePad(void* pad);
   void onDecodedPad(void* pad);
-  void answer();
+  // Creates an offer (or answer), sets it locally and hands it on.
+  void describe(bool offer);
 
   MediaSettings settings_;
   GstElement* pipeline_ = nullptr;
