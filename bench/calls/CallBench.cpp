@@ -48,13 +48,17 @@ double cpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The peak resident size (VmHWM) in MiB, and its reset to the present size.
-double peakMegabytes() {
+// A number field of /proc/self/status ("VmHWM:", "Threads:"); -1 when it cannot be read.
+double statusField(const char* name) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.simplified().split(' ').value(1).toDouble() / 1024.0;
+    if (line.startsWith(name)) return line.simplified().split(' ').value(1).toDouble();
   return -1;
+}
+// The peak resident size (VmHWM) in MiB, and its reset to the present size.
+double peakMegabytes() {
+  return statusField("VmHWM:") / 1024.0;
 }
 void resetPeak() {
   QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -67,12 +71,14 @@ struct Sample {
   double cpuCores = 0;                                 // process CPU s per wall s over the window
   double cpuPerFrame = 0;                              // s per received frame of the caller
   double before = 0, during = 0, after = 0, peak = 0;  // MiB
+  bool settled = false;                                // the call's threads had ended when "after" was read
 };
 
 // One call of a side; false (with the reason) when it fails or stalls.
-bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make, int frames, Sample& s,
+bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make, int frames, bool warmUp, Sample& s,
              QString& error) {
   s.before = benchsupport::residentMegabytes();
+  const double threadsBefore = statusField("Threads:");
   resetPeak();
   std::unique_ptr<callbench::BenchCall> call = make();
   if (!call->start(callbench::Rates{}, &error)) return false;
@@ -129,6 +135,9 @@ bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make,
   call.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+  // A pipeline may stop on a thread of its own: "after" waits for the call's threads to end; thread
+  // pools that grew keep theirs, and such a reading is marked.
+  s.settled = warmUp || waitFor([&] { return statusField("Threads:") <= threadsBefore; }, 5000);
   s.peak = std::max(s.peak, peakMegabytes());
   // Freed heap goes back to the system first, so "after" shows what the call kept.
   malloc_trim(0);
@@ -171,26 +180,27 @@ int main(int argc, char** argv) {
   for (Side& side : sides) {
     Sample ignored;
     QString error;
-    if (!runCall(side.make, kWarmFrames, ignored, error)) {
+    if (!runCall(side.make, kWarmFrames, true, ignored, error)) {
       std::fprintf(stderr, "%s: the warm-up call failed: %s\n", side.name, qPrintable(error));
       failed = true;
     }
   }
-  std::printf("%-6s %4s %9s %11s %9s %12s %9s %9s %9s %9s\n", "side", "rep", "ICE ms", "1st frame", "CPU cores",
+  std::printf("%-6s %4s %9s %11s %9s %12s %9s %9s %10s %9s\n", "side", "rep", "ICE ms", "1st frame", "CPU cores",
               "CPU ms/frame", "RSS MiB", "during", "after", "peak");
   for (int rep = 0; rep < repetitions && !failed; ++rep) {
     for (int turn = 0; turn < 2 && !failed; ++turn) {
       Side& side = sides[(rep + turn) % 2];  // the first side changes at every repetition
       Sample s;
       QString error;
-      if (!runCall(side.make, frames, s, error)) {
+      if (!runCall(side.make, frames, false, s, error)) {
         std::fprintf(stderr, "%s: call %d failed: %s\n", side.name, rep + 1, qPrintable(error));
         failed = true;
         break;
       }
       side.samples.push_back(s);
-      std::printf("%-6s %4d %9.1f %11.1f %9.3f %12.2f %9.1f %9.1f %9.1f %9.1f\n", side.name, rep + 1, s.toIce * 1e3,
-                  s.toFrame * 1e3, s.cpuCores, s.cpuPerFrame * 1e3, s.before, s.during, s.after, s.peak);
+      std::printf("%-6s %4d %9.1f %11.1f %9.3f %12.2f %9.1f %9.1f %9.1f%s %9.1f\n", side.name, rep + 1, s.toIce * 1e3,
+                  s.toFrame * 1e3, s.cpuCores, s.cpuPerFrame * 1e3, s.before, s.during, s.after, s.settled ? " " : "*",
+                  s.peak);
       std::fflush(stdout);
     }
   }
@@ -219,6 +229,7 @@ int main(int argc, char** argv) {
        medianOf(bare, [](auto& s) { return s.peak - s.before; }), 1);
   line("left after close (after - before), MiB", medianOf(layer, [](auto& s) { return s.after - s.before; }),
        medianOf(bare, [](auto& s) { return s.after - s.before; }), 1);
+  std::printf("(* after: the call's threads were still running; its pipeline may not have been freed yet)\n");
   std::fflush(stdout);
   return 0;
 }
