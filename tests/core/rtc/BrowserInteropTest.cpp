@@ -31,6 +31,11 @@ struct CallCase {
   bool browserOffers;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const CallCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class BrowserInterop : public ::testing::TestWithParam<CallCase> {
  protected:
   void SetUp() override {
