@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace browserpeer {
@@ -75,8 +76,12 @@ bool ChromiumPage::start(const QUrl& url, const QString& profileDir, QString* wh
       QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"), QStringLiteral("--no-proxy-server"),
       // Host candidates as addresses (webrtcbin resolves no .local names).
       QStringLiteral("--disable-features=WebRtcHideLocalIpsWithMdns,MediaRouter,OptimizationHints"), url.toString()};
-  // A process group of its own, so the browser's helper processes end with it.
-  process_.setChildProcessModifier([] { ::setsid(); });
+  // A process group of its own, so the browser's helper processes end with it; and it dies with
+  // the test, should the test be killed before it can stop the browser.
+  process_.setChildProcessModifier([] {
+    ::setsid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  });
   finished_ = false;
   process_.start(program, arguments);
   if (!process_.waitForStarted(-1) || failedToStart_) {
