@@ -420,7 +420,16 @@ void GstPeerConnection::handleIceCandidate(guint mline, const QString& candidate
   local.sdpMLineIndex = int(mline);
   for (const auto& transceiver : transceivers_)
     if (transceiver->mlineIndex() == int(mline)) local.sdpMid = transceiver->mid();
-  if (local.sdpMid.isEmpty()) local.sdpMid = QString::number(mline);
+  // Before negotiation ends the transceiver may know no mid yet: the local description's m-line
+  // holds it. A made-up mid would be refused by the peer ("0" where the line says "audio0").
+  if (local.sdpMid.isEmpty()) {
+    GstWebRTCSessionDescription* description = nullptr;
+    g_object_get(webrtc_, "local-description", &description, nullptr);
+    if (description && mline < gst_sdp_message_medias_len(description->sdp))
+      local.sdpMid =
+          QString::fromUtf8(gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(description->sdp, mline), "mid"));
+    if (description) gst_webrtc_session_description_free(description);
+  }
   if (observer_) observer_->onIceCandidate(this, local);
 }
 
