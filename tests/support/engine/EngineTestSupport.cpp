@@ -19,6 +19,10 @@ bool RecordingReceiver::take(const char* route, const engine::FetchedPage& page,
     return false;
   }
   if (beforeRecord) beforeRecord(page);
+  if (inUnit && !inUnit(page, db)) {
+    journal_->add(QStringLiteral("refused %1 %2").arg(QString::fromLatin1(route), topic));
+    return false;
+  }
   if (!db.executeUpdate(QString::fromLatin1(kCreateTable), {})) return false;
   for (const auto& result : page) {
     if (!db.executeUpdate(QStringLiteral("INSERT INTO TestReceived (topic, sequence_id, route) VALUES (?, ?, ?)"),

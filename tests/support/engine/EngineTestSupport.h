@@ -79,6 +79,15 @@ class RecordingReceiver : public DNMRIMServicerProtocol,
   std::atomic<bool> refuse{false};
   // Called inside each page's unit of work before it is recorded (tests that stop the process).
   std::function<void(const engine::FetchedPage&)> beforeRecord;
+  // Called inside each page's unit of work with its handle, before it is recorded; false refuses
+  // the page (tests of the order of pages and positions).
+  std::function<bool(const engine::FetchedPage&, database::Connection&)> inUnit;
+  // Called when a page is decrypted ahead of its unit of work, off the write queue.
+  std::function<void(const engine::FetchedPage&, const QString& topic)> onPrepare;
+
+  void preparePage(const engine::FetchedPage& page, const QString& topic) override {
+    if (onPrepare) onPrepare(page, topic);
+  }
 
   bool patchReceive_receiveMessageBox(const engine::FetchedPage& p, const QString& t,
                                       database::Connection& db) override {
