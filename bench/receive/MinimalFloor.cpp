@@ -16,10 +16,18 @@ namespace {
 // The indexes the program's schema step adds to the message tables and the room list beyond the
 // stored schema's: read indexes that every received row also enters.
 constexpr const char* kProgramReadIndexes[] = {
-    "message_unread_idx",       "group_message_unread_idx",      "message_unsent_idx",
-    "group_message_unsent_idx", "chatroom_last_update_time_idx", "message_page_idx",
-    "group_message_page_idx",   "message_first_unread_idx",      "group_message_first_unread_idx",
-    "message_pins_idx",         "group_message_pins_idx",
+    "message_unread_idx",
+    "group_message_unread_idx",
+    "message_unsent_idx",
+    "group_message_unsent_idx",
+    "chatroom_last_update_time_idx",
+    "message_page_idx",
+    "group_message_page_idx",
+    "message_first_unread_idx",
+    "group_message_first_unread_idx",
+    "group_message_burn_pending_idx",
+    "message_pins_idx",
+    "group_message_pins_idx",
 };
 
 QString columnText(sqlite3_stmt* stmt, int c) {
