@@ -33,6 +33,13 @@ struct Seen {
   QList<Unit> units;
   QList<QPair<QString, qint64>> prepared;  // topic and first sequence id of each page decrypted ahead
 
+  // Each unit's first sequence id and the position stored before it.
+  QList<QPair<qint64, qint64>> unitPositions() {
+    std::lock_guard lock(mutex);
+    QList<QPair<qint64, qint64>> list;
+    for (const Unit& u : units) list.append({u.first, u.positionBefore});
+    return list;
+  }
   bool preparedPage(const QString& topic, qint64 first) {
     return prepared.contains(QPair<QString, qint64>(topic, first));
   }
@@ -48,9 +55,7 @@ class MessageFetchAheadTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
-    DNMRIMWebServicer::setNewGetMessageForTesting(false);
-    signIn(QStringLiteral("bob"));
-    useRecordingReceiver();
+    fetchByNewMessageCheckAs(QStringLiteral("bob"));
   }
 
   void deliver(const char* topic, int count) {
@@ -63,20 +68,8 @@ class MessageFetchAheadTest : public EngineTest {
     ASSERT_EQ(delivered.value("count").toInteger(), count);
   }
 
-  std::shared_ptr<DNMRIMWebServicer> startBob() {
-    DNMRIMSystem::defaultIMSystem().start();
-    DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("bob"));
-    auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(QStringLiteral("bob"));
-    EXPECT_TRUE(web);
-    if (web) {
-      EXPECT_TRUE(waitIdle(*web));
-    }
-    return web;
-  }
-  static bool waitIdle(DNMRIMWebServicer& web) {
-    if (!testsupport::drainWithNetwork(30000)) return false;
-    return testsupport::spinUntil([&] { return !web.isMessageUpdating(); }, 30000);
-  }
+  static std::shared_ptr<DNMRIMWebServicer> startBob() { return startEngineUntilIdle(QStringLiteral("bob")); }
+  static bool waitIdle(DNMRIMWebServicer& web) { return waitFetchIdle(web); }
 
   // Records every unit and every page decrypted ahead; `refuse` may refuse a unit.
   void watch(Seen& seen, std::function<bool(const Seen::Unit&)> refuse = {}) {
@@ -134,16 +127,12 @@ TEST_F(MessageFetchAheadTest, PagesAndPositionsFollowTheBoxWhileTheNextPageIsDec
   EXPECT_TRUE(overlapped) << "the second page was not decrypted while the first was written";
 
   EXPECT_EQ(stored(), expected({{kBox, 3500}, {kGroupTopic, 5}}));
-  std::lock_guard lock(seen.mutex);
-  const QList<QPair<qint64, qint64>> units = [&] {
-    QList<QPair<qint64, qint64>> list;
-    for (const Seen::Unit& u : seen.units) list.append({u.first, u.positionBefore});
-    return list;
-  }();
+  const QList<QPair<qint64, qint64>> units = seen.unitPositions();
   // One unit per page, each after the page before it was stored with its position.
   const QList<QPair<qint64, qint64>> wanted{{1, -1}, {1001, 1000}, {2001, 2000}, {3001, 3000}, {3501, -1}};
   EXPECT_EQ(units, wanted);
   // The next topic's page was asked for while the box's last one was written, too.
+  std::lock_guard lock(seen.mutex);
   EXPECT_TRUE(seen.preparedPage(QString::fromLatin1(kGroupTopic), 3501));
   EXPECT_EQ(position(kBox), 3500);
   EXPECT_EQ(position(kGroupTopic), 3505);
@@ -166,15 +155,14 @@ TEST_F(MessageFetchAheadTest, APageWhoseUnitFailsLeavesItAndThePageAfterItUnwrit
   ASSERT_TRUE(refused);
 
   EXPECT_EQ(stored(), expected({{kBox, 2500}}));
-  std::lock_guard lock(seen.mutex);
-  QList<QPair<qint64, qint64>> units;
-  for (const Seen::Unit& u : seen.units) units.append({u.first, u.positionBefore});
+  const QList<QPair<qint64, qint64>> units = seen.unitPositions();
   // The refused page is asked for again and stored before the page after it is written; the
   // third page waits at the second's position.
   const QList<QPair<qint64, qint64>> wanted{{1, -1}, {1001, 1000}, {1001, 1000}, {2001, 2000}};
   EXPECT_EQ(units, wanted);
-  EXPECT_TRUE(seen.preparedPage(QString::fromLatin1(kBox), 2001));
   EXPECT_EQ(position(kBox), 2500);
+  std::lock_guard lock(seen.mutex);
+  EXPECT_TRUE(seen.preparedPage(QString::fromLatin1(kBox), 2001));
 }
 
 TEST_F(MessageFetchAheadTest, AnEngineStoppedWithTheNextPageInHandLosesNothing) {
