@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QTextLine>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/foundation/EmojiFamily.h"
 
@@ -169,6 +170,35 @@ QTextCharFormat format(const EmojiPicture& picture) {
   f.setFontLetterSpacing(picture.standInSpacing);
   f.setForeground(Qt::transparent);
   return f;
+}
+
+Placement place(const QTextLine& line, int from, int to, double advance) {
+  // The x of the cluster's end is its other edge but where trailing space folds up at a line's
+  // end; there the character under the middle of its right side tells the direction.
+  const double leading = line.cursorToX(from);
+  const double trailing = line.cursorToX(to);
+  bool leftToRight = trailing > leading;
+  if (std::abs(std::abs(trailing - leading) - advance) > 1.0 / 64) {
+    const int under = line.xToCursor(leading + advance / 2, QTextLine::CursorOnCharacter);
+    leftToRight = under >= from && under <= to;
+  }
+  return {leftToRight ? leading : leading - advance, leftToRight};
+}
+
+std::optional<QList<std::pair<int, int>>> piecesAround(int from, int to, const QList<StandIn>& standIns) {
+  QList<std::pair<int, int>> pieces;
+  bool met = false;
+  int cursor = from;
+  for (const StandIn& s : standIns) {
+    const int end = s.start + s.length;
+    if (end <= from || s.start >= to) continue;
+    met = true;
+    if (s.start > cursor) pieces.append({cursor, s.start});
+    cursor = std::max(cursor, end);
+  }
+  if (!met) return std::nullopt;
+  if (cursor < to) pieces.append({cursor, to});
+  return pieces;
 }
 
 void paint(QPainter& painter, const QPointF& baseLineLeft, const EmojiPicture& picture) {

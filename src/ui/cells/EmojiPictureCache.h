@@ -16,9 +16,11 @@
 #include <QTextCharFormat>
 #include <list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QPainter;
+class QTextLine;
 
 // One emoji cluster laid out alone in one font.
 struct EmojiPicture {
@@ -71,6 +73,17 @@ struct StandIn {
 QList<StandIn> find(const QString& text, const QFont& font, const QList<std::pair<int, int>>& leftAlone = {});
 // The format of a stand-in in a layout.
 QTextCharFormat format(const EmojiPicture& picture);
+
+// Where a line put the stand-in [from, to) of the given advance (line coordinates).
+struct Placement {
+  double left = 0;
+  bool leftToRight = true;
+};
+Placement place(const QTextLine& line, int from, int to, double advance);
+
+// The pieces of [from, to) outside the stand-ins, in order; nothing when no stand-in meets it.
+// A selection gives its text colour to those pieces only: a stand-in keeps its transparent pen.
+std::optional<QList<std::pair<int, int>>> piecesAround(int from, int to, const QList<StandIn>& standIns);
 // Paints the emoji with its left edge and base line at the point.
 void paint(QPainter& painter, const QPointF& baseLineLeft, const EmojiPicture& picture);
 

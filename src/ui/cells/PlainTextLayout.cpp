@@ -84,22 +84,12 @@ void PlainTextLayout::layOut(double lineWidth) {
       const int from = e.standIn.start;
       const int to = from + e.standIn.length;
       const QTextLine line = l.lineForTextPosition(from);
-      // The cluster's leading edge, and the side its advance lies on. The x of its end is its
-      // other edge but where trailing space folds up at a line's end; there the character under
-      // the middle of the right side tells.
-      const double leading = line.cursorToX(from);
-      const double trailing = line.cursorToX(to);
-      const double advance = e.standIn.picture->advance;
-      bool leftToRight = trailing > leading;
-      if (std::abs(std::abs(trailing - leading) - advance) > 1.0 / 64) {
-        const int under = line.xToCursor(leading + advance / 2, QTextLine::CursorOnCharacter);
-        leftToRight = under >= from && under <= to;
-      }
+      const emojistandin::Placement where = emojistandin::place(line, from, to, e.standIn.picture->advance);
       e.line = line.lineNumber();
-      e.left = leftToRight ? leading : leading - advance;
-      e.right = e.left + advance;
+      e.left = where.left;
+      e.right = where.left + e.standIn.picture->advance;
       e.baseLine = line.y() + line.ascent();
-      e.leftPosition = leftToRight ? from : to;
+      e.leftPosition = where.leftToRight ? from : to;
     }
     y += ly;
   }
@@ -132,39 +122,26 @@ void PlainTextLayout::paint(QPainter& painter, const QPointF& topLeft, int selec
 
 QList<QTextLayout::FormatRange> PlainTextLayout::selectionRanges(const Paragraph& p, int from, int to) {
   const QPalette palette;
-  const QBrush background = palette.color(QPalette::Active, QPalette::Highlight);
-  const QBrush foreground = palette.color(QPalette::Active, QPalette::HighlightedText);
-  QList<QTextLayout::FormatRange> ranges;
   QTextLayout::FormatRange all;
   all.start = from;
   all.length = to - from;
-  all.format.setBackground(background);
-  // A stand-in keeps its own (transparent) pen: the selection's text colour is given to the
-  // text around the emoji only, over the one background of the whole selection.
-  int cursor = from;
-  auto textUpTo = [&](int end) {
-    if (end <= cursor) return;
-    QTextLayout::FormatRange r;
-    r.start = cursor;
-    r.length = end - cursor;
-    r.format.setForeground(foreground);
-    ranges.append(r);
-  };
-  bool split = false;
-  for (const PlacedEmoji& e : p.emoji) {
-    const int s = e.standIn.start;
-    const int end = s + e.standIn.length;
-    if (end <= from || s >= to) continue;
-    split = true;
-    textUpTo(s);
-    cursor = std::max(cursor, end);
-  }
-  if (!split) {
-    all.format.setForeground(foreground);
+  all.format.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
+  const QBrush text = palette.color(QPalette::Active, QPalette::HighlightedText);
+  QList<emojistandin::StandIn> standIns;
+  for (const PlacedEmoji& e : p.emoji) standIns.append(e.standIn);
+  const auto pieces = emojistandin::piecesAround(from, to, standIns);
+  if (!pieces) {
+    all.format.setForeground(text);
     return {all};
   }
-  textUpTo(to);
-  ranges.prepend(all);
+  QList<QTextLayout::FormatRange> ranges{all};
+  for (const auto& [s, e] : *pieces) {
+    QTextLayout::FormatRange r;
+    r.start = s;
+    r.length = e - s;
+    r.format.setForeground(text);
+    ranges.append(r);
+  }
   return ranges;
 }
 
@@ -205,7 +182,7 @@ int PlainTextLayout::positionAt(const QPointF& pos) const {
   if (const PlacedEmoji* e = emojiAt(*p, *line, pos.x(), false)) {
     const int from = e->standIn.start;
     const int rightPosition = e->leftPosition == from ? from + e->standIn.length : from;
-    return p->start + (pos.x() < (e->left + e->right) / 2 ? e->leftPosition : rightPosition);
+    return p->start + (pos.x() <= (e->left + e->right) / 2 ? e->leftPosition : rightPosition);
   }
   return p->start + line->xToCursor(pos.x());
 }

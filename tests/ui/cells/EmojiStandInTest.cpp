@@ -9,6 +9,7 @@
 
 #include "ui/cells/EmojiPictureCache.h"
 #include "ui/cells/PlainTextLayout.h"
+#include "ui/cells/RichTextLayout.h"
 #include "ui/foundation/DefaultStyle.h"
 
 namespace {
@@ -46,7 +47,7 @@ const QList<Sample>& samples() {
 
 constexpr QPointF kOrigin(5.3, 3.6);  // a fractional origin: glyphs stand between pixels
 
-QImage render(const PlainTextLayout& layout, double dpr, int selectionStart = 0, int selectionEnd = 0) {
+QImage render(const LaidOutText& layout, double dpr, int selectionStart = 0, int selectionEnd = 0) {
   const QSize size(int(layout.size().width()) + 12, int(layout.size().height()) + 8);
   QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
@@ -149,6 +150,61 @@ TEST(EmojiStandInTest, HitTestingAndCopiedTextAreTheDirectLayouts) {
         for (const int to : bounds) EXPECT_EQ(a.textBetween(from, to), b.textBetween(from, to)) << where;
       }
       EXPECT_EQ(b.textBetween(0, b.length()), s.text) << where;
+    }
+  }
+}
+
+// A styled text around the sample: a bold run, the sample, an underlined run and a link, each
+// with an emoji (those of the last two stay in the layout, under their lines).
+RichText styled(const QString& sample) {
+  RichText text;
+  RichTextRun bold;
+  bold.text = QStringLiteral("Bold \U0001F680 ");
+  bold.bold = true;
+  RichTextRun plain;
+  plain.text = sample;
+  RichTextRun underlined;
+  underlined.text = QStringLiteral(" under \U0001F44D");
+  underlined.underline = true;
+  RichTextRun link;
+  link.text = QStringLiteral(" link \U0001F389");
+  link.link = QStringLiteral("https://example.com/");
+  text.runs = {bold, plain, underlined, link};
+  return text;
+}
+
+TEST(EmojiStandInTest, StyledTextsPaintAndHitTestAsTheDirectLayout) {
+  const QFont font = textFont(14);
+  for (const double width : {0.0, 420.0, 90.0}) {
+    for (const Sample& s : samples()) {
+      const RichText text = styled(s.text);
+      const RichTextLayout a(text, font, kText, width, false);
+      const RichTextLayout b(text, font, kText, width);
+      const std::string where = std::string(s.name) + ", width " + std::to_string(int(width));
+      EXPECT_EQ(a.usedSize(), b.usedSize()) << where;
+      for (const double dpr : {1.0, 2.0}) {
+        const PixelDifference d = compare(render(a, dpr), render(b, dpr));
+        EXPECT_EQ(d.pixels, 0) << where << " at dpr " << dpr << ", largest difference " << d.largest;
+      }
+      EXPECT_EQ(b.textBetween(0, b.length()), a.textBetween(0, a.length())) << where;
+      if (width != 0 || s.text.isRightToLeft() || s.text.contains(QChar(0x2764))) continue;
+      QStringList differing;
+      for (double y = -2; y < a.size().height() + 2; y += 2.5) {
+        for (double x = -3; x < a.size().width() + 3; x += 0.25) {
+          const QPointF at(x, y);
+          if (a.positionAt(at) != b.positionAt(at) || a.characterAt(at) != b.characterAt(at) ||
+              a.runAt(at) != b.runAt(at))
+            differing << QStringLiteral("(%1, %2): position %3/%4, character %5/%6")
+                             .arg(x)
+                             .arg(y)
+                             .arg(a.positionAt(at))
+                             .arg(b.positionAt(at))
+                             .arg(a.characterAt(at))
+                             .arg(b.characterAt(at));
+        }
+      }
+      EXPECT_TRUE(differing.isEmpty()) << where << ": " << differing.size() << " points, "
+                                       << differing.mid(0, 6).join(QStringLiteral("; ")).toStdString();
     }
   }
 }
