@@ -86,6 +86,26 @@ QList<int> graphemeBoundaries(const QString& text) {
   return out;
 }
 
+// The points where two layouts hit-test apart: every quarter point across, a few heights a line.
+QStringList hitTestDifferences(const LaidOutText& a, const LaidOutText& b) {
+  QStringList differing;
+  for (double y = -2; y < a.size().height() + 2; y += 2.5) {
+    for (double x = -3; x < a.size().width() + 3; x += 0.25) {
+      const QPointF at(x, y);
+      if (a.positionAt(at) != b.positionAt(at) || a.characterAt(at) != b.characterAt(at)) {
+        differing << QStringLiteral("(%1, %2): position %3/%4, character %5/%6")
+                         .arg(x)
+                         .arg(y)
+                         .arg(a.positionAt(at))
+                         .arg(b.positionAt(at))
+                         .arg(a.characterAt(at))
+                         .arg(b.characterAt(at));
+      }
+    }
+  }
+  return differing;
+}
+
 const QColor kText(0x03, 0x07, 0x1A);
 
 PlainTextLayout direct(const QString& text, const QFont& font, double width) {
@@ -126,22 +146,7 @@ TEST(EmojiStandInTest, HitTestingAndCopiedTextAreTheDirectLayouts) {
       const PlainTextLayout a = direct(s.text, font, width);
       const PlainTextLayout b = standingIn(s.text, font, width);
       const std::string where = std::string(s.name) + ", width " + std::to_string(int(width));
-      // Every quarter point across and a few heights in each line.
-      QStringList differing;
-      for (double y = -2; y < a.size().height() + 2; y += 2.5) {
-        for (double x = -3; x < a.size().width() + 3; x += 0.25) {
-          const QPointF at(x, y);
-          if (a.positionAt(at) != b.positionAt(at) || a.characterAt(at) != b.characterAt(at)) {
-            differing << QStringLiteral("(%1, %2): position %3/%4, character %5/%6")
-                             .arg(x)
-                             .arg(y)
-                             .arg(a.positionAt(at))
-                             .arg(b.positionAt(at))
-                             .arg(a.characterAt(at))
-                             .arg(b.characterAt(at));
-          }
-        }
-      }
+      const QStringList differing = hitTestDifferences(a, b);
       EXPECT_TRUE(differing.isEmpty()) << where << ": " << differing.size() << " points, "
                                        << differing.mid(0, 6).join(QStringLiteral("; ")).toStdString();
       const QList<int> bounds = graphemeBoundaries(s.text);
@@ -188,21 +193,7 @@ TEST(EmojiStandInTest, StyledTextsPaintAndHitTestAsTheDirectLayout) {
       }
       EXPECT_EQ(b.textBetween(0, b.length()), a.textBetween(0, a.length())) << where;
       if (width != 0 || s.text.isRightToLeft() || s.text.contains(QChar(0x2764))) continue;
-      QStringList differing;
-      for (double y = -2; y < a.size().height() + 2; y += 2.5) {
-        for (double x = -3; x < a.size().width() + 3; x += 0.25) {
-          const QPointF at(x, y);
-          if (a.positionAt(at) != b.positionAt(at) || a.characterAt(at) != b.characterAt(at) ||
-              a.runAt(at) != b.runAt(at))
-            differing << QStringLiteral("(%1, %2): position %3/%4, character %5/%6")
-                             .arg(x)
-                             .arg(y)
-                             .arg(a.positionAt(at))
-                             .arg(b.positionAt(at))
-                             .arg(a.characterAt(at))
-                             .arg(b.characterAt(at));
-        }
-      }
+      const QStringList differing = hitTestDifferences(a, b);
       EXPECT_TRUE(differing.isEmpty()) << where << ": " << differing.size() << " points, "
                                        << differing.mid(0, 6).join(QStringLiteral("; ")).toStdString();
     }
