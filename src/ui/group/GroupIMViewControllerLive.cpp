@@ -18,6 +18,7 @@
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupPins.h"
 
 namespace {
@@ -146,7 +147,12 @@ void GroupIMViewController::roomChanged() {
     platform::DispatchQueue::main()->async([weakSelf, generation, group, copy] {
       GroupIMViewController* vc = weakSelf.data();
       if (!vc || vc->roomReadGeneration_ != generation || vc->roomInfo_ != group) return;
+      // The re-read row comes without member contacts: those in stay while the member list is
+      // the same, else the new list's are read (never here).
+      const std::optional<QList<ContactPtr>> members = group->memberContactArray;
+      const QString readFrom = group->memberList;
       *group = *copy;
+      if (members && !group->adoptMemberContacts(readFrom, *members)) vc->memberNames().request(group);
       vc->setIsBannedSpeaking(group->ban_expired_time.value_or(0) > 0);
       vc->speakLimits_->checkAndSetupLimitSpeakingTimer();
       vc->updateHeadView();
