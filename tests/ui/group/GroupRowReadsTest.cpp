@@ -6,6 +6,8 @@
 
 #include "GroupViewTestSupport.h"
 #include "HeldPoolRead.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "ui/chat/ChatRowBuilder.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupSenderColours.h"
@@ -161,6 +163,53 @@ TEST_F(GroupRowReadsTest, ThePagesCardsAreReadWithThePageOffTheGuiThread) {
   EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
   std::lock_guard lock(mutex);
   EXPECT_EQ(reads.size(), 2);
+}
+
+TEST_F(GroupRowReadsTest, ALiveCardsContactIsReadOffTheGuiThreadAndItsRowComesWithIt) {
+  addGroup();
+  addContact(QStringLiteral("dave"), QStringLiteral("Dave D"), false, 0);
+  addMessage(QStringLiteral("alice"), 0);
+  makeView(QSize(640, 480));
+  showView();
+  std::mutex mutex;
+  QStringList reads;
+  bool offGuiThread = true;
+  chatrowbuild::setCardReadHookForTesting([&](const QString& name) {
+    std::lock_guard lock(mutex);
+    reads.append(name);
+    offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
+  });
+  const auto readCount = [&] {
+    std::lock_guard lock(mutex);
+    return reads.size();
+  };
+
+  // Two cards arrive after the page: one of a stored contact, one of a contact not stored.
+  const GroupChatPtr stored = addCard(QStringLiteral("alice"), 1, QStringLiteral("dave"));
+  const GroupChatPtr unknown = addCard(QStringLiteral("bob"), 2, QStringLiteral("erin"));
+  QVariantList chats{QVariant::fromValue(std::shared_ptr<MessageProtocol>(stored)),
+                     QVariant::fromValue(std::shared_ptr<MessageProtocol>(unknown))};
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kMessageIncomingMultiNotification, QVariant(),
+      {{QStringLiteral("room"), QVariant::fromValue(group())}, {QStringLiteral("chats"), chats}});
+  ASSERT_TRUE(testsupport::drain());
+
+  // As with a page: the stored contact's card is a row, the other makes none; both were read once,
+  // on the pool.
+  EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001}));
+  EXPECT_EQ(readCount(), 2);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(offGuiThread);
+  }
+  std::shared_ptr<Contact>* kept = view->contactCache().object(QStringLiteral("dave"));
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(*kept, nullptr);
+  EXPECT_EQ((*kept)->displayName, QStringLiteral("Dave D"));
+  EXPECT_EQ(view->rows.back()->msgType, MessageProtocol::kTypeContactCard);
+  EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
+  EXPECT_EQ(view->rowBuilder().createContactInfoUIModel(unknown), nullptr);
+  EXPECT_EQ(readCount(), 2) << "a contact not stored is kept as none, not read again";
 }
 
 }  // namespace
