@@ -157,6 +157,13 @@ std::shared_ptr<Contact> cardContact(BaseMessageViewController& base, const QStr
                                      const std::shared_ptr<MessageProtocol>& record) {
   if (name == self) return base.loginAccountContactObj;
   if (std::shared_ptr<Contact>* cached = base.contactCache().object(name)) return *cached;
+  if (!record) {
+    // No row to give later: read here.
+    if (cardReadHook()) cardReadHook()(name);
+    std::shared_ptr<Contact> contact = Contact::readByAccountName(name);
+    if (contact) base.contactCache().insert(name, new std::shared_ptr<Contact>(contact));
+    return contact;
+  }
   QPointer<BaseMessageViewController> view(&base);
   platform::DispatchQueue::global()->async([view, name, record] {
     // nullopt: no store to read from, so nothing is kept and a later card asks again.

@@ -176,14 +176,19 @@ void GroupIMViewController::contactDataReloadNotify(const platform::Notification
   group->memberList = memberList;
   QPointer<GroupIMViewController> weakSelf(this);
   const qint64 id = *updateId;
-  // The contact is read off the GUI thread; the reload runs later on it.
+  // The contact is read off the GUI thread; the reload runs later on it, with the member's rows
+  // in the contact's bubble colour.
   platform::DispatchQueue::global()->async([weakSelf, id, group] {
+    ContactPtr contact;
     if (id != kAnyContact) {
-      const ContactPtr contact = Contact::readByContactDBId(id);
+      contact = Contact::readByContactDBId(id);
       if (!contact || !group->checkUserIsInThisGroup(contact->accountName)) return;
     }
-    platform::DispatchQueue::main()->async([weakSelf] {
-      if (weakSelf) weakSelf->reloadMessageTable();
+    platform::DispatchQueue::main()->async([weakSelf, contact] {
+      if (!weakSelf) return;
+      if (contact)
+        weakSelf->rowBuilder_.senderColourChanged(contact->accountName, contact->textBubbleColor.value_or(0));
+      weakSelf->reloadMessageTable();
     });
   });
 }

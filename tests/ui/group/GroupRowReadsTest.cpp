@@ -52,12 +52,15 @@ class GroupRowReadsTest : public GroupViewTest {
     GroupViewTest::TearDown();
   }
 
-  void addContact(const QString& name, const QString& display, bool isFriend, qint64 colour) {
+  qint64 addContact(const QString& name, const QString& display, bool isFriend, qint64 colour) {
+    qint64 id = 0;
     inDB([&](database::Connection& db) {
       EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend, "
                                                   "text_bubble_color) VALUES (?, ?, ?, ?)"),
                                    {name, display, isFriend ? 1 : 0, colour}));
+      id = db.lastInsertRowId();
     });
+    return id;
   }
 
   GroupChatPtr addCard(const QString& sender, int n, const QString& cardName) {
@@ -210,6 +213,55 @@ TEST_F(GroupRowReadsTest, ALiveCardsContactIsReadOffTheGuiThreadAndItsRowComesWi
   EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
   EXPECT_EQ(view->rowBuilder().createContactInfoUIModel(unknown), nullptr);
   EXPECT_EQ(readCount(), 2) << "a contact not stored is kept as none, not read again";
+}
+
+TEST_F(GroupRowReadsTest, AMembersNewColourRecoloursOnlyTheirRowsWhileTheViewIsOpen) {
+  addGroup();
+  const qint64 alice = addContact(QStringLiteral("alice"), QStringLiteral("Alice"), true, 1);
+  addContact(QStringLiteral("bob"), QStringLiteral("Bob"), true, 2);
+  QList<GroupChatPtr> records;
+  for (int n = 0; n < 4; ++n) records.append(addMessage(n % 2 ? QStringLiteral("bob") : QStringLiteral("alice"), n));
+  held.release();
+  GroupSenderColours::setReadForTesting(held.read());
+  makeView(QSize(640, 480));
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rowBuilder().coloursPending(); }));
+  const int reads = held.readCount();
+  const auto coloursOf = [&](const QString& sender) {
+    QList<QColor> colours;
+    for (const IMMessageUIModelPtr& row : view->rows)
+      if (const auto* record = dynamic_cast<const GroupChat*>(row->tag.get()); record && record->sender == sender)
+        colours << maskOf(row);
+    return colours;
+  };
+  const QColor blue = StyleUtil::getBubbleColorByNumber(1);
+  const QColor bobs = StyleUtil::getBubbleColorByNumber(2);
+  ASSERT_EQ(coloursOf(QStringLiteral("alice")), QList<QColor>({blue, blue}));
+
+  struct Case {
+    const char* name;
+    qint64 stored;
+    QColor shown;
+  };
+  const Case cases[] = {
+      {"another colour", 4, StyleUtil::getBubbleColorByNumber(4)},
+      {"back to the default look", 0, QColor()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inDB([&](database::Connection& db) {
+      EXPECT_TRUE(
+          db.executeUpdate(QStringLiteral("UPDATE Contact SET text_bubble_color = ? WHERE id = ?"), {c.stored, alice}));
+    });
+    platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification, QVariant(),
+                                                       {{QStringLiteral("updateID"), alice}});
+    ASSERT_TRUE(testsupport::drain());
+    EXPECT_EQ(coloursOf(QStringLiteral("alice")), QList<QColor>({c.shown, c.shown}));
+    EXPECT_EQ(coloursOf(QStringLiteral("bob")), QList<QColor>({bobs, bobs}));
+    // A row built now takes the new colour without another read.
+    EXPECT_EQ(maskOf(view->rowBuilder().createUIModelByChat(records[0])), c.shown);
+    EXPECT_EQ(held.readCount(), reads);
+  }
 }
 
 }  // namespace
