@@ -172,7 +172,7 @@ IMMessageUIModelPtr BroadcastIMViewRows::createContactInfoUIModel(const Broadcas
   const QJsonValue name = payload.value(QStringLiteral("user_name"));
   if (!name.isString()) return nullptr;
   std::shared_ptr<Contact> contact =
-      chatrowbuild::cardContact(context_.baseView(), name.toString(), context_.accountName(), record);
+      chatrowbuild::cardContact(context_.baseView(), name.toString(), context_.accountName());
   if (!contact && !name.toString().isEmpty()) contact = contactOfCard(payload, name.toString());
   if (!contact) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, record->sender);

@@ -68,7 +68,7 @@ IMMessageUIModelPtr IMViewController::createContactInfoUIModel(const ChatPtr& ch
   if (!chat) return nullptr;
   const QJsonValue name = payloadOf(*chat).value(QStringLiteral("user_name"));
   if (!name.isString()) return nullptr;
-  const std::shared_ptr<Contact> contact = chatrowbuild::cardContact(*this, name.toString(), senderId, chat);
+  const std::shared_ptr<Contact> contact = chatrowbuild::cardContact(*this, name.toString(), senderId);
   if (!contact) return nullptr;
   IMMessageUIModelPtr row = createKindRowModel(chat);
   row->item = chatrowbuild::contactItem(contact, {row->isOutgoing, rowBubbleColor(row->isOutgoing), {}, {}});

@@ -37,6 +37,31 @@ qint64 storedColour(int n) {
   return n >= 18 ? 0 : n % 5 + 1;
 }
 
+// Every read of a card's contact: which contact, and whether each ran off the GUI thread.
+class CardReads {
+ public:
+  void watch() {
+    chatrowbuild::setCardReadHookForTesting([this](const QString& name) {
+      std::lock_guard lock(mutex_);
+      names_.append(name);
+      offGuiThread_ = offGuiThread_ && QThread::currentThread() != qApp->thread();
+    });
+  }
+  QStringList names() {
+    std::lock_guard lock(mutex_);
+    return names_;
+  }
+  bool offGuiThread() {
+    std::lock_guard lock(mutex_);
+    return offGuiThread_;
+  }
+
+ private:
+  std::mutex mutex_;
+  QStringList names_;
+  bool offGuiThread_ = true;
+};
+
 QColor maskOf(const IMMessageUIModelPtr& row) {
   return row->item ? row->item->maskColor : row->maskColor;
 }
@@ -79,6 +104,7 @@ class GroupRowReadsTest : public GroupViewTest {
   }
 
   HeldColours held;
+  CardReads cardReads;
 };
 
 TEST_F(GroupRowReadsTest, SendersColoursAreReadOffTheGuiThreadAndColourTheRowsWhenTheyCome) {
@@ -139,23 +165,14 @@ TEST_F(GroupRowReadsTest, ThePagesCardsAreReadWithThePageOffTheGuiThread) {
   const GroupChatPtr stored = addCard(QStringLiteral("alice"), 1, QStringLiteral("dave"));
   const GroupChatPtr unknown = addCard(QStringLiteral("bob"), 2, QStringLiteral("erin"));
   addMessage(QStringLiteral("bob"), 3);
-  std::mutex mutex;
-  QStringList reads;
-  bool offGuiThread = true;
-  chatrowbuild::setCardReadHookForTesting([&](const QString& name) {
-    std::lock_guard lock(mutex);
-    reads.append(name);
-    offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
-  });
+  cardReads.watch();
   makeView(QSize(640, 480));
   showView();
 
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_TRUE(offGuiThread);
-    std::sort(reads.begin(), reads.end());
-    EXPECT_EQ(reads, QStringList({QStringLiteral("dave"), QStringLiteral("erin")}));
-  }
+  EXPECT_TRUE(cardReads.offGuiThread());
+  QStringList reads = cardReads.names();
+  std::sort(reads.begin(), reads.end());
+  EXPECT_EQ(reads, QStringList({QStringLiteral("dave"), QStringLiteral("erin")}));
   // As before: the stored contact's card is a row, a card of a contact not stored makes none.
   EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001, 1003}));
   std::shared_ptr<Contact>* kept = view->contactCache().object(QStringLiteral("dave"));
@@ -164,8 +181,7 @@ TEST_F(GroupRowReadsTest, ThePagesCardsAreReadWithThePageOffTheGuiThread) {
   EXPECT_EQ((*kept)->displayName, QStringLiteral("Dave D"));
   EXPECT_EQ(view->rowBuilder().createContactInfoUIModel(unknown), nullptr);
   EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(reads.size(), 2);
+  EXPECT_EQ(cardReads.names().size(), 2);
 }
 
 TEST_F(GroupRowReadsTest, ALiveCardsContactIsReadOffTheGuiThreadAndItsRowComesWithIt) {
@@ -174,18 +190,7 @@ TEST_F(GroupRowReadsTest, ALiveCardsContactIsReadOffTheGuiThreadAndItsRowComesWi
   addMessage(QStringLiteral("alice"), 0);
   makeView(QSize(640, 480));
   showView();
-  std::mutex mutex;
-  QStringList reads;
-  bool offGuiThread = true;
-  chatrowbuild::setCardReadHookForTesting([&](const QString& name) {
-    std::lock_guard lock(mutex);
-    reads.append(name);
-    offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
-  });
-  const auto readCount = [&] {
-    std::lock_guard lock(mutex);
-    return reads.size();
-  };
+  cardReads.watch();
 
   // Two cards arrive after the page: one of a stored contact, one of a contact not stored.
   const GroupChatPtr stored = addCard(QStringLiteral("alice"), 1, QStringLiteral("dave"));
@@ -200,11 +205,8 @@ TEST_F(GroupRowReadsTest, ALiveCardsContactIsReadOffTheGuiThreadAndItsRowComesWi
   // As with a page: the stored contact's card is a row, the other makes none; both were read once,
   // on the pool.
   EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001}));
-  EXPECT_EQ(readCount(), 2);
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_TRUE(offGuiThread);
-  }
+  EXPECT_EQ(cardReads.names().size(), 2);
+  EXPECT_TRUE(cardReads.offGuiThread());
   std::shared_ptr<Contact>* kept = view->contactCache().object(QStringLiteral("dave"));
   ASSERT_NE(kept, nullptr);
   ASSERT_NE(*kept, nullptr);
@@ -212,7 +214,7 @@ TEST_F(GroupRowReadsTest, ALiveCardsContactIsReadOffTheGuiThreadAndItsRowComesWi
   EXPECT_EQ(view->rows.back()->msgType, MessageProtocol::kTypeContactCard);
   EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
   EXPECT_EQ(view->rowBuilder().createContactInfoUIModel(unknown), nullptr);
-  EXPECT_EQ(readCount(), 2) << "a contact not stored is kept as none, not read again";
+  EXPECT_EQ(cardReads.names().size(), 2) << "a contact not stored is kept as none, not read again";
 }
 
 TEST_F(GroupRowReadsTest, AMembersNewColourRecoloursOnlyTheirRowsWhileTheViewIsOpen) {
