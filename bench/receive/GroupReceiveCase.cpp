@@ -25,6 +25,7 @@
 #include "../common/BareCrypto.h"
 #include "../database/BareSqlCipher.h"
 #include "../database/Statements.h"
+#include "MinimalFloor.h"
 #include "ReceiveSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
@@ -69,6 +70,7 @@ struct GroupWorld {
 
   QString account = QStringLiteral("benchgroupreceiver");
   QString bareAccount = QStringLiteral("benchgroupbarereceiver");
+  QString minimalAccount = QStringLiteral("benchgroupminimalreceiver");
   std::map<qint64, QString> groupKeys;  // group id to its own key of its key version
   std::vector<GroupEnvelope> envelopes;
   std::vector<Page> pages;
@@ -206,12 +208,18 @@ struct ProgramSide {
   double heldSeconds = 0;  // the pages' units of work on the write queue
 };
 
-// One page as the engine hands it over: decrypted ahead, then one unit of work on the write queue.
-// The clock stops only once the read times and announcements the page posted have run.
-double runProgramPage(GroupWorld& w, ProgramSide& side, const Page& page) {
+// One page as the engine hands it over: decrypted ahead (the first page on its own, every later
+// one beside the unit of work of the page before it, as the engine's fetch does with a topic's
+// pages), then one unit of work on the write queue. The clock stops only once the next page's
+// decryption and the read times and announcements the page posted have run.
+double runProgramPage(GroupWorld& w, ProgramSide& side, size_t index) {
+  const Page& page = w.pages[index];
   QElapsedTimer timer;
   timer.start();
-  side.servicer->preparePage(page.records, page.topic);
+  if (index == 0) side.servicer->preparePage(page.records, page.topic);
+  std::future<void> next;
+  if (index + 1 < w.pages.size())
+    next = prepareBeside(side.servicer, w.pages[index + 1].records, w.pages[index + 1].topic);
   bool taken = false;
   QElapsedTimer held;
   held.start();
@@ -219,6 +227,7 @@ double runProgramPage(GroupWorld& w, ProgramSide& side, const Page& page) {
     taken = engine::dispatchPage(*side.servicer, page.records, page.topic, db);
   });
   side.heldSeconds += held.nsecsElapsed() / 1e9;
+  if (next.valid()) next.wait();
   side.servicer->internalQueue()->sync([] {});
   IMManager::instance().messageNotifyQueue()->sync([] {});
   const double seconds = timer.nsecsElapsed() / 1e9;
@@ -376,13 +385,23 @@ double runBarePage(GroupWorld& w, BareSide& bare, const Page& page, std::vector<
   return timer.nsecsElapsed() / 1e9;
 }
 
-// Page by page, the program and the floor take turns, so that neither profits from running second.
-void runSides(GroupWorld& w, BareDatabase& db, std::vector<Announced>& announced, double& programSeconds,
-              double& bareSeconds, double& heldSeconds) {
+struct Seconds {
+  double program = 0;
+  double bare = 0;
+  double minimal = 0;
+  double held = 0;
+};
+
+// Page by page, the program, the floor and the minimal floor take turns, each page starting with
+// the next one, so that none profits from running after the others.
+void runSides(GroupWorld& w, BareDatabase& db, BareDatabase& minimalDb, std::vector<Announced>& announced,
+              std::vector<Announced>& minimalAnnounced, Seconds& seconds) {
   BareSide bare(db.handle());
-  if (!bare.ok()) {
-    w.problem(QStringLiteral("group bare: a statement did not prepare: %1")
-                  .arg(QString::fromUtf8(sqlite3_errmsg(db.handle()))));
+  BareSide minimal(minimalDb.handle());
+  if (!bare.ok() || !minimal.ok()) {
+    w.problem(QStringLiteral("group bare: a statement did not prepare: %1 / %2")
+                  .arg(QString::fromUtf8(sqlite3_errmsg(db.handle())),
+                       QString::fromUtf8(sqlite3_errmsg(minimalDb.handle()))));
     return;
   }
   ProgramSide program{std::make_shared<DNMRIMMessageReceiveServicer>(), DataBaseManager::instance().getDBQueue()};
@@ -393,15 +412,20 @@ void runSides(GroupWorld& w, BareDatabase& db, std::vector<Announced>& announced
   // sign-in: deriving the file's key is set-up, like the floor's opening of its file.
   DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(w.account);
   for (size_t i = 0; i < w.pages.size(); ++i) {
-    if (i % 2 == 0) {
-      programSeconds += runProgramPage(w, program, w.pages[i]);
-      bareSeconds += runBarePage(w, bare, w.pages[i], announced);
-    } else {
-      bareSeconds += runBarePage(w, bare, w.pages[i], announced);
-      programSeconds += runProgramPage(w, program, w.pages[i]);
+    for (size_t turn = 0; turn < 3; ++turn) {
+      switch ((i + turn) % 3) {
+        case 0:
+          seconds.program += runProgramPage(w, program, i);
+          break;
+        case 1:
+          seconds.bare += runBarePage(w, bare, w.pages[i], announced);
+          break;
+        default:
+          seconds.minimal += runBarePage(w, minimal, w.pages[i], minimalAnnounced);
+      }
     }
   }
-  heldSeconds = program.heldSeconds;
+  seconds.held = program.heldSeconds;
   program.servicer->terminateSchedule();
 }
 
@@ -417,48 +441,8 @@ constexpr char kRowsSQL[] =
 constexpr char kLastSQL[] =
     "SELECT g.id, m.global_id FROM GroupInfo g JOIN GroupMessage m ON m.id = g.last_msg_id ORDER BY g.id";
 
-QStringList programRows(const char* sql) {
-  QStringList rows;
-  DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
-    auto rs = db.executeQuery(QString::fromLatin1(sql));
-    while (rs.next()) {
-      QStringList columns;
-      for (int c = 0; c < rs.columnCount(); ++c) columns << rs.objectForColumn(c).toString();
-      rows << columns.join(QLatin1Char('|'));
-    }
-  });
-  return rows;
-}
-
-QStringList bareRows(BareDatabase& db, const char* sql) {
-  QStringList rows;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK) return rows;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    QStringList columns;
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-      switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_INTEGER:
-          columns << QString::number(sqlite3_column_int64(stmt, c));
-          break;
-        case SQLITE_FLOAT:
-          columns << QVariant(sqlite3_column_double(stmt, c)).toString();
-          break;
-        case SQLITE_TEXT:
-          columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                       sqlite3_column_bytes(stmt, c));
-          break;
-        default:
-          columns << QString();
-      }
-    }
-    rows << columns.join(QLatin1Char('|'));
-  }
-  sqlite3_finalize(stmt);
-  return rows;
-}
-
-void verify(GroupWorld& w, BareDatabase& bareDb, const std::vector<Announced>& announced) {
+void verify(GroupWorld& w, BareDatabase& bareDb, BareDatabase& minimalDb, const std::vector<Announced>& announced,
+            const std::vector<Announced>& minimalAnnounced) {
   const auto count = static_cast<qsizetype>(w.envelopes.size());
   QStringList texts;
   DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
@@ -486,22 +470,18 @@ void verify(GroupWorld& w, BareDatabase& bareDb, const std::vector<Announced>& a
     }
   }
   const QStringList program = programRows(kRowsSQL);
-  const QStringList bareSide = bareRows(bareDb, kRowsSQL);
-  for (qsizetype i = 0; i < std::max(program.size(), bareSide.size()); ++i) {
-    if (program.value(i) != bareSide.value(i)) {
-      w.problem(QStringLiteral("the group sides stored row %1 differently:\n    program %2\n    bare    %3")
-                    .arg(i)
-                    .arg(program.value(i), bareSide.value(i)));
-      break;
-    }
-  }
+  compareRows(QStringLiteral("the group floor"), program, bareRows(bareDb, kRowsSQL), w.problems);
+  compareRows(QStringLiteral("the group minimal floor"), program, bareRows(minimalDb, kRowsSQL), w.problems);
+  if (static_cast<qsizetype>(minimalAnnounced.size()) != count)
+    w.problem(QStringLiteral("group minimal floor: %1 announced of %2").arg(minimalAnnounced.size()).arg(count));
   // Each group's last message is the last envelope of its topic on both sides.
   QStringList expected;
   std::map<qint64, qint64> last;
   for (const GroupEnvelope& e : w.envelopes)
     last[QStringView(e.result->topic).split(u'/').at(1).toLongLong()] = e.result->globalId;
   for (const auto& [id, globalId] : last) expected << QStringLiteral("%1|%2").arg(id).arg(globalId);
-  if (programRows(kLastSQL) != expected || bareRows(bareDb, kLastSQL) != expected)
+  if (programRows(kLastSQL) != expected || bareRows(bareDb, kLastSQL) != expected ||
+      bareRows(minimalDb, kLastSQL) != expected)
     w.problem(QStringLiteral("a group's last message is not its newest envelope"));
 }
 
@@ -518,6 +498,10 @@ void runGroupCase(int count, QStringList& problems) {
     return;
   }
   settleBareIndex(w.bareAccount, problems);
+  DataBaseManager::instance().createDBWithAccountName(w.minimalAccount);
+  const auto minimalQueue = DataBaseManager::instance().getDBQueueWithAccountName(w.minimalAccount);
+  BareDatabase minimalDb;
+  if (!openMinimalFile(w.minimalAccount, minimalDb, minimalQueue && seedGroups(w, *minimalQueue), problems)) return;
   BareDatabase bareDb;
   if (!bareDb.open(DataBaseManager::databasePathForAccount(w.bareAccount), DataBaseManager::getSecureUUID().toUtf8(),
                    database::Connection::kOpenReadWrite | database::Connection::kOpenCreate)) {
@@ -525,22 +509,24 @@ void runGroupCase(int count, QStringList& problems) {
     return;
   }
   std::vector<Announced> announced;
+  std::vector<Announced> minimalAnnounced;
   announced.reserve(w.envelopes.size());
-  double programSeconds = 0;
-  double bareSeconds = 0;
-  double heldSeconds = 0;
-  runSides(w, bareDb, announced, programSeconds, bareSeconds, heldSeconds);
+  minimalAnnounced.reserve(w.envelopes.size());
+  Seconds seconds;
+  runSides(w, bareDb, minimalDb, announced, minimalAnnounced, seconds);
   const double indexSeconds = indexAfterwards(w.account, problems);
-  verify(w, bareDb, announced);
+  verify(w, bareDb, minimalDb, announced, minimalAnnounced);
   const QByteArray title =
       QStringLiteral("Receive path, %1 group envelopes in %2 groups (group key, one in %3 key-table key)")
           .arg(count)
           .arg(std::min<int>(kGroups, static_cast<int>(w.pages.size())))
           .arg(kKeyTableEvery)
           .toUtf8();
-  printSides(title.constData(), count, programSeconds, bareSeconds, heldSeconds);
+  printSides(title.constData(), count, seconds.program, seconds.bare, seconds.held);
+  printMinimal(count, seconds.program, seconds.minimal);
   printIndexing(count, indexSeconds);
   bareDb.close();
+  minimalDb.close();
 }
 
 }  // namespace receivebench

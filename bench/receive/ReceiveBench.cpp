@@ -33,6 +33,7 @@
 #include "../database/BareSqlCipher.h"
 #include "../database/Statements.h"
 #include "GroupReceiveCase.h"
+#include "MinimalFloor.h"
 #include "PushReceiveCase.h"
 #include "ReceiveSupport.h"
 #include "core/crypto/BVPQManager.h"
@@ -74,6 +75,7 @@ struct World {
 
   QString account = QStringLiteral("benchreceiver");
   QString bareAccount = QStringLiteral("benchbarereceiver");
+  QString minimalAccount = QStringLiteral("benchminimalreceiver");
   QString perPeerKey;  // 64 hex digits
   PQEncryptKey pqKey;
   std::vector<Envelope> envelopes;
@@ -206,15 +208,26 @@ ProgramSide makeProgram() {
   return side;
 }
 
-// One page as the engine hands it over: decrypted ahead, then one unit of work on the write queue.
-// The clock stops only once the read times and announcements the page posted have run.
-double runProgramPage(ProgramSide& side, size_t first) {
+engine::FetchedPage pageAt(size_t first) {
   World& w = world();
   engine::FetchedPage page;
   for (size_t i = first; i < std::min(w.envelopes.size(), first + kPage); ++i) page.append(w.envelopes[i].result);
+  return page;
+}
+
+// One page as the engine hands it over: decrypted ahead (the first page on its own, every later
+// one beside the unit of work of the page before it, as the engine's fetch does), then one unit of
+// work on the write queue. The clock stops only once the next page's decryption and the read
+// times and announcements the page posted have run.
+double runProgramPage(ProgramSide& side, size_t first) {
+  World& w = world();
+  const engine::FetchedPage page = pageAt(first);
   QElapsedTimer timer;
   timer.start();
-  side.servicer->preparePage(page, side.topic);
+  if (first == 0) side.servicer->preparePage(page, side.topic);
+  std::future<void> next;
+  if (first + kPage < w.envelopes.size())
+    next = receivebench::prepareBeside(side.servicer, pageAt(first + kPage), side.topic);
   bool taken = false;
   QElapsedTimer held;
   held.start();
@@ -222,6 +235,7 @@ double runProgramPage(ProgramSide& side, size_t first) {
     taken = side.servicer->patchReceive_receiveMessageBox(page, side.topic, db);
   });
   side.heldSeconds += held.nsecsElapsed() / 1e9;
+  if (next.valid()) next.wait();
   side.servicer->internalQueue()->sync([] {});
   IMManager::instance().messageNotifyQueue()->sync([] {});
   const double seconds = timer.nsecsElapsed() / 1e9;
@@ -298,23 +312,26 @@ double runBarePage(BareSide& bare, const std::vector<Envelope>& envelopes, size_
     const std::string text =
         QJsonDocument(QJsonObject{{"msg", payload.value("msg")}}).toJson(QJsonDocument::Compact).toStdString();
     const double serverTime = r.serverTime / 1000.0;
+    // The sender's own times, which the envelope carries as texts of milliseconds.
+    const double time = e.value("time").toString().toDouble() / 1000.0;
+    const double sendTime = e.value("send_time").toString().toDouble() / 1000.0;
     std::vector<Value> row{qint64(2),
                            qint64(0),
                            peer,
                            text,
                            qint64(1),
-                           serverTime,
+                           time,
                            qint64(0),
                            serverTime + 1261440000.0,
                            e.value("id").toInteger(),
                            qint64(1),
-                           serverTime,
+                           time,
                            qint64(code),
                            keyId,
                            contentKey,
                            qint64(1),
-                           serverTime,
-                           qint64(0),
+                           sendTime,
+                           std::monostate{},
                            r.globalId,
                            serverTime,
                            qint64(0),
@@ -322,7 +339,7 @@ double runBarePage(BareSide& bare, const std::vector<Envelope>& envelopes, size_
                            std::string("peer-device"),
                            qint64(1),
                            std::monostate{},
-                           qint64(0),
+                           std::monostate{},
                            std::monostate{},
                            r.topicSequenceId};
     if (bare.insert.run(row) < 0) {
@@ -338,27 +355,42 @@ double runBarePage(BareSide& bare, const std::vector<Envelope>& envelopes, size_
   return timer.nsecsElapsed() / 1e9;
 }
 
-// Page by page, the program and the floor take turns, so that neither profits from running second.
-void runSides(BareDatabase& db, std::vector<Announced>& announced, double& programSeconds, double& bareSeconds,
-              double& heldSeconds) {
+struct Seconds {
+  double program = 0;
+  double bare = 0;
+  double minimal = 0;
+  double held = 0;
+};
+
+// Page by page, the program, the floor and the minimal floor take turns, each page starting with
+// the next one, so that none profits from running after the others.
+void runSides(BareDatabase& db, BareDatabase& minimalDb, std::vector<Announced>& announced,
+              std::vector<Announced>& minimalAnnounced, Seconds& seconds) {
   World& w = world();
   BareSide bare(db.handle());
-  if (!bare.ok()) {
-    w.problem(
-        QStringLiteral("bare: a statement did not prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(db.handle()))));
+  BareSide minimal(minimalDb.handle());
+  if (!bare.ok() || !minimal.ok()) {
+    w.problem(QStringLiteral("bare: a statement did not prepare: %1 / %2")
+                  .arg(QString::fromUtf8(sqlite3_errmsg(db.handle())),
+                       QString::fromUtf8(sqlite3_errmsg(minimalDb.handle()))));
     return;
   }
   ProgramSide program = makeProgram();
   for (size_t first = 0, page = 0; first < w.envelopes.size(); first += kPage, ++page) {
-    if (page % 2 == 0) {
-      programSeconds += runProgramPage(program, first);
-      bareSeconds += runBarePage(bare, w.envelopes, first, first + kPage, announced);
-    } else {
-      bareSeconds += runBarePage(bare, w.envelopes, first, first + kPage, announced);
-      programSeconds += runProgramPage(program, first);
+    for (size_t turn = 0; turn < 3; ++turn) {
+      switch ((page + turn) % 3) {
+        case 0:
+          seconds.program += runProgramPage(program, first);
+          break;
+        case 1:
+          seconds.bare += runBarePage(bare, w.envelopes, first, first + kPage, announced);
+          break;
+        default:
+          seconds.minimal += runBarePage(minimal, w.envelopes, first, first + kPage, minimalAnnounced);
+      }
     }
   }
-  heldSeconds = program.heldSeconds;
+  seconds.held = program.heldSeconds;
   program.servicer->terminateSchedule();
 }
 
@@ -450,8 +482,23 @@ void verifyPushed(BareDatabase& bareDb, const std::vector<Announced>& announced)
 
 // --- Checks: both sides hold every text, decoded ---
 
-void verify(BareDatabase& bareDb, const std::vector<Announced>& announced) {
+// Every received row as the sides should agree on it, by global id; only the local row id is left out.
+constexpr char kRowsSQL[] =
+    "SELECT global_id, status, read_count, owner, msg, chat_room_id, time, msg_type, duedate, tr_id, show, tr_time, "
+    "hash_type, hash_id, hash_content_key, from_device, send_time, edited, server_time, read_to_delete_second, "
+    "burn_time, from_uuid, play_status, feedback_record, note_type, unique_id, topic_sequence_id FROM Message "
+    "ORDER BY global_id";
+
+void verify(BareDatabase& bareDb, BareDatabase& minimalDb, const std::vector<Announced>& announced,
+            const std::vector<Announced>& minimalAnnounced) {
   World& w = world();
+  const QStringList programSide = receivebench::programRows(kRowsSQL);
+  receivebench::compareRows(QStringLiteral("the floor"), programSide, receivebench::bareRows(bareDb, kRowsSQL),
+                            w.problems);
+  receivebench::compareRows(QStringLiteral("the minimal floor"), programSide,
+                            receivebench::bareRows(minimalDb, kRowsSQL), w.problems);
+  if (minimalAnnounced.size() != w.envelopes.size())
+    w.problem(QStringLiteral("minimal floor: %1 announced of %2").arg(minimalAnnounced.size()).arg(w.envelopes.size()));
   const auto count = static_cast<qint64>(w.envelopes.size());
   qint64 decoded = -1;
   QStringList texts;
@@ -505,6 +552,10 @@ int main(int argc, char** argv) {
     const auto bareQueue = DataBaseManager::instance().getDBQueueWithAccountName(w.bareAccount);
     if (!bareQueue || !seedPeer(*bareQueue)) w.problem(QStringLiteral("bare: the peer and its keys were not stored"));
     receivebench::settleBareIndex(w.bareAccount, w.problems);
+    DataBaseManager::instance().createDBWithAccountName(w.minimalAccount);
+    const auto minimalQueue = DataBaseManager::instance().getDBQueueWithAccountName(w.minimalAccount);
+    BareDatabase minimalDb;
+    receivebench::openMinimalFile(w.minimalAccount, minimalDb, minimalQueue && seedPeer(*minimalQueue), w.problems);
     BareDatabase bareDb;
     if (!w.problems.isEmpty()) {
     } else if (!bareDb.open(DataBaseManager::databasePathForAccount(w.bareAccount),
@@ -513,19 +564,20 @@ int main(int argc, char** argv) {
       w.problem(QStringLiteral("bare: the database did not open: %1").arg(QString::fromStdString(bareDb.error())));
     } else {
       std::vector<Announced> announced;
+      std::vector<Announced> minimalAnnounced;
       announced.reserve(w.envelopes.size());
-      double programSeconds = 0;
-      double bareSeconds = 0;
-      double heldSeconds = 0;
-      runSides(bareDb, announced, programSeconds, bareSeconds, heldSeconds);
+      minimalAnnounced.reserve(w.envelopes.size());
+      Seconds seconds;
+      runSides(bareDb, minimalDb, announced, minimalAnnounced, seconds);
       const double indexSeconds = receivebench::indexAfterwards(w.account, w.problems);
-      verify(bareDb, announced);
+      verify(bareDb, minimalDb, announced, minimalAnnounced);
       const int n = static_cast<int>(w.envelopes.size());
       const QByteArray title =
           QStringLiteral("Receive path, %1 one-to-one envelopes (half hybrid post-quantum, half per-peer key)")
               .arg(n)
               .toUtf8();
-      receivebench::printSides(title.constData(), n, programSeconds, bareSeconds, heldSeconds);
+      receivebench::printSides(title.constData(), n, seconds.program, seconds.bare, seconds.held);
+      receivebench::printMinimal(n, seconds.program, seconds.minimal);
       receivebench::printIndexing(n, indexSeconds);
       // The pushed case's rows come after the fetched ones, whose checks counted every row.
       if (w.problems.isEmpty()) {
@@ -535,6 +587,7 @@ int main(int argc, char** argv) {
       }
       bareDb.close();
     }
+    minimalDb.close();
   }
   // The group case signs its own account in, so it comes after the one-to-one case's checks.
   receivebench::runGroupCase(count, w.problems);
@@ -544,7 +597,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\nThe benchmark failed:\n");
     for (const QString& p : w.problems.mid(0, 20)) std::fprintf(stderr, "  %s\n", qPrintable(p));
   } else {
-    std::printf("\nChecks passed: in both cases both sides stored every envelope decoded, with the same texts.\n");
+    std::printf(
+        "\nChecks passed: in both cases the program, the floor and the minimal floor stored every envelope "
+        "decoded, in the same rows column by column.\n");
   }
   DataBaseManager::instance().resetForTesting();
   dnmrlog::uninstall(logger.get());

@@ -10,12 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageSearchIndexer.h"
+#include "core/engine/MessageBoxReceiver.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "platform/DispatchQueue.h"
 
 namespace receivebench {
 
@@ -84,6 +89,20 @@ class Bare {
  private:
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// Decrypts a page ahead on the shared concurrent queue, as the engine's fetch decrypts a topic's
+// next page while the page before it is written; the caller waits for it once its own unit of
+// work is done.
+inline std::future<void> prepareBeside(const std::shared_ptr<DNMRIMMessageReceiveServicer>& servicer,
+                                       const engine::FetchedPage& page, const QString& topic) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> future = done->get_future();
+  platform::DispatchQueue::global()->async([servicer, page, topic, done] {
+    servicer->preparePage(page, topic);
+    done->set_value();
+  });
+  return future;
+}
 
 // Hex digits of `bytes` bytes from the run's seeded generator, so every run seals the same.
 inline QString randomHex(int bytes) {

@@ -306,6 +306,11 @@ const QStringList& DatabaseSchema::indexTail() {
                      "server_time)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_pins_idx ON GroupMessage(group_id, msg_type, show, "
                      "server_time)"),
+      // A group's read-to-delete rows whose countdown has not started: what a member's burn
+      // receipt and a read on another device look for, without walking the group's history. A
+      // row without a read-to-delete time (nearly every received one) gets no entry.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_burn_pending_idx ON GroupMessage(group_id, owner) "
+                     "WHERE read_to_delete_second <> 0 AND burn_time IS NULL"),
       // The only way AskKey.cold_down enters a file; fails harmlessly once it is there.
       QStringLiteral("ALTER TABLE AskKey ADD cold_down INTEGER DEFAULT 0"),
   };

@@ -9,6 +9,8 @@
 //                                        read-sync cache file, echoes, the area registry
 //   DNMRIMWebServicerSend.cpp            sending, echo matching and the resend loop
 //   DNMRIMWebServicerFetch.cpp           the new-message check and the per-topic fetch
+//   DNMRIMWebServicerFetchAhead.cpp      the next page, asked for and decrypted while the
+//                                        page before it is written
 //   DNMRIMWebServicerReadCache.cpp       the read calls handed to the read area (the area,
 //                                        engine::ReadArea, lives there and in
 //                                        DNMRIMWebServicerReadState.cpp)
@@ -415,10 +417,38 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   void onHaveNewMessageSuccess(qint64 sequenceId, bool firstCheck, const QJsonObject& answer);
   void onHaveNewMessageFail(qint64 sequenceId, bool firstCheck);
   void checkAndGetMessage();
+  // The input the fetch asks for next, taking `finishing` (when given) as finished; nullptr when
+  // the cycle has nothing left to fetch.
+  DNMRWebApi_GetMessage_InputPtr nextInputToFetch(bool logSkipped, const DNMRWebApi_GetMessage_Input* finishing);
   qint64 storedPosition(const QString& topic);
+  // The server time a topic's next page is asked with: the one kept for the topic, less a margin.
+  qint64 pageServerTime(const QString& topic);
   void getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr& input);
-  void onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr& input, qint64 maxSequenceId, qint64 maxServerTime,
-                           const QList<std::shared_ptr<class GetMessageResult>>& outputs);
+  // A page's reply with the records read from it, and whether they were decrypted ahead.
+  struct PageReply {
+    api::ReplyData data;
+    api::HttpResponse response;
+    std::optional<platform::Error> error;
+    QList<std::shared_ptr<class GetMessageResult>> results;
+    qint64 maxSequenceId = 0;
+    qint64 maxServerTime = 0;
+    int skipped = 0;
+    bool prepared = false;
+  };
+  static PageReply readPageReply(const api::ReplyData& data, const api::HttpResponse& response,
+                                 const std::optional<platform::Error>& error);
+  void onGetMessageReply(const DNMRWebApi_GetMessage_InputPtr& input, const PageReply& reply);
+  // Decrypts a page ahead of its unit of work, when the receive servicer takes its topic.
+  void prepareFetchedPage(const QList<std::shared_ptr<class GetMessageResult>>& outputs, const QString& topic,
+                          qint64 maxSequenceId);
+  // True when the fetch's next step is left to the page asked for ahead.
+  bool onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr& input, const PageReply& reply);
+  // The topic's next page, asked for while the page before it is written
+  // (DNMRIMWebServicerFetchAhead.cpp).
+  struct PageAhead;
+  std::shared_ptr<PageAhead> askPageAhead(const DNMRWebApi_GetMessage_InputPtr& input, qint64 from, qint64 serverTime);
+  void pageWritten(const std::shared_ptr<PageAhead>& ahead, bool stored);
+  void continueAfterPageAhead(const std::shared_ptr<PageAhead>& ahead);
   void onGetMessageFail(const DNMRWebApi_GetMessage_InputPtr& input, std::optional<qint64> status,
                         std::optional<qint64> errorCode, const QString& message);
   void onGetMessageFinished();

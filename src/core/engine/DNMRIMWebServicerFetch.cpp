@@ -367,94 +367,122 @@ void DNMRIMWebServicer::checkAndGetMessage() {
     DLogInfo("[%@] getMessage return state terminate", userName());
     return;
   }
+  if (const auto input = nextInputToFetch(true, nullptr)) {
+    getMessageWithInput(input);
+    return;
+  }
+  onGetMessageFinished();
+}
+
+DNMRWebApi_GetMessage_InputPtr DNMRIMWebServicer::nextInputToFetch(bool logSkipped,
+                                                                   const DNMRWebApi_GetMessage_Input* finishing) {
   QList<DNMRWebApi_GetMessage_InputPtr> inputs;
   {
     std::lock_guard lock(fetchMutex_);
     inputs = getMessageInputs_;
   }
   for (const auto& input : inputs) {
+    if (input.get() == finishing) continue;
     if (input->failCount >= kGetMessageFailLimit) {
-      DLogInfo("getMessage failCount reach limit seq:%ld fail:%d", input->sequence_id, input->failCount);
+      if (logSkipped)
+        DLogInfo("getMessage failCount reach limit seq:%ld fail:%d", input->sequence_id, input->failCount);
       continue;
     }
-    if (input->finished_sequence_id < input->sequence_id) {
-      getMessageWithInput(input);
-      return;
-    }
+    if (input->finished_sequence_id < input->sequence_id) return input;
   }
-  onGetMessageFinished();
+  return nullptr;
 }
 
-void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr& input) {
+qint64 DNMRIMWebServicer::pageServerTime(const QString& topic) {
   // The server time kept for the topic, less a margin so that nothing at the edge is missed.
   qint64 serverTime = 0;
   {
     std::lock_guard lock(fetchMutex_);
-    if (const auto cached = seqIdMap_.value(input->topic)) serverTime = cached->server_time.value_or(0);
+    if (const auto cached = seqIdMap_.value(topic)) serverTime = cached->server_time.value_or(0);
   }
   if (serverTime == 0) {
     if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
       queue->inDatabase([&](database::Connection& db) {
-        serverTime = static_cast<qint64>(SequenceId::getServerTimeByTopic(input->topic, db));
+        serverTime = static_cast<qint64>(SequenceId::getServerTimeByTopic(topic, db));
       });
     }
   }
   if (serverTime != 0) serverTime = std::max(serverTime, kServerTimeMargin) - kServerTimeMargin;
+  return serverTime;
+}
 
+void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr& input) {
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
   api::MessageCalls::instance().message_getMessage(
       userName(), token(), QVariant::fromValue(user_id()), input->topic, input->finished_sequence_id,
-      QString::number(serverTime),
+      QString::number(pageServerTime(input->topic)),
       [weak, input](const api::ReplyData& data, const api::HttpResponse& response,
                     const std::optional<platform::Error>& error) {
-        const auto self = runningServicer(weak);
-        if (!self) return;
-        const std::optional<qint64> status = engine::replyStatus(data.json);
-        const QString message = data.object().value(QStringLiteral("message")).toString();
-        if (!error && status == kStatusOk) {
-          QList<GetMessageResultPtr> results;
-          qint64 maxSequenceId = 0;
-          qint64 maxServerTime = 0;
-          int skipped = 0;
-          for (const QJsonValue& entry : data.object().value(QStringLiteral("new_messages")).toArray()) {
-            const auto result = GetMessageResult::initWithDict(entry);
-            if (!result) {
-              ++skipped;
-              continue;
-            }
-            results << result;
-            maxSequenceId = std::max(maxSequenceId, result->sequenceId);
-            maxServerTime = std::max(maxServerTime, result->serverTime);
-          }
-          if (skipped > 0)
-            DLogWarn("[%@] get_message %@: %d malformed messages skipped", self->userName(), inputKey(input), skipped);
-          self->onGetMessageSuccess(input, maxSequenceId, maxServerTime, results);
-        } else if (isTokenFailure(error ? std::nullopt : status, response)) {
-          self->postTokenFail();
-        } else {
-          self->onGetMessageFail(input, status, error ? std::optional<qint64>(error->code) : std::nullopt, message);
-          int failures = 0;
-          {
-            std::lock_guard lock(self->fetchMutex_);
-            failures = self->pageNetworkFailures_.value(input.get());
-          }
-          if (!status && failures > 0 && input->failCount < kGetMessageFailLimit) {
-            // No reply (offline, say): ask again later, not at once.
-            const double delay = retryDelay(failures, kPageNetworkRetryDelayMax);
-            std::weak_ptr<DNMRIMWebServicer> later = self;
-            self->checkMessageProcessQueue_->after(ms(delay), [later] {
-              if (const auto again = runningServicer(later)) again->checkAndGetMessage();
-            });
-            return;
-          }
-        }
-        self->checkAndGetMessage();
+        if (const auto self = runningServicer(weak))
+          self->onGetMessageReply(input, readPageReply(data, response, error));
       });
 }
 
-void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr& input, qint64 maxSequenceId,
-                                            qint64 maxServerTime, const QList<GetMessageResultPtr>& outputs) {
-  if (state() != kStateRunning) return;
+DNMRIMWebServicer::PageReply DNMRIMWebServicer::readPageReply(const api::ReplyData& data,
+                                                              const api::HttpResponse& response,
+                                                              const std::optional<platform::Error>& error) {
+  PageReply reply{data, response, error, {}, 0, 0, 0, false};
+  if (error || engine::replyStatus(data.json) != kStatusOk) return reply;
+  for (const QJsonValue& entry : data.object().value(QStringLiteral("new_messages")).toArray()) {
+    const auto result = GetMessageResult::initWithDict(entry);
+    if (!result) {
+      ++reply.skipped;
+      continue;
+    }
+    reply.results << result;
+    reply.maxSequenceId = std::max(reply.maxSequenceId, result->sequenceId);
+    reply.maxServerTime = std::max(reply.maxServerTime, result->serverTime);
+  }
+  return reply;
+}
+
+void DNMRIMWebServicer::onGetMessageReply(const DNMRWebApi_GetMessage_InputPtr& input, const PageReply& reply) {
+  const std::optional<qint64> status = engine::replyStatus(reply.data.json);
+  const QString message = reply.data.object().value(QStringLiteral("message")).toString();
+  if (!reply.error && status == kStatusOk) {
+    if (reply.skipped > 0)
+      DLogWarn("[%@] get_message %@: %d malformed messages skipped", userName(), inputKey(input), reply.skipped);
+    // The page asked for ahead goes on with the fetch once this one is written.
+    if (onGetMessageSuccess(input, reply)) return;
+  } else if (isTokenFailure(reply.error ? std::nullopt : status, reply.response)) {
+    postTokenFail();
+  } else {
+    onGetMessageFail(input, status, reply.error ? std::optional<qint64>(reply.error->code) : std::nullopt, message);
+    int failures = 0;
+    {
+      std::lock_guard lock(fetchMutex_);
+      failures = pageNetworkFailures_.value(input.get());
+    }
+    if (!status && failures > 0 && input->failCount < kGetMessageFailLimit) {
+      // No reply (offline, say): ask again later, not at once.
+      const double delay = retryDelay(failures, kPageNetworkRetryDelayMax);
+      std::weak_ptr<DNMRIMWebServicer> later = weak_from_this();
+      checkMessageProcessQueue_->after(ms(delay), [later] {
+        if (const auto again = runningServicer(later)) again->checkAndGetMessage();
+      });
+      return;
+    }
+  }
+  checkAndGetMessage();
+}
+
+void DNMRIMWebServicer::prepareFetchedPage(const QList<GetMessageResultPtr>& outputs, const QString& topic,
+                                           qint64 maxSequenceId) {
+  if (maxSequenceId == 0 || outputs.isEmpty() || !engine::receiveRouteForTopic(topic)) return;
+  if (const auto receiver = DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(userName()))
+    receiver->preparePage(outputs, topic);
+}
+
+bool DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr& input, const PageReply& reply) {
+  if (state() != kStateRunning) return false;
+  const QList<GetMessageResultPtr>& outputs = reply.results;
+  const qint64 maxSequenceId = reply.maxSequenceId;
+  const qint64 maxServerTime = reply.maxServerTime;
   {
     std::lock_guard lock(fetchMutex_);
     pageNetworkFailures_.remove(input.get());
@@ -463,18 +491,29 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
   if (!queue) {
     DLogWarn("[%@] get_message %@: the account database is not open", userName(), inputKey(input));
     ++input->failCount;
-    return;
+    return false;
   }
   QElapsedTimer elapsed;
   elapsed.start();
+  // The page the fetch will ask for once this one is stored is asked for now, so that it arrives
+  // and is decrypted while this one is written: the topic's next page, from where this one ends
+  // and with the server time it leaves, when this one is full; else the next topic's. It is taken
+  // only if this page is stored and the fetch then asks for exactly that page; otherwise it is
+  // dropped and the fetch goes on as it would have.
+  std::shared_ptr<PageAhead> ahead;
+  const bool topicStaysOpen = maxSequenceId != 0 && outputs.size() >= kGetMessagePageSize &&
+                              maxSequenceId < input->sequence_id && input->failCount < kGetMessageFailLimit;
+  if (topicStaysOpen) {
+    ahead = askPageAhead(input, maxSequenceId,
+                         maxServerTime > 0 ? std::max(maxServerTime, kServerTimeMargin) - kServerTimeMargin : 0);
+  } else if (const auto other = nextInputToFetch(false, input.get())) {
+    ahead = askPageAhead(other, other->finished_sequence_id, pageServerTime(other->topic));
+  }
   bool taken = true;
   bool storedOk = false;
   const qint64 finishedBefore = input->finished_sequence_id;
   SequenceIdPtr stored;
-  if (maxSequenceId != 0 && !outputs.isEmpty() && engine::receiveRouteForTopic(input->topic)) {
-    if (const auto receiver = DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(userName()))
-      receiver->preparePage(outputs, input->topic);
-  }
+  if (!reply.prepared) prepareFetchedPage(outputs, input->topic, maxSequenceId);
   // The page's rows reach the hub once the unit committed: the rooms they name are there then.
   IMManager::HeldRows rows;
   const bool committed = queue->inTransaction([&](database::Connection& db, bool& rollback) {
@@ -505,20 +544,24 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
     }
     storedOk = true;
   });
-  if (!taken || !storedOk || !committed) {
+  const bool kept = taken && storedOk && committed;
+  if (!kept) {
     // Nothing of the page was kept: the topic's positions stay where they were and the page is
     // fetched again, counted like a failing status so the cycle still ends.
     input->finished_sequence_id = finishedBefore;
     ++input->failCount;
     DLogWarn("[%@] get_message %@: the page was not stored", userName(), inputKey(input));
-    return;
+  } else {
+    rows.announce();
+    {
+      std::lock_guard lock(fetchMutex_);
+      if (stored) seqIdMap_.insert(input->topic, stored);
+    }
+    DLogDebug("[%@] TRACE get_message handle %f", userName(), elapsed.nsecsElapsed() / 1e9);
   }
-  rows.announce();
-  {
-    std::lock_guard lock(fetchMutex_);
-    if (stored) seqIdMap_.insert(input->topic, stored);
-  }
-  DLogDebug("[%@] TRACE get_message handle %f", userName(), elapsed.nsecsElapsed() / 1e9);
+  if (!ahead) return false;
+  pageWritten(ahead, kept);
+  return true;
 }
 
 void DNMRIMWebServicer::onGetMessageFail(const DNMRWebApi_GetMessage_InputPtr& input, std::optional<qint64> status,

@@ -2,6 +2,15 @@
 
 namespace receiving {
 
+const DecryptMemo::Entry* DecryptMemo::find(const QString& cipher, const QString& contentKey,
+                                            const QString* key) const {
+  for (const Entries* page : {&entries_, &previous_}) {
+    const auto it = page->constFind(cipher);
+    if (it != page->constEnd() && it->contentKey == contentKey && (!key || it->key == *key)) return &*it;
+  }
+  return nullptr;
+}
+
 void DecryptMemo::put(const QString& cipher, const QString& contentKey, const QString& key, const QString& plain) {
   if (cipher.isEmpty() || plain.isNull()) return;
   std::lock_guard lock(mutex_);
@@ -11,26 +20,26 @@ void DecryptMemo::put(const QString& cipher, const QString& contentKey, const QS
 
 std::optional<QString> DecryptMemo::take(const QString& cipher, const QString& contentKey, const QString& key) {
   std::lock_guard lock(mutex_);
-  if (entries_.isEmpty()) return std::nullopt;
-  const auto it = entries_.constFind(cipher);
-  if (it == entries_.constEnd()) return std::nullopt;
-  if (it->contentKey != contentKey || it->key != key) return std::nullopt;
-  QString plain = it->plain;
-  entries_.erase(it);
-  return plain;
+  for (Entries* page : {&entries_, &previous_}) {
+    const auto it = page->constFind(cipher);
+    if (it == page->constEnd() || it->contentKey != contentKey || it->key != key) continue;
+    QString plain = it->plain;
+    page->erase(it);
+    return plain;
+  }
+  return std::nullopt;
 }
 
 std::optional<QString> DecryptMemo::peek(const QString& cipher, const QString& contentKey, const QString& key) const {
   std::lock_guard lock(mutex_);
-  const auto it = entries_.constFind(cipher);
-  if (it == entries_.constEnd() || it->contentKey != contentKey || it->key != key) return std::nullopt;
-  return it->plain;
+  const Entry* entry = find(cipher, contentKey, &key);
+  if (!entry) return std::nullopt;
+  return entry->plain;
 }
 
 bool DecryptMemo::holds(const QString& cipher, const QString& contentKey) const {
   std::lock_guard lock(mutex_);
-  const auto it = entries_.constFind(cipher);
-  return it != entries_.constEnd() && it->contentKey == contentKey;
+  return find(cipher, contentKey, nullptr) != nullptr;
 }
 
 qsizetype DecryptMemo::size() const {
@@ -38,9 +47,16 @@ qsizetype DecryptMemo::size() const {
   return entries_.size();
 }
 
+void DecryptMemo::startPage() {
+  std::lock_guard lock(mutex_);
+  previous_ = std::move(entries_);
+  entries_ = Entries();
+}
+
 void DecryptMemo::clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
+  previous_.clear();
 }
 
 }  // namespace receiving

@@ -18,7 +18,8 @@ QString pqKeyIdentity(const PQEncryptKey& key);
 
 class DecryptMemo {
  public:
-  // Entries beyond this are not kept: a page that is never stored must not pile up payloads.
+  // Entries of one page beyond this are not kept: a page that is never stored must not pile up
+  // payloads.
   static constexpr qsizetype kMaxEntries = 4000;
 
   void put(const QString& cipher, const QString& contentKey, const QString& key, const QString& plain);
@@ -29,7 +30,12 @@ class DecryptMemo {
   std::optional<QString> peek(const QString& cipher, const QString& contentKey, const QString& key) const;
   // Whether anything was opened ahead for this cipher text and content key, whatever the key.
   bool holds(const QString& cipher, const QString& contentKey) const;
+  // Entries of the page prepared last that are still there.
   qsizetype size() const;
+  // A new page's preparation begins: what the page before the previous one left (rows that turned
+  // out duplicates, say) goes. The previous page's entries stay, as its unit of work may still be
+  // taking them while the new page is opened beside it.
+  void startPage();
   void clear();
 
  private:
@@ -38,8 +44,13 @@ class DecryptMemo {
     QString key;
     QString plain;
   };
+  using Entries = QHash<QString, Entry>;
+  // The entry of the cipher text and content key (and key, when given) in either page's entries;
+  // nullptr when there is none.
+  const Entry* find(const QString& cipher, const QString& contentKey, const QString* key) const;
   mutable std::mutex mutex_;
-  QHash<QString, Entry> entries_;
+  Entries entries_;   // the page being prepared
+  Entries previous_;  // the page before it
 };
 
 }  // namespace receiving

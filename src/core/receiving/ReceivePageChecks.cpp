@@ -57,6 +57,11 @@ qint64 PageChecks::autoDeleteTime() {
   return *autoDeleteTime_;
 }
 
+QString PageChecks::displayName() {
+  if (!displayName_) displayName_ = AccountPreferenceManager::instance().getDisplayNameByAccountName(account_);
+  return *displayName_;
+}
+
 qint64 PageChecks::earliestSequenceId() {
   if (!earliestSequenceId_)
     earliestSequenceId_ = AccountPreferenceManager::instance().getEarliestSequenceIDByAccountName(account_);

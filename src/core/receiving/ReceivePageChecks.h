@@ -39,6 +39,8 @@ class PageChecks {
   // The account's settings, read at the first ask.
   qint64 autoDeleteTime();
   qint64 earliestSequenceId();
+  // The account's display name, which a mention names.
+  QString displayName();
 
   // Whether the sequence id is marked processed; marks it (false when the mark was missing and
   // could not be stored). Inside a transaction the new marks wait for writeProcessed(), which
@@ -91,6 +93,7 @@ class PageChecks {
   bool following_ = true;
   QSet<qint64> written_;
   std::optional<qint64> autoDeleteTime_;
+  std::optional<QString> displayName_;
   std::optional<qint64> earliestSequenceId_;
   std::optional<QSet<qint64>> processed_;
   QList<ProcessedSequenceId> unwrittenProcessed_;

@@ -336,8 +336,11 @@ bool showGroupText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageRe
 
   const QString text =
       row->messageType == kTypeText ? messagepayload::textMessageString(*showing.stored) : row->getMessageString();
-  const bool mention =
-      mentionsAccount(text, AccountPreferenceManager::instance().getDisplayNameByAccountName(servicer.userName()));
+  // A page's rows read the name once: it is a preference lookup per call.
+  receiving::PageChecks* const page = servicer.pageChecks();
+  const bool mention = mentionsAccount(
+      text, page ? page->displayName()
+                 : AccountPreferenceManager::instance().getDisplayNameByAccountName(servicer.userName()));
   if (mention) {
     receiving::NotificationListEntry entry;
     entry.type = kNotificationListMention;

@@ -223,8 +223,7 @@ void DNMRIMMessageReceiveServicer::preparePage(const engine::FetchedPage& page, 
   const auto route = engine::receiveRouteForTopic(topic);
   if (!route || (*route != engine::ReceiveRoute::MessageBox && *route != engine::ReceiveRoute::ChatRoomMessageBox))
     return;
-  // Leftovers of an earlier page (rows that turned out duplicates, say) are of no further use.
-  decryptMemo_.clear();
+  decryptMemo_.startPage();
   const QString account = userName();
   const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account);
   if (!pool) return;

@@ -11,7 +11,7 @@ constexpr double kUnlimited = 1e7;
 }
 
 PlainTextLayout::PlainTextLayout(const QString& text, const QFont& font, double maxWidth, const QColor& color,
-                                 const QList<Link>& links, const QColor& linkColor)
+                                 const QList<Link>& links, const QColor& linkColor, bool emojiStandIns)
     : text_(text), font_(font), color_(color), links_(links), linkColor_(linkColor) {
   int start = 0;
   const QStringList pieces = text_.split(QLatin1Char('\n'));
@@ -26,6 +26,7 @@ PlainTextLayout::PlainTextLayout(const QString& text, const QFont& font, double 
     option.setAlignment(Qt::AlignLeft);
     p.layout->setTextOption(option);
     QList<QTextLayout::FormatRange> formats;
+    QList<std::pair<int, int>> linked;
     for (const Link& link : links_) {
       const int s = std::max(link.start, start);
       const int e = std::min(link.start + link.length, start + int(piece.size()));
@@ -36,6 +37,17 @@ PlainTextLayout::PlainTextLayout(const QString& text, const QFont& font, double 
       r.format.setFontUnderline(true);
       if (linkColor_.isValid()) r.format.setForeground(linkColor_);
       formats.append(r);
+      linked.append({r.start, r.start + r.length});
+    }
+    if (emojiStandIns) {
+      for (emojistandin::StandIn& standIn : emojistandin::find(piece, font_, linked)) {
+        QTextLayout::FormatRange r;
+        r.start = standIn.start;
+        r.length = standIn.length;
+        r.format = emojistandin::format(*standIn.picture);
+        formats.append(r);
+        p.emoji.push_back({std::move(standIn)});
+      }
     }
     p.layout->setFormats(formats);
     paragraphs_.push_back(std::move(p));
@@ -68,6 +80,17 @@ void PlainTextLayout::layOut(double lineWidth) {
       width = std::max(width, std::min(line.naturalTextWidth(), lineWidth));
     }
     l.endLayout();
+    for (PlacedEmoji& e : p.emoji) {
+      const int from = e.standIn.start;
+      const int to = from + e.standIn.length;
+      const QTextLine line = l.lineForTextPosition(from);
+      const emojistandin::Placement where = emojistandin::place(line, from, to, e.standIn.picture->advance);
+      e.line = line.lineNumber();
+      e.left = where.left;
+      e.right = where.left + e.standIn.picture->advance;
+      e.baseLine = line.y() + line.ascent();
+      e.leftPosition = where.leftToRight ? from : to;
+    }
     y += ly;
   }
   used_ = QSizeF(width, y);
@@ -85,23 +108,52 @@ void PlainTextLayout::paint(QPainter& painter, const QPointF& topLeft, int selec
   if (color_.isValid()) painter.setPen(color_);
   const int selFrom = std::min(selectionStart, selectionEnd);
   const int selTo = std::max(selectionStart, selectionEnd);
-  const QPalette palette;
   for (const auto& p : paragraphs_) {
-    QList<QTextLayout::FormatRange> selections;
     const int len = int(p.layout->text().size());
     const int s = std::max(selFrom - p.start, 0);
     const int e = std::min(selTo - p.start, len);
-    if (e > s) {
-      QTextLayout::FormatRange r;
-      r.start = s;
-      r.length = e - s;
-      r.format.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
-      r.format.setForeground(palette.color(QPalette::Active, QPalette::HighlightedText));
-      selections.append(r);
-    }
-    p.layout->draw(&painter, topLeft + QPointF(0, p.top), selections);
+    const QPointF origin = topLeft + QPointF(0, p.top);
+    p.layout->draw(&painter, origin, e > s ? selectionRanges(p, s, e) : QList<QTextLayout::FormatRange>());
+    for (const PlacedEmoji& emoji : p.emoji)
+      emojistandin::paint(painter, origin + QPointF(emoji.left, emoji.baseLine), *emoji.standIn.picture);
   }
   painter.restore();
+}
+
+QList<QTextLayout::FormatRange> PlainTextLayout::selectionRanges(const Paragraph& p, int from, int to) {
+  const QPalette palette;
+  QTextLayout::FormatRange all;
+  all.start = from;
+  all.length = to - from;
+  all.format.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
+  const QBrush text = palette.color(QPalette::Active, QPalette::HighlightedText);
+  QList<emojistandin::StandIn> standIns;
+  for (const PlacedEmoji& e : p.emoji) standIns.append(e.standIn);
+  const auto pieces = emojistandin::piecesAround(from, to, standIns);
+  if (!pieces) {
+    all.format.setForeground(text);
+    return {all};
+  }
+  QList<QTextLayout::FormatRange> ranges{all};
+  for (const auto& [s, e] : *pieces) {
+    QTextLayout::FormatRange r;
+    r.start = s;
+    r.length = e - s;
+    r.format.setForeground(text);
+    ranges.append(r);
+  }
+  return ranges;
+}
+
+const PlainTextLayout::PlacedEmoji* PlainTextLayout::emojiAt(const Paragraph& p, const QTextLine& line, double x,
+                                                             bool onCharacter) {
+  // A point on the edge between two characters is on the one before it; between them it is
+  // nearer to one edge or the other.
+  for (const PlacedEmoji& e : p.emoji) {
+    if (e.line != line.lineNumber()) continue;
+    if (onCharacter ? x > e.left && x <= e.right : x >= e.left && x < e.right) return &e;
+  }
+  return nullptr;
 }
 
 const QTextLine* PlainTextLayout::lineAt(const QPointF& pos, const Paragraph** paragraph) const {
@@ -126,6 +178,12 @@ int PlainTextLayout::positionAt(const QPointF& pos) const {
   const Paragraph* p = nullptr;
   const QTextLine* line = lineAt(pos, &p);
   if (!line) return length();
+  // The direct layout's emoji is one glyph, cut at its middle; the stand-in may be several.
+  if (const PlacedEmoji* e = emojiAt(*p, *line, pos.x(), false)) {
+    const int from = e->standIn.start;
+    const int rightPosition = e->leftPosition == from ? from + e->standIn.length : from;
+    return p->start + (pos.x() <= (e->left + e->right) / 2 ? e->leftPosition : rightPosition);
+  }
   return p->start + line->xToCursor(pos.x());
 }
 
@@ -135,6 +193,7 @@ int PlainTextLayout::characterAt(const QPointF& pos) const {
   if (!line) return -1;
   const QRectF natural = line->naturalTextRect();
   if (pos.x() < natural.left() || pos.x() >= natural.right()) return -1;
+  if (const PlacedEmoji* e = emojiAt(*p, *line, pos.x(), true)) return p->start + e->standIn.start;
   const int index = line->xToCursor(pos.x(), QTextLine::CursorOnCharacter);
   if (index < line->textStart() || index >= line->textStart() + line->textLength()) return -1;
   return p->start + index;

@@ -26,7 +26,7 @@ class ClosedDocument : public QTextDocument {
 }  // namespace
 
 RichTextLayout::RichTextLayout(const RichText& text, const QFont& defaultFont, const QColor& defaultColor,
-                               double maxWidth)
+                               double maxWidth, bool emojiStandIns)
     : text_(text), doc_(std::make_unique<ClosedDocument>()), defaultColor_(defaultColor) {
   doc_->setUndoRedoEnabled(false);
   doc_->setDocumentMargin(0);
@@ -75,6 +75,7 @@ RichTextLayout::RichTextLayout(const RichText& text, const QFont& defaultFont, c
     }
     spans_.push_back({start, cursor.position(), i});
   }
+  if (emojiStandIns) standIn();
   setWidth(maxWidth > 0 ? maxWidth : -1);
   if (maxWidth > 0 && std::ceil(used_.width()) < maxWidth) setWidth(std::ceil(used_.width()));
 }
@@ -85,6 +86,62 @@ void RichTextLayout::setWidth(double width) {
   const double h = doc_->documentLayout()->documentSize().height();
   used_ = QSizeF(text_.isEmpty() ? 0 : w, text_.isEmpty() ? 0 : h);
   size_ = QSizeF(std::ceil(used_.width()), std::ceil(used_.height()));
+  placeEmoji();
+}
+
+void RichTextLayout::standIn() {
+  std::vector<emojistandin::StandIn> found;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat f = fragment.charFormat();
+      // Lines under or through the text are the emoji font's: those emoji stay in the layout.
+      if (!fragment.isValid() || f.isImageFormat() || f.isAnchor() || f.fontUnderline() || f.fontStrikeOut() ||
+          f.fontOverline())
+        continue;
+      const QFont font = f.font().resolve(doc_->defaultFont());
+      for (emojistandin::StandIn& s : emojistandin::find(fragment.text(), font)) {
+        s.start += fragment.position();
+        found.push_back(std::move(s));
+      }
+    }
+  }
+  for (emojistandin::StandIn& s : found) {
+    QTextCursor c(doc_.get());
+    c.setPosition(s.start);
+    c.setPosition(s.start + s.length, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(emojistandin::format(*s.picture));
+    emoji_.push_back({std::move(s)});
+  }
+}
+
+void RichTextLayout::placeEmoji() {
+  for (PlacedEmoji& e : emoji_) {
+    const QTextBlock block = doc_->findBlock(e.standIn.start);
+    const QTextLayout* layout = block.layout();
+    const int from = e.standIn.start - block.position();
+    const int to = from + e.standIn.length;
+    const QTextLine line = layout->lineForTextPosition(from);
+    if (!line.isValid()) continue;
+    const double advance = e.standIn.picture->advance;
+    const emojistandin::Placement where = emojistandin::place(line, from, to, advance);
+    const QPointF origin = layout->position();
+    e.left = origin.x() + where.left;
+    e.right = e.left + advance;
+    e.top = origin.y() + line.y();
+    e.bottom = e.top + line.height();
+    e.baseLine = e.top + line.ascent();
+    e.leftPosition = where.leftToRight ? e.standIn.start : e.standIn.start + e.standIn.length;
+  }
+}
+
+const RichTextLayout::PlacedEmoji* RichTextLayout::emojiAt(const QPointF& pos, bool onCharacter) const {
+  // As in PlainTextLayout: the edge between two characters is on the one before it.
+  for (const PlacedEmoji& e : emoji_) {
+    if (pos.y() < e.top || pos.y() >= e.bottom) continue;
+    if (onCharacter ? pos.x() > e.left && pos.x() <= e.right : pos.x() >= e.left && pos.x() < e.right) return &e;
+  }
+  return nullptr;
 }
 
 void RichTextLayout::paint(QPainter& painter, const QPointF& topLeft, int selectionStart, int selectionEnd) const {
@@ -95,20 +152,40 @@ void RichTextLayout::paint(QPainter& painter, const QPointF& topLeft, int select
   const int a = std::min(selectionStart, selectionEnd);
   const int b = std::max(selectionStart, selectionEnd);
   if (b > a) {
-    QAbstractTextDocumentLayout::Selection selection;
-    selection.cursor = QTextCursor(doc_.get());
-    selection.cursor.setPosition(std::clamp(a, 0, length()));
-    selection.cursor.setPosition(std::clamp(b, 0, length()), QTextCursor::KeepAnchor);
     const QPalette palette;
-    selection.format.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
-    selection.format.setForeground(palette.color(QPalette::Active, QPalette::HighlightedText));
-    context.selections.append(selection);
+    auto selection = [&](int from, int to) {
+      QAbstractTextDocumentLayout::Selection s;
+      s.cursor = QTextCursor(doc_.get());
+      s.cursor.setPosition(std::clamp(from, 0, length()));
+      s.cursor.setPosition(std::clamp(to, 0, length()), QTextCursor::KeepAnchor);
+      return s;
+    };
+    QAbstractTextDocumentLayout::Selection all = selection(a, b);
+    all.format.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
+    const QBrush text = palette.color(QPalette::Active, QPalette::HighlightedText);
+    QList<emojistandin::StandIn> standIns;
+    for (const PlacedEmoji& e : emoji_) standIns.append(e.standIn);
+    const auto pieces = emojistandin::piecesAround(a, b, standIns);
+    if (!pieces) all.format.setForeground(text);
+    context.selections.append(all);
+    for (const auto& [from, to] : pieces.value_or(QList<std::pair<int, int>>())) {
+      QAbstractTextDocumentLayout::Selection s = selection(from, to);
+      s.format.setForeground(text);
+      context.selections.append(s);
+    }
   }
   doc_->documentLayout()->draw(&painter, context);
+  for (const PlacedEmoji& e : emoji_) emojistandin::paint(painter, QPointF(e.left, e.baseLine), *e.standIn.picture);
   painter.restore();
 }
 
 int RichTextLayout::positionAt(const QPointF& pos) const {
+  // The direct layout's emoji is one glyph, cut at its middle; the stand-in may be several.
+  if (const PlacedEmoji* e = emojiAt(pos, false)) {
+    const int from = e->standIn.start;
+    const int right = e->leftPosition == from ? from + e->standIn.length : from;
+    return pos.x() <= (e->left + e->right) / 2 ? e->leftPosition : right;
+  }
   const int p = doc_->documentLayout()->hitTest(pos, Qt::FuzzyHit);
   return p < 0 ? 0 : p;
 }
@@ -124,6 +201,7 @@ int RichTextLayout::characterAt(const QPointF& pos) const {
       if (local.y() < line.y() || local.y() >= line.y() + line.height()) continue;
       const QRectF natural = line.naturalTextRect();
       if (local.x() < natural.left() || local.x() >= natural.right()) return -1;
+      if (const PlacedEmoji* e = emojiAt(pos, true)) return e->standIn.start;
       const int index = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
       if (index < line.textStart() || index >= line.textStart() + line.textLength()) return -1;
       return block.position() + index;

@@ -1,20 +1,24 @@
 #pragma once
 // Lays out, measures, paints and hit-tests a RichText (HTML texts, read labels, forwarded-from
 // lines). Inline pictures come from the runs themselves; nothing is ever loaded from elsewhere.
-// Attributes a run leaves empty take the text's defaults, then the layout's.
+// Attributes a run leaves empty take the text's defaults, then the layout's. Colour emoji stand in
+// as in PlainTextLayout, except in links and underlined or struck-out runs.
 #include <QColor>
 #include <QFont>
 #include <QTextDocument>
 #include <memory>
 #include <vector>
 
+#include "ui/cells/EmojiPictureCache.h"
 #include "ui/cells/RichText.h"
 #include "ui/cells/TextLayoutCache.h"
 
 class RichTextLayout : public LaidOutText {
  public:
-  // maxWidth <= 0: no wrapping (each paragraph on one line).
-  RichTextLayout(const RichText& text, const QFont& defaultFont, const QColor& defaultColor, double maxWidth);
+  // maxWidth <= 0: no wrapping (each paragraph on one line). Without `emojiStandIns` every emoji
+  // is shaped in the layout itself.
+  RichTextLayout(const RichText& text, const QFont& defaultFont, const QColor& defaultColor, double maxWidth,
+                 bool emojiStandIns = true);
 
   QSizeF size() const override { return size_; }
   QSizeF usedSize() const { return used_; }
@@ -39,8 +43,22 @@ class RichTextLayout : public LaidOutText {
     int end = 0;
     int run = 0;
   };
+  // An emoji standing in, where the document put it (document coordinates).
+  struct PlacedEmoji {
+    emojistandin::StandIn standIn;  // start as a document position
+    double left = 0;
+    double right = 0;
+    double top = 0;  // of its line
+    double bottom = 0;
+    double baseLine = 0;
+    int leftPosition = 0;
+  };
   void setWidth(double width);
+  void standIn();
+  void placeEmoji();
+  const PlacedEmoji* emojiAt(const QPointF& pos, bool onCharacter) const;
 
+  std::vector<PlacedEmoji> emoji_;
   RichText text_;
   std::unique_ptr<QTextDocument> doc_;
   std::vector<Span> spans_;

@@ -8,6 +8,7 @@
 
 #include "core/settings/InAppSettingManager.h"
 #include "ui/foundation/ColorHex.h"
+#include "ui/foundation/EmojiFamily.h"
 #include "ui/foundation/ImageFilters.h"
 #include "ui/foundation/Palette.h"
 
@@ -31,7 +32,7 @@ QFont ladderFont(QFont::Weight weight, bool useInAppSettingFont, int baseSize, i
 
 QFont DefaultStyle::withEmojiFallback(QFont font) {
   // Without it the system's fallback may take a monochrome symbol font for emoji.
-  static const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
+  static const QString kEmojiFamily = foundation::colourEmojiFamily();
   QStringList families = font.families();
   if (families.isEmpty()) families << font.family();
   if (families.contains(kEmojiFamily)) return font;

@@ -41,9 +41,7 @@ class MessageFetchKillTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
-    DNMRIMWebServicer::setNewGetMessageForTesting(false);
-    signIn(QStringLiteral("bob"));
-    useRecordingReceiver();
+    fetchByNewMessageCheckAs(QStringLiteral("bob"));
   }
 
   // Starts bob's engine and waits until its cycle is over, which `over` tells from the stored rows

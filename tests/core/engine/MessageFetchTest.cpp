@@ -24,9 +24,7 @@ class MessageFetchTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
-    DNMRIMWebServicer::setNewGetMessageForTesting(false);
-    signIn(QStringLiteral("bob"));
-    useRecordingReceiver();
+    fetchByNewMessageCheckAs(QStringLiteral("bob"));
   }
   // Puts `count` messages from alice into bob's box under the topic.
   void deliver(int count, const QString& topic = QStringLiteral("user/bob/MessageBox")) {
@@ -38,20 +36,8 @@ class MessageFetchTest : public EngineTest {
     }
   }
   // Starts bob's engine and waits until its first cycle is over.
-  std::shared_ptr<DNMRIMWebServicer> startBob() {
-    DNMRIMSystem::defaultIMSystem().start();
-    DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("bob"));
-    auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(QStringLiteral("bob"));
-    EXPECT_TRUE(web);
-    if (web) {
-      EXPECT_TRUE(waitIdle(*web));
-    }
-    return web;
-  }
-  static bool waitIdle(DNMRIMWebServicer& web, int timeoutMs = 30000) {
-    if (!testsupport::drainWithNetwork(timeoutMs)) return false;
-    return testsupport::spinUntil([&] { return !web.isMessageUpdating(); }, timeoutMs);
-  }
+  static std::shared_ptr<DNMRIMWebServicer> startBob() { return startEngineUntilIdle(QStringLiteral("bob")); }
+  static bool waitIdle(DNMRIMWebServicer& web, int timeoutMs = 30000) { return waitFetchIdle(web, timeoutMs); }
   // The topic's stored fetch position; -1 when it has none.
   static qint64 position(const char* topic) {
     const auto stored = SequenceId::readTopic(QString::fromLatin1(topic));

@@ -1,5 +1,9 @@
 #include "EngineTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include "NetworkDrain.h"
+
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
 #include "core/engine/BVSocketServicer.h"
@@ -19,6 +23,10 @@ bool RecordingReceiver::take(const char* route, const engine::FetchedPage& page,
     return false;
   }
   if (beforeRecord) beforeRecord(page);
+  if (inUnit && !inUnit(page, db)) {
+    journal_->add(QStringLiteral("refused %1 %2").arg(QString::fromLatin1(route), topic));
+    return false;
+  }
   if (!db.executeUpdate(QString::fromLatin1(kCreateTable), {})) return false;
   for (const auto& result : page) {
     if (!db.executeUpdate(QStringLiteral("INSERT INTO TestReceived (topic, sequence_id, route) VALUES (?, ?, ?)"),
@@ -106,6 +114,28 @@ void EngineTest::addAccount(const QString& account) {
 void EngineTest::signIn(const QString& account) {
   LoginManager::instance().setLoginAccountName(account);
   ASSERT_TRUE(DataBaseManager::instance().getDBQueue());
+}
+
+void EngineTest::fetchByNewMessageCheckAs(const QString& account) {
+  DNMRIMWebServicer::setNewGetMessageForTesting(false);
+  signIn(account);
+  useRecordingReceiver();
+}
+
+std::shared_ptr<DNMRIMWebServicer> EngineTest::startEngineUntilIdle(const QString& account) {
+  DNMRIMSystem::defaultIMSystem().start();
+  DNMRIMSystem::defaultIMSystem().startWithAccountName(account);
+  auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account);
+  EXPECT_TRUE(web);
+  if (web) {
+    EXPECT_TRUE(waitFetchIdle(*web));
+  }
+  return web;
+}
+
+bool EngineTest::waitFetchIdle(DNMRIMWebServicer& web, int timeoutMs) {
+  if (!testsupport::drainWithNetwork(timeoutMs)) return false;
+  return testsupport::spinUntil([&] { return !web.isMessageUpdating(); }, timeoutMs);
 }
 
 std::shared_ptr<RecordingReceiver> EngineTest::useRecordingReceiver() {

@@ -79,6 +79,15 @@ class RecordingReceiver : public DNMRIMServicerProtocol,
   std::atomic<bool> refuse{false};
   // Called inside each page's unit of work before it is recorded (tests that stop the process).
   std::function<void(const engine::FetchedPage&)> beforeRecord;
+  // Called inside each page's unit of work with its handle, before it is recorded; false refuses
+  // the page (tests of the order of pages and positions).
+  std::function<bool(const engine::FetchedPage&, database::Connection&)> inUnit;
+  // Called when a page is decrypted ahead of its unit of work, off the write queue.
+  std::function<void(const engine::FetchedPage&, const QString& topic)> onPrepare;
+
+  void preparePage(const engine::FetchedPage& page, const QString& topic) override {
+    if (onPrepare) onPrepare(page, topic);
+  }
 
   bool patchReceive_receiveMessageBox(const engine::FetchedPage& p, const QString& t,
                                       database::Connection& db) override {
@@ -161,6 +170,13 @@ class EngineTest : public apitest::EmulatorTest {
   // The account on the service and on this computer.
   void addAccount(const QString& account);
   static void signIn(const QString& account);
+  // Signs the account in with a recording receiver, its engine fetching through the new-message
+  // check.
+  void fetchByNewMessageCheckAs(const QString& account);
+  // Starts the account's engine and waits until its first fetch cycle is over.
+  static std::shared_ptr<DNMRIMWebServicer> startEngineUntilIdle(const QString& account);
+  // Waits until the network is quiet and the servicer's fetch cycle is over.
+  static bool waitFetchIdle(DNMRIMWebServicer& web, int timeoutMs = 30000);
   // Registers a recording receiver as every account's receive servicer; answers the last one made.
   std::shared_ptr<RecordingReceiver> useRecordingReceiver();
   // Gives accounts started from now on the real web-socket servicer (tests have none by default).
