@@ -147,6 +147,7 @@ GstWebRTCBundlePolicy bundleOf(BundlePolicy policy) {
 }
 
 // Bus messages arrive on the posting thread: level readings go to their counters, errors to the log.
+// A dropped message is the handler's to release: each one holds its source element.
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer) {
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ELEMENT:
@@ -171,6 +172,7 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer) {
     default:
       break;
   }
+  gst_message_unref(message);
   return GST_BUS_DROP;
 }
 

@@ -129,8 +129,10 @@ TEST_F(RTCPeerControllerTest, RemoteOfferGivesOneAnswerAndRemoteAnswerNone) {
   call.caller->createOffer();
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
+        // Each side's description result comes after its state change: both are waited for.
         return call.answers == 1 && call.caller->signalingState() == rtc::SignalingState::Stable &&
-               call.callee->signalingState() == rtc::SignalingState::Stable;
+               call.callee->signalingState() == rtc::SignalingState::Stable &&
+               log.count("RTCPeerController setRemoteDescription success ") == 2;
       },
       15000));
   ASSERT_TRUE(testsupport::drain());

@@ -101,23 +101,26 @@ TEST(LoopbackCall, CloseReleasesEveryElementAndNoEventFollows) {
   std::vector<GstElement*> elements;
   collectElements(native->pipelineForTesting(), elements);
   ASSERT_GT(elements.size(), 10u);
-  // Held here only to look at them after the connection let go.
-  for (GstElement* element : elements) gst_object_ref(element);
+  // Watched without holding them: every element of the call must be freed.
+  std::vector<GWeakRef> watched(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) g_weak_ref_init(&watched[i], elements[i]);
   const int candidatesBefore = int(peers.caller.localCandidates.size());
   const int statesBefore = int(peers.caller.iceStates.size());
   peers.caller.connection->close();
   EXPECT_EQ(peers.caller.connection->signalingState(), rtc::SignalingState::Closed);
   EXPECT_EQ(peers.caller.connection->iceConnectionState(), rtc::IceConnectionState::Closed);
   EXPECT_EQ(native->pipelineForTesting(), nullptr);
-  // Every element is stopped, and the pipeline no longer holds its children.
   EXPECT_TRUE(testsupport::spinUntil(
       [&] {
-        for (GstElement* element : elements)
-          if (GST_STATE(element) != GST_STATE_NULL) return false;
-        return GST_BIN_NUMCHILDREN(elements[0]) == 0;
+        for (GWeakRef& ref : watched)
+          if (gpointer alive = g_weak_ref_get(&ref)) {
+            g_object_unref(alive);
+            return false;
+          }
+        return true;
       },
       20000));
-  for (GstElement* element : elements) gst_object_unref(element);
+  for (GWeakRef& ref : watched) g_weak_ref_clear(&ref);
   // The callee notices the caller is gone; the caller hears nothing more.
   testsupport::spinUntil(
       [&] { return peers.callee.connection->iceConnectionState() != rtc::IceConnectionState::Connected; }, 3000);

@@ -42,12 +42,9 @@ TEST(RelayCall, MediaFlowsOverRelayCandidates) {
   testturn::TurnServer server;
   if (!startServer(server)) GTEST_SKIP() << server.error().toStdString();
   CallPeers peers(relayOnly(server));
-  const bool connected = peers.connect();
-  if (!connected && peers.caller.localCandidates.isEmpty() && peers.failure.isEmpty())
-    GTEST_SKIP() << "libnice gathered no relay candidate through the TURN server on 127.0.0.1 (it sends its "
-                    "allocation from a socket of another address family on this machine); see "
-                 << server.logFile().toStdString();
-  ASSERT_TRUE(connected) << peers.failure.toStdString();
+  ASSERT_TRUE(peers.connect()) << peers.failure.toStdString()
+                               << "; the TURN server's log: " << server.logFile().toStdString();
+  ASSERT_FALSE(peers.caller.localCandidates.isEmpty());
   for (const auto& candidate : peers.caller.localCandidates)
     EXPECT_TRUE(candidate.candidate.contains(QStringLiteral(" typ relay"))) << candidate.candidate.toStdString();
   ASSERT_TRUE(peers.mediaFlowsBothWays());
@@ -61,7 +58,7 @@ TEST(RelayCall, MediaFlowsOverRelayCandidates) {
 
 // The whole call's log, with a TURN server and its credentials configured, holds neither the
 // TURN password nor any ICE password.
-TEST(RelayCall, TheLogKeepsTurnAndIcePasswords) {
+TEST(RelayCall, TheLogHoldsNoTurnOrIcePassword) {
   testturn::TurnServer server;
   if (!startServer(server)) GTEST_SKIP() << server.error().toStdString();
   testlog::LogCapture log;
@@ -82,7 +79,8 @@ TEST(RelayCall, TheLogKeepsTurnAndIcePasswords) {
   const QStringList lines = log.lines();
   // The descriptions and the TURN server are logged, cleaned.
   ASSERT_FALSE(lines.filter(QStringLiteral("RTC created offer")).isEmpty());
-  ASSERT_FALSE(lines.filter(QStringLiteral("RTC ICE server turn:127.0.0.1")).isEmpty());
+  ASSERT_FALSE(
+      lines.filter(QStringLiteral("RTC ICE server ") + server.url().section(QLatin1Char('?'), 0, 0)).isEmpty());
   const QString encodedPassword = QString::fromLatin1(QUrl::toPercentEncoding(kPassword));
   for (const QString& line : lines) {
     EXPECT_FALSE(line.contains(kPassword)) << line.toStdString();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -13,14 +14,22 @@ namespace testturn {
 
 namespace {
 
-// A loopback port free for both UDP and TCP right now.
+// libnice gathers on no loopback interface and its requests to a server on 127.0.0.1 go
+// unanswered, so the server listens on the machine's first other IPv4 address when it has one.
+QHostAddress listenAddress() {
+  for (const QHostAddress& address : QNetworkInterface::allAddresses())
+    if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address;
+  return QHostAddress(QHostAddress::LocalHost);
+}
+
+// A port free for both UDP and TCP right now.
 int freePort() {
   for (int attempt = 0; attempt < 20; ++attempt) {
     QTcpServer tcp;
-    if (!tcp.listen(QHostAddress::LocalHost, 0)) continue;
+    if (!tcp.listen(listenAddress(), 0)) continue;
     const quint16 port = tcp.serverPort();
     QUdpSocket udp;
-    if (udp.bind(QHostAddress::LocalHost, port)) return port;
+    if (udp.bind(listenAddress(), port)) return port;
   }
   return 0;
 }
@@ -43,7 +52,7 @@ TurnServer::~TurnServer() {
 }
 
 QString TurnServer::url() const {
-  return QStringLiteral("turn:127.0.0.1:%1?transport=udp").arg(port_);
+  return QStringLiteral("turn:%1:%2?transport=udp").arg(listenAddress().toString()).arg(port_);
 }
 
 bool TurnServer::start(const QString& user, const QString& password, const QString& realm) {
@@ -65,8 +74,9 @@ bool TurnServer::start(const QString& user, const QString& password, const QStri
   process_->setProcessChannelMode(QProcess::MergedChannels);
   process_->setStandardOutputFile(folder + QStringLiteral("/turn.out"));
   process_->setProgram(program);
-  process_->setArguments({QStringLiteral("-n"), QStringLiteral("--listening-ip=127.0.0.1"),
-                          QStringLiteral("--listening-port=%1").arg(port_), QStringLiteral("--relay-ip=127.0.0.1"),
+  process_->setArguments({QStringLiteral("-n"), QStringLiteral("--listening-ip=%1").arg(listenAddress().toString()),
+                          QStringLiteral("--listening-port=%1").arg(port_),
+                          QStringLiteral("--relay-ip=%1").arg(listenAddress().toString()),
                           QStringLiteral("--allow-loopback-peers"), QStringLiteral("--no-cli"),
                           QStringLiteral("--no-tls"), QStringLiteral("--no-dtls"), QStringLiteral("--lt-cred-mech"),
                           QStringLiteral("--fingerprint"), QStringLiteral("--user=%1:%2").arg(user, password),
@@ -80,7 +90,7 @@ bool TurnServer::start(const QString& user, const QString& password, const QStri
   }
   // Listening: it answers a STUN binding request on its port.
   QUdpSocket probe;
-  probe.bind(QHostAddress::LocalHost, 0);
+  probe.bind(listenAddress(), 0);
   int rounds = 0;
   const bool answered = testsupport::spinUntil(
       [&] {
@@ -89,7 +99,7 @@ bool TurnServer::start(const QString& user, const QString& password, const QStri
           const QByteArray reply = probe.receiveDatagram().data();
           if (reply.size() >= 2 && reply[0] == 0x01 && reply[1] == 0x01) return true;
         }
-        if (rounds++ % 20 == 0) probe.writeDatagram(bindingRequest(), QHostAddress::LocalHost, quint16(port_));
+        if (rounds++ % 20 == 0) probe.writeDatagram(bindingRequest(), listenAddress(), quint16(port_));
         return false;
       },
       15000);

@@ -1,6 +1,7 @@
 #pragma once
-// A real TURN server for tests: coturn's turnserver on a free loopback port with one long-term
-// user, relaying only on 127.0.0.1, logging into the test's temporary folder.
+// A real TURN server for tests: coturn's turnserver on a free port with one long-term
+// user, listening and relaying on the machine's own IPv4 address (127.0.0.1 without one), logging
+// into the test's temporary folder.
 #include <QProcess>
 #include <QString>
 
@@ -19,7 +20,7 @@ class TurnServer {
   bool missing() const { return missing_; }
   QString error() const { return error_; }
   int port() const { return port_; }
-  // "turn:127.0.0.1:<port>?transport=udp"
+  // "turn:<address>:<port>?transport=udp"
   QString url() const;
   QString logFile() const { return logFile_; }
 
