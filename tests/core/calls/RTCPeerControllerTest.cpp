@@ -182,6 +182,8 @@ TEST_F(RTCPeerControllerTest, CloseTwiceAndCandidatesAfterCloseAreDropped) {
   LoopbackCall call;
   QList<rtc::IceCandidate> candidates;
   call.caller->didCandidateGenerated = [&](const rtc::IceCandidate& c) { candidates.append(c); };
+  // Only this test hands candidates on, so the log counts its own calls.
+  call.callee->didCandidateGenerated = nullptr;
   call.caller->createOffer();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !candidates.isEmpty(); }, 15000));
 

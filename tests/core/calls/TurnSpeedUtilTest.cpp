@@ -34,19 +34,6 @@ SignalICEServer record(const QString& url, const QString& user = kUser, const QS
   return server;
 }
 
-std::shared_ptr<TurnSpeedUtil> makeTest(const QList<SignalICEServer>& servers, int timeout, bool onlyFirst,
-                                        Result& result) {
-  return TurnSpeedUtil::initWithIceServers(
-      servers, timeout, onlyFirst,
-      [&result](const QList<SignalICEServer>& good, const QList<SignalICEServer>& second, bool timedOut) {
-        ++result.calls;
-        result.good.clear();
-        for (const SignalICEServer& server : good) result.good.append(server.url);
-        result.timedOut = timedOut;
-        EXPECT_TRUE(second.isEmpty());
-      });
-}
-
 // A loopback UDP port that nothing answers on: bound, then released.
 quint16 closedUdpPort() {
   QUdpSocket socket;
@@ -70,7 +57,26 @@ class TurnSpeedUtilTest : public ::testing::Test {
     }
     return true;
   }
+  // A test that cannot call back once this test has ended, even when its time limit outlives it.
+  std::shared_ptr<TurnSpeedUtil> makeTest(const QList<SignalICEServer>& servers, int timeout, bool onlyFirst,
+                                          Result& result) {
+    made_.push_back(TurnSpeedUtil::initWithIceServers(
+        servers, timeout, onlyFirst,
+        [&result](const QList<SignalICEServer>& good, const QList<SignalICEServer>& second, bool timedOut) {
+          ++result.calls;
+          result.good.clear();
+          for (const SignalICEServer& server : good) result.good.append(server.url);
+          result.timedOut = timedOut;
+          EXPECT_TRUE(second.isEmpty());
+        }));
+    return made_.back();
+  }
+  void TearDown() override {
+    for (const auto& test : made_) test->stopTest();
+  }
+
   std::vector<std::unique_ptr<testturn::TurnServer>> servers_;
+  std::vector<std::shared_ptr<TurnSpeedUtil>> made_;
 };
 
 #define START_SERVERS(n, urls) \
