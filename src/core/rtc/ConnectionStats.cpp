@@ -19,7 +19,7 @@ struct StatsReply {
 };
 
 void onStatsReply(GstPromise* promise, gpointer data) {
-  auto* handler = static_cast<gst::HandlerData<StatsReply>*>(data);
+  auto* handler = &gst::HandlerData<StatsReply>::of(data);
   GstStructure* copy = nullptr;
   if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
     const GstStructure* reply = gst_promise_get_reply(promise);
@@ -83,8 +83,8 @@ void GstPeerConnection::getStats(StatsCompletion done) {
   const quint64 id = nextId_++;
   statsDone_[id] = std::move(done);
   GstPromise* promise = gst_promise_new_with_change_func(
-      onStatsReply, new gst::HandlerData<StatsReply>{bridge_, StatsReply{weak_from_this(), id, slots_}},
-      [](gpointer d) { delete static_cast<gst::HandlerData<StatsReply>*>(d); });
+      onStatsReply, gst::HandlerData<StatsReply>::make(bridge_, StatsReply{weak_from_this(), id, slots_}),
+      &gst::HandlerData<StatsReply>::release);
   g_signal_emit_by_name(webrtc_, "get-stats", nullptr, promise);
   gst_promise_unref(promise);
 }

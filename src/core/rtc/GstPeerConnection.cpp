@@ -66,7 +66,7 @@ QString normalisedSdp(QString sdp) {
 }
 
 void onDescriptionReply(GstPromise* promise, gpointer data) {
-  auto* handler = static_cast<gst::HandlerData<Reply>*>(data);
+  auto* handler = &gst::HandlerData<Reply>::of(data);
   QString error = promiseError(promise);
   QString sdp;
   if (error.isEmpty()) {
@@ -90,7 +90,7 @@ void onDescriptionReply(GstPromise* promise, gpointer data) {
 }
 
 void onSetReply(GstPromise* promise, gpointer data) {
-  auto* handler = static_cast<gst::HandlerData<Reply>*>(data);
+  auto* handler = &gst::HandlerData<Reply>::of(data);
   const QString error = promiseError(promise);
   Reply target = handler->target;
   handler->bridge->post([target, error] {
@@ -98,16 +98,13 @@ void onSetReply(GstPromise* promise, gpointer data) {
   });
 }
 
-void destroyReply(gpointer data) {
-  delete static_cast<gst::HandlerData<Reply>*>(data);
-}
-
 GstPromise* replyPromise(GstPromiseChangeFunc func, const gst::OwnerBridgePtr& bridge, Reply reply) {
-  return gst_promise_new_with_change_func(func, new gst::HandlerData<Reply>{bridge, reply}, destroyReply);
+  return gst_promise_new_with_change_func(func, gst::HandlerData<Reply>::make(bridge, reply),
+                                          &gst::HandlerData<Reply>::release);
 }
 
 void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
-  auto* handler = static_cast<gst::HandlerData<Weak>*>(data);
+  auto* handler = &gst::HandlerData<Weak>::of(data);
   const QString text = QString::fromUtf8(candidate ? candidate : "");
   Weak weak = handler->target;
   handler->bridge->post([weak, mline, text] {
@@ -116,7 +113,7 @@ void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
 }
 
 void onNegotiationNeeded(GstElement*, gpointer data) {
-  auto* handler = static_cast<gst::HandlerData<Weak>*>(data);
+  auto* handler = &gst::HandlerData<Weak>::of(data);
   Weak weak = handler->target;
   handler->bridge->post([weak] {
     if (auto self = weak.lock()) self->handleNegotiationNeeded();
@@ -124,7 +121,7 @@ void onNegotiationNeeded(GstElement*, gpointer data) {
 }
 
 void onStateNotify(GstElement* webrtc, GParamSpec* spec, gpointer data) {
-  auto* handler = static_cast<gst::HandlerData<Weak>*>(data);
+  auto* handler = &gst::HandlerData<Weak>::of(data);
   int value = 0;
   g_object_get(webrtc, spec->name, &value, nullptr);
   const char* property = g_intern_string(spec->name);

@@ -38,10 +38,9 @@ struct ReceiveSlot {
   std::atomic<bool> started{false};
   std::mutex mutex;
   gst::ElementRef outputSink;  // the audio output element, for the latency query
-  bool released = false;
-  QString codecName;  // the encoding of the remote RTP stream, once it came
-  GstWebRTCRTPTransceiver* native =
-      nullptr;  // compared only, never followed       // the connection closed: link nothing more to the track
+  bool released = false;  // the connection closed: link nothing more to the track
+  QString codecName;       // the encoding of the remote RTP stream, once it came
+  GstWebRTCRTPTransceiver* native = nullptr;  // compared only, never followed
 };
 using ReceiveSlotPtr = std::shared_ptr<ReceiveSlot>;
 

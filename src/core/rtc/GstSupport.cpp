@@ -2,6 +2,9 @@
 
 #include "core/foundation/Log.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace rtc::gst {
 
 bool ensureInitialised() {
@@ -34,21 +37,69 @@ bool hasProperty(gpointer object, const char* property) {
   return g_object_class_find_property(G_OBJECT_GET_CLASS(object), property) != nullptr;
 }
 
+namespace {
+
+// Runs one queued piece of work per wake-up event; it never reads the event, which Qt made.
+class BridgeReceiver : public QObject {
+ public:
+  BridgeReceiver(QObject* context, std::shared_ptr<OwnerBridge::Queue> queue)
+      : QObject(context), queue_(std::move(queue)) {}
+
+ protected:
+  void customEvent(QEvent*) override {
+    std::function<void()> work;
+    {
+      std::lock_guard lock(queue_->mutex);
+      if (queue_->work.empty()) return;
+      work = std::move(queue_->work.front());
+      queue_->work.pop_front();
+    }
+    if (work) work();
+  }
+
+ private:
+  std::shared_ptr<OwnerBridge::Queue> queue_;
+};
+
+}  // namespace
+
+OwnerBridge::OwnerBridge(QObject* context) : receiver_(context ? new BridgeReceiver(context, queue_) : nullptr) {}
+
 void OwnerBridge::post(std::function<void()> work) {
   std::lock_guard lock(mutex_);
-  if (closed_ || !context_) return;
-  QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+  if (closed_ || !receiver_) return;
+  {
+    std::lock_guard queued(queue_->mutex);
+    queue_->work.push_back(std::move(work));
+  }
+  QCoreApplication::postEvent(receiver_, new QEvent(QEvent::User));
 }
 
 void OwnerBridge::close() {
   std::lock_guard lock(mutex_);
   closed_ = true;
-  context_ = nullptr;
+  // After what was posted before: that still runs.
+  if (receiver_) receiver_->deleteLater();
+  receiver_ = nullptr;
 }
 
 bool OwnerBridge::isClosed() {
   std::lock_guard lock(mutex_);
   return closed_;
 }
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void handOver(const void* data) {
+  __tsan_release(const_cast<void*>(data));
+}
+void takeOver(const void* data) {
+  __tsan_acquire(const_cast<void*>(data));
+}
+#else
+void handOver(const void*) {}
+void takeOver(const void*) {}
+#endif
 
 }  // namespace rtc::gst

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,32 +20,59 @@ GstElement* makeElement(const char* factoryName, const char* name = nullptr);
 bool hasElement(const char* factoryName);
 
 // Posts work from GStreamer's threads to the owner thread. After close() nothing more is posted;
-// what was posted before is dropped when the owner's context object goes.
+// what was posted before still runs, unless the owner's context object goes first. Made and
+// closed on the context's thread, before the context goes. The work waits in a
+// queue under our own lock and a bare event wakes the owner: the owner takes it under that lock,
+// so the hand-off is one that checkers of our code (ThreadSanitizer) see, where Qt's own queue
+// lock is not.
 class OwnerBridge {
  public:
-  explicit OwnerBridge(QObject* context) : context_(context) {}
+  explicit OwnerBridge(QObject* context);
   void post(std::function<void()> work);
   void close();
   bool isClosed();
 
+  struct Queue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> work;
+  };
+
  private:
   std::mutex mutex_;
-  QObject* context_;
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+  QObject* receiver_;  // a child of the context; null once closed
   bool closed_ = false;
 };
 using OwnerBridgePtr = std::shared_ptr<OwnerBridge>;
+
+// Marks data one thread made before GLib hands it to another (signal and promise data): GLib's
+// locks are invisible to ThreadSanitizer, which would take the hand-over for a race. Nothing in
+// other builds.
+void handOver(const void* data);
+void takeOver(const void* data);
 
 // Signal handler data that keeps the bridge alive for as long as the handler is connected.
 template <typename Target>
 struct HandlerData {
   OwnerBridgePtr bridge;
   Target target;
+  static HandlerData* make(OwnerBridgePtr bridge, Target target) {
+    auto* data = new HandlerData{std::move(bridge), std::move(target)};
+    handOver(data);
+    return data;
+  }
+  // The handler's view of its data, on whichever thread GStreamer calls it.
+  static HandlerData& of(gpointer data) {
+    takeOver(data);
+    return *static_cast<HandlerData*>(data);
+  }
   static void destroy(gpointer data, GClosure*) { delete static_cast<HandlerData*>(data); }
+  static void release(gpointer data) { delete static_cast<HandlerData*>(data); }
 };
 
 template <typename Target>
 gulong connectSignal(gpointer instance, const char* signal, GCallback callback, OwnerBridgePtr bridge, Target target) {
-  auto* data = new HandlerData<Target>{std::move(bridge), std::move(target)};
+  auto* data = HandlerData<Target>::make(std::move(bridge), std::move(target));
   return g_signal_connect_data(instance, signal, callback, data, &HandlerData<Target>::destroy, GConnectFlags(0));
 }
 

@@ -41,6 +41,7 @@ struct VideoSinkSet::State {
     QVideoFrame pending;
     bool posted = false;
     QMetaObject::Connection destroyed;
+    gst::OwnerBridgePtr bridge;  // to the sink's thread
   };
   std::mutex mutex;
   std::vector<std::shared_ptr<Entry>> entries;
@@ -50,7 +51,10 @@ VideoSinkSet::VideoSinkSet() : state_(std::make_shared<State>()) {}
 
 VideoSinkSet::~VideoSinkSet() {
   std::lock_guard lock(state_->mutex);
-  for (const auto& entry : state_->entries) QObject::disconnect(entry->destroyed);
+  for (const auto& entry : state_->entries) {
+    QObject::disconnect(entry->destroyed);
+    entry->bridge->close();
+  }
   state_->entries.clear();
 }
 
@@ -61,12 +65,17 @@ void VideoSinkSet::add(QVideoSink* sink) {
     if (entry->sink == sink) return;
   auto entry = std::make_shared<State::Entry>();
   entry->sink = sink;
+  entry->bridge = std::make_shared<gst::OwnerBridge>(sink);
   std::weak_ptr<State> weak = state_;
   // Direct: runs on the sink's thread while it is destroyed, before its posted events are dropped.
   entry->destroyed = QObject::connect(sink, &QObject::destroyed, [weak, sink] {
     if (auto state = weak.lock()) {
       std::lock_guard lock(state->mutex);
-      std::erase_if(state->entries, [&](const auto& e) { return e->sink == sink; });
+      std::erase_if(state->entries, [&](const auto& e) {
+        if (e->sink != sink) return false;
+        e->bridge->close();
+        return true;
+      });
     }
   });
   state_->entries.push_back(std::move(entry));
@@ -77,6 +86,7 @@ void VideoSinkSet::remove(QVideoSink* sink) {
   std::erase_if(state_->entries, [&](const auto& e) {
     if (e->sink != sink) return false;
     QObject::disconnect(e->destroyed);
+    e->bridge->close();
     return true;
   });
 }
@@ -95,22 +105,19 @@ void VideoSinkSet::deliver(const QVideoFrame& frame) {
     std::weak_ptr<State> weak = state_;
     std::weak_ptr<State::Entry> weakEntry = entry;
     QVideoSink* sink = entry->sink;
-    QMetaObject::invokeMethod(
-        sink,
-        [weak, weakEntry, sink] {
-          auto state = weak.lock();
-          auto entry = weakEntry.lock();
-          if (!state || !entry) return;
-          QVideoFrame newest;
-          {
-            std::lock_guard lock(state->mutex);
-            newest = std::move(entry->pending);
-            entry->pending = QVideoFrame();
-            entry->posted = false;
-          }
-          if (newest.isValid()) sink->setVideoFrame(newest);
-        },
-        Qt::QueuedConnection);
+    entry->bridge->post([weak, weakEntry, sink] {
+      auto state = weak.lock();
+      auto entry = weakEntry.lock();
+      if (!state || !entry) return;
+      QVideoFrame newest;
+      {
+        std::lock_guard lock(state->mutex);
+        newest = std::move(entry->pending);
+        entry->pending = QVideoFrame();
+        entry->posted = false;
+      }
+      if (newest.isValid()) sink->setVideoFrame(newest);
+    });
   }
 }
 

@@ -38,7 +38,8 @@ using MediaStreamTrackPtr = std::shared_ptr<MediaStreamTrack>;
 class VideoTrack : public MediaStreamTrack {
  public:
   // Adds a sink that receives the track's frames (on the sink's thread, the newest frame only
-  // when the sink's thread is behind). A sink that is destroyed is dropped.
+  // when the sink's thread is behind). A sink that is destroyed is dropped. Called on the
+  // sink's thread.
   virtual void addSink(QVideoSink* sink) = 0;
   virtual void removeSink(QVideoSink* sink) = 0;
 };

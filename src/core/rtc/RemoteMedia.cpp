@@ -64,7 +64,7 @@ GstFlowReturn onRemoteSample(GstAppSink* sink, gpointer data) {
 }
 
 void linkDecoded(GstElement* decodebin, GstPad* pad, gpointer data) {
-  auto* handler = static_cast<gst::HandlerData<DecodedTarget>*>(data);
+  auto* handler = &gst::HandlerData<DecodedTarget>::of(data);
   const DecodedTarget& target = handler->target;
   GstElement* bin = GST_ELEMENT(gst_element_get_parent(decodebin));
   if (!bin) return;
@@ -149,7 +149,7 @@ GstWebRTCRTPTransceiver* transceiverOfPad(GstPad* pad) {
 
 void onRemotePad(GstElement* webrtc, GstPad* pad, gpointer data) {
   if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-  auto* handler = static_cast<gst::HandlerData<PadTarget>*>(data);
+  auto* handler = &gst::HandlerData<PadTarget>::of(data);
   GstWebRTCRTPTransceiver* transceiver = transceiverOfPad(pad);
   ReceiveSlotPtr slot = transceiver ? handler->target.slots->find(transceiver) : nullptr;
   QString encoding;
@@ -197,7 +197,9 @@ GstElement* makeLevel(std::shared_ptr<std::atomic<int>> reading) {
   GstElement* level = gst::makeElement("level");
   if (!level) return nullptr;
   g_object_set(level, "post-messages", TRUE, "interval", guint64(100 * GST_MSECOND), nullptr);
-  g_object_set_data_full(G_OBJECT(level), kLevelKey, new std::shared_ptr<std::atomic<int>>(std::move(reading)),
+  auto* data = new std::shared_ptr<std::atomic<int>>(std::move(reading));
+  gst::handOver(data);  // read on the bus's posting threads
+  g_object_set_data_full(G_OBJECT(level), kLevelKey, data,
                          [](gpointer d) { delete static_cast<std::shared_ptr<std::atomic<int>>*>(d); });
   return level;
 }
@@ -208,6 +210,7 @@ void takeLevelMessage(GstMessage* message) {
   auto* reading =
       static_cast<std::shared_ptr<std::atomic<int>>*>(g_object_get_data(G_OBJECT(GST_MESSAGE_SRC(message)), kLevelKey));
   if (!reading) return;
+  gst::takeOver(reading);
   const GValue* peaks = gst_structure_get_value(s, "peak");
   if (!peaks) return;
   double loudest = -1000.0;
@@ -268,7 +271,7 @@ GstPadProbeReturn countTransport(GstPad*, GstPadProbeInfo* info, gpointer data) 
 }
 
 void onDeepElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
-  auto& counters = static_cast<gst::HandlerData<std::shared_ptr<TransportCounters>>*>(data)->target;
+  auto& counters = gst::HandlerData<std::shared_ptr<TransportCounters>>::of(data).target;
   GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory) return;
   const QByteArray name(GST_OBJECT_NAME(factory));
@@ -284,7 +287,7 @@ void onDeepElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
 }  // namespace
 
 void countTransportBytes(GstElement* pipeline, const std::shared_ptr<TransportCounters>& counters) {
-  auto* data = new gst::HandlerData<std::shared_ptr<TransportCounters>>{nullptr, counters};
+  auto* data = gst::HandlerData<std::shared_ptr<TransportCounters>>::make(nullptr, counters);
   g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(onDeepElement), data,
                         &gst::HandlerData<std::shared_ptr<TransportCounters>>::destroy, GConnectFlags(0));
 }
