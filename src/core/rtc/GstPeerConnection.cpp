@@ -4,8 +4,7 @@
 #include "core/rtc/IceServerUris.h"
 #include "core/rtc/PeerMedia.h"
 #include "core/rtc/StatsMapping.h"
-
-#include <thread>
+#include "platform/DispatchQueue.h"
 
 namespace rtc {
 
@@ -278,13 +277,13 @@ void GstPeerConnection::close() {
   if (!pipeline) return;
   DLogInfo("RTC connection closed");
   // Stopping joins the streaming threads and the ICE agent: not on the owner's thread.
-  std::thread([pipeline] {
+  platform::DispatchQueue::global()->async([pipeline] {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     // webrtcbin keeps references to its parent while it runs; taking the children out of the
     // pipeline lets each of them go even so.
-    while (GST_BIN_CHILDREN(pipeline)) gst_bin_remove(GST_BIN(pipeline), GST_ELEMENT(GST_BIN_CHILDREN(pipeline)->data));
+    gst::emptyBin(pipeline);
     gst_object_unref(pipeline);
-  }).detach();
+  });
 }
 
 void GstPeerConnection::failLater(std::function<void()> work) {
@@ -450,6 +449,8 @@ void GstPeerConnection::handleStateNotify(const char* property, int value) {
     if (state == ice_) return;
     ice_ = state;
     DLogInfo("RTC ICE connection state %@", toString(state));
+    if (state == IceConnectionState::Connected)
+      DLogInfo("RTC webrtcbin reports no change of the selected candidate pair: none will follow");
     if (observer_) observer_->onIceConnectionStateChanged(this, state);
   } else if (name == "ice-gathering-state") {
     const auto state = IceGatheringState(std::clamp(value, 0, 2));

@@ -37,9 +37,9 @@ struct ReceiveSlot {
   std::atomic<qint64> latencyMs{-1};  // the receiving chain's latency
   std::atomic<bool> started{false};
   std::mutex mutex;
-  gst::ElementRef outputSink;  // the audio output element, for the latency query
-  bool released = false;  // the connection closed: link nothing more to the track
-  QString codecName;       // the encoding of the remote RTP stream, once it came
+  gst::ElementRef outputSink;                 // the audio output element, for the latency query
+  bool released = false;                      // the connection closed: link nothing more to the track
+  QString codecName;                          // the encoding of the remote RTP stream, once it came
   GstWebRTCRTPTransceiver* native = nullptr;  // compared only, never followed
 };
 using ReceiveSlotPtr = std::shared_ptr<ReceiveSlot>;

@@ -39,6 +39,25 @@ bool hasProperty(gpointer object, const char* property) {
 
 namespace {
 
+std::mutex& binEditMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+void removeFromBin(GstElement* bin, GstElement* element) {
+  std::lock_guard lock(binEditMutex());
+  if (GST_OBJECT_PARENT(element) == GST_OBJECT(bin)) gst_bin_remove(GST_BIN(bin), element);
+}
+
+void emptyBin(GstElement* bin) {
+  std::lock_guard lock(binEditMutex());
+  while (GST_BIN_CHILDREN(bin)) gst_bin_remove(GST_BIN(bin), GST_ELEMENT(GST_BIN_CHILDREN(bin)->data));
+}
+
+namespace {
+
 // Runs one queued piece of work per wake-up event; it never reads the event, which Qt made.
 class BridgeReceiver : public QObject {
  public:

@@ -90,4 +90,10 @@ inline ElementRef refElement(GstElement* element) {
 // Sets a property only when the element has it (plugin versions differ).
 bool hasProperty(gpointer object, const char* property);
 
+// Taking elements out of a stopping pipeline, from the threads that stop it: a camera source
+// that goes and the whole pipeline of a closing connection may stop at once, and each removal
+// checks, under one lock, that the element is still the bin's child.
+void removeFromBin(GstElement* bin, GstElement* element);
+void emptyBin(GstElement* bin);
+
 }  // namespace rtc::gst

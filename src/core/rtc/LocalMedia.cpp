@@ -3,10 +3,9 @@
 // bit-rate caps on the encoders.
 #include "core/foundation/Log.h"
 #include "core/rtc/PeerMedia.h"
+#include "platform/DispatchQueue.h"
 
 #include <gst/app/gstappsink.h>
-
-#include <thread>
 
 namespace rtc {
 
@@ -158,15 +157,26 @@ class VideoCaptureBranch : public CaptureTarget {
     std::lock_guard lock(mutex_);
     if (current_) {
       // Stopping a source waits for its thread, which may wait on a connection that does not
-      // flow yet: the camera goes on a thread of its own, never on the caller's.
+      // flow yet: the camera goes on the shared pool, never on the caller's thread.
+      // What it still makes until it stops is dropped, not pushed into an unlinked pad (an error).
+      if (GstPad* out = gst_element_get_static_pad(current_, "src")) {
+        gst_pad_add_probe(
+            out, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            [](GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr, nullptr);
+        gst_object_unref(out);
+      }
       gst_element_unlink(current_, convert_);
-      GstElement* old = std::exchange(current_, nullptr);
+      // Our own reference, and a state the pipeline's own changes leave alone: a closing
+      // connection may stop and empty the pipeline meanwhile.
+      GstElement* old = GST_ELEMENT(gst_object_ref(std::exchange(current_, nullptr)));
+      gst_element_set_locked_state(old, TRUE);
       GstElement* pipeline = GST_ELEMENT(gst_object_ref(pipeline_));
-      std::thread([pipeline, old] {
+      platform::DispatchQueue::global()->async([pipeline, old] {
         gst_element_set_state(old, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline), old);
+        gst::removeFromBin(pipeline, old);
+        gst_object_unref(old);
         gst_object_unref(pipeline);
-      }).detach();
+      });
     }
     if (!capture) return;
     GstElement* element = makeCameraSource(*capture);
