@@ -64,7 +64,9 @@ TEST(LegacyStats, RunningCallGivesTheKeysTheStatisticsBuilderReads) {
   EXPECT_EQ(value(*sendVideo, "googFrameWidthSent"), 640);
   EXPECT_EQ(value(*sendVideo, "googFrameHeightSent"), 480);
   EXPECT_GT(value(*sendVideo, "googFrameRateSent"), 0);
-  EXPECT_LE(value(*sendVideo, "googFrameRateSent"), 31);
+  // Frames per second of a 30 fps source: a loaded machine's encoder catches up in bursts, which
+  // a one-second window shows as up to twice the rate; a count or a rate per millisecond would not fit.
+  EXPECT_LE(value(*sendVideo, "googFrameRateSent"), 60);
   EXPECT_GT(value(*sendVideo, "framesEncoded"), 20);
   EXPECT_GT(value(*sendVideo, "bytesSent"), 0);
 
