@@ -113,7 +113,10 @@ class LayerCall : public BenchCall {
   }
 
   bool setUp(Peer& peer, const QString& name, const Rates& rates, QString* error) {
-    peer.connection = factory_->createPeerConnection(rtc::Configuration{}, {}, &peer);
+    // One bundled transport, as the engines' configuration and the bare side have it.
+    rtc::Configuration configuration;
+    configuration.bundlePolicy = rtc::BundlePolicy::MaxBundle;
+    peer.connection = factory_->createPeerConnection(configuration, {}, &peer);
     if (!peer.connection) {
       *error = name + QStringLiteral(": no connection");
       return false;
