@@ -63,8 +63,10 @@ TEST(LoopbackCall, ConnectsAndMediaFlowsBothWays) {
   EXPECT_TRUE(peers.descriptions[0].contains(QRegularExpression(QStringLiteral("a=rtpmap:111 opus/48000/2"))));
   EXPECT_TRUE(peers.descriptions[0].contains(QStringLiteral("a=fmtp:111 ")));
   ASSERT_TRUE(peers.mediaFlowsBothWays());
-  EXPECT_GE(peers.caller.startedReceiving, 2);
-  EXPECT_GE(peers.callee.startedReceiving, 2);
+  // Audio bytes count before the audio stream is decoded: its start may come a little later.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return peers.caller.startedReceiving >= 2 && peers.callee.startedReceiving >= 2; }, 10000))
+      << peers.caller.startedReceiving << " " << peers.callee.startedReceiving;
 }
 
 TEST(LoopbackCall, DisabledAudioAndStoppedCameraStopWhatThePeerReceives) {
