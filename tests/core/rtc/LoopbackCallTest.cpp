@@ -123,9 +123,9 @@ TEST(LoopbackCall, CloseReleasesEveryElementAndNoEventFollows) {
       },
       20000));
   for (GWeakRef& ref : watched) g_weak_ref_clear(&ref);
-  // The callee notices the caller is gone; the caller hears nothing more.
-  testsupport::spinUntil(
-      [&] { return peers.callee.connection->iceConnectionState() != rtc::IceConnectionState::Connected; }, 3000);
+  // Its streaming threads are gone with its elements; once what they posted has run, the caller
+  // has heard nothing more.
+  EXPECT_TRUE(testsupport::drain());
   EXPECT_EQ(peers.caller.localCandidates.size(), candidatesBefore);
   EXPECT_EQ(peers.caller.iceStates.size(), statesBefore);
   // Operations after close do nothing, and their completions still answer.
