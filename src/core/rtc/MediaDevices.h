@@ -16,8 +16,8 @@ namespace rtc {
 enum class CameraPosition { Unspecified = 0, Back = 1, Front = 2 };
 
 struct CaptureFormat {
-  QSize dimensions;        // width x height
-  QString pixelFormat;     // the raw format ("I420", "YUY2", "NV12", "MJPG" for image/jpeg ...)
+  QSize dimensions;             // width x height
+  QString pixelFormat;          // the raw format ("I420", "YUY2", "NV12", "MJPG" for image/jpeg ...)
   QList<double> maxFrameRates;  // the maximum of each supported frame-rate range
 };
 

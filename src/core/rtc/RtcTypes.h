@@ -47,10 +47,10 @@ struct Configuration {
   IceTransportPolicy iceTransportPolicy = IceTransportPolicy::All;
   BundlePolicy bundlePolicy = BundlePolicy::Balanced;
   RtcpMuxPolicy rtcpMuxPolicy = RtcpMuxPolicy::Require;
-  bool unifiedPlan = true;        // SDP semantics
-  bool allNetworks = true;        // candidate network policy
-  bool gatherContinually = false; // continual gathering
-  bool tcpCandidates = true;      // false: UDP candidates only
+  bool unifiedPlan = true;         // SDP semantics
+  bool allNetworks = true;         // candidate network policy
+  bool gatherContinually = false;  // continual gathering
+  bool tcpCandidates = true;       // false: UDP candidates only
 };
 
 // Mandatory and optional constraint sets (text keys and values), passed as given.
@@ -65,10 +65,20 @@ inline constexpr const char* kOfferToReceiveVideo = "OfferToReceiveVideo";
 inline constexpr const char* kIceRestart = "IceRestart";
 
 enum class IceConnectionState {
-  New = 0, Checking = 1, Connected = 2, Completed = 3, Failed = 4, Disconnected = 5, Closed = 6
+  New = 0,
+  Checking = 1,
+  Connected = 2,
+  Completed = 3,
+  Failed = 4,
+  Disconnected = 5,
+  Closed = 6
 };
 enum class SignalingState {
-  Stable = 0, HaveLocalOffer = 1, HaveLocalPrAnswer = 2, HaveRemoteOffer = 3, HaveRemotePrAnswer = 4,
+  Stable = 0,
+  HaveLocalOffer = 1,
+  HaveLocalPrAnswer = 2,
+  HaveRemoteOffer = 3,
+  HaveRemotePrAnswer = 4,
   Closed = 5
 };
 enum class IceGatheringState { New = 0, Gathering = 1, Complete = 2 };
