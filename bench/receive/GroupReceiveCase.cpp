@@ -294,7 +294,10 @@ double runBarePage(GroupWorld& w, BareSide& bare, const Page& page, std::vector<
   };
   QElapsedTimer timer;
   timer.start();
-  sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+  // The write lock at once, as the program's units take it: a deferred transaction that read
+  // first fails its first insert outright ("database is locked") when another connection of the
+  // file, such as its search indexer, committed meanwhile; the busy time-out does not cover that.
+  sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   const qint64 groupId = QStringView(page.topic).split(u'/').at(1).toLongLong();
   double invited = 0;
   qint64 groupLifetime = 0;

@@ -280,7 +280,10 @@ double runBarePage(BareSide& bare, const std::vector<Envelope>& envelopes, size_
   };
   QElapsedTimer timer;
   timer.start();
-  sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+  // The write lock at once, as the program's units take it: a deferred transaction that read
+  // first fails its first insert outright ("database is locked") when another connection of the
+  // file, such as its search indexer, committed meanwhile; the busy time-out does not cover that.
+  sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   std::string perPeerKeyText;
   if (bare.perPeerKey.run({qint64(1), qint64(2), kPerPeerKeyId},
                           [&](sqlite3_stmt* row) { perPeerKeyText = columnText(row, 0); }) != 1)

@@ -10,6 +10,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfoSupport.h"
+#include "core/rooms/ChatRoomLastMessages.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 
@@ -300,6 +301,7 @@ QVariantList GroupInfo::updateValues() const {
 }
 
 bool GroupInfo::createNextReloadShowWithDB(Connection& db) {
+  rooms::LastMessageHold::settle(db);
   const bool ok = db.executeUpdate(QString::fromLatin1(kInsertSQL), insertValues());
   setAllReloadFlags();
   return ok;
@@ -324,6 +326,7 @@ bool GroupInfo::createWithDB(Connection& db) {
 }
 
 bool GroupInfo::updateWithDB(Connection& db) {
+  rooms::LastMessageHold::settle(db);
   const bool ok = db.executeUpdate(QString::fromLatin1(kUpdateSQL), updateValues());
   setAllReloadFlags();
   return ok;
@@ -341,6 +344,7 @@ void GroupInfo::update() {
 
 void GroupInfo::updateNewPropertyFromDB() {
   records::inWriteQueue([this](Connection& db) {
+    rooms::LastMessageHold::settle(db);
     ResultSet rs = db.executeQuery(QString::fromLatin1(kReadByIdSQL), {bindValue(groupId)});
     while (rs.next()) {
       setDataWithDBResult(rs);

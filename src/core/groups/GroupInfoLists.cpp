@@ -14,6 +14,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/groups/GroupInfoSupport.h"
 #include "core/rooms/AlbumMedia.h"
+#include "core/rooms/ChatRoomLastMessages.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -73,6 +74,7 @@ void traceSpendTime(const char* format, const QElapsedTimer& timer) {
 }
 
 QList<GroupInfoPtr> readRows(Connection& db, const char* sql, const QVariantList& args = {}) {
+  rooms::LastMessageHold::settle(db);
   ResultSet rs = db.executeQuery(QString::fromLatin1(sql), args);
   return records::readAll<GroupInfo>(rs);
 }
@@ -206,6 +208,7 @@ void fillLastMessage(GroupInfo& group, Connection& db, bool repair) {
 // --- Lookup by id ---
 
 GroupInfoPtr GroupInfo::readByGroupID(std::optional<qint64> groupId, Connection& db) {
+  rooms::LastMessageHold::settle(db);
   ResultSet rs = db.executeQuery(QString::fromLatin1(groupinfo::kReadByIdSQL), {bindValue(groupId)});
   GroupInfoPtr group = records::readLast<GroupInfo>(rs);
   if (!group) return nullptr;
@@ -374,6 +377,7 @@ bool GroupInfo::checkMemberUserNoKey() const {
 // --- Reset ---
 
 bool GroupInfo::removeAllGroupMessageandDataBase(Connection& db) {
+  rooms::LastMessageHold::settle(db);
   db.executeUpdate(QString::fromLatin1(kResetLastMessageSQL), {-1, -1});
   return db.executeUpdate(QString::fromLatin1(kResetShowSQL), {0, 0});
 }

@@ -6,6 +6,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groups/GroupInfoSupport.h"
+#include "core/rooms/ChatRoomLastMessages.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Numbers.h"
 
@@ -38,6 +39,7 @@ void setFlags(int flags) {
 // --- Single-column writes ---
 
 void GroupInfo::writeColumns(Connection& db, const char* sql, QVariantList values, const QString& failLog) {
+  rooms::LastMessageHold::settle(db);
   values.append(bindValue(groupId));
   const bool ok = db.executeUpdate(QString::fromLatin1(sql), values);
   if (!ok && !failLog.isEmpty()) DLogDebug("%@", failLog);
@@ -302,10 +304,20 @@ void GroupInfo::updateMainGroupIdAndIsPrivateWithDB(Connection& db) {
 
 void GroupInfo::updateLastMessageWithDB(Connection& db) {
   if (!lastReceiveMessageId) DLogDebug(kLastMessageNullLog, QStringLiteral("-[GroupInfo updateLastMessageWithDB:]"));
-  writeColumns(db, kUpdateLastMessageSQL,
-               {bindValue(lastUpdateTime), bindValue(lastReceiveMessageId), bindValue(lastReceiveAnnounceId),
-                bindFlag(showInChatroomList)});
-  setFlags(kC);
+  QVariantList values{bindValue(lastUpdateTime), bindValue(lastReceiveMessageId), bindValue(lastReceiveAnnounceId),
+                      bindFlag(showInChatroomList), bindValue(groupId)};
+  const auto store = [values](Connection& handle) {
+    handle.executeUpdate(QString::fromLatin1(kUpdateLastMessageSQL), values);
+    setFlags(kC);
+  };
+  // A page of messages writes the row once: the values as they stand now, when the hold settles.
+  if (rooms::LastMessageHold* const hold = groupId ? rooms::LastMessageHold::on(db) : nullptr) {
+    hold->keep(rooms::LastMessageHold::Table::GroupInfo, *groupId, {lastReceiveMessageId.value_or(0), lastUpdateTime},
+               store);
+    return;
+  }
+  rooms::LastMessageHold::settle(db);
+  store(db);
 }
 
 void GroupInfo::updateLastMessage() {
@@ -329,6 +341,7 @@ bool isEarlierThan(const GroupChat& chat, const GroupChat& stored) {
 
 // The row's last message id as stored, which may be newer than any copy's; nullopt for none.
 std::optional<qint64> storedLastMessageId(const std::optional<qint64>& groupId, Connection& db) {
+  rooms::LastMessageHold::settle(db);
   database::ResultSet rs =
       db.executeQuery(QStringLiteral("SELECT last_msg_id FROM GroupInfo WHERE id = ?"), {bindValue(groupId)});
   std::optional<qint64> id;
@@ -394,6 +407,7 @@ void GroupInfo::updateLastMessageID(const GroupChatPtr& chat) {
 // --- Removal ---
 
 void GroupInfo::removeRowStatements(Connection& db, bool withKeys) {
+  rooms::LastMessageHold::settle(db);
   const QString blank = QStringLiteral("");
   db.executeUpdate(QString::fromLatin1(kBlankBeforeDeleteSQL), {blank, blank, blank, bindValue(groupId)});
   if (withKeys) db.executeUpdate(QString::fromLatin1(kDeleteKeysSQL), {bindValue(groupId)});
@@ -432,8 +446,10 @@ void GroupInfo::deleteByAnnounceID(const QVariant& unused) {
 }
 
 void GroupInfo::removeGroupByGroupID(std::optional<qint64> groupId) {
-  records::inWriteQueue(
-      [&](Connection& db) { db.executeUpdate(QString::fromLatin1(kDeleteSQL), {bindValue(groupId)}); });
+  records::inWriteQueue([&](Connection& db) {
+    rooms::LastMessageHold::settle(db);
+    db.executeUpdate(QString::fromLatin1(kDeleteSQL), {bindValue(groupId)});
+  });
 }
 
 void GroupInfo::hideAllGroup() {

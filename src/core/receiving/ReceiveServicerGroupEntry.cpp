@@ -18,6 +18,7 @@
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
+#include "core/rooms/ChatRoomLastMessages.h"
 
 namespace {
 
@@ -182,6 +183,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
   const QString account = userName();
   const QString deviceUuid = uuid();
   ReadMarks marks;
+  // Each group's last message is written once, before the page is announced.
+  const rooms::LastMessageHold lastMessages(db);
 
   // A page holds one group's records, and nothing in it changes the group's invite time: each
   // stored group is read once per page.
@@ -267,6 +270,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
   ReadMarks marks;
   // Per group, the owner name of the read-time follow-up.
   QMap<QString, QString> owners;
+  const rooms::LastMessageHold lastMessages(db);
   receiving::PageScope scope(*this, page, receiving::PageChecks::Form::Group);
 
   for (const GetMessageResultPtr& record : page) {

@@ -435,8 +435,14 @@ void ChatRoom::updateLastMessageID(const ChatPtr& message, Connection& db) {
     if (weighLastMessage(message, nullptr, db)) updateLastMsgIDAndTimeWithDB(db);
     return;
   }
-  if (weighLastMessage(message, hold->held(*chatRoomId_), db))
-    hold->keep(*chatRoomId_, {lastReceiveMessageId, lastUpdateTime});
+  constexpr auto kTable = rooms::LastMessageHold::Table::ChatRoom;
+  if (weighLastMessage(message, hold->held(kTable, *chatRoomId_), db)) {
+    const qint64 roomId = *chatRoomId_;
+    const rooms::LastMessageHold::Held held{lastReceiveMessageId, lastUpdateTime};
+    hold->keep(kTable, roomId, held, [roomId, held](Connection& handle) {
+      storeLastMessage(roomId, held.lastMessageId, held.lastUpdateTime, handle);
+    });
+  }
 }
 
 bool ChatRoom::weighLastMessage(const ChatPtr& message, const rooms::LastMessageHold::Held* held, Connection& db) {

@@ -2,13 +2,15 @@
 
 #include <utility>
 
-#include "core/rooms/ChatRoom.h"
-
 namespace rooms {
 
 namespace {
 thread_local LastMessageHold* openHold = nullptr;
+
+QPair<int, qint64> keyOf(LastMessageHold::Table table, qint64 id) {
+  return {static_cast<int>(table), id};
 }
+}  // namespace
 
 LastMessageHold::LastMessageHold(database::Connection& db) : db_(db), outer_(openHold) {
   openHold = this;
@@ -28,20 +30,23 @@ LastMessageHold* LastMessageHold::on(const database::Connection& db) {
 
 void LastMessageHold::settle(database::Connection& db) {
   for (LastMessageHold* hold = openHold; hold; hold = hold->outer_) {
-    if (&hold->db_ == &db) hold->write();
+    if (&hold->db_ == &db && !hold->kept_.isEmpty()) hold->write();
   }
 }
 
-const LastMessageHold::Held* LastMessageHold::held(qint64 roomId) const {
-  const auto it = held_.constFind(roomId);
-  return it == held_.constEnd() ? nullptr : &it.value();
+const LastMessageHold::Held* LastMessageHold::held(Table table, qint64 id) const {
+  const auto it = kept_.constFind(keyOf(table, id));
+  return it == kept_.constEnd() ? nullptr : &it.value().held;
+}
+
+void LastMessageHold::keep(Table table, qint64 id, Held held, Write write) {
+  kept_.insert(keyOf(table, id), Kept{held, std::move(write)});
 }
 
 void LastMessageHold::write() {
-  // Taken first: the write itself goes through ChatRoom, which settles before it writes.
-  const QHash<qint64, Held> rows = std::exchange(held_, {});
-  for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
-    ChatRoom::storeLastMessage(it.key(), it.value().lastMessageId, it.value().lastUpdateTime, db_);
+  // Taken first: a write that settles on the handle must find nothing left to write.
+  const QHash<QPair<int, qint64>, Kept> rows = std::exchange(kept_, {});
+  for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) it.value().write(db_);
 }
 
 }  // namespace rooms
