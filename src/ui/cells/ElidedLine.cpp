@@ -21,24 +21,6 @@ int& madeCount() {
 // length variants, whose first variant it takes.
 constexpr char16_t kVariantSeparator = u'\x9c';
 
-// In a line holding right-to-left text the pictures' pixels differed from the shaped emoji's at
-// a device pixel ratio of 2, so such lines keep their emoji shaped (still laid out once).
-bool holdsRightToLeft(const QString& text) {
-  for (const char32_t u : text.toUcs4()) {
-    switch (QChar::direction(u)) {
-      case QChar::DirR:
-      case QChar::DirAL:
-      case QChar::DirRLE:
-      case QChar::DirRLO:
-      case QChar::DirRLI:
-        return true;
-      default:
-        break;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 ElidedLine::ElidedLine(const QString& text, const QFont& font, double width, const QList<ColouredRange>& ranges) {
@@ -75,40 +57,19 @@ void ElidedLine::layOut(const QString& text, const QFont& font, double width, co
     cutClusters.append({f.start, f.start});
     cutClusters.append({f.start + f.length, f.start + f.length});
   }
-  emoji_.clear();
-  const QList<emojistandin::StandIn> found =
-      holdsRightToLeft(text) ? QList<emojistandin::StandIn>() : emojistandin::find(text, font, cutClusters);
-  for (const emojistandin::StandIn& standIn : found) {
-    QTextLayout::FormatRange format;
-    format.start = standIn.start;
-    format.length = standIn.length;
-    format.format = emojistandin::format(*standIn.picture);
-    formats.append(format);
-    emoji_.push_back({standIn});
-  }
-  layout_.setFormats(formats);
+  emoji_.setFormats(layout_, formats, !LayoutStandIns::holdsRightToLeft(text), cutClusters);
   layout_.beginLayout();
   QTextLine line = layout_.createLine();
   line.setLineWidth(width);
   layout_.endLayout();
   height_ = line.height();
-  baseLine_ = line.ascent();
-  for (PlacedEmoji& e : emoji_) {
-    const int from = e.standIn.start;
-    const int to = from + e.standIn.length;
-    // A stand-in past the line's end (after a line separator) is not drawn, as its text is not.
-    e.shown = from < line.textStart() + line.textLength();
-    if (e.shown) e.left = emojistandin::place(line, from, to, e.standIn.picture->advance).left;
-  }
+  emoji_.place(layout_);
 }
 
 void ElidedLine::paint(QPainter& painter, const QRectF& box) const {
   const QPointF topLeft(box.left(), box.top() + (box.height() - height_) / 2);
   layout_.draw(&painter, topLeft);
-  for (const PlacedEmoji& e : emoji_) {
-    if (!e.shown) continue;
-    emojistandin::paint(painter, topLeft + QPointF(e.left, baseLine_), *e.standIn.picture);
-  }
+  emoji_.paint(painter, topLeft);
 }
 
 const ElidedLine& ElidedLine::cached(const QString& text, const QFont& font, double width,

@@ -10,10 +10,8 @@
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
-#include <memory>
-#include <vector>
 
-#include "ui/cells/EmojiPictureCache.h"
+#include "ui/cells/LayoutStandIns.h"
 
 class QPainter;
 
@@ -39,15 +37,9 @@ class ElidedLine {
   static int made();
 
  private:
-  struct PlacedEmoji {
-    emojistandin::StandIn standIn;
-    double left = 0;
-    bool shown = true;
-  };
   void layOut(const QString& text, const QFont& font, double width, const QList<ColouredRange>& ranges);
 
   QTextLayout layout_;
   double height_ = 0;
-  double baseLine_ = 0;
-  std::vector<PlacedEmoji> emoji_;
+  LayoutStandIns emoji_;
 };
