@@ -11,6 +11,7 @@
 #include <map>
 
 #include "../common/BenchSupport.h"
+#include "BareWallpaper.h"
 
 namespace bench {
 
@@ -138,7 +139,10 @@ bool BareMediaList::paint(QImage& screen, qint64 clockMs) {
   QPainter painter(&screen);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.fillRect(screen.rect(), Qt::white);
+  if (wallpaper_)
+    wallpaper_->paint(painter, screen.size());
+  else
+    painter.fillRect(screen.rect(), Qt::white);
   for (int r = topRow(); r < rowCount() && tops_[static_cast<size_t>(r)] < top_ + height_; ++r) {
     const BareMediaRow& row = rows_[static_cast<size_t>(r)];
     const QSize drawn = row.size.toSize();
@@ -186,6 +190,8 @@ std::optional<MediaRun> runBareMedia(const std::vector<MediaAsset>& assets, cons
   QImage screen(width, height, QImage::Format_ARGB32_Premultiplied);
   // The rows fill as much of the image as the list's table showed of them.
   BareMediaList bare(width, list.visibleHeight > 0 ? std::min(height, list.visibleHeight) : height, assets);
+  BareWallpaper wallpaper;
+  bare.setWallpaper(&wallpaper);
   QElapsedTimer timer;
   timer.start();
   bare.setRows(std::move(rows));

@@ -22,6 +22,8 @@ struct BareMediaRow {
   QSizeF size;  // drawn size
 };
 
+class BareWallpaper;
+
 class BareMediaList {
  public:
   BareMediaList(int width, int height, std::vector<MediaAsset> assets);
@@ -41,6 +43,8 @@ class BareMediaList {
   // Paints the rows on screen as they look at `clockMs`; false, with error(), when a picture
   // could not be read.
   bool paint(QImage& screen, qint64 clockMs);
+  // The rows are painted over it, as the chat view paints them over its wallpaper.
+  void setWallpaper(BareWallpaper* wallpaper) { wallpaper_ = wallpaper; }
   const QString& error() const { return error_; }
 
  private:
@@ -57,6 +61,7 @@ class BareMediaList {
   std::vector<double> tops_;
   double contentHeight_ = 0;
   double top_ = 0;
+  BareWallpaper* wallpaper_ = nullptr;
   QString error_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "../database/Statements.h"
+#include "BareWallpaper.h"
 #include "core/database/Connection.h"
 
 namespace bench {
@@ -186,7 +187,10 @@ int BareMessageList::topRow() const {
 void BareMessageList::paint(QImage& screen) const {
   QPainter painter(&screen);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(screen.rect(), Qt::white);
+  if (wallpaper_)
+    wallpaper_->paint(painter, screen.size());
+  else
+    painter.fillRect(screen.rect(), Qt::white);
   const auto first = std::upper_bound(tops_.begin(), tops_.end(), top_);
   size_t i = first == tops_.begin() ? 0 : static_cast<size_t>(first - tops_.begin()) - 1;
   const QColor incoming(0xE6, 0xE9, 0xF2);

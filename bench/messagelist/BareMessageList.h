@@ -36,6 +36,8 @@ void bindPageValues(sqlite3_stmt* s, qint64 scope, int offset, int count, bool w
 // The index of the statement's column of that name; -1 without one.
 int columnOf(sqlite3_stmt* s, const char* name);
 
+class BareWallpaper;
+
 class BareMessageList {
  public:
   BareMessageList(int width, int height, QString account);
@@ -57,8 +59,10 @@ class BareMessageList {
   int rowCount() const { return static_cast<int>(rows_.size()); }
   // The first row on screen (0 when there are none).
   int topRow() const;
-  // Paints the visible rows into the screen image.
+  // Paints the visible rows into the screen image, over the wallpaper when one is given (the
+  // chat views show one; the list alone in the one-to-one scroll shows none), else over white.
   void paint(QImage& screen) const;
+  void setWallpaper(BareWallpaper* wallpaper) { wallpaper_ = wallpaper; }
 
   const QString& error() const { return error_; }
 
@@ -90,6 +94,7 @@ class BareMessageList {
   std::vector<double> tops_;
   double contentHeight_ = 0;
   double top_ = 0;
+  BareWallpaper* wallpaper_ = nullptr;
   QString error_;
 };
 

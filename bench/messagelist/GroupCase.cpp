@@ -8,6 +8,7 @@
 
 #include "../common/BenchSupport.h"
 #include "BareGroupList.h"
+#include "BareWallpaper.h"
 #include "GroupScroll.h"
 #include "ListFigures.h"
 #include "PageChecks.h"
@@ -106,6 +107,8 @@ bool runGroupCase(const QString& path, const QByteArray& passPhrase, const QStri
   std::vector<GroupOpen> opens;
   std::vector<double> bareOpens;
   std::unique_ptr<BareGroupList> bare;
+  // The group view shows a wallpaper under its rows; the bare readers keep one for the case.
+  BareWallpaper wallpaper;
   QImage screen;
   for (int i = 0; i < sizes.opens; ++i) {
     const std::optional<GroupOpen> open = list.openOnce(group);
@@ -119,6 +122,7 @@ bool runGroupCase(const QString& path, const QByteArray& passPhrase, const QStri
     const QSize visible = list.visibleSize();
     screen = QImage(visible, QImage::Format_ARGB32_Premultiplied);
     bare = std::make_unique<BareGroupList>(visible.width(), visible.height(), account, assets);
+    bare->list().setWallpaper(&wallpaper);
     if (!bare->open(path, passPhrase)) {
       problem = QStringLiteral("bare group reader %1: %2").arg(i + 1).arg(bare->error());
       return false;

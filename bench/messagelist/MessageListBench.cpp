@@ -46,6 +46,7 @@
 #include "../common/BenchSupport.h"
 #include "BareMediaList.h"
 #include "BareMessageList.h"
+#include "BareWallpaper.h"
 #include "Conversation.h"
 #include "GroupCase.h"
 #include "GroupConversation.h"
@@ -291,6 +292,8 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
   }
   OpenFigures figures;
   QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  // The chat view shows a wallpaper under its rows; the bare readers keep one for all the opens.
+  bench::BareWallpaper wallpaper;
   for (int i = 0; i < kOpens; ++i) {
     const std::optional<bench::OpenTiming> timing = open.openOnce(checker, withUndecrypted);
     if (!timing) {
@@ -301,6 +304,7 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
     if (i == 0) saveScreen(open.grabChatView(), "open");
 
     bench::BareMessageList bare(kWidth, kHeight, kAccount);
+    bare.setWallpaper(&wallpaper);
     std::vector<bench::BarePageRow> page;
     const std::optional<double> first =
         bare.open(path, passPhrase) ? bareFirstScreen(bare, roomId, withUndecrypted, screen, page) : std::nullopt;
@@ -313,6 +317,7 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
 
   IMViewController* chat = open.shownChatView();
   bench::BareMessageList bareList(kWidth, kHeight, kAccount);
+  bareList.setWallpaper(&wallpaper);
   std::vector<bench::BarePageRow> page;
   if (!chat || !bareList.open(path, passPhrase) || !bareFirstScreen(bareList, roomId, withUndecrypted, screen, page)) {
     problem = QStringLiteral("send: no chat view or bare list (%1)").arg(bareList.error());

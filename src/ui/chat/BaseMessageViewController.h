@@ -175,7 +175,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
   // Bubbles take the view's width less 160 and the side list's.
   double imMessageItemGetMaxWidth(IMMessageItem* item) override;
-  // Every bubble drops its cached views and the table reloads for the current width.
+  // The table reloads for the current width; the bubbles drop their cached views and are measured
+  // again unless every row was measured at that width (showing a chat again measures nothing).
   void resizeMessage();
   // The table reloads (it serves this view from then on).
   virtual void reloadMessageTable();
@@ -213,6 +214,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
     IMTableView* table = nullptr;
     QList<IMMessageUIModelPtr>* rows = nullptr;
     chattable::Plan plan;
+    // The bubbles' widest when resizeMessage last measured every row; a resize forgets it.
+    double measuredAtWidth = -1;
   };
   // The source's table, rows and plan, read on first use (the view's table and rows live as long
   // as it does, and every source of a view answers the same ones); empty without a source.

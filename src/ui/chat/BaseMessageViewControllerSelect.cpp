@@ -74,6 +74,8 @@ void BaseMessageViewController::initSelectViewUI() {
 
 void BaseMessageViewController::resizeEvent(QResizeEvent* event) {
   DNMRAlertBaseViewController::resizeEvent(event);
+  // Rows measured at a passing width are measured again at the next resizeMessage.
+  if (event->size().width() != event->oldSize().width()) tableBinding_.measuredAtWidth = -1;
   layoutSelectConfirmView();
   viewDidLayout();
 }

@@ -170,8 +170,13 @@ double BaseMessageViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item
 void BaseMessageViewController::resizeMessage() {
   const TableBinding& table = tableBinding();
   if (!table.table) return;
-  for (const IMMessageUIModelPtr& row : *table.rows)
-    if (row && row->item) row->item->clearCachedMediaViews();
+  // Rows built since were measured at the width of the time, which no resize has changed.
+  const double width = imMessageItemGetMaxWidth(nullptr);
+  if (width != table.measuredAtWidth) {
+    for (const IMMessageUIModelPtr& row : *table.rows)
+      if (row && row->item) row->item->clearCachedMediaViews();
+    tableBinding_.measuredAtWidth = width;
+  }
   table.table->reloadData();
 }
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -176,6 +178,134 @@ TEST(BackgroundView, TheSizeBeforeIsKeptSoAnInputGrowingAndShrinkingScalesNothin
   EXPECT_EQ(view.grab().toImage(), tall);
   EXPECT_EQ(view.scalings(), 5);
   EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+// A new chat view opens at the size of the one before and shows the same picture: what the one
+// before scaled is shown again, however the views come and go.
+TEST(BackgroundView, AViewAtTheSizeOfTheOneBeforeScalesNothing) {
+  QImage wide(300, 100, QImage::Format_RGB32);
+  for (int x = 0; x < 300; ++x)
+    for (int y = 0; y < 100; ++y) wide.setPixel(x, y, qRgb(x % 256, y * 2, 64));
+  QImage first;
+  {
+    IMBackgroundView view;
+    view.resize(400, 300);
+    view.setImage(wide);
+    first = view.grab().toImage();
+    EXPECT_EQ(view.scalings(), 1);
+  }
+  IMBackgroundView next;
+  next.resize(400, 300);
+  next.setImage(wide);
+  EXPECT_EQ(next.grab().toImage(), first);
+  EXPECT_EQ(next.scalings(), 0);
+  EXPECT_TRUE(next.testAttribute(Qt::WA_OpaquePaintEvent));
+  // Another size, or another picture of the same pixels, is scaled for itself.
+  next.resize(400, 280);
+  next.grab();
+  EXPECT_EQ(next.scalings(), 1);
+  IMBackgroundView other;
+  other.resize(400, 300);
+  other.setImage(wide.copy());
+  EXPECT_EQ(other.grab().toImage(), first);
+  EXPECT_EQ(other.scalings(), 1);
+}
+
+// An opaque picture is kept in the format of an opaque window's raster backing store, so that each
+// paint is a plain copy, with the pixels it had when it was drawn over transparency; a see-through
+// one stays premultiplied with its transparency.
+TEST(BackgroundView, AnOpaquePictureIsKeptAsTheScreensFormatWithTheSamePixels) {
+  QImage photo(320, 200, QImage::Format_ARGB32_Premultiplied);
+  for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < 200; ++y) photo.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+  QImage hole = photo.copy();
+  hole.setPixel(160, 100, qRgba(0, 0, 0, 0));
+  for (const QSize size : {QSize(400, 300), QSize(333, 517)}) {
+    SCOPED_TRACE(size.width());
+    // The picture as it was drawn before: over transparency, then made opaque.
+    QImage reference(size, QImage::Format_ARGB32_Premultiplied);
+    reference.fill(Qt::transparent);
+    {
+      QPainter painter(&reference);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(IMBackgroundView::aspectFillRect(photo.size(), QRectF(QPointF(), size)), photo);
+    }
+    IMBackgroundView view;
+    view.resize(size);
+    view.setImage(photo);
+    view.grab();
+    EXPECT_EQ(view.shownForTesting().format(), QImage::Format_RGB32);
+    EXPECT_EQ(view.shownForTesting(), reference.convertToFormat(QImage::Format_RGB32));
+
+    view.setImage(hole);
+    view.grab();
+    EXPECT_EQ(view.shownForTesting().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_FALSE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+  }
+}
+
+// A paint engine that notes where pictures are drawn.
+class DrawnRects : public QPaintDevice {
+ public:
+  class Engine : public QPaintEngine {
+   public:
+    std::vector<QRectF> drawn;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { drawn.push_back(r); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+      drawn.push_back(r);
+    }
+    Type type() const override { return QPaintEngine::User; }
+  };
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  std::vector<QRectF> drawn() const { return engine_.drawn; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+        return 400;
+      case PdmHeight:
+        return 300;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return 1 * QPaintDevice::devicePixelRatioFScale();
+      case PdmDepth:
+        return 32;
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  mutable Engine engine_;
+};
+
+// Rows moving over the wallpaper expose parts of it: only those are copied, not the rectangle
+// around them.
+TEST(BackgroundView, APaintCopiesOnlyTheExposedRectangles) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 20, 30));
+  IMBackgroundView view;
+  view.resize(400, 300);
+  view.setImage(picture);
+  view.grab();
+  DrawnRects device;
+  const QRegion exposed = QRegion(10, 10, 50, 20) + QRegion(300, 250, 60, 30);
+  view.render(&device, QPoint(), exposed, QWidget::RenderFlags());
+  const std::vector<QRectF> drawn = device.drawn();
+  // render() puts the region's top left corner at the device's origin.
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0], QRectF(0, 0, 50, 20));
+  EXPECT_EQ(drawn[1], QRectF(290, 240, 60, 30));
 }
 
 }  // namespace

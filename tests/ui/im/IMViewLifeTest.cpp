@@ -6,6 +6,7 @@
 
 #include "../chat/RefreshTickCases.h"
 #include "IMViewTestSupport.h"
+#include "RowsTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/foundation/NotificationNames.h"
@@ -171,6 +172,37 @@ TEST_F(IMViewLife, ASuspiciousPeerRaisesTheAlertTipEachTimeItIsShown) {
   showView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return tips == 2; }));
   platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// Each showing reloads the table for the view's width; rows measured at that width keep what they
+// built and measured (an open measured every row twice), and a new width measures every row again.
+class IMViewMeasure : public imtest::IMRowsTest {};
+
+TEST_F(IMViewMeasure, ShowingAgainAtTheSameWidthKeepsTheRowsMeasuredAndANewWidthMeasuresThemAgain) {
+  addPeerTexts(3);
+  IMViewController& vc = makeView();
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending() && vc.messages.size() == 3; }));
+  testsupport::drain();
+  IMMessageItem* item = vc.messages.last()->item.get();
+  ASSERT_NE(item, nullptr);
+  MessageItemView* built = item->mediaView();
+  ASSERT_NE(built, nullptr);
+  const double height = vc.tableView()->rectOfRow(2).height();
+
+  vc.resizeMessage();
+  vc.hide();
+  vc.show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc.isVisible(); }));
+  testsupport::drain();
+  EXPECT_EQ(item->mediaView(), built);
+  EXPECT_EQ(vc.tableView()->rectOfRow(2).height(), height);
+
+  vc.resize(900, 600);
+  vc.resizeMessage();
+  EXPECT_NE(item->mediaView(), built);
+  EXPECT_EQ(vc.tableView()->rectOfRow(2).height(), height) << "a short text keeps its height";
+  EXPECT_LE(item->mediaViewDisplaySize().width(), 900 - 160);
 }
 
 }  // namespace
