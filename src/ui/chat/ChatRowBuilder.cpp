@@ -11,6 +11,7 @@
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowPayload.h"
+#include "ui/chat/ConversationSource.h"
 
 using namespace imrowmodels;
 
@@ -152,14 +153,39 @@ void quoteSticker(BaseMessageViewController& base, const IMMessageUIModelPtr& ro
       });
 }
 
-std::shared_ptr<Contact> cardContact(BaseMessageViewController& base, const QString& name, const QString& self) {
+std::shared_ptr<Contact> cardContact(BaseMessageViewController& base, const QString& name, const QString& self,
+                                     const std::shared_ptr<MessageProtocol>& record) {
   if (name == self) return base.loginAccountContactObj;
   if (std::shared_ptr<Contact>* cached = base.contactCache().object(name)) return *cached;
-  // A card outside a read page (a live row): read here as before.
-  if (cardReadHook()) cardReadHook()(name);
-  std::shared_ptr<Contact> contact = Contact::readByAccountName(name);
-  if (contact) base.contactCache().insert(name, new std::shared_ptr<Contact>(contact));
-  return contact;
+  if (!record) {
+    // No row to give later: read here.
+    if (cardReadHook()) cardReadHook()(name);
+    std::shared_ptr<Contact> contact = Contact::readByAccountName(name);
+    if (contact) base.contactCache().insert(name, new std::shared_ptr<Contact>(contact));
+    return contact;
+  }
+  QPointer<BaseMessageViewController> view(&base);
+  platform::DispatchQueue::global()->async([view, name, record] {
+    // nullopt: no store to read from, so nothing is kept and a later card asks again.
+    auto read = std::make_shared<std::optional<std::shared_ptr<Contact>>>(
+        records::fromReadPool<std::optional<std::shared_ptr<Contact>>>(
+            [&](database::Connection& db) {
+              if (cardReadHook()) cardReadHook()(name);
+              return std::optional<std::shared_ptr<Contact>>(Contact::readByAccountName(name, db));
+            },
+            std::nullopt));
+    platform::DispatchQueue::main()->async([view, name, record, read] {
+      if (!view || !*read) return;
+      // A card whose contact is not stored makes no row: it is kept as none.
+      view->contactCache().insert(name, new std::shared_ptr<Contact>(**read));
+      if (!**read || !record) return;
+      if (ConversationSource* kind = view->source()) {
+        kind->addRecordRow(record);
+        view->reloadMessageTable();
+      }
+    });
+  });
+  return nullptr;
 }
 
 CardContacts readCardContacts(const conversation::PageRecords& page) {

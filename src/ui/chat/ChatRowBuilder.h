@@ -118,9 +118,12 @@ void quoteSticker(BaseMessageViewController& base, const IMMessageUIModelPtr& ro
                   const imrowitems::StickerItemValues& values, std::optional<qint64> roomId, bool isGroup,
                   std::function<bool(const IMMessageUIModelPtr&)> shows);
 
-// The contact a card names: the signed-in user's own (`self`), one of the view's contact cache,
-// else read from the store and cached. Null when it is not stored.
-std::shared_ptr<Contact> cardContact(BaseMessageViewController& base, const QString& name, const QString& self);
+// The contact a card names: the signed-in user's own (`self`), or one of the view's contact cache.
+// Given the card's `record` (a live row of a group), a contact not cached is read on the read pool
+// and cached (not stored too), and null is answered now: a stored one gives the record its row then
+// (the conversation's addRecordRow). Without a record it is read here. Null when it is not stored.
+std::shared_ptr<Contact> cardContact(BaseMessageViewController& base, const QString& name, const QString& self,
+                                     const std::shared_ptr<MessageProtocol>& record = nullptr);
 
 // The contacts the cards of a page name (null: not stored), read with the page off the GUI thread,
 // so the page's card rows are built without a read.

@@ -6,6 +6,7 @@
 #include "ui/forward/OwnerChooserSetup.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMemberNames.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -25,6 +26,15 @@ void GroupAdminActions::showRootLeaveAlert(const GroupInfoPtr& group) {
 
 void GroupAdminActions::showTransferRoot(const GroupInfoPtr& group) {
   if (!group) return;
+  if (!group->hasMemberContacts()) {
+    // The candidates are the member contacts the view reads off the GUI thread: the chooser
+    // opens once they are in.
+    QPointer<GroupIMViewController> weakView(&vc_);
+    vc_.memberNames().whenRead(group, QStringLiteral("owner"), [weakView, group] {
+      if (weakView && group->hasMemberContacts()) weakView->adminActions().showTransferRoot(group);
+    });
+    return;
+  }
   const QString title = foundation::localized(kDesignateOwnerKey);
   CustomTittleWindowController* window = vc_.chooseForwardWindowController();
   // The window is reused while it still holds this chooser.

@@ -12,6 +12,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupMessageMenu.h"
 
 // ---- the quote and edit bar ----
@@ -71,7 +72,7 @@ void GroupIMViewController::selectMessageViewOnCloseButton() {
 void GroupIMViewController::handleGroupTypeingMsgNotify(const platform::Notification& note) {
   const QVariantMap info = note.userInfo;
   QPointer<GroupIMViewController> weakSelf(this);
-  platform::DispatchQueue::main()->async([weakSelf, info] {
+  platform::DispatchQueue::main()->async([weakSelf, info, note] {
     if (!weakSelf || !weakSelf->roomInfo_ || !weakSelf->typing_) return;
     const QVariant group = info.value(QStringLiteral("groupID"));
     if (!group.isValid() || group.toLongLong() != weakSelf->roomInfo_->groupId.value_or(-1)) return;
@@ -85,6 +86,15 @@ void GroupIMViewController::handleGroupTypeingMsgNotify(const platform::Notifica
       if (weakSelf->roomInfo_->type.value_or(0) == 1 && weakSelf->roomInfo_->checkUserIsInThisGroup(name))
         account = name;
     } else {
+      if (!weakSelf->roomInfo_->hasMemberContacts()) {
+        // Members are found by user id in their contacts, which the view reads off the GUI
+        // thread: the notice is taken once they are in.
+        weakSelf->memberNames().whenRead(weakSelf->roomInfo_, QStringLiteral("typing %1").arg(user.toString()),
+                                         [weakSelf, note] {
+                                           if (weakSelf) weakSelf->handleGroupTypeingMsgNotify(note);
+                                         });
+        return;
+      }
       account = weakSelf->roomInfo_->getMemberAccountName(user.toLongLong());
     }
     if (account.isEmpty() || account == weakSelf->senderId()) return;

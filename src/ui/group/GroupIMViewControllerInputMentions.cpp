@@ -8,6 +8,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupMentionListView.h"
 #include "ui/group/GroupMentions.h"
 
@@ -43,6 +44,16 @@ void GroupIMViewController::setMentioningSearching(bool searching) {
 
 void GroupIMViewController::showMentioningViewWithSearchText(const QString& text) {
   if (!roomInfo_) return;
+  if (!roomInfo_->hasMemberContacts()) {
+    // The members come with the view's read off the GUI thread; the list opens once they are in,
+    // for the mention typed by then.
+    mentioningContactSearchResults.clear();
+    hideMentioningView();
+    memberNames().whenRead(roomInfo_, QStringLiteral("mention"), [this] {
+      if (mentioningSearching_) checkMentioning();
+    });
+    return;
+  }
   mentioningContactSearchResults = groupmentions::candidates(roomInfo_->getMemberUsers(), senderId(), text);
   if (mentioningContactSearchResults.isEmpty()) {
     hideMentioningView();

@@ -18,6 +18,7 @@
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupPins.h"
 
 namespace {
@@ -146,7 +147,12 @@ void GroupIMViewController::roomChanged() {
     platform::DispatchQueue::main()->async([weakSelf, generation, group, copy] {
       GroupIMViewController* vc = weakSelf.data();
       if (!vc || vc->roomReadGeneration_ != generation || vc->roomInfo_ != group) return;
+      // The re-read row comes without member contacts: those in stay while the member list is
+      // the same, else the new list's are read (never here).
+      const std::optional<QList<ContactPtr>> members = group->memberContactArray;
+      const QString readFrom = group->memberList;
       *group = *copy;
+      if (members && !group->adoptMemberContacts(readFrom, *members)) vc->memberNames().request(group);
       vc->setIsBannedSpeaking(group->ban_expired_time.value_or(0) > 0);
       vc->speakLimits_->checkAndSetupLimitSpeakingTimer();
       vc->updateHeadView();
@@ -170,14 +176,19 @@ void GroupIMViewController::contactDataReloadNotify(const platform::Notification
   group->memberList = memberList;
   QPointer<GroupIMViewController> weakSelf(this);
   const qint64 id = *updateId;
-  // The contact is read off the GUI thread; the reload runs later on it.
+  // The contact is read off the GUI thread; the reload runs later on it, with the member's rows
+  // in the contact's bubble colour.
   platform::DispatchQueue::global()->async([weakSelf, id, group] {
+    ContactPtr contact;
     if (id != kAnyContact) {
-      const ContactPtr contact = Contact::readByContactDBId(id);
+      contact = Contact::readByContactDBId(id);
       if (!contact || !group->checkUserIsInThisGroup(contact->accountName)) return;
     }
-    platform::DispatchQueue::main()->async([weakSelf] {
-      if (weakSelf) weakSelf->reloadMessageTable();
+    platform::DispatchQueue::main()->async([weakSelf, contact] {
+      if (!weakSelf) return;
+      if (contact)
+        weakSelf->rowBuilder_.senderColourChanged(contact->accountName, contact->textBubbleColor.value_or(0));
+      weakSelf->reloadMessageTable();
     });
   });
 }

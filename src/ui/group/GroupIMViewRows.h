@@ -77,6 +77,8 @@ class GroupIMViewRows {
   bool isOwn(const GroupChat& record) const;
   // Whether senders' colours are still being read.
   bool coloursPending() const { return colours_.pending(); }
+  // A sender's contact changed its colour number: that sender's rows take it.
+  void senderColourChanged(const QString& account, qint64 colour);
   // A conference-call record telling that a member left ("conference_call_attendance" 2).
   static bool groupChatIsConferenceCallAttendanceLeave(const GroupChat& record);
 

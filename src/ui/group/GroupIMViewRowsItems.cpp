@@ -32,8 +32,8 @@ IMMessageUIModelPtr GroupIMViewRows::createContactInfoUIModel(const std::shared_
   if (!record) return nullptr;
   const QJsonValue name = payloadOf(*record).value(QStringLiteral("user_name"));
   if (!name.isString()) return nullptr;
-  const std::shared_ptr<Contact> contact =
-      chatrowbuild::cardContact(context_.baseView(), name.toString(), LoginManager::instance().loginAccountName());
+  const std::shared_ptr<Contact> contact = chatrowbuild::cardContact(
+      context_.baseView(), name.toString(), LoginManager::instance().loginAccountName(), record);
   if (!contact) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, false);
   row->item = chatrowbuild::contactItem(contact, {row->isOutgoing, bubbleColor(row, *record), {}, {}});

@@ -76,6 +76,19 @@ void GroupIMViewRows::coloursCame(const QHash<QString, qint64>& colours) {
   if (recoloured) context_.baseView().reloadMessageTable();
 }
 
+void GroupIMViewRows::senderColourChanged(const QString& account, qint64 colour) {
+  colours_.changed(account, colour);
+  const QString login = LoginManager::instance().loginAccountName();
+  if (!context_.showBubbleColor() || account.isEmpty() || account == login) return;
+  const QColor shownColour = StyleUtil::getBubbleColorByNumber(colour);
+  for (const IMMessageUIModelPtr& row : context_.messages()) {
+    const auto* record = row ? dynamic_cast<const GroupChat*>(row->tag.get()) : nullptr;
+    if (!record || record->sender != account) continue;
+    QColor& shown = row->item ? row->item->maskColor : row->maskColor;
+    shown = shownColour;
+  }
+}
+
 std::optional<RichText> GroupIMViewRows::forwardLine(const GroupChat& record) {
   const QJsonValue from = payloadOf(record).value(QStringLiteral("forward_from"));
   return context_.baseView().createForwardDisplayAttrString(from.isString() ? from.toString() : QString());

@@ -1,5 +1,7 @@
 #include "ui/group/GroupMemberNames.h"
 
+#include <algorithm>
+
 #include "core/database/records/RecordSupport.h"
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
@@ -51,13 +53,35 @@ void GroupMemberNames::arrived(const GroupInfoPtr& group, const QString& readFro
   if (pendingGroup_ != group) return;
   pending_ = false;
   pendingGroup_.reset();
-  if (!group->adoptMemberContacts(readFrom, members)) {
+  if (!group->adoptMemberContacts(readFrom, members) && !group->hasMemberContacts()) {
     // The member list changed while it was read: read the new one.
-    if (!group->hasMemberContacts()) request(group);
+    request(group);
     return;
   }
+  // In, from this read or built meanwhile: the names handed out are asked again.
   const QHash<QString, QString> interim = std::exchange(interim_, {});
+  const auto waiting = std::exchange(waiting_, {});
   if (arrived_) arrived_(interim);
+  for (const auto& [key, then] : waiting) then();
+}
+
+void GroupMemberNames::whenRead(const GroupInfoPtr& group, const QString& key, std::function<void()> then) {
+  if (!group || !then) return;
+  if (group->hasMemberContacts()) {
+    then();
+    return;
+  }
+  const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const auto& wait) { return wait.first == key; });
+  if (same != waiting_.end())
+    same->second = std::move(then);
+  else
+    waiting_.append({key, std::move(then)});
+  request(group);
+  // A group without a member list has its (no) contacts at once.
+  if (group->hasMemberContacts()) {
+    const auto waiting = std::exchange(waiting_, {});
+    for (const auto& [waitKey, waited] : waiting) waited();
+  }
 }
 
 std::optional<QString> GroupMemberNames::interimName(const GroupInfoPtr& group, const QString& account) {

@@ -20,6 +20,9 @@ class GroupMemberNames {
 
   // Starts the read of the group's member contacts unless they are in or on their way.
   void request(const GroupInfoPtr& group);
+  // Runs `then` once the group's member contacts are in: at once when they are, else after the
+  // read. A later wait under the same key takes the place of an earlier one.
+  void whenRead(const GroupInfoPtr& group, const QString& key, std::function<void()> then);
   // While the contacts are on their way: a member's name in the member list ("" without one);
   // nullopt once they are in, and for an account that is no member.
   std::optional<QString> interimName(const GroupInfoPtr& group, const QString& account);
@@ -38,4 +41,5 @@ class GroupMemberNames {
   GroupInfoPtr pendingGroup_;
   bool pending_ = false;
   QHash<QString, QString> interim_;
+  QList<std::pair<QString, std::function<void()>>> waiting_;
 };

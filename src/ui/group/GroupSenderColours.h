@@ -22,6 +22,8 @@ class GroupSenderColours {
   // The sender's colour number; nullopt while it is being read (the read is then on its way).
   std::optional<qint64> colour(const QString& account);
   bool pending() const { return !asked_.isEmpty(); }
+  // A sender's contact row now holds `colour` (read off the GUI thread by whoever saw it change).
+  void changed(const QString& account, qint64 colour) { known_.insert(account, colour); }
 
   // The colours of the accounts' contact rows on a connection of the read pool.
   static QHash<QString, qint64> readFromPool(const QStringList& accounts);

@@ -4,6 +4,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupMessageMenu.h"
 #include "ui/group/GroupSource.h"
 
@@ -21,6 +22,10 @@ void GroupSource::forwardModeEnded(bool emptySelection) {
 
 QString GroupSource::copiedSenderName(const QString& sender) {
   if (!view_.roomInfo_) return QString();
+  // Until the view's member read is in, a member is named as the member list names them (as the
+  // rows are), and the contacts are not read here.
+  if (const std::optional<QString> interim = view_.memberNames().interimName(view_.roomInfo_, sender)) return *interim;
+  if (!view_.roomInfo_->hasMemberContacts()) return QString();
   for (const ContactPtr& member : view_.roomInfo_->getMemberUsers()) {
     if (!member || member->accountName != sender) continue;
     return member->editDisplayName.isEmpty() ? member->displayName : member->editDisplayName;

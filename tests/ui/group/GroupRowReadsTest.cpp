@@ -6,6 +6,8 @@
 
 #include "GroupViewTestSupport.h"
 #include "HeldPoolRead.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "ui/chat/ChatRowBuilder.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupSenderColours.h"
@@ -35,6 +37,31 @@ qint64 storedColour(int n) {
   return n >= 18 ? 0 : n % 5 + 1;
 }
 
+// Every read of a card's contact: which contact, and whether each ran off the GUI thread.
+class CardReads {
+ public:
+  void watch() {
+    chatrowbuild::setCardReadHookForTesting([this](const QString& name) {
+      std::lock_guard lock(mutex_);
+      names_.append(name);
+      offGuiThread_ = offGuiThread_ && QThread::currentThread() != qApp->thread();
+    });
+  }
+  QStringList names() {
+    std::lock_guard lock(mutex_);
+    return names_;
+  }
+  bool offGuiThread() {
+    std::lock_guard lock(mutex_);
+    return offGuiThread_;
+  }
+
+ private:
+  std::mutex mutex_;
+  QStringList names_;
+  bool offGuiThread_ = true;
+};
+
 QColor maskOf(const IMMessageUIModelPtr& row) {
   return row->item ? row->item->maskColor : row->maskColor;
 }
@@ -50,12 +77,15 @@ class GroupRowReadsTest : public GroupViewTest {
     GroupViewTest::TearDown();
   }
 
-  void addContact(const QString& name, const QString& display, bool isFriend, qint64 colour) {
+  qint64 addContact(const QString& name, const QString& display, bool isFriend, qint64 colour) {
+    qint64 id = 0;
     inDB([&](database::Connection& db) {
       EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend, "
                                                   "text_bubble_color) VALUES (?, ?, ?, ?)"),
                                    {name, display, isFriend ? 1 : 0, colour}));
+      id = db.lastInsertRowId();
     });
+    return id;
   }
 
   GroupChatPtr addCard(const QString& sender, int n, const QString& cardName) {
@@ -74,6 +104,7 @@ class GroupRowReadsTest : public GroupViewTest {
   }
 
   HeldColours held;
+  CardReads cardReads;
 };
 
 TEST_F(GroupRowReadsTest, SendersColoursAreReadOffTheGuiThreadAndColourTheRowsWhenTheyCome) {
@@ -134,23 +165,14 @@ TEST_F(GroupRowReadsTest, ThePagesCardsAreReadWithThePageOffTheGuiThread) {
   const GroupChatPtr stored = addCard(QStringLiteral("alice"), 1, QStringLiteral("dave"));
   const GroupChatPtr unknown = addCard(QStringLiteral("bob"), 2, QStringLiteral("erin"));
   addMessage(QStringLiteral("bob"), 3);
-  std::mutex mutex;
-  QStringList reads;
-  bool offGuiThread = true;
-  chatrowbuild::setCardReadHookForTesting([&](const QString& name) {
-    std::lock_guard lock(mutex);
-    reads.append(name);
-    offGuiThread = offGuiThread && QThread::currentThread() != qApp->thread();
-  });
+  cardReads.watch();
   makeView(QSize(640, 480));
   showView();
 
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_TRUE(offGuiThread);
-    std::sort(reads.begin(), reads.end());
-    EXPECT_EQ(reads, QStringList({QStringLiteral("dave"), QStringLiteral("erin")}));
-  }
+  EXPECT_TRUE(cardReads.offGuiThread());
+  QStringList reads = cardReads.names();
+  std::sort(reads.begin(), reads.end());
+  EXPECT_EQ(reads, QStringList({QStringLiteral("dave"), QStringLiteral("erin")}));
   // As before: the stored contact's card is a row, a card of a contact not stored makes none.
   EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001, 1003}));
   std::shared_ptr<Contact>* kept = view->contactCache().object(QStringLiteral("dave"));
@@ -159,8 +181,89 @@ TEST_F(GroupRowReadsTest, ThePagesCardsAreReadWithThePageOffTheGuiThread) {
   EXPECT_EQ((*kept)->displayName, QStringLiteral("Dave D"));
   EXPECT_EQ(view->rowBuilder().createContactInfoUIModel(unknown), nullptr);
   EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(reads.size(), 2);
+  EXPECT_EQ(cardReads.names().size(), 2);
+}
+
+TEST_F(GroupRowReadsTest, ALiveCardsContactIsReadOffTheGuiThreadAndItsRowComesWithIt) {
+  addGroup();
+  addContact(QStringLiteral("dave"), QStringLiteral("Dave D"), false, 0);
+  addMessage(QStringLiteral("alice"), 0);
+  makeView(QSize(640, 480));
+  showView();
+  cardReads.watch();
+
+  // Two cards arrive after the page: one of a stored contact, one of a contact not stored.
+  const GroupChatPtr stored = addCard(QStringLiteral("alice"), 1, QStringLiteral("dave"));
+  const GroupChatPtr unknown = addCard(QStringLiteral("bob"), 2, QStringLiteral("erin"));
+  QVariantList chats{QVariant::fromValue(std::shared_ptr<MessageProtocol>(stored)),
+                     QVariant::fromValue(std::shared_ptr<MessageProtocol>(unknown))};
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kMessageIncomingMultiNotification, QVariant(),
+      {{QStringLiteral("room"), QVariant::fromValue(group())}, {QStringLiteral("chats"), chats}});
+  ASSERT_TRUE(testsupport::drain());
+
+  // As with a page: the stored contact's card is a row, the other makes none; both were read once,
+  // on the pool.
+  EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001}));
+  EXPECT_EQ(cardReads.names().size(), 2);
+  EXPECT_TRUE(cardReads.offGuiThread());
+  std::shared_ptr<Contact>* kept = view->contactCache().object(QStringLiteral("dave"));
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(*kept, nullptr);
+  EXPECT_EQ((*kept)->displayName, QStringLiteral("Dave D"));
+  EXPECT_EQ(view->rows.back()->msgType, MessageProtocol::kTypeContactCard);
+  EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
+  EXPECT_EQ(view->rowBuilder().createContactInfoUIModel(unknown), nullptr);
+  EXPECT_EQ(cardReads.names().size(), 2) << "a contact not stored is kept as none, not read again";
+}
+
+TEST_F(GroupRowReadsTest, AMembersNewColourRecoloursOnlyTheirRowsWhileTheViewIsOpen) {
+  addGroup();
+  const qint64 alice = addContact(QStringLiteral("alice"), QStringLiteral("Alice"), true, 1);
+  addContact(QStringLiteral("bob"), QStringLiteral("Bob"), true, 2);
+  QList<GroupChatPtr> records;
+  for (int n = 0; n < 4; ++n) records.append(addMessage(n % 2 ? QStringLiteral("bob") : QStringLiteral("alice"), n));
+  held.release();
+  GroupSenderColours::setReadForTesting(held.read());
+  makeView(QSize(640, 480));
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rowBuilder().coloursPending(); }));
+  const int reads = held.readCount();
+  const auto coloursOf = [&](const QString& sender) {
+    QList<QColor> colours;
+    for (const IMMessageUIModelPtr& row : view->rows)
+      if (const auto* record = dynamic_cast<const GroupChat*>(row->tag.get()); record && record->sender == sender)
+        colours << maskOf(row);
+    return colours;
+  };
+  const QColor blue = StyleUtil::getBubbleColorByNumber(1);
+  const QColor bobs = StyleUtil::getBubbleColorByNumber(2);
+  ASSERT_EQ(coloursOf(QStringLiteral("alice")), QList<QColor>({blue, blue}));
+
+  struct Case {
+    const char* name;
+    qint64 stored;
+    QColor shown;
+  };
+  const Case cases[] = {
+      {"another colour", 4, StyleUtil::getBubbleColorByNumber(4)},
+      {"back to the default look", 0, QColor()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inDB([&](database::Connection& db) {
+      EXPECT_TRUE(
+          db.executeUpdate(QStringLiteral("UPDATE Contact SET text_bubble_color = ? WHERE id = ?"), {c.stored, alice}));
+    });
+    platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification, QVariant(),
+                                                       {{QStringLiteral("updateID"), alice}});
+    ASSERT_TRUE(testsupport::drain());
+    EXPECT_EQ(coloursOf(QStringLiteral("alice")), QList<QColor>({c.shown, c.shown}));
+    EXPECT_EQ(coloursOf(QStringLiteral("bob")), QList<QColor>({bobs, bobs}));
+    // A row built now takes the new colour without another read.
+    EXPECT_EQ(maskOf(view->rowBuilder().createUIModelByChat(records[0])), c.shown);
+    EXPECT_EQ(held.readCount(), reads);
+  }
 }
 
 }  // namespace

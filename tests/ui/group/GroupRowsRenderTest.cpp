@@ -171,6 +171,10 @@ TEST_P(GroupRowsRender, AColumnOfRowsOfManyKinds) {
       add(kind(402).by(peer).with({{"msg", "x"}}).at(t + 600).global(10)),
       add(kind(0).by(me()).with({{"msg", "This one did not go out"}}).at(t + 30).sending()),
   };
+  // A card's contact outside a read page is read off the GUI thread: the column is built once
+  // peer's is in.
+  EXPECT_EQ(rows->createUIModelByChat(records[4]), nullptr);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->contactCache().object(peer) != nullptr; }));
   context->rows = rows->chatModelsToIMMessageUIModel(records);
   ASSERT_EQ(context->rows.size(), records.size());
   EXPECT_EQ(context->rows.last()->tag, records.last()) << "the failed send at the bottom";
