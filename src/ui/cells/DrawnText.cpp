@@ -92,6 +92,12 @@ DrawnText::DrawnText(const QString& text, const QFont& font, const QSizeF& size,
     left_ = (size.width() - width) / 2;
   width_ = width;
   height_ = height;
+  // Clipped stand-ins were painted apart from the shaped emoji where the text overflows its
+  // rectangle: such a text is drawn by drawText.
+  if (!emoji_.isEmpty() && !QRectF(QPointF(), size).contains(QRectF(left_, top_, width_, height_))) {
+    direct_ = true;
+    return;
+  }
   for (int i = 0; i < layout_.lineCount(); ++i) {
     const double advance = layout_.lineAt(i).horizontalAdvance();
     double x = 0;
