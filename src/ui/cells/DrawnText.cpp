@@ -31,8 +31,7 @@ int visualAlignment(Qt::LayoutDirection direction, int alignment) {
 
 }  // namespace
 
-DrawnText::DrawnText(const QString& text, const QFont& font, const QSizeF& size, const QTextOption& option,
-                     bool wraps)
+DrawnText::DrawnText(const QString& text, const QFont& font, const QSizeF& size, const QTextOption& option, bool wraps)
     : text_(text), font_(font), option_(option), wraps_(wraps) {
   const Qt::LayoutDirection direction = option.textDirection();
   const int align = visualAlignment(direction, option.alignment().toInt());
@@ -43,8 +42,7 @@ DrawnText::DrawnText(const QString& text, const QFont& font, const QSizeF& size,
   }
   // A right-aligned line of right-to-left text is moved by its trailing spaces, which only the
   // painter's own engine measures.
-  const bool mayBeRightToLeft =
-      direction == Qt::RightToLeft || (direction != Qt::LeftToRight && shown.isRightToLeft());
+  const bool mayBeRightToLeft = direction == Qt::RightToLeft || (direction != Qt::LeftToRight && shown.isRightToLeft());
   direct_ = shown.isEmpty() || shown.contains(u'\t') || shown.contains(u'\x9c') ||
             ((align & Qt::AlignRight) && mayBeRightToLeft);
   if (direct_) return;
@@ -143,9 +141,9 @@ const DrawnText& DrawnText::cached(const QString& text, const QFont& font, const
   key += QChar(0);
   key += emojistandin::fontKey(font);
   key += QChar(0);
-  for (const double n : {size.width(), size.height(), double(option.alignment().toInt()), double(option.wrapMode()),
-                         double(option.textDirection()), double(option.flags().toInt()), option.tabStopDistance(),
-                         double(wraps)}) {
+  for (const double n :
+       {size.width(), size.height(), double(option.alignment().toInt()), double(option.wrapMode()),
+        double(option.textDirection()), double(option.flags().toInt()), option.tabStopDistance(), double(wraps)}) {
     key += QString::number(n, 'g', 17);
     key += QLatin1Char(',');
   }

@@ -27,8 +27,8 @@ class DrawnText {
   void paint(QPainter& painter, const QRectF& rect) const;
 
   // The kept text of these; laid out now when there is none.
-  static const DrawnText& cached(const QString& text, const QFont& font, const QSizeF& size,
-                                 const QTextOption& option, bool wraps);
+  static const DrawnText& cached(const QString& text, const QFont& font, const QSizeF& size, const QTextOption& option,
+                                 bool wraps);
   // As painter.drawText(rect, text, option) in the font.
   static void draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
                    const QTextOption& option);

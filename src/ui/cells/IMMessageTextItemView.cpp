@@ -150,7 +150,8 @@ void TextItemContent::paintQuote(QPainter& painter) const {
   const QColor color = item->quoteLabelColor().isValid() ? item->quoteLabelColor() : palette::mainText();
   painter.setPen(color);
   constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-  if (quoteHasName_) DrawnText::draw(painter, quoteTitle_, kFlags, quoteTitleText_, DefaultStyle::subFont12(QFont::Normal, false));
+  if (quoteHasName_)
+    DrawnText::draw(painter, quoteTitle_, kFlags, quoteTitleText_, DefaultStyle::subFont12(QFont::Normal, false));
   painter.setClipRect(quoteSub_, Qt::IntersectClip);
   DrawnText::draw(painter, quoteSub_, kFlags, quoteSubText_, DefaultStyle::subFont12(QFont::Normal, true));
   painter.restore();

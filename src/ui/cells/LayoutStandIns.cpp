@@ -47,8 +47,8 @@ void LayoutStandIns::place(const QTextLayout& layout) {
       continue;
     }
     e.line = line.lineNumber();
-    e.baseLineLeft = QPointF(emojistandin::place(line, from, to, e.standIn.picture->advance).left,
-                             line.y() + line.ascent());
+    e.baseLineLeft =
+        QPointF(emojistandin::place(line, from, to, e.standIn.picture->advance).left, line.y() + line.ascent());
   }
 }
 

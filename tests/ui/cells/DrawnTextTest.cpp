@@ -37,9 +37,7 @@ QImage renderIn(const QSizeF& size, double dpr, const QFont& font, const Draw& d
 // The renderings side by side, the painter's above the kept one, for a look at the emoji.
 class Sheet {
  public:
-  void add(const QImage& direct, const QImage& kept) {
-    pairs_.append({direct, kept});
-  }
+  void add(const QImage& direct, const QImage& kept) { pairs_.append({direct, kept}); }
   void save(const QString& name) const {
     int width = 0;
     int height = 0;
@@ -93,10 +91,10 @@ TEST(DrawnTextTest, PaintsAsDrawTextPaintsTheSameText) {
   });
   const QList<Way> ways = {
       {"label", option(Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute, QTextOption::NoWrap, Qt::LeftToRight)},
-      {"label, right", option(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute, QTextOption::NoWrap,
-                              Qt::LeftToRight)},
-      {"wrapped, centred", option(Qt::AlignHCenter | Qt::AlignVCenter, QTextOption::WrapAtWordBoundaryOrAnywhere,
-                                  Qt::LayoutDirectionAuto)},
+      {"label, right",
+       option(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute, QTextOption::NoWrap, Qt::LeftToRight)},
+      {"wrapped, centred",
+       option(Qt::AlignHCenter | Qt::AlignVCenter, QTextOption::WrapAtWordBoundaryOrAnywhere, Qt::LayoutDirectionAuto)},
       {"trailing", option(Qt::AlignTrailing | Qt::AlignBottom, QTextOption::WordWrap, Qt::RightToLeft)},
       {"quote", std::nullopt, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap},
       {"quote bar", std::nullopt, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine},
@@ -181,8 +179,9 @@ TEST(DrawnTextTest, CellLabelsAndPreviewCardsLayTheirTextsOutOnce) {
   label.frame = QRectF(10, 4, 150, 20);
   auto preview = std::make_shared<LinkPreviewInfo>();
   preview->title = QStringLiteral("Weekend trip \U0001F3D4\uFE0F\U0001F6B5 photos and the whole route, day by day");
-  preview->webDescription = QStringLiteral("Two days \U0001F304 in the hills \U0001F332\U0001F332 with friends, "
-                                           "ending at the lake \U0001F30A where we camped");
+  preview->webDescription = QStringLiteral(
+      "Two days \U0001F304 in the hills \U0001F332\U0001F332 with friends, "
+      "ending at the lake \U0001F30A where we camped");
   IMURLPreviewView card;
   card.setInfo(preview);
   card.frame = QRectF(0, 30, 260, IMURLPreviewView::previewViewNeedHeight());
@@ -205,9 +204,10 @@ TEST(DrawnTextTest, CellLabelsAndPreviewCardsLayTheirTextsOutOnce) {
 // The notice box keeps its centred lines; their emoji stand where the layout that shapes them
 // puts them.
 TEST(DrawnTextTest, NoticeBoxesPaintTheirEmojiAsTheShapedLayout) {
-  for (const QString& title : {QStringLiteral("Anna \U0001F338 joined the group \U0001F389"),
-                               QStringLiteral("\U0001F4CC Pinned: the plan for the whole weekend trip, with "
-                                              "the \U0001F697 car and the \U0001F3D5\uFE0F campsite\n12:30 \U0001F552")}) {
+  for (const QString& title :
+       {QStringLiteral("Anna \U0001F338 joined the group \U0001F389"),
+        QStringLiteral("\U0001F4CC Pinned: the plan for the whole weekend trip, with "
+                       "the \U0001F697 car and the \U0001F3D5\uFE0F campsite\n12:30 \U0001F552")}) {
     IMMessageBoardAnnounceItem item;
     item.title = title;
     MessageItemView* view = item.mediaView();
@@ -215,10 +215,10 @@ TEST(DrawnTextTest, NoticeBoxesPaintTheirEmojiAsTheShapedLayout) {
     const QSizeF size = item.mediaViewDisplaySize();
     const IMMessageBoardAnnounceItem::TopLabel& label = item.topLabel();
     for (const double dpr : {1.0, 2.0}) {
-      const QImage kept =
-          renderIn(size, dpr, label.font, [&](QPainter& p, const QRectF& r) { view->paint(p, QRectF(r.topLeft(), size)); });
-      const QImage again =
-          renderIn(size, dpr, label.font, [&](QPainter& p, const QRectF& r) { view->paint(p, QRectF(r.topLeft(), size)); });
+      const QImage kept = renderIn(size, dpr, label.font,
+                                   [&](QPainter& p, const QRectF& r) { view->paint(p, QRectF(r.topLeft(), size)); });
+      const QImage again = renderIn(size, dpr, label.font,
+                                    [&](QPainter& p, const QRectF& r) { view->paint(p, QRectF(r.topLeft(), size)); });
       EXPECT_EQ(compare(kept, again).pixels, 0);
       // The box as it was painted before it kept its lines: laid out at each paint, emoji shaped.
       const QImage shaped = renderIn(size, dpr, label.font, [&](QPainter& p, const QRectF& r) {

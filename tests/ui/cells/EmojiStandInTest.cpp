@@ -20,7 +20,6 @@ namespace {
 
 using namespace emojisamples;
 
-
 QImage render(const LaidOutText& layout, double dpr, int selectionStart = 0, int selectionEnd = 0) {
   const QSize size(int(layout.size().width()) + 12, int(layout.size().height()) + 8);
   QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
