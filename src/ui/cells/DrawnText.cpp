@@ -2,15 +2,41 @@
 
 #include <QCache>
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QTextLine>
 #include <cmath>
 
 namespace {
 
-QCache<QString, DrawnText>& texts() {
+// Compared field by field: writing the numbers out as text was a good part of a label's paint.
+struct Key {
+  QString text;
+  QString font;  // emojistandin::fontKey's, shared
+  double width = 0;
+  double height = 0;
+  int alignment = 0;
+  int wrapMode = 0;
+  int direction = 0;
+  int flags = 0;
+  double tabStop = 0;
+  bool wraps = false;
+
+  bool operator==(const Key& o) const {
+    return width == o.width && height == o.height && alignment == o.alignment && wrapMode == o.wrapMode &&
+           direction == o.direction && flags == o.flags && tabStop == o.tabStop && wraps == o.wraps && text == o.text &&
+           font == o.font;
+  }
+};
+
+size_t qHash(const Key& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.font, k.width, k.height, k.alignment, k.wrapMode, k.direction, k.flags, k.tabStop,
+                    k.wraps);
+}
+
+QCache<Key, DrawnText>& texts() {
   // A few labels a row (name, time, quote), for the rows on screen and those scrolled past lately.
-  static QCache<QString, DrawnText> cache(1024);
+  static QCache<Key, DrawnText> cache(1024);
   return cache;
 }
 
@@ -137,16 +163,16 @@ void DrawnText::paint(QPainter& painter, const QRectF& rect) const {
 
 const DrawnText& DrawnText::cached(const QString& text, const QFont& font, const QSizeF& size,
                                    const QTextOption& option, bool wraps) {
-  QString key = text;
-  key += QChar(0);
-  key += emojistandin::fontKey(font);
-  key += QChar(0);
-  for (const double n :
-       {size.width(), size.height(), double(option.alignment().toInt()), double(option.wrapMode()),
-        double(option.textDirection()), double(option.flags().toInt()), option.tabStopDistance(), double(wraps)}) {
-    key += QString::number(n, 'g', 17);
-    key += QLatin1Char(',');
-  }
+  const Key key{text,
+                emojistandin::fontKey(font),
+                size.width(),
+                size.height(),
+                int(option.alignment().toInt()),
+                int(option.wrapMode()),
+                int(option.textDirection()),
+                int(option.flags().toInt()),
+                option.tabStopDistance(),
+                wraps};
   if (const DrawnText* found = texts().object(key)) return *found;
   ++madeCount();
   auto* laid = new DrawnText(text, font, size, option, wraps);
