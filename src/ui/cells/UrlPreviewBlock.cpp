@@ -65,13 +65,13 @@ QStringList IMURLPreviewView::Lines::of(const QString& text, const QFont& font, 
   return shown;
 }
 
-// The lines are broken again only when the text, its width or its line limit changed: painting
+// The lines are broken again only when the text, its font, its width or its line limit changed: painting
 // is every frame the card is on screen.
 void IMURLPreviewView::drawLines(QPainter& painter, Lines& lines, const QRectF& rect, const QString& text,
                                  const QFont& font, int maxLines) {
   if (text.isEmpty() || rect.width() <= 0) return;
-  if (lines.text != text || lines.width != rect.width() || lines.maxLines != maxLines) {
-    lines = {text, rect.width(), maxLines, Lines::of(text, font, rect.width(), maxLines)};
+  if (lines.text != text || lines.font != font || lines.width != rect.width() || lines.maxLines != maxLines) {
+    lines = {text, font, rect.width(), maxLines, Lines::of(text, font, rect.width(), maxLines)};
   }
   const QFontMetricsF metrics(font);
   const int align = (text.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;

@@ -43,6 +43,7 @@ class IMURLPreviewView {
   // A text's lines as last broken.
   struct Lines {
     QString text;
+    QFont font;
     double width = -1;
     int maxLines = 0;
     QStringList shown;
