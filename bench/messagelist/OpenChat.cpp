@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BareMessageList.h"
+#include "PaintShowing.h"
 #include "core/chatlist/ChatListRow.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chatlist/ChatListEventTableView.h"
@@ -158,33 +159,41 @@ std::optional<OpenTiming> OpenChat::openOnce(BareMessageList& bare, bool withUnd
   if (!scrollRowIntoView()) return std::nullopt;
 
   OpenTiming timing;
+  // The page is in once the view's newest read is applied and the table serves its rows from the
+  // newest.
+  const auto pageIn = [](IMViewController* chat) {
+    return chat && chat->isVisible() && !chat->pageReadPending() && !chat->messages.isEmpty() &&
+           chat->tableView()->dataSource() == chat && chat->tableView()->isAtBottom();
+  };
+  // The open ends at the loop's first paint of the table with the page in it.
+  PaintShowing firstScreen(
+      [this]() -> QWidget* {
+        IMViewController* chat = shownChat();
+        return chat ? chat->tableView()->viewport() : nullptr;
+      },
+      [&] { return pageIn(shownChat()); });
   QElapsedTimer timer;
   timer.start();
   click();
-  // The page is in once the view's newest read is applied and the table serves its rows.
-  const bool applied = spinUntil(
+  const bool painted = spinUntil(
       [&] {
         IMViewController* chat = shownChat();
         if (!chat) return false;
-        if (timing.placed == 0) timing.placed = timer.nsecsElapsed() / 1e9;
-        return chat->isVisible() && !chat->pageReadPending() && !chat->messages.isEmpty() &&
-               chat->tableView()->dataSource() == chat;
+        const double now = timer.nsecsElapsed() / 1e9;
+        if (timing.placed == 0) timing.placed = now;
+        if (timing.applied == 0 && pageIn(chat)) timing.applied = now;
+        return firstScreen.painted();
       },
       kOpenTimeoutMs, &timing.longestStep);
-  timing.applied = timer.nsecsElapsed() / 1e9;
-  IMViewController* chat = shownChat();
-  if (applied && chat) {
-    // The window's pending layout and paint, then the view painted whole, at once.
-    QCoreApplication::sendPostedEvents();
-    chat->repaint();
-    QCoreApplication::sendPostedEvents();
-  }
   timing.painted = timer.nsecsElapsed() / 1e9;
-  timing.longestStep = std::max(timing.longestStep, timing.painted - timing.applied);
-  if (!applied || !chat) {
+  if (timing.applied == 0) timing.applied = timing.painted;
+  IMViewController* chat = shownChat();
+  const bool applied = pageIn(chat);
+  if (!painted || !applied || !chat) {
     error_ =
         chat
-            ? QStringLiteral("the chat view's newest page was not applied within %1 s").arg(kOpenTimeoutMs / 1000)
+            ? QStringLiteral("the chat view's newest page was not applied and painted within %1 s")
+                  .arg(kOpenTimeoutMs / 1000)
             : QStringLiteral("no one-to-one chat view came into the right pane within %1 s").arg(kOpenTimeoutMs / 1000);
     return std::nullopt;
   }

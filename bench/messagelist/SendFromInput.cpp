@@ -15,6 +15,7 @@
 
 #include "../database/Statements.h"
 #include "BareMessageList.h"
+#include "PaintShowing.h"
 #include "core/database/records/Chat.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/IMTextView.h"
@@ -80,20 +81,16 @@ std::optional<double> SendFromInput::sendOnce(const QString& text) {
   input->setFocus();
   QCoreApplication::processEvents();
   const qsizetype before = chat_.messages.size();
+  const auto rowIn = [&] {
+    return chat_.messages.size() > before && rowText(chat_.messages.last()) == text &&
+           chat_.tableView()->numberOfRows() == chat_.messages.size() && chat_.tableView()->isAtBottom();
+  };
+  // The send ends at the loop's first paint of the table with the sent row in it.
+  PaintShowing painted([this]() -> QWidget* { return chat_.tableView()->viewport(); }, rowIn);
   QElapsedTimer timer;
   timer.start();
   pressReturn(input);
-  const bool shown = spinUntil(
-      [&] {
-        return chat_.messages.size() > before && rowText(chat_.messages.last()) == text &&
-               chat_.tableView()->numberOfRows() == chat_.messages.size();
-      },
-      kSendTimeoutMs);
-  if (shown) {
-    QCoreApplication::sendPostedEvents();
-    chat_.repaint();
-    QCoreApplication::sendPostedEvents();
-  }
+  const bool shown = spinUntil([&] { return painted.painted(); }, kSendTimeoutMs) && rowIn();
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (!shown) {
     error_ = QStringLiteral("the sent text's row did not come within %1 s (rows %2 -> %3)")

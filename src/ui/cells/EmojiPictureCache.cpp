@@ -33,17 +33,6 @@ bool clusterMayBeEmoji(QStringView cluster) {
   return false;
 }
 
-// Rows share a font or two, and QFont::key() writes the font out as text: the last is kept.
-const QString& fontKey(const QFont& font) {
-  thread_local QFont lastFont;
-  thread_local QString lastKey = lastFont.key() + lastFont.families().join(QLatin1Char(','));
-  if (!(font == lastFont) || font.families() != lastFont.families()) {
-    lastFont = font;
-    lastKey = font.key() + font.families().join(QLatin1Char(','));
-  }
-  return lastKey;
-}
-
 QTextLine layOutAlone(QTextLayout& layout) {
   layout.setCacheEnabled(true);
   layout.beginLayout();
@@ -107,7 +96,7 @@ EmojiPictureCache::EmojiPictureCache(int capacity) : capacity_(std::max(capacity
 std::shared_ptr<const EmojiPicture> EmojiPictureCache::picture(const QString& cluster, const QFont& font) {
   QString key = cluster;
   key += QChar(0);
-  key += fontKey(font);
+  key += emojistandin::fontKey(font);
   const auto found = index_.constFind(key);
   if (found != index_.constEnd()) {
     entries_.splice(entries_.begin(), entries_, found.value());
@@ -134,6 +123,17 @@ void EmojiPictureCache::trim() {
 }
 
 namespace emojistandin {
+
+// Rows share a font or two, and QFont::key() writes the font out as text: the last is kept.
+const QString& fontKey(const QFont& font) {
+  thread_local QFont lastFont;
+  thread_local QString lastKey = lastFont.key() + lastFont.families().join(QLatin1Char(','));
+  if (!(font == lastFont) || font.families() != lastFont.families()) {
+    lastFont = font;
+    lastKey = font.key() + font.families().join(QLatin1Char(','));
+  }
+  return lastKey;
+}
 
 QList<StandIn> find(const QString& text, const QFont& font, const QList<std::pair<int, int>>& leftAlone) {
   QList<StandIn> found;

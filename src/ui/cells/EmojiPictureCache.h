@@ -62,6 +62,10 @@ class EmojiPictureCache {
 
 namespace emojistandin {
 
+// The font written out as a key (QFont::key() with its families); the last font's is kept, as
+// rows share a font or two.
+const QString& fontKey(const QFont& font);
+
 struct StandIn {
   int start = 0;
   int length = 0;

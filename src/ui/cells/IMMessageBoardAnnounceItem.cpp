@@ -5,7 +5,9 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
+#include <memory>
 
+#include "ui/cells/LayoutStandIns.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StackedLines.h"
 #include "ui/foundation/StyleUtil.h"
@@ -21,13 +23,16 @@ QTextOption labelOption() {
 }
 
 // Lays the text out at the width; the used rectangle (origin top-left). Line breaks in the text
-// start new lines.
-QRectF layoutText(QTextLayout& layout, const QString& text, const QFont& font, double width) {
+// start new lines. With `emoji`, its colour emoji stand in.
+QRectF layoutText(QTextLayout& layout, const QString& text, const QFont& font, double width,
+                  LayoutStandIns* emoji = nullptr) {
   if (text.isEmpty()) return {};
   layout.setText(stackedlines::withLineSeparators(text));
   layout.setFont(font);
   layout.setTextOption(labelOption());
+  if (emoji) emoji->setFormats(layout, {}, !LayoutStandIns::holdsRightToLeft(layout.text()));
   const stackedlines::Extent extent = stackedlines::stack(layout, width, false);
+  if (emoji) emoji->place(layout);
   return QRectF(0, 0, extent.usedWidth, extent.height);
 }
 
@@ -50,11 +55,16 @@ class AnnounceBoxView : public MessageItemView {
       painter.drawPath(inner);
     }
     const QRectF frame = label_.frame.translated(rect.topLeft());
-    QTextLayout layout;
-    layoutText(layout, label_.text, label_.font, frame.width());
+    // Laid out at the first paint and kept: the view is the item's for its life.
+    if (!layout_) {
+      layout_ = std::make_unique<QTextLayout>();
+      layout_->setCacheEnabled(true);
+      layoutText(*layout_, label_.text, label_.font, frame.width(), &emoji_);
+    }
     painter.setPen(label_.color);
     painter.setClipRect(box);
-    layout.draw(&painter, frame.topLeft());
+    layout_->draw(&painter, frame.topLeft());
+    emoji_.paint(painter, frame.topLeft());
     painter.restore();
   }
 
@@ -63,6 +73,8 @@ class AnnounceBoxView : public MessageItemView {
   bool bordered_;
   QColor background_;
   IMMessageBoardAnnounceItem::TopLabel label_;
+  mutable std::unique_ptr<QTextLayout> layout_;
+  mutable LayoutStandIns emoji_;
 };
 
 }  // namespace

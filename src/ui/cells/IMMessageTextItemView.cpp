@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/cells/DrawnText.h"
 #include "ui/cells/IMMessageTextItemView.h"
 #include "ui/cells/IMTableCellViewParts.h"
 #include "ui/cells/RichTextLayout.h"
@@ -148,13 +149,11 @@ void TextItemContent::paintQuote(QPainter& painter) const {
   painter.fillPath(bar, item->quoteBarColor());
   const QColor color = item->quoteLabelColor().isValid() ? item->quoteLabelColor() : palette::mainText();
   painter.setPen(color);
-  if (quoteHasName_) {
-    painter.setFont(DefaultStyle::subFont12(QFont::Normal, false));
-    painter.drawText(quoteTitle_, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, quoteTitleText_);
-  }
-  painter.setFont(DefaultStyle::subFont12(QFont::Normal, true));
+  constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+  if (quoteHasName_)
+    DrawnText::draw(painter, quoteTitle_, kFlags, quoteTitleText_, DefaultStyle::subFont12(QFont::Normal, false));
   painter.setClipRect(quoteSub_, Qt::IntersectClip);
-  painter.drawText(quoteSub_, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, quoteSubText_);
+  DrawnText::draw(painter, quoteSub_, kFlags, quoteSubText_, DefaultStyle::subFont12(QFont::Normal, true));
   painter.restore();
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -38,7 +39,8 @@ void paintLabel(QPainter& painter, const CellLabel& label) {
   }
   if (label.text.isEmpty()) return;
   painter.save();
-  painter.setFont(DefaultStyle::withEmojiFallback(label.font));
+  const QFont font = DefaultStyle::withEmojiFallback(label.font);
+  painter.setFont(font);
   painter.setPen(label.textColor.isValid() ? label.textColor : QColor(Qt::black));
   // Absolute: a right-to-left name stays where the layout put it (next to its bubble).
   QTextOption option(label.alignment | Qt::AlignAbsolute);
@@ -55,7 +57,8 @@ void paintLabel(QPainter& painter, const CellLabel& label) {
     }
     shown = cut.shown;
   }
-  painter.drawText(label.frame, shown, option);
+  // Kept laid out: the rows on screen paint the same labels every frame.
+  DrawnText::draw(painter, label.frame, shown, font, option);
   painter.restore();
 }
 

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -33,46 +34,54 @@ double widthWithin(const QString& text, const QFont& font, double width, double 
   return std::min(r.width(), width);
 }
 
-// Draws at most maxLines lines of the text wrapped to the rectangle's width, the last one
-// elided when the text goes on.
-void drawLines(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, int maxLines) {
-  if (text.isEmpty() || rect.width() <= 0) return;
-  const QFontMetricsF metrics(font);
+}  // namespace
+
+// Breaks the text at the width into at most maxLines lines, the last one taking the rest of the
+// text cut with an ellipsis: the lines as drawn, each one laid out on its own.
+QStringList IMURLPreviewView::Lines::of(const QString& text, const QFont& font, double width, int maxLines) {
+  QStringList shown;
+  if (text.isEmpty() || width <= 0) return shown;
   QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  // Right-to-left titles keep to the reading side, as a natural-aligned label does.
-  const bool rtl = text.isRightToLeft();
-  option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   layout.setTextOption(option);
   layout.beginLayout();
-  double y = 0;
-  int lines = 0;
   QList<std::pair<int, int>> ranges;
   for (;;) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
-    line.setLineWidth(rect.width());
-    line.setPosition(QPointF(0, y));
-    y += line.height();
+    line.setLineWidth(width);
     ranges.append({line.textStart(), line.textLength()});
-    if (++lines >= maxLines) break;
+    if (ranges.size() >= maxLines) break;
   }
   layout.endLayout();
-  painter.setFont(font);
-  double top = rect.top();
   for (int i = 0; i < ranges.size(); ++i) {
     QString piece = text.mid(ranges[i].first, ranges[i].second);
-    const bool last = i == ranges.size() - 1;
-    if (last) piece = metrics.elidedText(text.mid(ranges[i].first).simplified(), Qt::ElideRight, rect.width());
+    if (i == ranges.size() - 1)
+      piece = QFontMetricsF(font).elidedText(text.mid(ranges[i].first).simplified(), Qt::ElideRight, width);
+    shown.append(piece.trimmed());
+  }
+  return shown;
+}
+
+// The lines are broken again only when the text, its font, its width or its line limit changed: painting
+// is every frame the card is on screen.
+void IMURLPreviewView::drawLines(QPainter& painter, Lines& lines, const QRectF& rect, const QString& text,
+                                 const QFont& font, int maxLines) {
+  if (text.isEmpty() || rect.width() <= 0) return;
+  if (lines.text != text || lines.font != font || lines.width != rect.width() || lines.maxLines != maxLines) {
+    lines = {text, font, rect.width(), maxLines, Lines::of(text, font, rect.width(), maxLines)};
+  }
+  const QFontMetricsF metrics(font);
+  const int align = (text.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+  double top = rect.top();
+  for (const QString& piece : lines.shown) {
     if (top + metrics.height() > rect.bottom() + 0.5) break;
-    painter.drawText(QRectF(rect.left(), top, rect.width(), metrics.height()),
-                     (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, piece.trimmed());
+    DrawnText::draw(painter, QRectF(rect.left(), top, rect.width(), metrics.height()), align, piece, font);
     top += metrics.height();
   }
 }
-
-}  // namespace
 
 double IMURLPreviewView::titleLabelRequiredHeight() {
   return sampleHeight(QStringLiteral("123\u570Bg"), titleFont());
@@ -120,11 +129,11 @@ void IMURLPreviewView::paint(QPainter& painter) const {
   const double titleHeight = hasDesc ? titleLabelRequiredHeight() : h - 2 * kMargin;
   const QRectF titleRect(frame.left() + kMargin, frame.top() + kMargin, textWidth, titleHeight);
   painter.setPen(titleColor);
-  drawLines(painter, titleRect, info_->title, titleFont(), hasDesc ? 1 : 3);
+  drawLines(painter, titleLines_, titleRect, info_->title, titleFont(), hasDesc ? 1 : 3);
   if (hasDesc) {
     const QRectF descRect(frame.left() + kMargin, titleRect.bottom() + kTextGap, textWidth, descLabelRequiredHeight());
     painter.setPen(descColor);
-    drawLines(painter, descRect, info_->webDescription, descFont(), 2);
+    drawLines(painter, descLines_, descRect, info_->webDescription, descFont(), 2);
   }
   painter.restore();
 }

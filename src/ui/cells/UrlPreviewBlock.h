@@ -4,7 +4,9 @@
 // when the preview has one, a 48-point picture in the top-right corner. A click anywhere on the
 // card hands the preview to the delegate.
 #include <QColor>
+#include <QFont>
 #include <QRectF>
+#include <QStringList>
 
 #include "core/linkpreview/LinkPreviewInfo.h"
 
@@ -38,5 +40,19 @@ class IMURLPreviewView {
   static double previewViewNeedWidth(const LinkPreviewInfo* info, double maxWidth);
 
  private:
+  // A text's lines as last broken.
+  struct Lines {
+    QString text;
+    QFont font;
+    double width = -1;
+    int maxLines = 0;
+    QStringList shown;
+    static QStringList of(const QString& text, const QFont& font, double width, int maxLines);
+  };
+  static void drawLines(QPainter& painter, Lines& lines, const QRectF& rect, const QString& text, const QFont& font,
+                        int maxLines);
+
   LinkPreviewInfoPtr info_;
+  mutable Lines titleLines_;
+  mutable Lines descLines_;
 };

@@ -38,6 +38,9 @@ void IMDateTipView::awakeFromNib() {
 }
 
 void IMDateTipView::setText(const QString& text) {
+  // The list sets the date on every scroll frame; measuring the same text again and asking the
+  // parent to lay out would cost each of those frames.
+  if (text == dateLabel_->text()) return;
   dateLabel_->setText(text);
   layoutLabel();
   updateGeometry();

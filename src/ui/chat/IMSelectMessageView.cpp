@@ -12,6 +12,7 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/cells/DrawnText.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/foundation/CursorButton.h"
@@ -105,8 +106,10 @@ void IMSelectMessageTextField::paintEvent(QPaintEvent*) {
   const QFont font = DefaultStyle::withEmojiFallback(this->font());
   painter.setFont(font);
   painter.setPen(color_);
-  const QString shown = QFontMetrics(font).elidedText(text_, Qt::ElideRight, width());
-  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  // Cut and laid out once: the bar repaints with the input under it.
+  if (cut_.text != text_ || cut_.width != width() || cut_.font != font)
+    cut_ = {text_, width(), font, QFontMetrics(font).elidedText(text_, Qt::ElideRight, width())};
+  DrawnText::draw(painter, rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cut_.shown, font);
 }
 
 // ---- the bar ----

@@ -5,6 +5,7 @@
 // fills itself; the chat view hosting it places, shows, hides it and wires its close button.
 // GUI thread only; an album photo that is not stored yet is downloaded and the bar filled again
 // once it is in, while the bar still exists.
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -39,6 +40,13 @@ class IMSelectMessageTextField : public QWidget {
  private:
   QString text_;
   QColor color_;
+  struct Cut {
+    QString text;
+    int width = -1;
+    QFont font;
+    QString shown;
+  };
+  Cut cut_;
 };
 
 class IMSelectMessageView : public foundation::LayerView {

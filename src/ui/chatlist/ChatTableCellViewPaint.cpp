@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
+#include "ui/cells/ElidedLine.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -44,34 +44,16 @@ void drawNamedImage(QPainter& painter, const QString& name, const QRectF& target
 }
 
 // One line, line breaks drawn as spaces (same length, so coloured ranges keep their places),
-// cut with an ellipsis at the width.
+// cut with an ellipsis at the width; kept laid out, as rows paint the same texts again and again.
 void drawLine(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
               const QList<ChatTableCellView::ColoredRange>& ranges, const QRectF& box) {
   if (text.isEmpty() || box.width() <= 0) return;
   QString line = text;
   line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-  const QFontMetricsF metrics(font);
-  line = metrics.elidedText(line, Qt::ElideRight, box.width());
-
-  QList<QTextLayout::FormatRange> formats;
-  for (const ChatTableCellView::ColoredRange& range : ranges) {
-    const int end = std::min<int>(range.start + range.length, static_cast<int>(line.size()));
-    if (range.start >= end) continue;
-    QTextLayout::FormatRange format;
-    format.start = range.start;
-    format.length = end - range.start;
-    format.format.setForeground(range.color);
-    formats.append(format);
-  }
-  QTextLayout layout(line, font);
-  layout.setFormats(formats);
-  layout.beginLayout();
-  QTextLine textLine = layout.createLine();
-  textLine.setLineWidth(box.width());
-  layout.endLayout();
+  QList<ElidedLine::ColouredRange> coloured;
+  for (const ChatTableCellView::ColoredRange& range : ranges) coloured.append({range.start, range.length, range.color});
   painter.setPen(color);
-  const qreal top = box.top() + (box.height() - textLine.height()) / 2;
-  layout.draw(&painter, QPointF(box.left(), top));
+  ElidedLine::cached(line, font, box.width(), coloured).paint(painter, box);
 }
 
 // The round avatar: the centred square of the picture, with the initials disc over it while shown.

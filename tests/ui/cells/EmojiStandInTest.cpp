@@ -2,11 +2,15 @@
 // selected and copied as the layout that shapes them itself does.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
+#include "EmojiSamples.h"
+#include "ui/cells/ElidedLine.h"
 #include "ui/cells/EmojiPictureCache.h"
 #include "ui/cells/PlainTextLayout.h"
 #include "ui/cells/RichTextLayout.h"
@@ -14,38 +18,7 @@
 
 namespace {
 
-QFont textFont(int pixels) {
-  QFont f = QGuiApplication::font();
-  f.setPixelSize(pixels);
-  return DefaultStyle::withEmojiFallback(f);
-}
-
-struct Sample {
-  const char* name;
-  QString text;
-};
-
-const QList<Sample>& samples() {
-  static const QList<Sample> list = {
-      {"single", QStringLiteral("\U0001F600")},
-      {"emoji only", QStringLiteral("\U0001F600\U0001F389\U0001F44D")},
-      {"mixed", QStringLiteral("Hi \U0001F600 there, party \U0001F389 time \U0001F44D ok")},
-      {"family (ZWJ)", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 family")},
-      {"flags", QStringLiteral("flag \U0001F1FA\U0001F1F8 and \U0001F1EC\U0001F1E7\U0001F1EF\U0001F1F5")},
-      {"tag flag", QStringLiteral("go \U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F go")},
-      {"keycaps", QStringLiteral("keycap 1\uFE0F\u20E3 and #\uFE0F\u20E3")},
-      {"skin tones", QStringLiteral("thumbs \U0001F44D\U0001F3FD coder \U0001F9D1\U0001F3FD\u200D\U0001F4BB")},
-      {"presentation selector", QStringLiteral("love \u2764\uFE0F \u2764 \u263A\uFE0F \u00A9\uFE0F")},
-      {"right to left", QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \U0001F600 \u0628\u0643\u0645 \U0001F389")},
-      {"right to left, emoji first", QStringLiteral("\U0001F44D\U0001F3FD \u05E9\u05DC\u05D5\u05DD \U0001F600!")},
-      {"lines", QStringLiteral("first \U0001F600\nsecond \U0001F389 line\n\U0001F44D")},
-      {"wrapping", QStringLiteral("long words \U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
-                                  "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600 then text around \U0001F389 ok")},
-  };
-  return list;
-}
-
-constexpr QPointF kOrigin(5.3, 3.6);  // a fractional origin: glyphs stand between pixels
+using namespace emojisamples;
 
 QImage render(const LaidOutText& layout, double dpr, int selectionStart = 0, int selectionEnd = 0) {
   const QSize size(int(layout.size().width()) + 12, int(layout.size().height()) + 8);
@@ -56,27 +29,6 @@ QImage render(const LaidOutText& layout, double dpr, int selectionStart = 0, int
   painter.setRenderHint(QPainter::Antialiasing);
   layout.paint(painter, kOrigin, selectionStart, selectionEnd);
   return image;
-}
-
-struct PixelDifference {
-  int pixels = 0;
-  int largest = 0;  // of one colour channel, 0-255
-};
-
-PixelDifference compare(const QImage& a, const QImage& b) {
-  PixelDifference d;
-  if (a.size() != b.size()) return {a.width() * a.height(), 255};
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y);
-      const QRgb q = b.pixel(x, y);
-      if (p == q) continue;
-      ++d.pixels;
-      d.largest = std::max(
-          {d.largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-    }
-  }
-  return d;
 }
 
 QList<int> graphemeBoundaries(const QString& text) {
@@ -105,8 +57,6 @@ QStringList hitTestDifferences(const LaidOutText& a, const LaidOutText& b) {
   }
   return differing;
 }
-
-const QColor kText(0x03, 0x07, 0x1A);
 
 PlainTextLayout direct(const QString& text, const QFont& font, double width) {
   return PlainTextLayout(text, font, width, kText, {}, {}, false);
@@ -323,6 +273,100 @@ TEST(EmojiStandInTest, ALayoutKeepsItsPicturesWhenTheCacheLetsThemGo) {
   const PixelDifference d = compare(render(direct(text, font, 0), 1), render(b, 1));
   shared.setCapacity(capacity);
   EXPECT_EQ(d.pixels, 0);
+}
+
+// A cut line as rows drew it before they kept their lines: cut by elidedText, laid out with its
+// emoji shaped, at the middle of the box.
+void drawDirectLine(QPainter& painter, const QString& text, const QFont& font,
+                    const QList<ElidedLine::ColouredRange>& ranges, const QRectF& box) {
+  const QString line = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
+  QList<QTextLayout::FormatRange> formats;
+  for (const ElidedLine::ColouredRange& range : ranges) {
+    const int end = std::min<int>(range.start + range.length, int(line.size()));
+    if (range.start >= end) continue;
+    QTextLayout::FormatRange format;
+    format.start = range.start;
+    format.length = end - range.start;
+    format.format.setForeground(range.color);
+    formats.append(format);
+  }
+  QTextLayout layout(line, font);
+  layout.setFormats(formats);
+  layout.beginLayout();
+  QTextLine textLine = layout.createLine();
+  textLine.setLineWidth(box.width());
+  layout.endLayout();
+  layout.draw(&painter, QPointF(box.left(), box.top() + (box.height() - textLine.height()) / 2));
+}
+
+template <typename Draw>
+QImage renderLine(double width, double dpr, Draw draw) {
+  QImage image(QSize(int(width) + 12, 28) * dpr, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(kText);
+  draw(painter, QRectF(kOrigin, QSizeF(width, 20)));
+  return image;
+}
+
+TEST(EmojiStandInTest, ACutLineIsCutAndPaintedAsTheDirectLayout) {
+  QList<Sample> lines = samples();
+  lines.append({
+      {"emoji at the cut",
+       QStringLiteral("Meet at \U0001F3E0 then \U0001F355\U0001F355\U0001F355 and \U0001F3AC later")},
+      {"trailing spaces", QStringLiteral("party \U0001F389   ")},
+      {"line separator", QStringLiteral("first \U0001F600\u2028second \U0001F389")},
+      {"length variants", QStringLiteral("long \U0001F600 variant\u009Cshort")},
+      {"Chinese", QStringLiteral("\u4ECA\u5929\u5F88\u597D \U0001F600 \u6211\u4EEC\u8D70\u5427 \U0001F44D")},
+  });
+  const QColor highlight(0xE0, 0x30, 0x30);
+  const QList<QList<ElidedLine::ColouredRange>> rangeSets = {{}, {{0, 5, highlight}}, {{3, 40, highlight}}};
+  for (const QFont& font : {DefaultStyle::systemFont(15), DefaultStyle::systemFont(15, true), textFont(12)}) {
+    for (const Sample& s : lines) {
+      const QString text = QString(s.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+      const double natural = QFontMetricsF(font).horizontalAdvance(text);
+      // Around the width where the cut starts, and well inside the text.
+      for (const double width : {natural + 3, natural + 0.5, natural, natural - 0.5, natural * 0.7, 31.0, 6.0}) {
+        for (const auto& ranges : rangeSets) {
+          const std::string where = std::string(s.name) + " in " + font.key().toStdString() + ", width " +
+                                    std::to_string(width) + ", range from " +
+                                    std::to_string(ranges.isEmpty() ? -1 : ranges[0].start);
+          const ElidedLine& line = ElidedLine::cached(text, font, width, ranges);
+          EXPECT_EQ(line.text(), QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)) << where;
+          for (const double dpr : {1.0, 2.0}) {
+            const QImage a = renderLine(
+                width, dpr, [&](QPainter& p, const QRectF& box) { drawDirectLine(p, text, font, ranges, box); });
+            const QImage b = renderLine(width, dpr, [&](QPainter& p, const QRectF& box) { line.paint(p, box); });
+            const PixelDifference d = compare(a, b);
+            EXPECT_EQ(d.pixels, 0) << where << " at dpr " << dpr << ", largest difference " << d.largest;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(EmojiStandInTest, AKeptLineIsPaintedAgainWithoutLayingAnythingOut) {
+  const QFont font = DefaultStyle::systemFont(15);
+  const QString text = QStringLiteral("Lunch \U0001F35C at noon? \U0001F44D\U0001F3FD see you \U0001F600");
+  const double width = 120;
+  const QList<ElidedLine::ColouredRange> ranges = {{0, 5, QColor(0xE0, 0x30, 0x30)}};
+  const QImage first = renderLine(
+      width, 1, [&](QPainter& p, const QRectF& box) { ElidedLine::cached(text, font, width, ranges).paint(p, box); });
+  const int lines = ElidedLine::made();
+  const int pictures = EmojiPictureCache::instance().made();
+  const QImage again = renderLine(
+      width, 1, [&](QPainter& p, const QRectF& box) { ElidedLine::cached(text, font, width, ranges).paint(p, box); });
+  EXPECT_EQ(ElidedLine::made(), lines);
+  EXPECT_EQ(EmojiPictureCache::instance().made(), pictures);
+  EXPECT_EQ(compare(first, again).pixels, 0);
+  // Another colour of the same range is another line.
+  const QList<ElidedLine::ColouredRange> other = {{0, 5, QColor(0x30, 0x30, 0xE0)}};
+  const QImage recoloured = renderLine(
+      width, 1, [&](QPainter& p, const QRectF& box) { ElidedLine::cached(text, font, width, other).paint(p, box); });
+  EXPECT_EQ(ElidedLine::made(), lines + 1);
+  EXPECT_GT(compare(first, recoloured).pixels, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // either side, centred in the tip, for short, long, emoji and right-to-left texts.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QLabel>
 
 #include "TestSupport.h"
@@ -85,4 +86,41 @@ TEST(DateTipViewTest, LongerTextsWidenThePillAndStayCentred) {
   const QRect pill = narrow.tip->topLabelBGView()->geometry();
   EXPECT_GE(pill.left(), 0);
   EXPECT_LE(pill.right(), narrow.tip->width() - 1);
+}
+
+namespace {
+
+// Counts the layout requests the tip sends its parent.
+struct LayoutRequests : QObject {
+  int count = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+TEST(DateTipViewTest, TheSameDateAgainLeavesTheTipAsItIsAndAsksNoLayout) {
+  Host host(QStringLiteral("Today"));
+  LayoutRequests requests;
+  host.widget.installEventFilter(&requests);
+  ASSERT_TRUE(testsupport::drain());
+  requests.count = 0;
+  const QRect pill = host.tip->topLabelBGView()->geometry();
+
+  // The list sets the date on every scroll frame, mostly the one already shown.
+  host.tip->setText(QStringLiteral("Today"));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(requests.count, 0);
+  EXPECT_EQ(host.tip->topLabelBGView()->geometry(), pill);
+
+  // A new date still lays the pill out again and tells the parent.
+  const QString longer = QStringLiteral("Wednesday, 24 September 2025");
+  host.tip->setText(longer);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_GE(requests.count, 1);
+  EXPECT_EQ(host.tip->text(), longer);
+  EXPECT_EQ(host.tip->topLabelBGView()->geometry().width(),
+            host.tip->dateLabel()->fontMetrics().horizontalAdvance(longer) + 16);
 }
