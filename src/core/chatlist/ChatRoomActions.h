@@ -75,7 +75,8 @@ class ChatRoomActions {
   static QString memberNameInGroup(const GroupInfoPtr& group);
   // The account owns the group (position 11) and the group has more than one member.
   static bool mustAppointNewOwner(const GroupInfoPtr& group);
-  // Who can take the group over: its members except the owner(s).
+  // Who can take the group over: its members except the owner(s). Builds the member contacts in
+  // place when they are not in: the GUI thread waits for them first (groupcontacts::whenRead).
   static QList<ContactPtr> ownerCandidates(const GroupInfoPtr& group);
   // Leave statuses after which the list reloads: 1, 2, 31, 51.
   static bool leaveStatusReloads(qint64 status);

@@ -6,6 +6,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
@@ -177,17 +178,8 @@ QString GroupInfo::getMemberPhoto(const QString& name) {
 QList<ContactPtr> GroupInfo::getBotUsers() {
   if (botContactArray) return *botContactArray;
   QList<ContactPtr> bots;
-  for (const QJsonValue& value : arrayOf(bot_ids)) {
-    std::optional<qint64> businessId;
-    if (value.isDouble()) {
-      businessId = platform::checkedInt64(value);
-    } else if (value.isObject()) {
-      const QJsonValue id = value.toObject().value(QStringLiteral("id"));
-      if (id.isDouble() || id.isString()) businessId = platform::checkedInt64(id);
-    }
-    if (!businessId) continue;
+  for (const qint64 businessId : groupcontacts::botBusinessIds(bot_ids))
     if (ContactPtr bot = Contact::readByBusinessAccountID(businessId)) bots.append(bot);
-  }
   botContactArray = bots;
   return bots;
 }

@@ -7,6 +7,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chatlist/EditChatListViewController.h"
@@ -220,6 +221,18 @@ void ChatListContextMenu::showTransferRoot(const GroupInfoPtr& group) {
     return;
   }
   QPointer<ChatListContextMenu> self(this);
+  if (!groupcontacts::inRecord(*group)) {
+    // The candidates are the member contacts, read off the GUI thread: the chooser opens once
+    // they are in, with the list's mask up meanwhile.
+    QPointer<DNMRAlertBaseViewController> weakController(controller);
+    groupcontacts::whenRead(
+        group, weakController,
+        [self, group] {
+          if (self) self->showTransferRoot(group);
+        },
+        [weakController](bool loading) { weakController->hudShow(loading); });
+    return;
+  }
   chooser(controller, textOf(kDesignateOwnerKey), textOf(QStringLiteral("btn_ok")),
           ChatRoomActions::ownerCandidates(group), [self, group](const QList<ContactPtr>& chosen) {
             if (!self || !self->viewController() || chosen.isEmpty()) return;

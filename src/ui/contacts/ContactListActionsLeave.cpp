@@ -4,6 +4,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/contacts/ContactListActions.h"
@@ -57,6 +58,15 @@ void ContactListActions::showRootLeaveAlert(const GroupInfoPtr& group) {
 
 void ContactListActions::showTransferRoot(const GroupInfoPtr& group) {
   if (!group) return;
+  if (!groupcontacts::inRecord(*group)) {
+    // The candidates are the member contacts, read off the GUI thread: the chooser opens once
+    // they are in, with the list's mask up meanwhile.
+    QPointer<ContactListViewController> weakList(&list_);
+    groupcontacts::whenRead(
+        group, weakList, [weakList, group] { weakList->actions().showTransferRoot(group); },
+        [weakList](bool loading) { weakList->hudShow(loading); });
+    return;
+  }
   const QString title = foundation::localized(kDesignateOwnerKey);
   CustomTittleWindowController* window = list_.chooseForwardWindowController();
   // The window is reused while it is up and still holds this chooser.

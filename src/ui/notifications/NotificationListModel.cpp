@@ -93,7 +93,7 @@ bool NotificationListModel::keep(NotificationInfo& info, database::Connection& d
       if (row.group_id <= 0) return info.contact != nullptr;
       info.groupInfo = getGroupBy(row.group_id, db);
       if (!info.groupInfo) return false;
-      if (ContactPtr member = memberNamed(info.groupInfo, row.sender)) info.contact = member;
+      if (ContactPtr member = memberNamed(info.groupInfo, row.sender, db)) info.contact = member;
       info.senderDisplayName = info.groupInfo->getMemberDisplayName(row.sender);
       return info.contact != nullptr;
     }
@@ -151,7 +151,7 @@ bool NotificationListModel::keepMessageEvent(NotificationInfo& info, bool reacti
   if (!info.groupInfo || !info.groupChat) return false;
   const bool own = info.groupChat->sender == userNameIn(info.groupInfo);
   if (reaction != own) return false;
-  if (ContactPtr member = memberNamed(info.groupInfo, row.sender)) info.contact = member;
+  if (ContactPtr member = memberNamed(info.groupInfo, row.sender, db)) info.contact = member;
   info.senderDisplayName = info.groupInfo->getMemberDisplayName(row.sender);
   return info.contact != nullptr;
 }
@@ -162,7 +162,7 @@ void NotificationListModel::keepReminder(NotificationInfo& info, database::Conne
     info.groupChat = groupChatOf(target.messageId, db);
     if (info.groupChat && info.groupChat->groupID()) info.groupInfo = getGroupBy(*info.groupChat->groupID(), db);
     if (info.groupChat && info.groupInfo) {
-      if (ContactPtr member = memberNamed(info.groupInfo, info.notificationMessage->sender)) info.contact = member;
+      if (ContactPtr member = memberNamed(info.groupInfo, info.notificationMessage->sender, db)) info.contact = member;
     }
   } else if (target.topic.startsWith(QLatin1String("user"))) {
     info.chat = chatOf(target.messageId, db);
@@ -200,7 +200,7 @@ void NotificationListModel::keepRemindMe(NotificationInfo& info, database::Conne
     info.groupInfo = number ? getGroupBy(groupId, db) : nullptr;
     info.groupChat = groupChatOf(target.messageId, db);
     if (info.groupInfo) {
-      if (ContactPtr member = memberNamed(info.groupInfo, info.notificationMessage->sender)) info.contact = member;
+      if (ContactPtr member = memberNamed(info.groupInfo, info.notificationMessage->sender, db)) info.contact = member;
     }
   }
 }
@@ -213,7 +213,7 @@ void NotificationListModel::keepDeletion(NotificationInfo& info, database::Conne
   }
   info.groupInfo = getGroupBy(row.group_id, db);
   info.groupChat = groupChatOf(row.global_id, db);
-  if (ContactPtr member = memberNamed(info.groupInfo, row.sender)) info.contact = member;
+  if (ContactPtr member = memberNamed(info.groupInfo, row.sender, db)) info.contact = member;
   const QString key = info.contact ? info.contact->searchKey() : QString();
   if (!key.isEmpty() && key != row.sender) {
     info.senderDisplayName = key;
@@ -222,9 +222,17 @@ void NotificationListModel::keepDeletion(NotificationInfo& info, database::Conne
   }
 }
 
-ContactPtr NotificationListModel::memberNamed(const GroupInfoPtr& group, const QString& accountName) {
+ContactPtr NotificationListModel::memberNamed(const GroupInfoPtr& group, const QString& accountName,
+                                              database::Connection& db) {
   if (!group) return nullptr;
-  for (const ContactPtr& member : group->getMemberUsers()) {
+  // On the assembly's handle: the group's own build of its member contacts would take a second
+  // handle of the pool while this one is held.
+  if (!group->hasMemberContacts()) {
+    const QString& memberList = group->memberList;
+    group->adoptMemberContacts(
+        memberList, memberList.isNull() ? QList<ContactPtr>() : Contact::listContactswithJSON(memberList, db));
+  }
+  for (const ContactPtr& member : *group->memberContactArray) {
     if (member && member->accountName == accountName) return member;
   }
   return nullptr;

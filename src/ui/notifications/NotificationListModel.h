@@ -82,7 +82,7 @@ class NotificationListModel : public std::enable_shared_from_this<NotificationLi
   void keepUnreadReminder(NotificationInfo& info, database::Connection& db);
   void keepRemindMe(NotificationInfo& info, database::Connection& db);
   void keepDeletion(NotificationInfo& info, database::Connection& db);
-  static ContactPtr memberNamed(const GroupInfoPtr& group, const QString& accountName);
+  static ContactPtr memberNamed(const GroupInfoPtr& group, const QString& accountName, database::Connection& db);
   static QString userNameIn(const GroupInfoPtr& group);
 
   platform::DispatchQueue::Ptr queue_;

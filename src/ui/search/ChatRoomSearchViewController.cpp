@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -226,8 +227,18 @@ void ChatRoomSearchViewController::enterMemberPicking() {
   searchMemberButton_->hide();
   emptyField();
   model_.searchMembering = true;
-  model_.getMemberDataModels();
+  listMembers([](ChatRoomSearchViewModel& model) { model.getMemberDataModels(); });
   refreshLabels();
+}
+
+void ChatRoomSearchViewController::listMembers(std::function<void(ChatRoomSearchViewModel&)> list) {
+  const GroupInfoPtr group = model_.group;
+  if (!group || groupcontacts::inRecord(*group)) return list(model_);
+  QPointer<ChatRoomSearchViewController> self(this);
+  // Every ask waits in turn, so the last one (the field's latest text) is what stays listed.
+  groupcontacts::whenRead(group, this, [self, group, list] {
+    if (self->model_.group == group && self->model_.searchMembering) list(self->model_);
+  });
 }
 
 void ChatRoomSearchViewController::leaveMemberPickingAndDropSender() {
@@ -289,7 +300,8 @@ void ChatRoomSearchViewController::chooseRow(int row) {
 
 void ChatRoomSearchViewController::onTextChanged(const QString& text) {
   clearTextButton_->setVisible(!text.isEmpty());
-  if (model_.searchMembering) model_.doSearchMemberWithText(text);
+  if (model_.searchMembering)
+    listMembers([text](ChatRoomSearchViewModel& model) { model.doSearchMemberWithText(text); });
 }
 
 void ChatRoomSearchViewController::onFieldFocus() {
@@ -327,7 +339,7 @@ bool ChatRoomSearchViewController::doCommand(int key) {
     case Qt::Key_Backspace:
       if (searchTextField_->text().isEmpty()) {
         if (model_.searchMembering)
-          model_.getMemberDataModels();
+          listMembers([](ChatRoomSearchViewModel& model) { model.getMemberDataModels(); });
         else if (!model_.searchSender.isEmpty() && count == 0)
           leaveMemberPickingAndDropSender();
         else
@@ -390,7 +402,7 @@ bool ChatRoomSearchViewController::checkESCButton() {
       leaveMemberPickingAndDropSender();
     } else {
       emptyField();
-      model_.getMemberDataModels();
+      listMembers([](ChatRoomSearchViewModel& model) { model.getMemberDataModels(); });
     }
     return false;
   }

@@ -7,6 +7,7 @@
 // the account's read-only pool.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "core/search/ChatRoomSearchViewModel.h"
@@ -89,6 +90,9 @@ class ChatRoomSearchViewController : public QWidget {
   void updateResultListHeight();
   void updateResultNavigation();
   void enterMemberPicking();
+  // Lists a group's members once its member contacts are in: read off the GUI thread when they
+  // are not, and listed when they come while the picking still runs.
+  void listMembers(std::function<void(ChatRoomSearchViewModel&)> list);
   void leaveMemberPickingAndDropSender();
   void chooseMember(int row);
   void chooseResult(int row);

@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -163,6 +164,15 @@ void TagListViewController::leaveGroup(const tags::GroupRef& group) {
 }
 
 void TagListViewController::showTransferRoot(const tags::GroupRef& group) {
+  if (group && !groupcontacts::inRecord(*group)) {
+    // The candidates are the member contacts, read off the GUI thread: the chooser opens once
+    // they are in, with the list's mask up meanwhile.
+    QPointer<TagListViewController> weak(this);
+    groupcontacts::whenRead(
+        group, weak, [weak, group] { weak->showTransferRoot(group); },
+        [weak](bool loading) { weak->hudShow(loading); });
+    return;
+  }
   const QString title = foundation::localized(kDesignateOwnerKey);
   auto* window = new CustomTittleWindowController(title, this);
   auto* chooser = new ChooseContactViewController;

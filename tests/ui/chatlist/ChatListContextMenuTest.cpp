@@ -271,7 +271,8 @@ TEST_F(ChatListContextMenuTest, AnOwnerAppointsANewOwnerBeforeLeaving) {
 
   trigger(group, ChatListContextMenu::kLeaveKey);
   EXPECT_EQ(answer(0), text(ChatListContextMenu::kAppointOwnerKey));
-  ASSERT_TRUE(choose);
+  // The candidates are read off the GUI thread: the chooser opens once they are in.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bool(choose); }));
   EXPECT_EQ(chooserTitle, text(ChatListContextMenu::kDesignateOwnerKey));
   EXPECT_EQ(confirmTitle, text("btn_ok"));
   EXPECT_EQ(offered, (QStringList{"bob", "carol"}));  // never the owner

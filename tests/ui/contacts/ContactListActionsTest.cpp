@@ -253,6 +253,8 @@ TEST_F(ContactListActionsTest, AnOwnerAppointsANewOwnerInTheChooserBeforeLeaving
 
   ASSERT_TRUE(trigger(groupWithId(400), kLeaveKey));
   EXPECT_EQ(answer(0), text(ContactListActions::kAppointOwnerKey));
+  // The candidates are read off the GUI thread: the chooser opens once they are in.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return list->chooseForwardWindowController() != nullptr; }));
   CustomTittleWindowController* window = list->chooseForwardWindowController();
   ChooseContactViewController* chooser = list->actions().transferChooser();
   ASSERT_TRUE(window && chooser);

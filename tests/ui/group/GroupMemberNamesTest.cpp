@@ -20,7 +20,7 @@ namespace grouptest {
 namespace {
 
 // Holds the read on its pool thread until released, noting the thread it ran on.
-struct HeldRead : HeldPoolRead {
+struct HeldRead : testsupport::HeldPoolRead {
   GroupMemberNames::Read read() {
     return [this](const QString& memberJson) {
       enter();

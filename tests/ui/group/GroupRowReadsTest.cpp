@@ -16,7 +16,7 @@ namespace grouptest {
 namespace {
 
 // Holds the colour read on its pool thread until released, noting what it was asked and where.
-struct HeldColours : HeldPoolRead {
+struct HeldColours : testsupport::HeldPoolRead {
   QStringList asked;
 
   GroupSenderColours::Read read() {

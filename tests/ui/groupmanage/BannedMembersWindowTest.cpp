@@ -36,6 +36,10 @@ class BannedWindow : public chatlisttest::ChatListActionsTest {
     for (const ContactPtr& c : view.members()) out << c->accountName;
     return out;
   }
+  // The member contacts come off the GUI thread: the rows are there once the list filled.
+  static bool filled(const GroupBanMemberListViewController& view) {
+    return testsupport::spinUntil([&] { return !view.membersLoading(); });
+  }
   static void announce(const GroupInfoPtr& group, int type) {
     platform::NotificationCenter::defaultCenter().post(
         foundation::kMessageUpdatedImmediateNotification, QVariant(),
@@ -51,6 +55,7 @@ TEST_F(BannedWindow, ReleasingAMemberRemovesItsRowAndStoresZeroAtTheEnd) {
   GroupBanMemberListViewController view;
   view.resize(380, 300);
   view.setSelectGroup(GroupInfo::readByGroupID(700));
+  ASSERT_TRUE(filled(view));
   ASSERT_EQ(names(view), (QStringList{"bob", "carl"}));
   GroupMemberCellView cell;
   view.tableView()->bindCell(cell, 1);
@@ -81,6 +86,7 @@ TEST_F(BannedWindow, AnEmptyListTheOwnCreatorRowAndRefreshesOfThisGroupOnly) {
   addGroup(711, "Other", {banned("zed", 0, 9, 0)});
   GroupBanMemberListViewController view;
   view.setSelectGroup(GroupInfo::readByGroupID(710));
+  ASSERT_TRUE(filled(view));
   EXPECT_TRUE(view.members().isEmpty());
 
   inDB([](database::Connection& db) {
@@ -110,6 +116,7 @@ TEST_F(BannedWindow, AnAnonymousGroupsRequestCarriesItsHeaderAndTheOpenerReusesI
   ASSERT_NE(first, nullptr);
   windows.openBanMembers({{"group", QVariant::fromValue(GroupInfo::readByGroupID(720))}}, nullptr);
   EXPECT_EQ(windows.banMemberViewController(), first);
+  ASSERT_TRUE(filled(*first));
   first->unBanMemeber(0);
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/chatroom/member/speak/approve", 1));
   EXPECT_EQ(emulator->lastRequest("/brisvane/chatroom/member/speak/approve")

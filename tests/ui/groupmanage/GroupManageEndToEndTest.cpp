@@ -226,6 +226,7 @@ TEST_F(GroupWindowsEndToEnd, EveryMembersWindowsShowTheOwnersChanges) {
     GroupBanMemberListViewController banned;
     banned.resize(380, 300);
     banned.setSelectGroup(stored(id));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !banned.membersLoading(); }));
     ASSERT_EQ(banned.members().size(), 1);
     EXPECT_EQ(banned.members().first()->accountName, QStringLiteral("carol"));
     banned.show();

@@ -56,6 +56,8 @@ class MemberActions : public chatlisttest::ChatListActionsTest {
     view->closeWindowCompletion = [this] { ++closed; };
     view->setSelectGroup(GroupInfo::readByGroupID(groupId));
     view->show();
+    // The member contacts come off the GUI thread: the rows are there once the list filled.
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !view->membersLoading(); }));
   }
   int rowOf(const QString& name) const {
     const QList<ContactPtr>& rows = view->shownMembers();
@@ -138,6 +140,7 @@ TEST_F(MemberActions, TheOwnerLeavesAloneDirectlyAndOtherwiseThroughTheSuccessor
 
   addGroup(921, "Crowd", {entry("alice", 11, me), entry("bob", 0, 2), entry("carl", 9, 3)});
   view->setSelectGroup(GroupInfo::readByGroupID(921));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->membersLoading(); }));
   view->performMenuAction(Action::Leave, 0);
   EXPECT_EQ(answer(0), foundation::localized(kAppointOwnerKey));
   CustomTittleWindowController* window = view->chooseForwardWindowController();

@@ -115,11 +115,11 @@ TEST_F(MemberRow, ALatePhotoIsDroppedOnceTheRowShowsAnotherContact) {
   cell.setData(person(QStringLiteral("bob"), QStringLiteral("Bob"), 4, QStringLiteral("pk-bob")), false);
   ASSERT_EQ(pending.size(), 2);
   pending[0](red());
-  QTest::qWait(20);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return arrivals.size() == 1; }));
   EXPECT_TRUE(cell.avatarImage().isNull());
   EXPECT_FALSE(cell.initialsHidden());
   pending[1](red());
-  QTest::qWait(20);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return arrivals.size() == 2; }));
   EXPECT_FALSE(cell.avatarImage().isNull());
   EXPECT_TRUE(cell.initialsHidden());
   ASSERT_EQ(arrivals.size(), 2);

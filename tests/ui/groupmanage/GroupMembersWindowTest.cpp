@@ -48,6 +48,11 @@ class MembersWindow : public chatlisttest::ChatListActionsTest {
     view = std::make_unique<EditGroupViewController>();
     view->setSelectGroup(GroupInfo::readByGroupID(groupId));
     view->resize(420, 560);
+    filled();
+  }
+  // The member contacts come off the GUI thread: the rows are there once the list filled.
+  void filled() {
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !view->membersLoading(); }));
   }
   QStringList rowNames() const {
     QStringList out;
@@ -163,6 +168,7 @@ TEST_F(MembersWindow, AGroupNotJoinedListsNoOwnRowAndHidesTheAddButton) {
     db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET member_list = '' WHERE id = 503"), {});
   });
   view->setSelectGroup(GroupInfo::readByGroupID(503));
+  filled();
   EXPECT_EQ(rowNames(), (QStringList{"bob", "carl"}));
 }
 
@@ -188,6 +194,7 @@ TEST_F(MembersWindow, RoleChangesFollowTheServicesAnswer) {
   // Too many administrators: the service's own text, the list unchanged.
   emulator->control("groups.setAdminLimit", {{"limit", 1}});
   view->reloadUI();
+  filled();
   const int carolRow = static_cast<int>(rowNames().indexOf("carol"));
   view->performMenuAction(Action::SetAdmin, carolRow);
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->alertWindowController() != nullptr; }, 15000));

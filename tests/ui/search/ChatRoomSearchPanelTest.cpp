@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "ChatRoomTestSupport.h"
+#include "HeldGroupContactsRead.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
@@ -201,6 +202,52 @@ TEST_F(ChatRoomSearchPanelTest, MemberPickingSetsTheSenderAndEscWalksBack) {
   EXPECT_TRUE(panel.viewModel().searchSender.isEmpty());
   EXPECT_FALSE(panel.searchMemberButton()->isHidden());
   EXPECT_TRUE(panel.checkESCButton());
+}
+
+TEST_F(ChatRoomSearchPanelTest, AGroupsMembersAreListedOnceTheirContactsAreReadOffTheGuiThread) {
+  testsupport::HeldGroupContactsRead held;
+  groupcontacts::setReadForTesting(held.read());
+  // A failed step still lets the pool thread go.
+  struct Restore {
+    testsupport::HeldGroupContactsRead& held;
+    ~Restore() {
+      held.release();
+      groupcontacts::setReadForTesting({});
+      testsupport::drain();
+    }
+  } restore{held};
+  // peer is a friend under a remark: the stored contact names the row once it is read.
+  addContact(QStringLiteral("peer"));
+  inDB([](database::Connection& db) {
+    db.executeUpdate(
+        QStringLiteral("UPDATE Contact SET edit_display_name = 'Peer at work' WHERE account_name = 'peer'"), {});
+  });
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 77;
+  group->memberList = QStringLiteral(R"([{"userName":"%1","displayName":"Me"},{"userName":"peer","displayName":"P"},)"
+                                     R"({"userName":"pat","displayName":"Pat"}])")
+                          .arg(LoginManager::instance().loginAccountName());
+  panel.setupRoomInfoWithRoomInfo(group, nullptr, true);
+  panel.show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() == 1; }));
+  // The panel takes typing while the read is held; nothing is listed yet.
+  QTest::keyClicks(panel.searchTextField(), QStringLiteral("work"));
+  EXPECT_EQ(panel.searchTextField()->text(), QStringLiteral("work"));
+  EXPECT_TRUE(panel.viewModel().dataSource.isEmpty());
+
+  held.release();
+  // The latest text is what is listed: the stored friend under the remark.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !panel.viewModel().dataSource.isEmpty(); }));
+  EXPECT_TRUE(held.offGuiThread());
+  EXPECT_EQ(held.readCount(), 1);
+  ASSERT_EQ(panel.viewModel().dataSource.size(), 1);
+  EXPECT_EQ(panel.viewModel().dataSource.first()->accountName, QStringLiteral("peer"));
+  EXPECT_EQ(panel.viewModel().dataSource.first()->displayName, QStringLiteral("Peer at work"));
+  // In the record now: the whole list at once, without another read.
+  panel.searchTextField()->clear();
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+  EXPECT_EQ(panel.viewModel().dataSource.size(), 3);
+  EXPECT_EQ(held.readCount(), 1);
 }
 
 TEST_F(ChatRoomSearchPanelTest, BackspaceOnAnEmptyFieldClearsResultsThenDropsTheSender) {

@@ -13,6 +13,7 @@
 #include "core/groupmanage/GroupMemberBan.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -42,6 +43,21 @@ void onPage(const Page& page, std::function<void(AnonymousGroupMemberViewControl
 
 bool anonymous(const GroupInfoPtr& group) {
   return group && group->type.value_or(0) == 1;
+}
+
+// The choosers list member contacts, read off the GUI thread: true while they are on their way,
+// with the page's mask up; `again` runs once they are in.
+bool contactsPending(AnonymousGroupMemberViewController& page, void (AnonymousGroupMemberViewController::*again)()) {
+  const GroupInfoPtr group = page.groupInfo();
+  if (groupcontacts::inRecord(*group)) return false;
+  Page weakPage(&page);
+  groupcontacts::whenRead(
+      group, weakPage,
+      [weakPage, group, again] {
+        if (weakPage->groupInfo() == group) (weakPage.data()->*again)();
+      },
+      [weakPage](bool loading) { weakPage->hudShow(loading); });
+  return true;
 }
 
 }  // namespace
@@ -234,7 +250,7 @@ ChooseContactViewController* AnonymousGroupMemberViewController::chooser(const Q
 }
 
 void AnonymousGroupMemberViewController::showTransferRoot() {
-  if (!groupInfo_) return;
+  if (!groupInfo_ || contactsPending(*this, &AnonymousGroupMemberViewController::showTransferRoot)) return;
   ChooseContactViewController* content = chooser(L("Designate a owner"));
   choose::setupOwnerChooser(*content, ownerCandidates(*groupInfo_), L("btn_ok"));
   Page weakSelf(this);
@@ -258,7 +274,7 @@ void AnonymousGroupMemberViewController::onBottomButton() {
 }
 
 void AnonymousGroupMemberViewController::showAddAdmin() {
-  if (!groupInfo_) return;
+  if (!groupInfo_ || contactsPending(*this, &AnonymousGroupMemberViewController::showAddAdmin)) return;
   ChooseContactViewController* content = chooser(L("Add Group Admins"));
   choose::setupOwnerChooser(*content, addAdminCandidates(*groupInfo_), L("btn_add"));
   Page weakSelf(this);

@@ -17,6 +17,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
+#include "core/groups/GroupContactsRead.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -211,9 +212,15 @@ void AnonymousGroupMemberViewController::getImageAndInfo() {
         });
     Q_UNUSED(now);
   }
-  selfPosition_ = anongroupmembers::positionOf(*groupInfo_, ownIdentity());
-  haveAdmin_ = anongroupmembers::haveAdmin(*groupInfo_, selfPosition_);
-  reloadUI();
+  // Whether the group has administrators asks the member contacts, read off the GUI thread.
+  QPointer<AnonymousGroupMemberViewController> weakSelf(this);
+  const GroupInfoPtr group = groupInfo_;
+  roleContacts_.wait(group, [weakSelf, group] {
+    weakSelf->selfPosition_ = anongroupmembers::positionOf(*group, weakSelf->ownIdentity());
+    weakSelf->haveAdmin_ = anongroupmembers::haveAdmin(*group, weakSelf->selfPosition_);
+    weakSelf->reloadUI();
+    weakSelf->tableView_->reloadData();
+  });
 }
 
 void AnonymousGroupMemberViewController::reloadUI() {
@@ -241,8 +248,18 @@ void AnonymousGroupMemberViewController::setSourceType(int type) {
 }
 
 void AnonymousGroupMemberViewController::reloadDataSource() {
-  dataSource_ = groupInfo_ ? rowsForSource(*groupInfo_, sourceType_) : QList<ContactPtr>();
-  tableView_->reloadData();
+  if (!groupInfo_) {
+    dataSource_.clear();
+    tableView_->reloadData();
+    return;
+  }
+  // The rows are the member contacts, read off the GUI thread.
+  QPointer<AnonymousGroupMemberViewController> weakSelf(this);
+  const GroupInfoPtr group = groupInfo_;
+  rowContacts_.wait(group, [weakSelf, group] {
+    weakSelf->dataSource_ = rowsForSource(*group, weakSelf->sourceType_);
+    weakSelf->tableView_->reloadData();
+  });
 }
 
 RowFacts AnonymousGroupMemberViewController::factsFor(const ContactPtr& contact) const {
@@ -330,10 +347,20 @@ void AnonymousGroupMemberViewController::roomChanged(const platform::Notificatio
   if (notification.userInfo.value(engine::hub::kTypeKey).toInt() != kRoomChangedType) return;
   const GroupInfoPtr changed = notification.userInfo.value(engine::hub::kChatKey).value<GroupInfoPtr>();
   if (!changed || !groupInfo_ || !changed->groupId || changed->groupId != groupInfo_->groupId) return;
-  if (changed != groupInfo_) groupInfo_->updateNewPropertyFromDB();
-  const int before = sourceType_;
-  getImageAndInfo();
-  if (sourceType_ == before) reloadDataSource();
+  const auto refresh = [](AnonymousGroupMemberViewController& page) {
+    const int before = page.sourceType_;
+    page.getImageAndInfo();
+    if (page.sourceType_ == before) page.reloadDataSource();
+  };
+  if (changed == groupInfo_) return refresh(*this);
+  // Another copy of the row changed: this one is read again off the GUI thread; a newer
+  // announcement's read takes the place of this one.
+  QPointer<AnonymousGroupMemberViewController> weakSelf(this);
+  const GroupInfoPtr group = groupInfo_;
+  const quint64 generation = ++rowReadGeneration_;
+  groupcontacts::reread(group, weakSelf, [weakSelf, group, generation, refresh] {
+    if (weakSelf->groupInfo_ == group && weakSelf->rowReadGeneration_ == generation) refresh(*weakSelf);
+  });
 }
 
 void AnonymousGroupMemberViewController::closeSelf() {

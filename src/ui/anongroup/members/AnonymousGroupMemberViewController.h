@@ -17,6 +17,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
+#include "ui/groupmanage/members/GroupContactsWait.h"
 #include "ui/groupmanage/members/GroupMemberTable.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -51,6 +52,8 @@ class AnonymousGroupMemberViewController : public DNMRAlertBaseViewController, p
   int selfPosition() const { return selfPosition_; }
   bool haveAdmin() const { return haveAdmin_; }
   bool contactKicking() const { return contactKicking_; }
+  // The member contacts are still being read; the page fills when they come.
+  bool membersLoading() const { return roleContacts_.loading() || rowContacts_.loading(); }
   QString ownIdentity() const;
   bool isBannedMember(const ContactPtr& contact) const;
   QList<anongroupmembers::MenuItem> rowMenuItems(int row) const;
@@ -119,6 +122,11 @@ class AnonymousGroupMemberViewController : public DNMRAlertBaseViewController, p
   int sourceType_ = 0;
   bool haveAdmin_ = false;
   bool contactKicking_ = false;
+  // The role facts and the rows each wait for the member contacts; a later wait of either kind
+  // takes the place of an earlier one.
+  GroupContactsWait roleContacts_{*this};
+  GroupContactsWait rowContacts_{*this};
+  quint64 rowReadGeneration_ = 0;
   QPointer<QMenu> rowMenu_;
 
   QLabel* avatarImageView_ = nullptr;

@@ -248,19 +248,26 @@ void AnonymousGroupProfileViewController::getInfo() {
     groupNameTitleLabel->setText(foundation::localized(QStringLiteral("Enter nickname")));
     groupNameInputView->setPlaceholderText(foundation::localized(QStringLiteral("Enter nickname")));
     groupNameInputView->setMaxLength(kNameLimit);
-    setCanEdit(true);
     selfContact_.reset();
-    for (const ContactPtr& member : group_->getMemberUsers())
-      if (member && member->accountName == group_->anonymous_name) {
-        selfContact_ = member;
-        break;
-      }
     nameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColorByAccountName(group_->anonymous_name));
-    const QString name = selfContact_ ? selfContact_->displayName : QString();
-    groupNameInputView->setText(name);
-    nameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(name, 1));
-    if (selfContact_ && selfContact_->photoKey.size() >= 2)
-      filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(selfContact_->photoKey, loaded);
+    // The own nickname and photo are the own member contact's, read off the GUI thread; the
+    // field is not editable until it is in.
+    setCanEdit(false);
+    const GroupInfoPtr group = group_;
+    memberContacts_.wait(group, [self, group, loaded] {
+      self->setCanEdit(true);
+      for (const ContactPtr& member : group->getMemberUsers())
+        if (member && member->accountName == group->anonymous_name) {
+          self->selfContact_ = member;
+          break;
+        }
+      const ContactPtr own = self->selfContact_;
+      const QString name = own ? own->displayName : QString();
+      self->groupNameInputView->setText(name);
+      self->nameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(name, 1));
+      if (own && own->photoKey.size() >= 2)
+        filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(own->photoKey, loaded);
+    });
   } else if (contact_) {
     groupNameTitleLabel->setText(foundation::localized(QStringLiteral("setting_account_name_label")));
     groupNameInputView->setMaxLength(kContactNameLimit);

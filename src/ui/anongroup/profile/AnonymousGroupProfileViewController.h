@@ -13,6 +13,7 @@
 
 #include "core/anongroup/AnonymousGroupAddModel.h"
 #include "core/contacts/EditContactModel.h"
+#include "ui/groupmanage/members/GroupContactsWait.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class Contact;
@@ -44,6 +45,8 @@ class AnonymousGroupProfileViewController : public DNMRAlertBaseViewController {
   void setCanEdit(bool canEdit);
   AnonymousGroupAddModel* groupModel() const { return groupModel_; }
   std::shared_ptr<Contact> selfContact() const { return selfContact_; }
+  // The own member contact is still being read (own profile mode).
+  bool membersLoading() const { return memberContacts_.loading(); }
 
   void getInfo();
   void onSaveButton();
@@ -89,6 +92,7 @@ class AnonymousGroupProfileViewController : public DNMRAlertBaseViewController {
   int mode_ = kGroupProfileMode;
   bool canEdit_ = false;
   std::shared_ptr<Contact> selfContact_;
+  GroupContactsWait memberContacts_{*this};
   QPointer<AnonymousGroupAddModel> groupModel_;
   QPointer<EditContactModel> editContactModel_;
   QImage image_;

@@ -18,6 +18,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -278,6 +279,11 @@ void EditGroupViewController::showHeaderPhoto(const QImage& image) {
 }
 
 void EditGroupViewController::reloadNormalMemberUI() {
+  QPointer<EditGroupViewController> weakSelf(this);
+  memberContacts_.wait(selectGroup_, [weakSelf] { weakSelf->showMembers(); });
+}
+
+void EditGroupViewController::showMembers() {
   LoginManager& login = LoginManager::instance();
   const QString account = login.loginAccountName();
   auto own = std::make_shared<Contact>();
@@ -384,8 +390,13 @@ void EditGroupViewController::groupInfoUpdate(const platform::Notification& noti
   if (notification.userInfo.value(engine::hub::kTypeKey).toInt() != kRoomChangedType) return;
   const GroupInfoPtr changed = notification.userInfo.value(engine::hub::kChatKey).value<GroupInfoPtr>();
   if (!changed || !selectGroup_ || !changed->groupId || changed->groupId != selectGroup_->groupId) return;
-  selectGroup_->updateNewPropertyFromDB();
-  reloadUI();
+  // The row is read again off the GUI thread; a newer announcement's read takes the place of this one.
+  const GroupInfoPtr group = selectGroup_;
+  const quint64 generation = ++rowReadGeneration_;
+  QPointer<EditGroupViewController> weakSelf(this);
+  groupcontacts::reread(group, weakSelf, [weakSelf, group, generation] {
+    if (weakSelf && weakSelf->selectGroup_ == group && weakSelf->rowReadGeneration_ == generation) weakSelf->reloadUI();
+  });
 }
 
 void EditGroupViewController::logout() {

@@ -16,6 +16,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/MemberInfoGroupDelegate.h"
+#include "ui/groupmanage/members/GroupContactsWait.h"
 #include "ui/groupmanage/members/GroupMemberTable.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
@@ -70,6 +71,8 @@ class EditGroupViewController : public DNMRAlertBaseViewController,
   int selfPosition() const { return selfPosition_; }
   bool haveAdmin() const { return haveAdmin_; }
   bool contactKicking() const { return contactKicking_; }
+  // The member and bot contacts are still being read; the list fills when they come.
+  bool membersLoading() const { return memberContacts_.loading(); }
   // The own identity: the login account name, or the anonymous name in an anonymous group.
   QString ownIdentity() const;
   // The own identity holds position 9, 10 or 11.
@@ -138,6 +141,7 @@ class EditGroupViewController : public DNMRAlertBaseViewController,
   void reloadHeader();
   void showHeaderPhoto(const QImage& image);
   void reloadNormalMemberUI();
+  void showMembers();
   void updateMemberCountLabel();
   void configureRow(GroupMemberCellView& cell, int row);
   void showContactInfo(const ContactPtr& contact);
@@ -158,6 +162,8 @@ class EditGroupViewController : public DNMRAlertBaseViewController,
   int selfPosition_ = 0;
   bool haveAdmin_ = false;
   bool contactKicking_ = false;
+  GroupContactsWait memberContacts_{*this};
+  quint64 rowReadGeneration_ = 0;
   QImage ownAvatar_;
   QString headerInitials_;
   bool headerShowsPhoto_ = false;

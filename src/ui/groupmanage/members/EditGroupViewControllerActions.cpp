@@ -14,6 +14,7 @@
 #include "core/groupmanage/GroupMemberBan.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -278,6 +279,18 @@ void EditGroupViewController::showRootLeaveAlert() {
 
 void EditGroupViewController::showTransferRoot() {
   if (!selectGroup_) return;
+  if (!groupcontacts::inRecord(*selectGroup_)) {
+    // The candidates are the member contacts, read off the GUI thread: the chooser opens once they are in.
+    View weakSelf(this);
+    const GroupInfoPtr group = selectGroup_;
+    groupcontacts::whenRead(
+        group, weakSelf,
+        [weakSelf, group] {
+          if (weakSelf->selectGroup_ == group) weakSelf->showTransferRoot();
+        },
+        [weakSelf](bool loading) { weakSelf->hudShow(loading); });
+    return;
+  }
   const QString title = foundation::localized(kDesignateOwnerKey);
   CustomTittleWindowController* window = chooseForwardWindowController();
   auto* chooser = window ? qobject_cast<ChooseContactViewController*>(window->contentViewController()) : nullptr;

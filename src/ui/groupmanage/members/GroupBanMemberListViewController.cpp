@@ -9,6 +9,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/groupmanage/GroupMemberBan.h"
 #include "core/groupmanage/GroupMemberList.h"
+#include "core/groups/GroupContactsRead.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
@@ -50,8 +51,17 @@ void GroupBanMemberListViewController::setSelectGroup(const GroupInfoPtr& group)
 }
 
 void GroupBanMemberListViewController::loadData() {
-  members_ = selectGroup_ ? selectGroup_->getBannedMemberUsers() : QList<ContactPtr>();
-  tableView_->reloadData();
+  if (!selectGroup_) {
+    members_.clear();
+    tableView_->reloadData();
+    return;
+  }
+  QPointer<GroupBanMemberListViewController> weakSelf(this);
+  const GroupInfoPtr group = selectGroup_;
+  memberContacts_.wait(group, [weakSelf, group] {
+    weakSelf->members_ = group->getBannedMemberUsers();
+    weakSelf->tableView_->reloadData();
+  });
 }
 
 void GroupBanMemberListViewController::configureRow(GroupMemberCellView& cell, int row) {
@@ -125,8 +135,13 @@ void GroupBanMemberListViewController::groupInfoUpdate(const platform::Notificat
   if (notification.userInfo.value(engine::hub::kTypeKey).toInt() != 4) return;
   const GroupInfoPtr changed = notification.userInfo.value(engine::hub::kChatKey).value<GroupInfoPtr>();
   if (!changed || !selectGroup_ || !changed->groupId || changed->groupId != selectGroup_->groupId) return;
-  selectGroup_->updateNewPropertyFromDB();
-  loadData();
+  // The row is read again off the GUI thread; a newer announcement's read takes the place of this one.
+  const GroupInfoPtr group = selectGroup_;
+  const quint64 generation = ++rowReadGeneration_;
+  QPointer<GroupBanMemberListViewController> weakSelf(this);
+  groupcontacts::reread(group, weakSelf, [weakSelf, group, generation] {
+    if (weakSelf && weakSelf->selectGroup_ == group && weakSelf->rowReadGeneration_ == generation) weakSelf->loadData();
+  });
 }
 
 void GroupBanMemberListViewController::closeSelf() {

@@ -9,6 +9,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
+#include "ui/groupmanage/members/GroupContactsWait.h"
 #include "ui/groupmanage/members/GroupMemberTable.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -26,6 +27,8 @@ class GroupBanMemberListViewController : public DNMRAlertBaseViewController, pub
   std::function<void()> closeWindowCompletion;
 
   const QList<ContactPtr>& members() const { return members_; }
+  // The member contacts are still being read; the list fills when they come.
+  bool membersLoading() const { return memberContacts_.loading(); }
   GroupMemberTable* tableView() const { return tableView_; }
   // The menu item of a row: "Banned release" for a banned member, else "Banned".
   QString menuItemKey(int row) const;
@@ -47,6 +50,8 @@ class GroupBanMemberListViewController : public DNMRAlertBaseViewController, pub
 
   GroupInfoPtr selectGroup_;
   QList<ContactPtr> members_;
+  GroupContactsWait memberContacts_{*this};
+  quint64 rowReadGeneration_ = 0;
   GroupMemberTable* tableView_ = nullptr;
   QPointer<QMenu> menu_;
   QList<platform::NotificationCenter::ObserverToken> observers_;

@@ -61,6 +61,11 @@ class AnonymousMemberPage : public chatlisttest::ChatListActionsTest {
     page->setGroupInfo(group);
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    filled();
+  }
+  // The member contacts come off the GUI thread: the rows are there once the page filled.
+  void filled() {
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !page->membersLoading(); }));
   }
   QStringList rows() const {
     QStringList out;

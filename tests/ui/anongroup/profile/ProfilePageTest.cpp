@@ -92,6 +92,8 @@ TEST_F(ProfilePageTest, TheOwnNicknameRefusedAsTakenStaysInEditing) {
   const GroupInfoPtr group = anonymousRoom(0);
   page->setRoomInfo(group, AnonymousGroupProfileViewController::kOwnProfileMode);
   page->show();
+  // The own member contact comes off the GUI thread; the field is editable once it is in.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !page->membersLoading(); }));
   EXPECT_EQ(page->groupNameInputView->text(), QStringLiteral("Owl"));
   EXPECT_TRUE(page->canEdit());
   emulator->respond(
@@ -109,6 +111,7 @@ TEST_F(ProfilePageTest, TheOwnNicknameRefusedAsTakenStaysInEditing) {
   group->memberContactArray.reset();
   group->memberListDict.reset();
   page->getInfo();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !page->membersLoading(); }));
   EXPECT_TRUE(page->groupNameInputView->text().isEmpty());
   EXPECT_FALSE(page->selfContact());
   testsupport::saveSnapshot(page.get(), QStringLiteral("anongroup-profile-own-nickname"));

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace grouptest {
+namespace testsupport {
 
 class HeldPoolRead {
  public:
@@ -47,4 +47,4 @@ class HeldPoolRead {
   bool offGuiThread_ = true;
 };
 
-}  // namespace grouptest
+}  // namespace testsupport
