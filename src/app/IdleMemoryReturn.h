@@ -4,6 +4,7 @@
 // free but kept by the allocator's arenas; trimming them takes some milliseconds, so it waits until
 // nobody is working in a window, and runs on a queue of its own, never on the GUI thread.
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include "platform/DispatchQueue.h"
@@ -12,16 +13,20 @@ namespace app {
 
 class IdleMemoryReturn : public QObject {
  public:
-  // How long the user must have been quiet, how often it looks, and how long it goes at most
-  // without a trim (work that came without input: received messages, the search index).
+  // How long the user must have been quiet, how often it looks, how long it goes at most without
+  // a trim (work that came without input: received messages, the search index), and how long
+  // while the user keeps working: a pause may never come, and the arenas fill meanwhile.
   static constexpr qint64 kQuietMs = 3 * 1000;
   static constexpr int kCheckMs = 5 * 1000;
   static constexpr qint64 kLongestMs = 10 * 60 * 1000;
+  static constexpr qint64 kBusyLongestMs = 60 * 1000;
 
   // Whether to trim now, from the steady clock's milliseconds: now, the last input (0: none) and
   // the last trim (0: none yet; counted from start-up then).
   static bool due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 startedMs);
 
+  // DNMR_MEMORY_REPORT names a file to which each trim appends the allocator's figures before and
+  // after it (for measuring; empty: none).
   explicit IdleMemoryReturn(QObject* parent = nullptr);
 
  private:
@@ -31,6 +36,7 @@ class IdleMemoryReturn : public QObject {
   platform::DispatchQueue::Ptr queue_;
   qint64 startedMs_ = 0;
   qint64 lastTrimMs_ = 0;
+  QString reportPath_;
 };
 
 }  // namespace app
