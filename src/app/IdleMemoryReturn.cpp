@@ -26,6 +26,14 @@ void appendReport(const QString& path, qint64 atMs, const char* when) {
 
 }  // namespace
 
+void IdleMemoryReturn::limitAllocator() {
+  // Few arenas for the GUI thread and the pools' workers; blocks of 1 MiB and more (pictures,
+  // whole result lists) mapped on their own and unmapped when freed; at most 8 MiB kept on top.
+  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+}
+
 bool IdleMemoryReturn::due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 startedMs) {
   const qint64 since = lastTrimMs > 0 ? lastTrimMs : startedMs;
   if (lastInputMs > 0 && nowMs - lastInputMs < kQuietMs) return nowMs - since >= kBusyLongestMs;

@@ -25,6 +25,11 @@ class IdleMemoryReturn : public QObject {
   // the last trim (0: none yet; counted from start-up then).
   static bool due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 startedMs);
 
+  // Sets the allocator's limits; call first in main, before any thread allocates. Each worker
+  // thread would otherwise get an arena of its own that keeps what it freed, and one freed large
+  // block raises the size below which freed memory is kept, up to 32 MiB per arena.
+  static void limitAllocator();
+
   // DNMR_MEMORY_REPORT names a file to which each trim appends the allocator's figures before and
   // after it (for measuring; empty: none).
   explicit IdleMemoryReturn(QObject* parent = nullptr);
