@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/foundation/ForegroundActivity.h"
+#include "core/foundation/LargeRelease.h"
 
 namespace app {
 
@@ -54,7 +55,8 @@ IdleMemoryReturn::IdleMemoryReturn(QObject* parent)
 
 void IdleMemoryReturn::check() {
   const qint64 now = foreground::nowMs();
-  if (!due(now, foreground::lastActivityMs(), lastTrimMs_, startedMs_)) return;
+  // A large release is given back at once: left to the minute, the next one would add to it.
+  if (!largerelease::take() && !due(now, foreground::lastActivityMs(), lastTrimMs_, startedMs_)) return;
   lastTrimMs_ = now;
   queue_->async([path = reportPath_, at = now - startedMs_] {
     if (!path.isEmpty()) appendReport(path, at, "before trim");

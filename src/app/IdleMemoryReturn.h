@@ -2,7 +2,9 @@
 // Gives the memory the allocator holds free back to the system once the user pauses. A search
 // over many messages, opening chats or scrolling far leaves most of what the workers allocated
 // free but kept by the allocator's arenas; trimming them takes some milliseconds, so it waits until
-// nobody is working in a window, and runs on a queue of its own, never on the GUI thread.
+// nobody is working in a window, and runs on a queue of its own, never on the GUI thread. Work
+// that let go of much memory at once (largerelease::note) has it given back at the next look,
+// whatever the user does.
 #include <QObject>
 #include <QString>
 #include <QTimer>
