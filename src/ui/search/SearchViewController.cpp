@@ -183,6 +183,10 @@ void SearchViewController::refreshSearchResultList() {
 void SearchViewController::updateSearchText(const QString& text) {
   searchText_ = text;
   const QString search = foundation::localized(kSearchKey);
+  if (text.size() < kMinimumMessageSearchLength) {
+    // A message search still queued could no longer be applied: it is skipped.
+    ++*chatSearchGeneration_;
+  }
   if (text.isEmpty()) {
     noteReleaseOf(sections_[kChats]);
     sections_[kChats].clear();
