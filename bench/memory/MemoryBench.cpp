@@ -8,9 +8,11 @@
 //
 // The short form (default) uses the main window for 20 s on the start-up benchmark's short
 // account; "--full" (or DNMR_BENCH_FULL=1) for 10 minutes on its full account;
-// DNMR_BENCH_MEMORY_SECONDS sets another length. Aims are reported, never enforced. The run
-// fails (status 1) only when the benchmark goes wrong: no X server, no xdotool, a launch that
-// shows no window or no chat list, or a program that ends during the use.
+// DNMR_BENCH_MEMORY_SECONDS sets another length; DNMR_BENCH_MEMORY_SAMPLE_SECONDS prints the
+// program's resident memory that often during the use, to show its growth per round. Aims are
+// reported, never enforced. The run fails (status 1) only when the benchmark goes wrong: no X
+// server, no xdotool, a launch that shows no window or no chat list, or a program that ends
+// during the use.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -130,7 +132,7 @@ std::optional<QByteArray> xdotool(const QString& display, const QStringList& arg
 // The main window's scripted use until `seconds` have passed: each round opens the next of the
 // first visible chats, scrolls its message list up and down, and searches the chat list.
 // Answers the rounds done (-1 when the window or xdotool failed).
-int useMainWindow(QProcess& program, const QString& display, int seconds) {
+int useMainWindow(QProcess& program, const QString& display, int seconds, int sampleSeconds) {
   const auto found = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                        QStringLiteral("--pid"), QString::number(program.processId())});
   if (!found || found->trimmed().isEmpty()) return -1;
@@ -146,7 +148,15 @@ int useMainWindow(QProcess& program, const QString& display, int seconds) {
   QElapsedTimer use;
   use.start();
   int rounds = 0;
+  qint64 nextSampleMs = sampleSeconds * 1000LL;
   while (use.elapsed() < seconds * 1000LL && program.state() == QProcess::Running) {
+    if (sampleSeconds > 0 && use.elapsed() >= nextSampleMs) {
+      const Memory m = memoryOf(program.processId());
+      std::printf("  at %4lld s of use (%d rounds) %8.1f MiB (anonymous %.1f)\n",
+                  static_cast<long long>(use.elapsed() / 1000), rounds, m.rss, m.anonymous);
+      std::fflush(stdout);
+      nextSampleMs += sampleSeconds * 1000LL;
+    }
     const int row = rounds % 8;
     bool ok = xdotool(display, at(listX, kFirstRowY + row * kRowHeight + kRowHeight / 2)
                                    << QStringLiteral("click") << QStringLiteral("1"))
@@ -184,6 +194,7 @@ int main(int argc, char** argv) {
   const int seconds = qEnvironmentVariableIsSet("DNMR_BENCH_MEMORY_SECONDS")
                           ? qEnvironmentVariableIntValue("DNMR_BENCH_MEMORY_SECONDS")
                           : (full ? 600 : 20);
+  const int sampleSeconds = qEnvironmentVariableIntValue("DNMR_BENCH_MEMORY_SAMPLE_SECONDS");
 
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
   if (!root.isValid()) return 2;
@@ -221,7 +232,7 @@ int main(int argc, char** argv) {
            start = memoryOf(p.processId());
            QElapsedTimer used;
            used.start();
-           rounds = useMainWindow(p, x.display, seconds);
+           rounds = useMainWindow(p, x.display, seconds, sampleSeconds);
            usedSeconds = used.elapsed() / 1000.0;
            // What the last round left queued settles before the reading.
            p.waitForFinished(1000);

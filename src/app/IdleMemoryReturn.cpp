@@ -2,13 +2,42 @@
 
 #include <malloc.h>
 
+#include <QFile>
+#include <cstdio>
+
 #include "core/foundation/ForegroundActivity.h"
+#include "core/foundation/LargeRelease.h"
 
 namespace app {
 
+namespace {
+
+// One line of the allocator's totals over all its arenas, in KiB, then malloc_info's per-arena
+// XML (which arena holds what is the question when memory stays).
+void appendReport(const QString& path, qint64 atMs, const char* when) {
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "a");
+  if (file == nullptr) return;
+  const struct mallinfo2 info = mallinfo2();
+  std::fprintf(file, "# %lld ms %s: arena %zu in-use %zu free %zu mmapped %zu releasable %zu (KiB)\n",
+               static_cast<long long>(atMs), when, info.arena / 1024, info.uordblks / 1024, info.fordblks / 1024,
+               info.hblkhd / 1024, info.keepcost / 1024);
+  malloc_info(0, file);
+  std::fclose(file);
+}
+
+}  // namespace
+
+void IdleMemoryReturn::limitAllocator() {
+  // Few arenas for the GUI thread and the pools' workers; blocks of 1 MiB and more (pictures,
+  // whole result lists) mapped on their own and unmapped when freed; at most 8 MiB kept on top.
+  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+}
+
 bool IdleMemoryReturn::due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 startedMs) {
-  if (lastInputMs > 0 && nowMs - lastInputMs < kQuietMs) return false;
   const qint64 since = lastTrimMs > 0 ? lastTrimMs : startedMs;
+  if (lastInputMs > 0 && nowMs - lastInputMs < kQuietMs) return nowMs - since >= kBusyLongestMs;
   // Input since the last trim, now paused: what it made the program allocate is done with.
   if (lastInputMs > since) return true;
   return nowMs - since >= kLongestMs;
@@ -17,7 +46,8 @@ bool IdleMemoryReturn::due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, 
 IdleMemoryReturn::IdleMemoryReturn(QObject* parent)
     : QObject(parent),
       queue_(platform::DispatchQueue::create(QStringLiteral("DNMR.MemoryReturn"))),
-      startedMs_(foreground::nowMs()) {
+      startedMs_(foreground::nowMs()),
+      reportPath_(qEnvironmentVariable("DNMR_MEMORY_REPORT")) {
   timer_.setInterval(kCheckMs);
   connect(&timer_, &QTimer::timeout, this, &IdleMemoryReturn::check);
   timer_.start();
@@ -25,9 +55,14 @@ IdleMemoryReturn::IdleMemoryReturn(QObject* parent)
 
 void IdleMemoryReturn::check() {
   const qint64 now = foreground::nowMs();
-  if (!due(now, foreground::lastActivityMs(), lastTrimMs_, startedMs_)) return;
+  // A large release is given back at once: left to the minute, the next one would add to it.
+  if (!largerelease::take() && !due(now, foreground::lastActivityMs(), lastTrimMs_, startedMs_)) return;
   lastTrimMs_ = now;
-  queue_->async([] { malloc_trim(0); });
+  queue_->async([path = reportPath_, at = now - startedMs_] {
+    if (!path.isEmpty()) appendReport(path, at, "before trim");
+    malloc_trim(0);
+    if (!path.isEmpty()) appendReport(path, at, "after trim");
+  });
 }
 
 }  // namespace app

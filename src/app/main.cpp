@@ -74,6 +74,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::IdleMemoryReturn::limitAllocator();
   // Debug lines on the terminal too, before anything logs.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--verbose") == 0) dnmrlog::setTerminalDebug(true);

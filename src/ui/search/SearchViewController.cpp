@@ -9,6 +9,7 @@
 
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/LargeRelease.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
@@ -32,6 +33,23 @@
 
 using namespace globalsearch;
 using namespace searchtexts;
+
+namespace {
+
+// A message answer of this many messages (about a KiB each) is given back to the system as soon as
+// it goes: typing a word every message holds, over a large account, makes one per letter.
+constexpr qsizetype kLargeAnswerMessages = 10000;
+
+void noteReleaseOf(const QList<Result>& chats) {
+  qsizetype messages = 0;
+  for (const Result& result : chats) {
+    if (result.room) messages += result.room->searchMessageList().size();
+    if (result.group) messages += result.group->searchMessageList().size();
+  }
+  if (messages >= kLargeAnswerMessages) largerelease::note();
+}
+
+}  // namespace
 
 class SearchViewController::RowsModel : public QAbstractTableModel {
  public:
@@ -165,7 +183,12 @@ void SearchViewController::refreshSearchResultList() {
 void SearchViewController::updateSearchText(const QString& text) {
   searchText_ = text;
   const QString search = foundation::localized(kSearchKey);
+  if (text.size() < kMinimumMessageSearchLength) {
+    // A message search still queued could no longer be applied: it is skipped.
+    ++*chatSearchGeneration_;
+  }
   if (text.isEmpty()) {
+    noteReleaseOf(sections_[kChats]);
     sections_[kChats].clear();
     addContactLabel_->setText(platform::stringWithFormat(kIdBarEmptyFormat, search, MiscUtil::getAppName()));
     return;
@@ -173,6 +196,7 @@ void SearchViewController::updateSearchText(const QString& text) {
   const QList<Result> chats = sections_[kChats];
   sections_ = filter(lists_, text);
   if (text.size() < kMinimumMessageSearchLength) {
+    noteReleaseOf(chats);
     sections_[kChats].clear();
   } else {
     sections_[kChats] = chats;
@@ -193,7 +217,11 @@ void SearchViewController::searchChatHistory(const QString& text) {
     auto found = std::make_shared<QList<Result>>(globalsearch::searchChatHistory(text));
     platform::DispatchQueue::main()->async([self, text, found] {
       // An answer for an older text never replaces that of the current one.
-      if (!self || self->searchText_ != text) return;
+      if (!self || self->searchText_ != text) {
+        noteReleaseOf(*found);
+        return;
+      }
+      noteReleaseOf(self->sections_[kChats]);
       self->sections_[kChats] = *found;
       self->reloadTable();
       Q_EMIT self->chatResultsApplied(text);
@@ -202,6 +230,7 @@ void SearchViewController::searchChatHistory(const QString& text) {
 }
 
 void SearchViewController::clearAllResult() {
+  noteReleaseOf(sections_[kChats]);
   for (int s : {kContacts, kGroups, kSecretChats, kChats, kBots}) sections_[s].clear();
   reloadTable();
   changeToShowCombineMode();

@@ -9,6 +9,7 @@
 #include "ChatRoomActionsTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/LargeRelease.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
@@ -193,6 +194,29 @@ TEST_F(SearchViewControllerTest, EmptyTextOnlyResetsTheIdBarAndChats) {
   EXPECT_TRUE(view.sections()[kChats].isEmpty());
   // The table is not reloaded.
   EXPECT_EQ(view.rows().size(), rows);
+}
+
+// An answer of many messages tells the allocator's return when it goes (replaced by the next
+// text's answer or cleared), so its memory is given back while the user keeps typing; a small one
+// does not, and an answer still held is no release.
+TEST_F(SearchViewControllerTest, AnAnswerOfManyMessagesIsNotedAsReleasedWhenItGoes) {
+  largerelease::take();
+  type(QStringLiteral("mango"));
+  view.updateSearchText(QString(""));
+  EXPECT_FALSE(largerelease::take()) << "three messages";
+
+  insert(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                        "INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, status, "
+                        "owner, msg) SELECT ?, 0, 1, 10 + i, 10 + i, 1, 2, 'mia', '{\"msg\":\"mango ' || i || "
+                        "'\"}' FROM n"),
+         {miaRoom});
+  type(QStringLiteral("mango"));
+  ASSERT_EQ(view.sections()[kChats].size(), 2);
+  EXPECT_FALSE(largerelease::take()) << "the answer is still shown";
+  type(QStringLiteral("mang"));
+  EXPECT_TRUE(largerelease::take()) << "replaced by the next text's answer";
+  view.updateSearchText(QString(""));
+  EXPECT_TRUE(largerelease::take()) << "cleared";
 }
 
 TEST_F(SearchViewControllerTest, MenusBelongToResultRowsAndInMessageModeToTheMessagesRoom) {

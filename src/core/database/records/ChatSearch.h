@@ -113,8 +113,13 @@ QList<std::shared_ptr<Record>> searchTextBound(const searchindex::IndexedTable& 
       });
   kickSearchIndex();
   QList<std::shared_ptr<Record>> kept;
-  for (const std::shared_ptr<Record>& record : candidates)
-    if (seenTextMatches(*record, keyword)) kept.append(record);
+  for (const std::shared_ptr<Record>& record : candidates) {
+    if (!seenTextMatches(*record, keyword)) continue;
+    // The match parsed the payload, which setting it drops: an answer may hold a million
+    // messages, and the few shown parse theirs again.
+    record->setText(record->text());
+    kept.append(record);
+  }
   return kept;
 }
 
