@@ -79,9 +79,10 @@ QList<ChatRoomSearchDataModelPtr> ChatRoomSearchViewModel::searchRows(const Sear
   if (ask.roomId) {
     // The one-to-one table's query matches every row for an empty text: nothing is looked for then.
     const bool nothingToFind = ask.text.isEmpty() && ask.sender.isEmpty();
-    const QList<ChatPtr> rows = nothingToFind        ? QList<ChatPtr>()
-                                : ask.sender.isEmpty() ? Chat::searchTextMessageInChat(ask.text, *ask.roomId)
-                                                       : Chat::searchTextMessageInChat(ask.text, *ask.roomId, ask.sender);
+    const QList<ChatPtr> rows = nothingToFind ? QList<ChatPtr>()
+                                : ask.sender.isEmpty()
+                                    ? Chat::searchTextMessageInChat(ask.text, *ask.roomId)
+                                    : Chat::searchTextMessageInChat(ask.text, *ask.roomId, ask.sender);
     for (const ChatPtr& row : rows) found.append(row);
   } else if (ask.groupId) {
     const QList<GroupChatPtr> rows = ask.sender.isEmpty()

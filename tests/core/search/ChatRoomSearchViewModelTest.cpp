@@ -121,7 +121,7 @@ TEST_F(ChatRoomSearchViewModelTest, WithoutAConversationTheRowsStay) {
 TEST_F(ChatRoomSearchViewModelTest, AGroupsRowsAreNamedFromItsMemberListNewestFirst) {
   constexpr int kGroup = 77;
   for (const auto& [sender, time, text] : {std::tuple{"peer", 100.0, "apple pie"}, std::tuple{"pat", 200.0, "Apple"},
-                                          std::tuple{"peer", 300.0, "pear"}, std::tuple{"pat", 400.0, "apples"}}) {
+                                           std::tuple{"peer", 300.0, "pear"}, std::tuple{"pat", 400.0, "apples"}}) {
     messagerows::group(kGroup)
         .sender(QString::fromUtf8(sender))
         .serverTime(time)

@@ -85,7 +85,9 @@ class ChatRoomSearchPanelTest : public roomtest::ChatRoomTest {
     QTest::keyClick(panel.searchTextField(), Qt::Key_Return);
     waitForAnswer();
   }
-  void waitForAnswer() { ASSERT_TRUE(testsupport::spinUntil([&] { return !panel.viewModel().searchPending(); })); }
+  void waitForAnswer() {
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !panel.viewModel().searchPending(); }));
+  }
 
   ChatRoomSearchViewController panel;
   Owner owner;
@@ -295,9 +297,8 @@ class ChatRoomSearchHeldTest : public ChatRoomSearchPanelTest {
   }
   bool shows(const QString& searched, qsizetype count) {
     const auto& rows = panel.viewModel().dataSource;
-    return rows.size() == count && std::all_of(rows.begin(), rows.end(), [&](const auto& row) {
-             return row->searchText == searched;
-           });
+    return rows.size() == count &&
+           std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row->searchText == searched; });
   }
   HeldSearch held;
   QStringList shown;
