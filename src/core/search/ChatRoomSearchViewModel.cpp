@@ -12,6 +12,7 @@
 #include "core/rooms/Contact.h"
 #include "core/search/SearchResultText.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 
 namespace {
 
@@ -31,63 +32,130 @@ bool matches(const QString& text, const QString& query) {
   return searchindex::foldedContains(text, query);
 }
 
+// A sender's photo key and name: from the group's member list, else from the servicer's caches.
+QString photoKeyOf(GroupInfo* group, DNMRIMRetainMessageServicer* servicer, const QString& accountName) {
+  if (group) return orEmpty(group->getMemberPhoto(accountName));
+  if (servicer) return orEmpty(servicer->getPhotoKeyFromAccountName(accountName));
+  return QString("");
+}
+
+QString displayNameOf(GroupInfo* group, DNMRIMRetainMessageServicer* servicer, const QString& accountName) {
+  if (group) return orEmpty(group->getMemberDisplayName(accountName));
+  if (servicer) return orEmpty(servicer->getDisplayNameFromAccountName(accountName));
+  return QString("");
+}
+
+ChatRoomSearchViewModel::Search& searchOverride() {
+  static ChatRoomSearchViewModel::Search search;
+  return search;
+}
+
+// One queue for every panel: an Enter per word must not start as many reads at once.
+const std::shared_ptr<platform::DispatchQueue>& searchQueue() {
+  static const auto queue = platform::DispatchQueue::create(QStringLiteral("DNMR.Search.InChat"));
+  return queue;
+}
+
 }  // namespace
 
+ChatRoomSearchViewModel::~ChatRoomSearchViewModel() {
+  ++*generation_;
+}
+
 QString ChatRoomSearchViewModel::getPhotoKeyWithSender(const QString& accountName) const {
-  if (group) return orEmpty(group->getMemberPhoto(accountName));
-  if (chatRoom) {
-    if (auto servicer = retainServicer()) return orEmpty(servicer->getPhotoKeyFromAccountName(accountName));
-  }
+  if (group) return photoKeyOf(group.get(), nullptr, accountName);
+  if (chatRoom) return photoKeyOf(nullptr, retainServicer().get(), accountName);
   return QString("");
 }
 
 QString ChatRoomSearchViewModel::getDisplayNameWithSender(const QString& accountName) const {
-  if (group) return orEmpty(group->getMemberDisplayName(accountName));
-  if (chatRoom) {
-    if (auto servicer = retainServicer()) return orEmpty(servicer->getDisplayNameFromAccountName(accountName));
-  }
+  if (group) return displayNameOf(group.get(), nullptr, accountName);
+  if (chatRoom) return displayNameOf(nullptr, retainServicer().get(), accountName);
   return QString("");
 }
 
-void ChatRoomSearchViewModel::doSearchMessageWithText(const QString& text, const QString& /*sender*/) {
+QList<ChatRoomSearchDataModelPtr> ChatRoomSearchViewModel::searchRows(const SearchAsk& ask) {
   QList<std::shared_ptr<MessageProtocol>> found;
-  bool searched = false;
-  // The one-to-one table's query matches every row for an empty text: nothing is looked for then.
-  const bool nothingToFind = text.isEmpty() && searchSender.isEmpty();
-  if (chatRoom && chatRoom->chatRoomId()) {
-    const int roomId = static_cast<int>(*chatRoom->chatRoomId());
-    const QList<ChatPtr> rows = nothingToFind            ? QList<ChatPtr>()
-                                : searchSender.isEmpty() ? Chat::searchTextMessageInChat(text, roomId)
-                                                         : Chat::searchTextMessageInChat(text, roomId, searchSender);
+  if (ask.roomId) {
+    // The one-to-one table's query matches every row for an empty text: nothing is looked for then.
+    const bool nothingToFind = ask.text.isEmpty() && ask.sender.isEmpty();
+    const QList<ChatPtr> rows = nothingToFind ? QList<ChatPtr>()
+                                : ask.sender.isEmpty()
+                                    ? Chat::searchTextMessageInChat(ask.text, *ask.roomId)
+                                    : Chat::searchTextMessageInChat(ask.text, *ask.roomId, ask.sender);
     for (const ChatPtr& row : rows) found.append(row);
-    searched = true;
-  } else if (group && group->groupId) {
-    const int groupId = static_cast<int>(*group->groupId);
-    const QList<GroupChatPtr> rows = searchSender.isEmpty()
-                                         ? GroupChat::searchTextMessageInChat(text, groupId)
-                                         : GroupChat::searchTextMessageInChat(text, groupId, searchSender);
+  } else if (ask.groupId) {
+    const QList<GroupChatPtr> rows = ask.sender.isEmpty()
+                                         ? GroupChat::searchTextMessageInChat(ask.text, *ask.groupId)
+                                         : GroupChat::searchTextMessageInChat(ask.text, *ask.groupId, ask.sender);
     for (const GroupChatPtr& row : rows) found.append(row);
-    searched = true;
   }
-  if (searched) {
-    QList<ChatRoomSearchDataModelPtr> rows;
-    for (const auto& record : found) {
-      if (!record) continue;
-      auto row = std::make_shared<ChatRoomSearchDataModel>();
-      row->accountName = orEmpty(record->sender);
-      row->displayName = getDisplayNameWithSender(row->accountName);
-      row->photoKey = getPhotoKeyWithSender(row->accountName);
-      row->resultText = checkSearchedMessageWithChat(record);
-      row->searchText = text;
-      row->oriChatGlobalId = record->global_id.value_or(0);
-      row->oriChatObject = record;
-      row->date = record->server_time;
-      rows.append(row);
-    }
-    dataSource = rows;
+  QList<ChatRoomSearchDataModelPtr> rows;
+  for (const auto& record : found) {
+    if (!record) continue;
+    auto row = std::make_shared<ChatRoomSearchDataModel>();
+    row->accountName = orEmpty(record->sender);
+    row->displayName = displayNameOf(ask.groupCopy.get(), ask.servicer.get(), row->accountName);
+    row->photoKey = photoKeyOf(ask.groupCopy.get(), ask.servicer.get(), row->accountName);
+    row->resultText = checkSearchedMessageWithChat(record);
+    row->searchText = ask.text;
+    row->oriChatGlobalId = record->global_id.value_or(0);
+    row->oriChatObject = record;
+    row->date = record->server_time;
+    rows.append(row);
   }
+  return rows;
+}
+
+void ChatRoomSearchViewModel::setSearchForTesting(Search search) {
+  searchOverride() = std::move(search);
+}
+
+void ChatRoomSearchViewModel::dropPendingSearch() {
+  ++*generation_;
+  pending_ = false;
+}
+
+void ChatRoomSearchViewModel::applyRows(const QList<ChatRoomSearchDataModelPtr>& rows) {
+  dataSource = rows;
   if (dataSourceNeedReload) dataSourceNeedReload();
   if (dataSource.isEmpty() && notFound) notFound();
+}
+
+void ChatRoomSearchViewModel::doSearchMessageWithText(const QString& text, const QString& /*sender*/) {
+  SearchAsk ask;
+  ask.text = text;
+  ask.sender = searchSender;
+  if (chatRoom && chatRoom->chatRoomId()) {
+    ask.roomId = static_cast<int>(*chatRoom->chatRoomId());
+    ask.servicer = retainServicer();
+  } else if (group && group->groupId) {
+    ask.groupId = static_cast<int>(*group->groupId);
+    // The shared record is the GUI thread's: the senders are named from a copy.
+    ask.groupCopy = std::make_shared<GroupInfo>(*group);
+  }
+  dropPendingSearch();
+  if (!ask.roomId && !ask.groupId) {
+    // Nothing to read: the rows stay.
+    applyRows(dataSource);
+    return;
+  }
+  pending_ = true;
+  const quint64 generation = *generation_;
+  const std::shared_ptr<std::atomic<quint64>> latest = generation_;
+  const Search search = searchOverride() ? searchOverride() : Search(&ChatRoomSearchViewModel::searchRows);
+  searchQueue()->async([this, ask, generation, latest, search] {
+    // A search asked again meanwhile makes this one's read useless.
+    if (latest->load() != generation) return;
+    auto rows = std::make_shared<QList<ChatRoomSearchDataModelPtr>>(search(ask));
+    platform::DispatchQueue::main()->async([this, generation, latest, rows] {
+      // A model that went bumped the number on this thread: `this` is alive while it holds.
+      if (latest->load() != generation) return;
+      pending_ = false;
+      // Member picking began meanwhile: its rows are listed instead.
+      if (!searchMembering) applyRows(*rows);
+    });
+  });
 }
 
 void ChatRoomSearchViewModel::memberRows(const QString* query) {
@@ -107,6 +175,7 @@ void ChatRoomSearchViewModel::memberRows(const QString* query) {
     }
     rows.append(row);
   };
+  dropPendingSearch();
   if (chatRoom) {
     const QString ownName = LoginManager::instance().loginDisplayName();
     if (!ownName.isEmpty() && (!query || matches(ownName, *query))) add(login, ownName, true);
@@ -141,6 +210,7 @@ void ChatRoomSearchViewModel::notifyDataReload() {
 }
 
 void ChatRoomSearchViewModel::clearData() {
+  dropPendingSearch();
   dataSource.clear();
   if (dataSourceNeedReload) dataSourceNeedReload();
 }

@@ -1,21 +1,30 @@
 #pragma once
 // The model behind a conversation's search panel: finds the conversation's messages containing a
 // text (optionally only one sender's) and lists its members to pick that sender from. It keeps
-// the current rows and tells its owner through two callbacks. GUI thread only; every search reads
-// the account's database synchronously on the read-only pool and calls back before it returns.
+// the current rows and tells its owner through two callbacks. GUI thread only; a message search
+// reads off it (on the read-only pool) and calls back on it once the answer is in.
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/search/ChatRoomSearchDataModel.h"
 
 class ChatRoom;
+class DNMRIMRetainMessageServicer;
 class GroupInfo;
 class MessageProtocol;
 
 class ChatRoomSearchViewModel {
  public:
+  ChatRoomSearchViewModel() = default;
+  // Drops a search under way: its answer never reaches a gone model.
+  ~ChatRoomSearchViewModel();
+  ChatRoomSearchViewModel(const ChatRoomSearchViewModel&) = delete;
+  ChatRoomSearchViewModel& operator=(const ChatRoomSearchViewModel&) = delete;
+
   QList<ChatRoomSearchDataModelPtr> dataSource;
   // After a search or listing replaced dataSource.
   std::function<void()> dataSourceNeedReload;
@@ -34,9 +43,31 @@ class ChatRoomSearchViewModel {
   QString getPhotoKeyWithSender(const QString& accountName) const;
   QString getDisplayNameWithSender(const QString& accountName) const;
 
-  // The rows of the messages containing the text (searchSender alone when set), newest first.
-  // The sender argument is not used: searchSender decides. Without a conversation the rows stay.
+  // The rows of the messages containing the text (searchSender alone when set), newest first,
+  // read off the GUI thread; dataSource keeps its rows until they come. An answer is dropped once a
+  // later search, listing or clearing replaced it. The sender argument is not used: searchSender
+  // decides. Without a conversation the rows stay and the callbacks run at once.
   void doSearchMessageWithText(const QString& text, const QString& sender = QString());
+  // A message search's answer is still to come.
+  bool searchPending() const { return pending_; }
+
+  // What one message search reads, taken on the GUI thread: the room's id with the account's
+  // servicer (its caches name the senders), or the group's id with a copy of its record (its
+  // member list names them).
+  struct SearchAsk {
+    std::optional<int> roomId;
+    std::shared_ptr<DNMRIMRetainMessageServicer> servicer;
+    std::optional<int> groupId;
+    std::shared_ptr<GroupInfo> groupCopy;
+    QString text;
+    QString sender;
+  };
+  using Search = std::function<QList<ChatRoomSearchDataModelPtr>(const SearchAsk& ask)>;
+  // The rows of an ask, with their senders' names and photos: the records' queries on the read
+  // pool. Call it off the GUI thread.
+  static QList<ChatRoomSearchDataModelPtr> searchRows(const SearchAsk& ask);
+  // Tests wrap the search; it runs off the GUI thread either way. An empty search restores it.
+  static void setSearchForTesting(Search search);
   // Every member: in a one-to-one room the signed-in account (when it has a display name) and the
   // peer; in a group its members in their order.
   void getMemberDataModels();
@@ -52,4 +83,12 @@ class ChatRoomSearchViewModel {
  private:
   // The member rows; `query` null lists every member.
   void memberRows(const QString* query);
+  // Rows are replaced: a search still under way no longer counts.
+  void dropPendingSearch();
+  void applyRows(const QList<ChatRoomSearchDataModelPtr>& rows);
+
+  // Bumped whenever dataSource is replaced and when the model goes (both on the GUI thread); a
+  // search's answer is taken only while it still holds the number the search started with.
+  std::shared_ptr<std::atomic<quint64>> generation_ = std::make_shared<std::atomic<quint64>>(0);
+  bool pending_ = false;
 };

@@ -171,8 +171,8 @@ void ChatRoomSearchViewController::setupRoomInfoWithRoomInfo(const std::shared_p
                                                              const std::shared_ptr<ChatRoom>& room, bool showMember) {
   model_.group = group;
   model_.chatRoom = group ? nullptr : room;
-  model_.dataSource.clear();
-  onReload();
+  // Also drops an answer still coming for the room shown before.
+  model_.clearData();
   emptyField();
   refreshLabels();
   model_.selectedDataModel.reset();

@@ -3,8 +3,8 @@
 // result list, the position of the chosen result and arrows to the next older or newer one. Enter
 // searches; choosing a result collapses the list and asks the owner to scroll to the message. The
 // member button (or a click on the sender's name) lists the members instead; choosing one limits
-// the next searches to that member's messages. GUI thread only; the searches run synchronously on
-// the account's read-only pool.
+// the next searches to that member's messages. GUI thread only; a search reads off it on the
+// account's read-only pool, the list keeping its rows until the latest search's answer comes.
 #include <QPointer>
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,11 @@
 // A conversation's message search and member lists against the signed-in account's database.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ChatRoomTestSupport.h"
+#include "MessageRows.h"
+#include "TestSupport.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -49,6 +53,12 @@ class ChatRoomSearchViewModelTest : public roomtest::ChatRoomTest {
     ASSERT_TRUE(model.chatRoom);
   }
 
+  // Searches and waits for the answer.
+  void search(const QString& text) {
+    model.doSearchMessageWithText(text);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !model.searchPending(); }));
+  }
+
   QStringList results() const {
     QStringList texts;
     for (const auto& row : model.dataSource) texts << row->resultText;
@@ -63,7 +73,7 @@ class ChatRoomSearchViewModelTest : public roomtest::ChatRoomTest {
 
 TEST_F(ChatRoomSearchViewModelTest, FindsTextPictureAndFileNewestFirstButNeverVoice) {
   fillRoom();
-  model.doSearchMessageWithText(QStringLiteral("LUNCH"));
+  search(QStringLiteral("LUNCH"));
   ASSERT_EQ(model.dataSource.size(), 3) << results().join(QStringLiteral(" | ")).toStdString();
   EXPECT_TRUE(model.dataSource[0]->resultText.endsWith(QStringLiteral("]lunch-menu.pdf")));
   EXPECT_TRUE(model.dataSource[1]->resultText.endsWith(QStringLiteral("]Lunch photo")));
@@ -82,17 +92,17 @@ TEST_F(ChatRoomSearchViewModelTest, FindsTextPictureAndFileNewestFirstButNeverVo
 
 TEST_F(ChatRoomSearchViewModelTest, SenderFilterAndEmptyQueries) {
   fillRoom();
-  model.doSearchMessageWithText(QString(""));
+  search(QString(""));
   EXPECT_TRUE(model.dataSource.isEmpty());
   EXPECT_EQ(notFounds, 1);
 
   // With a sender an empty query lists that sender's searchable messages, newest first.
   model.searchSender = QStringLiteral("me");
-  model.doSearchMessageWithText(QString(""));
+  search(QString(""));
   EXPECT_EQ(results().size(), 2);
   EXPECT_EQ(model.dataSource[0]->resultText, QStringLiteral("no food"));
 
-  model.doSearchMessageWithText(QStringLiteral("lunch"));
+  search(QStringLiteral("lunch"));
   ASSERT_EQ(model.dataSource.size(), 1);
   EXPECT_EQ(model.dataSource[0]->accountName, QStringLiteral("me"));
   EXPECT_EQ(notFounds, 1);
@@ -105,6 +115,37 @@ TEST_F(ChatRoomSearchViewModelTest, WithoutAConversationTheRowsStay) {
   model.dataSource.append(std::make_shared<ChatRoomSearchDataModel>());
   model.doSearchMessageWithText(QStringLiteral("x"));
   EXPECT_EQ(model.dataSource.size(), 1);
+  EXPECT_EQ(notFounds, 1);
+}
+
+TEST_F(ChatRoomSearchViewModelTest, AGroupsRowsAreNamedFromItsMemberListNewestFirst) {
+  constexpr int kGroup = 77;
+  for (const auto& [sender, time, text] : {std::tuple{"peer", 100.0, "apple pie"}, std::tuple{"pat", 200.0, "Apple"},
+                                           std::tuple{"peer", 300.0, "pear"}, std::tuple{"pat", 400.0, "apples"}}) {
+    messagerows::group(kGroup)
+        .sender(QString::fromUtf8(sender))
+        .serverTime(time)
+        .text(QStringLiteral(R"({"msg":"%1"})").arg(QString::fromUtf8(text)))
+        .store();
+  }
+  model.group = std::make_shared<GroupInfo>();
+  model.group->groupId = kGroup;
+  model.group->memberList =
+      QStringLiteral(R"([{"userName":"peer","displayName":"Peter"},{"userName":"pat","displayName":"Pat"}])");
+
+  search(QStringLiteral("APPLE"));
+  EXPECT_EQ(results(), (QStringList{QStringLiteral("apples"), QStringLiteral("Apple"), QStringLiteral("apple pie")}));
+  ASSERT_EQ(model.dataSource.size(), 3);
+  EXPECT_EQ(model.dataSource[0]->displayName, QStringLiteral("Pat"));
+  EXPECT_EQ(model.dataSource[2]->displayName, QStringLiteral("Peter"));
+  EXPECT_EQ(model.dataSource[2]->accountName, QStringLiteral("peer"));
+  EXPECT_EQ(reloads, 1);
+
+  model.searchSender = QStringLiteral("peer");
+  search(QStringLiteral("apple"));
+  EXPECT_EQ(results(), QStringList{QStringLiteral("apple pie")});
+  search(QStringLiteral("plum"));
+  EXPECT_TRUE(model.dataSource.isEmpty());
   EXPECT_EQ(notFounds, 1);
 }
 

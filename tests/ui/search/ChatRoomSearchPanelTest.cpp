@@ -14,6 +14,7 @@
 
 #include "ChatRoomTestSupport.h"
 #include "HeldGroupContactsRead.h"
+#include "HeldPoolRead.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
@@ -28,6 +29,18 @@
 #include "ui/search/ChatRoomSearchViewController.h"
 
 namespace {
+
+// Holds each message search on its thread until released, noting the texts asked.
+struct HeldSearch : testsupport::HeldPoolRead {
+  // Written under the gate's lock; read once the searches are done.
+  QStringList asked;
+  ChatRoomSearchViewModel::Search search() {
+    return [this](const ChatRoomSearchViewModel::SearchAsk& ask) {
+      enter([&] { asked << ask.text; });
+      return ChatRoomSearchViewModel::searchRows(ask);
+    };
+  }
+};
 
 struct Owner : ChatRoomSearchViewControllerDelegate {
   int hides = 0;
@@ -70,6 +83,10 @@ class ChatRoomSearchPanelTest : public roomtest::ChatRoomTest {
   void search(const QString& text) {
     panel.searchTextField()->setText(text);
     QTest::keyClick(panel.searchTextField(), Qt::Key_Return);
+    waitForAnswer();
+  }
+  void waitForAnswer() {
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !panel.viewModel().searchPending(); }));
   }
 
   ChatRoomSearchViewController panel;
@@ -154,6 +171,7 @@ TEST_F(ChatRoomSearchPanelTest, KeysOnTheListEdges) {
   EXPECT_EQ(panel.selectIndex(), -1);
   // With nothing marked Enter searches again.
   EXPECT_TRUE(panel.doCommand(Qt::Key_Return));
+  waitForAnswer();
   EXPECT_EQ(panel.viewModel().dataSource.size(), 2);
   EXPECT_TRUE(owner.chosen.isEmpty());
 }
@@ -248,6 +266,89 @@ TEST_F(ChatRoomSearchPanelTest, AGroupsMembersAreListedOnceTheirContactsAreReadO
   QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
   EXPECT_EQ(panel.viewModel().dataSource.size(), 3);
   EXPECT_EQ(held.readCount(), 1);
+}
+
+class ChatRoomSearchHeldTest : public ChatRoomSearchPanelTest {
+ protected:
+  void TearDown() override {
+    held.release();
+    testsupport::drain();
+    ChatRoomSearchViewModel::setSearchForTesting({});
+    ChatRoomSearchPanelTest::TearDown();
+  }
+  // A room of three "green tea" messages and one "coffee break", "tea" searched and shown; the
+  // searches after it are held. Every reload from then on notes the text of its rows.
+  void showTeaThenHold() {
+    openRoom(3);
+    roomtest::Msg m;
+    m.room = *room->chatRoomId();
+    m.serverTime = 2000.0;
+    m.text = QStringLiteral(R"({"msg":"coffee break"})");
+    addMessage(m);
+    search(QStringLiteral("tea"));
+    ASSERT_EQ(panel.viewModel().dataSource.size(), 3);
+    ChatRoomSearchViewModel::setSearchForTesting(held.search());
+    auto reload = panel.viewModel().dataSourceNeedReload;
+    panel.viewModel().dataSourceNeedReload = [this, reload] {
+      const auto& rows = panel.viewModel().dataSource;
+      shown << (rows.isEmpty() ? QString("") : rows.first()->searchText);
+      reload();
+    };
+  }
+  bool shows(const QString& searched, qsizetype count) {
+    const auto& rows = panel.viewModel().dataSource;
+    return rows.size() == count &&
+           std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row->searchText == searched; });
+  }
+  HeldSearch held;
+  QStringList shown;
+};
+
+TEST_F(ChatRoomSearchHeldTest, TypingGoesOnWhileASearchIsHeldAndOnlyTheLatestTextsAnswerIsShown) {
+  showTeaThenHold();
+  auto* field = panel.searchTextField();
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("green"));
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() == 1; }));
+  // The field takes typing while the read is held; the list keeps what it showed.
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("coffee"));
+  EXPECT_EQ(field->text(), QStringLiteral("coffee"));
+  EXPECT_TRUE(shows(QStringLiteral("tea"), 3));
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(panel.viewModel().searchPending());
+  EXPECT_TRUE(shows(QStringLiteral("tea"), 3));
+  EXPECT_TRUE(shown.isEmpty());
+
+  held.release();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !panel.viewModel().searchPending(); }));
+  ASSERT_TRUE(testsupport::drain());
+  // "green" was read to the end and answered after "coffee" was asked: that answer is dropped.
+  EXPECT_EQ(held.asked, (QStringList{QStringLiteral("green"), QStringLiteral("coffee")}));
+  EXPECT_TRUE(held.offGuiThread());
+  EXPECT_EQ(shown, QStringList{QStringLiteral("coffee")});
+  EXPECT_TRUE(shows(QStringLiteral("coffee"), 1));
+  EXPECT_FLOAT_EQ(owner.heights.last(), 40 + 52);
+  EXPECT_EQ(owner.notFound, 0);
+}
+
+TEST_F(ChatRoomSearchHeldTest, AnAnswerComingAfterTheResultsWereClearedIsDropped) {
+  showTeaThenHold();
+  panel.searchTextField()->setText(QStringLiteral("coffee"));
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() == 1; }));
+  panel.onClearTextButton();
+  EXPECT_TRUE(panel.viewModel().dataSource.isEmpty());
+  EXPECT_FALSE(panel.viewModel().searchPending());
+
+  held.release();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(held.asked, QStringList{QStringLiteral("coffee")});
+  // The clearing's reload alone.
+  EXPECT_EQ(shown, QStringList{QString("")});
+  EXPECT_TRUE(panel.viewModel().dataSource.isEmpty());
+  EXPECT_EQ(owner.notFound, 0);
 }
 
 TEST_F(ChatRoomSearchPanelTest, BackspaceOnAnEmptyFieldClearsResultsThenDropsTheSender) {

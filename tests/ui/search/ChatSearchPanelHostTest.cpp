@@ -44,11 +44,13 @@ TEST_F(ChatSearchPanelHostTest, PanelSitsUnderTheHeaderAndFollowsItsHeights) {
 
   panel->searchTextField()->setText(QStringLiteral("kiwi"));
   QTest::keyClick(panel->searchTextField(), Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !panel->viewModel().searchPending(); }));
   EXPECT_EQ(panel->height(), 40 + 2 * 52);
 
   // Nothing found: the notice shows over the chat.
   panel->searchTextField()->setText(QStringLiteral("melon"));
   QTest::keyClick(panel->searchTextField(), Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !panel->viewModel().searchPending(); }));
   EXPECT_TRUE(chat.findChild<ToastTipView*>());
 
   // Esc: the text goes first (the chat stays), then the panel hides; the same panel comes back.
