@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -208,7 +209,11 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
     auto runProgramChat = [&] {
       ChatRoomSearchViewModel model;
       model.chatRoom = room;
-      programChat.push_back(seconds([&] { model.doSearchMessageWithText(word); }));
+      // The search reads off the main thread; its answer comes back through the main queue.
+      programChat.push_back(seconds([&] {
+        model.doSearchMessageWithText(word);
+        while (model.searchPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }));
       wrong = wrong || model.dataSource.size() != expected.big;
     };
     auto runBareChat = [&] {

@@ -46,6 +46,26 @@ std::mutex& binEditMutex() {
 
 }  // namespace
 
+bool addAndLink(GstElement* bin, std::initializer_list<GstElement*> chain) {
+  for (GstElement* element : chain)
+    if (!element) {
+      for (GstElement* e : chain)
+        if (e) gst_object_unref(e);
+      return false;
+    }
+  for (GstElement* element : chain) gst_bin_add(GST_BIN(bin), element);
+  GstElement* previous = nullptr;
+  for (GstElement* element : chain) {
+    if (previous && !gst_element_link(previous, element)) {
+      DLogError("RTC cannot link %@ to %@", QString::fromUtf8(GST_OBJECT_NAME(previous)),
+                QString::fromUtf8(GST_OBJECT_NAME(element)));
+      return false;
+    }
+    previous = element;
+  }
+  return true;
+}
+
 void removeFromBin(GstElement* bin, GstElement* element) {
   std::lock_guard lock(binEditMutex());
   if (GST_OBJECT_PARENT(element) == GST_OBJECT(bin)) gst_bin_remove(GST_BIN(bin), element);

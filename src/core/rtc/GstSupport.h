@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -95,5 +96,9 @@ bool hasProperty(gpointer object, const char* property);
 // checks, under one lock, that the element is still the bin's child.
 void removeFromBin(GstElement* bin, GstElement* element);
 void emptyBin(GstElement* bin);
+
+// Adds the elements to the bin and links them in order; when one is missing, every element given
+// is dropped and none is added.
+bool addAndLink(GstElement* bin, std::initializer_list<GstElement*> chain);
 
 }  // namespace rtc::gst

@@ -43,26 +43,6 @@ GstFlowReturn onPreviewSample(GstAppSink* sink, gpointer data) {
   return GST_FLOW_OK;
 }
 
-bool addAndLink(GstElement* bin, std::initializer_list<GstElement*> chain) {
-  for (GstElement* element : chain)
-    if (!element) {
-      for (GstElement* e : chain)
-        if (e) gst_object_unref(e);
-      return false;
-    }
-  for (GstElement* element : chain) gst_bin_add(GST_BIN(bin), element);
-  GstElement* previous = nullptr;
-  for (GstElement* element : chain) {
-    if (previous && !gst_element_link(previous, element)) {
-      DLogError("RTC cannot link %@ to %@", QString::fromUtf8(GST_OBJECT_NAME(previous)),
-                QString::fromUtf8(GST_OBJECT_NAME(element)));
-      return false;
-    }
-    previous = element;
-  }
-  return true;
-}
-
 void startAll(std::initializer_list<GstElement*> chain) {
   for (GstElement* element : chain) gst_element_sync_state_with_parent(element);
 }
@@ -105,10 +85,10 @@ GstElement* makeCameraSource(const CaptureRequest& request) {
   if (filter) g_object_set(filter, "caps", caps, nullptr);
   gst_caps_unref(caps);
   GstElement* last = filter;
-  bool ok = source && filter && addAndLink(bin, {source, filter});
+  bool ok = source && filter && gst::addAndLink(bin, {source, filter});
   if (ok && jpeg) {
     GstElement* decoder = gst::makeElement("jpegdec");
-    ok = decoder && addAndLink(bin, {decoder}) && gst_element_link(filter, decoder);
+    ok = decoder && gst::addAndLink(bin, {decoder}) && gst_element_link(filter, decoder);
     last = decoder;
   }
   if (!ok) {
@@ -387,7 +367,7 @@ RtpSenderPtr GstPeerConnection::addAudioBranch(const std::shared_ptr<LocalAudioT
     g_object_set(encoder, "inband-fec", TRUE, nullptr);
   }
   if (payloader) g_object_set(payloader, "pt", guint(peermedia::kOpusPayload), nullptr);
-  if (!addAndLink(pipeline_, {source, convert, resample, level, encoder, payloader, valve})) return nullptr;
+  if (!gst::addAndLink(pipeline_, {source, convert, resample, level, encoder, payloader, valve})) return nullptr;
   GstPad* sinkPad = requestSinkPad(webrtc_, MediaKind::Audio, VideoCodec::VP8);
   GstPad* valvePad = gst_element_get_static_pad(valve, "src");
   const bool linked = sinkPad && gst_pad_link(valvePad, sinkPad) == GST_PAD_LINK_OK;
@@ -454,8 +434,8 @@ RtpSenderPtr GstPeerConnection::addVideoBranch(const std::shared_ptr<LocalVideoT
     gst_app_sink_set_callbacks(GST_APP_SINK(preview), &callbacks, new std::weak_ptr<LocalVideoTrack>(weakTrack),
                                [](gpointer d) { delete static_cast<std::weak_ptr<LocalVideoTrack>*>(d); });
   }
-  if (!addAndLink(pipeline_, {inlet, convert, scale, sizeFilter, tee, queue, valve, encoder, payloader}) ||
-      !addAndLink(pipeline_, {previewQueue, preview}) || !gst_element_link(tee, previewQueue))
+  if (!gst::addAndLink(pipeline_, {inlet, convert, scale, sizeFilter, tee, queue, valve, encoder, payloader}) ||
+      !gst::addAndLink(pipeline_, {previewQueue, preview}) || !gst_element_link(tee, previewQueue))
     return nullptr;
   auto sender = std::make_shared<GstRtpSender>(track, MediaKind::Video);
   GstPad* sinkPad = requestSinkPad(webrtc_, MediaKind::Video, codec);

@@ -29,18 +29,7 @@ struct DecodedTarget {
 
 // Adds the elements to the decoder's bin, links them in order and starts them.
 bool addChain(GstElement* bin, std::initializer_list<GstElement*> chain) {
-  for (GstElement* element : chain)
-    if (!element) {
-      for (GstElement* e : chain)
-        if (e) gst_object_unref(e);
-      return false;
-    }
-  for (GstElement* element : chain) gst_bin_add(GST_BIN(bin), element);
-  GstElement* previous = nullptr;
-  for (GstElement* element : chain) {
-    if (previous && !gst_element_link(previous, element)) return false;
-    previous = element;
-  }
+  if (!gst::addAndLink(bin, chain)) return false;
   for (GstElement* element : chain) gst_element_sync_state_with_parent(element);
   return true;
 }
