@@ -129,7 +129,11 @@ TEST_F(MessageSendTest, AFailedRequestIsSentAgainWithAGrowingDelayUntilDelivered
   // Two more failures double the wait (2 s, then 4 s), then the queue's input is delivered.
   ASSERT_TRUE(testsupport::spinUntil([&] { return completions.load() == 1; }, 20000));
   EXPECT_TRUE(servicer->messageResendQueue().isEmpty());
-  EXPECT_EQ(servicer->messageResendTimeInterval(), DNMRIMWebServicer::minSendRetryTimeInterval());
+  // The batch's answer sets the wait back after the message's own completion has run.
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    return servicer->messageResendTimeInterval() == DNMRIMWebServicer::minSendRetryTimeInterval();
+  })) << "the wait after the delivery is "
+      << servicer->messageResendTimeInterval();
   EXPECT_EQ(bobsMessages(), 1);
   const QJsonArray sends = emulator->requests(QStringLiteral("/message/send_message/alice"));
   ASSERT_EQ(sends.size(), 4);
