@@ -176,6 +176,9 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
   GstRtpTransceiverPtr addTransceiver(MediaKind kind, GstPad* sinkPad, std::shared_ptr<GstRtpSender> sender,
                                       GstWebRTCRTPTransceiverDirection direction);
   GstRtpTransceiverPtr wrapUnknownTransceiver(GstWebRTCRTPTransceiver* transceiver);
+  // Links a branch's last element to a new send transceiver and counts what its encoder sends.
+  bool sendFrom(GstElement* last, GstElement* encoder, MediaKind kind, VideoCodec codec,
+                const std::shared_ptr<GstRtpSender>& sender);
   RtpSenderPtr addAudioBranch(const std::shared_ptr<LocalAudioTrack>& track);
   RtpSenderPtr addVideoBranch(const std::shared_ptr<LocalVideoTrack>& track);
   void addReceiveOnly(MediaKind kind);

@@ -352,6 +352,24 @@ void GstPeerConnection::addReceiveOnly(MediaKind kind) {
   addTransceiver(kind, nullptr, nullptr, GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY);
 }
 
+bool GstPeerConnection::sendFrom(GstElement* last, GstElement* encoder, MediaKind kind, VideoCodec codec,
+                                 const std::shared_ptr<GstRtpSender>& sender) {
+  GstPad* sinkPad = requestSinkPad(webrtc_, kind, codec);
+  GstPad* lastPad = gst_element_get_static_pad(last, "src");
+  const bool linked = sinkPad && gst_pad_link(lastPad, sinkPad) == GST_PAD_LINK_OK;
+  gst_object_unref(lastPad);
+  const GstRtpTransceiverPtr transceiver =
+      linked ? addTransceiver(kind, sinkPad, sender, GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV) : nullptr;
+  if (sinkPad) gst_object_unref(sinkPad);
+  if (!transceiver) {
+    DLogError("RTC the %@ track cannot be sent", QString::fromLatin1(kind == MediaKind::Audio ? "audio" : "video"));
+    return false;
+  }
+  sender->attachEncoder(encoder, codec);
+  probeEncoder(encoder, sender->counters);
+  return true;
+}
+
 RtpSenderPtr GstPeerConnection::addAudioBranch(const std::shared_ptr<LocalAudioTrack>& track) {
   GstElement* source = makeMicrophone();
   GstElement* convert = gst::makeElement("audioconvert");
@@ -368,20 +386,7 @@ RtpSenderPtr GstPeerConnection::addAudioBranch(const std::shared_ptr<LocalAudioT
   }
   if (payloader) g_object_set(payloader, "pt", guint(peermedia::kOpusPayload), nullptr);
   if (!gst::addAndLink(pipeline_, {source, convert, resample, level, encoder, payloader, valve})) return nullptr;
-  GstPad* sinkPad = requestSinkPad(webrtc_, MediaKind::Audio, VideoCodec::VP8);
-  GstPad* valvePad = gst_element_get_static_pad(valve, "src");
-  const bool linked = sinkPad && gst_pad_link(valvePad, sinkPad) == GST_PAD_LINK_OK;
-  gst_object_unref(valvePad);
-  GstRtpTransceiverPtr transceiver =
-      linked ? addTransceiver(MediaKind::Audio, sinkPad, sender, GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV)
-             : nullptr;
-  if (sinkPad) gst_object_unref(sinkPad);
-  if (!transceiver) {
-    DLogError("RTC the audio track cannot be sent");
-    return nullptr;
-  }
-  sender->attachEncoder(encoder, VideoCodec::VP8);
-  probeEncoder(encoder, sender->counters);
+  if (!sendFrom(valve, encoder, MediaKind::Audio, VideoCodec::VP8, sender)) return nullptr;
   track->elementSwitch().add(valve, track->enabled());
   lentSwitches_.emplace_back(track, valve);
   startAll({valve, payloader, encoder, level, resample, convert, source});
@@ -438,20 +443,7 @@ RtpSenderPtr GstPeerConnection::addVideoBranch(const std::shared_ptr<LocalVideoT
       !gst::addAndLink(pipeline_, {previewQueue, preview}) || !gst_element_link(tee, previewQueue))
     return nullptr;
   auto sender = std::make_shared<GstRtpSender>(track, MediaKind::Video);
-  GstPad* sinkPad = requestSinkPad(webrtc_, MediaKind::Video, codec);
-  GstPad* payPad = gst_element_get_static_pad(payloader, "src");
-  const bool linked = sinkPad && gst_pad_link(payPad, sinkPad) == GST_PAD_LINK_OK;
-  gst_object_unref(payPad);
-  GstRtpTransceiverPtr transceiver =
-      linked ? addTransceiver(MediaKind::Video, sinkPad, sender, GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV)
-             : nullptr;
-  if (sinkPad) gst_object_unref(sinkPad);
-  if (!transceiver) {
-    DLogError("RTC the video track cannot be sent");
-    return nullptr;
-  }
-  sender->attachEncoder(encoder, codec);
-  probeEncoder(encoder, sender->counters);
+  if (!sendFrom(payloader, encoder, MediaKind::Video, codec, sender)) return nullptr;
   track->elementSwitch().add(valve, track->enabled());
   lentSwitches_.emplace_back(track, valve);
   startAll({payloader, encoder, valve, queue, preview, previewQueue, tee, sizeFilter, scale, convert, inlet});
