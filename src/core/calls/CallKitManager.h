@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-class DNMRRTCClient;
-
 namespace calls {
+
+class DNMRRTCClient;
 
 // Texts the system-call stand-ins look up or log.
 inline constexpr const char* kAnswerCallAsKey = "msg_answer_call_as";
