@@ -143,6 +143,8 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   void handleSubPeerData(const QJsonObject& dict);
   // The offer serial check of received main-peer payloads: false (logged) for an older offer's.
   bool acceptOfferSerialNumber(const QJsonObject& dict);
+  // The entries of a "candidates" list that are candidate objects with a candidate line.
+  static QList<rtc::IceCandidate> candidatesFromJSON(const QJsonValue& candidates);
   void addIceCandidate(const rtc::IceCandidate& candidate);
   void addIceCandidates(const QList<rtc::IceCandidate>& candidates);
   void removeIceCandidate(const rtc::IceCandidate& candidate);
@@ -159,8 +161,12 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   static qint64 selectFpsForFormat(const rtc::CaptureFormat& format);
   void setVideoEnable(bool enable);
   void setSpeakerEnable(bool enable);
+  // The user's microphone switch (the mute button): the one microphone state, for every peer.
   void setMicEnable(bool enable);
-  bool micEnable() const;  // as shown: on below the in-call state, else the stored flag
+  bool micEnable() const { return micEnable_; }
+  // The answer and connect paths: whether the call lets the microphone send yet. The audio
+  // senders send only while this is open and the user has not muted.
+  void setCallMicrophoneOpen(bool open);
   bool videoEnable() const { return videoEnable_; }
   bool speakerEnable() const { return speakerEnable_; }
   bool isCapturing() const { return isCapturing_; }
@@ -195,6 +201,12 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   void emit_handleGetMsg(const QJsonObject& dict);
   void emit_handleHelloMsg(const QJsonObject& dict);
   void doResendMessage(int from, int to);
+  // A payload on one line for the log, its "sdp" texts without ICE passwords.
+  static QString payloadForLog(const QJsonValue& payload);
+  // Test only: gets every payload (with its envelope) as the emit hands it to the socket, and
+  // stands in for the socket where there is none. It must not call back into the engine at once.
+  using EmitTap = std::function<void(DNMRRTCClient* client, const QString& key, const QJsonObject& payload)>;
+  static void setEmitTapForTesting(EmitTap tap);
 
   // --- lifecycle (DNMRRTCClientLifecycle.cpp) ---
   void answerCall();
@@ -309,6 +321,7 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   bool videoEnable_ = false;
   bool speakerEnable_ = false;
   bool micEnable_ = true;
+  bool callMicOpen_ = true;
   bool remoteVideoEnable_ = false;
   rtc::VideoTrackPtr localVideoTrack;
   int streaminglostSecCount = 0;
