@@ -87,7 +87,7 @@ void DNMRRTCClient::answerCall() {
   if (sdpState == 1) {
     if (callState <= DNMRRTCClientStateConnecting) {
       setCallState(DNMRRTCClientStateInCall);
-      setMicEnable(true);
+      setCallMicrophoneOpen(true);
       if (peer1Ok) {
         switchPeer(1);
       } else if (peer2Ok) {
@@ -100,7 +100,7 @@ void DNMRRTCClient::answerCall() {
     }
   } else {
     setCallState(DNMRRTCClientStateConnecting);
-    setMicEnable(false);
+    setCallMicrophoneOpen(false);
     setVideoEnable(false);
     offerSDPByNetworkChangeOrSocketConnect();
   }

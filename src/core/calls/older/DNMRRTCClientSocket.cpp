@@ -2,7 +2,6 @@
 // the room requests. Every send goes through the reliable emit (DNMRRTCClientEmit.cpp).
 #include "core/api/DomainConfig.h"
 #include "core/api/UrlSession.h"
-#include "core/calls/SignalingJson.h"
 #include "core/calls/older/DNMRRTCClient.h"
 #include "core/foundation/DetectUtil.h"
 #include "core/foundation/Log.h"
@@ -14,37 +13,6 @@
 namespace calls {
 
 namespace {
-
-// A payload on one line for the log, with every "sdp" text cut of its ICE passwords.
-QJsonValue withoutIcePasswords(const QJsonValue& value) {
-  if (value.isArray()) {
-    QJsonArray list;
-    for (const QJsonValue& item : value.toArray()) list.append(withoutIcePasswords(item));
-    return list;
-  }
-  if (!value.isObject()) return value;
-  QJsonObject object = value.toObject();
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    if (it.key() == QLatin1String("sdp") && it.value().isString()) {
-      it.value() = rtc::sdpForLog(it.value().toString());
-    } else if (it.value().isObject() || it.value().isArray()) {
-      it.value() = withoutIcePasswords(it.value());
-    }
-  }
-  return object;
-}
-
-QString payloadForLog(const QJsonValue& value) {
-  return MiscUtil::ObjToString(withoutIcePasswords(value));
-}
-
-QList<rtc::IceCandidate> candidatesOf(const QJsonObject& dict) {
-  QList<rtc::IceCandidate> candidates;
-  for (const QJsonValue& item : dict.value(QStringLiteral("candidates")).toArray()) {
-    if (item.isObject()) candidates.append(candidateFromJSONDictionary(item.toObject()));
-  }
-  return candidates;
-}
 
 bool addressedTo(const QJsonObject& dict, const QString& name) {
   const QJsonValue to = dict.value(QStringLiteral("to"));
@@ -209,13 +177,13 @@ void DNMRRTCClient::handleRemotePeerInfo(const QJsonArray& data) {
   switch (type.toInt()) {
     case 1: {
       if (!acceptOfferSerialNumber(dict)) return;
-      const QList<rtc::IceCandidate> candidates = candidatesOf(dict);
+      const QList<rtc::IceCandidate> candidates = candidatesFromJSON(dict.value(QStringLiteral("candidates")));
       if (!candidates.isEmpty()) removeIceCandidates(candidates);
       break;
     }
     case 2: {
       if (!acceptOfferSerialNumber(dict)) return;
-      const QList<rtc::IceCandidate> candidates = candidatesOf(dict);
+      const QList<rtc::IceCandidate> candidates = candidatesFromJSON(dict.value(QStringLiteral("candidates")));
       if (!candidates.isEmpty()) addIceCandidates(candidates);
       handleSendAckMsg(dict, true);
       break;
