@@ -217,10 +217,9 @@ void DNMRRTCClient::createMediaSenders(const rtc::PeerConnectionPtr& peer) {
   if (!localVideoTrack) return;
   peer->addTrack(localVideoTrack, {QString::fromLatin1(kMediaStreamId)});
   const rtc::RtpTransceiverPtr transceiver = BVRTCUtil::videoTransceiver(*peer);
-  const rtc::VideoTrackPtr remote =
-      transceiver && transceiver->receiver()
-          ? std::dynamic_pointer_cast<rtc::VideoTrack>(transceiver->receiver()->track())
-          : nullptr;
+  const rtc::VideoTrackPtr remote = transceiver && transceiver->receiver()
+                                        ? std::dynamic_pointer_cast<rtc::VideoTrack>(transceiver->receiver()->track())
+                                        : nullptr;
   DNMRRTCClientDelegate* d = delegate();
   if (remote && d) d->appClientDidReceiveRemoteVideoTrack(this, remote);
 }

@@ -1,10 +1,10 @@
 // The older engine's reliable emit: every payload gets the device record and peer number, the
 // acknowledged kind a serial id and a place among the last 50 kept for resending; received ids
 // are filtered once seen, and gaps and hellos ask for or resend what the other side missed.
+#include "core/calls/older/DNMRRTCClient.h"
 #include "core/foundation/DetectUtil.h"
 #include "core/foundation/JsonText.h"
 #include "core/foundation/Log.h"
-#include "core/calls/older/DNMRRTCClient.h"
 #include "core/socketio/SocketIOClient.h"
 
 namespace calls {

@@ -28,8 +28,8 @@ void DNMRRTCClient::startCapture() {
   }
   const std::optional<rtc::CaptureFormat> format = selectFormatForDevice(*device);
   if (!format || !capturer) {
-    DLogError("(%@:%d %s): No valid formats for device %@", QFileInfo(QString::fromUtf8(__FILE__)).fileName(),
-              __LINE__, __func__, device->description);
+    DLogError("(%@:%d %s): No valid formats for device %@", QFileInfo(QString::fromUtf8(__FILE__)).fileName(), __LINE__,
+              __func__, device->description);
     return;
   }
   capturer->startCapture(*device, *format, static_cast<int>(selectFpsForFormat(*format)));

@@ -438,10 +438,8 @@ void DNMRRTCClient::handleSendAckMsg(const QJsonObject& dict, bool isMainPeer) {
     return;
   }
   const int peerNum = isMainPeer ? 1 : 2;
-  const QJsonObject ack{{kToKey, remoteUserId},
-                        {kTypeKey, kPeerInfoAck},
-                        {QStringLiteral("candidateId"), id},
-                        {kPeerNumKey, peerNum}};
+  const QJsonObject ack{
+      {kToKey, remoteUserId}, {kTypeKey, kPeerInfoAck}, {QStringLiteral("candidateId"), id}, {kPeerNumKey, peerNum}};
   emit_emitToSockerIO(ack, kPeerInfoEvent, false, peerNum);
 }
 
