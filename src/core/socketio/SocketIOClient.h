@@ -8,11 +8,16 @@
 // event loop. Every handler and acknowledgement callback runs on that thread.
 //
 // Client events delivered to the handlers registered with `on` (besides the server's own):
-// "connect" (the namespace is joined, again after every reconnection), "disconnect" (data: the
-// reason text), "reconnect" (data: the attempt number, once the lost connection is back, after
-// its "connect"), "reconnectAttempt" (data: the attempt number), "error" (data: one text, e.g.
-// the server's "Authentication error" when it refuses the namespace), "statusChange" (data: the
-// status number).
+// "connect" (data: the namespace; the namespace is joined, again after every reconnection),
+// "disconnect" (data: the reason text: "io client disconnect", "io server disconnect",
+// "transport close", "transport error", "ping timeout", "forced reconnect"), "reconnect" (data: the attempt number, once the lost connection is back, after
+// its "connect"), "reconnectAttempt" (data: the attempt number), "error" (data: one text: the
+// server's refusal of the namespace, e.g. "Authentication error", or why a connection attempt
+// failed: "transport error", "transport close", "timeout"), "statusChange" (data: the status
+// number). Binary packets are not spoken: they are dropped with a log line.
+//
+// Logging: the connection URL is never logged (its query carries the connect parameters, among
+// them the sign-in token); frames are logged only with `log` set.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -109,6 +114,7 @@ class SocketIOClient : public QObject {
   class Private;
   std::unique_ptr<Private> d;
   friend class SocketManager;
+  friend class SocketManager::Private;
 };
 
 }  // namespace socketio

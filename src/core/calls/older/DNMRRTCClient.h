@@ -229,7 +229,9 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   bool isBadCallNeedShowRating() const;
   void sendChangeRoomCallTypeRequest(int callType);
   // The end status of the call record for an end type, direction and the state the end began in.
-  static int callHistoryStatus(int endType, int callDirect, qint64 stateAtEnd);
+  // An outgoing call the ringing check ended counts as not answered by the callee (3), as the
+  // service's own call-history message records it.
+  static int callHistoryStatus(int endType, int callDirect, qint64 stateAtEnd, bool ringingTimedOut = false);
   // The call-quality record, once per engine.
   void savePhoneRecordToServer(qint64 callState);
 
@@ -325,6 +327,7 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   int streaminglostSecCount = 0;
   QTimer* streamingCheckTimer = nullptr;
   bool userHanguped = false;
+  bool remoteRingingTimedOut = false;  // the ringing check is ending the call
   QTimer* userHangupTimer = nullptr;
   int userHangupCount = 0;
   QTimer* bitRateCheckTimer = nullptr;
