@@ -200,8 +200,14 @@ int main(int argc, char** argv) {
   for (const QString& name : names) parser.addOption(QCommandLineOption(name, name, name));
   parser.addOption(QCommandLineOption("no-media", "no media factory"));
   parser.process(application);
-  Options options{parser.value("account"), parser.value("token"), parser.value("uuid"), parser.value("peer"),
-                  parser.value("role"),    parser.value("type"),  parser.value("user-id").toLongLong()};
+  Options options;
+  options.account = parser.value("account");
+  options.token = parser.value("token");
+  options.uuid = parser.value("uuid");
+  options.peer = parser.value("peer");
+  options.role = parser.value("role");
+  options.type = parser.value("type");
+  options.userId = parser.value("user-id").toLongLong();
   if (parser.isSet("ringing-ms")) options.timings.remoteRingingTimeoutMs = parser.value("ringing-ms").toInt();
   if (parser.isSet("connecting-ms")) options.timings.sdpConnectingTimeoutMs = parser.value("connecting-ms").toInt();
   options.noMedia = parser.isSet("no-media");

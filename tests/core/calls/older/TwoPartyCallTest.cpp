@@ -9,6 +9,7 @@
 
 #include "ApiTestSupport.h"
 #include "TurnServer.h"
+#include "core/calls/older/DNMRRTCClient.h"
 
 namespace {
 
