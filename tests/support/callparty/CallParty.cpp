@@ -20,8 +20,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "core/api/DomainConfig.h"
 #include "core/api/calls/CallSignalCalls.h"
@@ -68,8 +68,14 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
   explicit Party(Options options) : options_(std::move(options)) {
     calls::DNMRRTCClient::setCallHistoryWriter([](int status, const QString& peer, bool incoming, const QDateTime&,
                                                   const QString& key, int duration, int type, const QString& own) {
-      print({{"event", "record"}, {"status", status}, {"peer", peer}, {"incoming", incoming}, {"key", key},
-             {"duration", duration}, {"callType", type}, {"account", own}});
+      print({{"event", "record"},
+             {"status", status},
+             {"peer", peer},
+             {"incoming", incoming},
+             {"key", key},
+             {"duration", duration},
+             {"callType", type},
+             {"account", own}});
     });
     connect(&mediaTick_, &QTimer::timeout, this, [this] { printMedia(); });
   }
@@ -147,17 +153,19 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
       QCoreApplication::exit(1);
       return;
     }
-    print({{"event", event}, {"room", reply.msg}, {"iceServers", reply.iceServers.size()},
+    print({{"event", event},
+           {"room", reply.msg},
+           {"iceServers", reply.iceServers.size()},
            {"iceServers2", reply.iceServers2 ? reply.iceServers2->size() : 0}});
     const QString url = QStringLiteral("https://%1/").arg(api::DomainConfig::instance().signalingServerDomain());
     const QString remote = direction == 1 ? reply.callee : reply.caller;
     const int callType = reply.callType == QLatin1String("video") ? 1 : 0;
     const QList<calls::SignalICEServer> subServers = reply.iceServers2.value_or(QList<calls::SignalICEServer>());
-    client_ = options_.noMedia ? new calls::DNMRRTCClient(url, reply.iceServers, reply.msg, options_.account,
-                                                          options_.token, remote, callType, direction, subServers,
-                                                          nullptr)
-                               : new calls::DNMRRTCClient(url, reply.iceServers, reply.msg, options_.account,
-                                                          options_.token, remote, callType, direction, subServers);
+    client_ = options_.noMedia
+                  ? new calls::DNMRRTCClient(url, reply.iceServers, reply.msg, options_.account, options_.token, remote,
+                                             callType, direction, subServers, nullptr)
+                  : new calls::DNMRRTCClient(url, reply.iceServers, reply.msg, options_.account, options_.token, remote,
+                                             callType, direction, subServers);
     client_->signalDataKey = reply.signalDataKey;
     if (reply.callTime) client_->startCallTime = QDateTime::fromMSecsSinceEpoch(qint64(*reply.callTime * 1000));
     client_->setDelegate(this, this);
@@ -195,8 +203,8 @@ bool storeSession(const Options& options) {
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   QCommandLineParser parser;
-  const QStringList names{"deployment", "account", "token", "uuid", "user-id", "peer", "role", "type",
-                          "ringing-ms", "connecting-ms", "tick-ms"};
+  const QStringList names{"deployment", "account", "token",      "uuid",          "user-id", "peer",
+                          "role",       "type",    "ringing-ms", "connecting-ms", "tick-ms"};
   for (const QString& name : names) parser.addOption(QCommandLineOption(name, name, name));
   parser.addOption(QCommandLineOption("no-media", "no media factory"));
   parser.process(application);

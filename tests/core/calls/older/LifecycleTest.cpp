@@ -85,10 +85,10 @@ class LifecycleTest : public apitest::EmulatorTest {
   // An engine of a room the service rings (not connected: its socket never joins). No media
   // factory: these rules need no peers.
   DNMRRTCClient* makeClient(int direction, int callType = 0) {
-    const QString roomId =
-        emulator->control("signaling.ring", {{"caller", direction == 1 ? "alice" : "bob"},
-                                             {"callee", direction == 1 ? "bob" : "alice"}})
-            .toString();
+    const QString roomId = emulator
+                               ->control("signaling.ring", {{"caller", direction == 1 ? "alice" : "bob"},
+                                                            {"callee", direction == 1 ? "bob" : "alice"}})
+                               .toString();
     client = new DNMRRTCClient(emulator->baseUrl() + "/", {}, roomId, "alice", kToken, "bob", callType, direction, {},
                                nullptr);
     client->signalDataKey = roomId + "-1767225600000";
@@ -120,14 +120,26 @@ TEST(LifecycleStatusTable, EndStatusByTypeDirectionAndState) {
     int status;
   };
   const Case cases[] = {
-      {0, 1, 3, false, 3}, {0, 0, 1, false, 2}, {0, 1, 5, false, 4}, {1, 1, 4, false, 3}, {1, 0, 4, false, 2},
-      {2, 0, 5, false, 4}, {3, 1, 4, false, 3}, {3, 0, 4, false, 2}, {3, 1, 5, false, 4},
+      {0, 1, 3, false, 3},
+      {0, 0, 1, false, 2},
+      {0, 1, 5, false, 4},
+      {1, 1, 4, false, 3},
+      {1, 0, 4, false, 2},
+      {2, 0, 5, false, 4},
+      {3, 1, 4, false, 3},
+      {3, 0, 4, false, 2},
+      {3, 1, 5, false, 4},
       // The user's own hang-up before an answer, and the socket check: 0 outgoing, 1 incoming.
-      {4, 1, 2, false, 0}, {4, 1, 3, false, 0}, {4, 0, 1, false, 1}, {4, 0, 5, false, 4},
+      {4, 1, 2, false, 0},
+      {4, 1, 3, false, 0},
+      {4, 0, 1, false, 1},
+      {4, 0, 5, false, 4},
       // The ringing check.
       {4, 1, 3, true, 3},
       // Another call's uuid: always 0.
-      {5, 1, 5, false, 0}, {5, 0, 1, false, 0}, {9, 0, 5, false, 0},
+      {5, 1, 5, false, 0},
+      {5, 0, 1, false, 0},
+      {9, 0, 5, false, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DNMRRTCClient::callHistoryStatus(c.type, c.direction, c.state, c.ringingTimedOut), c.status)
@@ -242,8 +254,8 @@ TEST_F(LifecycleTest, SixteenSilentTicksEndTheCallOnceWithOneQualityRecord) {
   ASSERT_FALSE(window.statsTexts.isEmpty());
   EXPECT_TRUE(window.statsTexts.first().contains(" P2 RTCIceConnectionStateNew\n"));
 
-  ASSERT_TRUE(testsupport::spinUntil([&] { return emulator->control("signaling.records").toArray().size() == 1; },
-                                     15000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return emulator->control("signaling.records").toArray().size() == 1; }, 15000));
   const QJsonObject record = emulator->control("signaling.records").toArray().first().toObject()["record"].toObject();
   EXPECT_EQ(record["callState"].toInt(), 5);
   EXPECT_EQ(record["callRating"].toString(), "16");

@@ -38,9 +38,7 @@ class PartyProcess {
     }
   }
 
-  void send(const char* command) {
-    process_.write(QByteArray(command) + '\n');
-  }
+  void send(const char* command) { process_.write(QByteArray(command) + '\n'); }
   void kill() {
     process_.kill();
     process_.waitForFinished();
@@ -59,8 +57,7 @@ class PartyProcess {
   }
   qint64 state() const { return states().value(states().size() - 1, 0); }
   bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
-    return testsupport::spinUntil([&] { return condition() || !events("failed").isEmpty(); }, timeoutMs) &&
-           condition();
+    return testsupport::spinUntil([&] { return condition() || !events("failed").isEmpty(); }, timeoutMs) && condition();
   }
   bool waitForEvent(const QString& kind, int timeoutMs = 30000) {
     return waitFor([&] { return !events(kind).isEmpty(); }, timeoutMs);
@@ -134,10 +131,14 @@ class TwoPartyCallTest : public apitest::EmulatorTest {
 
   std::unique_ptr<PartyProcess> party(const QString& account, const QString& peer, const QString& role,
                                       const QStringList& extra = {}) {
-    QStringList arguments{"--deployment", emulator->deploymentFile(), "--account", account,
-                          "--token",      account + "-login-token",   "--uuid",    account + "-device",
-                          "--user-id",    account == "alice" ? "7" : "8", "--peer", peer,
-                          "--role",       role,                       "--type",    "video",
+    QStringList arguments{"--deployment", emulator->deploymentFile(),
+                          "--account",    account,
+                          "--token",      account + "-login-token",
+                          "--uuid",       account + "-device",
+                          "--user-id",    account == "alice" ? "7" : "8",
+                          "--peer",       peer,
+                          "--role",       role,
+                          "--type",       "video",
                           "--tick-ms",    "250"};
     return std::make_unique<PartyProcess>(account, arguments + extra);
   }
@@ -197,8 +198,8 @@ TEST_P(TwoPartyHangupTest, ConnectedCallEndsOnBothSidesWhenOneHangsUp) {
   EXPECT_EQ(caller->record().value("incoming").toBool(), false);
   EXPECT_EQ(callee->record().value("incoming").toBool(), true);
   EXPECT_EQ(caller->record().value("key"), callee->record().value("key"));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return emulator->control("signaling.records").toArray().size() == 2; },
-                                     15000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return emulator->control("signaling.records").toArray().size() == 2; }, 15000));
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherSide, TwoPartyHangupTest, ::testing::Values(true, false),
@@ -260,8 +261,8 @@ TEST_F(TwoPartyCallTest, SilentMainPathSwitchesToTheSubPeerWhileAudioKeepsFlowin
   // Still in the call, still hearing the caller.
   EXPECT_EQ(callee->state(), calls::DNMRRTCClientStateInCall);
   const qsizetype switched = callee->events("media").size();
-  ASSERT_TRUE(callee->waitForMedia([](const QJsonObject& m) { return flowing(m["sub"].toObject(), false); }, 10000,
-                                   switched))
+  ASSERT_TRUE(
+      callee->waitForMedia([](const QJsonObject& m) { return flowing(m["sub"].toObject(), false); }, 10000, switched))
       << outputs();
   caller->send("hangup");
   for (PartyProcess* p : {caller.get(), callee.get()}) ASSERT_TRUE(p->waitForExit()) << outputs();
