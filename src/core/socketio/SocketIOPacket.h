@@ -30,12 +30,20 @@ struct EngineOpen {
 // None when the data is not such an object (missing sid or times, or times out of range).
 std::optional<EngineOpen> decodeEngineOpen(const QString& data);
 
-enum class PacketType { Connect = 0, Disconnect = 1, Event = 2, Ack = 3, ConnectError = 4, BinaryEvent = 5, BinaryAck = 6 };
+enum class PacketType {
+  Connect = 0,
+  Disconnect = 1,
+  Event = 2,
+  Ack = 3,
+  ConnectError = 4,
+  BinaryEvent = 5,
+  BinaryAck = 6
+};
 
 struct Packet {
   PacketType type = PacketType::Event;
   QString nsp = QStringLiteral("/");
-  std::optional<qint64> id;  // the acknowledgement id
+  std::optional<qint64> id;                             // the acknowledgement id
   QJsonValue data = QJsonValue(QJsonValue::Undefined);  // undefined: no payload
 };
 

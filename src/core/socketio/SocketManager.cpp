@@ -33,7 +33,7 @@ QUrl engineUrlOf(const QUrl& base, const SocketManagerOptions& options) {
   QUrl url(base);
   const QString scheme = base.scheme().toLower();
   url.setScheme(scheme == QLatin1String("https") || scheme == QLatin1String("wss") ? QStringLiteral("wss")
-                                                                                    : QStringLiteral("ws"));
+                                                                                   : QStringLiteral("ws"));
   url.setPath(options.path.isEmpty() ? QStringLiteral("/socket.io/") : options.path);
   url.setFragment(QString());
   QStringList items{QStringLiteral("EIO=4"), QStringLiteral("transport=websocket")};
@@ -99,7 +99,8 @@ bool SocketManager::Private::isOpen() const {
 }
 
 bool SocketManager::Private::anySocketWantsConnection() const {
-  return std::any_of(sockets.begin(), sockets.end(), [](const auto& entry) { return entry.second->d->wantsConnection; });
+  return std::any_of(sockets.begin(), sockets.end(),
+                     [](const auto& entry) { return entry.second->d->wantsConnection; });
 }
 
 QList<QPointer<SocketIOClient>> SocketManager::Private::wantingSockets() const {

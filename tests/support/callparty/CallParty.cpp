@@ -8,6 +8,10 @@
 //   hangup     hang up
 //   mutemain   stop sending audio on the main peer, so the other side loses it there
 //   quit       end the process at once
+// Options: the account (--account, --token, --uuid, --user-id), the other party (--peer),
+// --role caller|callee, --type video|audio, --deployment (the emulator's settings file), the
+// test setting of the watchdogs (--ringing-ms, --connecting-ms, --tick-ms) and --no-media (an
+// engine without a media factory, as on a machine without GStreamer).
 // Lines printed: {"event": "invited"|"fetched"|"state"|"ice"|"media"|"record"|"closed"|
 // "released"|"failed", ...}. The process ends on its own once the engine is released.
 #include <QCommandLineParser>
@@ -16,8 +20,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "core/api/DomainConfig.h"
 #include "core/api/calls/CallSignalCalls.h"
@@ -55,6 +59,7 @@ QJsonObject figures(const calls::ARDStatsBuilder& builder, const rtc::PeerConnec
 struct Options {
   QString account, token, uuid, peer, role, type;
   qint64 userId = 0;
+  bool noMedia = false;  // no media factory: no peer ever connects
   calls::DNMRRTCClient::Timings timings;
 };
 
@@ -63,8 +68,14 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
   explicit Party(Options options) : options_(std::move(options)) {
     calls::DNMRRTCClient::setCallHistoryWriter([](int status, const QString& peer, bool incoming, const QDateTime&,
                                                   const QString& key, int duration, int type, const QString& own) {
-      print({{"event", "record"}, {"status", status}, {"peer", peer}, {"incoming", incoming}, {"key", key},
-             {"duration", duration}, {"callType", type}, {"account", own}});
+      print({{"event", "record"},
+             {"status", status},
+             {"peer", peer},
+             {"incoming", incoming},
+             {"key", key},
+             {"duration", duration},
+             {"callType", type},
+             {"account", own}});
     });
     connect(&mediaTick_, &QTimer::timeout, this, [this] { printMedia(); });
   }
@@ -142,13 +153,19 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
       QCoreApplication::exit(1);
       return;
     }
-    print({{"event", event}, {"room", reply.msg}, {"iceServers", reply.iceServers.size()},
+    print({{"event", event},
+           {"room", reply.msg},
+           {"iceServers", reply.iceServers.size()},
            {"iceServers2", reply.iceServers2 ? reply.iceServers2->size() : 0}});
     const QString url = QStringLiteral("https://%1/").arg(api::DomainConfig::instance().signalingServerDomain());
-    client_ = new calls::DNMRRTCClient(url, reply.iceServers, reply.msg, options_.account, options_.token,
-                                       direction == 1 ? reply.callee : reply.caller,
-                                       reply.callType == QLatin1String("video") ? 1 : 0, direction,
-                                       reply.iceServers2.value_or(QList<calls::SignalICEServer>()));
+    const QString remote = direction == 1 ? reply.callee : reply.caller;
+    const int callType = reply.callType == QLatin1String("video") ? 1 : 0;
+    const QList<calls::SignalICEServer> subServers = reply.iceServers2.value_or(QList<calls::SignalICEServer>());
+    client_ = options_.noMedia
+                  ? new calls::DNMRRTCClient(url, reply.iceServers, reply.msg, options_.account, options_.token, remote,
+                                             callType, direction, subServers, nullptr)
+                  : new calls::DNMRRTCClient(url, reply.iceServers, reply.msg, options_.account, options_.token, remote,
+                                             callType, direction, subServers);
     client_->signalDataKey = reply.signalDataKey;
     if (reply.callTime) client_->startCallTime = QDateTime::fromMSecsSinceEpoch(qint64(*reply.callTime * 1000));
     client_->setDelegate(this, this);
@@ -186,14 +203,22 @@ bool storeSession(const Options& options) {
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   QCommandLineParser parser;
-  const QStringList names{"deployment", "account", "token", "uuid", "user-id", "peer", "role", "type",
-                          "ringing-ms", "connecting-ms", "tick-ms"};
+  const QStringList names{"deployment", "account", "token",      "uuid",          "user-id", "peer",
+                          "role",       "type",    "ringing-ms", "connecting-ms", "tick-ms"};
   for (const QString& name : names) parser.addOption(QCommandLineOption(name, name, name));
+  parser.addOption(QCommandLineOption("no-media", "no media factory"));
   parser.process(application);
-  Options options{parser.value("account"), parser.value("token"), parser.value("uuid"), parser.value("peer"),
-                  parser.value("role"),    parser.value("type"),  parser.value("user-id").toLongLong()};
+  Options options;
+  options.account = parser.value("account");
+  options.token = parser.value("token");
+  options.uuid = parser.value("uuid");
+  options.peer = parser.value("peer");
+  options.role = parser.value("role");
+  options.type = parser.value("type");
+  options.userId = parser.value("user-id").toLongLong();
   if (parser.isSet("ringing-ms")) options.timings.remoteRingingTimeoutMs = parser.value("ringing-ms").toInt();
   if (parser.isSet("connecting-ms")) options.timings.sdpConnectingTimeoutMs = parser.value("connecting-ms").toInt();
+  options.noMedia = parser.isSet("no-media");
   if (parser.isSet("tick-ms")) options.timings.tickMs = parser.value("tick-ms").toInt();
   calls::DNMRRTCClient::setTimingsForTesting(options.timings);
 

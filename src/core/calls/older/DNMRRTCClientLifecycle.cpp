@@ -227,13 +227,12 @@ void DNMRRTCClient::checkStatus() {
   const QString lastDelay =
       current.delaySecArray.isEmpty() ? QString() : QString::number(current.delaySecArray.constLast());
   d->appClientDidGetStatsString(
-      this,
-      platform::stringWithFormat("P1 %@ \n P2 %@\n Audio R/S:%@/%@\nLocal:%@/\n%@\nRemote:%@/\n%@\nDelay %@ ms SelectPeer: %d",
-                                 BVRTCUtil::getRTCIceConnectionStateString(iceStateNumber(peerConnection)),
-                                 BVRTCUtil::getRTCIceConnectionStateString(iceStateNumber(subPeerConnection)),
-                                 current.audioReceiveKBPS(), current.audioSendKBPS(), current.localAddress,
-                                 current.localCandidateType(), current.remoteAddress, current.remoteCandidateType(),
-                                 lastDelay, currentPeerNum));
+      this, platform::stringWithFormat(
+                "P1 %@ \n P2 %@\n Audio R/S:%@/%@\nLocal:%@/\n%@\nRemote:%@/\n%@\nDelay %@ ms SelectPeer: %d",
+                BVRTCUtil::getRTCIceConnectionStateString(iceStateNumber(peerConnection)),
+                BVRTCUtil::getRTCIceConnectionStateString(iceStateNumber(subPeerConnection)),
+                current.audioReceiveKBPS(), current.audioSendKBPS(), current.localAddress, current.localCandidateType(),
+                current.remoteAddress, current.remoteCandidateType(), lastDelay, currentPeerNum));
 }
 
 void DNMRRTCClient::streamingTick() {
@@ -381,11 +380,11 @@ bool DNMRRTCClient::isBadCallNeedShowRating() const {
 
 void DNMRRTCClient::sendChangeRoomCallTypeRequest(int callType) {
   DLogInfo("LOG_DNMRRTCClient: %s type:%@", __func__, callType == 0 ? "Audio" : "Video");
-  emit_emitToSockerIO(
-      QJsonObject{{QStringLiteral("type"), QStringLiteral("changeCallType")},
-                  {QStringLiteral("data"),
-                   QJsonObject{{QStringLiteral("callType"), callType == 0 ? QStringLiteral("audio") : QStringLiteral("video")}}}},
-      QStringLiteral("msg"), false, 1);
+  emit_emitToSockerIO(QJsonObject{{QStringLiteral("type"), QStringLiteral("changeCallType")},
+                                  {QStringLiteral("data"),
+                                   QJsonObject{{QStringLiteral("callType"),
+                                                callType == 0 ? QStringLiteral("audio") : QStringLiteral("video")}}}},
+                      QStringLiteral("msg"), false, 1);
 }
 
 }  // namespace calls
