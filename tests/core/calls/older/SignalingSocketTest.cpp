@@ -72,7 +72,7 @@ TEST_F(SignalingSocketTest, RoomInformationDrivesBothEnginesToTheHangup) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return caller->socketConnected(); }, 15000));
   const QJsonArray connections = emulator->control("signaling.socketConnections", {{"user", "alice"}}).toArray();
   ASSERT_EQ(connections.size(), 1);
-  const QJsonObject query = connections[0]["query"].toObject();
+  const QJsonObject query = connections.at(0).toObject()["query"].toObject();
   EXPECT_EQ(query["userId"].toString(), "alice");
   EXPECT_EQ(query["roomId"].toString(), roomId);
   EXPECT_EQ(query["character"].toString(), "0");
@@ -80,7 +80,7 @@ TEST_F(SignalingSocketTest, RoomInformationDrivesBothEnginesToTheHangup) {
   EXPECT_EQ(query["uuid"].toString(), "alice-device");
   EXPECT_EQ(query["client_ver"].toString(), DetectUtil::appVersion());
   ASSERT_TRUE(testsupport::spinUntil([&] { return connectTraffic("alice") == std::pair{1, 1}; }, 15000));
-  const QJsonObject hello = eventsFrom("alice", "remotePeerInfo")[0]["args"][0].toObject();
+  const QJsonObject hello = eventsFrom("alice", "remotePeerInfo").at(0).toObject()["args"].toArray().at(0).toObject();
   EXPECT_EQ(hello["to"].toString(), "bob");
   EXPECT_EQ(hello["msg"].toString(), "Conected hello");
   EXPECT_EQ(hello["peerNum"].toInt(), 1);
