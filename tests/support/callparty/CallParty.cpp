@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/calls/CallSignalCalls.h"
 #include "core/calls/SignalInviteResponse.h"
@@ -157,7 +158,8 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
            {"room", reply.msg},
            {"iceServers", reply.iceServers.size()},
            {"iceServers2", reply.iceServers2 ? reply.iceServers2->size() : 0}});
-    const QString url = QStringLiteral("https://%1/").arg(api::DomainConfig::instance().signalingServerDomain());
+    // "https://<signalling domain>/", with the deployment's port when it is not 443.
+    const QString url = api::url::httpsUrl(api::DomainConfig::instance().signalingServerDomain(), "/");
     const QString remote = direction == 1 ? reply.callee : reply.caller;
     const int callType = reply.callType == QLatin1String("video") ? 1 : 0;
     const QList<calls::SignalICEServer> subServers = reply.iceServers2.value_or(QList<calls::SignalICEServer>());
