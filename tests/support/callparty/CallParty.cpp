@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include "NetworkDrain.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/calls/CallSignalCalls.h"
@@ -139,7 +140,14 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
     client_->deleteLater();
     connect(client_, &QObject::destroyed, qApp, [] {
       print({{"event", "released"}});
-      QCoreApplication::quit();
+      // The quality record is on its way: the process ends once it went out.
+      QMetaObject::invokeMethod(
+          qApp,
+          [] {
+            testsupport::drain({testsupport::networkIdle}, 15000);
+            QCoreApplication::quit();
+          },
+          Qt::QueuedConnection);
     });
   }
   void appClientDidCallerJoinRoom(calls::DNMRRTCClient*) override {}
