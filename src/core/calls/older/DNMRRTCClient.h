@@ -291,6 +291,12 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   void didSetSessionDescription(const rtc::PeerConnectionPtr& peer, const std::optional<rtc::RtcError>& error);
   // 1 main, 2 sub, 0 neither.
   int peerNumberOf(const rtc::PeerConnection* peer) const;
+  // The REST hang-up of this side of the room.
+  void sendHangupRequest();
+  // The hang-up a watchdog sends before it ends the call: on the socket while it is up, and
+  // over REST, because the end lets the socket go at once and the server drops an event that
+  // arrives together with the socket's leaving.
+  void hangupBeforeWatchdogEnd();
 
   qint64 sdpState = 0;
   rtc::PeerConnectionPtr peerConnection;

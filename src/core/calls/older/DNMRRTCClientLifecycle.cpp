@@ -125,9 +125,18 @@ void DNMRRTCClient::hangupCall() {
   } else {
     DLogInfo("hangup but socket not connected");
   }
+  sendHangupRequest();
+}
+
+void DNMRRTCClient::sendHangupRequest() {
   // Its outcome is not looked at: the call ends by the room's answer or the hang-up timer.
   api::CallSignalCalls::instance().call_callHangupAPIWithUserId(callerName, token, roomID, callDirect == 0 ? 1 : 0,
                                                                 nullptr);
+}
+
+void DNMRRTCClient::hangupBeforeWatchdogEnd() {
+  if (socketConnected()) emit_emitToSockerIO(QJsonObject(), QStringLiteral("hangup"), false, 1);
+  sendHangupRequest();
 }
 
 void DNMRRTCClient::endCallByType(int type) {
@@ -268,7 +277,7 @@ void DNMRRTCClient::streamingTick() {
   }
   if (streaminglostSecCount >= 16) {
     DLogWarn("%s Lost Check >15", __func__);
-    if (socketConnected()) emit_emitToSockerIO(QJsonObject(), QStringLiteral("hangup"), false, 1);
+    hangupBeforeWatchdogEnd();
     endCallByType(3);
   }
 }
@@ -277,7 +286,7 @@ void DNMRRTCClient::startRemoteRingingTimeoutCheck() {
   QTimer::singleShot(timings().remoteRingingTimeoutMs, this, [this] {
     if (callState > DNMRRTCClientStateRemoteRinging) return;
     DLogWarn("%s RemoteRinging > 60", "startRemoteRingingTimeoutCheck");
-    if (socketConnected()) emit_emitToSockerIO(QJsonObject(), QStringLiteral("hangup"), false, 1);
+    hangupBeforeWatchdogEnd();
     remoteRingingTimedOut = true;
     endCallByType(4);
   });
@@ -287,7 +296,7 @@ void DNMRRTCClient::startSDPConnectingTimeoutCheck() {
   QTimer::singleShot(timings().sdpConnectingTimeoutMs, this, [this] {
     if (callState > DNMRRTCClientStateConnecting) return;
     DLogWarn("%s SDPConnecting > 15", "startSDPConnectingTimeoutCheck");
-    if (socketConnected()) emit_emitToSockerIO(QJsonObject(), QStringLiteral("hangup"), false, 1);
+    hangupBeforeWatchdogEnd();
     endCallByType(3);
   });
 }

@@ -32,6 +32,7 @@ class SignalingSocketTest : public apitest::EmulatorTest {
     delete caller;
     delete callee;
     DNMRRTCClient::setCallHistoryWriter({});
+    DNMRRTCClient::setTimingsForTesting(DNMRRTCClient::Timings());
     apitest::EmulatorTest::TearDown();
   }
   DNMRRTCClient* engine(const QString& own, const QString& other, int direction, const QString& token) {
@@ -113,6 +114,28 @@ TEST_F(SignalingSocketTest, RoomInformationDrivesBothEnginesToTheHangup) {
     EXPECT_FALSE(line.contains("alice-login-token")) << line.toStdString();
     EXPECT_FALSE(line.contains("bob-login-token")) << line.toStdString();
   }
+}
+
+// The ringing check's hang-up reaches the callee although the end lets the caller's connection go
+// at once (the server drops an event that comes with the leaving): it also goes over REST, and the
+// room tells the callee, who ends by the peer's hang-up.
+TEST_F(SignalingSocketTest, RingingCheckHangsUpThroughTheRoom) {
+  DNMRRTCClient::Timings timings;
+  timings.remoteRingingTimeoutMs = 300;
+  DNMRRTCClient::setTimingsForTesting(timings);
+  caller = engine("alice", "bob", 1, "alice-login-token");
+  callee = engine("bob", "alice", 0, "bob-login-token");
+  caller->startConnect();
+  callee->startConnect();
+  ASSERT_TRUE(waitForState(caller, calls::DNMRRTCClientStateEnded));
+  ASSERT_TRUE(waitForState(callee, calls::DNMRRTCClientStateEnded));
+  EXPECT_EQ(statuses["alice"], QList<int>{3});
+  EXPECT_EQ(statuses["bob"], QList<int>{2});
+  QJsonArray hangups;
+  for (const QJsonValue& call : emulator->control("signaling.calls").toArray())
+    if (call["roomId"].toString() == roomId) hangups = call["hangups"].toArray();
+  ASSERT_FALSE(hangups.isEmpty());
+  EXPECT_EQ(hangups.at(0).toObject()["by"].toString(), "alice");
 }
 
 // A cut connection comes back by itself: the new connect asks for the room and says hello again.

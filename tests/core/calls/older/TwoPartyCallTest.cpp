@@ -166,8 +166,14 @@ class TwoPartyCallTest : public apitest::EmulatorTest {
     return true;
   }
 
+  // Both parties' output and what the signalling server saw, for a failure message.
   std::string outputs() const {
-    return (caller ? caller->output() : std::string()) + "\n" + (callee ? callee->output() : std::string());
+    QStringList seen;
+    for (const QJsonValue& e : emulator->control("signaling.socketEvents").toArray())
+      seen << e["from"].toString() + " " + e["event"].toString() + " as " + e["as"].toString() + " to " +
+                  QString::number(e["to"].toInt());
+    return (caller ? caller->output() : std::string()) + "\n" + (callee ? callee->output() : std::string()) +
+           "\nthe server saw:\n" + seen.join('\n').toStdString();
   }
 
   testturn::TurnServer turn;
