@@ -129,10 +129,22 @@ QList<StatsReport> legacyReports(const GstStructure* stats, const StatsReadings&
     if (clock) return *clock != 90000;
     return text(e.s, "kind") == QLatin1String("audio");
   };
+  // webrtcbin also lists a receiving stream for an SSRC that never sends (the one the offer
+  // announced before the sender took another): next to a stream of the same kind that receives,
+  // it would be read as the same counter going back to 0 on every answer.
+  auto receivedPackets = [](const Entry& e) { return integer(e.s, "packets-received").value_or(0); };
+  QHash<bool, bool> kindReceives;
+  for (const Entry& e : entries) {
+    const auto ssrc = integer(e.s, "ssrc");
+    if (ssrc && e.type == QLatin1String("inbound-rtp") && receivedPackets(e) > 0)
+      kindReceives[isAudio(e, *ssrc)] = true;
+  }
   std::optional<double> rtt;
   for (const Entry& e : entries) {
     const auto ssrc = integer(e.s, "ssrc");
     if (!ssrc) continue;
+    if (e.type == QLatin1String("inbound-rtp") && receivedPackets(e) == 0 && kindReceives.value(isAudio(e, *ssrc)))
+      continue;
     if (e.type == QLatin1String("remote-inbound-rtp")) {
       if (auto r = real(e.s, "round-trip-time"); r && *r > 0) rtt = *r;
       continue;

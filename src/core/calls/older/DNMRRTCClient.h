@@ -331,6 +331,9 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   bool remoteVideoEnable_ = false;
   rtc::VideoTrackPtr localVideoTrack;
   int streaminglostSecCount = 0;
+  // Consecutive silent streaming ticks, whatever the switches did: two dead paths that both
+  // still read connected would otherwise be switched between for ever.
+  int silentTicksSinceAudio = 0;
   QTimer* streamingCheckTimer = nullptr;
   bool userHanguped = false;
   bool remoteRingingTimedOut = false;  // the ringing check is ending the call

@@ -254,8 +254,10 @@ void DNMRRTCClient::streamingTick() {
   if (current.receiveAudioBitrate() < 500) {
     streaminglostSecCount += 1;
     currentPeerLostCount += 1;
+    silentTicksSinceAudio += 1;
   } else {
     streaminglostSecCount = 0;
+    silentTicksSinceAudio = 0;
   }
   if (peer2Ok && subStatsBuilder.receiveAudioBitrate() < 500) peer2LostCount += 1;
   if (peer1Ok && statsBuilder.receiveAudioBitrate() < 500) peer1LostCount += 1;
@@ -275,7 +277,7 @@ void DNMRRTCClient::streamingTick() {
     streaminglostSecCount = 0;
     rttOver300MsCount = 0;
   }
-  if (streaminglostSecCount >= 16) {
+  if (streaminglostSecCount >= 16 || silentTicksSinceAudio >= 16) {
     DLogWarn("%s Lost Check >15", __func__);
     hangupBeforeWatchdogEnd();
     endCallByType(3);

@@ -141,8 +141,7 @@ class TwoPartyCallTest : public apitest::EmulatorTest {
                           "--user-id",    account == "alice" ? "7" : "8",
                           "--peer",       peer,
                           "--role",       role,
-                          "--type",       "video",
-                          "--tick-ms",    "250"};
+                          "--type",       "video"};
     return std::make_unique<PartyProcess>(account, arguments + extra);
   }
 
