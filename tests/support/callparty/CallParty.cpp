@@ -6,7 +6,8 @@
 //   fetch      (callee) ask for the waiting call and build the engine
 //   answer     (callee) answer
 //   hangup     hang up
-//   mutemain   stop sending audio on the main peer, so the other side loses it there
+//   dropmain   close the main peer connection under the engine: its traffic stops, so the
+//              other side's main path goes silent
 //   quit       end the process at once
 // Options: the account (--account, --token, --uuid, --user-id), the other party (--peer),
 // --role caller|callee, --type video|audio, --deployment (the emulator's settings file), the
@@ -115,8 +116,8 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
       client_->answerCall();
     } else if (line == QLatin1String("hangup")) {
       client_->hangupCall();
-    } else if (line == QLatin1String("mutemain")) {
-      client_->setPeerAudioSenderEnable(false, client_->mainPeer());
+    } else if (line == QLatin1String("dropmain")) {
+      if (const rtc::PeerConnectionPtr main = client_->mainPeer()) main->close();
     } else {
       fail(QStringLiteral("unknown command ") + line);
     }

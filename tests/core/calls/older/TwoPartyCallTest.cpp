@@ -268,14 +268,14 @@ TEST_F(TwoPartyCallTest, ConnectingTimeoutEndsACallWhoseMediaNeverConnect) {
   for (PartyProcess* p : {caller.get(), callee.get()}) ASSERT_TRUE(p->waitForExit()) << outputs();
 }
 
-// The caller stops sending audio on the main peer: the callee's streaming check finds the main
-// path silent, switches to the relay-only sub peer, and audio keeps arriving there.
+// The caller's main peer connection goes (its traffic stops): the callee's streaming check finds
+// the main path silent, switches to the relay-only sub peer, and audio keeps arriving there.
 TEST_F(TwoPartyCallTest, SilentMainPathSwitchesToTheSubPeerWhileAudioKeepsFlowing) {
   ASSERT_TRUE(connectCall()) << outputs();
   ASSERT_TRUE(callee->waitForMedia([](const QJsonObject& m) { return flowing(m["sub"].toObject(), false); }))
       << outputs();
   const qsizetype before = callee->events("media").size();
-  caller->send("mutemain");
+  caller->send("dropmain");
   ASSERT_TRUE(callee->waitForMedia(
       [](const QJsonObject& m) { return m["current"].toInt() == 2 && flowing(m["sub"].toObject(), false); }, 30000,
       before))
