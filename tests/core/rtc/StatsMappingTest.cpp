@@ -4,6 +4,7 @@
 #include "core/rtc/GstPeerConnection.h"
 #include "core/rtc/StatsMapping.h"
 
+#include <gst/webrtc/webrtc.h>
 #include <gtest/gtest.h>
 
 using namespace rtctest;
@@ -135,4 +136,38 @@ TEST(LegacyStats, SenderParametersCapTheEncoders) {
     EXPECT_FALSE(sender->setParameters(parameters));
     EXPECT_EQ(native->targetBitrate(), audio ? 650'000 : 2'048'000);
   }
+}
+
+namespace {
+
+GstStructure* inbound(guint ssrc, const char* kind, guint64 packets) {
+  return gst_structure_new("application/x-webrtc-stats", "type", GST_TYPE_WEBRTC_STATS_TYPE,
+                           GST_WEBRTC_STATS_INBOUND_RTP, "ssrc", G_TYPE_UINT, ssrc, "kind", G_TYPE_STRING, kind,
+                           "packets-received", G_TYPE_UINT64, packets, "bytes-received", G_TYPE_UINT64, packets * 80,
+                           nullptr);
+}
+
+}  // namespace
+
+// webrtcbin lists a receiving stream for an SSRC that never sends beside the one that does: the
+// idle one is left out next to a live stream of its kind (the builder would read the pair as one
+// counter falling back to 0), and kept while it is the only one of its kind.
+TEST(LegacyStats, ReceivingStreamThatNeverReceivedIsLeftOutBesideALiveOne) {
+  gst_init(nullptr, nullptr);
+  GstStructure* stats = gst_structure_new_empty("application/x-webrtc-stats");
+  const std::pair<const char*, GstStructure*> entries[] = {
+      {"inbound-live-audio", inbound(11, "audio", 50)},
+      {"inbound-idle-audio", inbound(12, "audio", 0)},
+      {"inbound-idle-video", inbound(13, "video", 0)},
+  };
+  for (const auto& [name, entry] : entries) {
+    gst_structure_set(stats, name, GST_TYPE_STRUCTURE, entry, nullptr);
+    gst_structure_free(entry);
+  }
+  QStringList ids;
+  for (const rtc::StatsReport& report : rtc::legacyReports(stats, {}))
+    if (report.type == QLatin1String("ssrc")) ids << report.reportId;
+  gst_structure_free(stats);
+  ids.sort();
+  EXPECT_EQ(ids, (QStringList{"ssrc_11_recv", "ssrc_13_recv"}));
 }
