@@ -1,6 +1,7 @@
 // Call-signalling and call-quality calls against the service emulator: invitation, the incoming
 // call query, hang-up and the quality record of a finished call; what they send, the service's
 // refusals, transport failures, and names that must stay one path segment.
+#include <QDateTime>
 #include <QJsonDocument>
 #include <functional>
 
@@ -48,14 +49,21 @@ class CallSignalCallsTest : public apitest::EmulatorTest {
   api::AccountSysAPI& api_ = AccountSysAPI::instance();
 };
 
-// A call from alice to bob: the invitation, bob's query for it and alice hanging up.
+// A call from alice to bob: the invitation, bob's query for it and bob hanging up. Both
+// replies are the whole record of the call: room id, ICE lists, start time and call type.
 TEST_F(CallSignalCallsTest, ACallFromInvitationToHangUp) {
   apitest::CallResult result =
       run([&](auto c) { api_.call_sendCallInviteWithCaller("alice", "bob", "video", "alice-device", kToken, 0, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
-  EXPECT_EQ(result.data.object().value("status").toInt(), 1);
-  const QString roomId = result.data.object().value("roomId").toString();
-  ASSERT_FALSE(roomId.isEmpty());
+  const QJsonObject invited = result.data.object();
+  EXPECT_EQ(invited.value("code").toInt(), 1);
+  const QString roomId = invited.value("msg").toString();
+  EXPECT_EQ(roomId, "alice-bob");
+  EXPECT_EQ(invited.value("callType").toString(), "video");
+  EXPECT_EQ(invited.value("iceServers").toArray(), QJsonArray());  // no TURN server named
+  EXPECT_EQ(invited.value("iceServers2").toArray(), QJsonArray());
+  const qint64 startTime = invited.value("startTime").toInteger();
+  EXPECT_GT(startTime, QDateTime::currentMSecsSinceEpoch() - 60000);
   QJsonObject seen = emulator->lastRequest("/signaling/");
   EXPECT_EQ(seen.value("method").toString(), "POST");
   EXPECT_EQ(seen.value("rawPath").toString(), "/signaling/Call/V3/invite/alice");
@@ -66,35 +74,73 @@ TEST_F(CallSignalCallsTest, ACallFromInvitationToHangUp) {
   EXPECT_EQ(headers.value("device").toString(), "desktop");
   EXPECT_FALSE(headers.contains("x-signature"));
 
-  // Without an engine flag the query leaves "isAgora" out.
+  // The callee's query answers the same record. Without an engine flag it leaves "isAgora" out.
+  emulator->control("signaling.setTurn", {{"host", "10.1.2.3"}, {"port", 3478}, {"user", "u"}, {"password", "p"}});
   result = run([&](auto c) { api_.call_getIncomingCallWithUserName("bob", kBobToken, "bob-device", std::nullopt, c); });
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.data.object().value("roomId").toString(), roomId);
-  EXPECT_EQ(result.data.object().value("caller").toString(), "alice");
-  EXPECT_EQ(result.data.object().value("callType").toString(), "video");
+  const QJsonObject fetched = result.data.object();
+  EXPECT_EQ(fetched.value("code").toInt(), 1);
+  EXPECT_EQ(fetched.value("msg").toString(), roomId);
+  EXPECT_EQ(fetched.value("callType").toString(), "video");
+  EXPECT_EQ(fetched.value("startTime").toInteger(), startTime);
+  const QJsonObject turn{{"urls", "turn:10.1.2.3:3478?transport=udp"},
+                         {"credential", QJsonObject{{"username", "u"}, {"password", "p"}}}};
+  EXPECT_EQ(fetched.value("iceServers").toArray(), (QJsonArray{QJsonObject{{"urls", "stun:10.1.2.3:3478"}}, turn}));
+  EXPECT_EQ(fetched.value("iceServers2").toArray(), QJsonArray{turn});
   seen = emulator->lastRequest("/signaling/");
   EXPECT_EQ(seen.value("method").toString(), "PUT");
   EXPECT_EQ(seen.value("rawPath").toString(), "/signaling/Call/V3/incomingCallQuery/bob");
   EXPECT_EQ(seen.value("json").toObject(), parse(R"({"uuid":"bob-device","turnRank":[]})"));
   EXPECT_EQ(seen.value("headers").toObject().value("authorization").toString(), bearer(kBobToken));
 
-  // The hang-up: a DELETE with its parameters in the query and no body.
-  result = run([&](auto c) { api_.call_callHangupAPIWithUserId("alice", kToken, roomId, 1, c); });
+  // The hang-up: a DELETE with its parameters in the query and no body. The callee names itself
+  // and its side.
+  result = run([&](auto c) { api_.call_callHangupAPIWithUserId("bob", kBobToken, roomId, 1, c); });
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   seen = emulator->lastRequest("/signaling/");
   EXPECT_EQ(seen.value("method").toString(), "DELETE");
   EXPECT_EQ(seen.value("rawPath").toString(), "/signaling/hangup");
-  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"roomId", roomId}, {"userId", "alice"}, {"character", "1"}}));
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"roomId", roomId}, {"userId", "bob"}, {"character", "1"}}));
   EXPECT_EQ(seen.value("body").toString(), "");
   const QJsonObject call = emulator->control("signaling.calls").toArray().at(0).toObject();
   EXPECT_EQ(call.value("state").toString(), "ended");
   EXPECT_EQ(call.value("hangups").toArray().at(0).toObject().value("character").toInt(), 1);
 
-  // Nothing rings any more.
+  // Nothing rings any more; the caller's hang-up of the ended call is still taken.
   result = run([&](auto c) { api_.call_getIncomingCallWithUserName("bob", kBobToken, "bob-device", 0, c); });
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.data.object().value("status").toInt(), 5);
+  EXPECT_EQ(result.data.object().value("code").toInt(), 5);
+  result = run([&](auto c) { api_.call_callHangupAPIWithUserId("alice", kToken, roomId, 0, c); });
+  EXPECT_EQ(result.data.object().value("status").toInt(), 1);
+}
+
+// A party hangs up only as itself and on its own side.
+TEST_F(CallSignalCallsTest, HangUpNamesThePartyAndItsSide) {
+  struct Case {
+    const char* name;
+    QString user;
+    QString token;
+    int character;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"the callee as the caller", "bob", kBobToken, 0, 4},
+      {"the caller as the callee", "alice", kToken, 1, 4},
+      {"another user's name", "bob", kToken, 1, 4},
+      {"the caller", "alice", kToken, 0, 1},
+  };
+  const QString roomId = emulator->control("signaling.ring", {{"caller", "alice"}, {"callee", "bob"}}).toString();
+  EXPECT_EQ(roomId, "alice-bob");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const apitest::CallResult result =
+        run([&](auto done) { api_.call_callHangupAPIWithUserId(c.user, c.token, roomId, c.character, done); });
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(result.data.object().value("status").toInt(), c.status);
+    EXPECT_EQ(emulator->control("signaling.calls").toArray().at(0).toObject().value("state").toString(),
+              c.status == 1 ? "ended" : "ringing");
+  }
 }
 
 // The service's answers other than success, and its authorization checks.
@@ -102,13 +148,13 @@ TEST_F(CallSignalCallsTest, RefusalsReachTheCompletion) {
   struct Case {
     const char* name;
     std::function<void(api::DataCompletion)> call;
-    int httpStatus;  // 0: a reply with `status`
+    int httpStatus;  // 0: a reply with `status` (or `code` for invitations and queries)
     int status;
   };
   const std::vector<Case> cases = {
       {"unknown callee",
        [&](auto c) { api_.call_sendCallInviteWithCaller("alice", "nobody", "audio", "alice-device", kToken, 0, c); }, 0,
-       3},
+       2},
       {"no incoming call",
        [&](auto c) { api_.call_getIncomingCallWithUserName("alice", kToken, "alice-device", 0, c); }, 0, 5},
       {"unknown room", [&](auto c) { api_.call_callHangupAPIWithUserId("alice", kToken, "no-room", 0, c); }, 0, 4},
@@ -130,7 +176,9 @@ TEST_F(CallSignalCallsTest, RefusalsReachTheCompletion) {
       EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
       EXPECT_EQ(result.error->code, c.httpStatus);
     }
-    EXPECT_EQ(result.data.object().value("status").toInt(), c.status);
+    const QJsonObject body = result.data.object();
+    const bool record = c.httpStatus == 0 && !QString::fromLatin1(c.name).contains("room");
+    EXPECT_EQ(body.value(record ? "code" : "status").toInt(), c.status);
   }
   // Hanging up someone else's call is refused.
   emulator->addAccount("carol", "carol-login-token", 9);
@@ -139,6 +187,12 @@ TEST_F(CallSignalCallsTest, RefusalsReachTheCompletion) {
       run([&](auto c) { api_.call_callHangupAPIWithUserId("bob", kToken, roomId, 0, c); });
   EXPECT_EQ(result.data.object().value("status").toInt(), 4);
   EXPECT_EQ(emulator->control("signaling.calls").toArray().at(0).toObject().value("state").toString(), "ringing");
+  // A callee in another call is busy (code 3).
+  const apitest::CallResult busy =
+      run([&](auto c) { api_.call_sendCallInviteWithCaller("alice", "carol", "audio", "alice-device", kToken, 0, c); });
+  ASSERT_FALSE(busy.error);
+  EXPECT_EQ(busy.data.object().value("code").toInt(), 3);
+  EXPECT_EQ(busy.data.object().value("msg").toString(), "busy");
 }
 
 TEST_F(CallSignalCallsTest, TransportFailuresReachEveryCompletion) {
@@ -175,13 +229,14 @@ TEST_F(CallSignalCallsTest, OutsideValuesArriveIntact) {
   apitest::CallResult result =
       run([&](auto c) { api_.call_sendCallInviteWithCaller(odd, "bob", "audio", "odd-device", "odd-token", 0, c); });
   ASSERT_FALSE(result.error) << QJsonDocument(result.data.object()).toJson().toStdString();
-  EXPECT_EQ(result.data.object().value("status").toInt(), 1);
+  EXPECT_EQ(result.data.object().value("code").toInt(), 1);
   EXPECT_EQ(emulator->lastRequest("/signaling/").value("path").toString(), "/signaling/Call/V3/invite/" + odd);
-  const QString roomId = result.data.object().value("roomId").toString();
+  const QString roomId = result.data.object().value("msg").toString();
+  EXPECT_EQ(roomId, odd + "-bob");
 
   result = run([&](auto c) { api_.call_getIncomingCallWithUserName(odd, "odd-token", "odd-device", 0, c); });
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.data.object().value("status").toInt(), 5);  // the query of its own name, not another call
+  EXPECT_EQ(result.data.object().value("code").toInt(), 5);  // the query of its own name, not another call
   EXPECT_EQ(emulator->lastRequest("/signaling/").value("path").toString(),
             "/signaling/Call/V3/incomingCallQuery/" + odd);
 

@@ -50,6 +50,7 @@ const tls = makeCertificates(opts.dir, opts.hosts);
 const state = { accounts: new Map() };
 const router = new Router();
 const controls = new Map();
+const upgrades = [];
 let recorded = [];
 let scripted = [];
 
@@ -60,6 +61,8 @@ const app = {
   auth: makeAuth(state, opts.signingKey),
   route: (method, pattern, handler) => router.add(method, pattern, handler),
   control: (name, fn) => controls.set(name, fn),
+  // Takes the web-socket upgrades of paths under the prefix (the user web socket takes the rest).
+  upgrade: (prefix, handler) => upgrades.push({ prefix, handler }),
   // Runs another area's test command (seeding that spans areas).
   command: (name, args) => {
     const fn = controls.get(name);
@@ -239,10 +242,18 @@ async function handle(req, res) {
   else send(res, reply);
 }
 
+function routeUpgrade(req, socket, head) {
+  let path = '';
+  try { path = new URL(req.url, 'https://host').pathname; } catch { /* the user web socket refuses it */ }
+  const taker = upgrades.find((u) => path.startsWith(u.prefix));
+  if (taker) taker.handler(req, socket, head);
+  else userSockets.upgrade(req, socket, head);
+}
+
 function listen(host, port) {
   return new Promise((resolve, reject) => {
     const server = https.createServer({ key: tls.key, cert: tls.cert }, (req, res) => { handle(req, res).catch((e) => app.log('request failed', e)); });
-    userSockets.attach(server);
+    server.on('upgrade', (req, socket, head) => routeUpgrade(req, socket, head));
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));
   });

@@ -126,7 +126,10 @@ class TwoPartyCallTest : public apitest::EmulatorTest {
       if (turn.missing()) GTEST_SKIP() << "coturn is not installed: the sub peer is relay-only";
       FAIL() << turn.error().toStdString();
     }
-    emulator->control("signaling.turn", {{"url", turn.url()}, {"username", kTurnUser}, {"password", kTurnPassword}});
+    // "turn:<address>:<port>?transport=udp": the replies' ICE lists name the same server.
+    const QString host = turn.url().section(':', 1, 1);
+    emulator->control("signaling.setTurn",
+                      {{"host", host}, {"port", turn.port()}, {"user", kTurnUser}, {"password", kTurnPassword}});
   }
 
   std::unique_ptr<PartyProcess> party(const QString& account, const QString& peer, const QString& role,
@@ -226,6 +229,20 @@ TEST_F(TwoPartyCallTest, RingingTimeoutEndsAnUnansweredCallOnBothSides) {
   ASSERT_TRUE(ring({"--ringing-ms", "3000"})) << outputs();
   for (PartyProcess* p : {caller.get(), callee.get()}) {
     ASSERT_TRUE(p->waitForState(calls::DNMRRTCClientStateEnded)) << outputs();
+    ASSERT_TRUE(p->waitForExit()) << outputs();
+  }
+  EXPECT_EQ(caller->record().value("status").toInt(), 3);
+  EXPECT_EQ(callee->record().value("status").toInt(), 2);
+}
+
+// Nobody answers and the room's own ring time is the shorter: the room times out on both sides
+// (end type 2, below state 4 not a time-out for the window).
+TEST_F(TwoPartyCallTest, RoomTimeoutEndsAnUnansweredCallOnBothSides) {
+  emulator->control("signaling.setRingTime", {{"ms", 3000}});
+  ASSERT_TRUE(ring()) << outputs();
+  for (PartyProcess* p : {caller.get(), callee.get()}) {
+    ASSERT_TRUE(p->waitForState(calls::DNMRRTCClientStateEndedAbnormally)) << outputs();
+    EXPECT_FALSE(p->events("closed").value(0).value("timeout").toBool());
     ASSERT_TRUE(p->waitForExit()) << outputs();
   }
   EXPECT_EQ(caller->record().value("status").toInt(), 3);

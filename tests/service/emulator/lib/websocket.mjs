@@ -293,7 +293,8 @@ export function makeUserSockets(app, { record, dispatch }) {
   });
 
   return {
-    attach: (httpsServer) => httpsServer.on('upgrade', upgrade),
+    // Answers an upgrade of the API's servers (paths other than its own are refused with 404).
+    upgrade,
     push,
     emit,
     delivered,
