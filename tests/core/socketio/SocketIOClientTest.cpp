@@ -377,3 +377,26 @@ TEST_F(SocketIOClientTest, TheTokenIsNeverLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the server's authority among the trusted ones the connection fails; it is never
+// made anyway. With reconnection off the failure is final.
+TEST_F(SocketIOClientTest, AnUntrustedServerIsNotConnectedTo) {
+  testlog::LogCapture capture;
+  SocketManagerOptions options;
+  options.connectParams = {{"token", kToken}};
+  options.reconnects = false;
+  SocketManager manager(QUrl(server.url()), options);
+  SocketIOClient* socket = manager.defaultSocket();
+  EventLog log(socket, kClientEvents);
+  socket->connect();
+  ASSERT_TRUE(spinUntil([&] { return !log.only({"error"}).isEmpty(); }, kWaitMs));
+  EXPECT_EQ(log.only({"error", "connect", "reconnectAttempt"}), QStringList{R"(error ["transport error"])"});
+  EXPECT_EQ(socket->status(), SocketIOStatus::Disconnected);
+  EXPECT_EQ(manager.status(), SocketIOStatus::Disconnected);
+  EXPECT_FALSE(capture.lines("socketio TLS error").isEmpty()) << capture.lines().join('\n').toStdString();
+  EXPECT_EQ(server.control(QStringLiteral("connections")).toArray().size(), 0);
+}
+
+}  // namespace
