@@ -9,12 +9,15 @@
 //
 // Client events delivered to the handlers registered with `on` (besides the server's own):
 // "connect" (data: the namespace; the namespace is joined, again after every reconnection),
-// "disconnect" (data: the reason text: "io client disconnect", "io server disconnect",
-// "transport close", "transport error", "ping timeout", "forced reconnect"), "reconnect" (data: the attempt number,
-// once the lost connection is back, after its "connect"), "reconnectAttempt" (data: the attempt number), "error" (data:
-// one text: the server's refusal of the namespace, e.g. "Authentication error", or why a connection attempt failed:
-// "transport error", "transport close", "timeout"), "statusChange" (data: the status number). Binary packets are not
-// spoken: they are dropped with a log line.
+// "disconnect" (data: the reason: "io client disconnect", "io server disconnect", "transport
+// close", "transport error", "ping timeout", "forced reconnect"), "reconnect" (data: the
+// attempt number, once the lost connection is back, after its "connect"), "reconnectAttempt"
+// (data: the attempt number), "error" (data: one text: the server's refusal of the namespace,
+// e.g. "Authentication error", or why a connection attempt failed: "transport error",
+// "transport close", "timeout"), "statusChange" (data: the status number). A socket waiting to
+// be reconnected is Connecting; the server's disconnect, a refusal and `disconnect()` leave it
+// Disconnected, and none of them is reconnected. Binary packets are not spoken: they are
+// dropped with a log line.
 //
 // Logging: the connection URL is never logged (its query carries the connect parameters, among
 // them the sign-in token); frames are logged only with `log` set.
