@@ -108,7 +108,8 @@ class SocketIOClient : public QObject {
   // Sends an event with its data list. While not connected the event is dropped (logged).
   void emitEvent(const QString& event, const QJsonArray& items);
   // The same with an acknowledgement asked for: `done` gets the answer's data list, or is
-  // called once with {"NO ACK"} when none came within `timeoutMs` or the socket disconnected.
+  // called once with {"NO ACK"} when none came within `timeoutMs` (0 or less: no time limit) or
+  // the socket disconnected. While not connected it gets {"NO ACK"} from the event loop.
   void emitEventWithAck(const QString& event, const QJsonArray& items, int timeoutMs,
                         std::function<void(const QJsonArray& data)> done);
 
