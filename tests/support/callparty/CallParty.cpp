@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include "NetworkDrain.h"
+#include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/calls/CallSignalCalls.h"
 #include "core/calls/SignalInviteResponse.h"
@@ -138,7 +140,14 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
     client_->deleteLater();
     connect(client_, &QObject::destroyed, qApp, [] {
       print({{"event", "released"}});
-      QCoreApplication::quit();
+      // The quality record is on its way: the process ends once it went out.
+      QMetaObject::invokeMethod(
+          qApp,
+          [] {
+            testsupport::drain({testsupport::networkIdle}, 15000);
+            QCoreApplication::quit();
+          },
+          Qt::QueuedConnection);
     });
   }
   void appClientDidCallerJoinRoom(calls::DNMRRTCClient*) override {}
@@ -157,7 +166,8 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
            {"room", reply.msg},
            {"iceServers", reply.iceServers.size()},
            {"iceServers2", reply.iceServers2 ? reply.iceServers2->size() : 0}});
-    const QString url = QStringLiteral("https://%1/").arg(api::DomainConfig::instance().signalingServerDomain());
+    // "https://<signalling domain>/", with the deployment's port when it is not 443.
+    const QString url = api::url::httpsUrl(api::DomainConfig::instance().signalingServerDomain(), "/");
     const QString remote = direction == 1 ? reply.callee : reply.caller;
     const int callType = reply.callType == QLatin1String("video") ? 1 : 0;
     const QList<calls::SignalICEServer> subServers = reply.iceServers2.value_or(QList<calls::SignalICEServer>());

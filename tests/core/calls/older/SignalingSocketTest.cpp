@@ -5,6 +5,7 @@
 // this process play caller and callee.
 #include "ApiTestSupport.h"
 #include "LogCapture.h"
+#include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "core/calls/older/DNMRRTCClient.h"
 #include "core/foundation/DetectUtil.h"
@@ -34,7 +35,7 @@ class SignalingSocketTest : public apitest::EmulatorTest {
     apitest::EmulatorTest::TearDown();
   }
   DNMRRTCClient* engine(const QString& own, const QString& other, int direction, const QString& token) {
-    const QString url = QStringLiteral("https://%1/").arg(api::DomainConfig::instance().signalingServerDomain());
+    const QString url = api::url::httpsUrl(api::DomainConfig::instance().signalingServerDomain(), "/");
     return new DNMRRTCClient(url, {}, roomId, own, token, other, 0, direction, {}, nullptr);
   }
   QJsonArray eventsFrom(const QString& who, const QString& event) {
