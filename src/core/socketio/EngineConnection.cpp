@@ -1,6 +1,7 @@
 #include "EngineConnection.h"
 
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -46,6 +47,10 @@ void EngineConnection::open() {
   connect(socket_, &QWebSocket::textMessageReceived, this, &EngineConnection::received);
   connect(socket_, &QWebSocket::binaryMessageReceived, this, [](const QByteArray& frame) {
     DLogWarn("socketio binary frame of %@ bytes ignored: binary packets are not supported", int(frame.size()));
+  });
+  // Certificate problems are never waved through; they are logged and the connection fails.
+  connect(socket_, &QWebSocket::sslErrors, this, [](const QList<QSslError>& errors) {
+    for (const QSslError& error : errors) DLogWarn("socketio TLS error: %@", error.errorString());
   });
   connect(socket_, &QWebSocket::disconnected, this, [this] { finish(QStringLiteral("transport close")); });
   connect(socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,

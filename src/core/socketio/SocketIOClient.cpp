@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "SocketIOPrivate.h"
 #include "core/foundation/Log.h"
@@ -53,22 +54,17 @@ void SocketIOClient::Private::packet(const Packet& packet) {
       const QString text = refusalText(packet.data);
       DLogWarn("socketio namespace refused: %@", text);
       wantsConnection = false;
-      SocketManager* owner = manager;
-      const QPointer<SocketManager> alive(owner);
-      if (!setStatus(SocketIOStatus::Disconnected) || !dispatch(QStringLiteral("error"), QJsonArray{text})) {
-        if (alive) owner->d->socketLeft();
-        return;
-      }
-      manager->d->socketLeft();
+      const QPointer<SocketManager> owner(manager);
+      if (setStatus(SocketIOStatus::Disconnected)) dispatch(QStringLiteral("error"), QJsonArray{text});
+      if (owner) owner->d->socketLeft();
       return;
     }
     case PacketType::Disconnect: {
       if (status != SocketIOStatus::Connected) return;
       wantsConnection = false;
-      SocketManager* owner = manager;
-      const QPointer<SocketManager> alive(owner);
+      const QPointer<SocketManager> owner(manager);
       left(QStringLiteral("io server disconnect"), SocketIOStatus::Disconnected);
-      if (alive) owner->d->socketLeft();
+      if (owner) owner->d->socketLeft();
       return;
     }
     case PacketType::Event:
@@ -207,7 +203,15 @@ bool SocketIOClient::Private::failPendingAcks() {
 SocketIOClient::SocketIOClient(SocketManager* manager, const QString& nsp)
     : QObject(manager), d(std::make_unique<Private>(this, manager, nsp)) {}
 
-SocketIOClient::~SocketIOClient() = default;
+// A socket deleted on its own leaves its manager; the manager's own destructor takes its sockets
+// out of its table before deleting them.
+SocketIOClient::~SocketIOClient() {
+  auto& sockets = d->manager->d->sockets;
+  const auto found = sockets.find(d->nsp);
+  if (found == sockets.end() || found->second != this) return;
+  sockets.erase(found);
+  if (d->wantsConnection) d->manager->d->socketLeft();
+}
 
 int SocketIOClient::on(const QString& event, SocketEventHandler handler) {
   const int id = d->nextHandlerId++;
@@ -238,22 +242,17 @@ void SocketIOClient::connect() {
 }
 
 void SocketIOClient::disconnect() {
-  const bool wanted = d->wantsConnection;
-  d->wantsConnection = false;
+  const bool wanted = std::exchange(d->wantsConnection, false);
   d->pendingReconnect = 0;
-  SocketManager* owner = d->manager;
-  const QPointer<SocketManager> alive(owner);
+  const QPointer<SocketManager> owner(d->manager);
   if (d->status == SocketIOStatus::Connected) {
     Packet packet;
     packet.type = PacketType::Disconnect;
     packet.nsp = d->nsp;
     owner->d->send(packet);
   }
-  if (!d->left(QStringLiteral("io client disconnect"), SocketIOStatus::Disconnected)) {
-    if (alive && wanted) owner->d->socketLeft();
-    return;
-  }
-  if (wanted) owner->d->socketLeft();
+  d->left(QStringLiteral("io client disconnect"), SocketIOStatus::Disconnected);
+  if (wanted && owner) owner->d->socketLeft();
 }
 
 SocketIOStatus SocketIOClient::status() const {

@@ -9,12 +9,15 @@
 //
 // Client events delivered to the handlers registered with `on` (besides the server's own):
 // "connect" (data: the namespace; the namespace is joined, again after every reconnection),
-// "disconnect" (data: the reason text: "io client disconnect", "io server disconnect",
-// "transport close", "transport error", "ping timeout", "forced reconnect"), "reconnect" (data: the attempt number,
-// once the lost connection is back, after its "connect"), "reconnectAttempt" (data: the attempt number), "error" (data:
-// one text: the server's refusal of the namespace, e.g. "Authentication error", or why a connection attempt failed:
-// "transport error", "transport close", "timeout"), "statusChange" (data: the status number). Binary packets are not
-// spoken: they are dropped with a log line.
+// "disconnect" (data: the reason: "io client disconnect", "io server disconnect", "transport
+// close", "transport error", "ping timeout", "forced reconnect"), "reconnect" (data: the
+// attempt number, once the lost connection is back, after its "connect"), "reconnectAttempt"
+// (data: the attempt number), "error" (data: one text: the server's refusal of the namespace,
+// e.g. "Authentication error", or why a connection attempt failed: "transport error",
+// "transport close", "timeout"), "statusChange" (data: the status number). A socket waiting to
+// be reconnected is Connecting; the server's disconnect, a refusal and `disconnect()` leave it
+// Disconnected, and none of them is reconnected. Binary packets are not spoken: they are
+// dropped with a log line.
 //
 // Logging: the connection URL is never logged (its query carries the connect parameters, among
 // them the sign-in token); frames are logged only with `log` set.
@@ -105,7 +108,8 @@ class SocketIOClient : public QObject {
   // Sends an event with its data list. While not connected the event is dropped (logged).
   void emitEvent(const QString& event, const QJsonArray& items);
   // The same with an acknowledgement asked for: `done` gets the answer's data list, or is
-  // called once with {"NO ACK"} when none came within `timeoutMs` or the socket disconnected.
+  // called once with {"NO ACK"} when none came within `timeoutMs` (0 or less: no time limit) or
+  // the socket disconnected. While not connected it gets {"NO ACK"} from the event loop.
   void emitEventWithAck(const QString& event, const QJsonArray& items, int timeoutMs,
                         std::function<void(const QJsonArray& data)> done);
 

@@ -148,15 +148,16 @@ TEST_F(CallSignalCallsTest, RefusalsReachTheCompletion) {
   struct Case {
     const char* name;
     std::function<void(api::DataCompletion)> call;
-    int httpStatus;  // 0: a reply with `status` (or `code` for invitations and queries)
+    int httpStatus;  // 0: a reply with `key`
     int status;
+    const char* key = "status";  // invitations and queries answer "code", the rest "status"
   };
   const std::vector<Case> cases = {
       {"unknown callee",
        [&](auto c) { api_.call_sendCallInviteWithCaller("alice", "nobody", "audio", "alice-device", kToken, 0, c); }, 0,
-       2},
+       2, "code"},
       {"no incoming call",
-       [&](auto c) { api_.call_getIncomingCallWithUserName("alice", kToken, "alice-device", 0, c); }, 0, 5},
+       [&](auto c) { api_.call_getIncomingCallWithUserName("alice", kToken, "alice-device", 0, c); }, 0, 5, "code"},
       {"unknown room", [&](auto c) { api_.call_callHangupAPIWithUserId("alice", kToken, "no-room", 0, c); }, 0, 4},
       {"invitation in another's name",
        [&](auto c) { api_.call_sendCallInviteWithCaller("bob", "alice", "audio", "bob-device", kToken, 0, c); }, 401,
@@ -176,9 +177,7 @@ TEST_F(CallSignalCallsTest, RefusalsReachTheCompletion) {
       EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
       EXPECT_EQ(result.error->code, c.httpStatus);
     }
-    const QJsonObject body = result.data.object();
-    const bool record = c.httpStatus == 0 && !QString::fromLatin1(c.name).contains("room");
-    EXPECT_EQ(body.value(record ? "code" : "status").toInt(), c.status);
+    EXPECT_EQ(result.data.object().value(QLatin1String(c.key)).toInt(), c.status);
   }
   // Hanging up someone else's call is refused.
   emulator->addAccount("carol", "carol-login-token", 9);

@@ -377,3 +377,80 @@ TEST_F(SocketIOClientTest, TheTokenIsNeverLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the server's authority among the trusted ones the connection fails; it is never
+// made anyway. With reconnection off the failure is final.
+TEST_F(SocketIOClientTest, AnUntrustedServerIsNotConnectedTo) {
+  testlog::LogCapture capture;
+  SocketManagerOptions options;
+  options.connectParams = {{"token", kToken}};
+  options.reconnects = false;
+  SocketManager manager(QUrl(server.url()), options);
+  SocketIOClient* socket = manager.defaultSocket();
+  EventLog log(socket, kClientEvents);
+  socket->connect();
+  ASSERT_TRUE(spinUntil([&] { return !log.only({"error"}).isEmpty(); }, kWaitMs));
+  EXPECT_EQ(log.only({"error", "connect", "reconnectAttempt"}), QStringList{R"(error ["transport error"])"});
+  EXPECT_EQ(socket->status(), SocketIOStatus::Disconnected);
+  EXPECT_EQ(manager.status(), SocketIOStatus::Disconnected);
+  EXPECT_FALSE(capture.lines("socketio TLS error").isEmpty()) << capture.lines().join('\n').toStdString();
+  EXPECT_EQ(server.control(QStringLiteral("connections")).toArray().size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A call that ends in a handler releases its connection there: the manager may be deleted by a
+// handler of an event, of "disconnect", or by an acknowledgement callback, and the connection
+// closes.
+TEST_F(SocketIOClientTest, AHandlerMayDeleteTheManager) {
+  struct Case {
+    const char* name;
+    std::function<void(SocketIOClient*, const std::function<void()>&)> arrange;
+  };
+  const std::vector<Case> cases = {
+      {"an event",
+       [&](SocketIOClient* socket, const std::function<void()>& release) {
+         socket->on("bye", [release](const QJsonArray&, const socketio::SocketAckEmitter&) { release(); });
+         server.control(QStringLiteral("emit"), {{"event", "bye"}, {"args", QJsonArray{QJsonObject{}}}});
+       }},
+      {"the disconnect",
+       [&](SocketIOClient* socket, const std::function<void()>& release) {
+         socket->on("disconnect", [release](const QJsonArray&, const socketio::SocketAckEmitter&) { release(); });
+         server.control(QStringLiteral("disconnectSockets"));
+       }},
+      {"an acknowledgement",
+       [&](SocketIOClient* socket, const std::function<void()>& release) {
+         socket->emitEventWithAck("ask", {QJsonObject{}}, 5000, [release](const QJsonArray&) { release(); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SocketManager> manager = makeManager({{"token", kToken}});
+    SocketIOClient* socket = manager->defaultSocket();
+    socket->connect();
+    ASSERT_TRUE(spinUntil([&] { return socket->status() == SocketIOStatus::Connected; }, kWaitMs));
+    c.arrange(socket, [&manager] { manager.reset(); });
+    ASSERT_TRUE(spinUntil([&] { return manager == nullptr; }, kWaitMs));
+    EXPECT_TRUE(spinUntil([&] { return server.control(QStringLiteral("engineClients")).toInt() == 0; }, kWaitMs));
+  }
+}
+
+// A socket deleted on its own leaves the connection; the manager goes on without it.
+TEST_F(SocketIOClientTest, ADeletedSocketLeavesItsManager) {
+  auto manager = makeManager({{"token", kToken}});
+  SocketIOClient* admin = manager->socket(QStringLiteral("/admin"));
+  admin->connect();
+  ASSERT_TRUE(spinUntil([&] { return admin->status() == SocketIOStatus::Connected; }, kWaitMs));
+  delete admin;
+  EXPECT_EQ(manager->status(), SocketIOStatus::Disconnected);
+  EXPECT_TRUE(spinUntil([&] { return server.control(QStringLiteral("engineClients")).toInt() == 0; }, kWaitMs));
+  SocketIOClient* again = manager->socket(QStringLiteral("/admin"));
+  again->connect();
+  EXPECT_TRUE(spinUntil([&] { return again->status() == SocketIOStatus::Connected; }, kWaitMs));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The local service emulator: the service's HTTPS API on several loopback addresses sharing one
 // port, with a certificate authority made for this run, and the user web socket on the same
-// servers (lib/websocket.mjs). Each service area is one module in areas/. Tests drive it through
+// servers (lib/websocket.mjs; an area may take the upgrades of a path of its own, as the call
+// signalling server does with "/socket.io/"). Each service area is one module in areas/. Tests drive it through
 // JSON lines on stdin ({"id", "cmd", "args"}) and read the answers ({"id", "result"} or
 // {"id", "error"}) on stdout; it exits when stdin closes (with --until-signal only on SIGINT or
 // SIGTERM). With --state <file> what the service holds is kept in that file across runs

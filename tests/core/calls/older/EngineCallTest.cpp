@@ -206,3 +206,16 @@ TEST_F(OlderEngineCall, ACallerWithoutSubServersMakesNoSubAnswer) {
   EXPECT_EQ(recorder.payloads(callee.get(), QStringLiteral("remotePeerInfo"), 4).isEmpty(), false);  // it did offer
   EXPECT_EQ(caller->currentPeer(), 1);
 }
+
+// Released while its offers are being made: the completions and queued sends find it gone.
+TEST_F(OlderEngineCall, AnEngineReleasedMidOfferSendsNothingMore) {
+  calls::SignalICEServer stun;
+  stun.url = QStringLiteral("stun:127.0.0.1:3478");
+  callee = makeEngine(false, {stun}, {stun}, rtc::PeerConnectionFactory::create());
+  callee->setCallState(calls::DNMRRTCClientStateConnecting);
+  callee->offerSDP();
+  const qsizetype before = recorder.all.size();
+  callee.reset();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(recorder.all.size(), before);
+}
