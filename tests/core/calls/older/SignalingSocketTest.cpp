@@ -162,4 +162,18 @@ TEST_F(SignalingSocketTest, RefusedTokenEndsTheCall) {
   EXPECT_FALSE(emulator->control("signaling.socketRefusals").toArray().isEmpty());
 }
 
+// Any other error (here: no server where the URL points) leaves this call to reconnection and
+// moves the signalling domain on for later calls.
+TEST_F(SignalingSocketTest, OtherErrorsMoveTheSignallingDomainOn) {
+  const QString before = api::DomainConfig::instance().signalingServerDomain();
+  const QString url =
+      QStringLiteral("https://%1:%2/").arg(testsupport::ServiceEmulator::deadHost()).arg(emulator->port());
+  caller = new DNMRRTCClient(url, {}, roomId, "alice", "alice-login-token", "bob", 0, 1, {}, nullptr);
+  caller->startConnect();
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return api::DomainConfig::instance().signalingServerDomain() != before; }, 15000));
+  EXPECT_EQ(caller->callState, calls::DNMRRTCClientStateOutgoing);
+  EXPECT_TRUE(statuses.isEmpty());
+}
+
 }  // namespace
