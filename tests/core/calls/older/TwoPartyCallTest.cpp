@@ -301,6 +301,7 @@ TEST_F(TwoPartyCallTest, KilledPartyEndsTheOtherSidesCall) {
   ASSERT_TRUE(caller->waitForExit()) << outputs();
   EXPECT_EQ(caller->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(caller->exitCode(), 0);
+  EXPECT_TRUE(emulator->control("signaling.socketConnections").toArray().isEmpty());
 }
 
 }  // namespace
