@@ -270,6 +270,23 @@ TEST_F(LifecycleTest, SixteenSilentTicksEndTheCallOnceWithOneQualityRecord) {
   EXPECT_EQ(emulator->control("signaling.records").toArray().size(), 1);
 }
 
+// A connection that never comes up: the Socket.IO check reconnects every tenth tick and ends the
+// call at the sixty-first as the user's own end (type 4: status 0 for an outgoing call).
+TEST_F(LifecycleTest, SocketCheckReconnectsAndEndsAfterSixtyOneTicksWithoutConnection) {
+  testlog::LogCapture log;
+  const QString url =
+      QStringLiteral("https://%1:%2/").arg(testsupport::ServiceEmulator::deadHost()).arg(emulator->port());
+  client = new DNMRRTCClient(url, {}, "alice-bob", "alice", kToken, "bob", 0, 1, {}, nullptr);
+  client->setDelegate(&window, &window);
+  client->startConnect();
+  ASSERT_TRUE(waitForState(calls::DNMRRTCClientStateEnded, 15000));
+  EXPECT_TRUE(log.contains("socket io lost 60 seconds"));
+  EXPECT_EQ(log.count("socket Reconnect"), 6);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.front().status, 0);
+  EXPECT_EQ(window.closes, QList<bool>{false});
+}
+
 // Without a call manager the end still runs and says that no record was written.
 TEST_F(LifecycleTest, EndWithoutCallManagerLogsThatNoRecordWasWritten) {
   DNMRRTCClient::setCallHistoryWriter({});
