@@ -4,6 +4,7 @@
 // nothing fires once the engine is gone.
 #include "core/api/calls/CallSignalCalls.h"
 #include "core/calls/BVRTCUtil.h"
+#include "core/calls/PhoneRecord.h"
 #include "core/calls/older/DNMRRTCClient.h"
 #include "core/foundation/Log.h"
 
@@ -175,7 +176,7 @@ void DNMRRTCClient::endCallByType(int type) {
     if (!self) return;
   }
   setCallState(newState);
-  DLogInfo("Time Zone:%d", static_cast<int>(std::lround(QDateTime::currentDateTime().offsetFromUtc() / 3600.0)));
+  DLogInfo("Time Zone:%@", timezoneText(systemSecondsFromGMT()));
   DLogInfo("End RP:%@ RPL:%@ SP:%@ SPL:%@", statsBuilder.receivePackets, statsBuilder.receivePacketsLost,
            statsBuilder.sendPackets, statsBuilder.sendPacketsLost);
   savePhoneRecordToServer(stateAtEnd);
