@@ -147,7 +147,10 @@ void DNMRRTCClient::emit_handleGetMsg(const QJsonObject& dict) {
 }
 
 void DNMRRTCClient::emit_handleHelloMsg(const QJsonObject& dict) {
-  const QJsonValue info = dict.value(QStringLiteral("deviceInfo"));
+  // Engines of this kind carry the sender's record in the envelope ("device_info"); taking
+  // only "deviceInfo" would leave every hello between them without effect.
+  QJsonValue info = dict.value(QStringLiteral("deviceInfo"));
+  if (!info.isObject()) info = dict.value(QStringLiteral("device_info"));
   if (!info.isObject() || info.toObject().value(QStringLiteral("userName")).toString() != remoteUserId) return;
   const int sentId = dict.value(QStringLiteral("sentId")).toInt();
   const int receivedId = dict.value(QStringLiteral("receivedId")).toInt();

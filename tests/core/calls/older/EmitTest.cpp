@@ -209,22 +209,32 @@ TEST(OlderEngineEmit, AHelloAsksForAndResendsWhatIsMissing) {
   const qsizetype before = recorder.all.size();
   const QJsonObject fromOther{{QStringLiteral("userName"), kCallee}};
 
-  // Our own hello form and a hello from somebody else trigger nothing.
-  engine->emit_handleHelloMsg(
-      {{QStringLiteral("device_info"), fromOther}, {QStringLiteral("sentId"), 7}, {QStringLiteral("receivedId"), 3}});
-  engine->emit_handleHelloMsg({{QStringLiteral("deviceInfo"), QJsonObject{{QStringLiteral("userName"), kCaller}}},
-                               {QStringLiteral("sentId"), 7},
-                               {QStringLiteral("receivedId"), 3}});
+  // A hello from somebody else, or one without a sender's record, triggers nothing.
+  for (const QString& key : {QStringLiteral("deviceInfo"), QStringLiteral("device_info")}) {
+    engine->emit_handleHelloMsg({{key, QJsonObject{{QStringLiteral("userName"), kCaller}}},
+                                 {QStringLiteral("sentId"), 7},
+                                 {QStringLiteral("receivedId"), 3}});
+  }
+  engine->emit_handleHelloMsg({{QStringLiteral("sentId"), 7}, {QStringLiteral("receivedId"), 3}});
   EXPECT_EQ(recorder.all.size(), before);
 
-  engine->emit_handleHelloMsg(
-      {{QStringLiteral("deviceInfo"), fromOther}, {QStringLiteral("sentId"), 7}, {QStringLiteral("receivedId"), 3}});
-  EXPECT_EQ(resendRequests(recorder, engine.get()), (QList<std::pair<int, std::optional<int>>>{{5, 7}}));
-  QList<Emitted> resent;
-  for (const Emitted& e : recorder.all.mid(before)) {
-    if (e.key == QLatin1String("candidate")) resent.append(e);
+  // The other side's record, in the form other clients send it and in the envelope form this
+  // engine's own hello has: both ask for 5 to 7 and resend 3 to 6.
+  for (const QString& key : {QStringLiteral("deviceInfo"), QStringLiteral("device_info")}) {
+    SCOPED_TRACE(key.toStdString());
+    const qsizetype start = recorder.all.size();
+    engine->emit_handleHelloMsg({{key, fromOther}, {QStringLiteral("sentId"), 7}, {QStringLiteral("receivedId"), 3}});
+    QList<Emitted> requests;
+    QList<Emitted> resent;
+    for (const Emitted& e : recorder.all.mid(start)) {
+      if (e.key == QLatin1String("candidate")) resent.append(e);
+      if (e.key == QLatin1String("remotePeerInfo")) requests.append(e);
+    }
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].payload.value(QStringLiteral("receivedId")).toInt(), 5);
+    EXPECT_EQ(requests[0].payload.value(QStringLiteral("untilId")).toInt(), 7);
+    EXPECT_EQ(ids(resent), (QList<int>{3, 4, 5, 6}));
   }
-  EXPECT_EQ(ids(resent), (QList<int>{3, 4, 5, 6}));
 
   // Nothing missing on either side: nothing more.
   const qsizetype settled = recorder.all.size();
