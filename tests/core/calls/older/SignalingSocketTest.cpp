@@ -153,6 +153,46 @@ TEST_F(SignalingSocketTest, CutConnectionReconnectsWithAnotherRequestAndHello) {
   EXPECT_EQ(caller->callState, calls::DNMRRTCClientStateOutgoing);
 }
 
+// Payloads sent while the other side's connection was down are resent when it comes back: its
+// hello names the last id it received, the sender resends from there, and the one it had
+// already is dropped by the duplicate filter, so each batch is acknowledged once.
+TEST_F(SignalingSocketTest, PayloadsMissedWhileDisconnectedAreResentOnceAfterTheHello) {
+  caller = engine("alice", "bob", 1, "alice-login-token");
+  callee = engine("bob", "alice", 0, "bob-login-token");
+  caller->startConnect();
+  callee->startConnect();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return connectTraffic("alice") == std::pair{1, 1} && connectTraffic("bob") == std::pair{1, 1}; }, 15000));
+  const auto batch = [&] {
+    caller->emit_emitToSockerIO(QJsonObject{{"type", 2}, {"to", "bob"}}, "remotePeerInfo", true, 1);
+  };
+  // Acknowledgements bob sent, by the id they acknowledge.
+  const auto acks = [&] {
+    QMap<int, int> byId;
+    for (const QJsonValue& e : eventsFrom("bob", "remotePeerInfo"))
+      if (e["args"][0]["type"].toInt() == 7) ++byId[e["args"][0]["candidateId"].toInt()];
+    return byId;
+  };
+  batch();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return acks().value(1) == 1; }, 15000));
+
+  ASSERT_EQ(emulator->control("signaling.killSocket", {{"user", "bob"}, {"how", "cut"}}).toInt(), 1);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return emulator->control("signaling.socketConnections", {{"user", "bob"}}).toArray().isEmpty(); },
+      15000));
+  for (int i = 0; i < 3; ++i) batch();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return acks().size() == 4; }, 20000)) << "acknowledged: " << acks().size();
+  int sentFirst = 0;
+  for (const QJsonValue& e : eventsFrom("alice", "remotePeerInfo"))
+    if (e["args"][0]["type"].toInt() == 2 && e["args"][0]["id"].toInt() == 1) ++sentFirst;
+  EXPECT_GE(sentFirst, 2) << "the first batch goes again with the resent ones";
+  // One more batch behind every resend: once it is acknowledged, bob has seen all of them.
+  batch();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return acks().contains(5); }, 15000));
+  EXPECT_EQ(acks(), (QMap<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+  EXPECT_EQ(callee->currentReceiveEmitSN, 5);
+}
+
 // A token the server refuses: "Authentication error" closes the room by force (end type 1).
 TEST_F(SignalingSocketTest, RefusedTokenEndsTheCall) {
   caller = engine("alice", "bob", 1, "not-alices-token");
