@@ -162,7 +162,10 @@ TEST_F(SignalingSocketTest, PayloadsMissedWhileDisconnectedAreResentOnceAfterThe
   caller->startConnect();
   callee->startConnect();
   ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return connectTraffic("alice") == std::pair{1, 1} && connectTraffic("bob") == std::pair{1, 1}; }, 15000));
+      [&] {
+        return connectTraffic("alice") == std::pair{1, 1} && connectTraffic("bob") == std::pair{1, 1};
+      },
+      15000));
   const auto batch = [&] {
     caller->emit_emitToSockerIO(QJsonObject{{"type", 2}, {"to", "bob"}}, "remotePeerInfo", true, 1);
   };
@@ -178,7 +181,9 @@ TEST_F(SignalingSocketTest, PayloadsMissedWhileDisconnectedAreResentOnceAfterThe
 
   ASSERT_EQ(emulator->control("signaling.killSocket", {{"user", "bob"}, {"how", "cut"}}).toInt(), 1);
   ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return emulator->control("signaling.socketConnections", {{"user", "bob"}}).toArray().isEmpty(); },
+      [&] {
+        return emulator->control("signaling.socketConnections", {{"user", "bob"}}).toArray().isEmpty();
+      },
       15000));
   for (int i = 0; i < 3; ++i) batch();
   ASSERT_TRUE(testsupport::spinUntil([&] { return acks().size() == 4; }, 20000)) << "acknowledged: " << acks().size();
