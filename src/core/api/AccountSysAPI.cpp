@@ -42,6 +42,9 @@ AccountCalls& AccountCalls::instance() {
 BoardCalls& BoardCalls::instance() {
   return AccountSysAPI::instance();
 }
+BVCallSignalCalls& BVCallSignalCalls::instance() {
+  return AccountSysAPI::instance();
+}
 CallSignalCalls& CallSignalCalls::instance() {
   return AccountSysAPI::instance();
 }

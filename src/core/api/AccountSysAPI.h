@@ -9,6 +9,7 @@
 
 #include "core/api/ApiTypes.h"
 #include "core/api/calls/AccountCalls.h"
+#include "core/api/calls/BVCallSignalCalls.h"
 #include "core/api/calls/BoardCalls.h"
 #include "core/api/calls/CallSignalCalls.h"
 #include "core/api/calls/ChatroomCalls.h"
@@ -61,6 +62,7 @@ struct CallRequest {
 };
 
 class AccountSysAPI : public AccountCalls,
+                      public BVCallSignalCalls,
                       public BoardCalls,
                       public CallSignalCalls,
                       public ChatroomCalls,
