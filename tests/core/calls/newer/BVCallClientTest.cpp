@@ -1,0 +1,377 @@
+// The newer engine's rules against the emulator with short timings and controllers without a
+// connection: the forward-only state, the waiting limit, the invitation's and acceptance's
+// retries, the poll's cadence and replies, the switches, the statistics text, the ring tone and
+// the start-time report.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "BVCallTestSupport.h"
+#include "core/api/AccountSysAPI.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "LogCapture.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+
+using calls::BVCallClient;
+using calls::BVCallState;
+
+namespace {
+
+class BVCallClientTest : public bvcalltest::BVCallTest {
+ protected:
+  void SetUp() override {
+    bvcalltest::BVCallTest::SetUp();
+    // Controllers without a connection: no offer, no answer, only the engine's own rules.
+    BVCallClient::setPeerFactoryForTesting(rtc::PeerConnectionFactoryPtr());
+    alertToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+        foundation::kPopupNormalAlertNotification, {}, {},
+        [this](const platform::Notification& n) { alerts.append(n.userInfo.value("msg").toString()); });
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(alertToken_);
+    bvcalltest::BVCallTest::TearDown();
+  }
+  // bob's engine for a room (incoming), or alice's outgoing engine to bob.
+  std::unique_ptr<BVCallClient> incoming(const QString& roomId, bool withOffer = false) {
+    calls::BVCallRoomInfo info;
+    info.roomId = roomId;
+    info.callType = QStringLiteral("audio");
+    std::optional<rtc::SessionDescription> offer;
+    if (withOffer) offer = rtc::SessionDescription{rtc::SdpType::Offer, QStringLiteral("v=0")};
+    auto engine = std::make_unique<BVCallClient>(QStringLiteral("bob"), jwt["bob"], QStringLiteral("alice"), false,
+                                                 false, QList<calls::TurnServerModel>{}, offer, info, std::nullopt);
+    out.attach(*engine);
+    return engine;
+  }
+  std::unique_ptr<BVCallClient> outgoing(bool video = false) {
+    auto engine = std::make_unique<BVCallClient>(QStringLiteral("alice"), jwt["alice"], QStringLiteral("bob"), video,
+                                                 true, QList<calls::TurnServerModel>{}, std::nullopt, std::nullopt,
+                                                 std::nullopt);
+    out.attach(*engine);
+    return engine;
+  }
+
+  bvcalltest::Outputs out;
+  QStringList alerts;
+  platform::NotificationCenter::ObserverToken alertToken_{};
+};
+
+}  // namespace
+
+// The state only rises; `end` tears down once, with one hang-up request; raw values beyond 4
+// name no state.
+TEST_F(BVCallClientTest, StateMovesOnlyForwardAndEndsOnce) {
+  const QString roomId = openRoom();
+  auto engine = incoming(roomId);
+  engine->checkingTimer->stop();
+  engine->setCallState(BVCallState::connecting);
+  engine->setCallState(BVCallState::ringing);
+  engine->setCallState(BVCallState::connecting);
+  EXPECT_EQ(out.stateChanges, 1);
+  engine->setCallState(BVCallState::end);
+  engine->setCallState(BVCallState::end);
+  engine->setCallState(BVCallState::connected);
+  EXPECT_EQ(out.states, (QList<BVCallState>{BVCallState::connecting, BVCallState::end}));
+  EXPECT_EQ(out.hangups, 1);
+  EXPECT_FALSE(engine->peerController);
+  EXPECT_FALSE(engine->checkingTimer);
+  EXPECT_FALSE(engine->pollingTimer);
+  ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/hangup", 1));
+  testsupport::spinFor(50);
+  EXPECT_EQ(requestCount("/signaling/v4/hangup"), 1);
+  EXPECT_EQ(room(roomId)["hangups"].toArray(), (QJsonArray{QJsonObject{{"by", "bob"}, {"character", 1}}}));
+  EXPECT_EQ(calls::bvCallStateFromRaw(3), BVCallState::endTimeout);
+  EXPECT_FALSE(calls::bvCallStateFromRaw(5));
+  EXPECT_FALSE(calls::bvCallStateFromRaw(-1));
+}
+
+// An incoming call without an offer starts no poll and ends at the 60th state check, with the
+// hang-up request (the room is known); an outgoing call whose offer fails ends the same way
+// without one.
+TEST_F(BVCallClientTest, WaitingLimitEndsACallThatNeverConnects) {
+  testlog::LogCapture log;
+  const QString roomId = openRoom();
+  auto engine = incoming(roomId);
+  EXPECT_TRUE(log.contains("BVCallClient createPeerController no callerSDP "));
+  EXPECT_FALSE(engine->pollingTimer);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return out.hangups == 1; }, 15000));
+  EXPECT_EQ(engine->waitingSec, 60);
+  ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/hangup", 1));
+
+  bvcalltest::Outputs second;
+  auto caller = outgoing();
+  second.attach(*caller);
+  EXPECT_TRUE(log.contains("BVCallClient invite call without sdp "));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return second.hangups == 1; }, 15000));
+  EXPECT_EQ(caller->waitingSec, 60);
+  EXPECT_EQ(requestCount("/signaling/v4/invite-call"), 1);  // the room opened above only
+  EXPECT_EQ(requestCount("/signaling/v4/hangup"), 1);
+}
+
+// An invitation that keeps failing goes out 11 times, then ends the call without a hang-up and
+// shows one alert; a retry after the switch to video says "video". With no network the alert
+// says so; without a token nothing is sent.
+TEST_F(BVCallClientTest, InvitationRetriesThenGivesUpWithOneAlert) {
+  struct Case {
+    const char* name;
+    bool drop;  // the connection closes without a reply
+  };
+  const std::vector<Case> cases = {{"service error", false}, {"no reply at all", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator->clearRequests();
+    alerts.clear();
+    out = {};
+    QJsonObject script{{"path", "/signaling/v4/invite-call"}, {"times", -1}};
+    if (c.drop) {
+      script.insert("drop", true);
+    } else {
+      script.insert("status", 500);
+      script.insert("json", QJsonObject{{"status", 0}, {"message", "down"}});
+    }
+    emulator->respond(script);
+    auto engine = outgoing();
+    engine->bvCallInviteCall("bob", false, QStringLiteral("{\"type\":\"offer\",\"sdp\":\"v=0\"}"));
+    ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/invite-call", 1));
+    engine->setIsVideoMode(true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return out.hangups == 1; }, 15000));
+    testsupport::spinFor(50);
+    const QJsonArray sent = emulator->requests("/signaling/v4/invite-call");
+    ASSERT_EQ(sent.size(), 11);
+    EXPECT_EQ(sent.last()["json"].toObject().value("callType").toString(), "video");
+    EXPECT_TRUE(engine->skipHangupAPI);
+    EXPECT_EQ(requestCount("/signaling/v4/hangup"), 0);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_FALSE(alerts[0].isEmpty());
+    emulator->control("clearResponses");
+  }
+
+  alerts.clear();
+  out = {};
+  emulator->clearRequests();
+  ASSERT_TRUE(AccountPreferenceManager::instance().API_setV5BackendJWTToken(QString(), "alice"));
+  auto engine = outgoing();
+  engine->bvCallInviteCall("bob", false, std::nullopt);
+  EXPECT_EQ(out.hangups, 1);
+  EXPECT_EQ(alerts, QStringList{foundation::localized("msg_unknown_error")});
+  testsupport::spinFor(50);
+  EXPECT_EQ(requestCount("/signaling/v4/"), 0);
+}
+
+// Polls run at every tick until the call connects, then at multiples of five; a failed poll
+// makes every tick poll until one succeeds; the counter wraps from 3600 to 0.
+TEST_F(BVCallClientTest, PollCadence) {
+  const QString roomId = openRoom();
+  auto engine = incoming(roomId, true);
+  ASSERT_TRUE(engine->pollingTimer);
+  engine->pollingTimer->stop();
+  engine->checkingTimer->stop();
+  testsupport::spinFor(20);
+  emulator->clearRequests();
+  const auto polls = [&](int ticks) {
+    const int before = requestCount("/signaling/v4/connection");
+    for (int i = 0; i < ticks; ++i) engine->pollingConnectionInfo();
+    testsupport::spinFor(0);
+    return int(emulator->requests("/signaling/v4/connection").size()) - before;
+  };
+  EXPECT_EQ(polls(3), 3);  // ringing: every tick
+  engine->setCallState(BVCallState::connected);
+  engine->pollingTimerSec = 0;
+  EXPECT_EQ(polls(10), 2);  // ticks 5 and 10
+  engine->pollingOccurError = true;
+  EXPECT_EQ(polls(3), 3);
+  engine->pollingOccurError = false;
+  engine->pollingTimerSec = 3599;
+  EXPECT_EQ(polls(2), 1);  // 3600 is a multiple of five, and so is the 0 after it
+  EXPECT_EQ(engine->pollingTimerSec, 0);
+  ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/connection", 9));
+  EXPECT_EQ(emulator->requests("/signaling/v4/connection").last()["json"].toObject(),
+            (QJsonObject{{"roomId", roomId},
+                         {"isCallerNeedSDP", true},
+                         {"candidateId", 0},
+                         {"character", 1},
+                         {"deviceUuid", "bob-device"}}));
+}
+
+// Poll replies: candidates move lastCandidateId to the last entry's id (an entry without a
+// candidate too), an accepted call moves to connecting, the switch to video is told once, and
+// the service's "call over" ends the call without a hang-up while a 400 with status 1 only
+// marks the error.
+TEST_F(BVCallClientTest, PollRepliesDriveTheCall) {
+  const QString roomId = openRoom();
+  auto engine = incoming(roomId, true);
+  engine->pollingTimer->stop();
+  engine->checkingTimer->stop();
+  engine->selfAccept = true;
+  const auto pollOnce = [&] {
+    const int before = requestCount("/signaling/v4/connection");
+    engine->getConnectionInfo();
+    EXPECT_TRUE(emulator->waitForRequests("/signaling/v4/connection", before + 1));
+    testsupport::drain();
+  };
+  pollOnce();  // nothing yet: no candidate, state untouched
+  EXPECT_EQ(engine->lastCandidateId, 0);
+  EXPECT_EQ(engine->callState(), BVCallState::ringing);
+
+  const QString candidate = R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host","sdpMid":"0","sdpMLineIndex":0})";
+  for (const QString& data : {candidate, QStringLiteral("not a candidate")})
+    ASSERT_FALSE(run([&](auto c) {
+                   api::AccountSysAPI::instance().uploadCandidate("alice", jwt["alice"], roomId, {data}, 0,
+                                                                  "alice-device", c);
+                 }).error);
+  ASSERT_FALSE(
+      run([&](auto c) { api::AccountSysAPI::instance().changeToVideoCall("alice", jwt["alice"], roomId, 0, c); }).error);
+  pollOnce();
+  EXPECT_EQ(engine->lastCandidateId, 2);
+  EXPECT_EQ(engine->callState(), BVCallState::connecting);
+  EXPECT_EQ(out.videoSwitches, 1);
+  pollOnce();  // "video" again: no second report; no newer candidate
+  EXPECT_EQ(out.videoSwitches, 1);
+  EXPECT_EQ(emulator->requests("/signaling/v4/connection").last()["json"].toObject().value("candidateId").toInt(), 2);
+
+  emulator->respond({{"path", "/signaling/v4/connection"}, {"status", 400}, {"json", QJsonObject{{"status", 1}}}});
+  pollOnce();
+  EXPECT_TRUE(engine->pollingOccurError);
+  EXPECT_EQ(engine->callState(), BVCallState::connecting);
+  pollOnce();
+  EXPECT_FALSE(engine->pollingOccurError);
+
+  emulator->control("bvcall.end", {{"roomId", roomId}, {"reason", "hangup"}});
+  pollOnce();
+  EXPECT_EQ(engine->callState(), BVCallState::end);
+  EXPECT_TRUE(engine->skipHangupAPI);
+  testsupport::spinFor(50);
+  EXPECT_EQ(requestCount("/signaling/v4/hangup"), 0);
+}
+
+// The acceptance is retried ten times, then gives up; the call stays connecting. Without an
+// answer nothing is sent.
+TEST_F(BVCallClientTest, AcceptanceRetries) {
+  const QString roomId = openRoom();
+  auto engine = incoming(roomId, true);
+  engine->pollingTimer->stop();
+  engine->checkingTimer->stop();
+  engine->answerCall();  // no answer yet (no connection): nothing goes out
+  testsupport::spinFor(30);
+  EXPECT_EQ(requestCount("/signaling/v4/accept"), 0);
+  EXPECT_EQ(engine->callState(), BVCallState::connecting);
+
+  emulator->respond({{"path", "/signaling/v4/accept"}, {"times", -1}, {"status", 503}, {"json", QJsonObject{}}});
+  engine->peerController->localSDP = rtc::SessionDescription{rtc::SdpType::Answer, QStringLiteral("v=0")};
+  int completions = 0;
+  std::optional<platform::Error> last;
+  engine->answerCallWithRetry(0, BVCallClient::kMaxRetries, [&](const api::ReplyData&, const auto& error) {
+    ++completions;
+    last = error;
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return completions == 1; }, 15000));
+  EXPECT_EQ(requestCount("/signaling/v4/accept"), 11);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->code, 503);
+  EXPECT_EQ(engine->callState(), BVCallState::connecting);
+}
+
+// Switches: the microphone ignores its own value, the speaker does not; video turns the speaker
+// on, its end leaves it. The statistics text is empty before the connection and has every line
+// after it even with nothing measured.
+TEST_F(BVCallClientTest, SwitchesAndStatisticsText) {
+  auto engine = outgoing();
+  engine->checkingTimer->stop();
+  engine->setMicEnable(false);
+  engine->setMicEnable(true);
+  engine->setMicEnable(true);
+  EXPECT_EQ(out.mic, QList<bool>{true});
+  engine->setSpeakerEnable(false);
+  engine->setSpeakerEnable(false);
+  EXPECT_EQ(out.speaker, (QList<bool>{false, false}));
+  engine->setIsVideoMode(true);
+  EXPECT_EQ(out.speaker.last(), true);
+  EXPECT_TRUE(engine->peerController->isVideoEnable);
+  engine->setIsVideoMode(false);
+  EXPECT_EQ(out.speaker.size(), 3);
+  EXPECT_FALSE(engine->peerController->isVideoCapturing);
+
+  EXPECT_EQ(engine->getStatsString(), QString());
+  engine->currentPeer = calls::BVCallPeer::normal;
+  EXPECT_EQ(engine->getStatsString(),
+            "Current Peer: RTC\n Agora: E RTC: E\n Audio R/S: \n Local: \n Remote: \n Delay: \n rtt:");
+  engine->peerController->statsBuilder.delaySecArray = {120, 87};
+  engine->peerController->statsBuilder.connRtt = "12";
+  EXPECT_TRUE(engine->getStatsString().endsWith(" Delay: 87\n rtt:12"));
+}
+
+namespace {
+
+struct FakeTone : calls::BVCallRingTone {
+  explicit FakeTone(std::shared_ptr<int> plays, std::shared_ptr<int> stops) : plays(plays), stops(stops) {}
+  void setNumberOfLoops(int n) override { loops = n; }
+  bool prepareToPlay() override { return true; }
+  void play() override { playing = true, ++*plays; }
+  void stop() override { playing = false, ++*stops; }
+  bool isPlaying() const override { return playing; }
+  std::shared_ptr<int> plays, stops;
+  int loops = 0;
+  bool playing = false;
+};
+
+}  // namespace
+
+// An outgoing call rings from half a second after construction until its first state change; an
+// incoming call never rings here; a call that changed state before the tone's start stays silent.
+TEST_F(BVCallClientTest, RingToneOfAnOutgoingCall) {
+  auto plays = std::make_shared<int>(0);
+  auto stops = std::make_shared<int>(0);
+  QStringList asked;
+  calls::setBVCallRingToneMaker([&](const QString& name, const QString& type, QString*) {
+    asked << name + "." + type;
+    return std::make_unique<FakeTone>(plays, stops);
+  });
+  auto engine = outgoing();
+  engine->checkingTimer->stop();
+  EXPECT_EQ(asked, QStringList{"r_ring.wav"});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return *plays == 1; }));
+  EXPECT_EQ(static_cast<FakeTone*>(engine->audioPlayer.get())->loops, -1);
+  engine->setCallState(BVCallState::connected);
+  EXPECT_EQ(*stops, 1);
+
+  auto early = outgoing();
+  early->setCallState(BVCallState::end);
+  testsupport::spinFor(BVCallClient::timings().ringStartDelayMs * 3);
+  EXPECT_EQ(*plays, 1);
+  auto callee = incoming("r-1");
+  EXPECT_EQ(asked.size(), 2);
+}
+
+// The start time is reported at the first connected check and, answered with status 1, not again;
+// a failed report is not repeated either.
+TEST_F(BVCallClientTest, StartTimeReportedOnce) {
+  const QString roomId = openRoom();
+  struct Case {
+    const char* name;
+    int httpStatus;
+    bool done;
+  };
+  for (const Case& c : std::vector<Case>{{"taken", 0, true}, {"refused", 500, false}}) {
+    SCOPED_TRACE(c.name);
+    emulator->clearRequests();
+    if (c.httpStatus)
+      emulator->respond({{"path", "/signaling/v4/connection/peer"}, {"status", c.httpStatus}, {"json", QJsonObject{}}});
+    auto engine = incoming(roomId);
+    engine->checkingTimer->stop();
+    engine->setCallState(BVCallState::connected);
+    engine->connectedTimeStamp = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 2.5;
+    engine->checkPeerState();
+    ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/connection/peer", 1));
+    ASSERT_TRUE(testsupport::drain());
+    for (int i = 0; i < 3; ++i) engine->checkPeerState();
+    testsupport::spinFor(30);
+    const QJsonArray sent = emulator->requests("/signaling/v4/connection/peer");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0]["json"].toObject(), (QJsonObject{{"roomId", roomId}, {"time", 2}}));
+    EXPECT_EQ(engine->isRecordingStartTime, !c.done);
+    EXPECT_EQ(engine->connectedTimeStamp == 0.0, c.done);
+    engine->skipHangupAPI = true;
+  }
+}

@@ -1,0 +1,158 @@
+// Two newer engines in one process through the emulator's nine calls, with real webrtcbin peers
+// on loopback (test sources): the callee fetches the call, answers, both connect with audio
+// flowing both ways; either side's hang-up ends both (the other hears it from its poll); an
+// unanswered call ends at the waiting limit; the service ending the room ends a connected call.
+#include <gtest/gtest.h>
+
+#include "BVCallTestSupport.h"
+#include "core/api/AccountSysAPI.h"
+#include "core/calls/SignalingJson.h"
+#include "core/rtc/MediaDevices.h"
+
+using calls::BVCallClient;
+using calls::BVCallState;
+
+namespace {
+
+class BVCallTwoPartyTest : public bvcalltest::BVCallTest {
+ protected:
+  void SetUp() override {
+    rtc::MediaDevices::setUseTestSourcesForTesting(true);
+    bvcalltest::BVCallTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Polls and checks every 100 ms: the connected poll runs every half second.
+    BVCallClient::setTimingsForTesting(shortTimings(100));
+  }
+  void TearDown() override {
+    callee.reset();
+    caller.reset();
+    bvcalltest::BVCallTest::TearDown();
+    rtc::MediaDevices::setUseTestSourcesForTesting(false);
+  }
+  // alice calls bob; bob's engine is made from the pending call the service hands him, as the
+  // call manager makes it.
+  void ring() {
+    caller = std::make_unique<BVCallClient>(QStringLiteral("alice"), jwt["alice"], QStringLiteral("bob"), false, true,
+                                            QList<calls::TurnServerModel>{}, std::nullopt, std::nullopt, std::nullopt);
+    callerOut.attach(*caller);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return caller->roomId.has_value(); }, 15000));
+    const apitest::CallResult pending =
+        run([&](auto c) { api::AccountSysAPI::instance().incomingCall("bob", jwt["bob"], c); });
+    const calls::IncomingCallResponseModel reply(pending.data.object());
+    ASSERT_TRUE(reply.data && reply.data->roomInfo && reply.data->callerSDP);
+    ASSERT_EQ(reply.data->roomInfo->roomId, caller->roomId);
+    const std::optional<rtc::SessionDescription> offer =
+        calls::descriptionFromJSONDictionary(QJsonDocument::fromJson(reply.data->callerSDP->toUtf8()).object());
+    ASSERT_TRUE(offer);
+    callee = std::make_unique<BVCallClient>(QStringLiteral("bob"), jwt["bob"], reply.data->remoteAccountName, false,
+                                            false, reply.data->turnServerList.value_or(QList<calls::TurnServerModel>{}),
+                                            offer, reply.data->roomInfo, reply.data->agoraInfo);
+    calleeOut.attach(*callee);
+  }
+  // Both connected and hearing each other.
+  void connect() {
+    callee->answerCall();
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          return caller->callState() == BVCallState::connected && callee->callState() == BVCallState::connected;
+        },
+        30000));
+    caller->setMicEnable(true);
+    callee->setMicEnable(true);
+    const auto hearing = [](BVCallClient& e) {
+      return e.peerController && e.peerController->statsBuilder.receiveAudioBitrate() > 0;
+    };
+    ASSERT_TRUE(testsupport::spinUntil([&] { return hearing(*caller) && hearing(*callee); }, 30000));
+    EXPECT_EQ(caller->currentPeer, calls::BVCallPeer::normal);
+    EXPECT_EQ(callee->currentPeer, calls::BVCallPeer::normal);
+  }
+  bool bothEnded() const {
+    return caller->callState() == BVCallState::end && callee->callState() == BVCallState::end;
+  }
+
+  std::unique_ptr<BVCallClient> caller, callee;
+  bvcalltest::Outputs callerOut, calleeOut;
+};
+
+}  // namespace
+
+// A connected call with audio both ways, then either side hangs up: its hang-up request ends the
+// room, and the other side ends on its poll's "call over" without a request of its own.
+TEST_F(BVCallTwoPartyTest, ConnectsWithMediaBothWaysAndEitherSideHangsUp) {
+  for (const bool callerHangsUp : {true, false}) {
+    SCOPED_TRACE(callerHangsUp ? "the caller hangs up" : "the callee hangs up");
+    emulator->clearRequests();
+    callerOut = {};
+    calleeOut = {};
+    ring();
+    if (HasFatalFailure()) return;
+    connect();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(callerOut.states, QList<BVCallState>{BVCallState::connected});  // straight from ringing
+    EXPECT_EQ(calleeOut.states, (QList<BVCallState>{BVCallState::connecting, BVCallState::connected}));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !callerOut.stats.isEmpty() && !calleeOut.stats.isEmpty(); }));
+    EXPECT_TRUE(callerOut.stats.last().contains(" RTC: H")) << callerOut.stats.last().toStdString();
+    ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/connection/peer", 2));
+    const QString roomId = *caller->roomId;
+
+    BVCallClient& first = callerHangsUp ? *caller : *callee;
+    BVCallClient& other = callerHangsUp ? *callee : *caller;
+    first.selfHangup = true;
+    first.setCallState(BVCallState::end);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return bothEnded(); }, 15000));
+    EXPECT_FALSE(first.skipHangupAPI);
+    EXPECT_TRUE(other.skipHangupAPI);
+    EXPECT_EQ(callerOut.hangups, 1);
+    EXPECT_EQ(calleeOut.hangups, 1);
+    const QJsonArray hangups = room(roomId)["hangups"].toArray();
+    ASSERT_EQ(hangups.size(), 1);
+    EXPECT_EQ(hangups[0]["by"].toString(), callerHangsUp ? "alice" : "bob");
+    EXPECT_EQ(room(roomId)["endReason"].toString(), "hangup");
+    callee.reset();
+    caller.reset();
+  }
+}
+
+// Nobody answers: the caller ends at the waiting limit and tells the service; the callee's poll
+// then hears that the call is over.
+TEST_F(BVCallTwoPartyTest, UnansweredCallEndsAtTheWaitingLimit) {
+  ring();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return caller->callState() == BVCallState::end; }, 20000));
+  EXPECT_EQ(caller->waitingSec, 60);
+  EXPECT_FALSE(caller->skipHangupAPI);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return callee->callState() == BVCallState::end; }, 15000));
+  EXPECT_TRUE(callee->skipHangupAPI);
+  EXPECT_EQ(room(*caller->roomId)["hangups"].toArray().size(), 1);
+}
+
+// The service ends a connected call (its room rang out or is gone): both polls hear it, both
+// engines end and neither sends a hang-up.
+TEST_F(BVCallTwoPartyTest, ServiceEndingTheRoomEndsAConnectedCall) {
+  ring();
+  if (HasFatalFailure()) return;
+  connect();
+  if (HasFatalFailure()) return;
+  emulator->control("bvcall.end", {{"roomId", *caller->roomId}, {"reason", "closed"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bothEnded(); }, 15000));
+  EXPECT_TRUE(caller->skipHangupAPI);
+  EXPECT_TRUE(callee->skipHangupAPI);
+  testsupport::spinFor(100);
+  EXPECT_EQ(requestCount("/signaling/v4/hangup"), 0);
+}
+
+// Answer pressed before the answer exists: the acceptance goes once the answer is made, and the
+// call connects (it used to die at the waiting limit).
+TEST_F(BVCallTwoPartyTest, AnswerBeforeTheLocalAnswerExistsIsSentWhenItExists) {
+  ring();
+  if (HasFatalFailure()) return;
+  callee->peerController->localSDP.reset();  // as if the answer were still being made
+  callee->answerCall();
+  testsupport::spinFor(50);
+  EXPECT_EQ(requestCount("/signaling/v4/accept"), 0);
+  callee->peerController->createAnswer();
+  ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/accept", 1));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return caller->callState() == BVCallState::connected && callee->callState() == BVCallState::connected; },
+      30000));
+}
