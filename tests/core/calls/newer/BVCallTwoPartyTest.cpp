@@ -90,8 +90,11 @@ TEST_F(BVCallTwoPartyTest, ConnectsWithMediaBothWaysAndEitherSideHangsUp) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(callerOut.states, QList<BVCallState>{BVCallState::connected});  // straight from ringing
     EXPECT_EQ(calleeOut.states, (QList<BVCallState>{BVCallState::connecting, BVCallState::connected}));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !callerOut.stats.isEmpty() && !calleeOut.stats.isEmpty(); }));
-    EXPECT_TRUE(callerOut.stats.last().contains(" RTC: H")) << callerOut.stats.last().toStdString();
+    // Once audio arrives, the next statistics text says so ("H").
+    const auto hearsIt = [](const bvcalltest::Outputs& o) {
+      return !o.stats.isEmpty() && o.stats.last().contains(" RTC: H");
+    };
+    ASSERT_TRUE(testsupport::spinUntil([&] { return hearsIt(callerOut) && hearsIt(calleeOut); }));
     ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/connection/peer", 2));
     const QString roomId = *caller->roomId;
 
@@ -146,11 +149,10 @@ TEST_F(BVCallTwoPartyTest, ServiceEndingTheRoomEndsAConnectedCall) {
 TEST_F(BVCallTwoPartyTest, AnswerBeforeTheLocalAnswerExistsIsSentWhenItExists) {
   ring();
   if (HasFatalFailure()) return;
-  callee->peerController->localSDP.reset();  // as if the answer were still being made
+  // The answer is made asynchronously: right after construction it does not exist yet.
+  ASSERT_FALSE(callee->peerController->localSDP);
   callee->answerCall();
-  testsupport::spinFor(50);
   EXPECT_EQ(requestCount("/signaling/v4/accept"), 0);
-  callee->peerController->createAnswer();
   ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/accept", 1));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return caller->callState() == BVCallState::connected && callee->callState() == BVCallState::connected; },
