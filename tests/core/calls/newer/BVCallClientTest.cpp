@@ -8,11 +8,11 @@
 #include <functional>
 
 #include "BVCallTestSupport.h"
-#include "core/api/AccountSysAPI.h"
-#include "core/settings/AccountPreferenceManager.h"
 #include "LogCapture.h"
+#include "core/api/AccountSysAPI.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/settings/AccountPreferenceManager.h"
 #include "platform/NotificationCenter.h"
 
 using calls::BVCallClient;
@@ -47,9 +47,9 @@ class BVCallClientTest : public bvcalltest::BVCallTest {
     return engine;
   }
   std::unique_ptr<BVCallClient> outgoing(bool video = false) {
-    auto engine = std::make_unique<BVCallClient>(QStringLiteral("alice"), jwt["alice"], QStringLiteral("bob"), video,
-                                                 true, QList<calls::TurnServerModel>{}, std::nullopt, std::nullopt,
-                                                 std::nullopt);
+    auto engine =
+        std::make_unique<BVCallClient>(QStringLiteral("alice"), jwt["alice"], QStringLiteral("bob"), video, true,
+                                       QList<calls::TurnServerModel>{}, std::nullopt, std::nullopt, std::nullopt);
     out.attach(*engine);
     return engine;
   }
@@ -208,14 +208,16 @@ TEST_F(BVCallClientTest, PollRepliesDriveTheCall) {
   EXPECT_EQ(engine->lastCandidateId, 0);
   EXPECT_EQ(engine->callState(), BVCallState::ringing);
 
-  const QString candidate = R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host","sdpMid":"0","sdpMLineIndex":0})";
+  const QString candidate =
+      R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host","sdpMid":"0","sdpMLineIndex":0})";
   for (const QString& data : {candidate, QStringLiteral("not a candidate")})
     ASSERT_FALSE(run([&](auto c) {
                    api::AccountSysAPI::instance().uploadCandidate("alice", jwt["alice"], roomId, {data}, 0,
                                                                   "alice-device", c);
                  }).error);
-  ASSERT_FALSE(
-      run([&](auto c) { api::AccountSysAPI::instance().changeToVideoCall("alice", jwt["alice"], roomId, 0, c); }).error);
+  ASSERT_FALSE(run([&](auto c) {
+                 api::AccountSysAPI::instance().changeToVideoCall("alice", jwt["alice"], roomId, 0, c);
+               }).error);
   pollUntil([&] { return engine->lastCandidateId == 2; });
   EXPECT_EQ(engine->callState(), BVCallState::connecting);
   EXPECT_EQ(out.videoSwitches, 1);
@@ -287,8 +289,7 @@ TEST_F(BVCallClientTest, SwitchesAndStatisticsText) {
   engine->currentPeer = calls::BVCallPeer::normal;
   const calls::ARDStatsBuilder& stats = engine->peerController->statsBuilder;
   EXPECT_EQ(engine->getStatsString(), "Current Peer: RTC\n Agora: E RTC: E\n Audio R/S: " + stats.audioReceiveKBPS() +
-                                          " / " + stats.audioSendKBPS() +
-                                          "\n Local: \n Remote: \n Delay: \n rtt:");
+                                          " / " + stats.audioSendKBPS() + "\n Local: \n Remote: \n Delay: \n rtt:");
   engine->peerController->statsBuilder.delaySecArray = {120, 87};
   engine->peerController->statsBuilder.connRtt = "12";
   EXPECT_TRUE(engine->getStatsString().endsWith(" Delay: 87\n rtt:12"));
@@ -366,4 +367,24 @@ TEST_F(BVCallClientTest, StartTimeReportedOnce) {
     EXPECT_EQ(engine->connectedTimeStamp == 0.0, c.done);
     engine->skipHangupAPI = true;
   }
+}
+
+// A connected call without incoming audio reports it lost from the fourth check, keeps the call
+// through the fifteenth and ends at the sixteenth, with the hang-up request.
+TEST_F(BVCallClientTest, AudioLostLimitEndsAConnectedCall) {
+  const QString roomId = openRoom();
+  auto engine = incoming(roomId);
+  engine->checkingTimer->stop();
+  engine->setCallState(BVCallState::connected);
+  engine->connectedTimeStamp = 0.0;  // no start-time report in the way
+  for (int i = 0; i < 15; ++i) engine->checkPeerState();
+  EXPECT_EQ(engine->callState(), BVCallState::connected);
+  ASSERT_EQ(out.lost.size(), 15);
+  EXPECT_EQ(out.lost.mid(0, 3), (QList<bool>{false, false, false}));
+  EXPECT_EQ(out.lost.mid(3), QList<bool>(12, true));
+  EXPECT_EQ(out.stats.size(), 15);
+  engine->checkPeerState();
+  EXPECT_EQ(engine->callState(), BVCallState::end);
+  EXPECT_EQ(out.hangups, 1);
+  ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/hangup", 1));
 }

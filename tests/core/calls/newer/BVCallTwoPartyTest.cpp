@@ -53,9 +53,7 @@ class BVCallTwoPartyTest : public bvcalltest::BVCallTest {
   void connect() {
     callee->answerCall();
     ASSERT_TRUE(testsupport::spinUntil(
-        [&] {
-          return caller->callState() == BVCallState::connected && callee->callState() == BVCallState::connected;
-        },
+        [&] { return caller->callState() == BVCallState::connected && callee->callState() == BVCallState::connected; },
         30000));
     caller->setMicEnable(true);
     callee->setMicEnable(true);
@@ -66,9 +64,7 @@ class BVCallTwoPartyTest : public bvcalltest::BVCallTest {
     EXPECT_EQ(caller->currentPeer, calls::BVCallPeer::normal);
     EXPECT_EQ(callee->currentPeer, calls::BVCallPeer::normal);
   }
-  bool bothEnded() const {
-    return caller->callState() == BVCallState::end && callee->callState() == BVCallState::end;
-  }
+  bool bothEnded() const { return caller->callState() == BVCallState::end && callee->callState() == BVCallState::end; }
 
   std::unique_ptr<BVCallClient> caller, callee;
   bvcalltest::Outputs callerOut, calleeOut;
