@@ -7,6 +7,8 @@
 // Threads: the engine lives on the main thread, and everything that touches it runs there. REST
 // completions arrive on the global queue and are carried to the main queue first; they, the
 // retry pauses and the timers hold the engine weakly (QPointer) and do nothing once it is gone.
+// The outputs may run inside the engine's own calls (a hang-up inside a poll reply): an owner lets
+// the engine go with deleteLater, never from an output.
 // Areas: construction, peer callbacks, state and teardown here (BVCallClient.cpp); signalling
 // (BVCallClientSignaling.cpp); switches, ring tone, statistics text and start time
 // (BVCallClientMedia.cpp).
