@@ -15,6 +15,8 @@ void Outputs::attach(calls::BVCallClient& engine) {
   };
   engine.callDidHangup = [this] { ++hangups; };
   engine.callTypeChangedToVideo = [this] { ++videoSwitches; };
+  engine.receiveRemoteVideoTrack = [this](const rtc::VideoTrackPtr& track) { remoteVideoTracks += track ? 1 : 0; };
+  engine.receiveLocalVideoTrack = [this](const rtc::VideoTrackPtr& track) { localVideoTracks += track ? 1 : 0; };
   engine.streamingLostUpdated = [this](bool value) { lost.append(value); };
   engine.speakerEnabledChanged = [this](bool value) { speaker.append(value); };
   engine.micEnabledChanged = [this](bool value) { mic.append(value); };

@@ -16,6 +16,8 @@ struct Outputs {
   int stateChanges = 0;
   int hangups = 0;
   int videoSwitches = 0;
+  int remoteVideoTracks = 0;
+  int localVideoTracks = 0;
   QList<bool> lost;
   QList<bool> speaker;
   QList<bool> mic;

@@ -31,8 +31,8 @@ class BVCallTwoPartyTest : public bvcalltest::BVCallTest {
   }
   // alice calls bob; bob's engine is made from the pending call the service hands him, as the
   // call manager makes it.
-  void ring() {
-    caller = std::make_unique<BVCallClient>(QStringLiteral("alice"), jwt["alice"], QStringLiteral("bob"), false, true,
+  void ring(bool video = false) {
+    caller = std::make_unique<BVCallClient>(QStringLiteral("alice"), jwt["alice"], QStringLiteral("bob"), video, true,
                                             QList<calls::TurnServerModel>{}, std::nullopt, std::nullopt, std::nullopt);
     callerOut.attach(*caller);
     ASSERT_TRUE(testsupport::spinUntil([&] { return caller->roomId.has_value(); }, 15000));
@@ -44,7 +44,7 @@ class BVCallTwoPartyTest : public bvcalltest::BVCallTest {
     const std::optional<rtc::SessionDescription> offer =
         calls::descriptionFromJSONDictionary(QJsonDocument::fromJson(reply.data->callerSDP->toUtf8()).object());
     ASSERT_TRUE(offer);
-    callee = std::make_unique<BVCallClient>(QStringLiteral("bob"), jwt["bob"], reply.data->remoteAccountName, false,
+    callee = std::make_unique<BVCallClient>(QStringLiteral("bob"), jwt["bob"], reply.data->remoteAccountName, video,
                                             false, reply.data->turnServerList.value_or(QList<calls::TurnServerModel>{}),
                                             offer, reply.data->roomInfo, reply.data->agoraInfo);
     calleeOut.attach(*callee);
@@ -153,4 +153,17 @@ TEST_F(BVCallTwoPartyTest, AnswerBeforeTheLocalAnswerExistsIsSentWhenItExists) {
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return caller->callState() == BVCallState::connected && callee->callState() == BVCallState::connected; },
       30000));
+}
+
+// A video call: each side gets its own and the other's video track, and the room says "video".
+TEST_F(BVCallTwoPartyTest, VideoCallCarriesVideoBothWays) {
+  ring(true);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(room(*caller->roomId)["callType"].toString(), "video");
+  connect();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return callerOut.remoteVideoTracks > 0 && calleeOut.remoteVideoTracks > 0; },
+                                     15000));
+  EXPECT_GT(callerOut.localVideoTracks, 0);
+  EXPECT_GT(calleeOut.localVideoTracks, 0);
 }
