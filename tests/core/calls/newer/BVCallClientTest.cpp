@@ -71,6 +71,10 @@ TEST_F(BVCallClientTest, StateMovesOnlyForwardAndEndsOnce) {
   engine->setCallState(BVCallState::ringing);
   engine->setCallState(BVCallState::connecting);
   EXPECT_EQ(out.stateChanges, 1);
+  engine->changeToVideoCall();  // the service hears of the switch; the reply is not awaited
+  ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/callType", 1));
+  EXPECT_EQ(emulator->lastRequest("/signaling/v4/callType")["json"].toObject(),
+            (QJsonObject{{"roomId", roomId}, {"character", 1}}));
   engine->setCallState(BVCallState::end);
   engine->setCallState(BVCallState::end);
   engine->setCallState(BVCallState::connected);
@@ -285,6 +289,7 @@ TEST_F(BVCallClientTest, SwitchesAndStatisticsText) {
   EXPECT_EQ(out.speaker.size(), 3);
   EXPECT_FALSE(engine->peerController->isVideoCapturing);
 
+  engine->changeToVideoCall();  // no room yet: nothing to tell
   EXPECT_EQ(engine->getStatsString(), QString());
   engine->currentPeer = calls::BVCallPeer::normal;
   const calls::ARDStatsBuilder& stats = engine->peerController->statsBuilder;
@@ -293,6 +298,8 @@ TEST_F(BVCallClientTest, SwitchesAndStatisticsText) {
   engine->peerController->statsBuilder.delaySecArray = {120, 87};
   engine->peerController->statsBuilder.connRtt = "12";
   EXPECT_TRUE(engine->getStatsString().endsWith(" Delay: 87\n rtt:12"));
+  testsupport::spinFor(30);
+  EXPECT_EQ(requestCount("/signaling/v4/callType"), 0);
 }
 
 namespace {
