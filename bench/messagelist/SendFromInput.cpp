@@ -13,6 +13,16 @@
 #include <QTimer>
 #include <functional>
 
+// Under callgrind (--instr-atstart=no), only the timed part of each send is counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define DNMR_PROFILE_START() CALLGRIND_START_INSTRUMENTATION
+#define DNMR_PROFILE_STOP() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define DNMR_PROFILE_START()
+#define DNMR_PROFILE_STOP()
+#endif
+
 #include "../database/Statements.h"
 #include "BareMessageList.h"
 #include "PaintShowing.h"
@@ -88,10 +98,12 @@ std::optional<double> SendFromInput::sendOnce(const QString& text) {
   // The send ends at the loop's first paint of the table with the sent row in it.
   PaintShowing painted([this]() -> QWidget* { return chat_.tableView()->viewport(); }, rowIn);
   QElapsedTimer timer;
+  DNMR_PROFILE_START();
   timer.start();
   pressReturn(input);
   const bool shown = spinUntil([&] { return painted.painted(); }, kSendTimeoutMs) && rowIn();
   const double seconds = timer.nsecsElapsed() / 1e9;
+  DNMR_PROFILE_STOP();
   if (!shown) {
     error_ = QStringLiteral("the sent text's row did not come within %1 s (rows %2 -> %3)")
                  .arg(kSendTimeoutMs / 1000)
