@@ -64,7 +64,9 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/MessageSearchIndexer.h"
+#include "core/engine/DNMRIMSystem.h"
 #include "core/engine/IMManager.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
@@ -280,6 +282,24 @@ QString sendText(int i) {
   return QStringLiteral("%1 #%2").arg(texts.at(i % texts.size())).arg(i + 1);
 }
 
+// The receive servicer alone started for the account, for as long as it is held.
+struct ReceiveServicerOnly {
+  ReceiveServicerOnly() {
+    DNMRIMSystem& system = DNMRIMSystem::defaultIMSystem();
+    for (const char* kind : {DNMRIMSystem::kIMWebServicer, DNMRIMSystem::kSocketServicer,
+                             DNMRIMSystem::kDownloadFileServicer, DNMRIMSystem::kRetainMessageServicer,
+                             DNMRIMSystem::kSafeBoxServicer, DNMRIMSystem::kTagServicer, DNMRIMSystem::kPostServicer,
+                             DNMRIMSystem::kStickerServicer})
+      system.registerServicerFactory(QString::fromLatin1(kind), {});
+    system.registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kMessageReceiveServicer),
+                                   [] { return std::make_shared<DNMRIMMessageReceiveServicer>(); });
+    system.startWithAccountName(kAccount);
+  }
+  ~ReceiveServicerOnly() { DNMRIMSystem::defaultIMSystem().clearWithAccountName(kAccount); }
+  ReceiveServicerOnly(const ReceiveServicerOnly&) = delete;
+  ReceiveServicerOnly& operator=(const ReceiveServicerOnly&) = delete;
+};
+
 std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passPhrase, qint64 roomId,
                                     bool withUndecrypted, QString& problem) {
   bench::OpenChat open(kAccount, roomId, kWidth, kHeight);
@@ -328,6 +348,9 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
   // The message hub announces stored rows to the chat view, as in the program.
   MessageHooks::setMessageUpdateHub(
       std::shared_ptr<MessageUpdateHub>(&IMManager::instance(), [](MessageUpdateHub*) {}));
+  // The account's receive servicer runs, as in a signed-in program (and no servicer that reaches
+  // the network): the sending manager finds the room in its cache.
+  const ReceiveServicerOnly receiver;
   bench::SendFromInput send(*chat);
   bench::BareSend bareSend(bareList, kWidth, kHeight);
   if (!bareSend.open(path, passPhrase, roomId, kAccount)) {
