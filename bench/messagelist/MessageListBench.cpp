@@ -286,10 +286,10 @@ QString sendText(int i) {
 struct ReceiveServicerOnly {
   ReceiveServicerOnly() {
     DNMRIMSystem& system = DNMRIMSystem::defaultIMSystem();
-    for (const char* kind : {DNMRIMSystem::kIMWebServicer, DNMRIMSystem::kSocketServicer,
-                             DNMRIMSystem::kDownloadFileServicer, DNMRIMSystem::kRetainMessageServicer,
-                             DNMRIMSystem::kSafeBoxServicer, DNMRIMSystem::kTagServicer, DNMRIMSystem::kPostServicer,
-                             DNMRIMSystem::kStickerServicer})
+    for (const char* kind :
+         {DNMRIMSystem::kIMWebServicer, DNMRIMSystem::kSocketServicer, DNMRIMSystem::kDownloadFileServicer,
+          DNMRIMSystem::kRetainMessageServicer, DNMRIMSystem::kSafeBoxServicer, DNMRIMSystem::kTagServicer,
+          DNMRIMSystem::kPostServicer, DNMRIMSystem::kStickerServicer})
       system.registerServicerFactory(QString::fromLatin1(kind), {});
     system.registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kMessageReceiveServicer),
                                    [] { return std::make_shared<DNMRIMMessageReceiveServicer>(); });
@@ -614,8 +614,8 @@ int main(int argc, char** argv) {
     }
     QString problem;
     if (!sendOnly) {
-      std::printf("\n%zu frames of %.0f points (a screen), pages of %d, screen %d x %d\n", list.frames.size(), kFrameStep,
-                  kPage, kWidth, kHeight);
+      std::printf("\n%zu frames of %.0f points (a screen), pages of %d, screen %d x %d\n", list.frames.size(),
+                  kFrameStep, kPage, kWidth, kHeight);
       printSide("list", list);
       printSide("bare", *plain);
       const double bareMedian = percentile(plain->frames, 0.5);
@@ -646,12 +646,13 @@ int main(int argc, char** argv) {
         std::printf("\nwith the search index's backlog being built (%lld rows left at the start), %s:\n",
                     static_cast<long long>(backlog), noted ? "the user's input noted" : "no input noted");
         printSide("list", busy);
-        std::printf("backlog/none: frame median %.2f, p99 %.2f\n",
-                    percentile(list.frames, 0.5) > 0 ? percentile(busy.frames, 0.5) / percentile(list.frames, 0.5) : 0.0,
-                    listP99 > 0 ? percentile(busy.frames, 0.99) / listP99 : 0.0);
+        std::printf(
+            "backlog/none: frame median %.2f, p99 %.2f\n",
+            percentile(list.frames, 0.5) > 0 ? percentile(busy.frames, 0.5) / percentile(list.frames, 0.5) : 0.0,
+            listP99 > 0 ? percentile(busy.frames, 0.99) / listP99 : 0.0);
         std::fflush(stdout);
-        if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth, kHeight,
-                                 problem)) {
+        if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth,
+                                 kHeight, problem)) {
           std::fprintf(stderr, "%s\n", qPrintable(problem));
           return 1;
         }

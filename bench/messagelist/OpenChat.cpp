@@ -13,9 +13,9 @@
 #include "PaintShowing.h"
 #include "core/chatlist/ChatListRow.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/IMTableView.h"
 #include "ui/chatlist/ChatListEventTableView.h"
 #include "ui/chatlist/ChatListModel.h"
-#include "ui/chat/IMTableView.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
@@ -194,8 +194,9 @@ std::optional<OpenTiming> OpenChat::openOnce(BareMessageList& bare, bool withUnd
   if (!painted || !applied || !chat) {
     error_ =
         chat
-            ? QStringLiteral("the chat view's newest page was not applied and painted within %1 s (visible %2, "
-                             "read pending %3, rows %4, served %5, at the end %6, painted %7, scrolled to %8 of %9)")
+            ? QStringLiteral(
+                  "the chat view's newest page was not applied and painted within %1 s (visible %2, "
+                  "read pending %3, rows %4, served %5, at the end %6, painted %7, scrolled to %8 of %9)")
                   .arg(kOpenTimeoutMs / 1000)
                   .arg(chat->isVisible())
                   .arg(chat->pageReadPending())
