@@ -27,6 +27,8 @@
 // Short form by default (a few thousand messages); "--full" or DNMR_BENCH_FULL=1 for the full one.
 // "--keep DIR" (or DNMR_BENCH_KEEP=DIR) writes the account into DIR once and reuses it on later
 // runs of the same form.
+// DNMR_BENCH_ONLY=send runs only the opens and the sends (Enter to the painted row); under
+// callgrind with --instr-atstart=no only the sends' timed parts are counted.
 #include <malloc.h>
 
 #include <QApplication>
@@ -62,7 +64,9 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/MessageSearchIndexer.h"
+#include "core/engine/DNMRIMSystem.h"
 #include "core/engine/IMManager.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
@@ -278,6 +282,24 @@ QString sendText(int i) {
   return QStringLiteral("%1 #%2").arg(texts.at(i % texts.size())).arg(i + 1);
 }
 
+// The receive servicer alone started for the account, for as long as it is held.
+struct ReceiveServicerOnly {
+  ReceiveServicerOnly() {
+    DNMRIMSystem& system = DNMRIMSystem::defaultIMSystem();
+    for (const char* kind :
+         {DNMRIMSystem::kIMWebServicer, DNMRIMSystem::kSocketServicer, DNMRIMSystem::kDownloadFileServicer,
+          DNMRIMSystem::kRetainMessageServicer, DNMRIMSystem::kSafeBoxServicer, DNMRIMSystem::kTagServicer,
+          DNMRIMSystem::kPostServicer, DNMRIMSystem::kStickerServicer})
+      system.registerServicerFactory(QString::fromLatin1(kind), {});
+    system.registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kMessageReceiveServicer),
+                                   [] { return std::make_shared<DNMRIMMessageReceiveServicer>(); });
+    system.startWithAccountName(kAccount);
+  }
+  ~ReceiveServicerOnly() { DNMRIMSystem::defaultIMSystem().clearWithAccountName(kAccount); }
+  ReceiveServicerOnly(const ReceiveServicerOnly&) = delete;
+  ReceiveServicerOnly& operator=(const ReceiveServicerOnly&) = delete;
+};
+
 std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passPhrase, qint64 roomId,
                                     bool withUndecrypted, QString& problem) {
   bench::OpenChat open(kAccount, roomId, kWidth, kHeight);
@@ -326,6 +348,9 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
   // The message hub announces stored rows to the chat view, as in the program.
   MessageHooks::setMessageUpdateHub(
       std::shared_ptr<MessageUpdateHub>(&IMManager::instance(), [](MessageUpdateHub*) {}));
+  // The account's receive servicer runs, as in a signed-in program (and no servicer that reaches
+  // the network): the sending manager finds the room in its cache.
+  const ReceiveServicerOnly receiver;
   bench::SendFromInput send(*chat);
   bench::BareSend bareSend(bareList, kWidth, kHeight);
   if (!bareSend.open(path, passPhrase, roomId, kAccount)) {
@@ -576,68 +601,75 @@ int main(int argc, char** argv) {
       }
     }
 
-    const SideResult list = runList(room, sizes.conversation, sizes.rowsToScroll);
+    // DNMR_BENCH_ONLY=send leaves out every case before the opens and sends (for a profile of
+    // Enter alone); the open figures are then compared with no bare scroll run.
+    const bool sendOnly = qEnvironmentVariable("DNMR_BENCH_ONLY") == QLatin1String("send");
+    const SideResult list = sendOnly ? SideResult{} : runList(room, sizes.conversation, sizes.rowsToScroll);
     const std::optional<SideResult> plain =
-        runBare(bare, conversation.roomId, sizes.conversation, sizes.rowsToScroll, withUndecrypted);
+        sendOnly ? std::optional<SideResult>(SideResult{})
+                 : runBare(bare, conversation.roomId, sizes.conversation, sizes.rowsToScroll, withUndecrypted);
     if (!plain) {
       std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
       return 1;
     }
-    std::printf("\n%zu frames of %.0f points (a screen), pages of %d, screen %d x %d\n", list.frames.size(), kFrameStep,
-                kPage, kWidth, kHeight);
-    printSide("list", list);
-    printSide("bare", *plain);
-    const double bareMedian = percentile(plain->frames, 0.5);
-    const double bareP99 = percentile(plain->frames, 0.99);
-    const double listP99 = percentile(list.frames, 0.99);
-    std::printf("list/bare: first screen %.2f, frame median %.2f, p99 %.2f\n",
-                plain->firstScreen > 0 ? list.firstScreen / plain->firstScreen : 0.0,
-                bareMedian > 0 ? percentile(list.frames, 0.5) / bareMedian : 0.0,
-                bareP99 > 0 ? listP99 / bareP99 : 0.0);
-    std::fflush(stdout);
     QString problem;
-    if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth, kHeight,
-                             problem)) {
-      std::fprintf(stderr, "%s\n", qPrintable(problem));
-      return 1;
-    }
-    // Again while an upgraded file's search index is built (every message in its backlog): the
-    // indexer's batches on the write queue beside the list's reads; once with the user's input
-    // noted as the program notes it (the indexer holds back), once with none (it runs unhindered).
-    for (const bool noted : {true, false}) {
-      if (!bench::restartSearchBacklog(kAccount, problem)) {
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
-        return 1;
-      }
-      const qint64 backlog = bench::searchBacklogLeft(kAccount);
-      std::optional<bench::NotedInput> input;
-      if (noted) input.emplace();
-      const SideResult busy = runList(room, sizes.conversation, sizes.rowsToScroll);
-      std::printf("\nwith the search index's backlog being built (%lld rows left at the start), %s:\n",
-                  static_cast<long long>(backlog), noted ? "the user's input noted" : "no input noted");
-      printSide("list", busy);
-      std::printf("backlog/none: frame median %.2f, p99 %.2f\n",
-                  percentile(list.frames, 0.5) > 0 ? percentile(busy.frames, 0.5) / percentile(list.frames, 0.5) : 0.0,
-                  listP99 > 0 ? percentile(busy.frames, 0.99) / listP99 : 0.0);
+    if (!sendOnly) {
+      std::printf("\n%zu frames of %.0f points (a screen), pages of %d, screen %d x %d\n", list.frames.size(),
+                  kFrameStep, kPage, kWidth, kHeight);
+      printSide("list", list);
+      printSide("bare", *plain);
+      const double bareMedian = percentile(plain->frames, 0.5);
+      const double bareP99 = percentile(plain->frames, 0.99);
+      const double listP99 = percentile(list.frames, 0.99);
+      std::printf("list/bare: first screen %.2f, frame median %.2f, p99 %.2f\n",
+                  plain->firstScreen > 0 ? list.firstScreen / plain->firstScreen : 0.0,
+                  bareMedian > 0 ? percentile(list.frames, 0.5) / bareMedian : 0.0,
+                  bareP99 > 0 ? listP99 / bareP99 : 0.0);
       std::fflush(stdout);
       if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth, kHeight,
                                problem)) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
       }
-      input.reset();
-      std::printf("rows still in the backlog after both: %lld\n",
-                  static_cast<long long>(bench::searchBacklogLeft(kAccount)));
-      if (!manager.searchIndexerWithAccountName(kAccount)->drain()) {
-        std::fprintf(stderr, "the search index was not built again\n");
+      // Again while an upgraded file's search index is built (every message in its backlog): the
+      // indexer's batches on the write queue beside the list's reads; once with the user's input
+      // noted as the program notes it (the indexer holds back), once with none (it runs unhindered).
+      for (const bool noted : {true, false}) {
+        if (!bench::restartSearchBacklog(kAccount, problem)) {
+          std::fprintf(stderr, "%s\n", qPrintable(problem));
+          return 1;
+        }
+        const qint64 backlog = bench::searchBacklogLeft(kAccount);
+        std::optional<bench::NotedInput> input;
+        if (noted) input.emplace();
+        const SideResult busy = runList(room, sizes.conversation, sizes.rowsToScroll);
+        std::printf("\nwith the search index's backlog being built (%lld rows left at the start), %s:\n",
+                    static_cast<long long>(backlog), noted ? "the user's input noted" : "no input noted");
+        printSide("list", busy);
+        std::printf(
+            "backlog/none: frame median %.2f, p99 %.2f\n",
+            percentile(list.frames, 0.5) > 0 ? percentile(busy.frames, 0.5) / percentile(list.frames, 0.5) : 0.0,
+            listP99 > 0 ? percentile(busy.frames, 0.99) / listP99 : 0.0);
+        std::fflush(stdout);
+        if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth,
+                                 kHeight, problem)) {
+          std::fprintf(stderr, "%s\n", qPrintable(problem));
+          return 1;
+        }
+        input.reset();
+        std::printf("rows still in the backlog after both: %lld\n",
+                    static_cast<long long>(bench::searchBacklogLeft(kAccount)));
+        if (!manager.searchIndexerWithAccountName(kAccount)->drain()) {
+          std::fprintf(stderr, "the search index was not built again\n");
+          return 1;
+        }
+      }
+      if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
+        std::fprintf(stderr, "media: %s\n", qPrintable(problem));
         return 1;
       }
+      std::fflush(stdout);
     }
-    if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
-      std::fprintf(stderr, "media: %s\n", qPrintable(problem));
-      return 1;
-    }
-    std::fflush(stdout);
     const std::optional<OpenFigures> opens = runOpens(path, passPhrase, conversation.roomId, withUndecrypted, problem);
     if (!opens) {
       std::fprintf(stderr, "%s\n", qPrintable(problem));
@@ -675,10 +707,13 @@ int main(int argc, char** argv) {
         percentile(opens->bareSends, 0.5) * 1e3, percentile(opens->bareSends, 1.0) * 1e3,
         percentile(opens->bareSends, 0.5) > 0 ? percentile(opens->sends, 0.5) / percentile(opens->bareSends, 0.5)
                                               : 0.0);
-    std::printf(
-        "aims: first screen under 50 ms %s, p99 frame under 8 ms %s, list memory from %d rows to the end %+.1f MiB\n",
-        list.firstScreen < 0.05 ? "met" : "missed", listP99 < 0.008 ? "met" : "missed", kMemoryMark,
-        list.rss - list.rssAtMark);
+    const double listP99 = percentile(list.frames, 0.99);
+    if (!sendOnly)
+      std::printf(
+          "aims: first screen under 50 ms %s, p99 frame under 8 ms %s, list memory from %d rows to the end %+.1f "
+          "MiB\n",
+          list.firstScreen < 0.05 ? "met" : "missed", listP99 < 0.008 ? "met" : "missed", kMemoryMark,
+          list.rss - list.rssAtMark);
     return 0;
   }();
   manager.resetForTesting();

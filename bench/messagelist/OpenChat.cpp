@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "PaintShowing.h"
 #include "core/chatlist/ChatListRow.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/IMTableView.h"
 #include "ui/chatlist/ChatListEventTableView.h"
 #include "ui/chatlist/ChatListModel.h"
 #include "ui/chatlist/ChatListViewController.h"
@@ -192,8 +194,18 @@ std::optional<OpenTiming> OpenChat::openOnce(BareMessageList& bare, bool withUnd
   if (!painted || !applied || !chat) {
     error_ =
         chat
-            ? QStringLiteral("the chat view's newest page was not applied and painted within %1 s")
+            ? QStringLiteral(
+                  "the chat view's newest page was not applied and painted within %1 s (visible %2, "
+                  "read pending %3, rows %4, served %5, at the end %6, painted %7, scrolled to %8 of %9)")
                   .arg(kOpenTimeoutMs / 1000)
+                  .arg(chat->isVisible())
+                  .arg(chat->pageReadPending())
+                  .arg(chat->messages.size())
+                  .arg(chat->tableView()->dataSource() == chat)
+                  .arg(chat->tableView()->isAtBottom())
+                  .arg(painted)
+                  .arg(chat->tableView()->verticalScrollBar()->value())
+                  .arg(chat->tableView()->verticalScrollBar()->maximum())
             : QStringLiteral("no one-to-one chat view came into the right pane within %1 s").arg(kOpenTimeoutMs / 1000);
     return std::nullopt;
   }

@@ -13,6 +13,19 @@
 #include <QTimer>
 #include <functional>
 
+// Under callgrind (--instr-atstart=no), only the timed part of each send is counted: the
+// program's, or the bare side's with DNMR_BENCH_PROFILE=bare.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define DNMR_PROFILE_START(bareSide) \
+  if (profilesBare() == (bareSide)) CALLGRIND_START_INSTRUMENTATION
+#define DNMR_PROFILE_STOP(bareSide) \
+  if (profilesBare() == (bareSide)) CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define DNMR_PROFILE_START(bareSide)
+#define DNMR_PROFILE_STOP(bareSide)
+#endif
+
 #include "../database/Statements.h"
 #include "BareMessageList.h"
 #include "PaintShowing.h"
@@ -26,6 +39,11 @@ namespace bench {
 namespace {
 
 constexpr int kSendTimeoutMs = 30000;
+
+[[maybe_unused]] bool profilesBare() {
+  static const bool bare = qEnvironmentVariable("DNMR_BENCH_PROFILE") == QLatin1String("bare");
+  return bare;
+}
 
 void pressReturn(QWidget* target) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -88,10 +106,12 @@ std::optional<double> SendFromInput::sendOnce(const QString& text) {
   // The send ends at the loop's first paint of the table with the sent row in it.
   PaintShowing painted([this]() -> QWidget* { return chat_.tableView()->viewport(); }, rowIn);
   QElapsedTimer timer;
+  DNMR_PROFILE_START(false);
   timer.start();
   pressReturn(input);
   const bool shown = spinUntil([&] { return painted.painted(); }, kSendTimeoutMs) && rowIn();
   const double seconds = timer.nsecsElapsed() / 1e9;
+  DNMR_PROFILE_STOP(false);
   if (!shown) {
     error_ = QStringLiteral("the sent text's row did not come within %1 s (rows %2 -> %3)")
                  .arg(kSendTimeoutMs / 1000)
@@ -167,11 +187,13 @@ std::optional<double> BareSend::sendOnce(const QString& text) {
   edit->moveCursor(QTextCursor::End);
   QCoreApplication::processEvents();
   QElapsedTimer timer;
+  DNMR_PROFILE_START(true);
   timer.start();
   pressReturn(edit);
   QCoreApplication::sendPostedEvents();
   edit->repaint();
   const double seconds = timer.nsecsElapsed() / 1e9;
+  DNMR_PROFILE_STOP(true);
   if (!stored) {
     error_ = QString::fromUtf8(sqlite3_errmsg(db_));
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "core/database/DatabasePool.h"
 
+#include "core/database/DatabaseCallers.h"
+
 namespace database {
 
 std::shared_ptr<DatabasePool> DatabasePool::create(const QString& path, PassPhraseProvider passPhrase, int flags) {
@@ -39,6 +41,7 @@ void DatabasePool::giveBack(std::unique_ptr<Connection> connection) {
 }
 
 bool DatabasePool::inDatabase(const std::function<void(Connection&)>& block) {
+  callers::noteCall();
   std::unique_ptr<Connection> connection = take();
   if (!connection) return false;
   block(*connection);

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "core/database/DatabaseCallers.h"
+
 namespace database {
 
 std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const QString& path, const PassPhraseProvider& passPhrase,
@@ -34,6 +36,7 @@ bool DatabaseQueue::inDatabaseUnobserved(const std::function<void(Connection&)>&
 }
 
 bool DatabaseQueue::run(const std::function<void(Connection&)>& block, bool observed) {
+  callers::noteCall();
   bool ran = false;
   const bool waited = queue_->sync([&] {
     if (!connection_ || !connection_->isOpen()) return;

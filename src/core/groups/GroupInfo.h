@@ -245,6 +245,10 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   QString getMemberDisplayName(const QString& name) { return getMemberDisplayName(name, true); }
   QString getMemberDisplayName(const QString& name, bool showGhost);
   QString getMemberPhoto(const QString& name);
+  // The two halves of getMemberPhoto: the member list's photo key (memory only; "" for none), and
+  // bringing the member's stored contact up to that key (reads the contact, may write it).
+  QString memberPhotoKey(const QString& name);
+  static void updateMemberContactPhoto(const QString& name, const QString& key);
   QList<ContactPtr> getBotUsers();
   int getBotCount() { return static_cast<int>(getBotUsers().size()); }
   QString getServerChatroomFormat() const;

@@ -160,19 +160,25 @@ QString GroupInfo::getMemberDisplayName(const QString& name, bool showGhost) {
 }
 
 QString GroupInfo::getMemberPhoto(const QString& name) {
-  QString key = QStringLiteral("");
+  const QString key = memberPhotoKey(name);
+  if (!key.isEmpty()) updateMemberContactPhoto(name, key);
+  return key;
+}
+
+QString GroupInfo::memberPhotoKey(const QString& name) {
   if (const std::optional<QJsonObject> member = memberObjWithUserName(name)) {
     const QJsonValue value = member->value(QStringLiteral("photoKey"));
-    if (value.isString()) key = value.toString();
+    if (value.isString()) return value.toString();
   }
-  if (!key.isEmpty()) {
-    const ContactPtr contact = Contact::readByAccountName(name);
-    if (contact && contact->photoKey != key) {
-      contact->photoKey = key;
-      contact->updatePhotoKey();
-    }
+  return QStringLiteral("");
+}
+
+void GroupInfo::updateMemberContactPhoto(const QString& name, const QString& key) {
+  const ContactPtr contact = Contact::readByAccountName(name);
+  if (contact && contact->photoKey != key) {
+    contact->photoKey = key;
+    contact->updatePhotoKey();
   }
-  return key;
 }
 
 QList<ContactPtr> GroupInfo::getBotUsers() {

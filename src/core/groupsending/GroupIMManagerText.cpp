@@ -33,8 +33,9 @@ bool isBlank(const QString& text) {
   return text.trimmed().isEmpty();
 }
 
-// The common tail, on the immediate queue: the row stored (onStored hears of it at once, or of its
-// failure), made the group's last message, shown and handed to publishing.
+// The common tail, on the immediate queue: the row stored, made the group's last message, shown and
+// handed to publishing. onStored hears of a failure at once and of the stored row once it is
+// announced, so the interface empties its input in the same turn as the row comes.
 void buildTextRow(GroupIMManager& manager, const QString& text, std::optional<qint64> groupId, int messageType,
                   const std::optional<QJsonObject>& extraInfo, const std::optional<QStringList>& mentions,
                   const GroupIMManager::StoredHandler& onStored) {
@@ -48,10 +49,10 @@ void buildTextRow(GroupIMManager& manager, const QString& text, std::optional<qi
   const bool disableReadToDelete = messageType == GroupChat::kTypePin || messageType == GroupChat::kTypeConference;
   const GroupChatPtr row =
       manager.createGroupChatWithMediaInfo(mediaInfo, 1, messageType, groupId, group, disableReadToDelete);
-  told(row != nullptr);
-  if (!row) return;
+  if (!row) return told(false);
   if (messageType != GroupChat::kTypePin && messageType != kTypeReaction && group) group->updateLastMessageID(row);
   if (messageType != kTypeReaction) MessageHooks::postMessageUpdateNotification(row, 0);
+  told(true);
   manager.publishChatToServer(row, QString(), true, mentions);
 }
 

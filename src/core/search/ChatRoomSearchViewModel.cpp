@@ -50,6 +50,11 @@ ChatRoomSearchViewModel::Search& searchOverride() {
   return search;
 }
 
+ChatRoomSearchViewModel::PhotoRead& photoReadOverride() {
+  static ChatRoomSearchViewModel::PhotoRead read;
+  return read;
+}
+
 // One queue for every panel: an Enter per word must not start as many reads at once.
 const std::shared_ptr<platform::DispatchQueue>& searchQueue() {
   static const auto queue = platform::DispatchQueue::create(QStringLiteral("DNMR.Search.InChat"));
@@ -60,6 +65,7 @@ const std::shared_ptr<platform::DispatchQueue>& searchQueue() {
 
 ChatRoomSearchViewModel::~ChatRoomSearchViewModel() {
   ++*generation_;
+  alive_->store(false);
 }
 
 QString ChatRoomSearchViewModel::getPhotoKeyWithSender(const QString& accountName) const {
@@ -72,6 +78,80 @@ QString ChatRoomSearchViewModel::getDisplayNameWithSender(const QString& account
   if (group) return displayNameOf(group.get(), nullptr, accountName);
   if (chatRoom) return displayNameOf(nullptr, retainServicer().get(), accountName);
   return QString("");
+}
+
+std::shared_ptr<DNMRIMRetainMessageServicer> ChatRoomSearchViewModel::roomServicer() const {
+  return group ? nullptr : retainServicer();
+}
+
+std::shared_ptr<GroupInfo> ChatRoomSearchViewModel::groupCopy() const {
+  // The shared record is the GUI thread's: a read off it works on a copy.
+  return group ? std::make_shared<GroupInfo>(*group) : nullptr;
+}
+
+QString ChatRoomSearchViewModel::conversationKey() const {
+  if (group && group->groupId) return QStringLiteral("g%1").arg(*group->groupId);
+  if (chatRoom && chatRoom->chatRoomId()) return QStringLiteral("r%1").arg(*chatRoom->chatRoomId());
+  return QString();
+}
+
+QHash<QString, QString> ChatRoomSearchViewModel::readPhotoKeys(const PhotoAsk& ask) {
+  QHash<QString, QString> keys;
+  for (const QString& account : ask.accounts)
+    keys.insert(account, photoKeyOf(ask.groupCopy.get(), ask.servicer.get(), account));
+  return keys;
+}
+
+void ChatRoomSearchViewModel::setPhotoReadForTesting(PhotoRead read) {
+  photoReadOverride() = std::move(read);
+}
+
+void ChatRoomSearchViewModel::fillMemberPhotos(const QList<ChatRoomSearchDataModelPtr>& rows) {
+  const QString conversation = conversationKey();
+  if (conversation.isEmpty()) return;
+  if (conversation != photoConversation_) {
+    photoConversation_ = conversation;
+    photoKeys_.clear();
+    photosAsked_.clear();
+  }
+  PhotoAsk ask;
+  for (const ChatRoomSearchDataModelPtr& row : rows) {
+    if (const QString* key = photoKeys_.object(row->accountName)) {
+      row->photoKey = *key;
+    } else if (!photosAsked_.contains(row->accountName)) {
+      photosAsked_.insert(row->accountName);
+      ask.accounts << row->accountName;
+    }
+  }
+  if (ask.accounts.isEmpty()) return;
+  ask.groupCopy = groupCopy();
+  ask.servicer = roomServicer();
+  const std::shared_ptr<std::atomic<bool>> alive = alive_;
+  const PhotoRead read = photoReadOverride() ? photoReadOverride() : PhotoRead(&ChatRoomSearchViewModel::readPhotoKeys);
+  searchQueue()->async([this, ask, conversation, alive, read] {
+    auto keys = std::make_shared<QHash<QString, QString>>(read(ask));
+    platform::DispatchQueue::main()->async([this, conversation, alive, keys] {
+      if (alive->load()) photosRead(conversation, *keys);
+    });
+  });
+}
+
+void ChatRoomSearchViewModel::photosRead(const QString& conversation, const QHash<QString, QString>& keys) {
+  // Read for a conversation shown before: neither kept nor shown.
+  if (conversation != photoConversation_ || conversation != conversationKey()) return;
+  for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+    photoKeys_.insert(it.key(), new QString(it.value()));
+    photosAsked_.remove(it.key());
+  }
+  bool changed = false;
+  for (const ChatRoomSearchDataModelPtr& row : std::as_const(dataSource)) {
+    if (row->isChatResult) continue;
+    const auto key = keys.constFind(row->accountName);
+    if (key == keys.constEnd() || row->photoKey == *key) continue;
+    row->photoKey = *key;
+    changed = true;
+  }
+  if (changed && rowsNeedRepaint) rowsNeedRepaint();
 }
 
 QList<ChatRoomSearchDataModelPtr> ChatRoomSearchViewModel::searchRows(const SearchAsk& ask) {
@@ -131,8 +211,7 @@ void ChatRoomSearchViewModel::doSearchMessageWithText(const QString& text, const
     ask.servicer = retainServicer();
   } else if (group && group->groupId) {
     ask.groupId = static_cast<int>(*group->groupId);
-    // The shared record is the GUI thread's: the senders are named from a copy.
-    ask.groupCopy = std::make_shared<GroupInfo>(*group);
+    ask.groupCopy = groupCopy();
   }
   dropPendingSearch();
   if (!ask.roomId && !ask.groupId) {
@@ -168,7 +247,6 @@ void ChatRoomSearchViewModel::memberRows(const QString* query) {
     row->isSelf = isSelf;
     row->isChatResult = false;
     row->oriChatGlobalId = -1;
-    row->photoKey = getPhotoKeyWithSender(row->accountName);
     if (query) {
       row->searchText = *query;
       row->resultText = QString("");
@@ -193,6 +271,9 @@ void ChatRoomSearchViewModel::memberRows(const QString* query) {
       add(member->accountName, key, member->accountName == login);
     }
   }
+  // Photos may read the database (a group's brings its member's contact up to date): the rows
+  // are listed at once with the photos kept, and the others fill in when read.
+  fillMemberPhotos(rows);
   dataSource = rows;
   if (dataSourceNeedReload) dataSourceNeedReload();
 }

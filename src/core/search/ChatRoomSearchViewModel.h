@@ -1,10 +1,15 @@
 #pragma once
 // The model behind a conversation's search panel: finds the conversation's messages containing a
 // text (optionally only one sender's) and lists its members to pick that sender from. It keeps
-// the current rows and tells its owner through two callbacks. GUI thread only; a message search
-// reads off it (on the read-only pool) and calls back on it once the answer is in.
+// the current rows and tells its owner through its callbacks. GUI thread only; message searches
+// and member photos are read off it (on the read-only pool or, for a group's photo, the contact it
+// brings up to date on the write queue) and reach it once the answer is in.
+#include <QCache>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -28,6 +33,8 @@ class ChatRoomSearchViewModel {
   QList<ChatRoomSearchDataModelPtr> dataSource;
   // After a search or listing replaced dataSource.
   std::function<void()> dataSourceNeedReload;
+  // Member rows' photos came in after their listing: the rows are the same, to be drawn again.
+  std::function<void()> rowsNeedRepaint;
   // A message search left dataSource empty.
   std::function<void()> notFound;
   // Exactly one of the two is set before each use.
@@ -39,7 +46,8 @@ class ChatRoomSearchViewModel {
   // Account whose messages alone are searched; empty: every sender.
   QString searchSender;
 
-  // The avatar key and display name of an account in this conversation; empty when unknown.
+  // The avatar key and display name of an account in this conversation; empty when unknown. A
+  // one-to-one room's (and a group's photo) may read the database: not for the GUI thread.
   QString getPhotoKeyWithSender(const QString& accountName) const;
   QString getDisplayNameWithSender(const QString& accountName) const;
 
@@ -68,6 +76,20 @@ class ChatRoomSearchViewModel {
   static QList<ChatRoomSearchDataModelPtr> searchRows(const SearchAsk& ask);
   // Tests wrap the search; it runs off the GUI thread either way. An empty search restores it.
   static void setSearchForTesting(Search search);
+
+  // What one read of member photos is given, taken on the GUI thread (as SearchAsk).
+  struct PhotoAsk {
+    std::shared_ptr<DNMRIMRetainMessageServicer> servicer;
+    std::shared_ptr<GroupInfo> groupCopy;
+    QStringList accounts;
+  };
+  // Account name -> photo key ("" for none) of each asked account. Call it off the GUI thread.
+  static QHash<QString, QString> readPhotoKeys(const PhotoAsk& ask);
+  using PhotoRead = std::function<QHash<QString, QString>(const PhotoAsk& ask)>;
+  // Tests wrap the read; an empty one restores it.
+  static void setPhotoReadForTesting(PhotoRead read);
+  // Member photos kept per conversation, the most recently read first to stay.
+  static constexpr int kPhotoCacheLimit = 1000;
   // Every member: in a one-to-one room the signed-in account (when it has a display name) and the
   // peer; in a group its members in their order.
   void getMemberDataModels();
@@ -86,9 +108,22 @@ class ChatRoomSearchViewModel {
   // Rows are replaced: a search still under way no longer counts.
   void dropPendingSearch();
   void applyRows(const QList<ChatRoomSearchDataModelPtr>& rows);
+  // The conversation the photo cache holds: "g" or "r" and its id; empty without one.
+  QString conversationKey() const;
+  // Member rows take the photos kept; the others are read once off the GUI thread.
+  void fillMemberPhotos(const QList<ChatRoomSearchDataModelPtr>& rows);
+  void photosRead(const QString& conversation, const QHash<QString, QString>& keys);
+  // What a read of the current conversation's senders is given.
+  std::shared_ptr<DNMRIMRetainMessageServicer> roomServicer() const;
+  std::shared_ptr<GroupInfo> groupCopy() const;
 
   // Bumped whenever dataSource is replaced and when the model goes (both on the GUI thread); a
   // search's answer is taken only while it still holds the number the search started with.
   std::shared_ptr<std::atomic<quint64>> generation_ = std::make_shared<std::atomic<quint64>>(0);
   bool pending_ = false;
+  // Cleared when the model goes: photo answers still count after a new listing.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  QString photoConversation_;
+  QCache<QString, QString> photoKeys_{kPhotoCacheLimit};
+  QSet<QString> photosAsked_;
 };

@@ -57,8 +57,10 @@ PersistentIMManager::ChatRoomPtr roomForPeer(PersistentIMManager& manager, const
   return room;
 }
 
-// The common builder, on the immediate queue: the row stored (onStored hears of it at once, or of
-// its failure), made the room's last message, shown and handed to publishing.
+// The common builder, on the immediate queue: the row stored, made the room's last message, shown
+// and handed to publishing. onStored hears of a failure at once and of the stored row once it is
+// announced, so the interface empties its input in the same turn as the row comes and paints the
+// two together.
 void buildRow(PersistentIMManager& manager, const QString& text, const QString& accountName, int messageType,
               const std::optional<QJsonObject>& extraInfo, const PersistentIMManager::StoredHandler& onStored = {}) {
   const auto told = [&onStored](bool stored) {
@@ -78,9 +80,9 @@ void buildRow(PersistentIMManager& manager, const QString& text, const QString& 
     DLogWarn("1v1 send: message row not stored for room %lld", *room->chatRoomId());
     return told(false);
   }
-  told(true);
   if (messageType != Chat::kTypePin && messageType != kTypeReaction) room->updateLastMessageID(row);
   if (messageType != kTypeReaction) MessageHooks::postMessageUpdateNotification(row, 0);
+  told(true);
   manager.publishChatToServer(row, room->chatRoomId(), true);
 }
 

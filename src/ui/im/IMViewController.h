@@ -111,7 +111,8 @@ class IMViewController : public BaseMessageViewController,
   // The records' rows, sorted, without kind 300, rowless records and records already shown.
   QList<IMMessageUIModelPtr> chatModelsToIMMessageUIModel(const QList<ChatPtr>& chats);
   // Puts the record's row at its sorted place in `messages`, replacing the row of the same record.
-  void addDataSourceByNewChat(const ChatPtr& chat);
+  // The row's place in messages, or -1 when the record has no row.
+  qsizetype addDataSourceByNewChat(const ChatPtr& chat);
   // Every row made again from its record and the table reloaded (a new bubble colour or font size).
   void rebuildRows();
   // The one row order (ui/chat/ChatRowOrder.h): -1 when a comes first, 1 when b does, 0 when neither.

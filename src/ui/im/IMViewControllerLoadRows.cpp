@@ -36,14 +36,14 @@ QList<IMMessageUIModelPtr> IMViewController::chatModelsToIMMessageUIModel(const 
   });
 }
 
-void IMViewController::addDataSourceByNewChat(const ChatPtr& chat) {
-  if (!chat) return;
+qsizetype IMViewController::addDataSourceByNewChat(const ChatPtr& chat) {
+  if (!chat) return -1;
   const IMMessageUIModelPtr row = rowForRecord(chat, true);
   if (!row) {
     DLogError("no row for the new message %@ of kind %@", chat->chatId().value_or(0), chat->messageType.value_or(0));
-    return;
+    return -1;
   }
-  chatrowbuild::insertRow(messages, row);
+  return chatrowbuild::insertRow(messages, row);
 }
 
 IMMessageUIModelPtr IMViewController::rowForRecord(const ChatPtr& chat, bool single) {

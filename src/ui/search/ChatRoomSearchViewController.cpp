@@ -157,6 +157,9 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
   model_.notFound = [self] {
     if (self && self->delegate_) self->delegate_->onChatroomSearchViewNotFound();
   };
+  model_.rowsNeedRepaint = [self] {
+    if (self) self->tableView_->viewport()->update();
+  };
   refreshLabels();
 }
 
@@ -257,7 +260,7 @@ void ChatRoomSearchViewController::refreshLabels() {
     nameLabel_->setText(QString(""));
   } else if (!model_.searchSender.isEmpty()) {
     fromLabel_->setText(from + QStringLiteral(" "));
-    nameLabel_->setText(model_.getDisplayNameWithSender(model_.searchSender));
+    nameLabel_->setText(senderName_);
   } else {
     fromLabel_->setText(QString(""));
     nameLabel_->setText(QString(""));
@@ -275,8 +278,13 @@ void ChatRoomSearchViewController::refreshLabels() {
 
 void ChatRoomSearchViewController::chooseMember(int row) {
   if (row < 0 || row >= model_.dataSource.size()) return;
-  model_.searchSender = model_.dataSource.at(row)->accountName;
+  const ChatRoomSearchDataModelPtr chosen = model_.dataSource.at(row);
+  model_.searchSender = chosen->accountName;
   model_.searchMembering = false;
+  // From what is loaded: a group's member list, or the chosen row of a one-to-one room (the
+  // signed-in account's name, or the room's contact), whose names are the ones the room's
+  // servicer would read again from the database.
+  senderName_ = model_.group ? model_.getDisplayNameWithSender(chosen->accountName) : chosen->displayName;
   refreshLabels();
   model_.clearData();
   searchTextField_->setFocus();

@@ -119,6 +119,8 @@ class ChatRoomSearchViewController : public QWidget {
   QListView* tableView_ = nullptr;
   int textContentLeading_ = kLeadingNormal;
   int selectIndex_ = -1;
+  // The chosen sender's name, shown after "From :".
+  QString senderName_;
   bool inSelectMessageMode_ = false;
   float listHeight_ = 0;
 };

@@ -320,6 +320,7 @@ void SearchViewController::selectRow(int index) {
 
 void SearchViewController::changeToShowChatMode(const Result& room) {
   selectRoomInfo_ = room;
+  memberPhotosUpdated_.clear();
   hasSelectRoom_ = true;
   tableShowMode_ = 1;
   reloadTable();
@@ -373,7 +374,18 @@ QString SearchViewController::chatTableViewCellGetDisplayNameFromAccountName(con
 }
 
 QString SearchViewController::chatTableViewCellGetPhotoKeyFromAccountName(const QString& accountName) {
-  if (hasSelectRoom_ && selectRoomInfo_.group) return selectRoomInfo_.group->getMemberPhoto(accountName);
+  if (hasSelectRoom_ && selectRoomInfo_.group) {
+    // The member list's key at once; bringing the member's stored contact up to it reads the
+    // database, so that runs off the GUI thread, once per member while the group is chosen.
+    const QString key = selectRoomInfo_.group->memberPhotoKey(accountName);
+    if (!key.isEmpty() && !memberPhotosUpdated_.contains(accountName)) {
+      if (memberPhotosUpdated_.size() >= kDisplayNameCacheLimit) memberPhotosUpdated_.clear();
+      memberPhotosUpdated_.insert(accountName);
+      platform::DispatchQueue::global()->async(
+          [accountName, key] { GroupInfo::updateMemberContactPhoto(accountName, key); });
+    }
+    return key;
+  }
   const QString login = LoginManager::instance().loginAccountName();
   if (auto servicer = std::dynamic_pointer_cast<DNMRIMRetainMessageServicer>(
           DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(login)))

@@ -128,6 +128,9 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   bool hasSelectRoom_ = false;
   QSet<int> collapsedSections_;
   QHash<QString, QString> displayNameCache_;
+  // Members of the chosen group whose stored contact was brought up to their photo (at most
+  // kDisplayNameCacheLimit; then it starts again).
+  QSet<QString> memberPhotosUpdated_;
   class MenuHost;
   std::unique_ptr<MenuHost> menuHost_;
 };

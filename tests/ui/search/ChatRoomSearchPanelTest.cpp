@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "ChatRoomTestSupport.h"
+#include "GuiThreadDatabaseCalls.h"
 #include "HeldGroupContactsRead.h"
 #include "HeldPoolRead.h"
 #include "TestSupport.h"
@@ -38,6 +39,18 @@ struct HeldSearch : testsupport::HeldPoolRead {
     return [this](const ChatRoomSearchViewModel::SearchAsk& ask) {
       enter([&] { asked << ask.text; });
       return ChatRoomSearchViewModel::searchRows(ask);
+    };
+  }
+};
+
+// Holds each read of member photos on its thread until released, noting the accounts asked.
+struct HeldPhotos : testsupport::HeldPoolRead {
+  // Written under the gate's lock; read once the reads are done.
+  QStringList asked;
+  ChatRoomSearchViewModel::PhotoRead read() {
+    return [this](const ChatRoomSearchViewModel::PhotoAsk& ask) {
+      enter([&] { asked << ask.accounts; });
+      return ChatRoomSearchViewModel::readPhotoKeys(ask);
     };
   }
 };
@@ -376,6 +389,101 @@ TEST_F(ChatRoomSearchPanelTest, CloseButtonDropsTheSenderAndAsksToHide) {
 
 // A row with a photo shows the photo, as the chat list and the contact rows do; one without
 // shows initials on the colour of its account.
+TEST_F(ChatRoomSearchPanelTest, MemberPhotosAreReadOnceOffTheGuiThreadAndFillTheirRowsWhenTheyCome) {
+  HeldPhotos held;
+  ChatRoomSearchViewModel::setPhotoReadForTesting(held.read());
+  struct Restore {
+    HeldPhotos& held;
+    ~Restore() {
+      held.release();
+      ChatRoomSearchViewModel::setPhotoReadForTesting({});
+      testsupport::drain();
+    }
+  } restore{held};
+  // peer is stored with an older photo, which reading the member's photo brings up to date.
+  addContact(QStringLiteral("peer"));
+  inDB([](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE Contact SET photo_key = 'old.png' WHERE account_name = 'peer'"), {});
+  });
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 78;
+  group->memberList =
+      QStringLiteral(R"([{"userName":"%1","displayName":"Me"},{"userName":"peer","displayName":"Pia","photoKey":)"
+                     R"("new.png"},{"userName":"pat","displayName":"Pat","photoKey":"pat.png"}])")
+          .arg(LoginManager::instance().loginAccountName());
+  const auto photoOf = [&](const QString& account) {
+    for (const ChatRoomSearchDataModelPtr& row : panel.viewModel().dataSource)
+      if (row->accountName == account) return row->photoKey;
+    return QStringLiteral("(not listed)");
+  };
+  int repaints = 0;
+  panel.setupRoomInfoWithRoomInfo(group, nullptr, true);
+  const std::function<void()> repaint = panel.viewModel().rowsNeedRepaint;
+  panel.viewModel().rowsNeedRepaint = [&] {
+    ++repaints;
+    repaint();
+  };
+  panel.show();
+  // The whole list is read once, on the search's thread, and the rows are listed meanwhile.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() == 1; }));
+  ASSERT_EQ(panel.viewModel().dataSource.size(), 3);
+  EXPECT_EQ(photoOf(QStringLiteral("peer")), QString());
+
+  // Each letter lists again; none asks the database on the GUI thread or reads the photos again.
+  {
+    testsupport::GuiThreadDatabaseCalls calls;
+    QTest::keyClicks(panel.searchTextField(), QStringLiteral("pa"));
+    EXPECT_EQ(calls.count(), 0);
+  }
+  ASSERT_EQ(panel.viewModel().dataSource.size(), 1);
+  EXPECT_EQ(photoOf(QStringLiteral("pat")), QString());
+  EXPECT_EQ(held.readCount(), 1);
+
+  held.release();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return photoOf(QStringLiteral("pat")) == QStringLiteral("pat.png"); }));
+  EXPECT_EQ(repaints, 1);
+  EXPECT_TRUE(held.offGuiThread());
+  QStringList asked = held.asked;
+  QStringList members = {LoginManager::instance().loginAccountName(), QStringLiteral("pat"), QStringLiteral("peer")};
+  asked.sort();
+  members.sort();
+  EXPECT_EQ(asked, members);
+  const ContactPtr stored = Contact::readByAccountName(QStringLiteral("peer"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->photoKey, QStringLiteral("new.png"));
+
+  // Kept: the next listing has every photo at once, with no read on any thread.
+  {
+    testsupport::GuiThreadDatabaseCalls calls;
+    QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+    QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+    QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+    EXPECT_EQ(calls.count(), 0);
+  }
+  ASSERT_EQ(panel.viewModel().dataSource.size(), 3);
+  EXPECT_EQ(photoOf(QStringLiteral("peer")), QStringLiteral("new.png"));
+  EXPECT_EQ(photoOf(LoginManager::instance().loginAccountName()), QString());
+  EXPECT_EQ(held.readCount(), 1);
+}
+
+TEST_F(ChatRoomSearchPanelTest, TheChosenSendersNameIsShownWithoutTheGuiThreadAskingTheDatabase) {
+  openRoom(1);
+  inDB([](database::Connection& db) {
+    db.executeUpdate(
+        QStringLiteral("UPDATE Contact SET edit_display_name = 'Peer at work' WHERE account_name = 'peer'"), {});
+  });
+  room = ChatRoom::readByID(room->chatRoomId());
+  ASSERT_TRUE(room);
+  panel.setupRoomInfoWithRoomInfo(nullptr, room, true);
+  testsupport::GuiThreadDatabaseCalls calls;
+  QTest::keyClicks(panel.searchTextField(), QStringLiteral("work"));
+  ASSERT_EQ(panel.viewModel().dataSource.size(), 1);
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Return);
+  EXPECT_EQ(panel.viewModel().searchSender, QStringLiteral("peer"));
+  EXPECT_EQ(panel.nameLabel()->text(), QStringLiteral("Peer at work"));
+  EXPECT_EQ(calls.count(), 0);
+}
+
 TEST_F(ChatRoomSearchPanelTest, RowsShowTheAccountsPhotoOnceItIsLoaded) {
   const QString photoKey = QStringLiteral("searchrowphoto.png");
   const QString path = DNMRMediaFileManager::getProfilePathByFileName(photoKey);

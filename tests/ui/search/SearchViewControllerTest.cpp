@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "ChatRoomActionsTestSupport.h"
+#include "GuiThreadDatabaseCalls.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/LargeRelease.h"
@@ -166,6 +167,39 @@ TEST_F(SearchViewControllerTest, ChatWithTwoMatchesOpensItsMessagesThenBack) {
   EXPECT_EQ(view.tableShowMode(), 0);
   view.show();
   EXPECT_EQ(view.idBarHeight(), SearchViewController::kIdBarHeight);
+}
+
+TEST_F(SearchViewControllerTest, AChosenGroupsRowsTakeTheMemberPhotoWithoutTheGuiThreadAskingTheDatabase) {
+  // mia is stored with an older photo than the group's member list gives her.
+  insert(QStringLiteral("UPDATE Contact SET photo_key = 'old.png' WHERE account_name = 'mia'"), {});
+  QJsonObject mia = member(QStringLiteral("mia"), 0, 71);
+  mia.insert(QStringLiteral("photoKey"), QStringLiteral("mia-new.png"));
+  addGroup(83, QStringLiteral("Pickers"), QJsonArray{mia});
+  for (const double time : {4.0, 5.0})
+    insert(QStringLiteral("INSERT INTO GroupMessage (group_id, msg_type, show, time, server_time, read_count, "
+                          "status, owner, msg) VALUES (83, 0, 1, ?, ?, 1, 2, 'mia', '{\"msg\":\"ripe mango\"}')"),
+           {time, time});
+  type(QStringLiteral("ripe mango"));
+  int groupRow = -1;
+  for (int i = 0; i < view.rows().size(); ++i) {
+    const auto& row = view.rows()[i];
+    if (row.section == kChats && !row.header && row.result.group && row.result.group->groupId == 83) groupRow = i;
+  }
+  ASSERT_NE(groupRow, -1);
+  view.selectRow(groupRow);
+  ASSERT_EQ(view.tableShowMode(), 1);
+
+  // Drawing the group's rows names each sender's photo from the member list alone.
+  testsupport::GuiThreadDatabaseCalls calls;
+  view.show();
+  view.repaint();
+  EXPECT_EQ(view.chatTableViewCellGetPhotoKeyFromAccountName(QStringLiteral("mia")), QStringLiteral("mia-new.png"));
+  EXPECT_EQ(calls.count(), 0);
+  // The stored contact is brought up to it off the GUI thread.
+  EXPECT_TRUE(testsupport::spinUntil([] {
+    const ContactPtr stored = Contact::readByAccountName(QStringLiteral("mia"));
+    return stored && stored->photoKey == QStringLiteral("mia-new.png");
+  }));
 }
 
 TEST_F(SearchViewControllerTest, OneMatchOpensAtItAndTheIdRowAsksForTheAddContactWindow) {
