@@ -109,7 +109,8 @@ void SignalManager::setCallViewHost(CallViewHost* host) {
 }
 
 void SignalManager::postAlert(const QString& text) const {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, {}, {{QStringLiteral("msg"), text}});
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, {},
+                                                     {{QStringLiteral("msg"), text}});
 }
 
 // --- outgoing ---
@@ -233,9 +234,9 @@ void SignalManager::getIncomingCallWithUserId(const QString& account, const QStr
       account, token, LoginManager::instance().loginUUID(), 0,
       [completion](const api::ReplyData& data, const api::HttpResponse& response,
                    const std::optional<platform::Error>& error) {
-        const SignalInviteResponse reply =
-            error && !data.isObject() ? SignalInviteResponse(std::nullopt, response.statusCode)
-                                      : replyFrom(data, response);
+        const SignalInviteResponse reply = error && !data.isObject()
+                                               ? SignalInviteResponse(std::nullopt, response.statusCode)
+                                               : replyFrom(data, response);
         if (completion) completion(reply.code, reply.msg, QVariant::fromValue(reply));
       });
 }

@@ -36,7 +36,8 @@ QString durationText(int seconds) {
 }
 
 double secondsOf(const QDateTime& time) {
-  return time.isValid() ? double(time.toMSecsSinceEpoch()) / 1000.0 : platform::NetworkClock::sharedNetworkClock().networkDate();
+  return time.isValid() ? double(time.toMSecsSinceEpoch()) / 1000.0
+                        : platform::NetworkClock::sharedNetworkClock().networkDate();
 }
 
 bool present(const QJsonObject& content, const QString& key) {

@@ -3,11 +3,13 @@
 // blocked and not-a-friend callers, the call record rows the engine's end writes, the due date,
 // the two remote controls, and a hang-up before the invitation's reply.
 #include <QDir>
-#include <QJsonDocument>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <mutex>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
+#include "core/api/calls/CallSignalCalls.h"
 #include "core/calls/CallTexts.h"
 #include "core/calls/SignalManager.h"
 #include "core/calls/older/DNMRRTCClient.h"
@@ -258,25 +260,30 @@ TEST_F(SignalManagerTest, SecondOutgoingCallWhileOneIsOpenIsRefused) {
   EXPECT_EQ(host.shown.size(), 1);
 }
 
-// Transport errors are retried at once, up to four sends in all.
+// Transport errors are retried at once, up to four sends in all; the last error picks the alert.
+// (The network layer may itself resend a request whose reused connection closed, so the
+// service can see more requests than the manager's sends: the manager counts its replies.)
 TEST_F(SignalManagerTest, InvitationIsSentAtMostFourTimesOnTransportErrors) {
   const QString path = "/signaling/Call/V3/invite/" + own;
   emulator->respond({{"method", "POST"}, {"path", path}, {"drop", true}, {"times", 3}});
   manager().callFreeCallWithAccountName(peer, 0);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return host.engine != nullptr; }, 20000)) << alerts.texts().join(",").toStdString();
-  EXPECT_EQ(emulator->requests(path).size(), 4);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return host.engine != nullptr; }, 20000))
+      << alerts.texts().join(",").toStdString();
+  EXPECT_LE(manager().callInviteAPIRetryCount(), 4);
+  EXPECT_GE(emulator->requests(path).size(), 4);
   EXPECT_TRUE(alerts.texts().isEmpty());
   host.engine->hangupCall();
   host.engine.reset();
   manager().handUp();
 
-  emulator->clearRequests();
-  emulator->respond({{"method", "POST"}, {"path", path}, {"drop", true}, {"times", 4}});
+  emulator->respond({{"method", "POST"}, {"path", path}, {"drop", true}, {"times", -1}});
   manager().callFreeCallWithAccountName(other, 0);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !alerts.texts().isEmpty(); }, 20000));
-  EXPECT_EQ(emulator->requests(path).size(), 4);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !alerts.texts().isEmpty(); }, 30000));
+  EXPECT_EQ(manager().callInviteAPIRetryCount(), 4);
+  EXPECT_GE(emulator->requests(path).size(), 4);
   EXPECT_EQ(alerts.texts(), QStringList{foundation::localized(calls::texts::kTimeout)});
   EXPECT_EQ(host.engine, nullptr);
+  EXPECT_EQ(host.closes, 2);
   EXPECT_FALSE(manager().haveAnotherCall());
 }
 
@@ -332,10 +339,16 @@ TEST_F(SignalManagerTest, IncomingCallFromAFriendOpensOnceAndStartsTheEngine) {
 TEST_F(SignalManagerTest, IncomingCallsThatDoNotRing) {
   addContact(peer, true, true);
   emulator->control("signaling.ring", {{"caller", peer}, {"callee", own}});
-  manager().handleSingnalInviteResponse(fetchIncoming(), own);
+  const calls::SignalInviteResponse blocked = fetchIncoming();
+  ASSERT_EQ(blocked.caller, peer);
+  manager().handleSingnalInviteResponse(blocked, own);
   testsupport::drain();
   EXPECT_TRUE(host.shown.isEmpty());
   EXPECT_TRUE(rows().isEmpty());
+  // The blocked caller gives up, so that the next query finds the next call.
+  run([&](api::DataCompletion done) {
+    api::CallSignalCalls::instance().call_callHangupAPIWithUserId(peer, "peer-token", blocked.msg, 0, done);
+  });
 
   emulator->control("signaling.ring", {{"caller", other}, {"callee", own}, {"callType", "video"}});
   calls::SignalInviteResponse stranger = fetchIncoming();
@@ -375,9 +388,9 @@ TEST_F(SignalManagerTest, CallRecordRows) {
     int read;
     QString text;
   };
-  const QList<Case> cases{{0, false, 0, 1, ""},         {1, true, 0, 0, ""},          {2, true, 0, 0, ""},
-                          {3, false, 0, 1, ""},         {4, true, 0, 1, "00:00"},     {4, false, 5, 1, "00:05"},
-                          {4, true, 65, 1, "01:05"},    {4, false, 3605, 1, "01:00:05"}};
+  const QList<Case> cases{
+      {0, false, 0, 1, ""},     {1, true, 0, 0, ""},       {2, true, 0, 0, ""},       {3, false, 0, 1, ""},
+      {4, true, 0, 1, "00:00"}, {4, false, 5, 1, "00:05"}, {4, true, 65, 1, "01:05"}, {4, false, 3605, 1, "01:00:05"}};
   for (int i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     manager().saveCallHistoryWithReasonStatus(c.status, peer, c.incoming, start, QStringLiteral("key-%1").arg(i),
@@ -421,13 +434,16 @@ TEST_F(SignalManagerTest, DueDateTakesTheShorterLifetime) {
 }
 
 TEST_F(SignalManagerTest, RemoteControls) {
-  EXPECT_TRUE(manager().handleMissCallRemoteControl(
-      {{"room_id", "a-b"}, {"time", 1}, {"caller", "a"}, {"callee", "b"}}));
+  EXPECT_TRUE(
+      manager().handleMissCallRemoteControl({{"room_id", "a-b"}, {"time", 1}, {"caller", "a"}, {"callee", "b"}}));
   EXPECT_FALSE(manager().handleMissCallRemoteControl({{"room_id", "a-b"}, {"time", 1}, {"caller", "a"}}));
   EXPECT_TRUE(rows().isEmpty());
 
-  const QJsonObject control{{"callerName", other},  {"callerNickname", "Stranger Name"}, {"callerId", 42},
-                            {"calleeName", own},    {"time", 1700000000000.0}};
+  const QJsonObject control{{"callerName", other},
+                            {"callerNickname", "Stranger Name"},
+                            {"callerId", 42},
+                            {"calleeName", own},
+                            {"time", 1700000000000.0}};
   QJsonObject noTime = control;
   noTime.remove("time");
   EXPECT_FALSE(manager().handleNotFriendCallRemoteControl(noTime, own));
