@@ -1,7 +1,9 @@
 #include "ui/calls/RTCCallViewController.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QUrl>
+#include <QtEndian>
 
 #include "core/calls/CallTexts.h"
 #include "core/foundation/BundleEx.h"
@@ -30,6 +32,21 @@ void playEndSound() {
   effect->play();
 }
 
+// How long one ring sound lasts, from its WAV header: the next pause starts when it has played,
+// whether or not an audio output reports the end.
+int ringSoundMs() {
+  static const int ms = [] {
+    QFile file(QStringLiteral(":/sounds/%1.wav").arg(calls::texts::kRingSound));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray header = file.read(44);
+    if (header.size() < 44) return 0;
+    const quint32 byteRate = qFromLittleEndian<quint32>(header.constData() + 28);
+    const quint32 dataBytes = qFromLittleEndian<quint32>(header.constData() + 40);
+    return byteRate ? int(qint64(dataBytes) * 1000 / byteRate) : 0;
+  }();
+  return ms;
+}
+
 }  // namespace
 
 RTCCallViewController::RTCCallViewController() {
@@ -40,7 +57,6 @@ RTCCallViewController::RTCCallViewController() {
   updateTimer_.setInterval(kClockMs);
   connect(&updateTimer_, &QTimer::timeout, this, &RTCCallViewController::labelUpdate);
   clickClack_.setSingleShot(true);
-  clickClack_.setInterval(kRingPauseMs);
   connect(&clickClack_, &QTimer::timeout, this, &RTCCallViewController::ringTimerFired);
   connect(mainView_, &RTCCallView::aboutToAppear, this, &RTCCallViewController::playRingBack);
   connect(mainView_, &RTCCallView::aboutToDisappear, this, [this] {
@@ -150,11 +166,8 @@ void RTCCallViewController::playRingBack() {
     voicePlayer_ = new QSoundEffect(this);
     voicePlayer_->setSource(soundUrl(calls::texts::kRingSound));
     voicePlayer_->setVolume(1.0);
-    connect(voicePlayer_, &QSoundEffect::playingChanged, this, [this] {
-      if (voicePlayer_ && !voicePlayer_->isPlaying()) ringPlayFinished();
-    });
   }
-  if (!clickClack_.isActive()) clickClack_.start();
+  if (!clickClack_.isActive()) clickClack_.start(kRingPauseMs);
 }
 
 void RTCCallViewController::ringTimerFired() {
@@ -165,14 +178,9 @@ void RTCCallViewController::ringTimerFired() {
   if (voicePlayer_) {
     ++ringPlays_;
     voicePlayer_->play();
-    // Without an audio output the effect never plays: the pause still comes round.
-    if (voicePlayer_->status() == QSoundEffect::Error) ringPlayFinished();
+    // The next sound comes a pause after this one has played.
+    clickClack_.start(ringSoundMs() + kRingPauseMs);
   }
-}
-
-void RTCCallViewController::ringPlayFinished() {
-  if (streamRunning_) return;
-  if (!clickClack_.isActive()) clickClack_.start();
 }
 
 void RTCCallViewController::stopVoicePlayer() {

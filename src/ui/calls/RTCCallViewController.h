@@ -80,7 +80,6 @@ class RTCCallViewController : public QObject, public RTCCallViewDelegate, public
   void labelUpdate();
   void playRingBack();
   void ringTimerFired();
-  void ringPlayFinished();
   void stopVoicePlayer();
   void detachTracks();
   void showStatusKey(const QString& key);
