@@ -4,7 +4,6 @@
 #include <QVideoFrame>
 
 CallVideoView::CallVideoView(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
   // The sink delivers on this view's thread; frames come in the newest-only form of the track.
   connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
     if (!frame.isValid()) return;
@@ -23,9 +22,10 @@ void CallVideoView::clearFrame() {
 }
 
 void CallVideoView::paintEvent(QPaintEvent*) {
+  // Until a picture comes, what lies behind (the background and the photo) stays visible.
+  if (frame_.isNull()) return;
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
-  if (frame_.isNull()) return;
   const QSize fitted = frame_.size().scaled(size(), Qt::KeepAspectRatio);
   const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

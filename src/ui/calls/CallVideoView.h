@@ -1,6 +1,6 @@
 #pragma once
 // A video picture fed by a call's video track: the track writes frames into this view's sink,
-// the view paints the newest one fitted into its bounds on black.
+// the view paints the newest one fitted into its bounds on black, and nothing before the first.
 #include <QImage>
 #include <QSize>
 #include <QVideoSink>
@@ -13,7 +13,7 @@ class CallVideoView : public QWidget {
   explicit CallVideoView(QWidget* parent = nullptr);
 
   QVideoSink* videoSink() { return &sink_; }
-  // Draws the empty frame: black until the next picture.
+  // Draws the empty frame: nothing until the next picture.
   void clearFrame();
   QImage currentFrame() const { return frame_; }
 

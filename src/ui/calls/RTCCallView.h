@@ -35,6 +35,7 @@ class RTCCallView : public QWidget {
   ~RTCCallView() override;
 
   void setDelegate(RTCCallViewDelegate* delegate) { delegate_ = delegate; }
+  QSize sizeHint() const override { return QSize(kWidth, kHeight); }
 
   void setAnswerButtonHidden(bool hidden);
   bool answerButtonHidden() const { return answerButtonHidden_; }
