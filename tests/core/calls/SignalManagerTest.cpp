@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <mutex>
 
 #include "ApiTestSupport.h"
 #include "NetworkDrain.h"
+#include "TurnServer.h"
 #include "core/api/calls/CallSignalCalls.h"
 #include "core/calls/CallTexts.h"
 #include "core/calls/SignalManager.h"
@@ -219,6 +221,57 @@ TEST_F(SignalManagerTest, OutgoingCallOpensTheWindowThenStartsTheEngineFromTheRe
   EXPECT_EQ(row.owner, own);
   EXPECT_EQ(row.key, engine.signalDataKey);
   EXPECT_EQ(callKeys(), 1);
+}
+
+// A call that connects: the manager places it and starts its engine, a second engine in a
+// process of its own (the callee's client) fetches and answers it, both reach the call, and the
+// caller's hang-up leaves the connected call's record in the caller's chat.
+TEST_F(SignalManagerTest, PlacedCallConnectsWithTheCalleesEngineAndLeavesAConnectedRecord) {
+  // The replies' ICE lists name a real relay, as the service's do.
+  testturn::TurnServer turn;
+  if (!turn.start(QStringLiteral("call-relay"), QStringLiteral("relay-s3cret"))) {
+    if (turn.missing()) GTEST_SKIP() << "coturn is not installed: the sub peer is relay-only";
+    FAIL() << turn.error().toStdString();
+  }
+  emulator->control("signaling.setTurn", {{"host", turn.url().section(':', 1, 1)},
+                                          {"port", turn.port()},
+                                          {"user", "call-relay"},
+                                          {"password", "relay-s3cret"}});
+  addContact(peer, true);
+  manager().callFreeCallWithAccountName(peer, 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return host.engine != nullptr; }, 15000));
+  calls::DNMRRTCClient* engine = host.engine.get();
+
+  QProcess callee;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    env.insert(variable, testsupport::freshDir(QStringLiteral("callee-") + variable));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  callee.setProcessEnvironment(env);
+  QByteArray out;
+  QObject::connect(&callee, &QProcess::readyReadStandardOutput, [&] { out += callee.readAllStandardOutput(); });
+  callee.start(QString::fromUtf8(DNMR_CALL_PARTY_BINARY),
+               {"--deployment", emulator->deploymentFile(), "--account", peer, "--token", "peer-token", "--uuid",
+                "peer-device", "--user-id", "200", "--peer", own, "--role", "callee", "--type", "audio"});
+  ASSERT_TRUE(callee.waitForStarted());
+  callee.write("fetch\n");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return out.contains("\"fetched\""); }, 15000)) << out.toStdString();
+  callee.write("answer\n");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return engine->callState == calls::DNMRRTCClientStateInCall; }, 30000))
+      << out.toStdString();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return out.contains("\"state\":5"); }, 15000)) << out.toStdString();
+
+  engine->hangupCall();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !rows().isEmpty(); }, 15000)) << out.toStdString();
+  const Row row = rows().first();
+  EXPECT_EQ(row.type, 1);
+  EXPECT_EQ(row.status, calls::kCallHistoryConnected);
+  EXPECT_EQ(row.read, 1);
+  EXPECT_EQ(row.text, QStringLiteral("00:00"));  // no window counted the seconds here
+  EXPECT_EQ(row.key, engine->signalDataKey);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return callee.state() == QProcess::NotRunning; }, 30000))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains("\"status\":4")) << out.toStdString();
 }
 
 // Refusals before anything is sent, and the service's refusals after the window opened.
