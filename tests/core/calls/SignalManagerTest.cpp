@@ -35,21 +35,41 @@ using calls::SignalManager;
 
 const QString kToken = QStringLiteral("own-login-token");
 
-// The call window as the manager sees it: what it was asked, and the engine it was given.
-class RecordingHost : public calls::CallViewHost {
+// The call window as the manager sees it: what it was asked, and the engine it was given, whose
+// delegate it is as the window is.
+class RecordingHost : public QObject, public calls::CallViewHost, public calls::DNMRRTCClientDelegate {
  public:
   void showOutgoing(const QString& callee) override { shown << QStringLiteral("outgoing:") + callee; }
   void showIncoming(calls::DNMRRTCClient* client) override {
     shown << QStringLiteral("incoming:") + client->remoteUserId;
-    engine.reset(client);
+    take(client);
   }
-  void setupRTCClient(calls::DNMRRTCClient* client) override { engine.reset(client); }
+  void setupRTCClient(calls::DNMRRTCClient* client) override { take(client); }
   calls::DNMRRTCClient* webrtcClient() const override { return engine.get(); }
   void closeWindow() override { ++closes; }
 
+  void appClientDidReceiveLocalVideoTrack(calls::DNMRRTCClient*, const rtc::VideoTrackPtr&) override {}
+  void appClientDidReceiveRemoteVideoTrack(calls::DNMRRTCClient*, const rtc::VideoTrackPtr&) override {}
+  void appClientDidCreateLocalCapturer(calls::DNMRRTCClient*, const rtc::CameraVideoCapturerPtr&) override {}
+  void appClientDidReceiveOfferWithUserName(calls::DNMRRTCClient*, const QString&) override {}
+  void appClientDidGetStatsString(calls::DNMRRTCClient*, const QString&) override {}
+  bool answersStatsString() const override { return false; }
+  void appClientDidChangeConnectionState(calls::DNMRRTCClient*, rtc::IceConnectionState) override {}
+  void appClientDidStreamRuningCheckState(calls::DNMRRTCClient*, bool) override {}
+  void appClientDidClose(calls::DNMRRTCClient*, bool) override { ++engineCloses; }
+  void appClientDidCallerJoinRoom(calls::DNMRRTCClient*) override {}
+  void appClientCallTypeCahngeFromRemote(calls::DNMRRTCClient*) override {}
+
   QStringList shown;
   int closes = 0;
+  int engineCloses = 0;
   std::unique_ptr<calls::DNMRRTCClient> engine;
+
+ private:
+  void take(calls::DNMRRTCClient* client) {
+    engine.reset(client);
+    client->setDelegate(this, this);
+  }
 };
 
 // Every "MainVCPopupNormalAlert" text posted while it lives.
@@ -184,6 +204,34 @@ class SignalManagerTest : public apitest::EmulatorTest {
     return got.value_or(calls::SignalInviteResponse());
   }
 
+  // The replies' ICE lists name a real relay, as the service's do. False: skip or fail.
+  bool startRelay() {
+    if (!turn.start(QStringLiteral("call-relay"), QStringLiteral("relay-s3cret"))) {
+      relayMissing = turn.missing();
+      return false;
+    }
+    emulator->control("signaling.setTurn", {{"host", turn.url().section(':', 1, 1)},
+                                            {"port", turn.port()},
+                                            {"user", "call-relay"},
+                                            {"password", "relay-s3cret"}});
+    return true;
+  }
+  // The peer's client as a process of its own (tests/support/callparty), printing into `out`.
+  void startParty(QProcess& party, QByteArray& out, const QString& role) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+      env.insert(variable, testsupport::freshDir(QStringLiteral("party-") + variable));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    party.setProcessEnvironment(env);
+    QObject::connect(&party, &QProcess::readyReadStandardOutput, [&] { out += party.readAllStandardOutput(); });
+    party.start(QString::fromUtf8(DNMR_CALL_PARTY_BINARY),
+                {"--deployment", emulator->deploymentFile(), "--account", peer, "--token", "peer-token", "--uuid",
+                 "peer-device", "--user-id", "200", "--peer", own, "--role", role, "--type", "audio"});
+    EXPECT_TRUE(party.waitForStarted());
+  }
+
+  testturn::TurnServer turn;
+  bool relayMissing = false;
   RecordingHost host;
   AlertCapture alerts;
   QString own, peer, other;
@@ -227,33 +275,18 @@ TEST_F(SignalManagerTest, OutgoingCallOpensTheWindowThenStartsTheEngineFromTheRe
 // process of its own (the callee's client) fetches and answers it, both reach the call, and the
 // caller's hang-up leaves the connected call's record in the caller's chat.
 TEST_F(SignalManagerTest, PlacedCallConnectsWithTheCalleesEngineAndLeavesAConnectedRecord) {
-  // The replies' ICE lists name a real relay, as the service's do.
-  testturn::TurnServer turn;
-  if (!turn.start(QStringLiteral("call-relay"), QStringLiteral("relay-s3cret"))) {
-    if (turn.missing()) GTEST_SKIP() << "coturn is not installed: the sub peer is relay-only";
+  if (!startRelay()) {
+    if (relayMissing) GTEST_SKIP() << "coturn is not installed: the sub peer is relay-only";
     FAIL() << turn.error().toStdString();
   }
-  emulator->control("signaling.setTurn", {{"host", turn.url().section(':', 1, 1)},
-                                          {"port", turn.port()},
-                                          {"user", "call-relay"},
-                                          {"password", "relay-s3cret"}});
   addContact(peer, true);
   manager().callFreeCallWithAccountName(peer, 0);
   ASSERT_TRUE(testsupport::spinUntil([&] { return host.engine != nullptr; }, 15000));
   calls::DNMRRTCClient* engine = host.engine.get();
 
   QProcess callee;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-    env.insert(variable, testsupport::freshDir(QStringLiteral("callee-") + variable));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  callee.setProcessEnvironment(env);
   QByteArray out;
-  QObject::connect(&callee, &QProcess::readyReadStandardOutput, [&] { out += callee.readAllStandardOutput(); });
-  callee.start(QString::fromUtf8(DNMR_CALL_PARTY_BINARY),
-               {"--deployment", emulator->deploymentFile(), "--account", peer, "--token", "peer-token", "--uuid",
-                "peer-device", "--user-id", "200", "--peer", own, "--role", "callee", "--type", "audio"});
-  ASSERT_TRUE(callee.waitForStarted());
+  startParty(callee, out, QStringLiteral("callee"));
   callee.write("fetch\n");
   ASSERT_TRUE(testsupport::spinUntil([&] { return out.contains("\"fetched\""); }, 15000)) << out.toStdString();
   callee.write("answer\n");
@@ -272,6 +305,33 @@ TEST_F(SignalManagerTest, PlacedCallConnectsWithTheCalleesEngineAndLeavesAConnec
   ASSERT_TRUE(testsupport::spinUntil([&] { return callee.state() == QProcess::NotRunning; }, 30000))
       << out.toStdString();
   EXPECT_TRUE(out.contains("\"status\":4")) << out.toStdString();
+}
+
+// The user answers the moment the incoming window opens, before the engine has joined the
+// room or made its answer: the answer waits and goes once it can, and the call connects.
+TEST_F(SignalManagerTest, AnswerPressedAtOnceIsSentOnceItCanAndTheCallConnects) {
+  if (!startRelay()) {
+    if (relayMissing) GTEST_SKIP() << "coturn is not installed: the sub peer is relay-only";
+    FAIL() << turn.error().toStdString();
+  }
+  addContact(peer, true);
+  QProcess caller;
+  QByteArray out;
+  startParty(caller, out, QStringLiteral("caller"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return out.contains("\"invited\""); }, 15000)) << out.toStdString();
+  manager().handleSingnalInviteResponse(fetchIncoming(), own);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return host.engine != nullptr; }, 15000));
+  calls::DNMRRTCClient* engine = host.engine.get();
+  EXPECT_FALSE(engine->isCallerJoinRoom);
+  manager().answer();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return engine->callState == calls::DNMRRTCClientStateInCall; }, 30000))
+      << out.toStdString();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return out.contains("\"state\":5"); }, 15000)) << out.toStdString();
+  caller.write("hangup\n");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !rows().isEmpty(); }, 15000)) << out.toStdString();
+  EXPECT_EQ(rows().first().status, calls::kCallHistoryConnected);
+  EXPECT_EQ(rows().first().owner, peer);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return caller.state() == QProcess::NotRunning; }, 30000));
 }
 
 // Refusals before anything is sent, and the service's refusals after the window opened.
