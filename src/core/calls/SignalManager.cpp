@@ -127,6 +127,8 @@ void SignalManager::callFreeCallWithAccountName(const QString& accountName, int 
   }
   callInviteAPIRetryCount_ = 0;
   showOutgoingRTCCallViewController(accountName, callType);
+  // Without a window nobody could hang the call up: it is not placed.
+  if (!callViewOpen_) return;
   const quint64 attempt = ++lastAttempt_;
   outgoingAttempt_ = attempt;
   LoginManager& login = LoginManager::instance();

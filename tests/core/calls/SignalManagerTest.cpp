@@ -422,7 +422,8 @@ TEST_F(SignalManagerTest, IncomingCallFromAFriendOpensOnceAndStartsTheEngine) {
   emulator->control("signaling.ring", {{"caller", peer}, {"callee", own}, {"callType", "video"}});
   const calls::SignalInviteResponse reply = fetchIncoming();
   ASSERT_EQ(reply.code, 1);
-  manager().handleSingnalInviteResponse(reply, own);
+  // As the user web socket hands it on: the reply in a QVariant, for the signed-in account.
+  manager().handleSingnalInviteResponse(QVariant::fromValue(reply));
   ASSERT_TRUE(testsupport::spinUntil([&] { return host.engine != nullptr; }, 15000));
   EXPECT_EQ(host.shown, QStringList{"incoming:" + peer});
   EXPECT_EQ(host.engine->callDirect, 0);
