@@ -30,4 +30,8 @@ void CallVideoView::paintEvent(QPaintEvent*) {
   const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, frame_);
+  if (framed_) {
+    painter.setPen(QColor(255, 255, 255, 160));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
 }

@@ -16,6 +16,8 @@ class CallVideoView : public QWidget {
   // Draws the empty frame: nothing until the next picture.
   void clearFrame();
   QImage currentFrame() const { return frame_; }
+  // A thin light edge around the picture, so that a small one stands out from the video under it.
+  void setFramed(bool framed) { framed_ = framed; }
 
  Q_SIGNALS:
   // The pictures' size changed (videoView:didChangeVideoSize:).
@@ -28,4 +30,5 @@ class CallVideoView : public QWidget {
   QVideoSink sink_;
   QImage frame_;
   QSize frameSize_;
+  bool framed_ = false;
 };

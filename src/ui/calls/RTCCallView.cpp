@@ -59,6 +59,7 @@ void RTCCallView::setupViews() {
   bgView_->setScaledContents(true);
   remoteVideoView_ = new CallVideoView(this);
   localVideoView_ = new CallVideoView(this);
+  localVideoView_->setFramed(true);
   connect(remoteVideoView_, &CallVideoView::videoSizeChanged, this, &RTCCallView::remoteVideoSizeChanged);
   connect(localVideoView_, &CallVideoView::videoSizeChanged, this, [this](const QSize& size) {
     displayLogMessage(QStringLiteral("didChangeVideoSize - local:%1x%2").arg(size.width()).arg(size.height()));

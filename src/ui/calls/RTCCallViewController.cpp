@@ -253,9 +253,17 @@ void RTCCallViewController::appClientDidReceiveLocalVideoTrack(calls::DNMRRTCCli
   if (track) track->addSink(view->videoSink());
 }
 
-void RTCCallViewController::appClientDidReceiveRemoteVideoTrack(calls::DNMRRTCClient*,
+void RTCCallViewController::appClientDidReceiveRemoteVideoTrack(calls::DNMRRTCClient* client,
                                                                 const rtc::VideoTrackPtr& track) {
   DLogInfo("%s", __func__);
+  // The engine never reports its own camera track; it exists once the main peer has its
+  // senders, which is when the remote one first comes. The picture-in-picture shows it then.
+  if (client && !localVideoTrack_) {
+    if (const rtc::VideoTrackPtr local = client->getLocalVideoTrack()) {
+      localVideoTrack_ = local;
+      local->addSink(mainView_->localVideoView()->videoSink());
+    }
+  }
   CallVideoView* view = mainView_->remoteVideoView();
   if (remoteVideoTrack_) {
     remoteVideoTrack_->removeSink(view->videoSink());
