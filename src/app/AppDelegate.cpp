@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <mutex>
 
+#include "app/CallsWiring.h"
 #include "app/ChatViewsWiring.h"
 #include "app/ChooserWiring.h"
 #include "app/ContactsWiring.h"
@@ -33,6 +34,7 @@
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
+#include "core/calls/SignalManager.h"
 #include "core/chatlist/ChatRoomActions.h"
 #include "core/database/DataBaseManager.h"
 #include "core/emoji/EmojiDownloader.h"
@@ -90,8 +92,7 @@ AppDelegate::StartupSteps& steps() {
   // Notes whose files did not all go up before the program ended go up again at launch.
   // The emoji GIFs the catalogue lists and this computer lacks are fetched once per launch.
   static AppDelegate::StartupSteps s{[] { filetransfer::DataTransferHandler::create()->uploadNoteFiles(); },
-                                     [] { EmojiDownloader().downloadEmojiGIF(); },
-                                     {}};
+                                     [] { EmojiDownloader().downloadEmojiGIF(); }, [] { app::installCalls(); }};
   return s;
 }
 
@@ -315,8 +316,10 @@ void AppDelegate::startApplication() {
   DNMRIMRetainMessageServicer::setRemoteControlActions(
       {[](const QString& account) { LoginManager::instance().getUserProfile(account); },
        [](const QString& account) { LoginManager::instance().getBindingPhone(account); },
-       {},
-       {}});
+       [](const QJsonObject& record) { calls::SignalManager::instance().handleMissCallRemoteControl(record); },
+       [](const QJsonObject& record, const QString& account) {
+         calls::SignalManager::instance().handleNotFriendCallRemoteControl(record, account);
+       }});
   PersistentIMManager::install();
   GroupIMManager::install();
   // Read marks of peers and groups go to the web servicer's read area.

@@ -1,0 +1,80 @@
+#include "ui/calls/CallWindows.h"
+
+#include <QCoreApplication>
+
+#include "core/calls/CallTexts.h"
+#include "core/foundation/BundleEx.h"
+#include "core/rooms/Contact.h"
+#include "ui/shell/ResizableCustomTittleWindowController.h"
+
+CallWindows::CallWindows(calls::SignalManager& manager, QObject* parent) : QObject(parent), manager_(manager) {}
+
+CallWindows::~CallWindows() {
+  if (window_) window_->deleteLater();
+}
+
+void CallWindows::install() {
+  static CallWindows* windows = new CallWindows(calls::SignalManager::instance(), QCoreApplication::instance());
+  calls::SignalManager::instance().setCallViewHost(windows);
+}
+
+CustomTittleWindowController* CallWindows::window() const {
+  return window_;
+}
+
+void CallWindows::open() {
+  controller_ = std::make_unique<RTCCallViewController>();
+  controller_->setDelegate(this);
+  window_ = new ResizableCustomTittleWindowController(foundation::localized(calls::texts::kWindowTitle));
+  window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  window_->setContentViewController(controller_->mainView());
+  connect(window_, &CustomTittleWindowController::didCloseWindow, this, &CallWindows::windowClosed);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void CallWindows::showOutgoing(const QString& callee) {
+  open();
+  controller_->setCurrentUser(Contact::readByAccountName(callee));
+  controller_->mainView()->setAnswerButtonHidden(true);
+}
+
+void CallWindows::showIncoming(calls::DNMRRTCClient* engine) {
+  open();
+  controller_->setupRTCClient(engine);
+  controller_->setCurrentUser(Contact::readByAccountName(engine->remoteUserId));
+  controller_->mainView()->setAnswerButtonHidden(false);
+}
+
+void CallWindows::setupRTCClient(calls::DNMRRTCClient* engine) {
+  if (controller_) {
+    controller_->setupRTCClient(engine);
+  } else {
+    engine->deleteLater();
+  }
+}
+
+calls::DNMRRTCClient* CallWindows::webrtcClient() const {
+  return controller_ ? controller_->webrtcClient() : nullptr;
+}
+
+void CallWindows::closeWindow() {
+  if (!window_) return;
+  ResizableCustomTittleWindowController* window = window_;
+  window_ = nullptr;
+  window->disconnect(this);
+  window->close();
+  window->deleteLater();
+  // The controller goes after this report has returned: it may be the one calling.
+  if (controller_) controller_.release()->deleteLater();
+}
+
+void CallWindows::windowClosed(CustomTittleWindowController* window) {
+  if (window != window_) return;
+  window_ = nullptr;
+  window->deleteLater();
+  // Closed by the user: a running call is hung up, an invitation under way is given up.
+  if (controller_) controller_.release()->deleteLater();
+  manager_.didCloseWindow();
+}
