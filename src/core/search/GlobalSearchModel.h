@@ -51,9 +51,9 @@ struct Result {
   QList<qint64> messageIds;
 
   static Result searchById() { return {}; }
-  static Result of(const std::shared_ptr<Contact>& c) { return {Kind::Contact, c, nullptr, nullptr}; }
-  static Result of(const std::shared_ptr<GroupInfo>& g) { return {Kind::Group, nullptr, g, nullptr}; }
-  static Result of(const std::shared_ptr<ChatRoom>& r) { return {Kind::Room, nullptr, nullptr, r}; }
+  static Result of(const std::shared_ptr<Contact>& c) { return {Kind::Contact, c, nullptr, nullptr, {}}; }
+  static Result of(const std::shared_ptr<GroupInfo>& g) { return {Kind::Group, nullptr, g, nullptr, {}}; }
+  static Result of(const std::shared_ptr<ChatRoom>& r) { return {Kind::Room, nullptr, nullptr, r, {}}; }
   // The room or group a row opens (a group for Group, the room for Room); false for the others.
   bool isRoomOrGroup() const { return kind == Kind::Group || kind == Kind::Room; }
 };

@@ -73,9 +73,12 @@ class SearchViewControllerTest : public chatlisttest::ChatListActionsTest {
   }
   bool waitForLists() {
     bool loaded = false;
-    QObject::connect(&view, &SearchViewController::listsLoaded, &view, [&] { loaded = true; });
+    // Later loads (each showing) must not write to this frame once it is gone.
+    auto connection = QObject::connect(&view, &SearchViewController::listsLoaded, &view, [&] { loaded = true; });
     view.loadContactListDataSource();
-    return testsupport::spinUntil([&] { return loaded; });
+    const bool done = testsupport::spinUntil([&] { return loaded; });
+    QObject::disconnect(connection);
+    return done;
   }
   // Types the text and waits for its message search when it has one.
   void type(const QString& text) {
@@ -277,24 +280,32 @@ TEST_F(SearchViewControllerTest, ThousandsOfMatchesReadOnlyTheShownRowsRecords) 
   const QList<int> top = visibleRows();
   ASSERT_GE(top.size(), 5);
   EXPECT_LE(view.shownRecordCount(), top.size() + 1);
+  ASSERT_EQ(top.first(), 0);
   for (int i : top) {
     const auto message = view.shownMessage(view.rows()[i]);
+    ASSERT_TRUE(message) << i;
     EXPECT_EQ(message->chatId(), view.rows()[i].messageId);
     // Newest first: row 0 is the last one written.
     EXPECT_TRUE(message->text().contains(QStringLiteral("\"mango %1\"").arg(kMany - i))) << i;
   }
 
-  view.tableView()->scrollToBottom();
+  // The rows' heights are laid out as they come into view: the end moves until they all have.
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    view.tableView()->scrollToBottom();
+    return !visibleRows().isEmpty() && visibleRows().last() == kMany + 1;
+  }));
   ASSERT_TRUE(waitForShownRecords());
   const QList<int> bottom = visibleRows();
-  ASSERT_FALSE(bottom.isEmpty());
-  EXPECT_EQ(bottom.last(), kMany + 1);
-  EXPECT_TRUE(view.shownMessage(view.rows()[kMany + 1])->text().contains(QStringLiteral("mango season")));
+  ASSERT_EQ(bottom.last(), kMany + 1);
+  const auto oldest = view.shownMessage(view.rows()[kMany + 1]);
+  ASSERT_TRUE(oldest);
+  EXPECT_TRUE(oldest->text().contains(QStringLiteral("mango season")));
   EXPECT_LE(view.shownRecordCount(), globalsearch::ShownMessages::kLimit);
   EXPECT_LE(view.shownRecordCount(), top.size() + bottom.size() + 1);
   // A shown row opens at once, at its message.
   view.selectRow(bottom.first());
   ASSERT_EQ(owner.picks.size(), 1);
+  ASSERT_TRUE(owner.picks[0].target);
   EXPECT_EQ(owner.picks[0].target->chatId(), view.rows()[bottom.first()].messageId);
 }
 

@@ -101,14 +101,13 @@ void forEachCandidate(const searchindex::IndexedTable& index, const char* sql, c
   const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
   records::inReadPool([&](database::Connection& db) {
     db.beginTransaction();
-    database::ResultSet rs;
-    if (match && searchindex::stateOf(db, index) == searchindex::State::Ready) {
+    database::ResultSet rs = [&] {
+      if (!match || searchindex::stateOf(db, index) != searchindex::State::Ready)
+        return db.executeQuery(QString::fromLatin1(sql), values);
       QVariantList narrowedValues{*match, searchindex::localizedEntry()};
       narrowedValues.append(values);
-      rs = db.executeQuery(searchindex::narrowed(sql, index), narrowedValues);
-    } else {
-      rs = db.executeQuery(QString::fromLatin1(sql), values);
-    }
+      return db.executeQuery(searchindex::narrowed(sql, index), narrowedValues);
+    }();
     while (rs.next()) {
       auto record = std::make_shared<Record>();
       record->setDataWithDBResult(rs);
