@@ -154,7 +154,8 @@ TEST_F(GlobalSearchModelTest, MessageSearchGroupsMessagesByRoomSortedByName) {
   EXPECT_EQ(rooms[1].messageIds.size(), 1);
 }
 
-// Thousands of one-to-one messages, two of each three holding the word, and a group's few.
+// Thousands of one-to-one messages, two of each three holding the word (server times shared by
+// pairs, some missing), and a group's few.
 class CommonWordTest : public GlobalSearchModelTest {
  protected:
   static constexpr int kChats = 3000;
@@ -166,7 +167,8 @@ class CommonWordTest : public GlobalSearchModelTest {
     addGroup(61, QStringLiteral("Mango club"), QJsonArray{member(QStringLiteral("alice"), 11, 1)});
     insert(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO "
                           "Message (chat_room_id, msg_type, show, time, server_time, read_count, status, owner, msg) "
-                          "SELECT ?, 0, 1, i, i / 2, 1, 2, 'x', '{\"msg\":\"' || (CASE i % 3 WHEN 0 THEN 'kiwi ' "
+                          "SELECT ?, 0, 1, i, CASE i % 7 WHEN 0 THEN NULL ELSE i / 2 END, 1, 2, 'x', '{\"msg\":\"' || "
+                          "(CASE i % 3 WHEN 0 THEN 'kiwi ' "
                           "ELSE 'Mango ' END) || i || '\"}' FROM n"),
            {kChats, room});
     insert(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO "
@@ -188,7 +190,8 @@ TEST_F(CommonWordTest, TheAnswerHoldsTheRecordSearchsMatchesAsIdsInItsOrder) {
   ASSERT_EQ(rooms.size(), 2);
   ASSERT_TRUE(rooms[0].group);
   ASSERT_TRUE(rooms[1].room);
-  // The same rows and order as the records' search (ties of server time by local time).
+  // The same rows and order as the records' search: newest server time (else local time) first,
+  // ties by local time.
   const QList<qint64> chats = idsOf(Chat::searchTextMessage(QStringLiteral("mango")));
   EXPECT_EQ(chats.size(), kChats - kChats / 3);
   EXPECT_EQ(rooms[1].messageIds, chats);

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/database/MessageSearchGrams.h"
 #include "core/database/MessageSearchSchema.h"
@@ -92,9 +93,9 @@ QList<std::shared_ptr<Record>> listPinMessages(const MessageTableStatements& sql
 
 // `values` are every bound value of the statement, patterns included. Once the table's search
 // index is built the statement reads only the index's candidates; the rows and their order are
-// the statement's either way. Each row read goes to visit(record, matches) (matches: its seen text
-// holds the keyword) one at a time, so that no list of candidates is built (a common word can
-// match every message); `visit` answers false to stop reading.
+// the statement's either way. Each row read goes to visit(rs, record, matches) (rs on the row;
+// matches: its seen text holds the keyword) one at a time, so that no list of candidates is built
+// (a common word can match every message); `visit` answers false to stop reading.
 template <typename Record, typename Visit>
 void forEachCandidate(const searchindex::IndexedTable& index, const char* sql, const QVariantList& values,
                       const QString& keyword, Visit&& visit) {
@@ -112,7 +113,7 @@ void forEachCandidate(const searchindex::IndexedTable& index, const char* sql, c
       auto record = std::make_shared<Record>();
       record->setDataWithDBResult(rs);
       const bool matches = seenTextMatches(*record, keyword);
-      if (!visit(record, matches)) break;
+      if (!visit(std::as_const(rs), record, matches)) break;
     }
     rs.close();
     db.commit();
@@ -124,7 +125,8 @@ template <typename Record>
 QList<std::shared_ptr<Record>> searchTextBound(const searchindex::IndexedTable& index, const char* sql,
                                                const QVariantList& values, const QString& keyword) {
   QList<std::shared_ptr<Record>> kept;
-  forEachCandidate<Record>(index, sql, values, keyword, [&](const std::shared_ptr<Record>& record, bool matches) {
+  forEachCandidate<Record>(index, sql, values, keyword,
+                           [&](const database::ResultSet&, const std::shared_ptr<Record>& record, bool matches) {
     if (!matches) return true;
     // The match parsed the payload, which setting it drops: the few rows shown parse theirs again.
     record->setText(record->text());
