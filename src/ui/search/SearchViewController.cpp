@@ -332,7 +332,8 @@ std::shared_ptr<MessageProtocol> SearchViewController::shownMessage(const Row& r
   if (row.header) return nullptr;
   const bool group = static_cast<bool>(row.result.group);
   if (row.messageId) return shown_.find(group, row.messageId);
-  if (row.section == kChats && row.result.messageIds.size() == 1) return shown_.find(group, row.result.messageIds.first());
+  if (row.section == kChats && row.result.messageIds.size() == 1)
+    return shown_.find(group, row.result.messageIds.first());
   return nullptr;
 }
 

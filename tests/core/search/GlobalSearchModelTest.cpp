@@ -237,7 +237,8 @@ TEST_F(CommonWordTest, AnOvertakenSearchStopsAtTheNextBatch) {
   }
   // The group table's search stops the same way.
   int asks = 0;
-  const messagesearch::Hits group = messagesearch::searchGroupChatHits(QStringLiteral("mango"), [&] { return ++asks >= 2; });
+  const messagesearch::Hits group =
+      messagesearch::searchGroupChatHits(QStringLiteral("mango"), [&] { return ++asks >= 2; });
   EXPECT_TRUE(group.stopped);
   EXPECT_EQ(group.rowsRead, messagesearch::kBatchRows);
   // Never overtaken: every candidate is read.

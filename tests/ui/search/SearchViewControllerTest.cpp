@@ -3,8 +3,8 @@
 // rendering of every section.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QTableView>
 
 #include "ChatRoomActionsTestSupport.h"
@@ -322,8 +322,7 @@ TEST_F(SearchViewControllerTest, MenusBelongToResultRowsAndInMessageModeToTheMes
   EXPECT_FALSE(searchmenu::recordOfRow(view, static_cast<int>(view.rows().size())));
   int miaRow = -1;
   for (int i = 0; i < view.rows().size(); ++i)
-    if (view.rows()[i].section == kChats && !view.rows()[i].header &&
-        view.rows()[i].result.messageIds.size() == 2)
+    if (view.rows()[i].section == kChats && !view.rows()[i].header && view.rows()[i].result.messageIds.size() == 2)
       miaRow = i;
   ASSERT_NE(miaRow, -1);
   view.selectRow(miaRow);
@@ -342,8 +341,7 @@ TEST_F(SearchViewControllerTest, Rendering) {
   testsupport::saveSnapshot(&view, QStringLiteral("global-search-sections"));
   type(QStringLiteral("mango"));
   for (int i = 0; i < view.rows().size(); ++i)
-    if (view.rows()[i].section == kChats && !view.rows()[i].header &&
-        view.rows()[i].result.messageIds.size() >= 2) {
+    if (view.rows()[i].section == kChats && !view.rows()[i].header && view.rows()[i].result.messageIds.size() >= 2) {
       view.selectRow(i);
       break;
     }

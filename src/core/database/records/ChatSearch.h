@@ -127,12 +127,13 @@ QList<std::shared_ptr<Record>> searchTextBound(const searchindex::IndexedTable& 
   QList<std::shared_ptr<Record>> kept;
   forEachCandidate<Record>(index, sql, values, keyword,
                            [&](const database::ResultSet&, const std::shared_ptr<Record>& record, bool matches) {
-    if (!matches) return true;
-    // The match parsed the payload, which setting it drops: the few rows shown parse theirs again.
-    record->setText(record->text());
-    kept.append(record);
-    return true;
-  });
+                             if (!matches) return true;
+                             // The match parsed the payload, which setting it drops: the few rows shown parse theirs
+                             // again.
+                             record->setText(record->text());
+                             kept.append(record);
+                             return true;
+                           });
   return kept;
 }
 
