@@ -188,8 +188,7 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
     auto runProgramGlobal = [&] {
       qint64 found = 0;
       programGlobal.push_back(seconds([&] {
-        for (const auto& r : globalsearch::searchChatHistory(word))
-          found += r.room ? r.room->searchMessageList().size() : r.group->searchMessageList().size();
+        for (const auto& r : globalsearch::searchChatHistory(word)) found += r.messageIds.size();
       }));
       wrong = wrong || found != expected.global;
     };

@@ -8,6 +8,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
+#include "core/groups/GroupChatSearchHits.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
 
@@ -71,6 +72,16 @@ QList<GroupChatPtr> GroupChat::searchTextMessage(const QString& text) {
   if (text.isEmpty()) return {};
   return messagetable::searchTextBound<GroupChat>(searchindex::kGroupMessageTable, kGroupStatements.searchAll,
                                                   messagetable::searchArguments(text, kSearchKinds, false), text);
+}
+
+messagesearch::Hits messagesearch::searchGroupChatHits(const QString& text, const StopCheck& stop) {
+  if (text.isEmpty()) return {};
+  return searchHits<GroupChat>(searchindex::kGroupMessageTable, kGroupStatements.searchAll,
+                               messagetable::searchArguments(text, kSearchKinds, false), text, stop);
+}
+
+QList<GroupChatPtr> messagesearch::readGroupChats(const QList<qint64>& ids) {
+  return readByIds<GroupChat>(searchindex::kGroupMessageTable, ids);
 }
 
 QList<GroupChatPtr> GroupChat::searchTextMessageInChat(const QString& text, int groupId) {

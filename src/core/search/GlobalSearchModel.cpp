@@ -6,7 +6,9 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageSearchGrams.h"
 #include "core/database/records/Chat.h"
+#include "core/database/records/MessageSearchHits.h"
 #include "core/groups/GroupChat.h"
+#include "core/groups/GroupChatSearchHits.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -121,30 +123,34 @@ Sections filter(const Lists& lists, const QString& text) {
   return sections;
 }
 
-QList<Result> searchChatHistory(const QString& text) {
+std::optional<QList<Result>> searchChatHistory(const QString& text, const std::function<bool()>& stop) {
   QHash<QString, Result> rooms;
   QStringList order;
-  for (const ChatPtr& message : Chat::searchTextMessage(text)) {
-    if (!message || !message->chatroomId) continue;
-    const QString key = QString::number(*message->chatroomId);
+  const messagesearch::Hits chats = messagesearch::searchChatHits(text, stop);
+  if (chats.stopped) return std::nullopt;
+  for (const messagesearch::Hit& hit : chats.hits) {
+    const QString key = QString::number(hit.roomId);
     if (!rooms.contains(key)) {
-      ChatRoomPtr room = ChatRoom::readByID(*message->chatroomId);
+      if (stop && stop()) return std::nullopt;
+      ChatRoomPtr room = ChatRoom::readByID(hit.roomId);
       if (!room) continue;
       rooms.insert(key, Result::of(room));
       order.append(key);
     }
-    rooms[key].room->searchMessageList().append(message);
+    rooms[key].messageIds.append(hit.id);
   }
-  for (const GroupChatPtr& message : GroupChat::searchTextMessage(text)) {
-    if (!message || !message->groupID()) continue;
-    const QString key = QStringLiteral("chatroom#%1").arg(*message->groupID());
+  const messagesearch::Hits groupChats = messagesearch::searchGroupChatHits(text, stop);
+  if (groupChats.stopped) return std::nullopt;
+  for (const messagesearch::Hit& hit : groupChats.hits) {
+    const QString key = QStringLiteral("chatroom#%1").arg(hit.roomId);
     if (!rooms.contains(key)) {
-      GroupInfoPtr group = GroupInfo::readByGroupID(*message->groupID());
+      if (stop && stop()) return std::nullopt;
+      GroupInfoPtr group = GroupInfo::readByGroupID(hit.roomId);
       if (!group) continue;
       rooms.insert(key, Result::of(group));
       order.append(key);
     }
-    rooms[key].group->searchMessageList().append(message);
+    rooms[key].messageIds.append(hit.id);
   }
   QList<Result> result;
   for (const QString& key : order) result.append(rooms.value(key));
@@ -153,6 +159,20 @@ QList<Result> searchChatHistory(const QString& text) {
     return QString::localeAwareCompare(name(a).toLower(), name(b).toLower()) < 0;
   });
   return result;
+}
+
+QList<Result> searchChatHistory(const QString& text) {
+  return searchChatHistory(text, {}).value_or(QList<Result>());
+}
+
+QList<std::shared_ptr<MessageProtocol>> readMessages(bool group, const QList<qint64>& ids) {
+  QList<std::shared_ptr<MessageProtocol>> records;
+  if (group) {
+    for (const GroupChatPtr& record : messagesearch::readGroupChats(ids)) records.append(record);
+  } else {
+    for (const ChatPtr& record : messagesearch::readChats(ids)) records.append(record);
+  }
+  return records;
 }
 
 }  // namespace globalsearch

@@ -8,11 +8,14 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ChatRoom;
 class Contact;
 class GroupInfo;
+class MessageProtocol;
 class Tag;
 class TagContact;
 
@@ -43,11 +46,14 @@ struct Result {
   std::shared_ptr<Contact> contact;
   std::shared_ptr<GroupInfo> group;
   std::shared_ptr<ChatRoom> room;
+  // Chats: the ids of the room's (or group's) matching messages, newest first. An answer can
+  // match every message of the account, so it keeps ids; the rows shown read their records.
+  QList<qint64> messageIds;
 
   static Result searchById() { return {}; }
-  static Result of(const std::shared_ptr<Contact>& c) { return {Kind::Contact, c, nullptr, nullptr}; }
-  static Result of(const std::shared_ptr<GroupInfo>& g) { return {Kind::Group, nullptr, g, nullptr}; }
-  static Result of(const std::shared_ptr<ChatRoom>& r) { return {Kind::Room, nullptr, nullptr, r}; }
+  static Result of(const std::shared_ptr<Contact>& c) { return {Kind::Contact, c, nullptr, nullptr, {}}; }
+  static Result of(const std::shared_ptr<GroupInfo>& g) { return {Kind::Group, nullptr, g, nullptr, {}}; }
+  static Result of(const std::shared_ptr<ChatRoom>& r) { return {Kind::Room, nullptr, nullptr, r, {}}; }
   // The room or group a row opens (a group for Group, the room for Room); false for the others.
   bool isRoomOrGroup() const { return kind == Kind::Group || kind == Kind::Room; }
 };
@@ -62,9 +68,15 @@ using Sections = std::array<QList<Result>, kSectionCount>;
 // name, and not-friend rooms by name. Matching ignores letter case. Nothing is capped.
 Sections filter(const Lists& lists, const QString& text);
 
-// The rooms and groups whose messages contain the text, each with its matching messages (newest
-// first) in searchMessageList, sorted by name. A message whose room is gone is left out.
+// The rooms and groups whose messages contain the text, each with the ids of its matching
+// messages (newest first) in messageIds, sorted by name. A message whose room is gone is left out.
+// `stop` is asked between batches of rows and between rooms: nullopt once it said so.
+std::optional<QList<Result>> searchChatHistory(const QString& text, const std::function<bool()>& stop);
 QList<Result> searchChatHistory(const QString& text);
+
+// The records of those of the ids that still exist, of group messages or one-to-one ones, in no
+// particular order (the read-only pool: call off the GUI thread).
+QList<std::shared_ptr<MessageProtocol>> readMessages(bool group, const QList<qint64>& ids);
 
 // The minimum text length of the message and account-name search.
 inline constexpr int kMinimumMessageSearchLength = 2;

@@ -78,8 +78,9 @@ class ChatTableCellView : public RowAvatarState {
   static bool groupChatIsConferenceCallAttendanceLeave(const GroupChatPtr& chat);
 
   // --- Search rows (after setData, or alone for one matching message) ---
-  using MessageList = QList<std::shared_ptr<MessageProtocol>>;
-  void setSearchMessageList(const MessageList& messages, const QString& searchText);
+  // A conversation with `count` matching messages: one is shown as `only` (null while it is read),
+  // more are counted.
+  void setSearchMatches(qsizetype count, const std::shared_ptr<MessageProtocol>& only, const QString& searchText);
   void setSearchMessage(const std::shared_ptr<MessageProtocol>& message, const QString& searchText);
   // The group's searchResultContacts hold ContactPtr values; the first one is shown.
   void setSearchGroupData(const GroupInfoPtr& group);

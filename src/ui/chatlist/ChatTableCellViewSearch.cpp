@@ -51,23 +51,27 @@ void ChatTableCellView::highlightSearch(const MessageProtocol& message, const QS
       ColoredRange{static_cast<int>(found), static_cast<int>(searchText.size()), color(kHighlightColor)});
 }
 
-void ChatTableCellView::setSearchMessageList(const MessageList& messages, const QString& searchText) {
+void ChatTableCellView::setSearchMatches(qsizetype count, const std::shared_ptr<MessageProtocol>& only,
+                                         const QString& searchText) {
   muteHidden_ = true;
   setBadge(badgeText_, true);
   timeText_ = QStringLiteral("");
   timeHidden_ = true;
 
-  if (messages.isEmpty()) return;
-  if (messages.size() == 1) {
-    const MessageProtocol& message = *messages.first();
-    setPlainPreview(message.getMessageString());
-    highlightSearch(message, flattened(message.getMessageString()), searchText);
+  if (count <= 0) return;
+  if (count == 1) {
+    if (!only) {
+      setPlainPreview(QStringLiteral(""));
+      return;
+    }
+    setPlainPreview(only->getMessageString());
+    highlightSearch(*only, flattened(only->getMessageString()), searchText);
+    setMessageTime(*only);
   } else {
-    const int count = static_cast<int>(messages.size());
-    setPlainPreview(
-        platform::stringWithFormat(foundation::localizedPlural(QString::fromUtf8(kRelatedMessagesKey), count), count));
+    setPlainPreview(platform::stringWithFormat(
+        foundation::localizedPlural(QString::fromUtf8(kRelatedMessagesKey), static_cast<int>(count)),
+        static_cast<int>(count)));
   }
-  setMessageTime(*messages.last());
 }
 
 void ChatTableCellView::setSearchMessage(const std::shared_ptr<MessageProtocol>& message, const QString& searchText) {

@@ -4,9 +4,7 @@
 #include <QPointer>
 
 #include "core/database/DataBaseManager.h"
-#include "core/database/records/Chat.h"
 #include "core/foundation/BundleEx.h"
-#include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -90,12 +88,13 @@ void openContactInWindow(SearchViewController& view, const ContactPtr& contact) 
 std::optional<MenuRecord> recordOfRow(const SearchViewController& view, int index) {
   if (index < 0 || index >= view.rows().size()) return std::nullopt;
   const SearchViewController::Row& row = view.rows().at(index);
-  if (row.message) {
-    if (auto chat = std::dynamic_pointer_cast<Chat>(row.message)) {
-      if (ChatRoomPtr room = ChatRoom::readByID(chat->chatroomId))
+  if (row.messageId) {
+    // The message's room, read afresh.
+    if (row.result.room) {
+      if (ChatRoomPtr room = ChatRoom::readByID(row.result.room->chatRoomId()))
         return MenuRecord{chatlist::ChatListRow(room), nullptr};
-    } else if (auto group = std::dynamic_pointer_cast<GroupChat>(row.message)) {
-      if (GroupInfoPtr info = GroupInfo::readByGroupID(group->groupID()))
+    } else if (row.result.group) {
+      if (GroupInfoPtr info = GroupInfo::readByGroupID(row.result.group->groupId))
         return MenuRecord{chatlist::ChatListRow(info), nullptr};
     }
     return std::nullopt;

@@ -75,12 +75,15 @@ void SearchRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
   if (row.header) {
     paintHeader(painter, rect, owner_.headerText(row.section), owner_.collapsedSections().contains(row.section),
                 option.font);
-  } else if (row.message) {
-    ChatTableCellView cell;
-    cell.setDisplayNameDelegate(&owner_);
-    cell.setSelectMode(false);
-    cell.setSearchMessage(row.message, text);
-    cell.paint(painter, rect, hovered, false, false);
+  } else if (row.messageId) {
+    // Painted once its record has been read.
+    if (const auto message = owner_.shownMessage(row)) {
+      ChatTableCellView cell;
+      cell.setDisplayNameDelegate(&owner_);
+      cell.setSelectMode(false);
+      cell.setSearchMessage(message, text);
+      cell.paint(painter, rect, hovered, false, false);
+    }
   } else if (row.result.kind == Kind::SearchById) {
     if (hovered) painter->fillRect(rect, hex("0D000000"));
     paintIdRow(
@@ -90,13 +93,11 @@ void SearchRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
   } else if (row.section == globalsearch::kChats) {
     ChatTableCellView cell;
     cell.setDisplayNameDelegate(&owner_);
-    if (row.result.room) {
+    if (row.result.room)
       cell.setData(chatlist::ChatListRow(row.result.room), false);
-      cell.setSearchMessageList(row.result.room->searchMessageList(), text);
-    } else {
+    else
       cell.setData(chatlist::ChatListRow(row.result.group), false);
-      cell.setSearchMessageList(row.result.group->searchMessageList(), text);
-    }
+    cell.setSearchMatches(row.result.messageIds.size(), owner_.shownMessage(row), text);
     cell.paint(painter, rect, hovered, false, false);
   } else {
     if (hovered) painter->fillRect(rect, hex("0D000000"));

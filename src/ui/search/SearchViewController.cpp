@@ -36,16 +36,14 @@ using namespace searchtexts;
 
 namespace {
 
-// A message answer of this many messages (about a KiB each) is given back to the system as soon as
-// it goes: typing a word every message holds, over a large account, makes one per letter.
+// An answer of this many matches (their ids, and the records of up to as many rooms) is given
+// back to the system as soon as it goes: typing a word every message holds, over a large account,
+// makes one per letter.
 constexpr qsizetype kLargeAnswerMessages = 10000;
 
 void noteReleaseOf(const QList<Result>& chats) {
   qsizetype messages = 0;
-  for (const Result& result : chats) {
-    if (result.room) messages += result.room->searchMessageList().size();
-    if (result.group) messages += result.group->searchMessageList().size();
-  }
+  for (const Result& result : chats) messages += result.messageIds.size();
   if (messages >= kLargeAnswerMessages) largerelease::note();
 }
 
@@ -86,7 +84,11 @@ class SearchViewController::MenuHost : public ChatListMenuHost {
 };
 
 SearchViewController::SearchViewController(QWidget* parent)
-    : DNMRAlertBaseViewController(parent), menuHost_(std::make_unique<MenuHost>(*this)) {
+    : DNMRAlertBaseViewController(parent),
+      shown_([this] {
+        if (tableView_) tableView_->viewport()->update();
+      }),
+      menuHost_(std::make_unique<MenuHost>(*this)) {
   widgetcolors::fillWindow(this, palette::windowBackground());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -213,8 +215,11 @@ void SearchViewController::searchChatHistory(const QString& text) {
   if (!chatSearchQueue_) chatSearchQueue_ = platform::DispatchQueue::create(QStringLiteral("DNMR.Search.Messages"));
   const quint64 generation = ++*chatSearchGeneration_;
   chatSearchQueue_->async([self, text, generation, latest = chatSearchGeneration_] {
-    if (latest->load() != generation) return;
-    auto found = std::make_shared<QList<Result>>(globalsearch::searchChatHistory(text));
+    // Overtaken by a newer text, before it began or while it reads: it ends without an answer.
+    std::optional<QList<Result>> answer =
+        globalsearch::searchChatHistory(text, [&] { return latest->load() != generation; });
+    if (!answer) return;
+    auto found = std::make_shared<QList<Result>>(std::move(*answer));
     platform::DispatchQueue::main()->async([self, text, found] {
       // An answer for an older text never replaces that of the current one.
       if (!self || self->searchText_ != text) {
@@ -223,6 +228,7 @@ void SearchViewController::searchChatHistory(const QString& text) {
       }
       noteReleaseOf(self->sections_[kChats]);
       self->sections_[kChats] = *found;
+      self->shown_.markStale();
       self->reloadTable();
       Q_EMIT self->chatResultsApplied(text);
     });
@@ -257,16 +263,14 @@ QString SearchViewController::headerText(int section) const {
 void SearchViewController::rebuildRows() {
   rows_.clear();
   if (tableShowMode_ == 1) {
-    const auto& messages =
-        selectRoomInfo_.room ? selectRoomInfo_.room->searchMessageList() : selectRoomInfo_.group->searchMessageList();
-    for (const auto& message : messages) rows_.append({false, kChats, selectRoomInfo_, message});
+    for (qint64 id : selectRoomInfo_.messageIds) rows_.append({false, kChats, selectRoomInfo_, id});
     return;
   }
   for (int section = 0; section < kSectionCount; ++section) {
     if (sections_[section].isEmpty()) continue;
-    rows_.append({true, section, {}, nullptr});
+    rows_.append({true, section, {}, 0});
     if (collapsedSections_.contains(section)) continue;
-    for (const Result& result : sections_[section]) rows_.append({false, section, result, nullptr});
+    for (const Result& result : sections_[section]) rows_.append({false, section, result, 0});
   }
 }
 
@@ -282,11 +286,7 @@ void SearchViewController::selectRow(int index) {
   if (index < 0 || index >= rows_.size()) return;
   const Row row = rows_.at(index);
   if (tableShowMode_ == 1) {
-    if (!delegate_) return;
-    if (selectRoomInfo_.room)
-      delegate_->searchChatroomOrGroupDidSelect(selectRoomInfo_.room, row.message);
-    else
-      delegate_->searchChatroomOrGroupDidSelect(selectRoomInfo_.group, row.message);
+    openAt(selectRoomInfo_, row.messageId);
     return;
   }
   if (row.header) {
@@ -305,17 +305,36 @@ void SearchViewController::selectRow(int index) {
     return;
   }
   // A room of the not-friend section carries no matches: it opens like a one-match room.
-  const auto& messages = result.room ? result.room->searchMessageList() : result.group->searchMessageList();
-  if (messages.size() >= 2) {
+  if (result.messageIds.size() >= 2) {
     changeToShowChatMode(result);
     return;
   }
-  const std::shared_ptr<MessageProtocol> first = messages.isEmpty() ? nullptr : messages.first();
-  if (!delegate_) return;
-  if (result.room)
-    delegate_->searchChatroomOrGroupDidSelect(result.room, first);
-  else
-    delegate_->searchChatroomOrGroupDidSelect(result.group, first);
+  openAt(result, result.messageIds.isEmpty() ? 0 : result.messageIds.first());
+}
+
+void SearchViewController::openAt(const Result& result, qint64 messageId) {
+  QPointer<SearchViewController> self(this);
+  auto open = [self, result](const std::shared_ptr<MessageProtocol>& target) {
+    if (!self || !self->delegate_) return;
+    if (result.room)
+      self->delegate_->searchChatroomOrGroupDidSelect(result.room, target);
+    else if (result.group)
+      self->delegate_->searchChatroomOrGroupDidSelect(result.group, target);
+  };
+  if (messageId == 0) {
+    open(nullptr);
+    return;
+  }
+  shown_.with(static_cast<bool>(result.group), messageId, open);
+}
+
+std::shared_ptr<MessageProtocol> SearchViewController::shownMessage(const Row& row) {
+  if (row.header) return nullptr;
+  const bool group = static_cast<bool>(row.result.group);
+  if (row.messageId) return shown_.find(group, row.messageId);
+  if (row.section == kChats && row.result.messageIds.size() == 1)
+    return shown_.find(group, row.result.messageIds.first());
+  return nullptr;
 }
 
 void SearchViewController::changeToShowChatMode(const Result& room) {

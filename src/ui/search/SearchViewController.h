@@ -4,8 +4,9 @@
 // secret chats, chats whose messages contain the text, bots and business accounts, rooms with
 // people who are not friends). Names are filtered in memory at every keystroke; messages are
 // searched off the GUI thread for texts of two characters or more, and an answer is shown only
-// while its text is still the current one. A chat with two or more matching messages opens a
-// list of those messages first. GUI thread only.
+// while its text is still the current one (a search overtaken by a newer text stops). Answers keep
+// message ids; the rows on screen read their records off the GUI thread. A chat with two or more
+// matching messages opens a list of those messages first. GUI thread only.
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -15,6 +16,7 @@
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/search/GlobalSearchModel.h"
+#include "core/search/SearchShownMessages.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
@@ -67,13 +69,18 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   struct Row {
     bool header = false;
     int section = 0;
-    globalsearch::Result result;
-    std::shared_ptr<MessageProtocol> message;  // message mode
+    globalsearch::Result result;  // message mode: the room
+    qint64 messageId = 0;         // message mode: the row's message
   };
   const QList<Row>& rows() const { return rows_; }
   // The header text of a section (its full count, also while collapsed).
   QString headerText(int section) const;
-  // A row chosen (click or keyboard); -1 does nothing.
+  // The record a row shows: a message-mode row's message, a chat row's only match; null when it
+  // has none, or while it is read (the row is painted again once it comes).
+  std::shared_ptr<MessageProtocol> shownMessage(const Row& row);
+  // Message records kept for the rows shown.
+  qsizetype shownRecordCount() const { return shown_.size(); }
+  // A row chosen (click or keyboard); -1 does nothing. A match opens once its record is read.
   void selectRow(int row);
   int tableShowMode() const { return tableShowMode_; }
   const QSet<int>& collapsedSections() const { return collapsedSections_; }
@@ -108,6 +115,8 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   void changeToShowChatMode(const globalsearch::Result& room);
   void rebuildRows();
   void reloadTable();
+  // Opens the room or group of the result at its message (none for id 0 or a message gone).
+  void openAt(const globalsearch::Result& result, qint64 messageId);
 
   SearchViewControllerDelegate* delegate_ = nullptr;
   MouseEventView* addContactContentView_ = nullptr;
@@ -131,6 +140,7 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   // Members of the chosen group whose stored contact was brought up to their photo (at most
   // kDisplayNameCacheLimit; then it starts again).
   QSet<QString> memberPhotosUpdated_;
+  globalsearch::ShownMessages shown_;
   class MenuHost;
   std::unique_ptr<MenuHost> menuHost_;
 };

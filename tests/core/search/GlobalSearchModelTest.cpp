@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <algorithm>
 
 #include "ChatRoomActionsTestSupport.h"
+#include "core/database/records/Chat.h"
+#include "core/database/records/MessageSearchHits.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupChatSearchHits.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -141,10 +146,106 @@ TEST_F(GlobalSearchModelTest, MessageSearchGroupsMessagesByRoomSortedByName) {
   const QList<Result> rooms = searchChatHistory(QStringLiteral("mango"));
   ASSERT_EQ(rooms.size(), 3);
   EXPECT_EQ(names(rooms), (QStringList{"amy", "Mango club", "Zoe"}));
-  ASSERT_EQ(rooms[2].room->searchMessageList().size(), 2);
+  ASSERT_EQ(rooms[2].messageIds.size(), 2);
   // Newest first.
-  EXPECT_DOUBLE_EQ(*rooms[2].room->searchMessageList()[0]->server_time, 2);
-  EXPECT_EQ(rooms[1].group->searchMessageList().size(), 1);
+  const auto newest = readMessages(false, {rooms[2].messageIds[0]});
+  ASSERT_EQ(newest.size(), 1);
+  EXPECT_DOUBLE_EQ(*newest[0]->server_time, 2);
+  EXPECT_EQ(rooms[1].messageIds.size(), 1);
+}
+
+// Thousands of one-to-one messages, two of each three holding the word (server times shared by
+// pairs, some missing), and a group's few.
+class CommonWordTest : public GlobalSearchModelTest {
+ protected:
+  static constexpr int kChats = 3000;
+  static constexpr int kGroupChats = 300;
+  void SetUp() override {
+    GlobalSearchModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    room = addRoom(addContact(QStringLiteral("zoe"), QStringLiteral("Zoe")));
+    addGroup(61, QStringLiteral("Mango club"), QJsonArray{member(QStringLiteral("alice"), 11, 1)});
+    insert(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO "
+                          "Message (chat_room_id, msg_type, show, time, server_time, read_count, status, owner, msg) "
+                          "SELECT ?, 0, 1, i, CASE i % 7 WHEN 0 THEN NULL ELSE i / 2 END, 1, 2, 'x', '{\"msg\":\"' || "
+                          "(CASE i % 3 WHEN 0 THEN 'kiwi ' "
+                          "ELSE 'Mango ' END) || i || '\"}' FROM n"),
+           {kChats, room});
+    insert(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO "
+                          "GroupMessage (group_id, msg_type, show, time, server_time, read_count, status, owner, msg) "
+                          "SELECT 61, 0, 1, i, i, 1, 2, 'x', '{\"msg\":\"mango ' || i || '\"}' FROM n"),
+           {kGroupChats});
+  }
+  template <typename List>
+  static QList<qint64> idsOf(const List& records) {
+    QList<qint64> ids;
+    for (const auto& record : records) ids << record->chatId().value_or(0);
+    return ids;
+  }
+  qint64 room = 0;
+};
+
+TEST_F(CommonWordTest, TheAnswerHoldsTheRecordSearchsMatchesAsIdsInItsOrder) {
+  const QList<Result> rooms = searchChatHistory(QStringLiteral("mango"));
+  ASSERT_EQ(rooms.size(), 2);
+  ASSERT_TRUE(rooms[0].group);
+  ASSERT_TRUE(rooms[1].room);
+  // The same rows and order as the records' search: newest server time (else local time) first,
+  // ties by local time.
+  const QList<qint64> chats = idsOf(Chat::searchTextMessage(QStringLiteral("mango")));
+  EXPECT_EQ(chats.size(), kChats - kChats / 3);
+  EXPECT_EQ(rooms[1].messageIds, chats);
+  EXPECT_EQ(rooms[0].messageIds, idsOf(GroupChat::searchTextMessage(QStringLiteral("mango"))));
+  EXPECT_EQ(rooms[0].messageIds.size(), kGroupChats);
+
+  // A few shown rows read their records back, from their own table.
+  const QList<qint64> shown = rooms[1].messageIds.mid(100, 3);
+  const auto records = readMessages(false, shown);
+  QList<qint64> read = idsOf(records);
+  std::sort(read.begin(), read.end());
+  QList<qint64> wanted = shown;
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(read, wanted);
+  for (const auto& record : records) EXPECT_TRUE(record->text().contains(QStringLiteral("Mango")));
+  const auto group = readMessages(true, {rooms[0].messageIds.first()});
+  ASSERT_EQ(group.size(), 1);
+  EXPECT_TRUE(group[0]->text().contains(QStringLiteral("mango 300")));
+  EXPECT_TRUE(readMessages(false, {-5}).isEmpty());
+}
+
+TEST_F(CommonWordTest, AnOvertakenSearchStopsAtTheNextBatch) {
+  struct Case {
+    const char* what;
+    int asksBeforeStop;  // the stop check says "stop" from this ask on (1: at once)
+    qint64 rowsRead;
+  };
+  const Case cases[] = {
+      {"overtaken before it began", 1, 0},
+      {"overtaken during its first batch", 2, messagesearch::kBatchRows},
+      {"overtaken during its third batch", 4, 3 * messagesearch::kBatchRows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int asks = 0;
+    auto stop = [&] { return ++asks >= c.asksBeforeStop; };
+    const messagesearch::Hits hits = messagesearch::searchChatHits(QStringLiteral("mango"), stop);
+    EXPECT_TRUE(hits.stopped);
+    EXPECT_EQ(hits.rowsRead, c.rowsRead);
+    EXPECT_LT(hits.hits.size(), kChats - kChats / 3);
+    asks = 0;
+    EXPECT_FALSE(searchChatHistory(QStringLiteral("mango"), stop));
+  }
+  // The group table's search stops the same way.
+  int asks = 0;
+  const messagesearch::Hits group =
+      messagesearch::searchGroupChatHits(QStringLiteral("mango"), [&] { return ++asks >= 2; });
+  EXPECT_TRUE(group.stopped);
+  EXPECT_EQ(group.rowsRead, messagesearch::kBatchRows);
+  // Never overtaken: every candidate is read.
+  const messagesearch::Hits all = messagesearch::searchChatHits(QStringLiteral("mango"), [] { return false; });
+  EXPECT_FALSE(all.stopped);
+  EXPECT_GE(all.rowsRead, kChats - kChats / 3);
+  EXPECT_EQ(all.hits.size(), kChats - kChats / 3);
 }
 
 }  // namespace

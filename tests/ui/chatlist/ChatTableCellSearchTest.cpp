@@ -39,7 +39,7 @@ TEST_F(ChatTableCellSearchTest, OneMatchingMessageIsColouredAtItsFirstOccurrence
   ChatPtr hit =
       chat(0, QStringLiteral("sam"), json({{"msg", QStringLiteral("Meet at the dock, the DOCK\r\nby nine")}}));
   hit->server_time = 1'700'900'000;
-  cell.setSearchMessageList({hit}, QStringLiteral("DOCK"));
+  cell.setSearchMatches(1, hit, QStringLiteral("DOCK"));
   EXPECT_EQ(cell.lastMessageText(), QStringLiteral("Meet at the dock, the DOCK by nine"));
   ASSERT_EQ(cell.lastMessageRanges().size(), 1);
   EXPECT_EQ(cell.lastMessageRanges().first().start, 12);
@@ -50,47 +50,50 @@ TEST_F(ChatTableCellSearchTest, OneMatchingMessageIsColouredAtItsFirstOccurrence
   EXPECT_EQ(cell.timeText(), StyleUtil::chatCellDateString(hit->server_time));
 
   // Text that does not hold the search text keeps the plain line.
-  cell.setSearchMessageList({hit}, QStringLiteral("harbour"));
+  cell.setSearchMatches(1, hit, QStringLiteral("harbour"));
   EXPECT_EQ(cell.lastMessageText(), hit->getMessageString());
   EXPECT_TRUE(cell.lastMessageRanges().isEmpty());
 }
 
 TEST_F(ChatTableCellSearchTest, SeveralMatchesAreCountedAndNoneLeavesTheChatPreview) {
-  cell.setSearchMessageList({chat(0, "sam", json({{"msg", "a"}})), chat(0, "sam", json({{"msg", "ab"}})),
-                             chat(0, "sam", json({{"msg", "abc"}}))},
-                            QStringLiteral("a"));
+  cell.setSearchMatches(3, nullptr, QStringLiteral("a"));
   EXPECT_EQ(cell.lastMessageText(), tr("related_messages").replace(QStringLiteral("%d"), QStringLiteral("3")));
   EXPECT_TRUE(cell.lastMessageRanges().isEmpty());
   EXPECT_TRUE(cell.isTimeHidden());
 
   ChatTableCellView fresh;
   fresh.setData(room(peer, chat(0, QStringLiteral("sam"), json({{"msg", QStringLiteral("latest")}}))), false);
-  fresh.setSearchMessageList({}, QStringLiteral("x"));
+  fresh.setSearchMatches(0, nullptr, QStringLiteral("x"));
   EXPECT_EQ(fresh.lastMessageText(), QStringLiteral("latest"));
   EXPECT_EQ(fresh.timeText(), QString());
   EXPECT_TRUE(fresh.isTimeHidden());
+
+  // One match whose record is still being read: not the chat's own last message.
+  fresh.setSearchMatches(1, nullptr, QStringLiteral("x"));
+  EXPECT_EQ(fresh.lastMessageText(), QString(""));
+  EXPECT_TRUE(fresh.lastMessageRanges().isEmpty());
 }
 
 TEST_F(ChatTableCellSearchTest, MatchTextByKind) {
   // An image matched by its caption, behind its kind's word in brackets.
   ChatPtr image = chat(2, QStringLiteral("sam"), json({{"msg", QStringLiteral("sunset pier")}}));
-  cell.setSearchMessageList({image}, QStringLiteral("PIER"));
+  cell.setSearchMatches(1, image, QStringLiteral("PIER"));
   EXPECT_EQ(cell.lastMessageText(),
             QStringLiteral("[") + foundation::localized(image->getMessageString()) + QStringLiteral("]sunset pier"));
   EXPECT_EQ(highlighted(), QStringLiteral("pier"));
 
   // A file behind "File" or "Photo" by its extension; no word for other extensions.
-  cell.setSearchMessageList({chat(8, "sam", json({{"file_name", "plan.pdf"}}))}, QStringLiteral("plan"));
+  cell.setSearchMatches(1, chat(8, "sam", json({{"file_name", "plan.pdf"}})), QStringLiteral("plan"));
   EXPECT_EQ(cell.lastMessageText(), QStringLiteral("[") + tr("File") + QStringLiteral("]plan.pdf"));
   EXPECT_EQ(highlighted(), QStringLiteral("plan"));
-  cell.setSearchMessageList({chat(8, "sam", json({{"file_name", "shot.png"}}))}, QStringLiteral("shot"));
+  cell.setSearchMatches(1, chat(8, "sam", json({{"file_name", "shot.png"}})), QStringLiteral("shot"));
   EXPECT_EQ(cell.lastMessageText(), QStringLiteral("[") + tr("Photo") + QStringLiteral("]shot.png"));
-  cell.setSearchMessageList({chat(8, "sam", json({{"file_name", "tune.mp3"}}))}, QStringLiteral("tune"));
+  cell.setSearchMatches(1, chat(8, "sam", json({{"file_name", "tune.mp3"}})), QStringLiteral("tune"));
   EXPECT_EQ(cell.lastMessageText(), QStringLiteral("tune.mp3"));
 
   // A comment on a post by its comment alone.
-  cell.setSearchMessageList({chat(702, "sam", json({{"comment_msg", "lovely view"}, {"creator_name", "x"}}))},
-                            QStringLiteral("view"));
+  cell.setSearchMatches(1, chat(702, "sam", json({{"comment_msg", "lovely view"}, {"creator_name", "x"}})),
+                        QStringLiteral("view"));
   EXPECT_EQ(cell.lastMessageText(), QStringLiteral("lovely view"));
   EXPECT_EQ(highlighted(), QStringLiteral("view"));
 }

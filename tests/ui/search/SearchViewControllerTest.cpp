@@ -3,6 +3,7 @@
 // rendering of every section.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QTableView>
 
@@ -73,9 +74,12 @@ class SearchViewControllerTest : public chatlisttest::ChatListActionsTest {
   }
   bool waitForLists() {
     bool loaded = false;
-    QObject::connect(&view, &SearchViewController::listsLoaded, &view, [&] { loaded = true; });
+    // Later loads (each showing) must not write to this frame once it is gone.
+    auto connection = QObject::connect(&view, &SearchViewController::listsLoaded, &view, [&] { loaded = true; });
     view.loadContactListDataSource();
-    return testsupport::spinUntil([&] { return loaded; });
+    const bool done = testsupport::spinUntil([&] { return loaded; });
+    QObject::disconnect(connection);
+    return done;
   }
   // Types the text and waits for its message search when it has one.
   void type(const QString& text) {
@@ -88,6 +92,29 @@ class SearchViewControllerTest : public chatlisttest::ChatListActionsTest {
       EXPECT_TRUE(testsupport::spinUntil([&] { return applied; }, 30000)) << "no answer for " << text.toStdString();
     }
     QObject::disconnect(connection);
+  }
+  // The rows in the table's viewport.
+  QList<int> visibleRows() const {
+    QList<int> rows;
+    QTableView* table = view.tableView();
+    const int first = table->rowAt(0);
+    if (first < 0) return rows;
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (last < 0) last = static_cast<int>(view.rows().size()) - 1;
+    for (int i = first; i <= last; ++i) rows << i;
+    return rows;
+  }
+  // Waits until every message row on screen has its record.
+  bool waitForShownRecords() {
+    return testsupport::spinUntil([&] {
+      QCoreApplication::processEvents();
+      for (int i : visibleRows()) {
+        const SearchViewController::Row& row = view.rows()[i];
+        const bool oneMatch = row.section == kChats && !row.header && row.result.messageIds.size() == 1;
+        if ((row.messageId || oneMatch) && !view.shownMessage(row)) return false;
+      }
+      return !visibleRows().isEmpty();
+    });
   }
   int rowOf(int section, bool header) const {
     for (int i = 0; i < view.rows().size(); ++i)
@@ -125,7 +152,7 @@ TEST_F(SearchViewControllerTest, ChatSectionFollowsTheLatestText) {
   EXPECT_EQ(view.searchText(), QStringLiteral("man"));
   ASSERT_EQ(view.sections()[kChats].size(), 2);
   for (const Result& room : view.sections()[kChats])
-    for (const auto& message : room.room->searchMessageList())
+    for (const auto& message : readMessages(false, room.messageIds))
       EXPECT_TRUE(message->text().contains(QStringLiteral("man")));
 }
 
@@ -160,8 +187,12 @@ TEST_F(SearchViewControllerTest, ChatWithTwoMatchesOpensItsMessagesThenBack) {
   EXPECT_EQ(owner.onlyChatTexts, QStringList{QStringLiteral("mango")});
   ASSERT_EQ(view.rows().size(), 2);
   view.selectRow(1);
+  // The match opens once its record is read.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !owner.picks.isEmpty(); }));
   ASSERT_EQ(owner.picks.size(), 1);
-  EXPECT_EQ(owner.picks[0].target, view.rows()[1].message);
+  ASSERT_TRUE(owner.picks[0].target);
+  EXPECT_EQ(owner.picks[0].target->chatId(), view.rows()[1].messageId);
+  EXPECT_TRUE(owner.picks[0].target->text().contains(QStringLiteral("mango season")));
 
   view.changeToShowCombineMode();
   EXPECT_EQ(view.tableShowMode(), 0);
@@ -206,8 +237,10 @@ TEST_F(SearchViewControllerTest, OneMatchOpensAtItAndTheIdRowAsksForTheAddContac
   type(QStringLiteral("for you"));
   ASSERT_EQ(view.sections()[kChats].size(), 1);
   view.selectRow(rowOf(kChats, false));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !owner.picks.isEmpty(); }));
   ASSERT_EQ(owner.picks.size(), 1);
-  EXPECT_TRUE(owner.picks[0].target);
+  ASSERT_TRUE(owner.picks[0].target);
+  EXPECT_TRUE(owner.picks[0].target->text().contains(QStringLiteral("a mango for you")));
   EXPECT_EQ(view.tableShowMode(), 0);
 
   QVariantMap asked;
@@ -253,6 +286,63 @@ TEST_F(SearchViewControllerTest, AnAnswerOfManyMessagesIsNotedAsReleasedWhenItGo
   EXPECT_TRUE(largerelease::take()) << "cleared";
 }
 
+// A chat of thousands of matches lists them all, yet only the rows on screen read their records:
+// the right ones, at the top and after scrolling to the end, and never more than the bound.
+TEST_F(SearchViewControllerTest, ThousandsOfMatchesReadOnlyTheShownRowsRecords) {
+  constexpr int kMany = 3000;
+  insert(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                        "INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, status, "
+                        "owner, msg) SELECT ?, 0, 1, 10 + i, 10 + i, 1, 2, 'mia', '{\"msg\":\"mango ' || i || "
+                        "'\"}' FROM n"),
+         {kMany, miaRoom});
+  view.show();
+  type(QStringLiteral("mango"));
+  int miaRow = -1;
+  for (int i = 0; i < view.rows().size(); ++i)
+    if (view.rows()[i].section == kChats && !view.rows()[i].header && view.rows()[i].result.room &&
+        view.rows()[i].result.room->chatRoomId() == miaRoom)
+      miaRow = i;
+  ASSERT_NE(miaRow, -1);
+  EXPECT_EQ(view.rows()[miaRow].result.messageIds.size(), kMany + 2);
+  // The other chat's only match is shown in its row.
+  ASSERT_TRUE(waitForShownRecords());
+  EXPECT_LE(view.shownRecordCount(), 1);
+
+  view.selectRow(miaRow);
+  ASSERT_EQ(view.rows().size(), kMany + 2);
+  ASSERT_TRUE(waitForShownRecords());
+  const QList<int> top = visibleRows();
+  ASSERT_GE(top.size(), 5);
+  EXPECT_LE(view.shownRecordCount(), top.size() + 1);
+  ASSERT_EQ(top.first(), 0);
+  for (int i : top) {
+    const auto message = view.shownMessage(view.rows()[i]);
+    ASSERT_TRUE(message) << i;
+    EXPECT_EQ(message->chatId(), view.rows()[i].messageId);
+    // Newest first: row 0 is the last one written.
+    EXPECT_TRUE(message->text().contains(QStringLiteral("\"mango %1\"").arg(kMany - i))) << i;
+  }
+
+  // The rows' heights are laid out as they come into view: the end moves until they all have.
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    view.tableView()->scrollToBottom();
+    return !visibleRows().isEmpty() && visibleRows().last() == kMany + 1;
+  }));
+  ASSERT_TRUE(waitForShownRecords());
+  const QList<int> bottom = visibleRows();
+  ASSERT_EQ(bottom.last(), kMany + 1);
+  const auto oldest = view.shownMessage(view.rows()[kMany + 1]);
+  ASSERT_TRUE(oldest);
+  EXPECT_TRUE(oldest->text().contains(QStringLiteral("mango season")));
+  EXPECT_LE(view.shownRecordCount(), globalsearch::ShownMessages::kLimit);
+  EXPECT_LE(view.shownRecordCount(), top.size() + bottom.size() + 1);
+  // A shown row opens at once, at its message.
+  view.selectRow(bottom.first());
+  ASSERT_EQ(owner.picks.size(), 1);
+  ASSERT_TRUE(owner.picks[0].target);
+  EXPECT_EQ(owner.picks[0].target->chatId(), view.rows()[bottom.first()].messageId);
+}
+
 TEST_F(SearchViewControllerTest, MenusBelongToResultRowsAndInMessageModeToTheMessagesRoom) {
   type(QStringLiteral("mango"));
   EXPECT_FALSE(searchmenu::recordOfRow(view, rowOf(kContacts, true)));
@@ -266,8 +356,7 @@ TEST_F(SearchViewControllerTest, MenusBelongToResultRowsAndInMessageModeToTheMes
   EXPECT_FALSE(searchmenu::recordOfRow(view, static_cast<int>(view.rows().size())));
   int miaRow = -1;
   for (int i = 0; i < view.rows().size(); ++i)
-    if (view.rows()[i].section == kChats && !view.rows()[i].header &&
-        view.rows()[i].result.room->searchMessageList().size() == 2)
+    if (view.rows()[i].section == kChats && !view.rows()[i].header && view.rows()[i].result.messageIds.size() == 2)
       miaRow = i;
   ASSERT_NE(miaRow, -1);
   view.selectRow(miaRow);
@@ -286,11 +375,11 @@ TEST_F(SearchViewControllerTest, Rendering) {
   testsupport::saveSnapshot(&view, QStringLiteral("global-search-sections"));
   type(QStringLiteral("mango"));
   for (int i = 0; i < view.rows().size(); ++i)
-    if (view.rows()[i].section == kChats && !view.rows()[i].header &&
-        view.rows()[i].result.room->searchMessageList().size() >= 2) {
+    if (view.rows()[i].section == kChats && !view.rows()[i].header && view.rows()[i].result.messageIds.size() >= 2) {
       view.selectRow(i);
       break;
     }
+  EXPECT_TRUE(waitForShownRecords());
   testsupport::saveSnapshot(&view, QStringLiteral("global-search-messages"));
 }
 

@@ -6,6 +6,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageSearchIndexer.h"
 #include "core/database/records/Chat.h"
+#include "core/database/records/MessageSearchHits.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/Format.h"
@@ -161,4 +162,13 @@ QList<ChatPtr> Chat::searchTextMessageInChat(const QString& keyword, int roomId,
 
 QList<ChatPtr> Chat::searchTextMessageInChatRoomID(int roomId, const QString& owner) {
   return messagetable::listInRoomByOwner<Chat>(messagetable::kChatStatements, roomId, owner);
+}
+
+messagesearch::Hits messagesearch::searchChatHits(const QString& keyword, const StopCheck& stop) {
+  return searchHits<Chat>(searchindex::kMessageTable, messagetable::kChatStatements.searchAll,
+                          messagetable::searchArguments(keyword), keyword, stop);
+}
+
+QList<ChatPtr> messagesearch::readChats(const QList<qint64>& ids) {
+  return readByIds<Chat>(searchindex::kMessageTable, ids);
 }

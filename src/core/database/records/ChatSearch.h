@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/database/MessageSearchGrams.h"
 #include "core/database/MessageSearchSchema.h"
@@ -92,34 +93,47 @@ QList<std::shared_ptr<Record>> listPinMessages(const MessageTableStatements& sql
 
 // `values` are every bound value of the statement, patterns included. Once the table's search
 // index is built the statement reads only the index's candidates; the rows and their order are
-// the statement's either way.
+// the statement's either way. Each row read goes to visit(rs, record, matches) (rs on the row;
+// matches: its seen text holds the keyword) one at a time, so that no list of candidates is built
+// (a common word can match every message); `visit` answers false to stop reading.
+template <typename Record, typename Visit>
+void forEachCandidate(const searchindex::IndexedTable& index, const char* sql, const QVariantList& values,
+                      const QString& keyword, Visit&& visit) {
+  const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
+  records::inReadPool([&](database::Connection& db) {
+    db.beginTransaction();
+    database::ResultSet rs = [&] {
+      if (!match || searchindex::stateOf(db, index) != searchindex::State::Ready)
+        return db.executeQuery(QString::fromLatin1(sql), values);
+      QVariantList narrowedValues{*match, searchindex::localizedEntry()};
+      narrowedValues.append(values);
+      return db.executeQuery(searchindex::narrowed(sql, index), narrowedValues);
+    }();
+    while (rs.next()) {
+      auto record = std::make_shared<Record>();
+      record->setDataWithDBResult(rs);
+      const bool matches = seenTextMatches(*record, keyword);
+      if (!visit(std::as_const(rs), record, matches)) break;
+    }
+    rs.close();
+    db.commit();
+  });
+  kickSearchIndex();
+}
+
 template <typename Record>
 QList<std::shared_ptr<Record>> searchTextBound(const searchindex::IndexedTable& index, const char* sql,
                                                const QVariantList& values, const QString& keyword) {
-  const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
-  const QList<std::shared_ptr<Record>> candidates =
-      records::fromReadPool<QList<std::shared_ptr<Record>>>([&](database::Connection& db) {
-        db.beginTransaction();
-        QList<std::shared_ptr<Record>> rows;
-        if (match && searchindex::stateOf(db, index) == searchindex::State::Ready) {
-          QVariantList narrowedValues{*match, searchindex::localizedEntry()};
-          narrowedValues.append(values);
-          rows = queryAll<Record>(db, searchindex::narrowed(sql, index), narrowedValues);
-        } else {
-          rows = queryAll<Record>(db, sql, values);
-        }
-        db.commit();
-        return rows;
-      });
-  kickSearchIndex();
   QList<std::shared_ptr<Record>> kept;
-  for (const std::shared_ptr<Record>& record : candidates) {
-    if (!seenTextMatches(*record, keyword)) continue;
-    // The match parsed the payload, which setting it drops: an answer may hold a million
-    // messages, and the few shown parse theirs again.
-    record->setText(record->text());
-    kept.append(record);
-  }
+  forEachCandidate<Record>(index, sql, values, keyword,
+                           [&](const database::ResultSet&, const std::shared_ptr<Record>& record, bool matches) {
+                             if (!matches) return true;
+                             // The match parsed the payload, which setting it drops: the few rows shown parse theirs
+                             // again.
+                             record->setText(record->text());
+                             kept.append(record);
+                             return true;
+                           });
   return kept;
 }
 
