@@ -260,7 +260,8 @@ void ChatRoomSearchViewController::refreshLabels() {
     nameLabel_->setText(QString(""));
   } else if (!model_.searchSender.isEmpty()) {
     fromLabel_->setText(from + QStringLiteral(" "));
-    nameLabel_->setText(senderName_);
+    // A group names its members from its member list in memory, whoever set the sender.
+    nameLabel_->setText(model_.group ? model_.getDisplayNameWithSender(model_.searchSender) : senderName_);
   } else {
     fromLabel_->setText(QString(""));
     nameLabel_->setText(QString(""));
@@ -281,10 +282,9 @@ void ChatRoomSearchViewController::chooseMember(int row) {
   const ChatRoomSearchDataModelPtr chosen = model_.dataSource.at(row);
   model_.searchSender = chosen->accountName;
   model_.searchMembering = false;
-  // From what is loaded: a group's member list, or the chosen row of a one-to-one room (the
-  // signed-in account's name, or the room's contact), whose names are the ones the room's
-  // servicer would read again from the database.
-  senderName_ = model_.group ? model_.getDisplayNameWithSender(chosen->accountName) : chosen->displayName;
+  // A one-to-one room's name comes from the chosen row (the signed-in account's name, or the
+  // room's contact), which the room's servicer would read again from the database.
+  senderName_ = model_.group ? QString() : chosen->displayName;
   refreshLabels();
   model_.clearData();
   searchTextField_->setFocus();
