@@ -81,6 +81,21 @@ rtc::MediaConstraints BVRTCUtil::defaultAnswerConstraints() {
   return defaultOfferConstraints();
 }
 
+rtc::MediaConstraints BVRTCUtil::defaultPeerConnectionConstraints() {
+  rtc::MediaConstraints constraints;
+  constraints.optional = {
+      {QStringLiteral("DtlsSrtpKeyAgreement"), QStringLiteral("true")},
+      {QStringLiteral("googHighStartBitrate"), QStringLiteral("0")},
+      {QStringLiteral("googPayloadPadding"), QStringLiteral("true")},
+      {QStringLiteral("googScreencastMinBitrate"), QStringLiteral("100")},
+      {QStringLiteral("googCpuOveruseDetection"), QStringLiteral("true")},
+      {QStringLiteral("googCpuOveruseEncodeUsage"), QStringLiteral("true")},
+      {QStringLiteral("googCpuUnderuseThreshold"), QStringLiteral("55")},
+      {QStringLiteral("googCpuOveruseThreshold"), QStringLiteral("85")},
+  };
+  return constraints;
+}
+
 rtc::MediaConstraints BVRTCUtil::defaultMediaAudioConstraints() {
   rtc::MediaConstraints constraints;
   for (const char* key : {"googAutoGainControl", "googEchoCancellation", "googHighpassFilter", "googNoiseSuppression",

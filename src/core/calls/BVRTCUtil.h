@@ -21,6 +21,8 @@ class BVRTCUtil {
   static rtc::MediaConstraints defaultOfferConstraints();
   static rtc::MediaConstraints defaultAnswerConstraints();
   static rtc::MediaConstraints defaultMediaAudioConstraints();
+  // The optional constraints every peer connection of both generations is made with.
+  static rtc::MediaConstraints defaultPeerConnectionConstraints();
 
   // Names for the log; "" for a value outside the tables.
   static QString getRTCIceConnectionStateString(int state);

@@ -8,25 +8,6 @@
 
 namespace calls {
 
-namespace {
-
-rtc::MediaConstraints peerConnectionConstraints() {
-  rtc::MediaConstraints constraints;
-  constraints.optional = {
-      {QStringLiteral("DtlsSrtpKeyAgreement"), QStringLiteral("true")},
-      {QStringLiteral("googHighStartBitrate"), QStringLiteral("0")},
-      {QStringLiteral("googPayloadPadding"), QStringLiteral("true")},
-      {QStringLiteral("googScreencastMinBitrate"), QStringLiteral("100")},
-      {QStringLiteral("googCpuOveruseDetection"), QStringLiteral("true")},
-      {QStringLiteral("googCpuOveruseEncodeUsage"), QStringLiteral("true")},
-      {QStringLiteral("googCpuUnderuseThreshold"), QStringLiteral("55")},
-      {QStringLiteral("googCpuOveruseThreshold"), QStringLiteral("85")},
-  };
-  return constraints;
-}
-
-}  // namespace
-
 RTCPeerController::RTCPeerController(const QList<TurnServerModel>& turnServers, bool isVideoEnable)
     : RTCPeerController(turnServers, isVideoEnable, rtc::PeerConnectionFactory::create()) {}
 
@@ -44,7 +25,7 @@ RTCPeerController::RTCPeerController(const QList<TurnServerModel>& turnServers, 
     return;
   }
   const rtc::Configuration configuration = createRTCConfigurationWithTurnServers(turnServers);
-  peerConnection = factory->createPeerConnection(configuration, peerConnectionConstraints(), this);
+  peerConnection = factory->createPeerConnection(configuration, BVRTCUtil::defaultPeerConnectionConstraints(), this);
   if (peerConnection) peerConnection->setObserver(this);
   this->turnServers = turnServers;
   this->isVideoEnable = isVideoEnable;

@@ -32,21 +32,6 @@ DNMRRTCClient::Timings& storedTimings() {
   return timings;
 }
 
-rtc::MediaConstraints peerConnectionConstraints() {
-  rtc::MediaConstraints constraints;
-  constraints.optional = {
-      {QStringLiteral("DtlsSrtpKeyAgreement"), QStringLiteral("true")},
-      {QStringLiteral("googHighStartBitrate"), QStringLiteral("0")},
-      {QStringLiteral("googPayloadPadding"), QStringLiteral("true")},
-      {QStringLiteral("googScreencastMinBitrate"), QStringLiteral("100")},
-      {QStringLiteral("googCpuOveruseDetection"), QStringLiteral("true")},
-      {QStringLiteral("googCpuOveruseEncodeUsage"), QStringLiteral("true")},
-      {QStringLiteral("googCpuUnderuseThreshold"), QStringLiteral("55")},
-      {QStringLiteral("googCpuOveruseThreshold"), QStringLiteral("85")},
-  };
-  return constraints;
-}
-
 QString kindName(rtc::MediaKind kind) {
   return kind == rtc::MediaKind::Video ? QStringLiteral("video") : QStringLiteral("audio");
 }
@@ -183,7 +168,8 @@ void DNMRRTCClient::createPeerConnectionWithICEServer(const QList<SignalICEServe
   DLogInfo("%s sub:%d", __func__, isSub);
   if (!factory) return;
   const rtc::Configuration configuration = BVRTCUtil::createConfigutaionWithIceServers(servers, isSub);
-  rtc::PeerConnectionPtr peer = factory->createPeerConnection(configuration, peerConnectionConstraints(), this);
+  rtc::PeerConnectionPtr peer =
+      factory->createPeerConnection(configuration, BVRTCUtil::defaultPeerConnectionConstraints(), this);
   if (!peer) {
     DLogError("%s the peer connection cannot be made, sub:%d", __func__, isSub);
     return;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "BVCallTestSupport.h"
+#include "NetworkDrain.h"
 #include "LogCapture.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/BundleEx.h"
@@ -84,7 +85,7 @@ TEST_F(BVCallClientTest, StateMovesOnlyForwardAndEndsOnce) {
   EXPECT_FALSE(engine->checkingTimer);
   EXPECT_FALSE(engine->pollingTimer);
   ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/hangup", 1));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(requestCount("/signaling/v4/hangup"), 1);
   EXPECT_EQ(room(roomId)["hangups"].toArray(), (QJsonArray{QJsonObject{{"by", "bob"}, {"character", 1}}}));
   EXPECT_EQ(calls::bvCallStateFromRaw(3), BVCallState::endTimeout);
@@ -129,7 +130,7 @@ TEST_F(BVCallClientTest, InvitationRetriesThenGivesUpWithOneAlert) {
     ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/invite-call", 1));
     engine->setIsVideoMode(true);
     ASSERT_TRUE(testsupport::spinUntil([&] { return out.hangups == 1; }, 15000));
-    testsupport::spinFor(50);
+    ASSERT_TRUE(testsupport::drainWithNetwork());
     const QJsonArray sent = emulator->requests("/signaling/v4/invite-call");
     ASSERT_EQ(sent.size(), 11);
     EXPECT_EQ(sent.first()["json"].toObject().value("callType").toString(), "audio");
@@ -149,7 +150,7 @@ TEST_F(BVCallClientTest, InvitationRetriesThenGivesUpWithOneAlert) {
   engine->bvCallInviteCall("bob", false, std::nullopt);
   EXPECT_EQ(out.hangups, 1);
   EXPECT_EQ(alerts, QStringList{foundation::localized("msg_unknown_error")});
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(requestCount("/signaling/v4/"), 0);
 }
 
@@ -161,14 +162,14 @@ TEST_F(BVCallClientTest, PollCadence) {
   ASSERT_TRUE(engine->pollingTimer);
   engine->pollingTimer->stop();
   engine->checkingTimer->stop();
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   emulator->clearRequests();
   int sent = 0;
   // The polls that `ticks` ticks send, once they have all arrived.
   const auto polls = [&](int ticks, int expected) {
     for (int i = 0; i < ticks; ++i) engine->pollingConnectionInfo();
     EXPECT_TRUE(emulator->waitForRequests("/signaling/v4/connection", sent + expected));
-    testsupport::spinFor(50);
+    EXPECT_TRUE(testsupport::drainWithNetwork());
     const int now = requestCount("/signaling/v4/connection");
     const int made = now - sent;
     sent = now;
@@ -238,7 +239,7 @@ TEST_F(BVCallClientTest, PollRepliesDriveTheCall) {
   emulator->control("bvcall.end", {{"roomId", roomId}, {"reason", "hangup"}});
   pollUntil([&] { return engine->callState() == BVCallState::end; });
   EXPECT_TRUE(engine->skipHangupAPI);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(requestCount("/signaling/v4/hangup"), 0);
 }
 
@@ -250,7 +251,7 @@ TEST_F(BVCallClientTest, AcceptanceRetries) {
   engine->pollingTimer->stop();
   engine->checkingTimer->stop();
   engine->answerCall();  // no answer yet (no connection): nothing goes out
-  testsupport::spinFor(30);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(requestCount("/signaling/v4/accept"), 0);
   EXPECT_EQ(engine->callState(), BVCallState::connecting);
 
@@ -298,7 +299,7 @@ TEST_F(BVCallClientTest, SwitchesAndStatisticsText) {
   engine->peerController->statsBuilder.delaySecArray = {120, 87};
   engine->peerController->statsBuilder.connRtt = "12";
   EXPECT_TRUE(engine->getStatsString().endsWith(" Delay: 87\n rtt:12"));
-  testsupport::spinFor(30);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(requestCount("/signaling/v4/callType"), 0);
 }
 
@@ -366,7 +367,7 @@ TEST_F(BVCallClientTest, StartTimeReportedOnce) {
     ASSERT_TRUE(emulator->waitForRequests("/signaling/v4/connection/peer", 1));
     ASSERT_TRUE(testsupport::drain());
     for (int i = 0; i < 3; ++i) engine->checkPeerState();
-    testsupport::spinFor(30);
+    ASSERT_TRUE(testsupport::drainWithNetwork());
     const QJsonArray sent = emulator->requests("/signaling/v4/connection/peer");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0]["json"].toObject(), (QJsonObject{{"roomId", roomId}, {"time", 2}}));

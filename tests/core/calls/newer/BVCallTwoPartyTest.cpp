@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "BVCallTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/calls/SignalingJson.h"
 #include "core/rtc/MediaDevices.h"
@@ -136,7 +137,7 @@ TEST_F(BVCallTwoPartyTest, ServiceEndingTheRoomEndsAConnectedCall) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return bothEnded(); }, 15000));
   EXPECT_TRUE(caller->skipHangupAPI);
   EXPECT_TRUE(callee->skipHangupAPI);
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(requestCount("/signaling/v4/hangup"), 0);
 }
 
