@@ -5,6 +5,7 @@
 #include "core/calls/CallTexts.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
+#include "platform/DispatchQueue.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 
 CallWindows::CallWindows(calls::SignalManager& manager, QObject* parent) : QObject(parent), manager_(manager) {}
@@ -36,15 +37,26 @@ void CallWindows::open() {
 
 void CallWindows::showOutgoing(const QString& callee) {
   open();
-  controller_->setCurrentUser(Contact::readByAccountName(callee));
+  showContact(callee);
   controller_->mainView()->setAnswerButtonHidden(true);
 }
 
 void CallWindows::showIncoming(calls::DNMRRTCClient* engine) {
   open();
   controller_->setupRTCClient(engine);
-  controller_->setCurrentUser(Contact::readByAccountName(engine->remoteUserId));
+  showContact(engine->remoteUserId);
   controller_->mainView()->setAnswerButtonHidden(false);
+}
+
+void CallWindows::showContact(const QString& accountName) {
+  // The contact is read off the GUI thread; a window closed or replaced meanwhile takes nothing.
+  QPointer<RTCCallViewController> controller(controller_.get());
+  platform::DispatchQueue::global()->async([controller, accountName] {
+    const std::shared_ptr<Contact> contact = Contact::readByAccountName(accountName);
+    platform::DispatchQueue::main()->async([controller, contact] {
+      if (controller) controller->setCurrentUser(contact);
+    });
+  });
 }
 
 void CallWindows::setupRTCClient(calls::DNMRRTCClient* engine) {

@@ -40,6 +40,7 @@ class CallWindows : public QObject, public calls::CallViewHost, public RTCCallVi
 
  private:
   void open();
+  void showContact(const QString& accountName);
   void windowClosed(CustomTittleWindowController* window);
 
   calls::SignalManager& manager_;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
@@ -270,11 +271,14 @@ void RTCCallView::updateVideoViewLayout() {
   menuView_->setGeometry((w - kBgWidth) / 2, 0, kBgWidth, h);
   buttonsView_->setGeometry(0, h - kBarHeight, kBgWidth, kBarHeight);
   // Measured upwards from the bar, as the rest of the overlay.
+  // A label is never lower than its font's line, so descenders are not cut.
+  const int statusHeight = std::max(kStatusHeight, timeLabel_->fontMetrics().height());
+  const int nameHeight = std::max(kNameHeight, nameLabel_->fontMetrics().height());
   const int statusBottom = kBarHeight + 226;
-  timeLabel_->setGeometry(0, h - statusBottom - kStatusHeight, kBgWidth, kStatusHeight);
-  const int nameBottom = statusBottom + kStatusHeight + 8;
-  nameLabel_->setGeometry(0, h - nameBottom - kNameHeight, kBgWidth, kNameHeight);
-  const double loadingBottom = nameBottom + kNameHeight + 12;
+  timeLabel_->setGeometry(0, h - statusBottom - statusHeight, kBgWidth, statusHeight);
+  const int nameBottom = statusBottom + statusHeight + 8;
+  nameLabel_->setGeometry(0, h - nameBottom - nameHeight, kBgWidth, nameHeight);
+  const double loadingBottom = nameBottom + nameHeight + 12;
   loadingView_->setGeometry(qRound((kBgWidth - kLoadingSide) / 2), qRound(h - loadingBottom - kLoadingSide),
                             qRound(kLoadingSide), qRound(kLoadingSide));
   const double photoBottom = loadingBottom + 4.2;

@@ -94,6 +94,8 @@ class CallWindowTest : public ::testing::Test {
   }
   void click(RTCCallView::ButtonTag tag) { QTest::mouseClick(view()->button(tag), Qt::LeftButton); }
   void snapshot(const QString& name) {
+    // Every call window names its peer; the contact is read off the GUI thread.
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !view()->nameText().isEmpty(); })) << name.toStdString();
     const QString path = testsupport::saveSnapshot(windows->window(), name);
     EXPECT_FALSE(path.isEmpty()) << name.toStdString();
   }
@@ -109,7 +111,9 @@ TEST_F(CallWindowTest, OutgoingWindowBeforeTheReplyRingsAndHangsUp) {
   ASSERT_TRUE(windows->window());
   EXPECT_TRUE(windows->window()->isVisible());
   EXPECT_EQ(windows->window()->windowTitle(), text(calls::texts::kWindowTitle));
-  EXPECT_EQ(view()->nameText(), QStringLiteral("Bob Tanaka"));
+  // The contact is read off the GUI thread.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return view()->nameText() == QStringLiteral("Bob Tanaka"); }))
+      << view()->nameText().toStdString();
   EXPECT_TRUE(view()->statusText().isEmpty());
   EXPECT_EQ(buttonXs(), (QList<int>{33, 112, 191}));
   RTCCallViewController* controller = windows->controller();

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "BVCallTestSupport.h"
-#include "NetworkDrain.h"
 #include "LogCapture.h"
+#include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
