@@ -337,12 +337,24 @@ TEST_F(BVCallClientTest, RingToneOfAnOutgoingCall) {
   engine->setCallState(BVCallState::connected);
   EXPECT_EQ(*stops, 1);
 
+  // From here each tone counts its own plays.
+  QList<std::shared_ptr<int>> tonePlays;
+  calls::setBVCallRingToneMaker([&](const QString& name, const QString& type, QString*) {
+    asked << name + "." + type;
+    tonePlays << std::make_shared<int>(0);
+    return std::make_unique<FakeTone>(tonePlays.last(), stops);
+  });
   auto early = outgoing();
   early->setCallState(BVCallState::end);
-  testsupport::spinFor(BVCallClient::timings().ringStartDelayMs * 3);
-  EXPECT_EQ(*plays, 1);
+  // A call made after it rings after the same delay: once it plays, the ended call's start has
+  // come and gone.
+  auto later = outgoing();
+  later->checkingTimer->stop();
+  ASSERT_EQ(tonePlays.size(), 2);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return *tonePlays[1] == 1; }));
+  EXPECT_EQ(*tonePlays[0], 0) << "the ended call stays silent";
   auto callee = incoming("r-1");
-  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked.size(), 3);
 }
 
 // The start time is reported at the first connected check and, answered with status 1, not again;

@@ -20,14 +20,12 @@ const QString kTurnUser = QStringLiteral("engine-user");
 const QString kTurnPassword = QStringLiteral("engine-turn-secret");
 const QString kToken = QStringLiteral("test-token");
 
-class OlderEngineCall : public ::testing::Test {
+class OlderEngineCall : public TestSourcesTest {
  protected:
-  void SetUp() override { rtc::MediaDevices::setUseTestSourcesForTesting(true); }
   void TearDown() override {
     caller.reset();
     callee.reset();
-    rtc::MediaDevices::setUseTestSourcesForTesting(false);
-    ASSERT_TRUE(testsupport::drain());
+    TestSourcesTest::TearDown();
   }
 
   static QList<calls::SignalICEServer> turnList(const testturn::TurnServer& server) {

@@ -3,7 +3,11 @@
 // state, a recorder of every emitted payload, a relay that carries payloads between two engines
 // the way the signalling server does, a window that counts what it is told, and a factory that
 // records the peers' configurations.
+#include "TestSupport.h"
 #include "core/calls/older/DNMRRTCClient.h"
+#include "core/rtc/MediaDevices.h"
+
+#include <gtest/gtest.h>
 
 #include <QJsonObject>
 #include <QList>
@@ -116,6 +120,22 @@ std::unique_ptr<calls::DNMRRTCClient> makeEngine(bool caller, const QList<calls:
                                                  rtc::PeerConnectionFactoryPtr factory, int callType = 0);
 inline const QString kCaller = QStringLiteral("alice");
 inline const QString kCallee = QStringLiteral("bob");
+
+// A test whose engines take the test sources as their devices, its queued work drained after.
+class TestSourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { rtc::MediaDevices::setUseTestSourcesForTesting(true); }
+  void TearDown() override {
+    rtc::MediaDevices::setUseTestSourcesForTesting(false);
+    ASSERT_TRUE(testsupport::drain());
+  }
+  // One STUN server on loopback, for peers that need no relay.
+  static QList<calls::SignalICEServer> stunList() {
+    calls::SignalICEServer server;
+    server.url = QStringLiteral("stun:127.0.0.1:3478");
+    return {server};
+  }
+};
 
 // The audio sender's track of a peer; null without one.
 rtc::MediaStreamTrackPtr audioSenderTrack(const rtc::PeerConnectionPtr& peer);

@@ -14,18 +14,8 @@ using namespace enginetest;
 
 namespace {
 
-class OlderEngineMedia : public ::testing::Test {
+class OlderEngineMedia : public TestSourcesTest {
  protected:
-  void SetUp() override { rtc::MediaDevices::setUseTestSourcesForTesting(true); }
-  void TearDown() override {
-    rtc::MediaDevices::setUseTestSourcesForTesting(false);
-    ASSERT_TRUE(testsupport::drain());
-  }
-  static QList<calls::SignalICEServer> stunList() {
-    calls::SignalICEServer server;
-    server.url = QStringLiteral("stun:127.0.0.1:3478");
-    return {server};
-  }
   static std::unique_ptr<DNMRRTCClient> callee(int callType = 0) {
     return makeEngine(false, stunList(), stunList(), rtc::PeerConnectionFactory::create(), callType);
   }
