@@ -12,6 +12,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/StringUtil.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr qint64 kPersonRoom = 0;
 constexpr int kTypeText = 0;
 constexpr int kMsgUpdateNewRow = 0;
-
-// "00:00" for none; "00:ss" under a minute, "mm:ss" under an hour, "hh:mm:ss" from an hour on.
-QString durationText(int seconds) {
-  if (seconds <= 0) return QStringLiteral("00:00");
-  if (seconds < 60) return QString::asprintf("00:%02i", seconds);
-  if (seconds < 3600) return QString::asprintf("%02i:%02i", seconds / 60, seconds % 60);
-  return QString::asprintf("%02i:%02i:%02i", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
-}
 
 double secondsOf(const QDateTime& time) {
   return time.isValid() ? double(time.toMSecsSinceEpoch()) / 1000.0
@@ -73,7 +66,7 @@ void SignalManager::saveCallHistoryWithReasonStatus(int reasonStatus, const QStr
     chat->sender = isIncomingCall ? peer : dbAccountName;
     const bool connected = reasonStatus == kCallHistoryConnected;
     chat->readCount = (connected || !isIncomingCall) ? 1 : 0;
-    if (connected) chat->setText(durationText(callDuration));
+    if (connected) chat->setText(foundation::durationClockText(callDuration));
     chat->hashContentKey = signalKey;
     chat->sendStatus = reasonStatus;
     const double time = secondsOf(sendTime);

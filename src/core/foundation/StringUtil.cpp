@@ -152,4 +152,11 @@ QString maxRandomString() {
   return filler;
 }
 
+QString durationClockText(qint64 seconds) {
+  if (seconds <= 0) return QStringLiteral("00:00");
+  if (seconds < 60) return QString::asprintf("00:%02lld", seconds);
+  if (seconds < 3600) return QString::asprintf("%02lld:%02lld", seconds / 60, seconds % 60);
+  return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
 }  // namespace foundation

@@ -13,6 +13,10 @@ bool hasValue(const QString& text);
 // text is not a finite number.
 std::optional<double> toNumber(const QString& text);
 
+// A duration as a clock: "00:00" for none, "00:ss" under a minute, "mm:ss" under an hour and
+// "hh:mm:ss" from an hour on (call rows, call windows).
+QString durationClockText(qint64 seconds);
+
 // Full-width to half-width, forward: full-width ASCII forms (U+FF01..U+FF5E) to ASCII, the
 // ideographic space to a blank, the full-width signs U+FFE0..U+FFE6 to their narrow forms, and
 // katakana, its punctuation, Hangul letters, arrows and shapes to their half-width forms

@@ -12,6 +12,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/StringUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -60,10 +61,7 @@ int callStatus(bool answered, const QString& hangup, bool ownCall, const QString
 }  // namespace
 
 QString DNMRIMMessageReceiveServicer::getTimeStringByDuration(int seconds) {
-  if (seconds <= 0) return QStringLiteral("00:00");
-  if (seconds < 60) return QString::asprintf("00:%02i", seconds);
-  if (seconds < 3600) return QString::asprintf("%02i:%02i", seconds / 60, seconds % 60);
-  return QString::asprintf("%02i:%02i:%02i", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+  return foundation::durationClockText(seconds);
 }
 
 void DNMRIMMessageReceiveServicer::decodeSuccess_handleConferenceCallDeocdeSuccess(const RowPtr& row,

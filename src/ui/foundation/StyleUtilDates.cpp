@@ -6,6 +6,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/LocalTime.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/StringUtil.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
 #include "ui/foundation/StyleUtil.h"
@@ -254,10 +255,7 @@ QString StyleUtil::getCardExpireDateStringFromNumber(qint64 milliseconds) {
 }
 
 QString StyleUtil::getTimeStringByDuration(qint64 seconds) {
-  if (seconds <= 0) return QStringLiteral("00:00");
-  if (seconds < 60) return platform::stringWithFormat("00:%02i", seconds);
-  if (seconds < 3600) return platform::stringWithFormat("%02i:%02i", seconds / 60, seconds % 60);
-  return platform::stringWithFormat("%02i:%02i:%02i", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+  return foundation::durationClockText(seconds);
 }
 
 QString StyleUtil::getSystemTimeZone() {
