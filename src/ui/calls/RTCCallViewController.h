@@ -11,6 +11,7 @@
 
 #include "core/calls/older/DNMRRTCClient.h"
 #include "ui/calls/RTCCallView.h"
+#include "ui/calls/ReturnCallScreenView.h"
 
 class Contact;
 
@@ -24,7 +25,10 @@ class RTCCallViewControllerDelegate {
   virtual void onHandUpWithoutEngine() = 0;
 };
 
-class RTCCallViewController : public QObject, public RTCCallViewDelegate, public calls::DNMRRTCClientDelegate {
+class RTCCallViewController : public QObject,
+                              public RTCCallViewDelegate,
+                              public calls::DNMRRTCClientDelegate,
+                              public ReturnCallScreenViewDelegate {
   Q_OBJECT
 
  public:
@@ -59,6 +63,9 @@ class RTCCallViewController : public QObject, public RTCCallViewDelegate, public
   void onCameraButton() override;
   void onHandUpButton() override;
   void onAnswerButton() override;
+
+  // ReturnCallScreenViewDelegate: the window is already in front; nothing to lead back to.
+  void returnViewTap(QObject*) override {}
 
   // DNMRRTCClientDelegate
   void appClientDidReceiveLocalVideoTrack(calls::DNMRRTCClient* client, const rtc::VideoTrackPtr& track) override;

@@ -20,6 +20,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
 #include "ui/calls/CallWindows.h"
+#include "ui/calls/ReturnCallScreenView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -287,3 +288,28 @@ TEST_F(CallWindowTest, ClosingTheWindowHangsUpItsCall) {
 }
 
 }  // namespace
+
+// The return-to-call bar hands a click inside it to its delegate, without a sender; a press
+// dragged out of the bar before release is no click.
+TEST(ReturnCallScreenViewTest, AClickInsideReachesTheDelegateWithoutASender) {
+  struct Delegate : ReturnCallScreenViewDelegate {
+    int taps = 0;
+    QObject* sender = reinterpret_cast<QObject*>(1);
+    void returnViewTap(QObject* from) override {
+      ++taps;
+      sender = from;
+    }
+  } delegate;
+  ReturnCallScreenView bar;
+  bar.resize(200, 32);
+  bar.show();
+  QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(20, 16));
+  EXPECT_EQ(delegate.taps, 0) << "no delegate yet";
+  bar.setDelegate(&delegate);
+  QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(20, 16));
+  EXPECT_EQ(delegate.taps, 1);
+  EXPECT_EQ(delegate.sender, nullptr);
+  QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(20, 16));
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(260, 16));
+  EXPECT_EQ(delegate.taps, 1);
+}
