@@ -85,33 +85,43 @@ void openContactInWindow(SearchViewController& view, const ContactPtr& contact) 
 
 }  // namespace
 
-std::optional<MenuRecord> recordOfRow(const SearchViewController& view, int index) {
-  if (index < 0 || index >= view.rows().size()) return std::nullopt;
+void recordOfRow(SearchViewController& view, int index, RecordCompletion done) {
+  if (index < 0 || index >= view.rows().size()) return done(std::nullopt);
   const SearchViewController::Row& row = view.rows().at(index);
   if (row.messageId) {
-    // The message's room, read afresh.
-    if (row.result.room) {
-      if (ChatRoomPtr room = ChatRoom::readByID(row.result.room->chatRoomId()))
-        return MenuRecord{chatlist::ChatListRow(room), nullptr};
-    } else if (row.result.group) {
-      if (GroupInfoPtr info = GroupInfo::readByGroupID(row.result.group->groupId))
-        return MenuRecord{chatlist::ChatListRow(info), nullptr};
-    }
-    return std::nullopt;
+    // The message's room, read afresh off the GUI thread.
+    const std::optional<qint64> roomId =
+        row.result.room ? std::optional<qint64>(row.result.room->chatRoomId()) : std::nullopt;
+    const std::optional<qint64> groupId =
+        !roomId && row.result.group ? std::optional<qint64>(row.result.group->groupId) : std::nullopt;
+    if (!roomId && !groupId) return done(std::nullopt);
+    QPointer<SearchViewController> self(&view);
+    platform::DispatchQueue::global()->async([self, roomId, groupId, done = std::move(done)] {
+      std::optional<MenuRecord> record;
+      if (roomId) {
+        if (ChatRoomPtr room = ChatRoom::readByID(*roomId)) record = MenuRecord{chatlist::ChatListRow(room), nullptr};
+      } else if (GroupInfoPtr info = GroupInfo::readByGroupID(*groupId)) {
+        record = MenuRecord{chatlist::ChatListRow(info), nullptr};
+      }
+      platform::DispatchQueue::main()->async([self, record, done] {
+        if (self) done(record);
+      });
+    });
+    return;
   }
-  if (row.header) return std::nullopt;
+  if (row.header) return done(std::nullopt);
   using Kind = globalsearch::Result::Kind;
   switch (row.result.kind) {
     case Kind::Contact:
-      return MenuRecord{std::nullopt, row.result.contact};
+      return done(MenuRecord{std::nullopt, row.result.contact});
     case Kind::Group:
-      return MenuRecord{chatlist::ChatListRow(row.result.group), nullptr};
+      return done(MenuRecord{chatlist::ChatListRow(row.result.group), nullptr});
     case Kind::Room:
-      return MenuRecord{chatlist::ChatListRow(row.result.room), nullptr};
+      return done(MenuRecord{chatlist::ChatListRow(row.result.room), nullptr});
     case Kind::SearchById:
-      return MenuRecord{};  // the ID row: only the entries every row's menu starts with
+      return done(MenuRecord{});  // the ID row: only the entries every row's menu starts with
   }
-  return std::nullopt;
+  done(std::nullopt);
 }
 
 QStringList menuTitles(const MenuRecord& record) {

@@ -5,6 +5,7 @@
 // service calls and records); actions that change data reload the search lists. GUI thread only.
 #include <QList>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,9 +24,11 @@ struct MenuRecord {
   std::shared_ptr<Contact> contact;
 };
 
-// The record of a table row: in the message mode the message's room read afresh; in the
-// combined mode the row's result. Headers give none.
-std::optional<MenuRecord> recordOfRow(const SearchViewController& view, int row);
+// The record of a table row, handed to `done`: in the message mode the message's room read afresh
+// off the GUI thread (`done` then runs later on the main thread, and not at all once the view is
+// gone); in the combined mode the row's result, at once. Headers give none.
+using RecordCompletion = std::function<void(const std::optional<MenuRecord>&)>;
+void recordOfRow(SearchViewController& view, int row, RecordCompletion done);
 
 // The menu titles (localized) of a record, in order; "-" stands for a separator.
 QStringList menuTitles(const MenuRecord& record);

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/chatlist/ChatListDisplayNames.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/LargeRelease.h"
@@ -88,7 +89,11 @@ SearchViewController::SearchViewController(QWidget* parent)
       shown_([this] {
         if (tableView_) tableView_->viewport()->update();
       }),
-      menuHost_(std::make_unique<MenuHost>(*this)) {
+      menuHost_(std::make_unique<MenuHost>(*this)),
+      displayNames_(new chatlist::ChatListDisplayNames(this)) {
+  connect(displayNames_, &chatlist::ChatListDisplayNames::namesChanged, this, [this] {
+    if (tableView_) tableView_->viewport()->update();
+  });
   widgetcolors::fillWindow(this, palette::windowBackground());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -145,11 +150,12 @@ void SearchViewController::openInNewWindow(const chatlist::ChatListRow& room) {
 }
 
 void SearchViewController::tableViewRightClick(int row, const QPoint& globalPos) {
-  const std::optional<searchmenu::MenuRecord> record = searchmenu::recordOfRow(*this, row);
-  if (!record) return;
-  QMenu* menu = searchmenu::createMenu(*this, *record, this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(globalPos);
+  searchmenu::recordOfRow(*this, row, [this, globalPos](const std::optional<searchmenu::MenuRecord>& record) {
+    if (!record) return;
+    QMenu* menu = searchmenu::createMenu(*this, *record, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+  });
 }
 
 SearchViewController::~SearchViewController() = default;
@@ -371,25 +377,8 @@ int SearchViewController::idBarHeight() const {
 
 QString SearchViewController::chatTableViewCellGetDisplayNameFromAccountName(const QString& accountName) {
   if (hasSelectRoom_ && selectRoomInfo_.group) return selectRoomInfo_.group->getMemberDisplayName(accountName);
-  const QString login = LoginManager::instance().loginAccountName();
-  if (!login.isEmpty()) {
-    if (auto servicer = std::dynamic_pointer_cast<DNMRIMRetainMessageServicer>(
-            DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(login)))
-      return servicer->getDisplayNameFromAccountName(accountName);
-  }
-  if (accountName.isEmpty()) return QString("");
-  if (displayNameCache_.contains(accountName)) return displayNameCache_.value(accountName);
-  if (accountName == login) {
-    const QString own = LoginManager::instance().loginDisplayName();
-    displayNameCache_.insert(accountName, own);
-    return own;
-  }
-  if (accountName.startsWith(QStringLiteral("anonymous"))) return accountName;
-  const ContactPtr contact = Contact::readByAccountName(accountName);
-  const QString name = contact ? contact->searchKey() : accountName;
-  if (displayNameCache_.size() >= kDisplayNameCacheLimit) displayNameCache_.clear();
-  displayNameCache_.insert(accountName, name);
-  return name;
+  // A name that needs the database is looked up off the GUI thread; the rows repaint when it comes.
+  return displayNames_->displayName(accountName);
 }
 
 QString SearchViewController::chatTableViewCellGetPhotoKeyFromAccountName(const QString& accountName) {

@@ -43,6 +43,10 @@ class SearchViewControllerDelegate {
   virtual void openInNewWindow(const chatlist::ChatListRow& room) = 0;
 };
 
+namespace chatlist {
+class ChatListDisplayNames;
+}
+
 class SearchViewController : public DNMRAlertBaseViewController, public ChatTableViewCellDisplayNameDelegate {
   Q_OBJECT
 
@@ -136,11 +140,11 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   globalsearch::Result selectRoomInfo_;
   bool hasSelectRoom_ = false;
   QSet<int> collapsedSections_;
-  QHash<QString, QString> displayNameCache_;
   // Members of the chosen group whose stored contact was brought up to their photo (at most
   // kDisplayNameCacheLimit; then it starts again).
   QSet<QString> memberPhotosUpdated_;
   globalsearch::ShownMessages shown_;
   class MenuHost;
   std::unique_ptr<MenuHost> menuHost_;
+  chatlist::ChatListDisplayNames* displayNames_ = nullptr;
 };

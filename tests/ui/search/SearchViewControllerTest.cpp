@@ -233,6 +233,17 @@ TEST_F(SearchViewControllerTest, AChosenGroupsRowsTakeTheMemberPhotoWithoutTheGu
   }));
 }
 
+TEST_F(SearchViewControllerTest, ASendersNameIsLookedUpOffTheGuiThreadAndTheRowsRepaintWithIt) {
+  testsupport::GuiThreadDatabaseCalls calls;
+  // Until the lookup answers, the row shows the account name.
+  EXPECT_EQ(view.chatTableViewCellGetDisplayNameFromAccountName(QStringLiteral("max")), QStringLiteral("max"));
+  EXPECT_EQ(calls.count(), 0);
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    return view.chatTableViewCellGetDisplayNameFromAccountName(QStringLiteral("max")) == QStringLiteral("Max");
+  }));
+  EXPECT_EQ(calls.count(), 0);
+}
+
 TEST_F(SearchViewControllerTest, OneMatchOpensAtItAndTheIdRowAsksForTheAddContactWindow) {
   type(QStringLiteral("for you"));
   ASSERT_EQ(view.sections()[kChats].size(), 1);
@@ -343,24 +354,35 @@ TEST_F(SearchViewControllerTest, ThousandsOfMatchesReadOnlyTheShownRowsRecords) 
   EXPECT_EQ(owner.picks[0].target->chatId(), view.rows()[bottom.first()].messageId);
 }
 
+// A row's menu record, once it is handed over.
+std::optional<searchmenu::MenuRecord> recordOf(SearchViewController& view, int row) {
+  std::optional<std::optional<searchmenu::MenuRecord>> got;
+  searchmenu::recordOfRow(view, row, [&](const std::optional<searchmenu::MenuRecord>& record) { got = record; });
+  if (!testsupport::spinUntil([&] { return got.has_value(); })) return std::nullopt;
+  return *got;
+}
+
 TEST_F(SearchViewControllerTest, MenusBelongToResultRowsAndInMessageModeToTheMessagesRoom) {
   type(QStringLiteral("mango"));
-  EXPECT_FALSE(searchmenu::recordOfRow(view, rowOf(kContacts, true)));
+  EXPECT_FALSE(recordOf(view, rowOf(kContacts, true)));
   // The ID row's menu holds what every menu starts with and nothing about a conversation.
-  const auto idRow = searchmenu::recordOfRow(view, rowOf(kContacts, false));
+  const auto idRow = recordOf(view, rowOf(kContacts, false));
   ASSERT_TRUE(idRow);
   EXPECT_FALSE(idRow->room);
   EXPECT_FALSE(idRow->contact);
   EXPECT_EQ(searchmenu::menuTitles(*idRow),
             QStringList({foundation::localized(QStringLiteral("Open in seperate window")), QStringLiteral("-")}));
-  EXPECT_FALSE(searchmenu::recordOfRow(view, static_cast<int>(view.rows().size())));
+  EXPECT_FALSE(recordOf(view, static_cast<int>(view.rows().size())));
   int miaRow = -1;
   for (int i = 0; i < view.rows().size(); ++i)
     if (view.rows()[i].section == kChats && !view.rows()[i].header && view.rows()[i].result.messageIds.size() == 2)
       miaRow = i;
   ASSERT_NE(miaRow, -1);
   view.selectRow(miaRow);
-  const auto record = searchmenu::recordOfRow(view, 0);
+  // The message's room is read off the GUI thread.
+  testsupport::GuiThreadDatabaseCalls calls;
+  const auto record = recordOf(view, 0);
+  EXPECT_EQ(calls.count(), 0);
   ASSERT_TRUE(record && record->room);
   const ChatRoomPtr room = chatlist::rowRoom(*record->room);
   ASSERT_TRUE(room);
