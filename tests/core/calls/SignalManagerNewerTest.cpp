@@ -26,8 +26,9 @@ namespace {
 class OlderHost : public calls::CallViewHost {
  public:
   void showOutgoing(const QString&) override { ++shown; }
-  void showIncoming(calls::DNMRRTCClient* engine) override { delete engine; }
-  void setupRTCClient(calls::DNMRRTCClient* engine) override { delete engine; }
+  // The manager lets an engine go that its window did not take.
+  void showIncoming(calls::DNMRRTCClient*) override {}
+  void setupRTCClient(calls::DNMRRTCClient*) override {}
   calls::DNMRRTCClient* webrtcClient() const override { return nullptr; }
   void closeWindow() override {}
   int shown = 0;
