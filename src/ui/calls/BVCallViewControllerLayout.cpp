@@ -55,11 +55,14 @@ QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Align
   return label;
 }
 
-// A label's height for its text at its width, never below one line of its font.
+// A label's height for its text at its width, as its font draws it (glyphs of some scripts reach
+// beyond the font's line), never below one line.
 int heightFor(const QLabel* label, int width) {
-  const int line = label->fontMetrics().height();
-  if (!label->wordWrap()) return line;
-  return std::max(line, label->heightForWidth(width));
+  const QFontMetrics metrics(label->font());
+  const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+  const QString text = label->text().isEmpty() ? QStringLiteral("Ag") : label->text();
+  const int needed = metrics.boundingRect(QRect(0, 0, width, 100000), flags | Qt::AlignLeft, text).height();
+  return std::max({needed, metrics.height(), metrics.lineSpacing()}) + 2;
 }
 
 }  // namespace
@@ -301,8 +304,9 @@ void BVCallViewController::layoutElements() {
   const bool overVideo = !videoCallBackgroundView_->isHidden() && !videoCallSmallView_->isHidden() && callClient() &&
                          callClient()->callState() == calls::BVCallState::connected;
   const int photo = overVideo ? kSmallPhotoSide : kPhotoSide;
-  const int nameHeight = contactDisplayNameLabel_->fontMetrics().height();
-  const int stateHeight = callStateLabel_->fontMetrics().height();
+  const int textWidth = std::min(w - 2 * kMargin, 520);
+  const int nameHeight = heightFor(contactDisplayNameLabel_, textWidth);
+  const int stateHeight = heightFor(callStateLabel_, textWidth);
   const int blockHeight = photo + 16 + nameHeight + 6 + stateHeight;
   const int top = overVideo ? kMargin : std::max(kMargin, (h - kToolBarHeight - blockHeight) / 2);
   contactAvatarView_->setGeometry((w - photo) / 2, top, photo, photo);
@@ -317,7 +321,6 @@ void BVCallViewController::layoutElements() {
   initialFont.setPixelSize(photo * 2 / 5);
   contactAvatarNameLabel_->setFont(initialFont);
   contactAvatarNameLabel_->setGeometry(0, 0, photo, photo);
-  const int textWidth = std::min(w - 2 * kMargin, 520);
   contactDisplayNameLabel_->setGeometry((w - textWidth) / 2, top + photo + 16, textWidth, nameHeight);
   callStateLabel_->setGeometry((w - textWidth) / 2, top + photo + 16 + nameHeight + 6, textWidth, stateHeight);
 
