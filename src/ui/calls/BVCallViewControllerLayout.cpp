@@ -2,6 +2,7 @@
 // frame on every size change and refresh. The peer's photo, name and state sit in the middle
 // over the voice background and the ringing video; once a video call is connected they move to
 // the top so that the remote picture stays clear.
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,6 +54,14 @@ QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Align
   palette.setColor(QPalette::WindowText, color);
   label->setPalette(palette);
   return label;
+}
+
+void addShadow(QWidget* widget) {
+  auto* shadow = new QGraphicsDropShadowEffect(widget);
+  shadow->setBlurRadius(6);
+  shadow->setOffset(0, 1);
+  shadow->setColor(QColor(0, 0, 0, 160));
+  widget->setGraphicsEffect(shadow);
 }
 
 // A label's height for its text at its width, as its font draws it (glyphs of some scripts reach
@@ -135,9 +144,11 @@ void BVCallViewController::setupUI() {
   fillColor(videoCallBackgroundView_, Qt::black);
   videoCallMainView_ = new QWidget(videoCallBackgroundView_);
   videoCallSmallView_ = new QWidget(videoCallBackgroundView_);
-  fillColor(videoCallSmallView_, StyleUtil::colorWithHex(QStringLiteral("1b2233")));
   videoCallSmallView_->setCursor(Qt::PointingHandCursor);
   videoCallSmallView_->installEventFilter(this);
+  // The small picture comes with the connected video call; an empty box before would only cover
+  // the ringing layout.
+  videoCallSmallView_->hide();
   videoCallBackgroundView_->hide();
 
   voiceCallBackgroundView_ = new QWidget(this);
@@ -152,6 +163,8 @@ void BVCallViewController::setupUI() {
   contactAvatarNameLabel_ = makeLabel(contactAvatarView_, 44, Qt::white);
   contactDisplayNameLabel_ = makeLabel(this, 24, Qt::white);
   callStateLabel_ = makeLabel(this, 15, Qt::white);
+  // White text stays readable over a bright remote picture.
+  for (QLabel* label : {contactDisplayNameLabel_, callStateLabel_}) addShadow(label);
 
   callingToolBarView_ = new QWidget(this);
   fillColor(callingToolBarView_, StyleUtil::colorWithHex(bvcallwindow::kToolBarHex, bvcallwindow::kToolBarAlpha));
@@ -177,6 +190,7 @@ void BVCallViewController::setupUI() {
   setButtonTitleKey(incomingAnswerButton_, bvcallwindow::kAnswerTitle);
 
   tipLabel_ = makeLabel(this, 14, StyleUtil::colorWithHex(QStringLiteral("ffd166")));
+  addShadow(tipLabel_);
 
   detailsView_ = new QWidget(this);
   fillColor(detailsView_, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.45));
