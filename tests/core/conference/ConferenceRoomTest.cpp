@@ -1,9 +1,11 @@
 // A group's conference room opened for the signed-in account: the token's bytes against an
 // independent HMAC, what the token carries for accounts with and without a photo, e-mail or
-// signing key, the browser chosen (a fake Google Chrome and a fake default handler on PATH), the
-// conference domains taken in turn, and a log that never holds the token.
+// signing key, the browser chosen (fake Google Chromes on PATH and in a desktop entry; the
+// offscreen platform has no desktop services, so the system's default handler is a URL handler
+// of the test's), the conference domains taken in turn, and a log that never holds the token.
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -14,6 +16,7 @@
 
 #include "EngineTestSupport.h"
 #include "LogCapture.h"
+#include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/conference/ConferenceBrowser.h"
@@ -41,6 +44,19 @@ QString expectedSignature(const QString& token, const QString& key) {
                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+// The default handler for web addresses: writes "default-handler <address>" where the fake
+// browsers write theirs.
+class DefaultHandler : public QObject {
+  Q_OBJECT
+ public:
+  QString launches;
+ public Q_SLOTS:
+  void open(const QUrl& url) {
+    QFile file(launches);
+    if (file.open(QIODevice::Append)) file.write("default-handler " + url.toEncoded() + '\n');
+  }
+};
+
 class ConferenceRoomTest : public enginetest::EngineTest {
  protected:
   void SetUp() override {
@@ -49,21 +65,17 @@ class ConferenceRoomTest : public enginetest::EngineTest {
     savedPath = qgetenv("PATH");
     savedDataDirs = qgetenv("XDG_DATA_DIRS");
     savedDataHome = qgetenv("XDG_DATA_HOME");
-    // The system's default handler finds xdg-open once per process: one folder of fakes for all
-    // tests, writing to the file each test names.
-    static const QString bin = testsupport::freshDir(QStringLiteral("fake-bin"));
-    fakeBin = bin;
-    writeFake(QStringLiteral("xdg-open"));
+    fakeBin = testsupport::freshDir(QStringLiteral("fake-bin"));
     launches = testsupport::freshDir(QStringLiteral("launches")) + QStringLiteral("/launches.txt");
     qputenv("DNMR_FAKE_LAUNCHES", launches.toUtf8());
+    handler.launches = launches;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &handler, "open");
     qputenv("PATH", (fakeBin + QStringLiteral(":/usr/bin:/bin")).toUtf8());
     const QString data = testsupport::freshDir(QStringLiteral("xdg-data"));
     qputenv("XDG_DATA_HOME", data.toUtf8());
     qputenv("XDG_DATA_DIRS", testsupport::freshDir(QStringLiteral("xdg-data-dirs")).toUtf8());
     applications = data + QStringLiteral("/applications");
     QDir().mkpath(applications);
-    for (const QString& name : {QStringLiteral("google-chrome-stable"), QStringLiteral("google-chrome")})
-      QFile::remove(fakeBin + QLatin1Char('/') + name);
 
     LoginManager& login = LoginManager::instance();
     login.setLoginDisplayName(QStringLiteral("Alice Liddell"));
@@ -74,6 +86,7 @@ class ConferenceRoomTest : public enginetest::EngineTest {
         [] { return api::DomainConfig::instance().conferenceDomainController()->validDomains().size() == 3; }, 20000));
   }
   void TearDown() override {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     qputenv("PATH", savedPath);
     qputenv("XDG_DATA_DIRS", savedDataDirs);
     qputenv("XDG_DATA_HOME", savedDataHome);
@@ -119,6 +132,7 @@ class ConferenceRoomTest : public enginetest::EngineTest {
 
   QByteArray savedPath, savedDataDirs, savedDataHome;
   QString fakeBin, launches, applications;
+  DefaultHandler handler;
 };
 
 TEST(JsonWebToken, MatchesTheHS256ExampleOfTheSignatureStandard) {
@@ -188,7 +202,7 @@ TEST_F(ConferenceRoomTest, EmptyRoomNamesOpenNothingAndRoomsTakeTheDomainsInTurn
   ASSERT_EQ(lines.size(), 4) << qPrintable(lines.join('\n'));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_TRUE(lines[i].startsWith(QStringLiteral("xdg-open https://"))) << qPrintable(lines[i]);
+    ASSERT_TRUE(lines[i].startsWith(QStringLiteral("default-handler https://"))) << qPrintable(lines[i]);
     const QUrl url(lines[i].section(QLatin1Char(' '), 1));
     EXPECT_EQ(url.host(), domains[(start + i) % 3]);
     EXPECT_EQ(url.path(), QStringLiteral("/%1").arg(1234 + i));
@@ -226,8 +240,9 @@ TEST_F(ConferenceRoomTest, ChromeOpensTheRoomWhenInstalledElseTheDefaultHandlerA
       {"program on PATH", [&] { writeFake(QStringLiteral("google-chrome-stable")); },
        QStringLiteral("google-chrome-stable"), QString(), false, QString()},
       {"desktop entry whose program is gone", [&] { writeDesktopEntry(QStringLiteral("/nowhere/google-chrome %U")); },
-       QStringLiteral("xdg-open"), QString(), true, entry},
-      {"no Chrome", [] {}, QStringLiteral("xdg-open"), QString(), true, QString()},
+       QStringLiteral("default-handler"), QString(), true, entry},
+      // No browser location: the log writes it as the null it is.
+      {"no Chrome", [] {}, QStringLiteral("default-handler"), QString(), true, QStringLiteral("(null)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +281,7 @@ TEST_F(ConferenceRoomTest, WithoutASigningKeyTheRoomOpensWithoutAToken) {
   ConferenceRoom::loadConferenceCallRoom(QStringLiteral("99"));
   const QStringList lines = waitForLaunches(1);
   ASSERT_EQ(lines.size(), 1);
-  EXPECT_EQ(lines[0], QStringLiteral("xdg-open https://%1/99%2").arg(domain, kFragment));
+  EXPECT_EQ(lines[0], QStringLiteral("default-handler https://%1/99%2").arg(domain, kFragment));
 }
 
 TEST(ConferenceBrowser, DesktopEntryFieldCodesTakeTheAddressOnce) {
@@ -290,3 +305,5 @@ TEST(ConferenceBrowser, DesktopEntryFieldCodesTakeTheAddressOnce) {
 }
 
 }  // namespace
+
+#include "ConferenceRoomTest.moc"
