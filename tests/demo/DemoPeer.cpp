@@ -394,14 +394,14 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
   }
   const bool taken =
       testsupport::spinUntil([&] { return demopeer::stepTaken(before, ownRows(account, table), photos); }, kSendMs);
-  static const QHash<int, QString> names = {{demopeer::Step::Photo, QStringLiteral("a photo")},
-                                            {demopeer::Step::Album, QStringLiteral("an album")},
-                                            {demopeer::Step::Gif, QStringLiteral("a GIF")},
-                                            {demopeer::Step::File, QStringLiteral("a file")},
-                                            {demopeer::Step::Video, QStringLiteral("a video")},
-                                            {demopeer::Step::ContactCard, QStringLiteral("a contact card")},
-                                            {demopeer::Step::ConferenceAttendance,
-                                             QStringLiteral("a conference attendance")}};
+  static const QHash<int, QString> names = {
+      {demopeer::Step::Photo, QStringLiteral("a photo")},
+      {demopeer::Step::Album, QStringLiteral("an album")},
+      {demopeer::Step::Gif, QStringLiteral("a GIF")},
+      {demopeer::Step::File, QStringLiteral("a file")},
+      {demopeer::Step::Video, QStringLiteral("a video")},
+      {demopeer::Step::ContactCard, QStringLiteral("a contact card")},
+      {demopeer::Step::ConferenceAttendance, QStringLiteral("a conference attendance")}};
   const QString what = names.value(step.kind, QStringLiteral("a text"));
   say(QStringLiteral("%1 %2 %3 to %4")
           .arg(account, taken ? QStringLiteral("sent") : QStringLiteral("could not send"), what, step.to));

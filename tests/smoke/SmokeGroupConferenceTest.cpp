@@ -110,10 +110,11 @@ TEST_F(SmokeGroupConference, ACallCarolOpenedIsJoinedByAliceFromTheRowInHerGroup
   const QImage before = settledShot();
 
   // carol enters the room: the group gets her conference-call message.
-  carolElsewhere({QStringLiteral("--to-group"), kGroup, QStringLiteral("--conference-attendance"), QStringLiteral("1")});
+  carolElsewhere(
+      {QStringLiteral("--to-group"), kGroup, QStringLiteral("--conference-attendance"), QStringLiteral("1")});
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return holdsGroupText(alice, QStringLiteral("alice"), kGroup, kJoined); },
-                                     60000))
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return holdsGroupText(alice, QStringLiteral("alice"), kGroup, kJoined); }, 60000))
       << "carol's conference call did not reach alice's client";
   const QImage shown = changedShot(before, messages, QStringLiteral("smoke-conference-alice-call-row.png"));
 
@@ -135,7 +136,8 @@ TEST_F(SmokeGroupConference, ACallCarolOpenedIsJoinedByAliceFromTheRowInHerGroup
   const std::optional<qint64> groupId = groupIdOf(kGroup);
   ASSERT_TRUE(groupId);
   const QJsonObject settings = deployment();
-  const QString conferenceHost = settings.value("serviceHosts").toObject().value("ST").toObject().value("conference").toArray().first().toString();
+  const QString conferenceHost =
+      settings.value("serviceHosts").toObject().value("ST").toObject().value("conference").toArray().first().toString();
   EXPECT_EQ(room.scheme(), QStringLiteral("https"));
   EXPECT_EQ(room.host(), conferenceHost);
   EXPECT_EQ(room.path(), QStringLiteral("/%1").arg(*groupId));
@@ -160,7 +162,8 @@ TEST_F(SmokeGroupConference, ACallCarolOpenedIsJoinedByAliceFromTheRowInHerGroup
 
   // carol leaves: a notice in the group, not a second card.
   const QImage joined = settledShot();
-  carolElsewhere({QStringLiteral("--to-group"), kGroup, QStringLiteral("--conference-attendance"), QStringLiteral("2")});
+  carolElsewhere(
+      {QStringLiteral("--to-group"), kGroup, QStringLiteral("--conference-attendance"), QStringLiteral("2")});
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(
       testsupport::spinUntil([&] { return holdsGroupText(alice, QStringLiteral("alice"), kGroup, kLeft); }, 60000))

@@ -22,7 +22,8 @@ const QString kVideoMutedFragment = QStringLiteral("#config.startWithVideoMuted=
 }  // namespace
 
 platform::DispatchQueue::Ptr ConferenceRoom::queue() {
-  static const platform::DispatchQueue::Ptr queue = platform::DispatchQueue::create(QStringLiteral("DNMR.ConferenceCall"));
+  static const platform::DispatchQueue::Ptr queue =
+      platform::DispatchQueue::create(QStringLiteral("DNMR.ConferenceCall"));
   return queue;
 }
 

@@ -30,7 +30,8 @@ std::optional<QByteArray> encodeHS256(const QByteArray& header, const QByteArray
 }
 
 std::optional<QByteArray> encodeHS256(const QJsonObject& payload, const QByteArray& key, QString* error) {
-  const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("HS256")}, {QStringLiteral("typ"), QStringLiteral("JWT")}};
+  const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("HS256")},
+                           {QStringLiteral("typ"), QStringLiteral("JWT")}};
   return encodeHS256(QJsonDocument(header).toJson(QJsonDocument::Compact),
                      QJsonDocument(payload).toJson(QJsonDocument::Compact), key, error);
 }

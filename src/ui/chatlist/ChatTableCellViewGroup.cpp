@@ -2,8 +2,8 @@
 // with member count, the invitation line of a group not yet joined, and a preview naming the
 // sender of the last message.
 #include "core/foundation/MessageKinds.h"
-#include "core/groups/ConferenceAttendance.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/groups/ConferenceAttendance.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
 #include "ui/chatlist/ChatTableCellView.h"

@@ -79,6 +79,7 @@ class GroupIMViewRows {
   bool coloursPending() const { return colours_.pending(); }
   // A sender's contact changed its colour number: that sender's rows take it.
   void senderColourChanged(const QString& account, qint64 colour);
+
  private:
   IMMessageUIModelPtr rowByKind(const std::shared_ptr<GroupChat>& record, bool live);
   // Rows of kinds 5, 101 and 103: the record's sender, no item.

@@ -32,8 +32,9 @@ using conference::ConferenceRoom;
 const QString kFragment = QStringLiteral("#config.startWithVideoMuted=true");
 
 QJsonObject partOf(const QString& token, int index) {
-  const QByteArray bytes = QByteArray::fromBase64(token.section(QLatin1Char('.'), index, index).toLatin1(),
-                                                  QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  const QByteArray bytes =
+      QByteArray::fromBase64(token.section(QLatin1Char('.'), index, index).toLatin1(),
+                             QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
   return QJsonDocument::fromJson(bytes).object();
 }
 
@@ -139,9 +140,9 @@ TEST(JsonWebToken, MatchesTheHS256ExampleOfTheSignatureStandard) {
   // RFC 7515 appendix A.1: its exact header and payload bytes and its key.
   const QByteArray header = "{\"typ\":\"JWT\",\r\n \"alg\":\"HS256\"}";
   const QByteArray payload = "{\"iss\":\"joe\",\r\n \"exp\":1300819380,\r\n \"http://example.com/is_root\":true}";
-  const QByteArray key = QByteArray::fromBase64(
-      "AyM1SysPpbyDfgZld3umj1qzKObwVMkoqQ-EstJQLr_T-1qS0gZH75aKtMN3Yj0iPS4hcgUuTwjAzZr1Z9CAow",
-      QByteArray::Base64UrlEncoding);
+  const QByteArray key =
+      QByteArray::fromBase64("AyM1SysPpbyDfgZld3umj1qzKObwVMkoqQ-EstJQLr_T-1qS0gZH75aKtMN3Yj0iPS4hcgUuTwjAzZr1Z9CAow",
+                             QByteArray::Base64UrlEncoding);
   QString error;
   const std::optional<QByteArray> token = conference::encodeHS256(header, payload, key, &error);
   ASSERT_TRUE(token) << qPrintable(error);
@@ -157,11 +158,12 @@ TEST_F(ConferenceRoomTest, TheTokenNamesTheAccountAndVerifiesWithTheDeploymentKe
   const QString token = ConferenceRoom::jwtString();
   ASSERT_EQ(token.count(QLatin1Char('.')), 2) << qPrintable(token);
   EXPECT_EQ(partOf(token, 0), (QJsonObject{{"alg", "HS256"}, {"typ", "JWT"}}));
-  const QJsonObject user{{"avatar", QStringLiteral("https://%1/user_photo/photo-alice-1")
-                                        .arg(api::DomainConfig::instance().awsS3ServerDomain())},
-                         {"name", "Alice Liddell"},
-                         {"email", "alice@demo.test"},
-                         {"id", LoginManager::instance().user_id()}};
+  const QJsonObject user{
+      {"avatar",
+       QStringLiteral("https://%1/user_photo/photo-alice-1").arg(api::DomainConfig::instance().awsS3ServerDomain())},
+      {"name", "Alice Liddell"},
+      {"email", "alice@demo.test"},
+      {"id", LoginManager::instance().user_id()}};
   EXPECT_EQ(partOf(token, 1), (QJsonObject{{"context", QJsonObject{{"user", user}}}}));
   EXPECT_FALSE(signingKey().isEmpty());
   EXPECT_EQ(token.section(QLatin1Char('.'), 2), expectedSignature(token, signingKey()));
@@ -197,7 +199,8 @@ TEST_F(ConferenceRoomTest, EmptyRoomNamesOpenNothingAndRoomsTakeTheDomainsInTurn
   ASSERT_GE(start, 0);
   ConferenceRoom::loadConferenceCallRoom(QString());
   ConferenceRoom::loadConferenceCallRoom(QStringLiteral(""));
-  for (const char* room : {"1234", "1235", "1236", "1237"}) ConferenceRoom::loadConferenceCallRoom(QString::fromLatin1(room));
+  for (const char* room : {"1234", "1235", "1236", "1237"})
+    ConferenceRoom::loadConferenceCallRoom(QString::fromLatin1(room));
   const QStringList lines = waitForLaunches(4);
   ASSERT_EQ(lines.size(), 4) << qPrintable(lines.join('\n'));
   for (int i = 0; i < 4; ++i) {
@@ -210,10 +213,12 @@ TEST_F(ConferenceRoomTest, EmptyRoomNamesOpenNothingAndRoomsTakeTheDomainsInTurn
     const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("jwt"));
     EXPECT_EQ(token.section(QLatin1Char('.'), 2), expectedSignature(token, signingKey()));
     // The log has the address without its token.
-    const QString logged = QStringLiteral("ConferenceCall URL:https://%1/%2%3").arg(domains[(start + i) % 3]).arg(1234 + i).arg(kFragment);
+    const QString logged =
+        QStringLiteral("ConferenceCall URL:https://%1/%2%3").arg(domains[(start + i) % 3]).arg(1234 + i).arg(kFragment);
     EXPECT_TRUE(log.waitFor(logged)) << qPrintable(log.lines().join('\n'));
     for (const QString& line : log.lines())
-      for (int part : {1, 2}) EXPECT_FALSE(line.contains(token.section(QLatin1Char('.'), part, part))) << qPrintable(line);
+      for (int part : {1, 2})
+        EXPECT_FALSE(line.contains(token.section(QLatin1Char('.'), part, part))) << qPrintable(line);
   }
   // The two empty names moved nothing: four rooms, four steps round the three domains.
   EXPECT_EQ(currentDomain(), domains[(start + 4) % 3]);
