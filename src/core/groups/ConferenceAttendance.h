@@ -15,5 +15,7 @@ inline constexpr int kLeft = 2;
 // YES only when the record's text is a JSON object whose attendance is the number 2; a text "2",
 // another number, a missing key or a text that is not JSON count as a join.
 bool isLeave(const MessageProtocol& record);
+// The same test on a message's text (a notification's body has no record).
+bool isLeave(const QString& text);
 
 }  // namespace conferenceattendance

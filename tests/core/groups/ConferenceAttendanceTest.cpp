@@ -1,5 +1,5 @@
-// The one "left" test of conference-call messages that the chat list, the group rows and the
-// message cells share.
+// The one "left" test of conference-call messages that the chat list, the group rows, the
+// message cells and the notification bodies share.
 #include <gtest/gtest.h>
 
 #include "core/groups/ConferenceAttendance.h"
@@ -31,6 +31,8 @@ TEST(ConferenceAttendance, OnlyTheNumberTwoInAJsonObjectIsALeave) {
     record.messageType = 130;
     record.setText(QString::fromUtf8(c.text));
     EXPECT_EQ(conferenceattendance::isLeave(record), c.leave);
+    // A notification's body has only the text.
+    EXPECT_EQ(conferenceattendance::isLeave(QString::fromUtf8(c.text)), c.leave);
   }
   // A record without any text at all.
   EXPECT_FALSE(conferenceattendance::isLeave(GroupChat()));
