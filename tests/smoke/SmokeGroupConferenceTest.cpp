@@ -4,6 +4,7 @@
 // fake default handler for web addresses on PATH, as no Google Chrome is installed) to open the
 // room of her group on the conference server with a token signed with the deployment's key. When
 // carol leaves, the group shows it as a notice and not as another card.
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,6 +85,19 @@ class SmokeGroupConference : public smoke::GroupTest {
     return end < 0 ? QString() : QString::fromUtf8(all.left(end));
   }
 
+  // What the clients' log files hold so far.
+  QString logFiles() const {
+    QString all;
+    QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString path = files.next();
+      if (!path.contains(QStringLiteral("/Logs/"))) continue;
+      QFile file(path);
+      if (file.open(QIODevice::ReadOnly)) all += QString::fromUtf8(file.readAll());
+    }
+    return all;
+  }
+
   // The deployment the clients run with.
   QJsonObject deployment() const {
     QFile file(deploymentFile);
@@ -154,11 +168,17 @@ TEST_F(SmokeGroupConference, ACallCarolOpenedIsJoinedByAliceFromTheRowInHerGroup
   const QJsonObject user = tokenPart(token, 1).value("context").toObject().value("user").toObject();
   EXPECT_TRUE(user.value("id").isDouble()) << qPrintable(QJsonDocument(user).toJson());
   EXPECT_FALSE(user.value("avatar").toString().isEmpty());
-  // Without Google Chrome the terminal tells why the default handler opened it; the token is in
-  // none of alice's lines.
-  EXPECT_TRUE(testsupport::spinUntil(
-      [&] { return alice.output().contains(QStringLiteral("ConferenceCall chromeURL:")); }, 15000));
-  EXPECT_FALSE(alice.output().contains(token.section(QLatin1Char('.'), 2)));
+  // The log file tells why the default handler opened it and which room opened, without the
+  // token; the terminal stays quiet about a desktop that simply has no Chrome.
+  const QString logged = QStringLiteral("ConferenceCall URL:https://%1/%2#config.startWithVideoMuted=true")
+                             .arg(conferenceHost)
+                             .arg(*groupId);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return logFiles().contains(logged); }, 30000)) << qPrintable(logged);
+  EXPECT_TRUE(logFiles().contains(QStringLiteral("ConferenceCall chromeURL:(null), error:")));
+  for (int part : {1, 2}) {
+    EXPECT_FALSE(logFiles().contains(token.section(QLatin1Char('.'), part, part)));
+    EXPECT_FALSE(alice.output().contains(token.section(QLatin1Char('.'), part, part)));
+  }
 
   // carol leaves: a notice in the group, not a second card.
   const QImage joined = settledShot();

@@ -89,7 +89,11 @@ void ConferenceRoom::loadConferenceCallRoom(const QString& roomName) {
     QString location;
     QString error;
     if (!openWithChrome(address, &location, &error)) {
-      DLogWarn(kLogChromeFailed, location, error);
+      // Most desktops have no Chrome: only one that is there and fails to start is a warning.
+      if (location.isNull())
+        DLogInfo(kLogChromeFailed, location, error);
+      else
+        DLogWarn(kLogChromeFailed, location, error);
       platform::DispatchQueue::main()->async([address, logged] {
         if (!QDesktopServices::openUrl(QUrl(address))) DLogError(kLogDefaultHandlerFailed, logged);
       });
