@@ -36,7 +36,9 @@ QString ConferenceRoom::optionKeySpeakerEnable() {
 }
 
 QString ConferenceRoom::roomAddress(const QString& domain, const QString& roomName, const QString& token) {
-  QString address = QStringLiteral("https://%1").arg(domain) + QLatin1Char('/') + roomName;
+  // A group's room name is its id in digits; anything else stays one path segment.
+  QString address = QStringLiteral("https://%1").arg(domain) + QLatin1Char('/') +
+                    QString::fromLatin1(QUrl::toPercentEncoding(roomName));
   if (!token.isEmpty()) address += QStringLiteral("?jwt=") + token;
   return address + kVideoMutedFragment;
 }

@@ -24,6 +24,7 @@ class ConferenceRoom {
   static QString avatarURL();
   // "https://" + domain + "/" + room + "?jwt=" + token + "#config.startWithVideoMuted=true";
   // without the "?jwt=" part when the token is empty (the server then asks the user to sign in).
+  // The room name is percent-encoded as one path segment (digits stay as they are).
   static QString roomAddress(const QString& domain, const QString& roomName, const QString& token);
 
   // Options the room's client reads: audio only (default YES), speaker on (default NO).

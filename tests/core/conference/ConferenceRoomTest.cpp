@@ -289,6 +289,27 @@ TEST_F(ConferenceRoomTest, WithoutASigningKeyTheRoomOpensWithoutAToken) {
   EXPECT_EQ(lines[0], QStringLiteral("default-handler https://%1/99%2").arg(domain, kFragment));
 }
 
+TEST(ConferenceRoomAddress, RoomTokenAndFragmentInTheirPlaces) {
+  struct Case {
+    const char* room;
+    const char* token;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"1234", "a.b.c", "https://meet.example/1234?jwt=a.b.c#config.startWithVideoMuted=true"},
+      // A token that could not be made leaves the query out.
+      {"1234", "", "https://meet.example/1234#config.startWithVideoMuted=true"},
+      // A name that is not a group id cannot reach the query or the fragment.
+      {"a/b?jwt=x#y", "t", "https://meet.example/a%2Fb%3Fjwt%3Dx%23y?jwt=t#config.startWithVideoMuted=true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    EXPECT_EQ(ConferenceRoom::roomAddress(QStringLiteral("meet.example"), QString::fromLatin1(c.room),
+                                          QString::fromLatin1(c.token)),
+              QString::fromLatin1(c.address));
+  }
+}
+
 TEST(ConferenceBrowser, DesktopEntryFieldCodesTakeTheAddressOnce) {
   const QString a = QStringLiteral("https://h/1?jwt=t#f");
   struct Case {
