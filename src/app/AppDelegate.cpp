@@ -19,6 +19,7 @@
 #include "app/CallsWiring.h"
 #include "app/ChatViewsWiring.h"
 #include "app/ChooserWiring.h"
+#include "app/ConferenceWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/EmojiWiring.h"
 #include "app/ForwardWiring.h"
@@ -309,6 +310,7 @@ void AppDelegate::startApplication() {
   app::installChatViews();
   app::installContacts();
   app::installGroupPages();
+  app::installConferenceRoom();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -37,6 +38,7 @@
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/foundation/Log.h"
+#include "core/groups/ConferenceAttendance.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -380,6 +382,9 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
       PersistentIMManager::instance().sendVideo(url, step.to);
     else
       PersistentIMManager::instance().sendFile(url, step.to);
+  } else if (step.kind == demopeer::Step::ConferenceAttendance) {
+    GroupIMManager::instance().sendMessageConferenceCallInfo(
+        QString(), group->groupId, QJsonObject{{conferenceattendance::kKey, step.value.toInt()}});
   } else if (step.kind == demopeer::Step::ContactCard) {
     PersistentIMManager::instance().sendContactInfoWithContactAccountName(step.value, step.to);
   } else if (step.toGroup) {
@@ -389,12 +394,14 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
   }
   const bool taken =
       testsupport::spinUntil([&] { return demopeer::stepTaken(before, ownRows(account, table), photos); }, kSendMs);
-  static const QHash<int, QString> names = {{demopeer::Step::Photo, QStringLiteral("a photo")},
-                                            {demopeer::Step::Album, QStringLiteral("an album")},
-                                            {demopeer::Step::Gif, QStringLiteral("a GIF")},
-                                            {demopeer::Step::File, QStringLiteral("a file")},
-                                            {demopeer::Step::Video, QStringLiteral("a video")},
-                                            {demopeer::Step::ContactCard, QStringLiteral("a contact card")}};
+  static const QHash<int, QString> names = {
+      {demopeer::Step::Photo, QStringLiteral("a photo")},
+      {demopeer::Step::Album, QStringLiteral("an album")},
+      {demopeer::Step::Gif, QStringLiteral("a GIF")},
+      {demopeer::Step::File, QStringLiteral("a file")},
+      {demopeer::Step::Video, QStringLiteral("a video")},
+      {demopeer::Step::ContactCard, QStringLiteral("a contact card")},
+      {demopeer::Step::ConferenceAttendance, QStringLiteral("a conference attendance")}};
   const QString what = names.value(step.kind, QStringLiteral("a text"));
   say(QStringLiteral("%1 %2 %3 to %4")
           .arg(account, taken ? QStringLiteral("sent") : QStringLiteral("could not send"), what, step.to));

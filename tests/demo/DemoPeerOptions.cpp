@@ -110,6 +110,16 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
                               : arg == QLatin1String("--ban")  ? Step::Ban
                                                                : Step::SpeakingFrequency;
       options.steps << Step{kind, member ? given->toLower() : *given, to, true, {}};
+    } else if (arg == QLatin1String("--conference-attendance")) {
+      if (!toGroup) {
+        *problem = QStringLiteral("--conference-attendance belongs to a group (--to-group or --new-group first)");
+        return std::nullopt;
+      }
+      if (*given != QLatin1String("1") && *given != QLatin1String("2")) {
+        *problem = QStringLiteral("--conference-attendance is 1 (joined) or 2 (left)");
+        return std::nullopt;
+      }
+      options.steps << Step{Step::ConferenceAttendance, *given, to, true, {}};
     } else if (const std::optional<Step::Kind> kind = messageKind(arg, takesValue)) {
       if (to.isEmpty()) {
         *problem = QStringLiteral("say whom it goes to first (--to, --to-group or --new-group)");

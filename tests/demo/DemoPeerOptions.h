@@ -14,13 +14,14 @@ inline constexpr char kUsage[] =
     "                  --new-secret-chat TITLE]\n"
     "                 [TEXT | --photo FILE | --album FILE,FILE[,...] | --gif FILE | --file FILE |\n"
     "                  --video FILE | --contact NAME | --invite NAME | --ban NAME |\n"
-    "                  --speaking-frequency SECONDS] ...\n"
+    "                  --speaking-frequency SECONDS | --conference-attendance 1|2] ...\n"
     "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
     "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
     "  Each TEXT, photo, album, GIF, file, video or contact card goes to the last --to, --to-group\n"
     "  or --new-group before it (contact cards only to a person). --invite adds a member to that\n"
     "  group, --ban stops a member speaking there and --speaking-frequency sets how long its members\n"
-    "  wait between messages (both an admin's).\n"
+    "  wait between messages (both an admin's). --conference-attendance tells the group that the\n"
+    "  account joined (1) or left (2) its conference room.\n"
     "  --new-secret-chat makes a secret chat open to joins by code; --join-qr FILE then writes the\n"
     "  PNG picture of its join QR code (of the last --new-secret-chat or --to-group).\n";
 
@@ -38,11 +39,12 @@ struct Step {
     Ban,
     SpeakingFrequency,
     NewSecretChat,
-    JoinQR
+    JoinQR,
+    ConferenceAttendance
   } kind = Text;
   // The text, the file sent (photo, GIF, file, video), the album's files (comma-separated), the
   // shared contact's account, the new group's title, the invited or banned account, the seconds
-  // to wait or the PNG file of a join QR code.
+  // to wait, the PNG file of a join QR code or the conference attendance (1 joined, 2 left).
   QString value;
   QString to;  // the person or the group's title
   bool toGroup = false;

@@ -71,9 +71,7 @@ class NotificationManager {
   static constexpr char kAccountKey[] = "account";
   static constexpr int kChatNotificationType = 1;
 
-  // Payload keys of a conference call (130) and a post comment (702).
-  static constexpr char kConferenceAttendance[] = "conference_call_attendance";
-  static constexpr int kConferenceLeft = 2;
+  // Payload keys of a post comment (702).
   static constexpr char kCreatorName[] = "creator_name";
   static constexpr char kCreatorDisplayName[] = "creator_display_name";
 

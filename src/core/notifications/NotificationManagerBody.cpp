@@ -6,6 +6,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/groups/ConferenceAttendance.h"
 #include "core/groups/GroupInfo.h"
 #include "core/notifications/NotificationManager.h"
 #include "core/rooms/Contact.h"
@@ -106,10 +107,7 @@ QString NotificationManager::getNotificationStringFromType(int type, bool isPriv
     case foundation::kTypeContactCard:
       return format(kContactInfoKey, name);
     case foundation::kTypeConference: {
-      // Only the number 2 says "left"; the text "2", another value or no value says "joined".
-      const QJsonValue attendance = payloadOf(message).value(QLatin1String(kConferenceAttendance));
-      const bool left = attendance.isDouble() && attendance.toDouble() == kConferenceLeft;
-      return format(left ? kConferenceLeaveKey : kConferenceJoinKey, name);
+      return format(conferenceattendance::isLeave(message) ? kConferenceLeaveKey : kConferenceJoinKey, name);
     }
     case kTypeReminder:
       return sender == checkAccount ? text(kRemindSelfKey) : format(kRemindedByKey, name);

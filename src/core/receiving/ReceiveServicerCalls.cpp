@@ -13,6 +13,7 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/StringUtil.h"
+#include "core/groups/ConferenceAttendance.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -31,7 +32,6 @@ constexpr int kFromDeviceOwnEcho = 4;
 constexpr qint64 kNoLastMessage = -1;
 constexpr int kStatusOwnShown = 2;
 constexpr int kStatusPeerShown = 0;
-constexpr int kAttendanceJoined = 1;
 
 // Call status by answer, hang-up and side.
 constexpr int kCallAnswered = 4;
@@ -40,7 +40,6 @@ constexpr int kCallPeerUnanswered = 2;
 constexpr int kCallOwnHungUpByAccount = 0;
 constexpr int kCallPeerDeclined = 1;
 
-const QString kAttendance = QStringLiteral("conference_call_attendance");
 const QString kRoomId = QStringLiteral("roomId");
 const QString kCallTime = QStringLiteral("callTime");
 const QString kAccepted = QStringLiteral("isCalleeAcceptCall");
@@ -68,7 +67,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleConferenceCallDeocdeSucce
                                                                                    const QJsonObject& info,
                                                                                    database::Connection& db) {
   if (!row) return;
-  if (info.isEmpty() || !present(info, kAttendance)) {
+  if (info.isEmpty() || !present(info, conferenceattendance::kKey)) {
     deleteChat(row, db);
     return;
   }
@@ -95,8 +94,8 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleConferenceCallDeocdeSucce
   }
   decodeSuccess_sendAckWithGlobalId(chat->global_id, chat->sender);
 
-  const std::optional<qint64> attendance = foundation::integerExistForKey(info, kAttendance);
-  if (attendance == kAttendanceJoined && !own && chat->readCount.value_or(0) == 0 && group) {
+  const std::optional<qint64> attendance = foundation::integerExistForKey(info, conferenceattendance::kKey);
+  if (attendance == conferenceattendance::kJoined && !own && chat->readCount.value_or(0) == 0 && group) {
     const auto note = receiving::media::notificationFor(*chat, group->getServerChatroomFormat(), kTypeConference,
                                                         chat->text(), account);
     receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);

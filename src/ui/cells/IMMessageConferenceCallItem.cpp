@@ -63,6 +63,8 @@ QString IMMessageConferenceCallItem::topText() const {
   QString text = foundation::localized(QString::fromUtf8(kJoinConferenceKey));
   text.replace(QStringLiteral("%@ "), QString());
   text.replace(QStringLiteral("%@"), QString());
+  // Without the name in front the sentence starts with its verb: "Join conference call."
+  if (!text.isEmpty()) text[0] = text.at(0).toUpper();
   return text;
 }
 

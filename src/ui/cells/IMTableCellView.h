@@ -192,9 +192,8 @@ class IMTableCellView : public QObject,
   void setData(const IMMessageUIModelPtr& model, qint64 row, const CellRoomInfo& roomInfo);
   void setupTopLabel(const IMMessageUIModel& model, qint64 row);
   void reloadMediaView(const IMMessageUIModel& model);
+  // The row's record is a "left" conference-call message (conferenceattendance::isLeave).
   bool messageIsConferenceCallAttendanceLeave(const IMMessageUIModel& model) const;
-  // The record's text read as JSON is an object whose "conference_call_attendance" is the number 2.
-  static bool groupChatIsConferenceCallAttendanceLeave(const MessageProtocol& record);
   void setupDateLabeUI(const IMMessageUIModel& model);
   void setupAvatarImageAndSenderLabel(const IMMessageUIModel& model, const CellRoomInfo& roomInfo);
   // Recomputes the status line of the bound row; repaints only when it changed.

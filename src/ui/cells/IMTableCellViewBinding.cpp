@@ -7,6 +7,7 @@
 #include "core/database/records/Chat.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/LocalTime.h"
+#include "core/groups/ConferenceAttendance.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -163,15 +164,8 @@ void IMTableCellView::setupTopLabel(const IMMessageUIModel& model, qint64 row) {
   layoutDirty_ = true;
 }
 
-bool IMTableCellView::groupChatIsConferenceCallAttendanceLeave(const MessageProtocol& record) {
-  const std::optional<QJsonObject> payload = record.txtDict();
-  if (!payload) return false;
-  const QJsonValue value = payload->value(QStringLiteral("conference_call_attendance"));
-  return value.isDouble() && value.toDouble() == 2;
-}
-
 bool IMTableCellView::messageIsConferenceCallAttendanceLeave(const IMMessageUIModel& model) const {
-  return model.tag && groupChatIsConferenceCallAttendanceLeave(*model.tag);
+  return model.tag && conferenceattendance::isLeave(*model.tag);
 }
 
 void IMTableCellView::setupDateLabeUI(const IMMessageUIModel& model) {

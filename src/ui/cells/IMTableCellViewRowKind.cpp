@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/groups/ConferenceAttendance.h"
 #include "ui/cells/IMTableCellViewKinds.h"
 
 namespace cells {
@@ -20,8 +21,7 @@ CellKind directed(bool outgoing, CellKind incoming, CellKind out) {
 CellKind byKind(ChatViewKind view, const IMMessageUIModel& model, bool outgoing) {
   const int k = model.msgType;
   if (k == 7) return directed(outgoing, CellKind::ImageIncoming, CellKind::ImageOutgoing);
-  if (view == ChatViewKind::Group && k == 130 && model.tag &&
-      IMTableCellView::groupChatIsConferenceCallAttendanceLeave(*model.tag))
+  if (view == ChatViewKind::Group && k == 130 && model.tag && conferenceattendance::isLeave(*model.tag))
     return CellKind::GroupAnnounce;
   if (k == 8) return directed(outgoing, CellKind::FileIncoming, CellKind::FileOutgoing);
   // An expired one-to-one row (401) says so in a text bubble, which only the custom kinds host.

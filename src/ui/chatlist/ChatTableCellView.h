@@ -74,8 +74,6 @@ class ChatTableCellView : public RowAvatarState {
   void setDataUseChatRoom(const ChatRoomPtr& room, bool selected);
   void setDataUseGroup(const GroupInfoPtr& group, bool selected);
   void setDataUseTag(const TagPtr& tag, bool selected);
-  // YES when the message's text is a JSON object whose "conference_call_attendance" is the number 2.
-  static bool groupChatIsConferenceCallAttendanceLeave(const GroupChatPtr& chat);
 
   // --- Search rows (after setData, or alone for one matching message) ---
   // A conversation with `count` matching messages: one is shown as `only` (null while it is read),

@@ -1,10 +1,9 @@
 // The row of a group or anonymous group: identity badge by group kind, generated initials, name
 // with member count, the invitation line of a group not yet joined, and a preview naming the
 // sender of the last message.
-#include <QJsonDocument>
-
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/groups/ConferenceAttendance.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
 #include "ui/chatlist/ChatTableCellView.h"
@@ -39,13 +38,6 @@ const BadgeImages& badgeOfGroup(const GroupInfo& group) {
   return kGroupBadge;
 }
 
-bool attendanceIsLeave(const MessageProtocol& message) {
-  const QJsonDocument document = MiscUtil::receiveJson(message.text());
-  if (!document.isObject()) return false;
-  const QJsonValue attendance = document.object().value(QStringLiteral("conference_call_attendance"));
-  return attendance.isDouble() && attendance.toDouble() == 2;
-}
-
 // A comment on a post: who commented whose post, the account's own post named as such.
 QString postCommentLine(const GroupChat& message, const QString& ownIdentity, bool own, const QString& senderName,
                         ChatTableViewCellDisplayNameDelegate* names) {
@@ -69,10 +61,6 @@ QString postCommentLine(const GroupChat& message, const QString& ownIdentity, bo
 }
 
 }  // namespace
-
-bool ChatTableCellView::groupChatIsConferenceCallAttendanceLeave(const GroupChatPtr& chat) {
-  return chat && attendanceIsLeave(*chat);
-}
 
 QString ChatTableCellView::groupSenderName(GroupInfo& group, const QString& sender) const {
   // The chat list's delegate knows the account's own names for people; a bare account name means
@@ -184,7 +172,7 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
       return;
     case GroupChat::kTypeConference:
       setPlainPreview(platform::stringWithFormat(
-          text(attendanceIsLeave(message) ? kLeaveConferenceKey : kJoinConferenceKey), prefix));
+          text(conferenceattendance::isLeave(message) ? kLeaveConferenceKey : kJoinConferenceKey), prefix));
       return;
     default:
       if (message.getParseMode() == 1) {

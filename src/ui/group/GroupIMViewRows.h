@@ -79,8 +79,6 @@ class GroupIMViewRows {
   bool coloursPending() const { return colours_.pending(); }
   // A sender's contact changed its colour number: that sender's rows take it.
   void senderColourChanged(const QString& account, qint64 colour);
-  // A conference-call record telling that a member left ("conference_call_attendance" 2).
-  static bool groupChatIsConferenceCallAttendanceLeave(const GroupChat& record);
 
  private:
   IMMessageUIModelPtr rowByKind(const std::shared_ptr<GroupChat>& record, bool live);

@@ -4,6 +4,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/groups/ConferenceAttendance.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/session/LoginManager.h"
@@ -22,7 +23,6 @@ namespace {
 
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
-constexpr int kAttendanceLeave = 2;
 
 }  // namespace
 
@@ -128,14 +128,9 @@ IMMessageUIModelPtr GroupIMViewRows::createFileUIModel(const std::shared_ptr<Gro
   return row;
 }
 
-bool GroupIMViewRows::groupChatIsConferenceCallAttendanceLeave(const GroupChat& record) {
-  const QJsonValue attendance = payloadOf(record).value(QStringLiteral("conference_call_attendance"));
-  return attendance.isDouble() && attendance.toDouble() == kAttendanceLeave;
-}
-
 IMMessageUIModelPtr GroupIMViewRows::createConferenceCallInfoUIModel(const std::shared_ptr<GroupChat>& record) {
   if (!record) return nullptr;
-  if (groupChatIsConferenceCallAttendanceLeave(*record)) return createTextInfoUIModel(record);
+  if (conferenceattendance::isLeave(*record)) return createTextInfoUIModel(record);
   IMMessageUIModelPtr row = headerRow(record, false);
   const bool own = row->isOutgoing;
   imrowitems::ConferenceCallItemValues values;

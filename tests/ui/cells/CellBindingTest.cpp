@@ -173,7 +173,6 @@ TEST_F(CellBindingTest, AConferenceLeaveShowsOnlyTheNoticeOtherValuesBindAsBubbl
   for (const QString& text : {json({{"conference_call_attendance", 1}}), QStringLiteral("not json"),
                               QStringLiteral("[2]"), json({{"conference_call_attendance", "2"}})}) {
     SCOPED_TRACE(text.toStdString());
-    EXPECT_FALSE(IMTableCellView::groupChatIsConferenceCallAttendanceLeave(*record<GroupChat>(130, "gus", text)));
     bubbleCell->prepareForReuse();
     bubbleCell->setData(model(record<GroupChat>(130, QStringLiteral("gus"), text), QStringLiteral("Gus")), 3, {});
     EXPECT_EQ(bubbleCell->nameLabel->text, QStringLiteral("Gus"));

@@ -245,13 +245,6 @@ TEST_F(ChatTableCellGroupTest, KanbanCommentsNoticesAndConferenceChecks) {
   g->lastMessage->setText(json({{"actor", "bob"}, {"message", QStringLiteral("Other")}}));
   previewOf(g);
   EXPECT_GT(lookups, firstFill);
-
-  EXPECT_TRUE(ChatTableCellView::groupChatIsConferenceCallAttendanceLeave(
-      groupChat(130, "bob", json({{"conference_call_attendance", 2}}))));
-  EXPECT_FALSE(ChatTableCellView::groupChatIsConferenceCallAttendanceLeave(
-      groupChat(130, "bob", json({{"conference_call_attendance", "2"}}))));
-  EXPECT_FALSE(ChatTableCellView::groupChatIsConferenceCallAttendanceLeave(groupChat(130, "bob", "not json")));
-  EXPECT_FALSE(ChatTableCellView::groupChatIsConferenceCallAttendanceLeave(nullptr));
 }
 
 TEST_F(ChatTableCellGroupTest, DraftsAndUndecryptableMessages) {
