@@ -69,9 +69,10 @@ class ServiceCallHistoryTest : public enginetest::EngineTest {
     ASSERT_TRUE(queue);
     bool done = false;
     queue->inDatabase([&](database::Connection& db) {
-      done = db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend, favorite, block, "
-                                             "mute) VALUES (?, ?, 1, 0, 0, 0)"),
-                              {peer, peer});
+      done =
+          db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend, favorite, block, "
+                                          "mute) VALUES (?, ?, 1, 0, 0, 0)"),
+                           {peer, peer});
     });
     ASSERT_TRUE(done);
   }
