@@ -1,0 +1,137 @@
+#pragma once
+// The call smoke tests' fixture: the smoke tests' desktop and clients, with the test's deployment
+// standing test pictures and tones in for the camera and the microphone (there are none under
+// Xvfb), a third client for carol, and the places a person uses to call: the chat header's call
+// button, its confirmation, the call window (titled "Call") and its buttons, found on the screen.
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "SmokeFixture.h"
+#include "SmokeSend.h"
+#include "core/database/records/Chat.h"
+#include "core/rooms/ChatRoom.h"
+
+namespace smoke {
+
+// The call button of the chat header: second from the right of its row of 32 px buttons (12 px
+// from the window's right edge, 8 px apart), in the middle of the 64 px header under the menu bar.
+inline constexpr int kHeaderCallFromRight = 12 + 32 + 8 + 16;
+inline constexpr int kHeaderMiddle = 56;
+
+// A call record of the account's chat with the peer, as its database holds it.
+struct CallRow {
+  QString text;
+  int status = -1;
+  QString key;
+  QString sender;
+};
+
+class SmokeCallTest : public SmokeTest {
+ protected:
+  void SetUp() override {
+    SmokeTest::SetUp();
+    if (HasFatalFailure()) return;
+    carol.keychain = root + QStringLiteral("/keychain-carol.json");
+    QFile file(deploymentFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject deployment = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    deployment.insert(QStringLiteral("callUseTestMediaSources"), true);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(file.write(QJsonDocument(deployment).toJson()), 0);
+  }
+  void TearDown() override {
+    if (carol.run.state() != QProcess::NotRunning) {
+      carol.run.terminate();
+      if (!carol.run.waitForFinished(30000)) carol.run.kill();
+      carol.run.waitForFinished(5000);
+    }
+    if (carol.app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(carol.app))) ::kill(carol.app, SIGKILL);
+    qunsetenv("DNMR_EMULATOR_CALL_RING_MS");
+    SmokeTest::TearDown();
+  }
+
+  // How long calls ring on the emulator the first client starts (set before it starts).
+  static void setRingTime(int ms) { qputenv("DNMR_EMULATOR_CALL_RING_MS", QByteArray::number(ms)); }
+
+  // The client's call window once it shows, or empty.
+  QString callWindow(Client& client, int timeoutMs = 30000) {
+    QString found;
+    testsupport::spinUntil(
+        [&] {
+          found = openCallWindow(client);
+          return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+  }
+  QString openCallWindow(Client& client) {
+    for (const QString& id : desktop.visibleWindows(client.app))
+      if (desktop.title(id) == QLatin1String("Call")) return id;
+    return {};
+  }
+  bool callWindowGone(Client& client, int timeoutMs = 30000) {
+    return testsupport::spinUntil([&] { return openCallWindow(client).isEmpty(); }, timeoutMs);
+  }
+
+  // Presses the call button of the open chat's header and says yes to "You want to call ...".
+  void callFromHeader(Client& client, const QString& mainWindow) {
+    ASSERT_TRUE(desktop.focus(mainWindow));
+    const QRect frame = desktop.geometry(mainWindow);
+    const QSet<QString> before = desktop.visibleWindows(client.app);
+    ASSERT_TRUE(desktop.click(QPoint(frame.right() - kHeaderCallFromRight, frame.top() + kHeaderMiddle)));
+    const QString dialog = newWindow(client, before, 10000);
+    ASSERT_FALSE(dialog.isEmpty()) << "the call button asked nothing";
+    const QImage asking = settledShot(QStringLiteral("smoke-call-confirm.png"));
+    const QRect yes = pixelsIn(asking, desktop.geometry(dialog), ownBubbleColour);
+    ASSERT_FALSE(yes.isEmpty()) << "no blue button in the confirmation";
+    ASSERT_TRUE(desktop.click(yes.center()));
+  }
+
+  // Whether the area of the shot shows a picture: neither one colour nor black.
+  static bool showsPicture(const QImage& shot, const QRect& area) {
+    if (shot.isNull() || area.isEmpty()) return false;
+    QSet<QRgb> colours;
+    int bright = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4)
+      for (int x = area.left(); x <= area.right(); x += 4) {
+        const QRgb pixel = shot.pixel(x, y);
+        colours.insert(pixel);
+        if (qGray(pixel) > 40) ++bright;
+      }
+    return colours.size() > 16 && bright > 0;
+  }
+
+  // The call records of the account's chat with the peer, once its client has quit.
+  QList<CallRow> callRows(Client& client, const QString& account, const QString& peer, const QString& profile) {
+    QList<CallRow> rows;
+    const bool opened = readAccountDatabase(
+        root, client.keychain, account,
+        [&](database::Connection& db) {
+          const ChatRoomPtr room = ChatRoom::readByAccountName(peer, ChatRoom::kTypePerson, db);
+          if (!room || !room->chatRoomId()) return;
+          auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE chat_room_id = ? AND msg_type = ? "
+                                                   "AND show = 1 ORDER BY id"),
+                                    {*room->chatRoomId(), Chat::kTypeCall});
+          while (rs.next()) {
+            const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
+            if (row) rows.append({row->text(), row->sendStatus.value_or(-1), row->hashContentKey, row->sender});
+          }
+        },
+        profile);
+    EXPECT_TRUE(opened) << qPrintable(account) << "'s database";
+    return rows;
+  }
+
+  void quit(Client& client, const QString& window) {
+    ASSERT_TRUE(desktop.focus(window));
+    ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return client.run.state() == QProcess::NotRunning; }, 30000))
+        << qPrintable(client.output());
+  }
+
+  Client carol;
+};
+
+}  // namespace smoke
