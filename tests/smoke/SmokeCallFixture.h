@@ -89,18 +89,23 @@ class SmokeCallTest : public SmokeTest {
     ASSERT_TRUE(desktop.click(yes.center()));
   }
 
-  // Whether the area of the shot shows a picture: neither one colour nor black.
-  static bool showsPicture(const QImage& shot, const QRect& area) {
-    if (shot.isNull() || area.isEmpty()) return false;
-    QSet<QRgb> colours;
-    int bright = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 4)
-      for (int x = area.left(); x <= area.right(); x += 4) {
-        const QRgb pixel = shot.pixel(x, y);
-        colours.insert(pixel);
-        if (qGray(pixel) > 40) ++bright;
+  // Whether the area shows a live picture: two photographs one after the other differ there, and
+  // it is not all dark (the test camera's picture is a moving white ball).
+  bool livePicture(const QRect& area) {
+    const QImage first = screenshot(scratchShot());
+    const QImage second = screenshot(scratchShot());
+    QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + scratchShot());
+    if (first.isNull() || second.isNull() || area.isEmpty()) return false;
+    bool differs = false;
+    bool bright = false;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+      for (int x = area.left(); x <= area.right(); x += 2) {
+        const QRgb a = first.pixel(x, y);
+        const QRgb b = second.pixel(x, y);
+        differs = differs || a != b;
+        bright = bright || qGray(a) > 160 || qGray(b) > 160;
       }
-    return colours.size() > 16 && bright > 0;
+    return differs && bright;
   }
 
   // The call records of the account's chat with the peer, once its client has quit.
