@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/api/AccountSysAPI.h"
+#include "core/calls/CallTexts.h"
 #include "core/calls/SignalingJson.h"
 #include "core/calls/newer/BVCallClient.h"
 #include "core/foundation/BundleEx.h"
@@ -18,6 +19,8 @@ namespace calls {
 namespace {
 
 constexpr qint64 kNoNetworkCode = -1009;
+constexpr qint64 kInvited = 1;
+constexpr qint64 kCalleeBusy = 3;
 constexpr int kBadRequest = 400;
 
 // The reply object as JSON text; empty when there is no object.
@@ -102,7 +105,12 @@ void BVCallClient::inviteDone(const api::ReplyData& reply, const std::optional<p
   const InviteCallResponseModel model = InviteCallResponseModel::fromJSONString(text);
   toStdout(QStringLiteral("Status: %1").arg(model.status.value_or(0)));
   toStdout(QStringLiteral("Message: %1").arg(model.message.value_or(QStringLiteral("No Message"))));
-  if (!model.data) return;
+  if (!model.data) {
+    // A refusal (the callee busy, unknown, oneself) opens no room: the call ends now with the
+    // reason rather than ringing until the waiting limit.
+    if (model.status && *model.status != kInvited) inviteRefused(*model.status);
+    return;
+  }
   const InviteCallDataModel& data = *model.data;
   toStdout(QStringLiteral("Room ID: %1").arg(data.roomId.value_or(QStringLiteral("No Room ID"))));
   toStdout(QStringLiteral("Agora App ID: %1")
@@ -125,6 +133,16 @@ void BVCallClient::inviteFailed(const std::optional<platform::Error>& error) {
                   ? foundation::localized(QStringLiteral("Unstable network connection. Please try again."))
                   : error->description();
   }
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, {},
+                                                     {{QStringLiteral("msg"), message}});
+}
+
+void BVCallClient::inviteRefused(qint64 status) {
+  printLog({QStringLiteral("hangup because inviteCall was refused, status"), QString::number(status)});
+  skipHangupAPI = true;
+  setCallState(BVCallState::end);
+  const QString message =
+      foundation::localized(status == kCalleeBusy ? texts::kCallReasonBusy : QStringLiteral("msg_unknown_error"));
   platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, {},
                                                      {{QStringLiteral("msg"), message}});
 }
