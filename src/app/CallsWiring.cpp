@@ -2,6 +2,7 @@
 
 #include "core/calls/SignalManager.h"
 #include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
 #include "ui/calls/CallWindows.h"
 #include "ui/im/IMViewController.h"
 
@@ -10,11 +11,16 @@ namespace app {
 void installCalls() {
   calls::SignalManager::install();
   CallWindows::install();
-  // The chat header and the contact profile place calls of the older generation; the newer one
-  // is not part of this program yet.
+  // The chat header and the contact profile (which calls through the header's service) place
+  // calls of the newer generation in the staging edition and of the older one otherwise.
   imhead::Services head = IMViewController::headServices();
   head.callFreeCallWithAccountName = [](const QString& accountName, int callType) {
-    calls::SignalManager::instance().callFreeCallWithAccountName(accountName, callType);
+    calls::SignalManager& manager = calls::SignalManager::instance();
+    if (LoginManager::isAccountInWhiteList(accountName)) {
+      manager.startCallWithCallee(accountName, callType == 1);
+    } else {
+      manager.callFreeCallWithAccountName(accountName, callType);
+    }
   };
   IMViewController::setHeadServices(head);
 }

@@ -206,7 +206,7 @@ void SignalManager::handleOutgoingReply(quint64 attempt, qint64 code, const Sign
 
 void SignalManager::showOutgoingRTCCallViewController(const QString& callee, int /*callType*/) {
   DLogInfo("%@ - %s", texts::kCallTag, __func__);
-  if (callViewOpen_) return;
+  if (haveAnotherCall()) return;
   if (!host_) {
     DLogInfo("%@ - %s - no call window available", texts::kCallTag, __func__);
     return;
@@ -254,7 +254,7 @@ void SignalManager::handleSingnalInviteResponse(const SignalInviteResponse& repl
     DLogInfo("%@ - %s - 此通話已處理過", texts::kCallTag, __func__);
     return;
   }
-  if (callViewOpen_) {
+  if (haveAnotherCall()) {
     DLogInfo("%@ - %s - 現在通話中...", texts::kCallTag, __func__);
     return;
   }
@@ -296,17 +296,13 @@ void SignalManager::handleSingnalInviteResponse(const SignalInviteResponse& repl
 
 void SignalManager::showRTCCallViewController(DNMRRTCClient* engine) {
   DLogInfo("%@ - %s", texts::kCallTag, __func__);
-  if (callViewOpen_ || !engine) return;
+  if (haveAnotherCall() || !engine) return;
   if (!host_) {
     DLogInfo("%@ - %s - no call window available", texts::kCallTag, __func__);
     return;
   }
   callViewOpen_ = true;
   host_->showIncoming(engine);
-}
-
-void SignalManager::bvCallIncomingCallFromPushWithDict(const QJsonObject& /*event*/) {
-  DLogInfo("%@ - %s - the newer call generation is not available; announcement dropped", texts::kCallTag, __func__);
 }
 
 // --- engine ---

@@ -8,6 +8,8 @@
 // Where each area lives:
 //   SignalManager.cpp         outgoing and incoming flows, the engine, the window and answers
 //   SignalManagerRecords.cpp  call record, not-a-friend notice, due date, remote controls
+//   SignalManagerNewer.cpp    the newer generation: outgoing call, push, pending call, banner of
+//                             a second caller, the window's close and dismissal
 //
 // Threads: the outgoing flow, the window operations, hang-up and answer run on the main thread,
 // as does every engine. Service completions arrive on a background queue; the incoming reply's
@@ -24,7 +26,10 @@
 #include <mutex>
 #include <optional>
 
+#include "core/api/ApiTypes.h"
+#include "core/calls/BVCallModels.h"
 #include "core/calls/SignalInviteResponse.h"
+#include "core/calls/newer/BVCallView.h"
 #include "core/engine/SocketServicerSeams.h"
 #include "platform/NotificationCenter.h"
 
@@ -92,7 +97,7 @@ class SignalManager : public engine::SocketCallSignals, public std::enable_share
   void handleSingnalInviteResponse(const QVariant& reply) override;
   void handleSingnalInviteResponse(const SignalInviteResponse& reply, const QString& accountName);
   void showRTCCallViewController(DNMRRTCClient* engine);
-  // The newer generation's announcement: logged until that generation exists.
+  // The newer generation's announcement (any thread): handled on the main queue.
   void bvCallIncomingCallFromPushWithDict(const QJsonObject& event) override;
 
   // --- engine ---
@@ -120,8 +125,47 @@ class SignalManager : public engine::SocketCallSignals, public std::enable_share
   // The call window closed (its close button or handUp).
   void didCloseWindow();
   void cancelAllRtcCallByUserLogout();
-  // The newer generation's view is open; kept here so that both generations see each other.
-  void setBvCallViewOpen(bool open) { bvCallViewOpen_ = open; }
+
+  // --- newer generation (SignalManagerNewer.cpp; main thread unless said otherwise) ---
+  // The interface side of the newer window; until it is set, no newer call window opens.
+  void setBVCallViewHost(BVCallViewHost* host);
+  void startCallWithCallee(const QString& callee, bool isVideoMode) { startCall(callee, isVideoMode); }
+  void startCall(const QString& callee, bool isVideoMode);
+  // Makes the window and the view, not shown; nothing while an older call is open. `currentUser`
+  // is the peer's contact, read off the main thread by the caller.
+  void setupCallWindow(bool isOutgoingCall, const QString& accountName, const QString& token,
+                       const QString& remoteAccountName, bool isVideoMode,
+                       const std::shared_ptr<Contact>& currentUser = nullptr);
+  void handleGetTurnServerListCompleted(const QList<TurnServerModel>& turnServers);
+  void handleGetTurnServerListFailed(const std::optional<platform::Error>& error);
+  void showCallWindow(const std::shared_ptr<BVCallView>& view);
+  void bvCallIncomingCallFromPush(const QJsonObject& event);
+  void incomingCallIsAnotherCall(const QString& callerName, const QString& calleeName, const QString& roomId);
+  bool shouldHandleIncoming(const QString& accountName, const QString& roomID);
+  void bvCallIncomingCallWithAccountName(const QString& accountName, const QString& jwt,
+                                         const QString& remoteAccountName, bool isVideoMode);
+  using ReplyCompletion = std::function<void(const api::ReplyData&, const std::optional<platform::Error>&)>;
+  // The pending-call query, retried 1 s apart after each failure (any thread).
+  void incomingCallWithRetry(const QString& accountName, const QString& token, int retryCount, int maxRetries,
+                             ReplyCompletion completion);
+  void showIncomingCall(const IncomingCallDataModel& data, const QString& accountName, const QString& token,
+                        const QString& remoteAccountName, bool isVideoMode,
+                        const std::shared_ptr<Contact>& currentUser = nullptr);
+  void setupCallVCClient(const QList<TurnServerModel>& turnServers, const std::optional<QString>& callerSDPString,
+                         const std::optional<BVCallRoomInfo>& roomInfo,
+                         const std::optional<BVCallAgoraInfo>& agoraRoomInfo);
+  // The view reported its dismissal.
+  void handleCallWindowDismissed();
+  // The newer call's window closed: its engine ends; the view stays until its dismissal.
+  void didCloseBVCallWindow();
+  // A call that waited while another was open, looked up once that call is over: it opens when
+  // it still rings.
+  void bvCallIncomingCallFromApiWithAccountName(const QString& accountName, const QString& jwt);
+  void handleSignalingWebSocketEventWithType(const QString& /*type*/, const QJsonValue& /*message*/) {}
+  // The newer call's view, from its window's creation until its dismissal.
+  std::shared_ptr<BVCallView> bvCallViewController() const { return bvCallViewController_; }
+  // The newer call's window is open (made and not closed).
+  bool hasBVCallWindow() const { return bvCallWindowOpen_; }
 
   // --- call records and remote controls (SignalManagerRecords.cpp) ---
   void saveCallHistoryWithReasonStatus(int reasonStatus, const QString& accountName, bool isIncomingCall,
@@ -145,11 +189,26 @@ class SignalManager : public engine::SocketCallSignals, public std::enable_share
                   const QString& uuid, InviteCompletion completion);
   void postAlert(const QString& text) const;
   void recordHandled(const QString& key);
+  // The newer generation's steps that belong to one window (`serial`); stale ones do nothing.
+  void turnListReplied(quint64 serial, const std::optional<QList<TurnServerModel>>& list,
+                       const std::optional<platform::Error>& error);
+  void bvCallWindowDidClose(quint64 serial);
+  void bvCallViewDidDismiss(quint64 serial);
+  void setBVCallView(std::shared_ptr<BVCallView> view);
+  // The fetched call, when its caller may ring here (blocked and not-a-friend callers are
+  // refused, the latter with the chat notice); database work, off the main thread.
+  void admitFetchedCall(const api::ReplyData& reply, const QString& accountName, const QString& token,
+                        const std::optional<QString>& remoteAccountName, bool isVideoMode, bool fromWaitingList);
 
   CallViewHost* host_ = nullptr;
   std::atomic<int> callInviteAPIRetryCount_{0};
   std::atomic<bool> callViewOpen_{false};
+  // Set while the newer view is (read off the main thread by haveAnotherCall).
   std::atomic<bool> bvCallViewOpen_{false};
+  BVCallViewHost* bvHost_ = nullptr;
+  std::shared_ptr<BVCallView> bvCallViewController_;
+  bool bvCallWindowOpen_ = false;
+  quint64 bvCallSerial_ = 0;  // the window and view made last
   // The outgoing call now waiting for its reply (0: none); a reply for another one is late.
   quint64 outgoingAttempt_ = 0;
   quint64 lastAttempt_ = 0;

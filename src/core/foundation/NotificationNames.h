@@ -90,6 +90,12 @@ inline const QString kUpdateAlbumNotification = QStringLiteral("D_NOTIFICATION_U
 inline const QString kPopupLogoutNotification = QStringLiteral("MainVCPopupLogoutVC");
 // {"msg": text}; without one the open pop-up only closes.
 inline const QString kPopupNormalAlertNotification = QStringLiteral("MainVCPopupNormalAlert");
+// {K_NOTIFY_ACCOUNT_NAME, K_NOTIFY_TITLE, K_NOTIFY_MESSAGE}: a note for the account, such as a
+// second caller during a call. Nothing shows it yet.
+inline const QString kShowInAppNoteViewNotification = QStringLiteral("D_NOTIFICATION_SHOW_INAPP_NOTE_VIEW");
+inline const QString kNotifyAccountNameKey = QStringLiteral("K_NOTIFY_ACCOUNT_NAME");
+inline const QString kNotifyTitleKey = QStringLiteral("K_NOTIFY_TITLE");
+inline const QString kNotifyMessageKey = QStringLiteral("K_NOTIFY_MESSAGE");
 // Object: [the room, the chat view]; the main window opens the chat's photo gallery.
 inline const QString kShowGalleryNotification = QStringLiteral("D_NOTIFICATION_SHOW_GALLERY");
 // Object: the photo the open gallery selects.

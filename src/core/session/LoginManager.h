@@ -80,6 +80,9 @@ class LoginManager {
   void setNeedCheckRemoteDeleteAccounts(const std::optional<QStringList>& accounts);
   // Exact, case-sensitive comparison; false for a null name.
   bool checkAccountNameIsInAppAccounts(const QString& name) const;
+  // The edition test of the newer call generation: true in the staging deployment, whatever the
+  // account (defined with the sign-in operations, which reach the deployment settings).
+  static bool isAccountInWhiteList(const QString& accountName);
   void addAccountNameToInAppAccounts(const QString& name);
   // Removes the first equal name; an emptied list is stored as none.
   void deleteAccountNameFromInAppAccounts(const QString& name);

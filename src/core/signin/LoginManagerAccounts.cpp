@@ -2,6 +2,7 @@
 // through which the subsystems below it reach the session.
 #include <QJsonValue>
 
+#include "core/api/DomainConfig.h"
 #include "core/api/calls/AccountCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/BVSocketServicer.h"
@@ -328,4 +329,8 @@ void LoginManager::registerSessionHooks() {
   tokenFailObserver =
       center.addObserver(foundation::kApiReceiveTokenFailNotification, QVariant(), nullptr,
                          [](const platform::Notification& note) { instance().apiReceiveTokenFail(note.userInfo); });
+}
+
+bool LoginManager::isAccountInWhiteList(const QString& /*accountName*/) {
+  return api::DomainConfig::instance().getEnv() == api::kDomainEnvStaging;
 }

@@ -57,7 +57,9 @@ void BVCallViewController::setupViewModelHandler() {
     }
   };
   model.streamingLostUpdated = [self](bool lost) {
-    if (self) self->tipLabel_->setText(lost ? foundation::localized(bvcallwindow::kUnstableConnection) : QString());
+    if (!self) return;
+    self->tipLabel_->setText(lost ? foundation::localized(bvcallwindow::kUnstableConnection) : QString());
+    self->layoutElements();
   };
   model.hasAnotherCallChanged = [self] {
     if (self) self->refreshAnotherCallToast();

@@ -2,6 +2,7 @@
 // frame on every size change and refresh. The peer's photo, name and state sit in the middle
 // over the voice background and the ringing video; once a video call is connected they move to
 // the top so that the remote picture stays clear.
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,11 +56,22 @@ QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Align
   return label;
 }
 
-// A label's height for its text at its width, never below one line of its font.
+void addShadow(QWidget* widget) {
+  auto* shadow = new QGraphicsDropShadowEffect(widget);
+  shadow->setBlurRadius(6);
+  shadow->setOffset(0, 1);
+  shadow->setColor(QColor(0, 0, 0, 160));
+  widget->setGraphicsEffect(shadow);
+}
+
+// A label's height for its text at its width, as its font draws it (glyphs of some scripts reach
+// beyond the font's line), never below one line.
 int heightFor(const QLabel* label, int width) {
-  const int line = label->fontMetrics().height();
-  if (!label->wordWrap()) return line;
-  return std::max(line, label->heightForWidth(width));
+  const QFontMetrics metrics(label->font());
+  const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+  const QString text = label->text().isEmpty() ? QStringLiteral("Ag") : label->text();
+  const int needed = metrics.boundingRect(QRect(0, 0, width, 100000), flags | Qt::AlignLeft, text).height();
+  return std::max({needed, metrics.height(), metrics.lineSpacing()}) + 2;
 }
 
 }  // namespace
@@ -132,9 +144,11 @@ void BVCallViewController::setupUI() {
   fillColor(videoCallBackgroundView_, Qt::black);
   videoCallMainView_ = new QWidget(videoCallBackgroundView_);
   videoCallSmallView_ = new QWidget(videoCallBackgroundView_);
-  fillColor(videoCallSmallView_, StyleUtil::colorWithHex(QStringLiteral("1b2233")));
   videoCallSmallView_->setCursor(Qt::PointingHandCursor);
   videoCallSmallView_->installEventFilter(this);
+  // The small picture comes with the connected video call; an empty box before would only cover
+  // the ringing layout.
+  videoCallSmallView_->hide();
   videoCallBackgroundView_->hide();
 
   voiceCallBackgroundView_ = new QWidget(this);
@@ -149,6 +163,8 @@ void BVCallViewController::setupUI() {
   contactAvatarNameLabel_ = makeLabel(contactAvatarView_, 44, Qt::white);
   contactDisplayNameLabel_ = makeLabel(this, 24, Qt::white);
   callStateLabel_ = makeLabel(this, 15, Qt::white);
+  // White text stays readable over a bright remote picture.
+  for (QLabel* label : {contactDisplayNameLabel_, callStateLabel_}) addShadow(label);
 
   callingToolBarView_ = new QWidget(this);
   fillColor(callingToolBarView_, StyleUtil::colorWithHex(bvcallwindow::kToolBarHex, bvcallwindow::kToolBarAlpha));
@@ -174,6 +190,7 @@ void BVCallViewController::setupUI() {
   setButtonTitleKey(incomingAnswerButton_, bvcallwindow::kAnswerTitle);
 
   tipLabel_ = makeLabel(this, 14, StyleUtil::colorWithHex(QStringLiteral("ffd166")));
+  addShadow(tipLabel_);
 
   detailsView_ = new QWidget(this);
   fillColor(detailsView_, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.45));
@@ -301,8 +318,9 @@ void BVCallViewController::layoutElements() {
   const bool overVideo = !videoCallBackgroundView_->isHidden() && !videoCallSmallView_->isHidden() && callClient() &&
                          callClient()->callState() == calls::BVCallState::connected;
   const int photo = overVideo ? kSmallPhotoSide : kPhotoSide;
-  const int nameHeight = contactDisplayNameLabel_->fontMetrics().height();
-  const int stateHeight = callStateLabel_->fontMetrics().height();
+  const int textWidth = std::min(w - 2 * kMargin, 520);
+  const int nameHeight = heightFor(contactDisplayNameLabel_, textWidth);
+  const int stateHeight = heightFor(callStateLabel_, textWidth);
   const int blockHeight = photo + 16 + nameHeight + 6 + stateHeight;
   const int top = overVideo ? kMargin : std::max(kMargin, (h - kToolBarHeight - blockHeight) / 2);
   contactAvatarView_->setGeometry((w - photo) / 2, top, photo, photo);
@@ -317,7 +335,6 @@ void BVCallViewController::layoutElements() {
   initialFont.setPixelSize(photo * 2 / 5);
   contactAvatarNameLabel_->setFont(initialFont);
   contactAvatarNameLabel_->setGeometry(0, 0, photo, photo);
-  const int textWidth = std::min(w - 2 * kMargin, 520);
   contactDisplayNameLabel_->setGeometry((w - textWidth) / 2, top + photo + 16, textWidth, nameHeight);
   callStateLabel_->setGeometry((w - textWidth) / 2, top + photo + 16 + nameHeight + 6, textWidth, stateHeight);
 

@@ -34,10 +34,12 @@ CustomTittleWindowController* BVCallWindows::window() const {
 
 std::shared_ptr<calls::BVCallView> BVCallWindows::createCallWindow(const calls::BVCallViewSetup& setup) {
   closeCallWindow();
+  // An empty text is a parameter not given.
+  const auto given = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
   auto* view = new BVCallViewController;
-  view->setSelfAccountName(setup.selfAccountName);
-  view->setJwt(setup.jwt);
-  view->setRemoteAccountName(setup.remoteAccountName);
+  view->setSelfAccountName(given(setup.selfAccountName));
+  view->setJwt(given(setup.jwt));
+  view->setRemoteAccountName(given(setup.remoteAccountName));
   view->setCurrentUser(setup.currentUser);
   view->setIsOutgoingCall(setup.isOutgoingCall);
   view->setIsVideoMode(setup.isVideoMode);

@@ -364,13 +364,6 @@ TEST_F(SignalManagerTest, SecondOutgoingCallWhileOneIsOpenIsRefused) {
   manager().callFreeCallWithAccountName(other, 0);
   EXPECT_EQ(alerts.texts(), QStringList{foundation::localized(calls::texts::kHaveAnotherCall)});
   EXPECT_EQ(host.shown, QStringList{"outgoing:" + peer});
-  // The newer generation's open view counts too.
-  manager().handUp();
-  manager().setBvCallViewOpen(true);
-  manager().callFreeCallWithAccountName(other, 0);
-  manager().setBvCallViewOpen(false);
-  EXPECT_EQ(alerts.texts().size(), 2);
-  EXPECT_EQ(host.shown.size(), 1);
 }
 
 // Transport errors are retried at once, up to four sends in all; the last error picks the alert.

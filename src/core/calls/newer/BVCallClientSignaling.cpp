@@ -12,6 +12,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 
 namespace calls {
@@ -31,6 +32,14 @@ QString replyText(const api::ReplyData& reply) {
 
 void toStdout(const QString& line) {
   std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+}
+
+// The room an invitation's reply opened, if any.
+std::optional<QString> invitedRoom(const api::ReplyData& reply, const std::optional<platform::Error>& error) {
+  if (error || !reply.isObject()) return std::nullopt;
+  const InviteCallResponseModel model(reply.object());
+  if (!model.data || !model.data->roomId || model.data->roomId->isEmpty()) return std::nullopt;
+  return model.data->roomId;
 }
 
 bool callIsOver(qint64 status) {
@@ -68,28 +77,44 @@ void BVCallClient::inviteCallWithRetry(const QString& accountName, const QString
                                        ReplyCompletion completion) {
   // The type goes out as the engine's flag says now: a retry after a switch to video says so.
   const QString type = isVideoMode() ? QStringLiteral("video") : QStringLiteral("audio");
+  QPointer<BVCallClient> self(this);
+  const auto replied = [=](BVCallClient& engine, const api::ReplyData& reply,
+                           const std::optional<platform::Error>& error) {
+    if (error) {
+      printLog({QStringLiteral("inviteCall Error occurred: ") + error->description()});
+      if (retryCount < maxRetries) {
+        printLog({QStringLiteral("inviteCall Retrying in 1 second... (%1/%2)").arg(retryCount + 1).arg(maxRetries)});
+        engine.later(timings().inviteRetryMs, [=](BVCallClient& again) {
+          again.inviteCallWithRetry(accountName, token, callee, SDP, uuid, callType, hasAgora, hasLiveKit,
+                                    retryCount + 1, maxRetries, completion);
+        });
+        return;
+      }
+      printLog({QStringLiteral("inviteCall Max retries reached. Giving up.")});
+      if (completion) completion(reply, error);
+      return;
+    }
+    // Neither error nor reply: nothing to act on; the waiting limit ends the call.
+    if (!reply.isNone() && completion) completion(reply, error);
+  };
   api::AccountSysAPI::instance().inviteCall(
       accountName, token, callee, SDP, uuid, type, true, false,
-      onEngine([=](BVCallClient& engine, const api::ReplyData& reply, const api::HttpResponse&,
-                   const std::optional<platform::Error>& error) {
-        if (error) {
-          printLog({QStringLiteral("inviteCall Error occurred: ") + error->description()});
-          if (retryCount < maxRetries) {
-            printLog(
-                {QStringLiteral("inviteCall Retrying in 1 second... (%1/%2)").arg(retryCount + 1).arg(maxRetries)});
-            engine.later(timings().inviteRetryMs, [=](BVCallClient& again) {
-              again.inviteCallWithRetry(accountName, token, callee, SDP, uuid, callType, hasAgora, hasLiveKit,
-                                        retryCount + 1, maxRetries, completion);
-            });
+      [=](const api::ReplyData& reply, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        platform::DispatchQueue::main()->async([=] {
+          // Hung up (or let go) before the service opened the room: the room is closed again,
+          // as nobody else would end it.
+          if (!self || self->callState() == BVCallState::end) {
+            const std::optional<QString> room = invitedRoom(reply, error);
+            if (room) {
+              api::AccountSysAPI::instance().hangUpCall(
+                  accountName, token, *room, 0,
+                  [](const api::ReplyData&, const api::HttpResponse&, const std::optional<platform::Error>&) {});
+            }
             return;
           }
-          printLog({QStringLiteral("inviteCall Max retries reached. Giving up.")});
-          if (completion) completion(reply, error);
-          return;
-        }
-        // Neither error nor reply: nothing to act on; the waiting limit ends the call.
-        if (!reply.isNone() && completion) completion(reply, error);
-      }));
+          replied(*self, reply, error);
+        });
+      });
 }
 
 void BVCallClient::inviteDone(const api::ReplyData& reply, const std::optional<platform::Error>& error) {

@@ -60,6 +60,9 @@ export function register(app) {
 
   const sideOf = (room, character) => (character === 0 ? room.caller : character === 1 ? room.callee : null);
   const live = (name) => [...s().rooms.values()].find((r) => r.state !== 'ended' && (r.caller === name || r.callee === name));
+  // In a call of either generation (the older one's rooms are the signaling area's).
+  const busy = (name) => Boolean(live(name)) ||
+    [...(app.state.signaling?.calls?.values() ?? [])].some((c) => c.state !== 'ended' && (c.caller === name || c.callee === name));
 
   function endRoom(room, reason) {
     if (room.state === 'ended') return false;
@@ -102,7 +105,38 @@ export function register(app) {
     calleeHasAgora: room.calleeHasAgora, calleeHasLiveKit: room.calleeHasLiveKit,
   });
 
+  // A ringing room, announced to the callee's user web sockets as a user notification of type 5
+  // with "version" 2 (the newer generation's).
+  function openRoom(caller, callee, callType, SDP, uuid, hasAgora, hasLiveKit) {
+    let start = Date.now();
+    while (s().rooms.has(`${caller}-${callee}-${start}`)) start += 1;
+    const room = {
+      roomId: `${caller}-${callee}-${start}`, caller, callee, callType, callerSDP: SDP, calleeSDP: '', callerUuid: uuid,
+      calleeUuid: '', callerStartTime: start, calleeAcceptedTime: 0, state: 'ringing', endReason: null,
+      callerHasAgora: hasAgora, callerHasLiveKit: hasLiveKit, calleeHasAgora: false, calleeHasLiveKit: false,
+      candidates: [], nextCandidateId: 1, hangups: [], startTimes: [], callTypeChanges: [],
+    };
+    s().rooms.set(room.roomId, room);
+    const timer = setTimeout(() => { if (room.state === 'ringing') endRoom(room, 'timeout'); }, config.ringMs);
+    timer.unref?.();
+    ringTimers.set(room.roomId, timer);
+    app.userSocket?.emit(callee, '/user/topic',
+      { type: 5, payload: { msg: room.roomId, callType, startTime: start, version: 2 } });
+    return room;
+  }
+
   // --- Test commands ---
+  // A second call to a callee who is in a call, which the service lets ring (the invitation
+  // would answer busy): {caller, callee, callType? ("audio"), SDP? (a stand-in offer)}; opens and
+  // announces the room like an invitation and answers its id.
+  app.control('bvcall.ring', ({ caller, callee, callType = 'audio', SDP }) => {
+    const from = app.account(String(caller ?? ''));
+    const to = app.account(String(callee ?? ''));
+    if (!from || !to || from.name === to.name) throw new Error('caller and callee must be two known accounts');
+    if (!['audio', 'video'].includes(callType)) throw new Error('callType must be audio or video');
+    const offer = isText(SDP) && SDP ? SDP : JSON.stringify({ type: 'offer', sdp: 'v=0' });
+    return openRoom(from.name, to.name, callType, offer, '', true, false).roomId;
+  });
   app.control('bvcall.rooms', () => [...s().rooms.values()]);
   // How long rooms opened from now on ring: {ms} (60000 at start).
   app.control('bvcall.setRingTime', ({ ms }) => {
@@ -135,21 +169,9 @@ export function register(app) {
     const callee = app.account(body.callee);
     if (!callee) return answer(NO_SUCH_ACCOUNT, 'no such callee');
     if (callee.name === account.name) return answer(NO_PERMISSION, 'cannot call yourself');
-    if (live(callee.name) || live(account.name)) return answer(BUSY, 'busy');
-    let start = Date.now();
-    while (s().rooms.has(`${account.name}-${callee.name}-${start}`)) start += 1;
-    const room = {
-      roomId: `${account.name}-${callee.name}-${start}`, caller: account.name, callee: callee.name, callType: body.callType,
-      callerSDP: body.SDP, calleeSDP: '', callerUuid: body.uuid, calleeUuid: '', callerStartTime: start, calleeAcceptedTime: 0,
-      state: 'ringing', endReason: null, callerHasAgora: body.hasAgora, callerHasLiveKit: body.hasLiveKit,
-      calleeHasAgora: false, calleeHasLiveKit: false, candidates: [], nextCandidateId: 1, hangups: [], startTimes: [],
-      callTypeChanges: [],
-    };
-    s().rooms.set(room.roomId, room);
-    const timer = setTimeout(() => { if (room.state === 'ringing') endRoom(room, 'timeout'); }, config.ringMs);
-    timer.unref?.();
-    ringTimers.set(room.roomId, timer);
-    return ok({ roomId: room.roomId, agoraInfo: agoraOf(room), serverStartTime: start });
+    if (busy(callee.name) || busy(account.name)) return answer(BUSY, 'busy');
+    const room = openRoom(account.name, callee.name, body.callType, body.SDP, body.uuid, body.hasAgora, body.hasLiveKit);
+    return ok({ roomId: room.roomId, agoraInfo: agoraOf(room), serverStartTime: room.callerStartTime });
   });
 
   app.route('POST', '/signaling/v4/incoming-call', (req) => {

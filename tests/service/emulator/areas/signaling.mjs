@@ -80,6 +80,9 @@ export function register(app) {
 
   const keyOf = (call) => `${call.roomId}-${call.startTime}`;
   const live = (name) => [...s().calls.values()].find((c) => c.state !== 'ended' && (c.callee === name || c.caller === name));
+  // In a call of either generation (the newer one's rooms are the bvcall area's).
+  const busy = (name) => Boolean(live(name)) ||
+    [...(app.state.bvcall?.rooms?.values() ?? [])].some((r) => r.state !== 'ended' && (r.caller === name || r.callee === name));
   // The latest call of a room id (a pair's calls share it).
   const callOf = (roomId) => [...s().calls.values()].filter((c) => c.roomId === roomId).pop() ?? null;
 
@@ -165,8 +168,13 @@ export function register(app) {
     const callee = app.account(body.callee);
     if (!callee) return refusal(NO_SUCH_ACCOUNT, 'no such callee');
     if (callee.name === account.name) return refusal(NO_PERMISSION, 'cannot call yourself');
-    if (live(callee.name) || live(account.name)) return refusal(BUSY, 'busy');
-    return replyOf(openCall(account.name, callee.name, body.callType, body.uuid));
+    if (busy(callee.name) || busy(account.name)) return refusal(BUSY, 'busy');
+    const call = openCall(account.name, callee.name, body.callType, body.uuid);
+    // The callee's devices hear of it on the user web socket (type 5, the older generation's
+    // form without "version") and fetch it.
+    app.userSocket?.emit(callee.name, '/user/topic',
+      { type: 5, payload: { msg: call.roomId, callType: call.callType, startTime: call.startTime } });
+    return replyOf(call);
   });
 
   app.route('PUT', '/signaling/Call/V3/incomingCallQuery/:user', (req) => {
