@@ -42,12 +42,20 @@ class SmokeCallTest : public SmokeTest {
     ASSERT_GT(file.write(QJsonDocument(deployment).toJson()), 0);
   }
   void TearDown() override {
-    if (carol.run.state() != QProcess::NotRunning) {
-      carol.run.terminate();
-      if (!carol.run.waitForFinished(30000)) carol.run.kill();
-      carol.run.waitForFinished(5000);
+    for (Client* client : {&carol, &bob, &alice}) {
+      if (client->run.state() != QProcess::NotRunning) {
+        client->run.terminate();
+        if (!client->run.waitForFinished(30000)) client->run.kill();
+        client->run.waitForFinished(5000);
+      }
+      if (client->app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client->app))) ::kill(client->app, SIGKILL);
+      // The newer engine writes the service's answer to an invitation to standard output, not to
+      // the log; the terminal check below looks at everything else.
+      static const QRegularExpression invitationLines(
+          QStringLiteral("^(Status|Message|Room ID|Agora App ID|Server Start Time): .*\\n"),
+          QRegularExpression::MultilineOption);
+      client->log = client->output().remove(invitationLines);
     }
-    if (carol.app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(carol.app))) ::kill(carol.app, SIGKILL);
     qunsetenv("DNMR_EMULATOR_CALL_RING_MS");
     SmokeTest::TearDown();
   }
@@ -70,6 +78,13 @@ class SmokeCallTest : public SmokeTest {
     for (const QString& id : desktop.visibleWindows(client.app))
       if (desktop.title(id) == QLatin1String("Call")) return id;
     return {};
+  }
+  // The titles of the client's windows, for failure messages.
+  QString windowTitles(Client& client) {
+    QStringList titles;
+    for (const QString& id : desktop.visibleWindows(client.app))
+      titles << QLatin1Char('"') + desktop.title(id) + QLatin1Char('"');
+    return titles.join(QStringLiteral(", "));
   }
   bool callWindowGone(Client& client, int timeoutMs = 30000) {
     return testsupport::spinUntil([&] { return openCallWindow(client).isEmpty(); }, timeoutMs);

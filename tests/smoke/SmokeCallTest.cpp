@@ -80,7 +80,9 @@ TEST_F(SmokeCall, AnsweredVideoCallThenACallNobodyAnswers) {
   callFromHeader(alice, aliceMain);
   ASSERT_FALSE(HasFatalFailure());
   const QString aliceCall = callWindow(alice);
-  ASSERT_FALSE(aliceCall.isEmpty()) << "alice's call window did not open\n" << qPrintable(alice.output());
+  ASSERT_FALSE(aliceCall.isEmpty()) << "alice's call window did not open; her windows: "
+                                    << qPrintable(windowTitles(alice)) << "\n"
+                                    << qPrintable(alice.output());
   const QString bobCall = callWindow(bob);
   ASSERT_FALSE(bobCall.isEmpty()) << "bob's call window did not ring\n" << qPrintable(bob.output());
   const QImage ringing = settledShot(QStringLiteral("smoke-call-bob-ringing.png"));
