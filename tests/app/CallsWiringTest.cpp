@@ -4,19 +4,22 @@
 
 #include <mutex>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "app/CallsWiring.h"
 #include "app/ContactsWiring.h"
-#include "core/calls/CallTexts.h"
+#include "core/api/DomainConfig.h"
 #include "core/calls/SignalManager.h"
-#include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/session/LoginManager.h"
 #include "ui/contacts/profile/EditContactLater.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
 
 namespace {
 
+// The deployment here is the staging one: the chat header and the profile place calls of the
+// newer generation, which, with nobody signed in, end at the manager's first check.
 TEST(CallsWiringTest, ChatHeaderAndProfileCallsReachTheCallManager) {
   std::mutex mutex;
   QStringList alerts;
@@ -25,18 +28,21 @@ TEST(CallsWiringTest, ChatHeaderAndProfileCallsReachTheCallManager) {
         std::lock_guard lock(mutex);
         alerts << n.userInfo.value(QStringLiteral("msg")).toString();
       });
+  ASSERT_EQ(api::DomainConfig::instance().getEnv(), api::kDomainEnvStaging);
+  EXPECT_TRUE(LoginManager::isAccountInWhiteList(QStringLiteral("bob")));
   app::installContacts();
   app::installCalls();
+  testlog::LogCapture log;
   const auto header = IMViewController::headServices().callFreeCallWithAccountName;
   ASSERT_TRUE(header);
-  // No callee: the manager's own refusal, before any window or request.
-  header(QString(), 1);
+  header(QStringLiteral("bob"), 1);
   const auto profile = editcontactlater::later().callFreeCallWithAccountName;
   ASSERT_TRUE(profile);
-  profile(QString(), 0);
+  profile(QStringLiteral("bob"), 0);
   platform::NotificationCenter::defaultCenter().removeObserver(token);
-  const QString busy = foundation::localized(calls::texts::kCallReasonBusy);
-  EXPECT_EQ(alerts, (QStringList{busy, busy}));
+  EXPECT_EQ(log.count("startCall(callee:isVideoMode:)"), 2);
+  EXPECT_EQ(log.count("startCall(callee:isVideoMode:) accountName is nil"), 2);
+  EXPECT_TRUE(alerts.isEmpty());
   EXPECT_FALSE(calls::SignalManager::instance().haveAnotherCall());
   calls::SignalManager::instance().setCallViewHost(nullptr);
   editcontactlater::setLater({});

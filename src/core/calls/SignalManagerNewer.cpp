@@ -309,7 +309,7 @@ void SignalManager::incomingCallWithRetry(const QString& accountName, const QStr
       [weak, accountName, token, retryCount, maxRetries, completion](
           const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (!error) {
-          if (!data.isNone() && completion) completion(data, std::nullopt);
+          if (data.isObject() && completion) completion(data, std::nullopt);
           return;
         }
         debug(QStringLiteral("incomingCall Error occurred: ") + error->description());
