@@ -3,6 +3,7 @@
 #include "core/calls/SignalManager.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
+#include "ui/calls/BVCallWindows.h"
 #include "ui/calls/CallWindows.h"
 #include "ui/im/IMViewController.h"
 
@@ -11,6 +12,7 @@ namespace app {
 void installCalls() {
   calls::SignalManager::install();
   CallWindows::install();
+  BVCallWindows::install();
   // The chat header and the contact profile (which calls through the header's service) place
   // calls of the newer generation in the staging edition and of the older one otherwise.
   imhead::Services head = IMViewController::headServices();

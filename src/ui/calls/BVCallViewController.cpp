@@ -4,12 +4,12 @@
 #include <QShowEvent>
 #include <QTextBoundaryFinder>
 
-#include "core/api/DomainConfig.h"
 #include "core/calls/CallTexts.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/calls/BVCallWindowTexts.h"
 #include "ui/calls/CallVideoView.h"
@@ -17,12 +17,6 @@
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
-
-// The edition test around calls: the staging edition. One place, so that the session's own test
-// can stand in for it.
-bool isAccountInWhiteList(const QString&) {
-  return api::DomainConfig::instance().getEnv() == api::kDomainEnvStaging;
-}
 
 QString firstCharacter(const QString& text) {
   if (text.isEmpty()) return {};
@@ -54,7 +48,7 @@ BVCallViewController::~BVCallViewController() {
 }
 
 bool BVCallViewController::stagingMode() const {
-  return selfAccountName_ && isAccountInWhiteList(*selfAccountName_);
+  return selfAccountName_ && LoginManager::isAccountInWhiteList(*selfAccountName_);
 }
 
 void BVCallViewController::setupCallClient(const QList<calls::TurnServerModel>& turnServers,

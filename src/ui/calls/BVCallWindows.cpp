@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/calls/CallTexts.h"
+#include "core/calls/SignalManager.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/calls/BVCallRingTonePlayer.h"
 #include "ui/calls/BVCallViewController.h"
@@ -25,11 +26,16 @@ BVCallWindows::~BVCallWindows() {
 BVCallWindows& BVCallWindows::install() {
   static BVCallWindows* windows = new BVCallWindows(QCoreApplication::instance());
   BVCallRingTonePlayer::install();
+  calls::SignalManager::instance().setBVCallViewHost(windows);
   return *windows;
 }
 
 CustomTittleWindowController* BVCallWindows::window() const {
   return window_;
+}
+
+BVCallViewController* BVCallWindows::controller() const {
+  return view_;
 }
 
 std::shared_ptr<calls::BVCallView> BVCallWindows::createCallWindow(const calls::BVCallViewSetup& setup) {

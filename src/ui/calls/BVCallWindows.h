@@ -21,8 +21,8 @@ class BVCallWindows : public QObject, public calls::BVCallViewHost {
   explicit BVCallWindows(QObject* parent = nullptr);
   ~BVCallWindows() override;
 
-  // The program's one host of newer call windows, with the ring tone's player; made on the
-  // first call (start-up).
+  // The program's one host of newer call windows, registered with the call manager, and the ring
+  // tone's player; made on the first call (start-up).
   static BVCallWindows& install();
 
   // calls::BVCallViewHost
@@ -32,7 +32,7 @@ class BVCallWindows : public QObject, public calls::BVCallViewHost {
 
   // Read by tests.
   CustomTittleWindowController* window() const;
-  BVCallViewController* controller() const { return view_; }
+  BVCallViewController* controller() const;
 
  private:
   void windowClosed(CustomTittleWindowController* window);

@@ -14,7 +14,6 @@
 #include "core/calls/SignalingJson.h"
 #include "core/calls/newer/BVCallClient.h"
 #include "core/rooms/Contact.h"
-#include "core/rtc/MediaDevices.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
@@ -32,7 +31,6 @@ using calls::BVCallState;
 class BVCallWindowCallTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    rtc::MediaDevices::setUseTestSourcesForTesting(true);
     platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
                                                QStringLiteral("/keychain.json"));
     AccountPreferenceManager::instance().clearCacheForTesting();
@@ -40,6 +38,8 @@ class BVCallWindowCallTest : public apitest::EmulatorTest {
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", "alice-login-token", 7, {{"uuid", "alice-device"}});
     emulator->addAccount("bob", "bob-login-token", 8, {{"uuid", "bob-device"}});
+    // The test sources stand in for camera and microphone, as the deployment says.
+    emulator->setDeployment({{"callUseTestMediaSources", true}});
     for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
       jwt[account] = emulator->control("issueJwt", {{"name", account}}).toString();
       ASSERT_TRUE(AccountPreferenceManager::instance().setUUID(account + "-device", account));
@@ -69,7 +69,6 @@ class BVCallWindowCallTest : public apitest::EmulatorTest {
     apitest::EmulatorTest::TearDown();
     AccountPreferenceManager::instance().clearCacheForTesting();
     platform::Keychain::resetForTesting();
-    rtc::MediaDevices::setUseTestSourcesForTesting(false);
   }
   // bob's engine from the pending call the service hands him, as his call manager makes it.
   void answerAsBob() {

@@ -535,4 +535,29 @@ TEST_F(BVCallWindowTest, Renderings) {
   }
 }
 
+// Every language's texts fit their labels and the buttons' two title lines, ringing and connected
+// with the tip up.
+TEST_F(BVCallWindowTest, EveryLanguageFits) {
+  for (const QString& language : testsupport::allLanguages()) {
+    SCOPED_TRACE(language.toStdString());
+    BundleEx::setLanguage(language);
+    for (const bool outgoing : {false, true}) {
+      open(outgoing, false);
+      if (outgoing) {
+        move(BVCallState::connected);
+        engine()->streamingLostUpdated(true);
+      }
+      const QStringList overflows = testsupport::labelOverflows(vc());
+      EXPECT_TRUE(overflows.isEmpty()) << overflows.join(", ").toStdString();
+      for (BVCallToolButton* button : vc().findChildren<BVCallToolButton*>()) {
+        if (!button->isVisibleTo(&vc())) continue;
+        const QStringList lines = button->titleLines();
+        EXPECT_EQ(lines.size(), 1) << lines.join(" / ").toStdString();
+        for (const QString& line : lines) EXPECT_FALSE(line.endsWith(QChar(0x2026))) << line.toStdString();
+      }
+      host->closeCallWindow();
+    }
+  }
+}
+
 }  // namespace
