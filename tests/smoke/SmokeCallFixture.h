@@ -1,9 +1,10 @@
 #pragma once
 // The call smoke tests' fixture: the smoke tests' desktop and clients, with the test's deployment
 // standing test pictures and tones in for the camera and the microphone (there are none under
-// Xvfb), a third client for carol, and the places a person uses to call: the chat header's call
-// button, its confirmation, the call window (titled "Call") and its buttons, found on the screen.
+// Xvfb) and no outside STUN server, a third client for carol, and the places a person uses to
+// call: the chat header's call button, its confirmation and the call window ("Call — Dunmar").
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -38,6 +39,8 @@ class SmokeCallTest : public SmokeTest {
     QJsonObject deployment = QJsonDocument::fromJson(file.readAll()).object();
     file.close();
     deployment.insert(QStringLiteral("callUseTestMediaSources"), true);
+    // Calls between two programs of one machine need no outside STUN server (nor a name lookup).
+    deployment.insert(QStringLiteral("defaultStunServers"), QJsonArray());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_GT(file.write(QJsonDocument(deployment).toJson()), 0);
   }
@@ -49,12 +52,6 @@ class SmokeCallTest : public SmokeTest {
         client->run.waitForFinished(5000);
       }
       if (client->app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client->app))) ::kill(client->app, SIGKILL);
-      // The newer engine writes the service's answer to an invitation to standard output, not to
-      // the log; the terminal check below looks at everything else.
-      static const QRegularExpression invitationLines(
-          QStringLiteral("^(Status|Message|Room ID|Agora App ID|Server Start Time): .*\\n"),
-          QRegularExpression::MultilineOption);
-      client->log = client->output().remove(invitationLines);
     }
     qunsetenv("DNMR_EMULATOR_CALL_RING_MS");
     SmokeTest::TearDown();
@@ -76,7 +73,7 @@ class SmokeCallTest : public SmokeTest {
   }
   QString openCallWindow(Client& client) {
     for (const QString& id : desktop.visibleWindows(client.app))
-      if (desktop.title(id) == QLatin1String("Call")) return id;
+      if (desktop.title(id).startsWith(QStringLiteral("Call \u2014 "))) return id;
     return {};
   }
   // The titles of the client's windows, for failure messages.
@@ -98,10 +95,30 @@ class SmokeCallTest : public SmokeTest {
     ASSERT_TRUE(desktop.click(QPoint(frame.right() - kHeaderCallFromRight, frame.top() + kHeaderMiddle)));
     const QString dialog = newWindow(client, before, 10000);
     ASSERT_FALSE(dialog.isEmpty()) << "the call button asked nothing";
-    const QImage asking = settledShot(QStringLiteral("smoke-call-confirm.png"));
-    const QRect yes = pixelsIn(asking, desktop.geometry(dialog), ownBubbleColour);
+    const QRect yes = blueButton(dialog, QStringLiteral("smoke-call-confirm.png"));
     ASSERT_FALSE(yes.isEmpty()) << "no blue button in the confirmation";
     ASSERT_TRUE(desktop.click(yes.center()));
+  }
+
+  // The blue button of a dialog window once it is painted (photographed as `shot`), or empty.
+  // The screen need not hold still: a call's clock may be ticking beside it.
+  QRect blueButton(const QString& dialog, const QString& shot) {
+    QRect found;
+    testsupport::spinUntil(
+        [&] {
+          found = pixelsIn(screenshot(shot), desktop.geometry(dialog), ownBubbleColour);
+          return !found.isEmpty();
+        },
+        15000);
+    return found;
+  }
+
+  // Whether `area` of the screen comes to differ from `before` within the time.
+  bool areaChanges(const QImage& before, const QRect& area, int timeoutMs = 15000) {
+    const QImage was = before.copy(area);
+    const bool changed = testsupport::spinUntil([&] { return screenshot(scratchShot()).copy(area) != was; }, timeoutMs);
+    QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + scratchShot());
+    return changed;
   }
 
   // Whether the area shows a live picture: two photographs one after the other differ there, and

@@ -34,7 +34,8 @@ class SmokeCall : public smoke::SmokeCallTest {
     const QRect frame = desktop.geometry(window);
     const int total = 3 * kToolButtonWidth + 2 * kToolButtonGap;
     const int left = frame.left() + (frame.width() - total) / 2 + index * (kToolButtonWidth + kToolButtonGap);
-    return QRect(left, frame.bottom() - kToolBarHeight + 14, kToolButtonWidth, kToolButtonWidth - 12);
+    // The button's round picture, above its title.
+    return QRect(left + kToolButtonWidth / 2 - 24, frame.bottom() - kToolBarHeight + 18, 48, 48);
   }
   bool press(const QString& window, int index) {
     return desktop.focus(window) && desktop.click(toolButton(window, index).center());
@@ -56,10 +57,14 @@ class SmokeCall : public smoke::SmokeCallTest {
   void answerQuestion(smoke::Client& client, const QSet<QString>& before, const QString& shot) {
     const QString dialog = newWindow(client, before, 30000);
     ASSERT_FALSE(dialog.isEmpty()) << "no question";
-    const QImage asking = settledShot(shot);
-    const QRect yes = smoke::pixelsIn(asking, desktop.geometry(dialog), smoke::ownBubbleColour);
+    const QRect yes = blueButton(dialog, shot);
     ASSERT_FALSE(yes.isEmpty()) << "no blue button in the question";
     ASSERT_TRUE(desktop.click(yes.center()));
+  }
+  // The middle of a tool button's round picture.
+  QRect buttonMiddle(const QString& window, int index) {
+    const QRect button = toolButton(window, index);
+    return QRect(button.center() - QPoint(10, 10), QSize(20, 20));
   }
   // The window's remote picture is live, then photographed as `shot`.
   bool seesPicture(const QString& window, const QString& shot) {
@@ -85,11 +90,12 @@ TEST_F(SmokeCall, AnsweredVideoCallThenACallNobodyAnswers) {
                                     << qPrintable(alice.output());
   const QString bobCall = callWindow(bob);
   ASSERT_FALSE(bobCall.isEmpty()) << "bob's call window did not ring\n" << qPrintable(bob.output());
+  ASSERT_TRUE(desktop.focus(bobCall));
   const QImage ringing = settledShot(QStringLiteral("smoke-call-bob-ringing.png"));
-  const QRect answer = toolButton(bobCall, kFirst);
   ASSERT_TRUE(press(bobCall, kFirst));
-  // The answer bar gives way to the call's own.
-  changedShot(ringing, answer, QStringLiteral("smoke-call-bob-answered.png"));
+  // The answer bar gives way to the call's own (camera, mute, hang up).
+  EXPECT_TRUE(areaChanges(ringing, buttonMiddle(bobCall, kFirst))) << "bob's answer bar stayed";
+  screenshot(QStringLiteral("smoke-call-bob-answered.png"));
 
   // alice turns her camera on: bob sees her picture and is asked to turn his on.
   QSet<QString> bobBefore = desktop.visibleWindows(bob.app);
@@ -100,9 +106,11 @@ TEST_F(SmokeCall, AnsweredVideoCallThenACallNobodyAnswers) {
   EXPECT_TRUE(seesPicture(aliceCall, QStringLiteral("smoke-call-alice-video.png"))) << "alice sees no picture of bob";
 
   // Mute changes the mute button; the camera off takes alice's own picture away.
-  const QImage beforeMute = settledShot();
+  ASSERT_TRUE(desktop.focus(aliceCall));
+  const QImage beforeMute = screenshot(scratchShot());
   ASSERT_TRUE(press(aliceCall, kSecond));
-  changedShot(beforeMute, toolButton(aliceCall, kSecond), QStringLiteral("smoke-call-alice-muted.png"));
+  EXPECT_TRUE(areaChanges(beforeMute, buttonMiddle(aliceCall, kSecond))) << "the mute button did not change";
+  screenshot(QStringLiteral("smoke-call-alice-muted.png"));
   EXPECT_TRUE(livePicture(smallPicture(aliceCall))) << "alice's own picture is not shown";
   screenshot(QStringLiteral("smoke-call-alice-camera-on.png"));
   ASSERT_TRUE(press(aliceCall, kFirst));

@@ -1,7 +1,6 @@
 // The newer engine's signalling: invitation and acceptance with retries, candidate pushes and
 // the connection poll with its reply.
 #include <QJsonDocument>
-#include <cstdio>
 
 #include "core/api/AccountSysAPI.h"
 #include "core/calls/CallTexts.h"
@@ -30,8 +29,9 @@ QString replyText(const api::ReplyData& reply) {
   return QString::fromUtf8(QJsonDocument(reply.object()).toJson(QJsonDocument::Compact));
 }
 
-void toStdout(const QString& line) {
-  std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+// The service's answers, as trace lines of the log: the terminal shows warnings and errors only.
+void traceLine(const QString& line) {
+  DLogDebug("%@", line);
 }
 
 // The room an invitation's reply opened, if any.
@@ -128,8 +128,8 @@ void BVCallClient::inviteDone(const api::ReplyData& reply, const std::optional<p
     return;
   }
   const InviteCallResponseModel model = InviteCallResponseModel::fromJSONString(text);
-  toStdout(QStringLiteral("Status: %1").arg(model.status.value_or(0)));
-  toStdout(QStringLiteral("Message: %1").arg(model.message.value_or(QStringLiteral("No Message"))));
+  traceLine(QStringLiteral("Status: %1").arg(model.status.value_or(0)));
+  traceLine(QStringLiteral("Message: %1").arg(model.message.value_or(QStringLiteral("No Message"))));
   if (!model.data) {
     // A refusal (the callee busy, unknown, oneself) opens no room: the call ends now with the
     // reason rather than ringing until the waiting limit.
@@ -137,10 +137,10 @@ void BVCallClient::inviteDone(const api::ReplyData& reply, const std::optional<p
     return;
   }
   const InviteCallDataModel& data = *model.data;
-  toStdout(QStringLiteral("Room ID: %1").arg(data.roomId.value_or(QStringLiteral("No Room ID"))));
-  toStdout(QStringLiteral("Agora App ID: %1")
-               .arg(data.agoraInfo && data.agoraInfo->appID ? *data.agoraInfo->appID : QStringLiteral("No App ID")));
-  toStdout(QStringLiteral("Server Start Time: %1").arg(data.serverStartTime.value_or(0)));
+  traceLine(QStringLiteral("Room ID: %1").arg(data.roomId.value_or(QStringLiteral("No Room ID"))));
+  traceLine(QStringLiteral("Agora App ID: %1")
+                .arg(data.agoraInfo && data.agoraInfo->appID ? *data.agoraInfo->appID : QStringLiteral("No App ID")));
+  traceLine(QStringLiteral("Server Start Time: %1").arg(data.serverStartTime.value_or(0)));
   if (!peerController) return;
   roomId = data.roomId;
   agoraRoomInfo = data.agoraInfo;
@@ -230,7 +230,7 @@ void BVCallClient::pollDone(const api::ReplyData& reply, const std::optional<pla
     return;
   }
   pollingOccurError = false;
-  toStdout(QStringLiteral("getConnectionInfo: %1").arg(model.message.value_or(QStringLiteral("fail"))));
+  traceLine(QStringLiteral("getConnectionInfo: %1").arg(model.message.value_or(QStringLiteral("fail"))));
   if (!model.data || !model.data->roomInfo || !model.data->candidates || !peerController) return;
   const GetConnectionInfoDataModel& data = *model.data;
   if (roomInfo && roomInfo->callType == QStringLiteral("audio") && data.roomInfo->callType == QStringLiteral("video") &&
@@ -244,7 +244,7 @@ void BVCallClient::pollDone(const api::ReplyData& reply, const std::optional<pla
   }
   for (const BVCallCandidateModel& entry : *data.candidates) {
     if (!entry.candidate || !peerController) continue;
-    toStdout(QStringLiteral("addIceCandidate: ") + entry.candidateDataString.value_or(QString()));
+    traceLine(QStringLiteral("addIceCandidate: ") + entry.candidateDataString.value_or(QString()));
     peerController->addIceCandidate(*entry.candidate);
   }
   if (data.candidates->isEmpty()) return;
