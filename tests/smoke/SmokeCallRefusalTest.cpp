@@ -137,8 +137,10 @@ TEST_F(SmokeCallRefusal, BusyCalleeAndBlockedCaller) {
       << "no pop-up at alice's; her windows: " << qPrintable(windowTitles(alice));
   if (!alert.isEmpty()) {
     ASSERT_TRUE(desktop.focus(alert));
-    settledShot(QStringLiteral("smoke-call-busy-alice-popup.png"));
-    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    const QRect ok = blueButton(alert, QStringLiteral("smoke-call-busy-alice-popup.png"));
+    ASSERT_FALSE(ok.isEmpty()) << "no OK in the pop-up";
+    ASSERT_TRUE(desktop.click(ok.center()));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(alert); }, 15000));
   }
   ASSERT_TRUE(desktop.focus(bobCall));
   const QImage after = screenshot(QStringLiteral("smoke-call-busy-bob-after.png"));
@@ -154,8 +156,10 @@ TEST_F(SmokeCallRefusal, BusyCalleeAndBlockedCaller) {
   // bob blocks alice from his chat's menu (its last entry but one); his header marks her blocked.
   ASSERT_TRUE(desktop.focus(bobMain));
   const QRect frame = desktop.geometry(bobMain);
-  ASSERT_FALSE(
-      openMenuAt(bob, QPoint(frame.right() - kHeaderMenuFromRight, frame.top() + smoke::kHeaderMiddle)).isEmpty());
+  const QSet<QString> beforeMenu = desktop.visibleWindows(bob.app);
+  ASSERT_TRUE(desktop.click(QPoint(frame.right() - kHeaderMenuFromRight, frame.top() + smoke::kHeaderMiddle)));
+  ASSERT_FALSE(newWindow(bob, beforeMenu, 10000).isEmpty()) << "the chat's menu did not open";
+  settledShot(QStringLiteral("smoke-call-blocking-menu.png"));
   choose(0, 2);
   ASSERT_FALSE(HasFatalFailure());
   const QRect header(frame.left() + smoke::kChatPaneLeft, frame.top() + 24, 300, 64);
