@@ -12,6 +12,7 @@
 #include "core/calls/SignalManager.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
+#include "platform/Keychain.h"
 #include "ui/contacts/profile/EditContactLater.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
@@ -21,6 +22,9 @@ namespace {
 // The deployment here is the staging one: the chat header and the profile place calls of the
 // newer generation, which, with nobody signed in, end at the manager's first check.
 TEST(CallsWiringTest, ChatHeaderAndProfileCallsReachTheCallManager) {
+  // A keychain of its own: nobody is signed in, whatever other tests keep in the shared one.
+  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
+                                             QStringLiteral("/keychain.json"));
   std::mutex mutex;
   QStringList alerts;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
@@ -47,6 +51,7 @@ TEST(CallsWiringTest, ChatHeaderAndProfileCallsReachTheCallManager) {
   calls::SignalManager::instance().setCallViewHost(nullptr);
   editcontactlater::setLater({});
   MainViewController::resetHooksForTesting();
+  platform::Keychain::resetForTesting();
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ class OlderHost : public calls::CallViewHost {
  public:
   void showOutgoing(const QString&) override { ++shown; }
   // The manager lets an engine go that its window did not take.
-  void showIncoming(calls::DNMRRTCClient*) override {}
+  void showIncoming(calls::DNMRRTCClient*) override { ++incoming; }
   void setupRTCClient(calls::DNMRRTCClient*) override {}
   calls::DNMRRTCClient* webrtcClient() const override { return nullptr; }
   void closeWindow() override {}
   int shown = 0;
+  int incoming = 0;
 };
 
 class SignalManagerNewerTest : public bvmanagertest::BVCallManagerTest {
@@ -62,6 +63,20 @@ TEST_F(SignalManagerNewerTest, OneCallAtATimeAcrossBothGenerations) {
   ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(alerts->texts(), QStringList({haveAnother, haveAnother}));
   EXPECT_EQ(host.windowsMade, 1);
+  // An older incoming call of a friend fetched meanwhile opens no older window either.
+  addContact("alice", "carol", true);
+  OlderHost older;
+  manager().setCallViewHost(&older);
+  testlog::LogCapture log;
+  const QJsonObject call = {{"code", 1},
+                            {"msg", "carol-alice"},
+                            {"callType", "audio"},
+                            {"startTime", 1700000000000.0},
+                            {"iceServers", QJsonArray{}}};
+  manager().handleSingnalInviteResponse(calls::SignalInviteResponse(call, 200), QStringLiteral("alice"));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(older.incoming, 0);
+  EXPECT_EQ(log.lines().filter("現在通話中").size(), 1);
 
   // Closed while the list is out: nothing else would report the view's end, so it goes now.
   const std::weak_ptr<bvmanagertest::TestView> prepared = host.lastView;
@@ -75,8 +90,6 @@ TEST_F(SignalManagerNewerTest, OneCallAtATimeAcrossBothGenerations) {
   EXPECT_EQ(host.windowsShown, 0);
 
   // An older call is open: the newer one is refused the same way.
-  OlderHost older;
-  manager().setCallViewHost(&older);
   emulator->respond({{"prefix", "/signaling/Call/V3/invite/"}, {"hold", "older-1"}});
   manager().callFreeCallWithAccountName(QStringLiteral("bob"), 0);
   ASSERT_EQ(older.shown, 1);
