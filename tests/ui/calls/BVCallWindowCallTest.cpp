@@ -11,8 +11,11 @@
 #include "TestSupport.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/calls/BVCallModels.h"
+#include "core/calls/SignalManager.h"
 #include "core/calls/SignalingJson.h"
 #include "core/calls/newer/BVCallClient.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -31,8 +34,10 @@ using calls::BVCallState;
 class BVCallWindowCallTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
+    // One keychain for the process: alice's database, keyed by it, opens again in a later test.
+    static const QString keychain =
+        testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json");
+    platform::Keychain::useFileStoreForTesting(keychain);
     AccountPreferenceManager::instance().clearCacheForTesting();
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
@@ -45,7 +50,16 @@ class BVCallWindowCallTest : public apitest::EmulatorTest {
       ASSERT_TRUE(AccountPreferenceManager::instance().setUUID(account + "-device", account));
       ASSERT_TRUE(AccountPreferenceManager::instance().API_setV5BackendJWTToken(jwt[account], account));
     }
+    DataBaseManager::instance().resetForTesting();
     LoginManager::instance().setLoginAccountName(QStringLiteral("alice"));
+    DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
+      auto bob = std::make_shared<Contact>();
+      bob->accountName = QStringLiteral("bob");
+      bob->displayName = QStringLiteral("Bob Tanaka");
+      bob->isFriend = true;
+      if (Contact::readByAccountName(bob->accountName, db)) return;
+      ASSERT_TRUE(bob->createWithDB(db));
+    });
     // The engines check and poll every 100 ms, with their limits kept near their real lengths (a
     // muted side is silence to the other); the window's own clock keeps its second.
     BVCallClient::Timings quick;
@@ -61,8 +75,10 @@ class BVCallWindowCallTest : public apitest::EmulatorTest {
   void TearDown() override {
     callee.reset();
     view.reset();
+    calls::SignalManager::instance().setBVCallViewHost(nullptr);
     host.reset();
     testsupport::drain({testsupport::networkIdle});
+    DataBaseManager::instance().resetForTesting();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     BVCallClient::setTimingsForTesting({});
     LoginManager::instance().setLoginAccountName(QString());
@@ -157,6 +173,40 @@ TEST_F(BVCallWindowCallTest, VideoCallShowsThePeerMutesTurnsTheCameraAndHangsUp)
   EXPECT_EQ(closed, 1);
   ASSERT_TRUE(testsupport::spinUntil([&] { return callee->callState() == BVCallState::end; }, 15000));
   EXPECT_TRUE(callee->skipHangupAPI);
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return gone.isNull();
+  }));
+}
+
+// The same window placed by the call manager: it opens with the peer's contact, and the user's
+// close button during the connected call ends the engine, whose hang-up ends the callee's call
+// too and dismisses the view; afterwards no call is open.
+TEST_F(BVCallWindowCallTest, ClosingTheWindowOfTheManagersCallEndsIt) {
+  calls::SignalManager& manager = calls::SignalManager::instance();
+  manager.setBVCallViewHost(host.get());
+  manager.startCallWithCallee(QStringLiteral("bob"), false);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return host->window() && host->window()->isVisible() && host->controller()->callClient(); }, 15000));
+  BVCallViewController& vc = *host->controller();
+  BVCallClient* engine = vc.callClient();
+  EXPECT_EQ(vc.contactDisplayNameLabel()->text(), QStringLiteral("Bob Tanaka"));
+  EXPECT_TRUE(vc.callingToolBarView()->isVisible());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return engine->roomId.has_value(); }, 15000));
+  answerAsBob();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return engine->callState() == BVCallState::connected && callee->callState() == BVCallState::connected; },
+      30000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc.timeDuration() >= 1; }, 5000));
+
+  QPointer<BVCallViewController> gone(&vc);
+  QTest::mouseClick(host->window()->closeButton(), Qt::LeftButton);
+  EXPECT_EQ(host->window(), nullptr);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return callee->callState() == BVCallState::end; }, 15000));
+  EXPECT_TRUE(callee->skipHangupAPI);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !manager.bvCallViewController(); }, 5000));
+  EXPECT_FALSE(manager.haveAnotherCall());
   EXPECT_TRUE(testsupport::spinUntil([&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return gone.isNull();
