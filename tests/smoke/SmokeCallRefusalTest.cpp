@@ -23,11 +23,6 @@ const QRect kBannerArea(320, 28 + 20, 300, 64);
 
 class SmokeCallRefusal : public smoke::SmokeCallTest {
  protected:
-  void SetUp() override {
-    SmokeCallTest::SetUp();
-    if (HasFatalFailure()) return;
-    carol.keychain = root + QStringLiteral("/keychain-carol.json");
-  }
   bool press(const QString& window, int index) {
     const QRect frame = desktop.geometry(window);
     const QPoint at(frame.center().x() + (index - 1) * kButtonStep, frame.bottom() - kButtonFromBottom);
