@@ -20,6 +20,13 @@ namespace smoke {
 inline constexpr int kHeaderCallFromRight = 12 + 32 + 8 + 16;
 inline constexpr int kHeaderMiddle = 56;
 
+// The call window's tool bar: three 104 px buttons 36 px apart in the middle of the bottom 116 px.
+// Ringing at the callee: answer, camera, hang up; otherwise camera, mute, hang up.
+inline constexpr int kToolBarHeight = 116;
+inline constexpr int kToolButtonWidth = 104;
+inline constexpr int kToolButtonGap = 36;
+enum ToolButton { kFirst = 0, kSecond = 1, kHangUp = 2 };
+
 // A call record of the account's chat with the peer, as its database holds it.
 struct CallRow {
   QString text;
@@ -76,6 +83,17 @@ class SmokeCallTest : public SmokeTest {
       if (desktop.title(id).startsWith(QStringLiteral("Call \u2014 "))) return id;
     return {};
   }
+  // A tool button's round picture, above its title.
+  QRect toolButton(const QString& window, int index) {
+    const QRect frame = desktop.geometry(window);
+    const int total = 3 * kToolButtonWidth + 2 * kToolButtonGap;
+    const int left = frame.left() + (frame.width() - total) / 2 + index * (kToolButtonWidth + kToolButtonGap);
+    return QRect(left + kToolButtonWidth / 2 - 24, frame.bottom() - kToolBarHeight + 18, 48, 48);
+  }
+  bool press(const QString& window, int index) {
+    return desktop.focus(window) && desktop.click(toolButton(window, index).center());
+  }
+
   // The titles of the client's windows, for failure messages.
   QString windowTitles(Client& client) {
     QStringList titles;

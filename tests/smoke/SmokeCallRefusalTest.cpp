@@ -10,11 +10,6 @@
 
 namespace {
 
-// The call window's tool bar: its three buttons' round pictures, 140 px apart in the middle, 75 px
-// above the window's bottom. Ringing at the callee: answer, camera, hang up; else camera, mute,
-// hang up.
-constexpr int kButtonStep = 140;
-constexpr int kButtonFromBottom = 75;
 // The chat header's menu button, at the right end of its row.
 constexpr int kHeaderMenuFromRight = 12 + 16;
 // Where the banner of another caller would show at the top of the call window, clear of the
@@ -23,11 +18,6 @@ const QRect kBannerArea(320, 28 + 20, 300, 64);
 
 class SmokeCallRefusal : public smoke::SmokeCallTest {
  protected:
-  bool press(const QString& window, int index) {
-    const QRect frame = desktop.geometry(window);
-    const QPoint at(frame.center().x() + (index - 1) * kButtonStep, frame.bottom() - kButtonFromBottom);
-    return desktop.focus(window) && desktop.click(at);
-  }
   // Everything the client's program logged so far (its profile's log folder; alice's is the
   // default profile).
   QString programLog(const QString& profile) {
@@ -107,7 +97,7 @@ TEST_F(SmokeCallRefusal, BusyCalleeAndBlockedCaller) {
   ASSERT_FALSE(HasFatalFailure());
   const QString bobCall = callWindow(bob);
   ASSERT_FALSE(bobCall.isEmpty()) << "carol's call did not ring at bob's\n" << qPrintable(bob.output());
-  ASSERT_TRUE(press(bobCall, 0));
+  ASSERT_TRUE(press(bobCall, smoke::kFirst));
   const QString carolCall = callWindow(carol);
   ASSERT_FALSE(carolCall.isEmpty());
 
@@ -144,7 +134,7 @@ TEST_F(SmokeCallRefusal, BusyCalleeAndBlockedCaller) {
   EXPECT_EQ(openCallWindow(bob), bobCall);
 
   // bob hangs up on carol; both windows go.
-  ASSERT_TRUE(press(bobCall, 2));
+  ASSERT_TRUE(press(bobCall, smoke::kHangUp));
   EXPECT_TRUE(callWindowGone(bob));
   EXPECT_TRUE(callWindowGone(carol));
 
@@ -178,9 +168,7 @@ TEST_F(SmokeCallRefusal, BusyCalleeAndBlockedCaller) {
   EXPECT_TRUE(openCallWindow(bob).isEmpty());
   screenshot(QStringLiteral("smoke-call-blocked-alice-calling.png"));
   if (!aliceCall.isEmpty()) {
-    const QRect callFrame = desktop.geometry(aliceCall);
-    ASSERT_TRUE(desktop.focus(aliceCall));
-    ASSERT_TRUE(desktop.click(QPoint(callFrame.center().x() + kButtonStep, callFrame.bottom() - kButtonFromBottom)));
+    ASSERT_TRUE(press(aliceCall, smoke::kHangUp));
     EXPECT_TRUE(callWindowGone(alice));
   }
 }

@@ -12,11 +12,10 @@
 
 namespace {
 
-// The call window's tool bar: three 104 px buttons 36 px apart in the middle of the bottom 116 px.
-// Ringing at the callee: answer, camera, hang up; otherwise camera, mute, hang up.
-constexpr int kToolBarHeight = 116;
-constexpr int kToolButtonWidth = 104;
-constexpr int kToolButtonGap = 36;
+using smoke::kFirst;
+using smoke::kHangUp;
+using smoke::kSecond;
+
 // The small picture (the own camera) above the tool bar's right end.
 constexpr int kSmallVideoWidth = 240;
 constexpr int kSmallVideoHeight = 135;
@@ -26,31 +25,19 @@ constexpr int kAboveVideo = 28 + 160;
 // Long enough for bob to answer the first call, short enough to wait out for the second.
 constexpr int kRingMs = 20000;
 
-enum ToolButton { kFirst = 0, kSecond = 1, kHangUp = 2 };
-
 class SmokeCall : public smoke::SmokeCallTest {
  protected:
-  QRect toolButton(const QString& window, int index) {
-    const QRect frame = desktop.geometry(window);
-    const int total = 3 * kToolButtonWidth + 2 * kToolButtonGap;
-    const int left = frame.left() + (frame.width() - total) / 2 + index * (kToolButtonWidth + kToolButtonGap);
-    // The button's round picture, above its title.
-    return QRect(left + kToolButtonWidth / 2 - 24, frame.bottom() - kToolBarHeight + 18, 48, 48);
-  }
-  bool press(const QString& window, int index) {
-    return desktop.focus(window) && desktop.click(toolButton(window, index).center());
-  }
   // The remote picture's part of the window clear of the peer's name and state at the top, the
   // tool bar and the own picture.
   QRect remotePicture(const QString& window) {
     const QRect frame = desktop.geometry(window);
     return QRect(frame.left() + kMargin, frame.top() + kAboveVideo, frame.width() - 3 * kMargin - kSmallVideoWidth,
-                 frame.height() - kAboveVideo - kToolBarHeight - 10);
+                 frame.height() - kAboveVideo - smoke::kToolBarHeight - 10);
   }
   QRect smallPicture(const QString& window) {
     const QRect frame = desktop.geometry(window);
     return QRect(frame.right() - kMargin - kSmallVideoWidth + 4,
-                 frame.bottom() - kToolBarHeight - kMargin - kSmallVideoHeight + 4, kSmallVideoWidth - 8,
+                 frame.bottom() - smoke::kToolBarHeight - kMargin - kSmallVideoHeight + 4, kSmallVideoWidth - 8,
                  kSmallVideoHeight - 8);
   }
   // Says the first (blue) answer to a question the client shows in a window of its own.
