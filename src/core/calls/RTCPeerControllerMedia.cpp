@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -19,10 +18,9 @@ QString trueFalse(bool value) {
   return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// Not the log: these two lines go to standard output.
-void writeStandardOutput(const QString& line) {
-  std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-  std::fflush(stdout);
+// Trace lines of the log: the terminal shows warnings and errors only.
+void traceLine(const QString& line) {
+  DLogDebug("%@", line);
 }
 
 rtc::MediaStreamTrackPtr trackOfKind(const rtc::MediaStreamTrackPtr& track, rtc::MediaKind kind) {
@@ -81,13 +79,13 @@ void RTCPeerController::startCapture() {
   const rtc::CameraPosition position = usingFrontCamera ? rtc::CameraPosition::Front : rtc::CameraPosition::Back;
   const std::optional<rtc::CaptureDevice> device = findDeviceFor(position);
   if (!device) {
-    writeStandardOutput(QStringLiteral("No device found for position %1").arg(static_cast<int>(position)));
+    traceLine(QStringLiteral("No device found for position %1").arg(static_cast<int>(position)));
     return;
   }
   const std::optional<rtc::CaptureFormat> format =
       videoCapturer ? selectFormatFor(*device, videoCapturer) : std::nullopt;
   if (!format) {
-    writeStandardOutput(QStringLiteral("No valid formats for device ") + device->description);
+    traceLine(QStringLiteral("No valid formats for device ") + device->description);
     return;
   }
   videoCapturer->startCapture(*device, *format, selectFpsFor(*format));

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <cstdio>
 #include <mutex>
 
 #include "core/api/AccountSysAPI.h"
@@ -299,7 +298,7 @@ void BVCallClient::hangUpCall() {
       *selfAccountName, *jwt, *roomId, character(),
       [](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (!error && data.isObject())
-          std::fprintf(stdout, "%s\n", QJsonDocument(data.object()).toJson(QJsonDocument::Compact).constData());
+          DLogDebug("%@", QString::fromUtf8(QJsonDocument(data.object()).toJson(QJsonDocument::Compact)));
       });
 }
 

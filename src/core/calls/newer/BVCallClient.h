@@ -154,6 +154,8 @@ class BVCallClient : public QObject {
   void stopTimers();
   void inviteDone(const api::ReplyData& reply, const std::optional<platform::Error>& error);
   void inviteFailed(const std::optional<platform::Error>& error);
+  // The service answered the invitation with a refusal `status` and no room.
+  void inviteRefused(qint64 status);
   void pollDone(const api::ReplyData& reply, const std::optional<platform::Error>& error);
   // "BVCallClient " then each item followed by a blank, at debug level.
   static void printLog(std::initializer_list<QString> items);

@@ -1,9 +1,9 @@
 // The newer engine's signalling: invitation and acceptance with retries, candidate pushes and
 // the connection poll with its reply.
 #include <QJsonDocument>
-#include <cstdio>
 
 #include "core/api/AccountSysAPI.h"
+#include "core/calls/CallTexts.h"
 #include "core/calls/SignalingJson.h"
 #include "core/calls/newer/BVCallClient.h"
 #include "core/foundation/BundleEx.h"
@@ -19,6 +19,8 @@ namespace calls {
 namespace {
 
 constexpr qint64 kNoNetworkCode = -1009;
+constexpr qint64 kInvited = 1;
+constexpr qint64 kCalleeBusy = 3;
 constexpr int kBadRequest = 400;
 
 // The reply object as JSON text; empty when there is no object.
@@ -27,8 +29,9 @@ QString replyText(const api::ReplyData& reply) {
   return QString::fromUtf8(QJsonDocument(reply.object()).toJson(QJsonDocument::Compact));
 }
 
-void toStdout(const QString& line) {
-  std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+// The service's answers, as trace lines of the log: the terminal shows warnings and errors only.
+void traceLine(const QString& line) {
+  DLogDebug("%@", line);
 }
 
 // The room an invitation's reply opened, if any.
@@ -125,14 +128,19 @@ void BVCallClient::inviteDone(const api::ReplyData& reply, const std::optional<p
     return;
   }
   const InviteCallResponseModel model = InviteCallResponseModel::fromJSONString(text);
-  toStdout(QStringLiteral("Status: %1").arg(model.status.value_or(0)));
-  toStdout(QStringLiteral("Message: %1").arg(model.message.value_or(QStringLiteral("No Message"))));
-  if (!model.data) return;
+  traceLine(QStringLiteral("Status: %1").arg(model.status.value_or(0)));
+  traceLine(QStringLiteral("Message: %1").arg(model.message.value_or(QStringLiteral("No Message"))));
+  if (!model.data) {
+    // A refusal (the callee busy, unknown, oneself) opens no room: the call ends now with the
+    // reason rather than ringing until the waiting limit.
+    if (model.status && *model.status != kInvited) inviteRefused(*model.status);
+    return;
+  }
   const InviteCallDataModel& data = *model.data;
-  toStdout(QStringLiteral("Room ID: %1").arg(data.roomId.value_or(QStringLiteral("No Room ID"))));
-  toStdout(QStringLiteral("Agora App ID: %1")
-               .arg(data.agoraInfo && data.agoraInfo->appID ? *data.agoraInfo->appID : QStringLiteral("No App ID")));
-  toStdout(QStringLiteral("Server Start Time: %1").arg(data.serverStartTime.value_or(0)));
+  traceLine(QStringLiteral("Room ID: %1").arg(data.roomId.value_or(QStringLiteral("No Room ID"))));
+  traceLine(QStringLiteral("Agora App ID: %1")
+                .arg(data.agoraInfo && data.agoraInfo->appID ? *data.agoraInfo->appID : QStringLiteral("No App ID")));
+  traceLine(QStringLiteral("Server Start Time: %1").arg(data.serverStartTime.value_or(0)));
   if (!peerController) return;
   roomId = data.roomId;
   agoraRoomInfo = data.agoraInfo;
@@ -150,6 +158,16 @@ void BVCallClient::inviteFailed(const std::optional<platform::Error>& error) {
                   ? foundation::localized(QStringLiteral("Unstable network connection. Please try again."))
                   : error->description();
   }
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, {},
+                                                     {{QStringLiteral("msg"), message}});
+}
+
+void BVCallClient::inviteRefused(qint64 status) {
+  printLog({QStringLiteral("hangup because inviteCall was refused, status"), QString::number(status)});
+  skipHangupAPI = true;
+  setCallState(BVCallState::end);
+  const QString message =
+      foundation::localized(status == kCalleeBusy ? texts::kCallReasonBusy : QStringLiteral("msg_unknown_error"));
   platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, {},
                                                      {{QStringLiteral("msg"), message}});
 }
@@ -212,7 +230,7 @@ void BVCallClient::pollDone(const api::ReplyData& reply, const std::optional<pla
     return;
   }
   pollingOccurError = false;
-  toStdout(QStringLiteral("getConnectionInfo: %1").arg(model.message.value_or(QStringLiteral("fail"))));
+  traceLine(QStringLiteral("getConnectionInfo: %1").arg(model.message.value_or(QStringLiteral("fail"))));
   if (!model.data || !model.data->roomInfo || !model.data->candidates || !peerController) return;
   const GetConnectionInfoDataModel& data = *model.data;
   if (roomInfo && roomInfo->callType == QStringLiteral("audio") && data.roomInfo->callType == QStringLiteral("video") &&
@@ -226,7 +244,7 @@ void BVCallClient::pollDone(const api::ReplyData& reply, const std::optional<pla
   }
   for (const BVCallCandidateModel& entry : *data.candidates) {
     if (!entry.candidate || !peerController) continue;
-    toStdout(QStringLiteral("addIceCandidate: ") + entry.candidateDataString.value_or(QString()));
+    traceLine(QStringLiteral("addIceCandidate: ") + entry.candidateDataString.value_or(QString()));
     peerController->addIceCandidate(*entry.candidate);
   }
   if (data.candidates->isEmpty()) return;

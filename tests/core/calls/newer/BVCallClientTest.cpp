@@ -154,6 +154,44 @@ TEST_F(BVCallClientTest, InvitationRetriesThenGivesUpWithOneAlert) {
   EXPECT_EQ(requestCount("/signaling/v4/"), 0);
 }
 
+// The service refuses an invitation without a room (bob busy in another call, an unknown
+// callee): the call ends at once, without a hang-up request, with the reason shown once.
+TEST_F(BVCallClientTest, RefusedInvitationEndsTheCallWithItsReason) {
+  const struct {
+    const char* name;
+    QString callee;
+    QString alert;
+  } cases[] = {{"busy", "bob", foundation::localized("call_reason_busy")},
+               {"unknown callee", "nobody", foundation::localized("msg_unknown_error")}};
+  // bob is in a call already.
+  emulator->addAccount("carol", "carol-login-token", 9, {{"uuid", "carol-device"}});
+  const QString carolJwt = emulator->control("issueJwt", {{"name", "carol"}}).toString();
+  ASSERT_TRUE(AccountPreferenceManager::instance().setUUID("carol-device", "carol"));
+  const apitest::CallResult carolCall = run([&](auto c) {
+    api::AccountSysAPI::instance().inviteCall("carol", carolJwt, "bob", "{\"type\":\"offer\",\"sdp\":\"v=0\"}",
+                                              "carol-device", "audio", false, false, c);
+  });
+  ASSERT_EQ(carolCall.data.object().value("status").toInt(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alerts.clear();
+    out = {};
+    emulator->clearRequests();
+    auto engine =
+        std::make_unique<BVCallClient>(QStringLiteral("alice"), jwt["alice"], c.callee, false, true,
+                                       QList<calls::TurnServerModel>{}, std::nullopt, std::nullopt, std::nullopt);
+    out.attach(*engine);
+    engine->bvCallInviteCall(c.callee, false, QStringLiteral("{\"type\":\"offer\",\"sdp\":\"v=0\"}"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return out.hangups == 1; }, 5000)) << "the call rang on";
+    EXPECT_EQ(engine->callState(), BVCallState::end);
+    EXPECT_LT(engine->waitingSec, 60);
+    EXPECT_EQ(alerts, QStringList{c.alert});
+    ASSERT_TRUE(testsupport::drainWithNetwork());
+    EXPECT_EQ(requestCount("/signaling/v4/invite-call"), 1) << "a refusal is not retried";
+    EXPECT_EQ(requestCount("/signaling/v4/hangup"), 0);
+  }
+}
+
 // Polls run at every tick until the call connects, then at multiples of five; a failed poll
 // makes every tick poll until one succeeds; the counter wraps from 3600 to 0.
 TEST_F(BVCallClientTest, PollCadence) {

@@ -70,6 +70,7 @@ export function register(app) {
     room.endReason = reason;
     clearTimeout(ringTimers.get(room.roomId));
     ringTimers.delete(room.roomId);
+    app.callHistory?.roomEnded(room);
     return true;
   }
 

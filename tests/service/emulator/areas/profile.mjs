@@ -330,9 +330,10 @@ export function register(app) {
     if (refused) return refused;
     const state = s().profiles.get(account.name)?.state ?? 'normal';
     if (state === 'deleted') return app.ok({ status: 601, message: 'account deleted' });
-    // The profile fields stand at the top level of this reply.
+    // The profile fields stand at the top level of this reply, with the account's JWT for the
+    // services that take one (the call signalling).
     const p = s().profiles.get(account.name) ?? {};
-    return app.ok({ status: 1, message: 'ok', ...profileOf(app, s(), account), ...p, state });
+    return app.ok({ status: 1, message: 'ok', ...profileOf(app, s(), account), ...p, state, jwt: app.auth.issueJwt(account) });
   });
 
   // --- Recommendations ---
