@@ -14,6 +14,7 @@
 #include "ui/calls/BVCallViewController.h"
 #include "ui/calls/BVCallWindowTexts.h"
 #include "ui/calls/CallVideoView.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -99,19 +100,7 @@ void BVCallViewController::setButtonTitleKey(CursorButton* button, const QString
 }
 
 void BVCallViewController::showCircularImage(QLabel* view, const QImage& image) {
-  const int side = view->width();
-  QPixmap out(side, side);
-  out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
-  clip.addEllipse(QRectF(0, 0, side, side));
-  painter.setClipPath(clip);
-  painter.drawImage(QRect(0, 0, side, side),
-                    image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-  painter.end();
-  view->setPixmap(out);
+  view->setPixmap(QPixmap::fromImage(circleimage::centred(image, view->width())));
   view->setProperty("circleImage", image);
   view->setProperty("circleColor", QVariant());
 }

@@ -7,6 +7,7 @@
 
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
+#include "ui/foundation/CircleImage.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -21,22 +22,6 @@ constexpr double kLoadingSide = 76.5;
 constexpr double kPhotoSide = 68;
 constexpr int kLocalTopMargin = 10;
 const char* const kTagProperty = "tag";
-
-// A picture cut to a circle of the label's size.
-QPixmap circular(const QImage& image, int side) {
-  QPixmap out(side, side);
-  out.fill(Qt::transparent);
-  if (image.isNull()) return out;
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
-  clip.addEllipse(QRectF(0, 0, side, side));
-  painter.setClipPath(clip);
-  painter.drawImage(QRect(0, 0, side, side),
-                    image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-  return out;
-}
 
 }  // namespace
 
@@ -237,7 +222,8 @@ void RTCCallView::setCurrentUser(const std::shared_ptr<Contact>& contact) {
   if (photo.isNull() && contact) {
     photo = StyleUtil::imageWithSize(QSizeF(kPhotoSide, kPhotoSide), contact->accountName, contact->searchKey());
   }
-  avatarImageView_->setPixmap(circular(photo, int(kPhotoSide)));
+  avatarImageView_->setPixmap(photo.isNull() ? QPixmap()
+                                             : QPixmap::fromImage(circleimage::centred(photo, int(kPhotoSide))));
 }
 
 void RTCCallView::setStatusText(const QString& text) {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVideoFrame>
 
+#include "CallVideoFrames.h"
 #include "LabelFit.h"
 #include "OpenAlerts.h"
 #include "TestSupport.h"
@@ -39,23 +40,7 @@ using calls::BVCallState;
 const QString kPeer = QStringLiteral("bobcaller");
 const QString kOther = QStringLiteral("carolcaller");
 
-QVideoFrame frameOf(const QSize& size, const QColor& color, const QString& label) {
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(color);
-  QPainter painter(&image);
-  painter.setPen(Qt::white);
-  QFont font = painter.font();
-  font.setPixelSize(size.height() / 8);
-  painter.setFont(font);
-  painter.drawText(image.rect(), Qt::AlignCenter, label);
-  painter.end();
-  QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
-  frame.map(QVideoFrame::WriteOnly);
-  for (int y = 0; y < size.height(); ++y)
-    memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y), size.width() * 4);
-  frame.unmap();
-  return frame;
-}
+using callframes::frameOf;
 
 std::shared_ptr<Contact> contactOf(const QString& account, const QString& name, const QString& photoKey = {}) {
   auto contact = std::make_shared<Contact>();
