@@ -113,7 +113,11 @@ class SmokeCallTest : public SmokeTest {
     ASSERT_TRUE(desktop.click(QPoint(frame.right() - kHeaderCallFromRight, frame.top() + kHeaderMiddle)));
     const QString dialog = newWindow(client, before, 10000);
     ASSERT_FALSE(dialog.isEmpty()) << "the call button asked nothing";
-    const QRect yes = blueButton(dialog, QStringLiteral("smoke-call-confirm.png"));
+    // Named by the test: the call smoke tests run side by side and each reads its own photograph.
+    const QRect yes = blueButton(
+        dialog,
+        QStringLiteral("smoke-call-confirm-%1.png")
+            .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())));
     ASSERT_FALSE(yes.isEmpty()) << "no blue button in the confirmation";
     ASSERT_TRUE(desktop.click(yes.center()));
   }
