@@ -47,7 +47,6 @@ function areaState(app) {
       mine: new Map(), // account -> [product ids]
       custom: new Map(), // sticker id -> {stickerId, gifId, creator, createTime}
       collections: new Map(), // account -> [sticker ids]
-      customReplies: new Map(), // account -> [replies that stand in for the next custom-sticker lists]
     };
   }
   return app.state.stickers;
@@ -107,14 +106,6 @@ export function register(app) {
     const at = collection.indexOf(stickerId);
     if (at >= 0) collection.splice(at, 1);
     return at >= 0;
-  });
-  // The next custom-sticker list of `account` is answered with `json` (HTTP `status`, 200 unless
-  // given) in place of the collection: {account, json, status?}.
-  app.control('stickers.customReply', ({ account, json, status: httpStatus = 200 }) => {
-    const name = lower(account);
-    if (!s().customReplies.has(name)) s().customReplies.set(name, []);
-    s().customReplies.get(name).push({ status: Number(httpStatus), json });
-    return true;
   });
   // Replaces a language's keyword package: {language, keywords: [{productId, stickerId, name,
   // keyword, version}]}; an empty list leaves the language with an empty package.
@@ -200,8 +191,6 @@ export function register(app) {
   app.route('GET', '/stickershop/v3/custom', (req) => {
     const { account, refused } = customCaller(req);
     if (refused) return refused;
-    const standIn = s().customReplies.get(account.name)?.shift();
-    if (standIn) return { status: standIn.status, json: standIn.json };
     return app.ok({
       status: OK,
       productId: CUSTOM_SET,
