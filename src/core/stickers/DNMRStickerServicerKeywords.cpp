@@ -96,7 +96,13 @@ void DNMRStickerServicer::getKeywordFromAPIWithLanguage(const QString& language,
       [weak, language, sent](const api::ReplyData& data, const api::HttpResponse&,
                              const std::optional<platform::Error>& error) {
         const auto self = weak.lock();
-        if (!self || error || api::replyStatus(data.json) != 1) return;
+        if (!self) return;
+        if (error || api::replyStatus(data.json) != 1) {
+          // Dropped without retry: the next daily refresh asks again.
+          DLogWarn("stickerServicer getKeyword %@ failed (%lld)", language,
+                   error ? error->code : api::replyStatus(data.json));
+          return;
+        }
         const QJsonObject reply = data.object();
         if (sent != 0) {
           // Only a signal: anything listed means the held package is stale.
