@@ -121,8 +121,8 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   // Fetches the set's missing pictures (kind's own picture and the still one) into the sticker
   // folder, each through a temporary file renamed when whole.
   void downloadStickerSetFiles(const StickerSetPtr& set);
-  // The delay before the retry that follows `failures` failed refreshes in a row.
-  static int retryDelayMsFor(int failures);
+  // The delay before the retry that follows `failures` (>= 1) failed refreshes in a row.
+  int retryDelayMsFor(int failures) const;
 
   // --- Files (on the servicer's queue) ---
   StickerSetList localStickerSets() const;
@@ -151,6 +151,10 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   // sets or removes it (a null entry removes), writing the whole file through a temporary file.
   QJsonObject readAccountEntry(const QString& path) const;
   bool writeAccountEntry(const QString& path, const QJsonObject* entry) const;
+  // Keeps an observer token to be removed at terminateSchedule.
+  void addObserverToken(quint64 token);
+  // The back-off of failed shop refreshes: the first delay, doubled per failure up to the cap.
+  void setRetryDelays(int firstMs, int capMs);
 
   // --- Keyword packages and custom stickers: declared and defined in their own files ---
 
@@ -215,6 +219,7 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   StickerSetList readSetList(const QString& path) const;
   bool writeSetList(const QString& path, const StickerSetList& sets) const;
   void post(const char* notification) const;
+  void stopObserving();
 
   platform::DispatchQueue::Ptr queue_;
   std::atomic<qint32> state_{kStateStopped};
@@ -223,6 +228,8 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   std::atomic<qint32> retryCount_{0};
   // Counts retries scheduled, so a stale one (after a success or a stop) does nothing.
   std::atomic<quint64> retryGeneration_{0};
+  std::atomic<int> retryFirstMs_{2000};
+  std::atomic<int> retryCapMs_{10 * 60 * 1000};
 
   mutable std::mutex listMutex_;
   bool shopListHeld_ = false;
