@@ -28,8 +28,8 @@ QString saveFailureText(qint64 code) {
     case platform::urlerror::kNetworkConnectionLost:
       return foundation::localized(QString::fromLatin1(stickers::kTimeoutTextKey));
     default:
-      return platform::stringWithFormat("%@ (%ld)", foundation::localized(QString::fromLatin1(stickers::kUnknownErrorTextKey)),
-                                        code);
+      return platform::stringWithFormat(
+          "%@ (%ld)", foundation::localized(QString::fromLatin1(stickers::kUnknownErrorTextKey)), code);
   }
 }
 
