@@ -151,11 +151,14 @@ TEST_F(CustomStickerTest, RepliesWithoutTheListKeepIt) {
   addCustom(kAlice, "st3_kept");
   loadAndWait();
   const std::vector<std::tuple<const char*, QJsonObject, QString>> rows = {
-      {"no stickers", {{"json", QJsonObject{{"status", 1}, {"productId", 9999}}}},
+      {"no stickers",
+       {{"json", QJsonObject{{"status", 1}, {"productId", 9999}}}},
        "stickerServicer custom stickers reply without its list or set id"},
-      {"status 0", {{"json", QJsonObject{{"status", 0}, {"productId", 9999}, {"stickers", QJsonArray{}}}}},
+      {"status 0",
+       {{"json", QJsonObject{{"status", 0}, {"productId", 9999}, {"stickers", QJsonArray{}}}}},
        "stickerServicer custom stickers refused: status 0"},
-      {"no set id", {{"json", QJsonObject{{"status", 1}, {"stickers", QJsonArray{}}}}},
+      {"no set id",
+       {{"json", QJsonObject{{"status", 1}, {"stickers", QJsonArray{}}}}},
        "stickerServicer custom stickers reply without its list or set id"},
   };
   for (const auto& [name, script, line] : rows) {
@@ -173,9 +176,12 @@ TEST_F(CustomStickerTest, RepliesWithoutTheListKeepIt) {
 }
 
 TEST_F(CustomStickerTest, IdsThatAreNoPlainNamesAreRefused) {
-  const QJsonArray stickers{QJsonObject{{"stickerId", "../../escape"}}, QJsonObject{{"stickerId", "st3_ok-1"}},
-                            QJsonObject{{"stickerId", "a/b"}},          QJsonObject{{"stickerId", ""}},
-                            QJsonObject{{"stickerId", 42}},             QJsonObject{{"stickerId", "sp ace"}}};
+  const QJsonArray stickers{QJsonObject{{"stickerId", "../../escape"}},
+                            QJsonObject{{"stickerId", "st3_ok-1"}},
+                            QJsonObject{{"stickerId", "a/b"}},
+                            QJsonObject{{"stickerId", ""}},
+                            QJsonObject{{"stickerId", 42}},
+                            QJsonObject{{"stickerId", "sp ace"}}};
   testlog::LogCapture log;
   scriptList({{"json", QJsonObject{{"status", 1}, {"productId", 9999}, {"stickers", stickers}}}});
   loadAndWait();
