@@ -109,7 +109,10 @@ void DNMRStickerServicer::loadSelfCustomStickersFromServer() {
   const std::weak_ptr<DNMRStickerServicer> weak = weak_from_this();
   getCustomStickersWithCompletion([weak](const QList<StickerPtr>& list) {
     if (const auto self = weak.lock()) {
-      self->onQueue([list](DNMRStickerServicer& servicer) { servicer.setSelfCustomStickerSets(list); });
+      self->onQueue([list](DNMRStickerServicer& servicer) {
+        // A stopped servicer's token is no longer the account's: its late reply is not kept.
+        if (!servicer.terminated_.load()) servicer.setSelfCustomStickerSets(list);
+      });
     }
   });
 }
@@ -150,6 +153,5 @@ void DNMRStickerServicer::observeCustomStickerUpdates() {
       [weak](const platform::Notification& notification) {
         if (const auto self = weak.lock()) self->onCustomStickerUpdate(notification);
       });
-  const std::lock_guard lock(observerMutex_);
-  observers_.append(token);
+  addObserverToken(token);
 }
