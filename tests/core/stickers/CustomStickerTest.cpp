@@ -175,7 +175,7 @@ TEST_F(CustomStickerTest, RepliesWithoutTheListKeepIt) {
 TEST_F(CustomStickerTest, IdsThatAreNoPlainNamesAreRefused) {
   const QJsonArray stickers{QJsonObject{{"stickerId", "../../escape"}}, QJsonObject{{"stickerId", "st3_ok-1"}},
                             QJsonObject{{"stickerId", "a/b"}},          QJsonObject{{"stickerId", ""}},
-                            QJsonObject{{"stickerId", 42}},             QJsonObject{{"stickerId", "sp ace"}}};
+                            QJsonObject{{"name", "no id"}},            QJsonObject{{"stickerId", "sp ace"}}};
   testlog::LogCapture log;
   scriptList({{"json", QJsonObject{{"status", 1}, {"productId", 9999}, {"stickers", stickers}}}});
   loadAndWait();
