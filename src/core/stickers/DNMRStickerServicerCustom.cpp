@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerKeys.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -28,8 +29,8 @@ QString saveFailureText(qint64 code) {
     case platform::urlerror::kNetworkConnectionLost:
       return foundation::localized(QString::fromLatin1(stickers::kTimeoutTextKey));
     default:
-      return platform::stringWithFormat("%@ (%ld)", foundation::localized(QString::fromLatin1(stickers::kUnknownErrorTextKey)),
-                                        code);
+      return platform::stringWithFormat(
+          "%@ (%ld)", foundation::localized(QString::fromLatin1(stickers::kUnknownErrorTextKey)), code);
   }
 }
 
@@ -141,7 +142,7 @@ void DNMRStickerServicer::saveCustomStickersWithStickerId(const QString& sticker
 }
 
 void DNMRStickerServicer::onCustomStickerUpdate(const platform::Notification& notification) {
-  const QVariant name = notification.userInfo.value(QString::fromLatin1(stickers::kCustomStickerUserNameKey));
+  const QVariant name = notification.userInfo.value(QString::fromLatin1(foundation::kCustomStickerUpdateUserNameKey));
   if (!name.isValid() || name.toString() != userName()) return;
   loadSelfCustomStickersFromServer();
 }
@@ -149,7 +150,7 @@ void DNMRStickerServicer::onCustomStickerUpdate(const platform::Notification& no
 void DNMRStickerServicer::observeCustomStickerUpdates() {
   const std::weak_ptr<DNMRStickerServicer> weak = weak_from_this();
   const platform::NotificationCenter::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-      QString::fromLatin1(stickers::kCustomStickerRemoteControlNotification), QVariant(), nullptr,
+      foundation::kCustomStickerUpdateNotification, QVariant(), nullptr,
       [weak](const platform::Notification& notification) {
         if (const auto self = weak.lock()) self->onCustomStickerUpdate(notification);
       });
