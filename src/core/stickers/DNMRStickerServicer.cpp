@@ -63,11 +63,12 @@ void DNMRStickerServicer::preProcess() {
 
 void DNMRStickerServicer::launchSchedule() {
   onQueue([](DNMRStickerServicer& self) {
-    if (!self.terminated_.load() && LoginManager::instance().loginAccountName() == self.userName()) {
+    if (self.terminated_.load()) return;
+    if (LoginManager::instance().loginAccountName() == self.userName()) {
       self.getKeywordFromServer();
+      self.shopRefreshIfDue();
     }
-    self.shopRefreshIfDue();
-    if (!self.terminated_.load() && self.selfCustomStickerSets().isEmpty()) self.loadSelfCustomStickersFromServer();
+    if (self.selfCustomStickerSets().isEmpty()) self.loadSelfCustomStickersFromServer();
   });
   observeCustomStickerUpdates();
 }
