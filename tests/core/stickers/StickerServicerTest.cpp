@@ -98,6 +98,19 @@ TEST_F(StickerServicerTest, FirstStartListsTheShopAndFillsTheDefaultSetsWithThei
   EXPECT_EQ(foundation::plist::readPropertyList(bytes)->value(kAlice).toObject().value("products").toArray().size(), 3);
 }
 
+TEST_F(StickerServicerTest, TheEngineStartsOneForTheAccountAndStopsItAtSignOut) {
+  DNMRStickerServicer::install();
+  startEngineUntilIdle(kAlice);
+  const auto started = DNMRStickerServicer::current();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->userName(), kAlice);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return started->stickerSets().size() == 3; }, 15000));
+  EXPECT_EQ(started->state(), DNMRStickerServicer::kStateReady);
+  DNMRIMSystem::defaultIMSystem().clearWithAccountName(kAlice);
+  EXPECT_EQ(started->state(), DNMRStickerServicer::kStateStopped);
+  EXPECT_FALSE(DNMRStickerServicer::current());
+}
+
 TEST_F(StickerServicerTest, DownloadAddsTheSetInFrontRecordsItAndFetchesAnimatedPictures) {
   start(servicer);
   servicer->downloadSticker(3);
