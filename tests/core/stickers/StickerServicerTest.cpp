@@ -275,6 +275,40 @@ TEST_F(StickerServicerTest, IdsThatAreNoPlainNamesAreRefused) {
   EXPECT_TRUE(Sticker::initWithName({}, 5, "..")->filePath().isEmpty());
 }
 
+TEST_F(StickerServicerTest, ALaterReplyMarksNewSetsDropsWithdrawnOnesAndFollowsItsOrder) {
+  start(servicer);
+  servicer->downloadSticker(2);
+  servicer->checkAndUpdateHistoryWithSticker(Sticker::initWithName("Dogs 1", 2, "p-2-1"));
+  servicer->checkAndUpdateHistoryWithSticker(Sticker::initWithName("Cats 1", 1, "p-1-1"));
+  servicer->checkAndUpdateHistoryWithSticker(Sticker::initWithName("Dogs 1", 2, "p-2-1"));
+  servicer->drainQueue();
+  ASSERT_EQ(idsOf(servicer->downloadedStickers()), (QList<qint64>{2, 1}));
+  ASSERT_EQ(servicer->history()->stickers.size(), 2);  // sent twice, kept once, at the front
+  EXPECT_EQ(servicer->history()->stickers[0]->stickerID(), "p-2-1");
+
+  emulator->control("stickers.putProduct", {{"productId", 4}, {"title", "Birds"}, {"version", 4}});
+  emulator->control("stickers.putProduct", {{"productId", 2}, {"title", "Dogs"}, {"version", 5}, {"status", 2}});
+  emulator->control("stickers.setOrder", {{"order", QJsonArray{3, 4, 1, 2}}});
+  emulator->clearRequests();
+  servicer->onQueue([](DNMRStickerServicer& s) { s.getStickershopProductInfo(); });
+  ASSERT_TRUE(emulator->waitForRequests(shopPath, 1));
+  EXPECT_TRUE(emulator->lastRequest(shopPath).value("path").toString().endsWith("/product/3"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !servicer->isGetingStickershopProductInfo(); }, 15000));
+  servicer->drainQueue();
+
+  EXPECT_EQ(idsOf(servicer->stickerSets()), (QList<qint64>{3, 4, 1}));
+  EXPECT_TRUE(servicer->findStickerSetByID(4)->isNew);
+  EXPECT_FALSE(servicer->findStickerSetByID(1)->isNew);
+  EXPECT_TRUE(servicer->haveNewSticker());
+  servicer->setStickerSetByID(4, false);
+  EXPECT_FALSE(servicer->haveNewSticker());
+  // The withdrawn set leaves the downloaded list and its stickers the history.
+  EXPECT_EQ(idsOf(servicer->downloadedStickers()), QList<qint64>{1});
+  ASSERT_EQ(servicer->history()->stickers.size(), 1);
+  EXPECT_EQ(servicer->history()->stickers[0]->stickerSetID(), 1);
+  EXPECT_EQ(servicer->localHistory()->stickers.size(), 1);
+}
+
 TEST_F(StickerServicerTest, ALateReplyKeepsTheUsersReorder) {
   start(servicer);
   servicer->downloadSticker(2);
