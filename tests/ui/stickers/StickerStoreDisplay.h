@@ -21,12 +21,16 @@ class XvfbDisplay {
   }
   // ":N", or empty when no server could be started.
   const QString& name() const { return name_; }
-  ~XvfbDisplay() {
+  // Ends the server (at the end of the test run; a test main may not run static destructors).
+  void stop() {
     if (server_.state() != QProcess::NotRunning) {
       server_.terminate();
-      server_.waitForFinished(5000);
+      if (!server_.waitForFinished(5000)) server_.kill();
+      server_.waitForFinished(2000);
     }
+    name_.clear();
   }
+  ~XvfbDisplay() { stop(); }
 
  private:
   XvfbDisplay() {
@@ -51,9 +55,17 @@ class XvfbDisplay {
   QString name_;
 };
 
+// Stops the shared display once every test of the process has run.
+class XvfbEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { XvfbDisplay::shared().stop(); }
+};
+
 // True in the process that runs the test's body (on xcb); otherwise runs the current test in a
 // child on the shared display and answers false.
 inline bool onRealDisplay() {
+  static const bool registered = (::testing::AddGlobalTestEnvironment(new XvfbEnvironment), true);
+  (void)registered;
   if (QGuiApplication::platformName() == QLatin1String("xcb")) return true;
   const QString display = XvfbDisplay::shared().name();
   EXPECT_FALSE(display.isEmpty()) << "no Xvfb display could be started";
