@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerKeys.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -109,7 +110,10 @@ void DNMRStickerServicer::loadSelfCustomStickersFromServer() {
   const std::weak_ptr<DNMRStickerServicer> weak = weak_from_this();
   getCustomStickersWithCompletion([weak](const QList<StickerPtr>& list) {
     if (const auto self = weak.lock()) {
-      self->onQueue([list](DNMRStickerServicer& servicer) { servicer.setSelfCustomStickerSets(list); });
+      self->onQueue([list](DNMRStickerServicer& servicer) {
+        // A stopped servicer's token is no longer the account's: its late reply is not kept.
+        if (!servicer.terminated_.load()) servicer.setSelfCustomStickerSets(list);
+      });
     }
   });
 }
@@ -138,7 +142,7 @@ void DNMRStickerServicer::saveCustomStickersWithStickerId(const QString& sticker
 }
 
 void DNMRStickerServicer::onCustomStickerUpdate(const platform::Notification& notification) {
-  const QVariant name = notification.userInfo.value(QString::fromLatin1(stickers::kCustomStickerUserNameKey));
+  const QVariant name = notification.userInfo.value(QString::fromLatin1(foundation::kCustomStickerUpdateUserNameKey));
   if (!name.isValid() || name.toString() != userName()) return;
   loadSelfCustomStickersFromServer();
 }
@@ -146,10 +150,9 @@ void DNMRStickerServicer::onCustomStickerUpdate(const platform::Notification& no
 void DNMRStickerServicer::observeCustomStickerUpdates() {
   const std::weak_ptr<DNMRStickerServicer> weak = weak_from_this();
   const platform::NotificationCenter::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-      QString::fromLatin1(stickers::kCustomStickerRemoteControlNotification), QVariant(), nullptr,
+      foundation::kCustomStickerUpdateNotification, QVariant(), nullptr,
       [weak](const platform::Notification& notification) {
         if (const auto self = weak.lock()) self->onCustomStickerUpdate(notification);
       });
-  const std::lock_guard lock(observerMutex_);
-  observers_.append(token);
+  addObserverToken(token);
 }

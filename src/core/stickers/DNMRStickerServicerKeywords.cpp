@@ -112,7 +112,7 @@ void DNMRStickerServicer::getKeywordFromAPIWithLanguage(const QString& language,
           return;
         }
         self->onQueue([reply, language](DNMRStickerServicer& servicer) {
-          servicer.onGetKeywordPackagesSuccess(reply, language);
+          if (!servicer.terminated_.load()) servicer.onGetKeywordPackagesSuccess(reply, language);
         });
       });
 }
