@@ -118,7 +118,7 @@ void StickerInfoView::layoutContent() {
   const int textWidth = w - textLeft - kMargin - kCloseSide / 2;
   int y = kMargin;
   for (QLabel* label : {stickerTitleLabel_, stickerInfoLabel_}) {
-    if (!label->isVisible() && currentStickerSet_) continue;
+    if (label->isHidden()) continue;
     label->setFixedWidth(textWidth);
     label->setFixedHeight(label->heightForWidth(textWidth));
     label->move(textLeft, y);

@@ -21,7 +21,7 @@ struct Move {
   int to;
 };
 
-class DragTest : public ::testing::Test {
+class StickerStoreDragTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The bodies run on a real display (StickerStoreDisplay.h): here, or in a child whose
@@ -65,7 +65,7 @@ class DragTest : public ::testing::Test {
   bool runHere = false;
 };
 
-TEST_F(DragTest, DraggingTheFirstRowBelowTheLastDropsAtTheEnd) {
+TEST_F(StickerStoreDragTest, DraggingTheFirstRowBelowTheLastDropsAtTheEnd) {
   if (!runHere) return;
   const QRect last = list->rowRect(4);
   dragInWindow(rowCentre(0), list->viewport()->mapTo(window.get(), QPoint(last.center().x(), last.bottom() - 3)));
@@ -76,7 +76,7 @@ TEST_F(DragTest, DraggingTheFirstRowBelowTheLastDropsAtTheEnd) {
   EXPECT_EQ(StickerStoreTableView::tableRowAfterMove(0, 5), 4);
 }
 
-TEST_F(DragTest, DropRowsFollowThePointer) {
+TEST_F(StickerStoreDragTest, DropRowsFollowThePointer) {
   if (!runHere) return;
   struct Case {
     int row;
@@ -89,7 +89,7 @@ TEST_F(DragTest, DropRowsFollowThePointer) {
   EXPECT_EQ(list->dropRowAt(QPoint(10, list->rowRect(4).bottom() + 40)), 5);
 }
 
-TEST_F(DragTest, DroppingARowOnItselfKeepsItsPlace) {
+TEST_F(StickerStoreDragTest, DroppingARowOnItselfKeepsItsPlace) {
   if (!runHere) return;
   dragInWindow(rowCentre(2), rowCentre(2) + QPoint(0, 14));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !moves.empty(); }));
@@ -101,7 +101,7 @@ TEST_F(DragTest, DroppingARowOnItselfKeepsItsPlace) {
 
 // A drag from another widget, with the list's own type and a valid index, is refused; so is one
 // from the list that carries something other than a plain row index.
-TEST_F(DragTest, ForeignAndMalformedDropsAreRefused) {
+TEST_F(StickerStoreDragTest, ForeignAndMalformedDropsAreRefused) {
   if (!runHere) return;
   struct Case {
     const char* what;

@@ -34,7 +34,7 @@ QList<qint64> idsOf(const StickerSetList& sets) {
   return ids;
 }
 
-class StoreWindowTest : public enginetest::EngineTest {
+class StickerStoreWindowTest : public enginetest::EngineTest {
  protected:
   void SetUp() override {
     runHere = stickerstoretest::onRealDisplay();
@@ -44,6 +44,9 @@ class StoreWindowTest : public enginetest::EngineTest {
     BundleEx::setLanguage(QStringLiteral("en"));
     platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("AppleLanguages"));
     QDir(DNMRMediaFileManager::getStickerRootPath()).removeRecursively();
+    for (const char* key : {stickers::kStickerInfoUpdateTimeKey, stickers::kDefaultStickerSetsFilledKey}) {
+      platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(key));
+    }
     servicer = startServicer();
     ASSERT_TRUE(servicer);
     servicer->onQueue([](DNMRStickerServicer& self) { self.getStickershopProductInfo(); });
@@ -125,7 +128,7 @@ class StoreWindowTest : public enginetest::EngineTest {
   std::vector<DNMRStickerServicer::Ptr> made_;
 };
 
-TEST_F(StoreWindowTest, ShopListDownloadAndRemove) {
+TEST_F(StickerStoreWindowTest, ShopListDownloadAndRemove) {
   if (!runHere) return;
   StickerStoreTableView* all = store->allTableView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return all->numberOfRowsShown() == 3; }));
@@ -189,7 +192,7 @@ TEST_F(StoreWindowTest, ShopListDownloadAndRemove) {
   EXPECT_EQ(cats.stateIconName(), "icon_me_download_gradient");
 }
 
-TEST_F(StoreWindowTest, ReorderByDragIsKeptByTheServicer) {
+TEST_F(StickerStoreWindowTest, ReorderByDragIsKeptByTheServicer) {
   if (!runHere) return;
   for (qint64 id : {2, 3}) servicer->downloadSticker(id);
   ASSERT_TRUE(testsupport::spinUntil([&] { return idsOf(servicer->downloadedStickers()) == (QList<qint64>{3, 2, 1}); }));
@@ -223,7 +226,7 @@ TEST_F(StoreWindowTest, ReorderByDragIsKeptByTheServicer) {
   EXPECT_EQ(idsOf(again->downloadedStickers()), (QList<qint64>{2, 3}));
 }
 
-TEST_F(StoreWindowTest, DetailPanelAndJapaneseRenderings) {
+TEST_F(StickerStoreWindowTest, DetailPanelAndJapaneseRenderings) {
   if (!runHere) return;
   StickerStoreTableView* all = store->allTableView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return all->numberOfRowsShown() == 3; }));
