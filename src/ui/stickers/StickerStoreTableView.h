@@ -36,6 +36,8 @@ class StickerStoreTableView : public PaintedListView {
   // The drop row (gap) for a position in the viewport.
   int dropRowAt(const QPoint& position) const;
   int pressedRow() const { return pressedRow_; }
+  // The gap a drag over the list would drop at, -1 while none of its own drags is over it.
+  int dropIndicatorRow() const { return dropIndicatorRow_; }
   // Row to move the table's row to for a drop of `from` at the gap `to`.
   static int tableRowAfterMove(int from, int to) { return from < to ? to - 1 : to; }
 

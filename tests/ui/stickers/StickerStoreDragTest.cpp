@@ -39,6 +39,8 @@ class StickerStoreDragTest : public ::testing::Test {
     other->setGeometry(0, 0, 441, 40);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     list->reloadData();
   }
 
@@ -51,9 +53,16 @@ class StickerStoreDragTest : public ::testing::Test {
   void dragInWindow(QPoint from, QPoint to) {
     QWindow* handle = window->windowHandle();
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
-    QTimer::singleShot(0, handle, [handle, to] {
-      QTest::mouseMove(handle, to);
-      QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    QTimer::singleShot(0, handle, [this, handle, to] {
+      // The pointer moves on until the list has the drag over it (the display server may not
+      // have placed the window for the drag yet); it is released there.
+      int step = 0;
+      testsupport::spinUntil([&] {
+        QTest::mouseMove(handle, to + QPoint(step++ % 2, 0));
+        return list->dropIndicatorRow() >= 0;
+      });
+      QTest::mouseMove(handle, to + QPoint(1, 0));
+      QTest::mouseRelease(handle, Qt::LeftButton, {}, to + QPoint(1, 0));
     });
     QTest::mouseMove(handle, from + QPoint(0, 12));
   }

@@ -199,6 +199,11 @@ TEST_F(StickerStoreWindowTest, ReorderByDragIsKeptByTheServicer) {
   store->onMyButton();
   StickerStoreTableView* mine = store->myTableView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return mine->numberOfRowsShown() == 3; }));
+  // The drag starts from a window that has settled: every picture and count in.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return allPicturesShown(mine); }, 15000));
+  ASSERT_TRUE(testsupport::drain());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
   // Drag the first row below the last one.
   QWindow* handle = window->windowHandle();
@@ -206,9 +211,16 @@ TEST_F(StickerStoreWindowTest, ReorderByDragIsKeptByTheServicer) {
   const QRect last = mine->rowRect(2);
   const QPoint to = inWindow(mine, QPoint(last.center().x(), last.bottom() - 3));
   QTest::mousePress(handle, Qt::LeftButton, {}, from);
-  QTimer::singleShot(0, handle, [handle, to] {
-    QTest::mouseMove(handle, to);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+  QTimer::singleShot(0, handle, [mine, handle, to] {
+    // The pointer moves on until the list has the drag over it (the display server may not
+    // have placed the window for the drag yet); it is released there.
+    int step = 0;
+    testsupport::spinUntil([&] {
+      QTest::mouseMove(handle, to + QPoint(step++ % 2, 0));
+      return mine->dropIndicatorRow() >= 0;
+    });
+    QTest::mouseMove(handle, to + QPoint(1, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to + QPoint(1, 0));
   });
   QTest::mouseMove(handle, from + QPoint(0, 12));
   ASSERT_TRUE(testsupport::spinUntil([&] { return idsOf(servicer->downloadedStickers()) == (QList<qint64>{2, 1, 3}); }));
