@@ -24,6 +24,23 @@ constexpr int kButtonWidth = 132;
 constexpr int kButtonHeight = 32;
 constexpr int kButtonRadius = 8;
 
+// The download button's fill keeps to its rounded corners, as its layer's background does.
+class RoundedFillButton : public CursorButton {
+ public:
+  using CursorButton::CursorButton;
+
+ protected:
+  void drawRect(QPainter& painter) override {
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip);
+    CursorButton::drawRect(painter);
+    painter.restore();
+  }
+};
+
 }  // namespace
 
 StickerInfoView::StickerInfoView(QWidget* parent) : QWidget(parent) {
@@ -45,7 +62,7 @@ StickerInfoView::StickerInfoView(QWidget* parent) : QWidget(parent) {
   closeButton_->setFixedSize(kCloseSide, kCloseSide);
   closeButton_->setFocusPolicy(Qt::NoFocus);
 
-  downloadButton_ = new CursorButton(this);
+  downloadButton_ = new RoundedFillButton(this);
   downloadButton_->setFixedSize(kButtonWidth, kButtonHeight);
   downloadButton_->setLayerCornerRadius(kButtonRadius);
   downloadButton_->setFocusPolicy(Qt::NoFocus);
@@ -127,7 +144,8 @@ void StickerInfoView::layoutContent() {
   const int buttonTop = std::max(y + 6, kMargin + kPictureSide - kButtonHeight);
   downloadButton_->move(textLeft, buttonTop);
   const int gridTop = std::max(kMargin + kPictureSide, buttonTop + kButtonHeight) + kMargin / 2;
-  stickerCollectionView_->setGeometry(kGridInset, gridTop, w - 2 * kGridInset, std::max(0, height() - gridTop - kGridInset));
+  stickerCollectionView_->setGeometry(kGridInset, gridTop, w - 2 * kGridInset,
+                                      std::max(0, height() - gridTop - kGridInset));
 }
 
 void StickerInfoView::paintEvent(QPaintEvent*) {

@@ -8,8 +8,8 @@
 #include <QString>
 #include <functional>
 
-#include "ui/foundation/AnimatedPicture.h"
 #include "core/stickers/Sticker.h"
+#include "ui/foundation/AnimatedPicture.h"
 
 namespace stickerstore {
 
@@ -20,6 +20,7 @@ QImage cachedPicture(const StickerPtr& sticker);
 // Loads the still picture; `done` runs on the GUI thread, with a null image when none came.
 void loadPicture(const StickerPtr& sticker, std::function<void(const QImage& picture)> done);
 // Loads the vector animation of a kind-2 sticker; `done` on the GUI thread, null on failure.
-void loadAnimation(const StickerPtr& sticker, std::function<void(const foundation::AnimatedPicturePtr& animation)> done);
+void loadAnimation(const StickerPtr& sticker,
+                   std::function<void(const foundation::AnimatedPicturePtr& animation)> done);
 
 }  // namespace stickerstore

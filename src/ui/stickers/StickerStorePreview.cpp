@@ -70,7 +70,8 @@ void StickerStorePreview::paintEvent(QPaintEvent*) {
   painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
   const QRect content = rect().adjusted(kInset, kInset, -kInset, -kInset);
   QImage shown = picture_;
-  if (animation_) shown = animation_->frameAt(foundation::FrameClock::instance().nowMs(), content.size() * devicePixelRatioF());
+  if (animation_)
+    shown = animation_->frameAt(foundation::FrameClock::instance().nowMs(), content.size() * devicePixelRatioF());
   if (!shown.isNull()) {
     // Scaled down only, never up.
     QSizeF size = shown.size() / (animation_ ? devicePixelRatioF() : 1.0);

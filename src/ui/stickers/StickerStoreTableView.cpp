@@ -31,8 +31,7 @@ class StickerStoreTableView::Delegate : public QStyledItemDelegate {
   mutable StickerTableCellView cell_;
 };
 
-StickerStoreTableView::StickerStoreTableView(QWidget* parent)
-    : PaintedListView(parent), delegate_(new Delegate(this)) {
+StickerStoreTableView::StickerStoreTableView(QWidget* parent) : PaintedListView(parent), delegate_(new Delegate(this)) {
   setUpRows([this] { return rowCount ? rowCount() : 0; });
   setItemDelegate(delegate_);
   setUniformItemSizes(true);
@@ -72,8 +71,8 @@ void StickerStoreTableView::mousePressEvent(QMouseEvent* event) {
     StickerTableCellView cell;
     bindCell(cell, pressedRow_);
     const QRect rect = rowRect(pressedRow_);
-    pressOnButton_ = cell.downloadButtonRect(rect).contains(pressPosition_) ||
-                     cell.deleteButtonRect(rect).contains(pressPosition_);
+    pressOnButton_ =
+        cell.downloadButtonRect(rect).contains(pressPosition_) || cell.deleteButtonRect(rect).contains(pressPosition_);
   }
   viewport()->update();
 }
@@ -194,5 +193,6 @@ void StickerStoreTableView::paintEvent(QPaintEvent* event) {
     y = dropIndicatorRow_ < count ? rowRect(dropIndicatorRow_).top() : rowRect(count - 1).bottom() + 1;
   }
   QPainter painter(viewport());
-  painter.fillRect(QRect(0, std::max(0, y - 1), viewport()->width(), 2), StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  painter.fillRect(QRect(0, std::max(0, y - 1), viewport()->width(), 2),
+                   StyleUtil::colorWithHex(QStringLiteral("00D790")));
 }

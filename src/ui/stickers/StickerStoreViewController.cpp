@@ -171,8 +171,8 @@ void StickerStoreViewController::setStickerServicer(DNMRStickerServicer::Ptr ser
 const StickerSetList& StickerStoreViewController::stickerArray() {
   if (!stickerArray_) {
     const DNMRStickerServicer::Ptr& servicer = stickerServicer();
-    stickerArray_ = servicer ? stickerstore::allList(servicer->stickerSets(), servicer->ownStickerSets())
-                             : StickerSetList();
+    stickerArray_ =
+        servicer ? stickerstore::allList(servicer->stickerSets(), servicer->ownStickerSets()) : StickerSetList();
     DLogDebug("stickerStore getStickerArray result:%s", qPrintable(setsText(*stickerArray_)));
   }
   return *stickerArray_;
@@ -253,7 +253,8 @@ void StickerStoreViewController::reloadTables() {
 void StickerStoreViewController::clearNewMark(const StickerSetPtr& set) {
   if (!set || !set->isNew) return;
   seenNew_.insert(set->stickerSetID);
-  if (const DNMRStickerServicer::Ptr& servicer = stickerServicer()) servicer->setStickerSetByID(set->stickerSetID, false);
+  if (const DNMRStickerServicer::Ptr& servicer = stickerServicer())
+    servicer->setStickerSetByID(set->stickerSetID, false);
 }
 
 void StickerStoreViewController::onAllRowClicked(int row) {

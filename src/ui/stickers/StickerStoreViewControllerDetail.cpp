@@ -111,6 +111,15 @@ void StickerStoreViewController::configureItem(StickerCollectionView* view, Stic
 void StickerStoreViewController::showPreviewViewByDelegate(StickerContentItem* item, const QPoint& pos) {
   const StickerSetPtr& set = stickerInfoView_->currentStickerSet();
   if (!item || !item->sticker || !set || !stickerInfoView_->isVisible()) return;
+  // The item's tool tip: the sticker's keywords, one space apart.
+  QString keywords;
+  if (const DNMRStickerServicer::Ptr& servicer = stickerServicer()) {
+    for (const QString& keyword :
+         servicer->findKeywordsByProductId(item->sticker->stickerSetID(), item->sticker->stickerID())) {
+      keywords = keywords.isEmpty() ? keyword : QStringLiteral("%1 %2").arg(keywords, keyword);
+    }
+  }
+  item->setToolTip(keywords);
   StickerStorePreview* preview = previewStickerButton_;
   int tag = -1;
   for (int i = 0; i < set->stickers.size(); ++i) {

@@ -44,7 +44,8 @@ void StickerTableCellView::setSticker(const StickerPtr& sticker) {
 
 void StickerTableCellView::setIsDownloaded(bool downloaded) {
   downloaded_ = downloaded;
-  stateIcon_ = downloaded ? QStringLiteral("icon_navigation_check_gradient") : QStringLiteral("icon_me_download_gradient");
+  stateIcon_ =
+      downloaded ? QStringLiteral("icon_navigation_check_gradient") : QStringLiteral("icon_me_download_gradient");
 }
 
 void StickerTableCellView::setEditMode(bool editMode) {
@@ -94,14 +95,15 @@ void StickerTableCellView::paint(QPainter* painter, const QRect& rect, bool clic
                          kAvatarSide);
   if (!avatar_.isNull()) {
     const QSize fitted = avatar_.size().scaled(avatarRect.size(), Qt::KeepAspectRatio);
-    const QRect target(avatarRect.center().x() - fitted.width() / 2 + 1, avatarRect.center().y() - fitted.height() / 2 + 1,
-                       fitted.width(), fitted.height());
+    const QRect target(avatarRect.center().x() - fitted.width() / 2 + 1,
+                       avatarRect.center().y() - fitted.height() / 2 + 1, fitted.width(), fitted.height());
     painter->drawImage(target, avatar_);
   }
   if (!newMarkHidden_) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(StyleUtil::colorWithHex(QStringLiteral("ff0000")));
-    painter->drawEllipse(QRect(avatarRect.right() - kNewMarkSide / 2, avatarRect.top() - 1, kNewMarkSide, kNewMarkSide));
+    painter->drawEllipse(
+        QRect(avatarRect.right() - kNewMarkSide / 2, avatarRect.top() - 1, kNewMarkSide, kNewMarkSide));
   }
 
   const int textLeft = avatarRect.right() + 1 + kTextGap;

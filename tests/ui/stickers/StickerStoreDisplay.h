@@ -38,9 +38,9 @@ class XvfbDisplay {
       const int number = 140 + static_cast<int>(QCoreApplication::applicationPid() % 500) + attempt * 7;
       const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
       if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) continue;
-      server_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
-                                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("1024x768x24")});
+      server_.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                     QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
       if (!server_.waitForStarted(5000)) return;
       if (testsupport::spinUntil([&] { return QFileInfo::exists(socket) || server_.state() == QProcess::NotRunning; },
                                  10000) &&
@@ -71,10 +71,10 @@ inline bool onRealDisplay() {
   EXPECT_FALSE(display.isEmpty()) << "no Xvfb display could be started";
   if (display.isEmpty()) return false;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const QString filter = QStringLiteral("%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
-                                                     QString::fromUtf8(info->name()));
-  testsupport::runChildTest(filter, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
-                                     {QStringLiteral("DISPLAY"), display}});
+  const QString filter =
+      QStringLiteral("%1.%2").arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
+  testsupport::runChildTest(
+      filter, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}, {QStringLiteral("DISPLAY"), display}});
   return false;
 }
 

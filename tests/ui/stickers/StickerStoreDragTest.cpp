@@ -44,9 +44,7 @@ class StickerStoreDragTest : public ::testing::Test {
     list->reloadData();
   }
 
-  QPoint rowCentre(int row) const {
-    return list->viewport()->mapTo(window.get(), list->rowRect(row).center());
-  }
+  QPoint rowCentre(int row) const { return list->viewport()->mapTo(window.get(), list->rowRect(row).center()); }
 
   // Presses at `from`, moves past the drag distance (the list starts its drag there) and, once
   // the drag runs, moves to `to` and releases.

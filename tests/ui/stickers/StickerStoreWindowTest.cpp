@@ -113,6 +113,17 @@ class StickerStoreWindowTest : public enginetest::EngineTest {
     return true;
   }
 
+  // Every shown grid item has its picture or animation.
+  static bool gridFilled(StickerInfoView* info) {
+    const QList<StickerCollectionItem*> items = info->stickerCollectionView()->visibleItems();
+    if (items.isEmpty()) return false;
+    for (StickerCollectionItem* item : items) {
+      auto* content = qobject_cast<StickerContentItem*>(item);
+      if (!content || (content->imageView.isEmpty() && !content->animateView)) return false;
+    }
+    return true;
+  }
+
   void snapshot(const QString& name) {
     window->repaint();
     const QString path = testsupport::saveSnapshot(window.get(), name);
@@ -195,7 +206,9 @@ TEST_F(StickerStoreWindowTest, ShopListDownloadAndRemove) {
 TEST_F(StickerStoreWindowTest, ReorderByDragIsKeptByTheServicer) {
   if (!runHere) return;
   for (qint64 id : {2, 3}) servicer->downloadSticker(id);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return idsOf(servicer->downloadedStickers()) == (QList<qint64>{3, 2, 1}); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return idsOf(servicer->downloadedStickers()) == (QList<qint64>{3, 2, 1});
+  }));
   store->onMyButton();
   StickerStoreTableView* mine = store->myTableView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return mine->numberOfRowsShown() == 3; }));
@@ -223,7 +236,9 @@ TEST_F(StickerStoreWindowTest, ReorderByDragIsKeptByTheServicer) {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, to + QPoint(1, 0));
   });
   QTest::mouseMove(handle, from + QPoint(0, 12));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return idsOf(servicer->downloadedStickers()) == (QList<qint64>{2, 1, 3}); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return idsOf(servicer->downloadedStickers()) == (QList<qint64>{2, 1, 3});
+  }));
   ASSERT_TRUE(testsupport::spinUntil([&] { return titleOf(mine, 2) == QStringLiteral("Waves"); }));
   EXPECT_EQ(titleOf(mine, 0), "Dogs");
 
@@ -256,15 +271,7 @@ TEST_F(StickerStoreWindowTest, DetailPanelAndJapaneseRenderings) {
   EXPECT_EQ(info->stickerCollectionView()->numberOfItems(), 4);
   EXPECT_EQ(info->stickerCollectionView()->selectedIndex(), 0);
   ASSERT_TRUE(testsupport::spinUntil([&] { return !info->stickerImage().isNull(); }, 15000));
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] {
-        for (StickerCollectionItem* item : info->stickerCollectionView()->visibleItems()) {
-          auto* content = qobject_cast<StickerContentItem*>(item);
-          if (!content || (content->imageView.isEmpty() && !content->animateView)) return false;
-        }
-        return true;
-      },
-      15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return gridFilled(info); }, 15000));
   snapshot(QStringLiteral("sticker_store_detail_en"));
 
   // The detail's button downloads; the panel stays open showing "Delete".
@@ -296,6 +303,7 @@ TEST_F(StickerStoreWindowTest, DetailPanelAndJapaneseRenderings) {
   jaStore->showStickerInfoViewBySetID(1);
   ASSERT_TRUE(jaStore->stickerInfoView()->isVisible());
   ASSERT_TRUE(testsupport::spinUntil([&] { return !jaStore->stickerInfoView()->stickerImage().isNull(); }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return gridFilled(jaStore->stickerInfoView()); }, 15000));
   snapshot(QStringLiteral("sticker_store_detail_ja"));
   japanese.reset();
 }
