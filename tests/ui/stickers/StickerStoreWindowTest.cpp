@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +22,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/stickers/StickerInfoView.h"
+#include "ui/stickers/StickerStorePreview.h"
 #include "ui/stickers/StickerStoreTableView.h"
 #include "ui/stickers/StickerStoreViewController.h"
 
@@ -306,6 +308,39 @@ TEST_F(StickerStoreWindowTest, DetailPanelAndJapaneseRenderings) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return gridFilled(jaStore->stickerInfoView()); }, 15000));
   snapshot(QStringLiteral("sticker_store_detail_ja"));
   japanese.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StickerStoreWindowTest, PreviewFollowsThePointerAndScrollingHidesIt) {
+  if (!runHere) return;
+  emulator->control(QStringLiteral("stickers.putProduct"), {{"productId", 4}, {"title", "Many"}, {"count", 16}});
+  servicer->onQueue([](DNMRStickerServicer& self) { self.getStickershopProductInfo(); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->findStickerSetByID(4) != nullptr; }, 15000));
+  store->showStickerInfoViewBySet(servicer->findStickerSetByID(4));
+  StickerInfoView* info = store->stickerInfoView();
+  StickerCollectionView* grid = info->stickerCollectionView();
+  ASSERT_EQ(grid->numberOfItems(), 16);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return gridFilled(info); }, 15000));
+  ASSERT_TRUE(testsupport::drain());
+
+  StickerStorePreview* preview = store->previewStickerButton();
+  EXPECT_FALSE(preview->isVisible());
+  const QPoint over = grid->viewport()->mapTo(window.get(), grid->itemRect(1).center());
+  QTest::mouseMove(window->windowHandle(), over);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return preview->isVisible(); }));
+  EXPECT_EQ(preview->tag(), 1);
+  EXPECT_FALSE(preview->picture().isNull());
+  EXPECT_TRUE(grid->geometry().contains(preview->geometry())) << "the preview stays over the grid";
+
+  // Leaving the item keeps it; scrolling the grid hides it.
+  QTest::mouseMove(window->windowHandle(), info->mapTo(window.get(), QPoint(info->width() - 30, 100)));
+  EXPECT_TRUE(preview->isVisible());
+  snapshot(QStringLiteral("sticker_store_preview_en"));
+  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !preview->isVisible(); }));
 }
 
 }  // namespace
