@@ -1,0 +1,188 @@
+#pragma once
+// The sticker state of one account: the shop's sets, the sets the user added to the picker (in
+// the user's order), the account's own sets, the sticker and GIF histories, the custom stickers
+// and the keyword packages. Every list lives in a property-list file of the sticker folder,
+// keyed by account, and each change is announced.
+//
+// Threads: every list is assigned on the servicer's own serial queue (stickers::kServicerQueueLabel),
+// which also does all file work and handles the service's replies; a reply is merged into the
+// lists as they are when it runs, so a user's change made before it is kept. The change
+// operations the views call on the GUI thread only post work to that queue. Getters answer a
+// snapshot of the whole list from any thread.
+//
+// A failing shop refresh is retried one request at a time with a growing delay, and never after
+// terminateSchedule (logout, account switch).
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "core/engine/DNMRIMServicerProtocol.h"
+#include "core/stickers/GiphyHistorySet.h"
+#include "core/stickers/StickerKeywordPackage.h"
+#include "core/stickers/StickerSet.h"
+#include "platform/DispatchQueue.h"
+
+class QJsonArray;
+class QJsonObject;
+
+class DNMRStickerServicer : public DNMRIMServicerProtocol,
+                            public engine::ServicerPreProcessing,
+                            public std::enable_shared_from_this<DNMRStickerServicer> {
+ public:
+  using Ptr = std::shared_ptr<DNMRStickerServicer>;
+  using SetsCompletion = std::function<void(const StickerSetList&)>;
+
+  static constexpr qint32 kStateStopped = 0;
+  static constexpr qint32 kStateReady = 1;
+
+  // Registers the servicer kind with DNMRIMSystem. Idempotent.
+  static void install();
+  // The signed-in account's servicer (DNMRIMSystem stickerServicer), or null.
+  static Ptr current();
+
+  DNMRStickerServicer();
+  ~DNMRStickerServicer() override;
+
+  // --- Life cycle ---
+  // Reads every list from its file and prunes broken sets and expired entries; state 1. Blocks
+  // the caller until done (the registry calls it off the GUI thread).
+  void preProcess() override;
+  // Starts the daily shop refresh (for the signed-in account) on the servicer's queue.
+  void launchSchedule() override;
+  // State 0, observers removed, pending retries dropped, replies still in flight ignored.
+  void terminateSchedule() override;
+  // Removes the account's entries from the shop, own, downloaded and both history files and the
+  // account from "defaultStickerSetsFilled". Lists in memory stay.
+  void resetForCurrentUser();
+  qint32 state() const { return state_.load(); }
+  bool isGetingStickershopProductInfo() const { return isGetingStickershopProductInfo_.load(); }
+  qint32 retryCount() const { return retryCount_.load(); }
+
+  // --- Lookups (any thread; linear search over a snapshot) ---
+  // Shop list first, then the own list.
+  StickerSetPtr findStickerSetByID(qint64 stickerSetID) const;
+  // Own list first, then the shop list.
+  StickerSetPtr getStickerSetByStickerSetID(qint64 stickerSetID) const;
+  // Among the set's `stickers` (not main or tab); null when absent.
+  StickerPtr getStickerByStickerSetID(qint64 stickerSetID, const QString& stickerID) const;
+  static qsizetype getIndexInStickerSetsArray(const StickerSetList& list, qint64 stickerSetID);
+  qsizetype getIndexInDownloadedStickersSets(qint64 stickerSetID) const;
+  // Shop ids in order, then own ids.
+  QList<qint64> getAllStickerSetID() const;
+  bool haveNewSticker() const;
+
+  StickerSetList stickerSets() const;
+  StickerSetList ownStickerSets() const;
+  StickerSetList downloadedStickers() const;
+  QList<StickerPtr> selfCustomStickerSets() const;
+  StickerSetPtr history() const;
+  GiphyHistorySetPtr giphyHistory() const;
+  QMap<QString, StickerKeywordPackagePtr> keywordPackages() const;
+
+  static QString notificationKeyStickerSetsUpdate();
+  static QString notificationKeyHistoryUpdate();
+  static QString notificationKeyGiphyHistoryUpdate();
+
+  // --- Changes (called by the views on the GUI thread; the work runs on the servicer's queue) ---
+  // Adds the set to the front of the downloaded list, records it with the service and fetches
+  // its pictures into the sticker folder. An unknown id changes nothing.
+  void downloadSticker(qint64 stickerSetID);
+  void deleteSticker(qint64 stickerSetID);
+  // Moves the downloaded set at `from` to `to` (an index in the list before the move).
+  void moveStickerSetFrom(qsizetype from, qsizetype to);
+  // Clears the set's new mark (the flag is not consulted), in memory only.
+  void setStickerSetByID(qint64 stickerSetID, bool isNew);
+  void removeAllStickerSetsReddot();
+  void checkAndUpdateHistoryWithSticker(const StickerPtr& sticker);
+  void checkAndUpdateGiphyHistoryWithGiphyInfo(const GiphyInfoPtr& giphyInfo);
+  // Fetches the sets' current details; the completion runs once on the servicer's queue on success.
+  void getStickeInfoWithProductIDArray(const QList<qint64>& productIDs, SetsCompletion completionLoadList);
+
+  // --- Shop sync (on the servicer's queue) ---
+  void getStickershopProductInfo();
+  void getStickershopProductInfoWithVerion(const QJsonValue& largestVersion);
+  void onGetStickershopProductInfoSuccessWithStatus(int status, const QJsonObject& data);
+  void onGetStickershopProductInfoFailWithStatus(int status, const QJsonObject& data);
+  void updateStickerSets(const QJsonArray& products, const QJsonArray& order, const QJsonArray& defaultStickerIDArray);
+  void deleteErrorStickersSet();
+  void deleteErrorOwnStickersSet();
+  void deleteExpiredStickerInHistory();
+  void deleteExpiredDownloadedSticker();
+  void clearStickerFilledRecord();
+  void recordDownloadStickerSetToServer(qint64 stickerSetID);
+  // Fetches the set's missing pictures (kind's own picture and the still one) into the sticker
+  // folder, each through a temporary file renamed when whole.
+  void downloadStickerSetFiles(const StickerSetPtr& set);
+  // The delay before the retry that follows `failures` failed refreshes in a row.
+  static int retryDelayMsFor(int failures);
+
+  // --- Files (on the servicer's queue) ---
+  StickerSetList localStickerSets() const;
+  StickerSetList localOwnStickerSets() const;
+  StickerSetList localDownloadedStickers() const;
+  StickerSetPtr localHistory() const;
+  GiphyHistorySetPtr localGiphyHistory() const;
+  bool writeStickerSets(const StickerSetList& sets) const;
+  bool writeOwnStickerSets(const StickerSetList& sets) const;
+  bool writeDownloadedStickers(const StickerSetList& sets) const;
+  bool writeHistory(const StickerSetPtr& history) const;
+  bool writeGiphyHistory(const GiphyHistorySetPtr& history) const;
+  bool clearStickerSets() const;
+  bool clearOwnStickerSets() const;
+  bool clearDownloadedStickers() const;
+  bool clearHistory() const;
+  bool clearGiphyHistory() const;
+
+  // --- For the area's own operations ---
+  // Runs the task on the servicer's queue while the servicer exists.
+  void onQueue(std::function<void(DNMRStickerServicer&)> task);
+  // Blocks until the servicer's queue has run everything posted before (tests, preProcess).
+  void drainQueue() const;
+  const platform::DispatchQueue::Ptr& queue() const { return queue_; }
+  // Reads the account's entry of a per-account list file (empty when missing or unreadable), and
+  // sets or removes it (a null entry removes), writing the whole file through a temporary file.
+  QJsonObject readAccountEntry(const QString& path) const;
+  bool writeAccountEntry(const QString& path, const QJsonObject* entry) const;
+
+  // --- Keyword packages and custom stickers: declared and defined in their own files ---
+
+ private:
+  // Assigning writes the list's file and posts its notification; queue only.
+  void setStickerSets(const StickerSetList& sets);
+  void setOwnStickerSets(const StickerSetList& sets);
+  void setDownloadedStickers(const StickerSetList& sets);
+  void setHistory(const StickerSetPtr& history);
+  void setGiphyHistory(const GiphyHistorySetPtr& history);
+  void shopRefreshIfDue();
+  void scheduleRetry();
+  StickerSetList readSetList(const QString& path) const;
+  bool writeSetList(const QString& path, const StickerSetList& sets) const;
+  void post(const char* notification) const;
+
+  platform::DispatchQueue::Ptr queue_;
+  std::atomic<qint32> state_{kStateStopped};
+  std::atomic<bool> terminated_{false};
+  std::atomic<bool> isGetingStickershopProductInfo_{false};
+  std::atomic<qint32> retryCount_{0};
+  // Counts retries scheduled, so a stale one (after a success or a stop) does nothing.
+  std::atomic<quint64> retryGeneration_{0};
+
+  mutable std::mutex listMutex_;
+  bool shopListHeld_ = false;
+  StickerSetList stickerSets_;
+  StickerSetList ownStickerSets_;
+  StickerSetList downloadedStickers_;
+  QList<StickerPtr> selfCustomStickerSets_;
+  StickerSetPtr history_;
+  GiphyHistorySetPtr giphyHistory_;
+  QMap<QString, StickerKeywordPackagePtr> keywordPackages_;
+
+  std::mutex observerMutex_;
+  QList<quint64> observers_;
+};

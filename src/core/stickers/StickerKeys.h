@@ -1,0 +1,46 @@
+#pragma once
+// Names the sticker area shares with its pages: notifications, user-defaults keys, file names
+// and the fixed values of the records.
+#include <QtGlobal>
+
+namespace stickers {
+
+// Notifications (no object, no user information).
+inline constexpr const char* kStickerSetsUpdateNotification = "notificationKeyStickerSetsUpdate";
+inline constexpr const char* kHistoryUpdateNotification = "notificationKeyHistoryUpdate";
+inline constexpr const char* kGiphyHistoryUpdateNotification = "notificationKeyGiphyHistoryUpdate";
+// Posted by the retained-message servicer for a custom-sticker remote control.
+inline constexpr const char* kCustomStickerRemoteControlNotification =
+    "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_REMOTE_CONTROL";
+
+// User defaults (application-wide).
+inline constexpr const char* kStickerInfoUpdateTimeKey = "sticker_info_update_time";
+inline constexpr const char* kDefaultStickerSetsFilledKey = "defaultStickerSetsFilled";
+
+// Sticker picture addresses on the sticker file store: host, set id, sticker id.
+inline constexpr const char* kStickerPngUrlFormat = "https://%@/StickerProduct/%@/%@.png";
+inline constexpr const char* kStickerLottieUrlFormat = "https://%@/StickerProduct/%@/%@.json";
+inline constexpr const char* kStickerGifUrlFormat = "https://%@/StickerProduct/%@/%@.gif";
+
+// Sticker kinds by the sticker id's prefix.
+inline constexpr const char* kLottiePrefix = "st2_";
+inline constexpr const char* kCustomGifPrefix = "st3_";
+inline constexpr qint32 kStickerTypePng = 1;
+inline constexpr qint32 kStickerTypeLottie = 2;
+inline constexpr qint32 kStickerTypeCustomGif = 3;
+
+// Special sticker names inside a set.
+inline constexpr const char* kMainStickerName = "main";
+inline constexpr const char* kTabStickerName = "tab";
+
+// A set of this status has been withdrawn from the shop.
+inline constexpr qint32 kWithdrawnStatus = 2;
+// The sticker history is kept as a set of this type.
+inline constexpr qint32 kHistoryType = 50;
+// Most entries the sticker and GIF histories keep.
+inline constexpr int kHistoryLimit = 32;
+
+// The queue every list of a servicer is assigned on.
+inline constexpr const char* kServicerQueueLabel = "DNMR.Sticker.servicer";
+
+}  // namespace stickers
