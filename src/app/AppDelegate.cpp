@@ -20,6 +20,7 @@
 #include "app/ChatViewsWiring.h"
 #include "app/ChooserWiring.h"
 #include "app/ConferenceWiring.h"
+#include "app/StickersWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/EmojiWiring.h"
 #include "app/ForwardWiring.h"
@@ -311,6 +312,7 @@ void AppDelegate::startApplication() {
   app::installContacts();
   app::installGroupPages();
   app::installConferenceRoom();
+  app::installStickerPicker();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
