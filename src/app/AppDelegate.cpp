@@ -63,6 +63,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/InAppSettingManager.h"
 #include "core/signin/IdleLogout.h"
+#include "core/stickers/DNMRStickerServicer.h"
 #include "platform/Bundle.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/DispatchQueue.h"
@@ -300,6 +301,7 @@ void AppDelegate::startApplication() {
   DNMRIMMessageReceiveServicer::install();
   NotificationManager::install();
   DNMRIMRetainMessageServicer::install();
+  DNMRStickerServicer::install();
   notifications::installNotificationList();
   app::installEmojiServices();
   app::installLinksServices();

@@ -21,12 +21,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/engine/DNMRIMServicerProtocol.h"
 #include "core/stickers/GiphyHistorySet.h"
 #include "core/stickers/StickerKeywordPackage.h"
 #include "core/stickers/StickerSet.h"
 #include "platform/DispatchQueue.h"
+#include "platform/NotificationCenter.h"
 
 class QJsonArray;
 class QJsonObject;
@@ -119,8 +121,8 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   // Fetches the set's missing pictures (kind's own picture and the still one) into the sticker
   // folder, each through a temporary file renamed when whole.
   void downloadStickerSetFiles(const StickerSetPtr& set);
-  // The delay before the retry that follows `failures` failed refreshes in a row.
-  static int retryDelayMsFor(int failures);
+  // The delay before the retry that follows `failures` (>= 1) failed refreshes in a row.
+  int retryDelayMsFor(int failures) const;
 
   // --- Files (on the servicer's queue) ---
   StickerSetList localStickerSets() const;
@@ -149,8 +151,61 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   // sets or removes it (a null entry removes), writing the whole file through a temporary file.
   QJsonObject readAccountEntry(const QString& path) const;
   bool writeAccountEntry(const QString& path, const QJsonObject* entry) const;
+  // Keeps an observer token to be removed at terminateSchedule.
+  void addObserverToken(quint64 token);
+  // The back-off of failed shop refreshes: the first delay, doubled per failure up to the cap.
+  void setRetryDelays(int firstMs, int capMs);
 
   // --- Keyword packages and custom stickers: declared and defined in their own files ---
+
+  // Keyword packages (DNMRStickerServicerKeywords.cpp). The packages are shared by every account
+  // of the machine; the map is replaced whole on the servicer's queue, and keywordPackages()
+  // answers a snapshot.
+  // "en" and, by the interface language, "zht" or "zhs", each only when its file reads.
+  static QMap<QString, StickerKeywordPackagePtr> localKeywordPackages();
+  // Null when the file is missing or unreadable.
+  static StickerKeywordPackagePtr getLocalPackage(const QString& language);
+  // Writes the package to its language's file; logs a failure.
+  static bool writeStickerKeywordPackage(const StickerKeywordPackagePtr& package);
+  // The daily refresh: at most once a calendar day ("sticker_keyword_update_time"), shared by
+  // every account.
+  void getKeywordFromServer();
+  // Asks from the version of the held package (0 when none).
+  void getKeywordFromServerWithLanguage(const QString& language);
+  // One keyword call; nothing is sent without a language or a version. A reply to a version other
+  // than 0 only tells whether to ask again with 0; the reply to 0 is the whole package.
+  void getKeywordFromAPIWithLanguage(const QString& language, std::optional<qint64> version);
+  // Replaces the language's package with the reply's and writes its file; queue only.
+  void onGetKeywordPackagesSuccess(const QJsonObject& reply, const QString& language);
+  // Keyword texts of the sticker over every held package (duplicates kept).
+  QStringList findKeywordsByProductId(qint64 productId, const QString& stickerId) const;
+
+  // Custom stickers (DNMRStickerServicerCustom.cpp).
+  using CustomStickersCompletion = std::function<void(const QList<StickerPtr>&)>;
+  // A null text on success, else the text to show.
+  using SaveCompletion = std::function<void(const QString& message)>;
+  // The account's entry of "SelfCustomSticker.plist"; empty when missing.
+  QList<StickerPtr> localSelfCustomStickers() const;
+  bool writeSelfCustomStickerSets(const QList<StickerPtr>& stickerList) const;
+  // One list call. The completion (on a background queue) gets the list only from a reply that
+  // carries it with status 1; for an error or any other reply it is not called.
+  void getCustomStickersWithCompletion(CustomStickersCompletion completion);
+  // Fetches the list and assigns it on the servicer's queue, also when empty.
+  void loadSelfCustomStickersFromServer();
+  // Copies the sticker into the account's custom stickers, then reloads the list. The completion
+  // runs on a background queue, not at all once the servicer is gone.
+  void saveCustomStickersWithStickerId(const QString& stickerId, SaveCompletion completion);
+  // The remote-control handler: reloads when the notification names this servicer's account.
+  void onCustomStickerUpdate(const platform::Notification& notification);
+  // Subscribes onCustomStickerUpdate to the remote control (removed with the other observers).
+  void observeCustomStickerUpdates();
+
+ private:
+  // Keyword and custom-sticker assignments; queue only. The custom list is written and announced.
+  void setKeywordPackages(const QMap<QString, StickerKeywordPackagePtr>& packages);
+  void setSelfCustomStickerSets(const QList<StickerPtr>& stickerList);
+  // The plain-id stickers of a list reply; none for a reply that does not carry the list.
+  static std::optional<QList<StickerPtr>> customStickersOfReply(const QJsonObject& reply);
 
  private:
   // Assigning writes the list's file and posts its notification; queue only.
@@ -164,6 +219,7 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   StickerSetList readSetList(const QString& path) const;
   bool writeSetList(const QString& path, const StickerSetList& sets) const;
   void post(const char* notification) const;
+  void stopObserving();
 
   platform::DispatchQueue::Ptr queue_;
   std::atomic<qint32> state_{kStateStopped};
@@ -172,6 +228,8 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   std::atomic<qint32> retryCount_{0};
   // Counts retries scheduled, so a stale one (after a success or a stop) does nothing.
   std::atomic<quint64> retryGeneration_{0};
+  std::atomic<int> retryFirstMs_{2000};
+  std::atomic<int> retryCapMs_{10 * 60 * 1000};
 
   mutable std::mutex listMutex_;
   bool shopListHeld_ = false;

@@ -43,4 +43,22 @@ inline constexpr int kHistoryLimit = 32;
 // The queue every list of a servicer is assigned on.
 inline constexpr const char* kServicerQueueLabel = "DNMR.Sticker.servicer";
 
+// --- Keyword packages and custom stickers ---
+// User defaults (application-wide): when the last keyword refresh started.
+inline constexpr const char* kStickerKeywordUpdateTimeKey = "sticker_keyword_update_time";
+// Keyword package languages, and the interface-language indexes that add a Chinese one.
+inline constexpr const char* kKeywordLanguageEnglish = "en";
+inline constexpr const char* kKeywordLanguageTraditionalChinese = "zht";
+inline constexpr const char* kKeywordLanguageSimplifiedChinese = "zhs";
+inline constexpr int kInterfaceLanguageTraditionalChinese = 1;
+inline constexpr int kInterfaceLanguageSimplifiedChinese = 2;
+// userInfo key of kCustomStickerRemoteControlNotification: the account whose list changed.
+inline constexpr const char* kCustomStickerUserNameKey = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_USERINFO_USERNAME";
+// Texts of a failed custom-sticker save.
+inline constexpr const char* kNoNetworkTextKey = "msg_no_network";
+inline constexpr const char* kTimeoutTextKey = "msg_timeout";
+inline constexpr const char* kUnknownErrorTextKey = "msg_unknown_error";
+// The service's own time-out code, shown like the transport's.
+inline constexpr qint64 kServiceTimeoutCode = -599;
+
 }  // namespace stickers

@@ -84,10 +84,10 @@ TEST_F(StickerCallsTest, EveryCallSendsWhatTheServiceExpects) {
        false,
        false},
       {"keyword package",
-       [&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "ja", "0", c); },
+       [&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "zht", "0", c); },
        "GET",
        "/stickershop/package/keyword",
-       {{"language", "ja"}, {"version", "0"}},
+       {{"language", "zht"}, {"version", "0"}},
        QJsonValue::Null,
        true,
        false},
@@ -213,7 +213,11 @@ TEST_F(StickerCallsTest, RepliesCarryWhatTheServicerReads) {
 
   result = run([&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "en", "1", c); });
   EXPECT_EQ(result.data.object().value("version").toInt(), 2);
-  EXPECT_EQ(result.data.object().value("keywords").toObject().value("hello"), QJsonArray({"p-1-1", "p-2-1"}));
+  // Only the entries changed since version 1.
+  const QJsonArray changed = result.data.object().value("package").toArray();
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.at(0).toObject().value("stickerId"), "p-2-1");
+  EXPECT_EQ(changed.at(0).toObject().value("keyword"), "hello");
 
   run([&](auto c) { api_.sticker_syncSticker("alice", kToken, kAlice, {"p-2"}, c); });
   result = run([&](auto c) { api_.sticker_getMineSticker("alice", kToken, kAlice, c); });
@@ -226,6 +230,7 @@ TEST_F(StickerCallsTest, RepliesCarryWhatTheServicerReads) {
   EXPECT_EQ(products.at(1).toObject().value("productId"), "p-1");
 
   result = run([&](auto c) { api_.customSticker_get("alice", kToken, c); });
+  EXPECT_EQ(result.data.object().value("productId").toInt(), 9999);
   EXPECT_EQ(result.data.object().value("stickers"),
             QJsonArray({QJsonObject{
                 {"stickerId", "alice-1"},

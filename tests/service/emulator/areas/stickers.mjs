@@ -1,7 +1,8 @@
 // The sticker shop and the accounts' custom stickers. The shop keeps its products under a list
-// version and a keyword package (sticker suggestions) per language, each with its version; an
-// account keeps the list of sticker sets it owns. Custom stickers are made from GIFs by one account
-// and may be copied into the collection of another.
+// version and a keyword package (sticker suggestions) per language: a list of keywords, each with
+// the version it was changed in, the package's version being the highest. An account keeps the
+// list of sticker sets it owns. Custom stickers are made from GIFs by one account and may be copied
+// into the collection of another; the collection is listed as one set (CUSTOM_SET).
 //
 // Shop calls carry the bearer login token and name the account in "user_name" (the product list
 // names it by the user id in its path instead); custom-sticker calls are signed for the account as
@@ -13,6 +14,11 @@ const NO_SUCH_PACKAGE = 2;
 const NO_SUCH_PRODUCT = 3;
 const NO_SUCH_STICKER = 4;
 const STICKER_EXISTS = 5;
+// The set id under which custom stickers are listed.
+const CUSTOM_SET = 9999;
+
+// One keyword entry of a package: the sticker it names and the word it is suggested under.
+const keyword = (productId, stickerId, word, version) => ({ productId, stickerId, name: word, keyword: word, version });
 
 function product(id, name, count) {
   return {
@@ -33,9 +39,10 @@ function areaState(app) {
     app.state.stickers = {
       shopVersion: 3,
       products, // product id -> product
-      keywords: new Map([
-        ['en', { version: 2, keywords: { hello: ['p-1-1', 'p-2-1'], love: ['p-1-3'] } }],
-        ['ja', { version: 1, keywords: { 'こんにちは': ['p-1-1'] } }],
+      keywords: new Map([ // language -> [keyword entries]
+        ['en', [keyword(1, 'p-1-1', 'hello', 1), keyword(2, 'p-2-1', 'hello', 2), keyword(1, 'p-1-3', 'love', 1)]],
+        ['zht', [keyword(1, 'p-1-1', '你好', 1)]],
+        ['zhs', [keyword(1, 'p-1-1', '你好', 1)]],
       ]),
       mine: new Map(), // account -> [product ids]
       custom: new Map(), // sticker id -> {stickerId, gifId, creator, createTime}
@@ -51,6 +58,7 @@ const isTextList = (v) => Array.isArray(v) && v.every(isText);
 const bodyOf = (req) => (req.json && typeof req.json === 'object' && !Array.isArray(req.json) ? req.json : {});
 const status = (code, message) => ({ status: 200, json: { status: code, message } });
 const stickerOf = (s) => ({ stickerId: s.stickerId, gifId: s.gifId, createTime: s.createTime });
+const versionOf = (entries) => entries.reduce((v, e) => Math.max(v, Number(e.version) || 0), 0);
 
 export function register(app) {
   const s = () => areaState(app);
@@ -83,7 +91,7 @@ export function register(app) {
   // A custom sticker made by `account`: {account, stickerId?, gifId?}; answers the sticker.
   app.control('stickers.addCustom', ({ account, stickerId, gifId }) => {
     const sticker = {
-      stickerId: stickerId ?? `cs-${randomBytes(4).toString('hex')}`,
+      stickerId: stickerId ?? `st3_${randomBytes(4).toString('hex')}`,
       gifId: gifId ?? `gif-${randomBytes(4).toString('hex')}`,
       creator: lower(account),
       createTime: Date.now(),
@@ -91,6 +99,19 @@ export function register(app) {
     s().custom.set(sticker.stickerId, sticker);
     collectionOf(sticker.creator).push(sticker.stickerId);
     return stickerOf(sticker);
+  });
+  // Takes a sticker out of an account's collection, as the account's other devices may.
+  app.control('stickers.removeCustom', ({ account, stickerId }) => {
+    const collection = collectionOf(lower(account));
+    const at = collection.indexOf(stickerId);
+    if (at >= 0) collection.splice(at, 1);
+    return at >= 0;
+  });
+  // Replaces a language's keyword package: {language, keywords: [{productId, stickerId, name,
+  // keyword, version}]}; an empty list leaves the language with an empty package.
+  app.control('stickers.setKeywords', ({ language, keywords }) => {
+    s().keywords.set(String(language), Array.isArray(keywords) ? keywords : []);
+    return { version: versionOf(s().keywords.get(String(language))) };
   });
   app.control('stickers.setMine', ({ account, productIds }) => { s().mine.set(lower(account), [...productIds]); return true; });
   app.control('stickers.state', ({ account }) => ({
@@ -108,9 +129,12 @@ export function register(app) {
     if (!isText(language) || !language || !/^[0-9]+$/.test(version ?? '')) {
       return app.fail(400, { status: 0, message: 'language or version missing' });
     }
-    const pkg = s().keywords.get(language);
-    if (!pkg) return status(NO_SUCH_PACKAGE, 'no keyword package for this language');
-    return app.ok({ status: OK, language, version: pkg.version, keywords: Number(version) < pkg.version ? pkg.keywords : {} });
+    const entries = s().keywords.get(language);
+    if (!entries) return status(NO_SUCH_PACKAGE, 'no keyword package for this language');
+    // Version 0 asks for the whole package; any other version for the entries changed since.
+    const since = Number(version);
+    const changed = since === 0 ? entries : entries.filter((e) => (Number(e.version) || 0) > since);
+    return app.ok({ status: OK, language, version: versionOf(entries), package: changed });
   });
 
   app.route('GET', '/stickershop/v2/product/mine', (req) => {
@@ -167,7 +191,11 @@ export function register(app) {
   app.route('GET', '/stickershop/v3/custom', (req) => {
     const { account, refused } = customCaller(req);
     if (refused) return refused;
-    return app.ok({ status: OK, stickers: collectionOf(account.name).map((id) => stickerOf(s().custom.get(id))) });
+    return app.ok({
+      status: OK,
+      productId: CUSTOM_SET,
+      stickers: collectionOf(account.name).map((id) => stickerOf(s().custom.get(id))),
+    });
   });
 
   // Saves another account's custom sticker into the caller's collection (once).
