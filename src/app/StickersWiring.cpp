@@ -11,6 +11,7 @@
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
+#include "ui/stickers/StickerPictures.h"
 #include "ui/stickers/StickerSetPageViewController.h"
 
 namespace app {
@@ -20,7 +21,12 @@ namespace {
 using OnSelect = std::function<void(const imrowitems::RowSticker&)>;
 
 imrowitems::RowSticker rowSticker(const Sticker& sticker) {
-  return {sticker.name(), sticker.stickerSetID(), sticker.stickerID(), sticker.URL(), sticker.fileURL()};
+  imrowitems::RowSticker row{sticker.name(), sticker.stickerSetID(), sticker.stickerID(), {}, {}};
+  if (const std::optional<cells::StickerLocation> location = stickerpictures::locationOf(sticker)) {
+    row.URL = location->URL;
+    row.fileURL = location->fileURL;
+  }
+  return row;
 }
 
 // What a sticker message carries: the set and the sticker; none without both.

@@ -38,17 +38,30 @@ bool writeStickerFile(const QImage& image, const QString& path) {
 
 }  // namespace
 
+std::optional<cells::StickerLocation> locationOf(const Sticker& sticker) {
+  return cells::StickerLocation::make(sticker.stickerSetID(), sticker.stickerID());
+}
+
 QString stillKey(const Sticker& sticker) {
-  return sticker.URL().toString();
+  const std::optional<cells::StickerLocation> location = locationOf(sticker);
+  return location ? location->URL.toString() : QString();
+}
+
+QUrl movingURL(const Sticker& sticker) {
+  const std::optional<cells::StickerLocation> location = locationOf(sticker);
+  if (!location) return {};
+  return location->stickerType == 2 ? location->lottieURL : location->customGifURL;
 }
 
 void loadStill(const std::shared_ptr<Sticker>& sticker, QObject* owner, Wanted wanted,
                std::function<void(const QImage&)> apply, bool writeFile) {
   if (!sticker || !apply) return;
-  const QUrl remote = sticker->URL();
+  const std::optional<cells::StickerLocation> location = locationOf(*sticker);
+  if (!location) return;
+  const QUrl remote = location->URL;
   const QString key = remote.toString();
-  const QUrl fileURL = sticker->fileURL();
-  const QString fileKey = fileURL.toString();
+  const QString path = location->fileURL.toLocalFile();
+  const QString fileKey = location->fileURL.toString();
   DNMRMediaFileManager& media = DNMRMediaFileManager::instance();
   for (const QString& cached : {fileKey, key}) {
     if (cached.isEmpty()) continue;
@@ -63,9 +76,7 @@ void loadStill(const std::shared_ptr<Sticker>& sticker, QObject* owner, Wanted w
     DNMRMediaFileManager::instance().storeImage(image, cacheKey);
     if (!wanted || wanted(key)) apply(image);
   };
-  platform::DispatchQueue::global()->async([sticker, guard, show, remote, key, fileKey, writeFile] {
-    // The path makes the set's folder, so it is asked for here, off the GUI thread.
-    const QString path = sticker->filePath();
+  platform::DispatchQueue::global()->async([guard, show, remote, key, path, fileKey, writeFile] {
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
       const QImage image(path);
       if (!image.isNull()) {

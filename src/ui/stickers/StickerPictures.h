@@ -14,16 +14,24 @@
 #include <functional>
 #include <memory>
 
+#include "ui/cells/StickerLocation.h"
 #include "ui/foundation/AnimatedPicture.h"
 
 class Sticker;
 
 namespace stickerpictures {
 
+// The sticker's checked places (local file, still, animation and GIF addresses at the service's
+// port), as the sticker bubbles find them; none for ids that fail the check.
+std::optional<cells::StickerLocation> locationOf(const Sticker& sticker);
+
 using Wanted = std::function<bool(const QString& key)>;
 
 // The key a still load uses (the text of the sticker's still-picture address).
 QString stillKey(const Sticker& sticker);
+
+// The address of the sticker's animation: its vector animation (kind 2) or its GIF (kind 3).
+QUrl movingURL(const Sticker& sticker);
 
 // `apply` may run before this returns (a cache hit). `writeFile`: a fetched still is written to
 // the sticker's local file.

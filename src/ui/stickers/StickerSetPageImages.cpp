@@ -32,7 +32,7 @@ void StickerSetPageViewController::fillGridItem(StickerContentItem* item, const 
     weak->setNeedsDisplay();
   });
   if (!lottie) return;
-  stickerpictures::loadMoving(sticker->lottieURL(), true, this, {},
+  stickerpictures::loadMoving(stickerpictures::movingURL(*sticker), true, this, {},
                               [weak, sticker](const foundation::AnimatedPicturePtr& picture) {
                                 if (!weak || weak->sticker != sticker) return;
                                 weak->animateView = picture;
@@ -44,7 +44,12 @@ void StickerSetPageViewController::fillGridItem(StickerContentItem* item, const 
 void StickerSetPageViewController::fillCustomItem(StickerContentItem* item, const StickerPtr& sticker) {
   if (!sticker) return;
   item->imageView.clear();
-  const QUrl url = sticker->customGifURL().isEmpty() ? sticker->URL() : sticker->customGifURL();
+  const QUrl url = stickerpictures::movingURL(*sticker);
+  // A custom sticker that is no GIF shows its still.
+  if (url.isEmpty()) {
+    fillGridItem(item, sticker);
+    return;
+  }
   item->reloadKey = url.toString();
   QPointer<StickerContentItem> weak(item);
   stickerpictures::loadMoving(url, false, this, stillWaitingFor(item),

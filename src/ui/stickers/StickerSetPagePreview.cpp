@@ -36,8 +36,8 @@ constexpr int kPreviewInset = 8;
 }  // namespace
 
 QStringList StickerSetPageViewController::keywordsOf(const StickerPtr& sticker) const {
-  // The keyword packages are not held by the servicer yet.
-  return {};
+  if (!stickerServicer_ || !sticker) return {};
+  return stickerServicer_->findKeywordsByProductId(sticker->stickerSetID(), sticker->stickerID());
 }
 
 void StickerSetPageViewController::hidePreview() {
@@ -75,7 +75,7 @@ void StickerSetPageViewController::showPreviewViewByDelegate(StickerContentItem*
   // 4. Animations play in the preview too; a custom sticker shows the GIF its cell shows.
   if (sticker->stickerType() == stickers::kStickerTypeLottie) {
     QPointer<StickerSetPageViewController> weak(this);
-    stickerpictures::loadMoving(sticker->lottieURL(), true, this, {},
+    stickerpictures::loadMoving(stickerpictures::movingURL(*sticker), true, this, {},
                                 [weak, sticker](const foundation::AnimatedPicturePtr& picture) {
                                   if (!weak || weak->tempPreviewSticker_ != sticker) return;
                                   weak->animation_ = picture;
