@@ -7,6 +7,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/stickers/StickerKeys.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/stickers/StickerBottomBarItem.h"
@@ -114,7 +115,11 @@ void StickerSetPageViewController::updateHistory(const StickerSetPtr& history) {
 void StickerSetPageViewController::reloadBoth() {
   bottomTabCollectionView_->reloadData();
   contentCollectionView_->reloadData();
-  if (enableCustomStickerMode_) selectTabInStrip(0);
+  // The strip's selection follows what the grid shows, also after a change of mode.
+  if (enableCustomStickerMode_)
+    selectTabInStrip(0);
+  else if (tabSelectIndex_ >= 0 && tabSelectIndex_ < stickerSets_.size())
+    selectTabInStrip(tabSelectIndex_);
 }
 
 void StickerSetPageViewController::selectTabInStrip(int index) {
@@ -178,6 +183,7 @@ void StickerSetPageViewController::evaluateNotFoundLabel() {
 
 void StickerSetPageViewController::onSearchTextChanged(const QString& text) {
   searchString_ = text;
+  clearTextButton_->setVisible(!text.isEmpty());
   if (suggestSearch())
     suggestSearch()(*this, text);
   else
@@ -197,6 +203,7 @@ void StickerSetPageViewController::clearSearch() {
   const QSignalBlocker block(searchTextField_);
   searchTextField_->clear();
   searchString_.clear();
+  clearTextButton_->hide();
   contentCollectionView_->reloadData();
   evaluateNotFoundLabel();
 }

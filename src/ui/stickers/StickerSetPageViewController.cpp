@@ -183,6 +183,8 @@ void StickerSetPageViewController::styleViews() {
   clearTextButton_->setIcon(icon(kClearImage, kClearSide));
   clearTextButton_->setIconSize(QSize(kClearSide, kClearSide));
   clearTextButton_->setFlat(true);
+  // Shown while there is text to clear.
+  clearTextButton_->hide();
 
   addButton_->setStyleSheet(
       QStringLiteral("QPushButton { background: #" DNMR_HEX_WINDOW_BACKGROUND "; border: none; }"));

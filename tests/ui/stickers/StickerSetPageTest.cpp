@@ -17,6 +17,12 @@ QPoint centreOf(StickerSetPageViewController& page, int index) {
   return page.contentCollectionView()->itemRect(index).center();
 }
 
+bool tabsShowIcons(StickerSetPageViewController& page) {
+  for (StickerCollectionItem* item : page.bottomTabCollectionView()->visibleItems())
+    if (qobject_cast<StickerBottomBarItem*>(item)->image.isNull()) return false;
+  return page.bottomTabCollectionView()->visibleItems().size() == page.bottomTabCollectionView()->numberOfItems();
+}
+
 void hover(StickerSetPageViewController& page, const QPoint& pos) {
   QTest::mouseMove(page.contentCollectionView()->viewport(), pos);
   QMouseEvent move(QEvent::MouseMove, pos, page.contentCollectionView()->viewport()->mapToGlobal(pos), Qt::NoButton,
@@ -219,8 +225,10 @@ TEST_F(PickerTest, ASearchWithoutSuggestionsShowsNotFoundAndClearingShowsTheSetA
   EXPECT_FALSE(page->notfoundLabel()->isVisible());
   EXPECT_EQ(page->contentCollectionView()->numberOfItems(), kStillCount);
 
-  // The clear button does the same.
+  // The clear button does the same; it shows only while there is text.
+  EXPECT_FALSE(page->clearTextButtonView()->isVisible());
   QTest::keyClicks(page->searchTextField(), QStringLiteral("q"));
+  EXPECT_TRUE(page->clearTextButtonView()->isVisible());
   QTest::mouseClick(page->clearTextButtonView(), Qt::LeftButton);
   EXPECT_TRUE(page->searchString().isEmpty());
   EXPECT_EQ(page->contentCollectionView()->numberOfItems(), kStillCount);
@@ -262,6 +270,7 @@ TEST_F(PickerTest, Renderings) {
     page->setTabSelectIndex(2);
     page->setHistory(servicer->history(), servicer->downloadedStickers());
     ASSERT_TRUE(testsupport::spinUntil([&] { return cell(*page, 1) && cell(*page, 1)->animateView; }, 15000));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return tabsShowIcons(*page); })) << language;
     testsupport::saveSnapshot(page.get(), QStringLiteral("StickerPicker-lottie-") + suffix);
 
     page->useCustomStickerMode(true);
@@ -270,6 +279,8 @@ TEST_F(PickerTest, Renderings) {
     page->useCustomStickerMode(false);
 
     QTest::keyClicks(page->searchTextField(), QStringLiteral("zzz"));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return tabsShowIcons(*page); })) << language;
+    EXPECT_EQ(page->bottomTabCollectionView()->selectedIndex(), 2);
     testsupport::saveSnapshot(page.get(), QStringLiteral("StickerPicker-notfound-") + suffix);
     page->clearSearchTextOrClose();
     page->setTabSelectIndex(0);
