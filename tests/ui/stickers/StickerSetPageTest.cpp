@@ -6,8 +6,10 @@
 #include <QTest>
 
 #include "PickerFixture.h"
+#include "core/foundation/NotificationNames.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/FrameClock.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/stickers/StickerBottomBarItem.h"
 
 namespace pickertest {
@@ -289,6 +291,51 @@ TEST_F(PickerTest, Renderings) {
     testsupport::saveSnapshot(page.get(), QStringLiteral("StickerPicker-history-") + suffix);
   }
   BundleEx::setLanguage(QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace pickertest
+
+namespace pickertest {
+namespace {
+
+void pressOnMonitor(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent event(QEvent::KeyPress, key, modifiers);
+  platform::NotificationCenter::defaultCenter().post(foundation::kShortcutPressedNotification,
+                                                     QVariant::fromValue(static_cast<QEvent*>(&event)));
+}
+
+TEST_F(PickerTest, EscFromTheKeyMonitorClearsTheSearchThenClosesThePickerWindowOnlyWhileItIsKey) {
+  startServicer({}, false);
+  auto* window = new CustomTittleWindowController(QString());
+  auto* page = new StickerSetPageViewController();
+  window->setContentViewController(page);
+  window->show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == window; }));
+  QPointer<CustomTittleWindowController> alive(window);
+
+  QTest::keyClicks(page->searchTextField(), QStringLiteral("cat"));
+  // Command-Esc does nothing.
+  pressOnMonitor(Qt::Key_Escape, Qt::ControlModifier);
+  EXPECT_EQ(page->searchTextField()->text(), QStringLiteral("cat"));
+  // While another window is key, nothing either.
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &other; }));
+  pressOnMonitor(Qt::Key_Escape);
+  EXPECT_EQ(page->searchTextField()->text(), QStringLiteral("cat"));
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == window; }));
+  // Esc empties the search, the set shows again; a second Esc closes the window.
+  pressOnMonitor(Qt::Key_Escape);
+  EXPECT_TRUE(page->searchTextField()->text().isEmpty());
+  EXPECT_FALSE(page->notfoundLabel()->isVisible());
+  EXPECT_TRUE(window->isVisible());
+  pressOnMonitor(Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+  if (alive) delete window;
 }
 
 }  // namespace
