@@ -107,6 +107,10 @@ TEST_F(PickerTest, AnimationsPlayOnlyWhileThePageIsShown) {
       15000));
   EXPECT_TRUE(cell(*page, 0)->animateView->isLottie());
   EXPECT_TRUE(page->contentCollectionView()->isAnimating());
+  // Their stills, not stored before, were fetched once and written to their local files.
+  const auto dance = cells::StickerLocation::make(kLottieSet, QStringLiteral("st2_dance"));
+  ASSERT_TRUE(dance);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !QImage(dance->fileURL.toLocalFile()).isNull(); }, 15000));
   EXPECT_TRUE(foundation::FrameClock::instance().isRunning());
 
   // Hidden, nothing moves: the grid leaves the clock and its cells stop tracking.
