@@ -68,6 +68,8 @@ inline const QString kReceiveDeleteChatroomRemoteControlNotification =
     QStringLiteral("D_NOTIFICATION_SYNCDELETE_RECEICE_DELETE_CHATROOM_REMOTE_CONTROL");
 inline const QString kCustomStickerUpdateNotification =
     QStringLiteral("D_NOTIFICATION_CUSTOM_STICKER_UPDATE_REMOTE_CONTROL");
+// userInfo key of kCustomStickerUpdateNotification: the account whose custom stickers changed.
+inline constexpr const char* kCustomStickerUpdateUserNameKey = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_USERINFO_USERNAME";
 inline const QString kBoardDataUpdateNotification = QStringLiteral("D_BoardMeModel_DATA_UPDATE");
 
 // --- Transfers ---

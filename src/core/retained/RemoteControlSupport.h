@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/foundation/NotificationNames.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 
 namespace retained::remote {
@@ -11,7 +12,7 @@ namespace retained::remote {
 using AnnouncePtr = DNMRIMRetainMessageServicer::AnnouncePtr;
 
 // userInfo key of kCustomStickerUpdateNotification: the account whose stickers changed.
-inline constexpr const char* kCustomStickerUserNameKey = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_USERINFO_USERNAME";
+inline constexpr const char* kCustomStickerUserNameKey = foundation::kCustomStickerUpdateUserNameKey;
 // userInfo key of kGroupKickNotification after a remote control removed a group: the GroupInfo.
 inline const QString kGroupKickGroupKey = QStringLiteral("group");
 

@@ -2,6 +2,7 @@
 
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
 #include "core/stickers/StickerKeys.h"
 #include "platform/NotificationCenter.h"
 
@@ -50,6 +51,8 @@ void DNMRStickerServicer::preProcess() {
     self.setHistory(self.localHistory());
     self.setGiphyHistory(self.localGiphyHistory());
     self.setDownloadedStickers(self.localDownloadedStickers());
+    self.setKeywordPackages(localKeywordPackages());
+    self.setSelfCustomStickerSets(self.localSelfCustomStickers());
     self.deleteErrorStickersSet();
     self.deleteErrorOwnStickersSet();
     self.deleteExpiredStickerInHistory();
@@ -59,7 +62,15 @@ void DNMRStickerServicer::preProcess() {
 }
 
 void DNMRStickerServicer::launchSchedule() {
-  onQueue([](DNMRStickerServicer& self) { self.shopRefreshIfDue(); });
+  onQueue([](DNMRStickerServicer& self) {
+    if (self.terminated_.load()) return;
+    if (LoginManager::instance().loginAccountName() == self.userName()) {
+      self.getKeywordFromServer();
+      self.shopRefreshIfDue();
+    }
+    if (self.selfCustomStickerSets().isEmpty()) self.loadSelfCustomStickersFromServer();
+  });
+  observeCustomStickerUpdates();
 }
 
 void DNMRStickerServicer::terminateSchedule() {

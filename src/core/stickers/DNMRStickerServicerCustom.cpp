@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerKeys.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -28,8 +29,8 @@ QString saveFailureText(qint64 code) {
     case platform::urlerror::kNetworkConnectionLost:
       return foundation::localized(QString::fromLatin1(stickers::kTimeoutTextKey));
     default:
-      return platform::stringWithFormat("%@ (%ld)", foundation::localized(QString::fromLatin1(stickers::kUnknownErrorTextKey)),
-                                        code);
+      return platform::stringWithFormat(
+          "%@ (%ld)", foundation::localized(QString::fromLatin1(stickers::kUnknownErrorTextKey)), code);
   }
 }
 
@@ -61,11 +62,12 @@ bool DNMRStickerServicer::writeSelfCustomStickerSets(const QList<StickerPtr>& st
 }
 
 void DNMRStickerServicer::setSelfCustomStickerSets(const QList<StickerPtr>& stickerList) {
+  // As for the other lists: a list its file does not hold is not taken.
+  if (!writeSelfCustomStickerSets(stickerList)) return;
   {
     const std::lock_guard lock(listMutex_);
     selfCustomStickerSets_ = stickerList;
   }
-  writeSelfCustomStickerSets(stickerList);
   post(stickers::kStickerSetsUpdateNotification);
 }
 
@@ -109,7 +111,10 @@ void DNMRStickerServicer::loadSelfCustomStickersFromServer() {
   const std::weak_ptr<DNMRStickerServicer> weak = weak_from_this();
   getCustomStickersWithCompletion([weak](const QList<StickerPtr>& list) {
     if (const auto self = weak.lock()) {
-      self->onQueue([list](DNMRStickerServicer& servicer) { servicer.setSelfCustomStickerSets(list); });
+      self->onQueue([list](DNMRStickerServicer& servicer) {
+        // A stopped servicer's token is no longer the account's: its late reply is not kept.
+        if (!servicer.terminated_.load()) servicer.setSelfCustomStickerSets(list);
+      });
     }
   });
 }
@@ -138,7 +143,7 @@ void DNMRStickerServicer::saveCustomStickersWithStickerId(const QString& sticker
 }
 
 void DNMRStickerServicer::onCustomStickerUpdate(const platform::Notification& notification) {
-  const QVariant name = notification.userInfo.value(QString::fromLatin1(stickers::kCustomStickerUserNameKey));
+  const QVariant name = notification.userInfo.value(QString::fromLatin1(foundation::kCustomStickerUpdateUserNameKey));
   if (!name.isValid() || name.toString() != userName()) return;
   loadSelfCustomStickersFromServer();
 }
@@ -146,10 +151,9 @@ void DNMRStickerServicer::onCustomStickerUpdate(const platform::Notification& no
 void DNMRStickerServicer::observeCustomStickerUpdates() {
   const std::weak_ptr<DNMRStickerServicer> weak = weak_from_this();
   const platform::NotificationCenter::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-      QString::fromLatin1(stickers::kCustomStickerRemoteControlNotification), QVariant(), nullptr,
+      foundation::kCustomStickerUpdateNotification, QVariant(), nullptr,
       [weak](const platform::Notification& notification) {
         if (const auto self = weak.lock()) self->onCustomStickerUpdate(notification);
       });
-  const std::lock_guard lock(observerMutex_);
-  observers_.append(token);
+  addObserverToken(token);
 }

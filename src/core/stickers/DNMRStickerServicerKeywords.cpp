@@ -106,12 +106,13 @@ void DNMRStickerServicer::getKeywordFromAPIWithLanguage(const QString& language,
         const QJsonObject reply = data.object();
         if (sent != 0) {
           // Only a signal: anything listed means the held package is stale.
-          const QJsonArray changed = foundation::arrayExistForKey(reply, QStringLiteral("package")).value_or(QJsonArray());
-          if (!changed.isEmpty()) self->getKeywordFromAPIWithLanguage(language, 0);
+          const QJsonArray changed =
+              foundation::arrayExistForKey(reply, QStringLiteral("package")).value_or(QJsonArray());
+          if (!changed.isEmpty() && !self->terminated_.load()) self->getKeywordFromAPIWithLanguage(language, 0);
           return;
         }
         self->onQueue([reply, language](DNMRStickerServicer& servicer) {
-          servicer.onGetKeywordPackagesSuccess(reply, language);
+          if (!servicer.terminated_.load()) servicer.onGetKeywordPackagesSuccess(reply, language);
         });
       });
 }
@@ -141,7 +142,8 @@ QStringList DNMRStickerServicer::findKeywordsByProductId(qint64 productId, const
   for (const StickerKeywordPackagePtr& package : keywordPackages()) {
     if (!package) continue;
     for (const StickerKeywordPtr& keyword : package->stickerKeywords) {
-      if (keyword && keyword->productId == productId && keyword->stickerId == stickerId && !keyword->keyword.isEmpty()) {
+      if (keyword && keyword->productId == productId && keyword->stickerId == stickerId &&
+          !keyword->keyword.isEmpty()) {
         found << keyword->keyword;
       }
     }

@@ -12,7 +12,6 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
-#include "core/session/LoginManager.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerKeys.h"
 #include "platform/NetworkClock.h"
@@ -66,7 +65,6 @@ void DNMRStickerServicer::setRetryDelays(int firstMs, int capMs) {
 
 void DNMRStickerServicer::shopRefreshIfDue() {
   if (terminated_.load()) return;
-  if (LoginManager::instance().loginAccountName() != userName()) return;
   const QVariant stored =
       platform::UserDefaults::standard().objectForKey(QString::fromLatin1(stickers::kStickerInfoUpdateTimeKey));
   bool due = !stored.isValid() || stickerSets().isEmpty();

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
@@ -140,7 +141,12 @@ QUrl Sticker::madeAddress(const char* format) const {
   if (!hasPlainIds()) return QUrl();
   const QString host = api::DomainConfig::instance().awsS3ServerPeristenceDomain();
   if (host.isEmpty()) return QUrl();
-  return QUrl(platform::stringWithFormat(format, host, QString::number(stickerSetID()), stickerID()));
+  // The deployment's service port, as every other address of the service.
+  const QUrl base(api::url::httpsUrl(host, QStringLiteral("/")), QUrl::StrictMode);
+  if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty()) return QUrl();
+  const QUrl made(platform::stringWithFormat(format, base.authority(), QString::number(stickerSetID()), stickerID()),
+                  QUrl::StrictMode);
+  return made.isValid() ? made : QUrl();
 }
 
 QUrl Sticker::URL() const {

@@ -52,8 +52,6 @@ inline constexpr const char* kKeywordLanguageTraditionalChinese = "zht";
 inline constexpr const char* kKeywordLanguageSimplifiedChinese = "zhs";
 inline constexpr int kInterfaceLanguageTraditionalChinese = 1;
 inline constexpr int kInterfaceLanguageSimplifiedChinese = 2;
-// userInfo key of kCustomStickerRemoteControlNotification: the account whose list changed.
-inline constexpr const char* kCustomStickerUserNameKey = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_USERINFO_USERNAME";
 // Texts of a failed custom-sticker save.
 inline constexpr const char* kNoNetworkTextKey = "msg_no_network";
 inline constexpr const char* kTimeoutTextKey = "msg_timeout";

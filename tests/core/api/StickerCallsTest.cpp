@@ -50,9 +50,9 @@ class StickerCallsTest : public apitest::EmulatorTest {
         {"shop", [&](auto c) { api_.sticker_getStickershop("alice", kToken, kAlice, "0", c); }},
         {"keywords", [&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "en", "0", c); }},
         {"mine", [&](auto c) { api_.sticker_getMineSticker("alice", kToken, kAlice, c); }},
-        {"sync", [&](auto c) { api_.sticker_syncSticker("alice", kToken, kAlice, {"p-1"}, c); }},
-        {"batch", [&](auto c) { api_.sticker_getStickerBatchInfo("alice", kToken, {"p-2"}, c); }},
-        {"detail", [&](auto c) { api_.sticker_getStickerDetail("alice", kToken, "p-1", c); }},
+        {"sync", [&](auto c) { api_.sticker_syncSticker("alice", kToken, kAlice, {"1"}, c); }},
+        {"batch", [&](auto c) { api_.sticker_getStickerBatchInfo("alice", kToken, {"2"}, c); }},
+        {"detail", [&](auto c) { api_.sticker_getStickerDetail("alice", kToken, "1", c); }},
         {"custom", [&](auto c) { api_.customSticker_get("alice", kToken, c); }},
         {"copy", [&](auto c) { api_.customSticker_copy("alice", kToken, "bob-1", c); }},
         {"delete", [&](auto c) { api_.customSticker_delete("alice", kToken, "alice-1", c); }},
@@ -101,29 +101,29 @@ TEST_F(StickerCallsTest, EveryCallSendsWhatTheServiceExpects) {
        false},
       {"store own sticker sets",
        [&](auto c) {
-         api_.sticker_syncSticker("alice", kToken, kAlice, {"p-3a", "p-1"}, c);
+         api_.sticker_syncSticker("alice", kToken, kAlice, {"3", "1"}, c);
        },
        "POST",
        "/stickershop/v2/product/mine",
        {},
-       QJsonObject{{"productIds", QJsonArray{"p-3a", "p-1"}}},
+       QJsonObject{{"productIds", QJsonArray{"3", "1"}}},
        true,
        false},
       {"details of several",
        [&](auto c) {
-         api_.sticker_getStickerBatchInfo("alice", kToken, {"p-1", "p-2"}, c);
+         api_.sticker_getStickerBatchInfo("alice", kToken, {"1", "2"}, c);
        },
        "POST",
        "/stickershop/v2/product/detail/batch",
        {},
-       QJsonObject{{"productIds", QJsonArray{"p-1", "p-2"}}},
+       QJsonObject{{"productIds", QJsonArray{"1", "2"}}},
        true,
        false},
       {"details of one",
-       [&](auto c) { api_.sticker_getStickerDetail("alice", kToken, "p-2", c); },
+       [&](auto c) { api_.sticker_getStickerDetail("alice", kToken, "2", c); },
        "GET",
        "/stickershop/v2/product/detail",
-       {{"productId", "p-2"}},
+       {{"productId", "2"}},
        QJsonValue::Null,
        true,
        false},
@@ -196,7 +196,7 @@ TEST_F(StickerCallsTest, EveryCallSendsWhatTheServiceExpects) {
 
   // What the service holds afterwards.
   const QJsonObject alice = state();
-  EXPECT_EQ(alice.value("mine"), QJsonArray({"p-3a", "p-1"}));
+  EXPECT_EQ(alice.value("mine"), QJsonArray({"3", "1"}));
   QStringList collection;
   for (const QJsonValue& sticker : alice.value("collection").toArray())
     collection << sticker.toObject().value("stickerId").toString();
@@ -219,15 +219,15 @@ TEST_F(StickerCallsTest, RepliesCarryWhatTheServicerReads) {
   EXPECT_EQ(changed.at(0).toObject().value("stickerId"), "p-2-1");
   EXPECT_EQ(changed.at(0).toObject().value("keyword"), "hello");
 
-  run([&](auto c) { api_.sticker_syncSticker("alice", kToken, kAlice, {"p-2"}, c); });
+  run([&](auto c) { api_.sticker_syncSticker("alice", kToken, kAlice, {"2"}, c); });
   result = run([&](auto c) { api_.sticker_getMineSticker("alice", kToken, kAlice, c); });
-  EXPECT_EQ(result.data.object().value("productIds"), QJsonArray({"p-2"}));
+  EXPECT_EQ(result.data.object().value("productIds"), QJsonArray({"2"}));
 
-  result = run([&](auto c) { api_.sticker_getStickerBatchInfo("alice", kToken, {"p-3a", "nope", "p-1"}, c); });
+  result = run([&](auto c) { api_.sticker_getStickerBatchInfo("alice", kToken, {"3", "nope", "1"}, c); });
   const QJsonArray products = result.data.object().value("products").toArray();
   ASSERT_EQ(products.size(), 2);
-  EXPECT_EQ(products.at(0).toObject().value("productId"), "p-3a");
-  EXPECT_EQ(products.at(1).toObject().value("productId"), "p-1");
+  EXPECT_EQ(products.at(0).toObject().value("productId").toInt(), 3);
+  EXPECT_EQ(products.at(1).toObject().value("productId").toInt(), 1);
 
   result = run([&](auto c) { api_.customSticker_get("alice", kToken, c); });
   EXPECT_EQ(result.data.object().value("productId").toInt(), 9999);
@@ -244,7 +244,7 @@ TEST_F(StickerCallsTest, ServiceRefusalsArriveUnchanged) {
        [&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "xx", "0", c); }, 2},
       {"store an unknown product",
        [&](auto c) {
-         api_.sticker_syncSticker("alice", kToken, kAlice, {"p-1", "zz"}, c);
+         api_.sticker_syncSticker("alice", kToken, kAlice, {"1", "zz"}, c);
        },
        3},
       {"details of an unknown product", [&](auto c) { api_.sticker_getStickerDetail("alice", kToken, "zz", c); }, 3},
@@ -375,9 +375,9 @@ TEST_F(StickerCallsTest, CallsNeedingTheAccountNameAreNotSentWithoutOne) {
   const std::vector<std::pair<const char*, DataCall>> rows = {
       {"keywords", [&](auto c) { api_.sticker_getKeyWord("", kToken, kAlice, "en", "0", c); }},
       {"mine", [&](auto c) { api_.sticker_getMineSticker(QString(), kToken, kAlice, c); }},
-      {"sync", [&](auto c) { api_.sticker_syncSticker("", kToken, kAlice, {"p-1"}, c); }},
-      {"batch", [&](auto c) { api_.sticker_getStickerBatchInfo("", kToken, {"p-1"}, c); }},
-      {"detail", [&](auto c) { api_.sticker_getStickerDetail("", kToken, "p-1", c); }},
+      {"sync", [&](auto c) { api_.sticker_syncSticker("", kToken, kAlice, {"1"}, c); }},
+      {"batch", [&](auto c) { api_.sticker_getStickerBatchInfo("", kToken, {"1"}, c); }},
+      {"detail", [&](auto c) { api_.sticker_getStickerDetail("", kToken, "1", c); }},
       {"custom", [&](auto c) { api_.customSticker_get("", kToken, c); }},
       {"copy", [&](auto c) { api_.customSticker_copy("", kToken, "bob-1", c); }},
       {"delete", [&](auto c) { api_.customSticker_delete("", kToken, "alice-1", c); }},

@@ -5,6 +5,7 @@
 #include "KeywordCustomFixture.h"
 #include "LogCapture.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 
 using namespace keywordcustomtest;
 
@@ -42,8 +43,8 @@ class CustomStickerTest : public KeywordCustomTest {
     return *message;
   }
   void postRemoteControl(const QVariantMap& userInfo) {
-    platform::NotificationCenter::defaultCenter().post(
-        QString::fromLatin1(stickers::kCustomStickerRemoteControlNotification), QVariant(), userInfo);
+    platform::NotificationCenter::defaultCenter().post(foundation::kCustomStickerUpdateNotification, QVariant(),
+                                                       userInfo);
   }
   // List calls so far (not the copies).
   qsizetype listCalls() {
@@ -127,7 +128,7 @@ TEST_F(CustomStickerTest, AFailedSaveGivesItsTextAndDoesNotReload) {
 TEST_F(CustomStickerTest, TheRemoteControlReloadsOnlyForItsAccount) {
   servicer->observeCustomStickerUpdates();
   addCustom(kAlice, "st3_new");
-  const QString key = QString::fromLatin1(stickers::kCustomStickerUserNameKey);
+  const QString key = QString::fromLatin1(foundation::kCustomStickerUpdateUserNameKey);
   postRemoteControl({{key, kBob}});
   postRemoteControl({});
   // The last post is the one that reloads; the two before sent nothing.
@@ -151,11 +152,14 @@ TEST_F(CustomStickerTest, RepliesWithoutTheListKeepIt) {
   addCustom(kAlice, "st3_kept");
   loadAndWait();
   const std::vector<std::tuple<const char*, QJsonObject, QString>> rows = {
-      {"no stickers", {{"json", QJsonObject{{"status", 1}, {"productId", 9999}}}},
+      {"no stickers",
+       {{"json", QJsonObject{{"status", 1}, {"productId", 9999}}}},
        "stickerServicer custom stickers reply without its list or set id"},
-      {"status 0", {{"json", QJsonObject{{"status", 0}, {"productId", 9999}, {"stickers", QJsonArray{}}}}},
+      {"status 0",
+       {{"json", QJsonObject{{"status", 0}, {"productId", 9999}, {"stickers", QJsonArray{}}}}},
        "stickerServicer custom stickers refused: status 0"},
-      {"no set id", {{"json", QJsonObject{{"status", 1}, {"stickers", QJsonArray{}}}}},
+      {"no set id",
+       {{"json", QJsonObject{{"status", 1}, {"stickers", QJsonArray{}}}}},
        "stickerServicer custom stickers reply without its list or set id"},
   };
   for (const auto& [name, script, line] : rows) {
@@ -173,15 +177,62 @@ TEST_F(CustomStickerTest, RepliesWithoutTheListKeepIt) {
 }
 
 TEST_F(CustomStickerTest, IdsThatAreNoPlainNamesAreRefused) {
-  const QJsonArray stickers{QJsonObject{{"stickerId", "../../escape"}}, QJsonObject{{"stickerId", "st3_ok-1"}},
-                            QJsonObject{{"stickerId", "a/b"}},          QJsonObject{{"stickerId", ""}},
-                            QJsonObject{{"stickerId", 42}},             QJsonObject{{"stickerId", "sp ace"}}};
+  const QJsonArray stickers{QJsonObject{{"stickerId", "../../escape"}},
+                            QJsonObject{{"stickerId", "st3_ok-1"}},
+                            QJsonObject{{"stickerId", "a/b"}},
+                            QJsonObject{{"stickerId", ""}},
+                            QJsonObject{{"name", "no id"}},
+                            QJsonObject{{"stickerId", "sp ace"}}};
   testlog::LogCapture log;
   scriptList({{"json", QJsonObject{{"status", 1}, {"productId", 9999}, {"stickers", stickers}}}});
   loadAndWait();
   EXPECT_EQ(idsOf(servicer->selfCustomStickerSets()), QStringList{"9999/st3_ok-1"});
   EXPECT_EQ(log.count("stickerServicer custom sticker with a malformed id refused"), 5);
   EXPECT_EQ(idsOf(servicer->localSelfCustomStickers()), QStringList{"9999/st3_ok-1"});
+}
+
+TEST_F(CustomStickerTest, AListItsFileCannotHoldIsNotTaken) {
+  addCustom(kAlice, "st3_kept");
+  loadAndWait();
+  // A folder where the file belongs makes the write fail.
+  const QString path = DNMRMediaFileManager::getSelfCustomStickerPath();
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QDir().mkpath(path + "/blocked"));
+  addCustom(kAlice, "st3_more");
+  testlog::LogCapture log;
+  Counted assigned(DNMRStickerServicer::notificationKeyStickerSetsUpdate());
+  servicer->loadSelfCustomStickersFromServer();
+  ASSERT_TRUE(log.waitFor("writeSelfCustomStickerSets fail"));
+  servicer->drainQueue();
+  EXPECT_EQ(assigned.count(), 0);
+  EXPECT_EQ(idsOf(servicer->selfCustomStickerSets()), QStringList{"9999/st3_kept"});
+}
+
+TEST_F(CustomStickerTest, TheLaunchLoadsOnlyAnEmptyListAndRefreshesKeywordsForTheSignedInAccount) {
+  // alice (signed in) has a stored list; bob has none.
+  servicer->writeSelfCustomStickerSets({Sticker::initWithName(QString(), 9999, "st3_stored")});
+  servicer->preProcess();
+  servicer->launchSchedule();
+  servicer->drainQueue();
+  EXPECT_EQ(idsOf(servicer->selfCustomStickerSets()), QStringList{"9999/st3_stored"});
+  ASSERT_TRUE(emulator->waitForRequests(kKeywordPath, 1));
+  servicer->loadSelfCustomStickersFromServer();  // marker: the only list call so far
+  ASSERT_TRUE(testsupport::spinUntil([&] { return listCalls() >= 1; }, 15000));
+  servicer->drainQueue();
+  EXPECT_EQ(listCalls(), 1);
+
+  emulator->clearRequests();
+  platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(stickers::kStickerKeywordUpdateTimeKey));
+  addCustom(kBob, "st3_bobs");
+  const auto bob = servicerFor(kBob);
+  bob->preProcess();
+  bob->launchSchedule();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bob->selfCustomStickerSets().size() == 1; }, 15000));
+  // A keyword call now is the marker that bob's launch sent none.
+  servicer->getKeywordFromAPIWithLanguage("en", 0);
+  ASSERT_TRUE(emulator->waitForRequests(kKeywordPath, 1));
+  bob->drainQueue();
+  EXPECT_EQ(emulator->requests(kKeywordPath).size(), 1);
 }
 
 }  // namespace

@@ -183,8 +183,9 @@ TEST_F(StickerKeywordPackageTest, OneRefreshACalendarDayForEveryAccount) {
 
 TEST_F(StickerKeywordPackageTest, LookupSkipsKeywordsWithoutTextAndKeepsDuplicates) {
   setInterfaceLanguage("zh-Hant");
-  hold(servicer, "en", {entry(1, "p-1-1", "hi", 1), entry(1, "p-1-1", "", 2), entry(1, "p-1-1", "hi", 1),
-                        entry(2, "p-1-1", "other set", 1)});
+  hold(servicer, "en",
+       {entry(1, "p-1-1", "hi", 1), entry(1, "p-1-1", "", 2), entry(1, "p-1-1", "hi", 1),
+        entry(2, "p-1-1", "other set", 1)});
   hold(servicer, "zht", {entry(1, "p-1-1", "你好", 1)});
   QStringList found = servicer->findKeywordsByProductId(1, "p-1-1");
   found.sort();

@@ -20,25 +20,56 @@ const CUSTOM_SET = 9999;
 // One keyword entry of a package: the sticker it names and the word it is suggested under.
 const keyword = (productId, stickerId, word, version) => ({ productId, stickerId, name: word, keyword: word, version });
 
-function product(id, name, count) {
+// A shop product as the service lists it: a numeric id, localized texts, a version, and its
+// stickers with the cover ("main") and the tab icon ("tab"). Sticker ids carry the kind:
+// "st2_" Lottie JSON, "st3_" GIF, else a still PNG.
+function product(id, title, count, { version = 1, prefix = '', status = 1 } = {}) {
   return {
     productId: id,
-    name,
     price: 0,
-    animated: id.endsWith('a'),
-    stickers: Array.from({ length: count }, (_, i) => ({ stickerId: `${id}-${i + 1}`, key: `${id}/${i + 1}.webp` })),
+    status,
+    version,
+    collectType: 0,
+    dlCount: 10 * id,
+    hasBought: false,
+    local: { eng: { title, description: `${title} stickers` } },
+    stickers: [
+      { name: 'main', stickerId: `p-${id}-main` },
+      { name: 'tab', stickerId: `p-${id}-tab` },
+      ...Array.from({ length: count }, (_, i) => ({ name: `${title} ${i + 1}`, stickerId: `${prefix}p-${id}-${i + 1}` })),
+    ],
   };
 }
+
+// The pictures of the sticker file store: a 4x4 PNG, a 1x1 GIF and a one-layer Lottie animation.
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAEklEQVR4nGP438DwHxkzkC4AAFBPJ+HrAPilAAAAAElFTkSuQmCC', 'base64');
+const GIF = Buffer.from('R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==', 'base64');
+const LOTTIE = Buffer.from(JSON.stringify({
+  v: '5.7.4', fr: 30, ip: 0, op: 30, w: 64, h: 64, nm: 'sticker', ddd: 0, assets: [],
+  layers: [{
+    ddd: 0, ind: 1, ty: 4, nm: 'dot', sr: 1, ip: 0, op: 30, st: 0, bm: 0,
+    ks: { o: { a: 0, k: 100 }, r: { a: 0, k: 0 }, p: { a: 0, k: [32, 32, 0] }, a: { a: 0, k: [0, 0, 0] }, s: { a: 0, k: [100, 100, 100] } },
+    shapes: [
+      { ty: 'el', p: { a: 0, k: [0, 0] }, s: { a: 0, k: [32, 32] }, nm: 'circle' },
+      { ty: 'fl', c: { a: 0, k: [1, 0.5, 0, 1] }, o: { a: 0, k: 100 }, nm: 'fill' },
+    ],
+  }],
+}));
+const PICTURES = { png: { body: PNG, contentType: 'image/png' }, gif: { body: GIF, contentType: 'image/gif' },
+  json: { body: LOTTIE, contentType: 'application/json' } };
 
 function areaState(app) {
   if (!app.state.stickers) {
     const products = new Map();
-    for (const p of [product('p-1', 'Cats', 3), product('p-2', 'Dogs', 2), product('p-3a', 'Waves', 4)]) {
-      products.set(p.productId, p);
+    for (const p of [product(1, 'Cats', 3), product(2, 'Dogs', 2, { version: 2 }),
+      product(3, 'Waves', 4, { version: 3, prefix: 'st2_' })]) {
+      products.set(String(p.productId), p);
     }
     app.state.stickers = {
       shopVersion: 3,
-      products, // product id -> product
+      products, // product id text -> product
+      order: null, // product ids the list names in order (null: the products' own order)
+      defaultProducts: [1],
       keywords: new Map([ // language -> [keyword entries]
         ['en', [keyword(1, 'p-1-1', 'hello', 1), keyword(2, 'p-2-1', 'hello', 2), keyword(1, 'p-1-3', 'love', 1)]],
         ['zht', [keyword(1, 'p-1-1', '你好', 1)]],
@@ -113,6 +144,17 @@ export function register(app) {
     s().keywords.set(String(language), Array.isArray(keywords) ? keywords : []);
     return { version: versionOf(s().keywords.get(String(language))) };
   });
+  // Adds or replaces a product ({productId, title, count, version, prefix, status}); the shop's
+  // version follows the highest product version.
+  app.control('stickers.putProduct', ({ productId, title = `Set ${productId}`, count = 2, version, prefix = '', status = 1 }) => {
+    const made = product(Number(productId), title, count, { version: version ?? s().shopVersion + 1, prefix, status });
+    s().products.set(String(made.productId), made);
+    s().shopVersion = Math.max(s().shopVersion, made.version);
+    return made;
+  });
+  // The list's "order" ({order: [ids]} or null) and "defaultProducts" ({defaultProducts: [ids]}).
+  app.control('stickers.setOrder', ({ order }) => { s().order = Array.isArray(order) ? order : null; return true; });
+  app.control('stickers.setDefaults', ({ defaultProducts }) => { s().defaultProducts = defaultProducts ?? []; return true; });
   app.control('stickers.setMine', ({ account, productIds }) => { s().mine.set(lower(account), [...productIds]); return true; });
   app.control('stickers.state', ({ account }) => ({
     shopVersion: s().shopVersion,
@@ -183,8 +225,21 @@ export function register(app) {
     }
     if (!/^[0-9]+$/.test(req.params.version)) return app.fail(400, { status: 0, message: 'version malformed' });
     const current = s().shopVersion;
-    const products = Number(req.params.version) < current ? [...s().products.values()] : [];
-    return app.ok({ status: OK, version: current, products });
+    const since = Number(req.params.version);
+    // Only the products changed since the caller's version; "order" and the defaults always.
+    const products = [...s().products.values()].filter((p) => p.version > since);
+    const order = s().order ?? [...s().products.values()].map((p) => p.productId);
+    return app.ok({ status: OK, version: current, products, order, defaultProducts: s().defaultProducts });
+  });
+
+  // --- Sticker file store: the products' pictures, "<set id>/<sticker id>.png|.json|.gif" ---
+  app.route('GET', '/StickerProduct/:setId/:file', (req) => {
+    const found = s().products.get(String(req.params.setId));
+    const match = /^([A-Za-z0-9_-]+)\.(png|json|gif)$/.exec(String(req.params.file));
+    if (!found || !match || !found.stickers.some((st) => st.stickerId === match[1])) {
+      return { status: 404, body: Buffer.from('no such picture'), contentType: 'text/plain' };
+    }
+    return { status: 200, ...PICTURES[match[2]] };
   });
 
   // --- Custom stickers ---
