@@ -110,16 +110,20 @@ class PickerTest : public apitest::EmulatorTest {
   // The servicer's files: both sets in the shop and downloaded, the history and the custom
   // stickers as given; then read as at sign-in. The still set's pictures are local files, the
   // animated set's and the custom GIF on the sticker host.
-  void startServicer(const QList<std::pair<qint64, QString>>& history, bool customStickers = true) {
+  // `moreSets`: that many further still sets of one sticker each, after the two.
+  void startServicer(const QList<std::pair<qint64, QString>>& history, bool customStickers = true, int moreSets = 0) {
     const StickerSetPtr still = StickerSet::initWithDictionary(setDictionary(kStillSet, stillIds(), "Faces"));
     const StickerSetPtr lottie = StickerSet::initWithDictionary(
         setDictionary(kLottieSet, {QStringLiteral("st2_dance"), QStringLiteral("st2_wave")}, "Moves"));
+    StickerSetList sets{still, lottie};
+    for (int i = 0; i < moreSets; ++i)
+      sets.append(StickerSet::initWithDictionary(setDictionary(100 + i, {QStringLiteral("one")}, "More")));
     auto historySet = std::make_shared<StickerSet>();
     historySet->type = stickers::kHistoryType;
     for (const auto& [set, id] : history) historySet->stickers.append(Sticker::initWithName({}, set, id));
-    servicer->onQueue([still, lottie, historySet](DNMRStickerServicer& s) {
-      s.writeStickerSets({still, lottie});
-      s.writeDownloadedStickers({still, lottie});
+    servicer->onQueue([sets, historySet](DNMRStickerServicer& s) {
+      s.writeStickerSets(sets);
+      s.writeDownloadedStickers(sets);
       s.writeHistory(historySet);
     });
     servicer->drainQueue();

@@ -344,3 +344,32 @@ TEST_F(PickerTest, EscFromTheKeyMonitorClearsTheSearchThenClosesThePickerWindowO
 
 }  // namespace
 }  // namespace pickertest
+
+namespace pickertest {
+namespace {
+
+TEST_F(PickerTest, TheArrowsPageTheTabStripByOneVisibleWidthAtMost) {
+  startServicer({}, false, 20);
+  auto page = shownPage();
+  StickerCollectionView* strip = page->bottomTabCollectionView();
+  ASSERT_EQ(strip->numberOfItems(), 23);
+  QScrollBar* bar = strip->horizontalScrollBar();
+  const int width = strip->viewport()->width();
+  ASSERT_GT(strip->documentLength(), 2 * width);
+  // At the start the left arrow does nothing.
+  page->onLeftButton();
+  EXPECT_EQ(bar->value(), 0);
+  // The right arrow moves one visible width, then on up to the strip's end.
+  page->onRightButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bar->value() == width; }));
+  page->onRightButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bar->value() == bar->maximum(); }));
+  EXPECT_LE(bar->maximum(), 2 * width);
+  // Only the tabs in view exist.
+  EXPECT_LT(strip->itemsMade(), strip->numberOfItems());
+  page->onLeftButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bar->value() == bar->maximum() - width; }));
+}
+
+}  // namespace
+}  // namespace pickertest
