@@ -201,7 +201,8 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   void observeCustomStickerUpdates();
 
  private:
-  // Keyword and custom-sticker assignments; queue only. The custom list is written and announced.
+  // Keyword and custom-sticker assignments; queue only. The custom list is written, then held and
+  // announced; a list whose write failed is not taken.
   void setKeywordPackages(const QMap<QString, StickerKeywordPackagePtr>& packages);
   void setSelfCustomStickerSets(const QList<StickerPtr>& stickerList);
   // The plain-id stickers of a list reply; none for a reply that does not carry the list.

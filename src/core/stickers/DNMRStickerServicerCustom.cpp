@@ -62,11 +62,12 @@ bool DNMRStickerServicer::writeSelfCustomStickerSets(const QList<StickerPtr>& st
 }
 
 void DNMRStickerServicer::setSelfCustomStickerSets(const QList<StickerPtr>& stickerList) {
+  // As for the other lists: a list its file does not hold is not taken.
+  if (!writeSelfCustomStickerSets(stickerList)) return;
   {
     const std::lock_guard lock(listMutex_);
     selfCustomStickerSets_ = stickerList;
   }
-  writeSelfCustomStickerSets(stickerList);
   post(stickers::kStickerSetsUpdateNotification);
 }
 

@@ -108,7 +108,7 @@ void DNMRStickerServicer::getKeywordFromAPIWithLanguage(const QString& language,
           // Only a signal: anything listed means the held package is stale.
           const QJsonArray changed =
               foundation::arrayExistForKey(reply, QStringLiteral("package")).value_or(QJsonArray());
-          if (!changed.isEmpty()) self->getKeywordFromAPIWithLanguage(language, 0);
+          if (!changed.isEmpty() && !self->terminated_.load()) self->getKeywordFromAPIWithLanguage(language, 0);
           return;
         }
         self->onQueue([reply, language](DNMRStickerServicer& servicer) {

@@ -267,8 +267,12 @@ void StickerCollectionView::updateCursor() {
     viewport()->unsetCursor();
 }
 
+void StickerCollectionView::pointerMoved(const QPoint& pos) {
+  setHovered(viewport()->rect().contains(pos) ? indexAt(pos) : -1, pos);
+}
+
 void StickerCollectionView::mouseMoveEvent(QMouseEvent* event) {
-  setHovered(indexAt(event->position().toPoint()), event->position().toPoint());
+  pointerMoved(event->position().toPoint());
   QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -287,7 +291,8 @@ void StickerCollectionView::mouseReleaseEvent(QMouseEvent* event) {
 bool StickerCollectionView::viewportEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::Leave:
-      setHovered(-1, viewport()->mapFromGlobal(QCursor::pos()));
+      // A view laid over the grid takes the pointer without it leaving the items.
+      pointerMoved(viewport()->mapFromGlobal(QCursor::pos()));
       break;
     case QEvent::ToolTip: {
       auto* help = static_cast<QHelpEvent*>(event);

@@ -115,6 +115,9 @@ class StickerCollectionView : public QAbstractScrollArea {
   // Items made so far (shown and pooled), for tests of the reuse.
   int itemsMade() const { return made_; }
   bool isAnimating() const { return frameSubscription_ != 0; }
+  // The pointer is at `pos` in the viewport, also while a view laid over the grid (a preview)
+  // has it: items enter and exit by where the pointer is, as tracking areas do.
+  void pointerMoved(const QPoint& pos);
   // Subscribes to the frame clock while shown items move, and leaves it once none does.
   void refreshAnimating();
 

@@ -47,8 +47,10 @@ bool StickerContentItem::wantsFrames() const {
   return animateView || (imageView.animation && imageView.animation->isAnimated());
 }
 
-void StickerContentItem::paint(QPainter& painter, const QRect& rect, qint64 clockMs) {
-  painter.fillRect(rect, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND)));
+void StickerContentItem::paint(QPainter& painter, const QRect& cellRect, qint64 clockMs) {
+  painter.fillRect(cellRect, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND)));
+  // Neighbouring stickers keep a little air between them.
+  const QRect rect = cellRect.adjusted(kImageInset, kImageInset, -kImageInset, -kImageInset);
   QPainterPath clip;
   clip.addRoundedRect(QRectF(rect), kCornerRadius, kCornerRadius);
   painter.setClipPath(clip);

@@ -43,6 +43,8 @@ class StickerContentItem : public StickerCollectionItem {
  public:
   static QString reuseIdentifier() { return QStringLiteral("StickerContentItem"); }
   static constexpr int kCornerRadius = 4;
+  // The image view's margin inside the cell.
+  static constexpr int kImageInset = 6;
 
   explicit StickerContentItem(QObject* parent = nullptr);
   ~StickerContentItem() override;

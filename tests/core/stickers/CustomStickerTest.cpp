@@ -191,6 +191,23 @@ TEST_F(CustomStickerTest, IdsThatAreNoPlainNamesAreRefused) {
   EXPECT_EQ(idsOf(servicer->localSelfCustomStickers()), QStringList{"9999/st3_ok-1"});
 }
 
+TEST_F(CustomStickerTest, AListItsFileCannotHoldIsNotTaken) {
+  addCustom(kAlice, "st3_kept");
+  loadAndWait();
+  // A folder where the file belongs makes the write fail.
+  const QString path = DNMRMediaFileManager::getSelfCustomStickerPath();
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QDir().mkpath(path + "/blocked"));
+  addCustom(kAlice, "st3_more");
+  testlog::LogCapture log;
+  Counted assigned(DNMRStickerServicer::notificationKeyStickerSetsUpdate());
+  servicer->loadSelfCustomStickersFromServer();
+  ASSERT_TRUE(log.waitFor("writeSelfCustomStickerSets fail"));
+  servicer->drainQueue();
+  EXPECT_EQ(assigned.count(), 0);
+  EXPECT_EQ(idsOf(servicer->selfCustomStickerSets()), QStringList{"9999/st3_kept"});
+}
+
 TEST_F(CustomStickerTest, TheLaunchLoadsOnlyAnEmptyListAndRefreshesKeywordsForTheSignedInAccount) {
   // alice (signed in) has a stored list; bob has none.
   servicer->writeSelfCustomStickerSets({Sticker::initWithName(QString(), 9999, "st3_stored")});
