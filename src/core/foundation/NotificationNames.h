@@ -142,6 +142,11 @@ inline const QString kOpenScreenshotBySpaceNotification = QStringLiteral("D_NOTI
 inline const QString kShowAlertTipNotification = QStringLiteral("D_NOTIFICATION_SHOW_ALERT_TIP");
 // Object: the room (ChatRoom, GroupInfo or a broadcast Tag) to open in a window of its own.
 inline const QString kSeperatedWindowNotification = QStringLiteral("D_NOTIFICATION_SEPERATED_WINDOW");
+// The sticker servicer's lists (no object, no user information): the shop, own, downloaded or
+// custom list; the sticker history; the GIF history.
+inline const QString kStickerSetsUpdateNotification = QStringLiteral("notificationKeyStickerSetsUpdate");
+inline const QString kStickerHistoryUpdateNotification = QStringLiteral("notificationKeyHistoryUpdate");
+inline const QString kGiphyHistoryUpdateNotification = QStringLiteral("notificationKeyGiphyHistoryUpdate");
 // The sticker picker opens or closes (no object); chat inputs follow it.
 inline const QString kShowStickerSelectorNotification = QStringLiteral("D_SHOW_STICKER_SELECTOR");
 inline const QString kHideStickerSelectorNotification = QStringLiteral("D_HIDE_STICKER_SELECTOR");

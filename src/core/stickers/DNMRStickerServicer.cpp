@@ -28,13 +28,13 @@ DNMRStickerServicer::~DNMRStickerServicer() {
 }
 
 QString DNMRStickerServicer::notificationKeyStickerSetsUpdate() {
-  return QString::fromLatin1(stickers::kStickerSetsUpdateNotification);
+  return stickers::kStickerSetsUpdateNotification;
 }
 QString DNMRStickerServicer::notificationKeyHistoryUpdate() {
-  return QString::fromLatin1(stickers::kHistoryUpdateNotification);
+  return stickers::kHistoryUpdateNotification;
 }
 QString DNMRStickerServicer::notificationKeyGiphyHistoryUpdate() {
-  return QString::fromLatin1(stickers::kGiphyHistoryUpdateNotification);
+  return stickers::kGiphyHistoryUpdateNotification;
 }
 
 // --- Life cycle ---
@@ -191,8 +191,8 @@ QMap<QString, StickerKeywordPackagePtr> DNMRStickerServicer::keywordPackages() c
 
 // --- Assignments (queue only): written first; a failed write keeps the list in memory as it was ---
 
-void DNMRStickerServicer::post(const char* notification) const {
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(notification));
+void DNMRStickerServicer::post(const QString& notification) const {
+  platform::NotificationCenter::defaultCenter().post(notification);
 }
 
 void DNMRStickerServicer::setStickerSets(const StickerSetList& sets) {

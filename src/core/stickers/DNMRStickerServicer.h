@@ -219,7 +219,7 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   void scheduleRetry();
   StickerSetList readSetList(const QString& path) const;
   bool writeSetList(const QString& path, const StickerSetList& sets) const;
-  void post(const char* notification) const;
+  void post(const QString& notification) const;
   void stopObserving();
 
   platform::DispatchQueue::Ptr queue_;

@@ -1,17 +1,17 @@
 #pragma once
 // Names the sticker area shares with its pages: notifications, user-defaults keys, file names
 // and the fixed values of the records.
+#include <QString>
 #include <QtGlobal>
+
+#include "core/foundation/NotificationNames.h"
 
 namespace stickers {
 
-// Notifications (no object, no user information).
-inline constexpr const char* kStickerSetsUpdateNotification = "notificationKeyStickerSetsUpdate";
-inline constexpr const char* kHistoryUpdateNotification = "notificationKeyHistoryUpdate";
-inline constexpr const char* kGiphyHistoryUpdateNotification = "notificationKeyGiphyHistoryUpdate";
-// Posted by the retained-message servicer for a custom-sticker remote control.
-inline constexpr const char* kCustomStickerRemoteControlNotification =
-    "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_REMOTE_CONTROL";
+// The servicer's notifications (their names live with every other notification name).
+inline const QString& kStickerSetsUpdateNotification = foundation::kStickerSetsUpdateNotification;
+inline const QString& kHistoryUpdateNotification = foundation::kStickerHistoryUpdateNotification;
+inline const QString& kGiphyHistoryUpdateNotification = foundation::kGiphyHistoryUpdateNotification;
 
 // User defaults (application-wide).
 inline constexpr const char* kStickerInfoUpdateTimeKey = "sticker_info_update_time";
