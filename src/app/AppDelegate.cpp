@@ -31,6 +31,7 @@
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/SettingsWiring.h"
+#include "app/StickersWiring.h"
 #include "app/TagsSearchWiring.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
@@ -313,6 +314,7 @@ void AppDelegate::startApplication() {
   app::installContacts();
   app::installGroupPages();
   app::installConferenceRoom();
+  app::installStickerPicker();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(

@@ -71,7 +71,8 @@ class ServiceEmulator {
   bool waitForRequests(const QString& pathPrefix, int count, int timeoutMs = 15000);
   void clearRequests();
   // Scripts the next reply (or `times` replies, -1 forever) of a path: {"method", "path" or
-  // "prefix", "host", "status", "json" or "body", "delayMs", "drop"}.
+  // "prefix", "host", "status", "json", "body" or
+  // "bodyBase64" (binary bodies), "delayMs", "drop"}.
   void respond(const QJsonObject& script);
   // Seeds an account; answers the stored record.
   QJsonObject addAccount(const QString& name, const QString& token, qint64 userId, const QJsonObject& more = {});

@@ -214,6 +214,8 @@ async function answer(r) {
       if (s.delayMs) await new Promise((resolve) => setTimeout(resolve, s.delayMs));
       if (s.drop) return { drop: true };
       if (s.json !== undefined) return { status: s.status, json: s.json };
+      // Binary bodies (pictures) come as Base64.
+      if (s.bodyBase64 !== undefined) return { status: s.status, body: Buffer.from(String(s.bodyBase64), 'base64'), contentType: s.contentType };
       if (s.status !== undefined || s.body !== undefined) return { status: s.status, body: s.body ?? '', contentType: s.contentType };
     }
     const found = router.find(r.method, r.rawPath);

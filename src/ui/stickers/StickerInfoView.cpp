@@ -1,0 +1,159 @@
+#include "ui/stickers/StickerInfoView.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollBar>
+
+#include "core/foundation/BundleEx.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/stickers/StickerCollectionView.h"
+#include "ui/stickers/StickerContentItem.h"
+#include "ui/stickers/StickerStoreLists.h"
+#include "ui/stickers/StickerStorePictures.h"
+
+namespace {
+
+constexpr int kMargin = 20;
+constexpr int kTextGap = 14;
+constexpr int kCloseSide = 24;
+constexpr int kButtonWidth = 132;
+constexpr int kButtonHeight = 32;
+constexpr int kButtonRadius = 8;
+
+// The download button's fill keeps to its rounded corners, as its layer's background does.
+class RoundedFillButton : public CursorButton {
+ public:
+  using CursorButton::CursorButton;
+
+ protected:
+  void drawRect(QPainter& painter) override {
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip);
+    CursorButton::drawRect(painter);
+    painter.restore();
+  }
+};
+
+}  // namespace
+
+StickerInfoView::StickerInfoView(QWidget* parent) : QWidget(parent) {
+  stickerTitleLabel_ = new QLabel(this);
+  stickerTitleLabel_->setFont(DefaultStyle::systemFont(17, true));
+  stickerTitleLabel_->setWordWrap(true);
+  stickerTitleLabel_->setTextFormat(Qt::PlainText);
+  stickerTitleLabel_->setStyleSheet(QStringLiteral("color: #03071A; background: transparent;"));
+
+  stickerInfoLabel_ = new QLabel(this);
+  StyleUtil::styleLabel(stickerInfoLabel_, 13, QStringLiteral("8A000000"));
+  stickerInfoLabel_->setWordWrap(true);
+  stickerInfoLabel_->setTextFormat(Qt::PlainText);
+
+  closeButton_ = new CursorButton(this);
+  closeButton_->setFlat(true);
+  closeButton_->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_sign_close")))));
+  closeButton_->setIconSize(QSize(kCloseSide, kCloseSide));
+  closeButton_->setFixedSize(kCloseSide, kCloseSide);
+  closeButton_->setFocusPolicy(Qt::NoFocus);
+
+  downloadButton_ = new RoundedFillButton(this);
+  downloadButton_->setFixedSize(kButtonWidth, kButtonHeight);
+  downloadButton_->setLayerCornerRadius(kButtonRadius);
+  downloadButton_->setFocusPolicy(Qt::NoFocus);
+
+  stickerCollectionView_ = new StickerCollectionView(this);
+  stickerCollectionView_->setLayout(QSize(kItemSide, kItemSide), 0, 0);
+  stickerCollectionView_->setFrameShape(QFrame::NoFrame);
+  stickerCollectionView_->setStyleSheet(QStringLiteral("background: transparent;"));
+  stickerCollectionView_->viewport()->setAutoFillBackground(false);
+
+  setIsDownloaded(false);
+}
+
+StickerInfoView::~StickerInfoView() = default;
+
+void StickerInfoView::setCurrentStickerSet(const StickerSetPtr& set, int localeLanguage) {
+  currentStickerSet_ = set;
+  fillStickerImageView(set ? set->main : nullptr);
+  const bool hasTexts = set && set->hasLocalizedTexts();
+  if (hasTexts) {
+    const QString key = stickerstore::detailLanguageKey(localeLanguage);
+    stickerTitleLabel_->setText(stickerstore::localeText(*set, key, QStringLiteral("title")));
+    stickerInfoLabel_->setText(stickerstore::localeText(*set, key, QStringLiteral("description")));
+  }
+  stickerTitleLabel_->setVisible(hasTexts);
+  stickerInfoLabel_->setVisible(hasTexts);
+  layoutContent();
+}
+
+void StickerInfoView::setIsDownloaded(bool downloaded) {
+  isDownloaded_ = downloaded;
+  const QString text = foundation::localized(downloaded ? QStringLiteral("Delete") : QStringLiteral("Free Download"));
+  if (downloaded) {
+    const QColor red = StyleUtil::colorWithHex(QStringLiteral("ff0000"));
+    downloadButton_->setLayerBackgroundColor(red);
+    downloadButton_->setColorArray(QList<QColor>{red});
+  } else {
+    downloadButton_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+    downloadButton_->setColorArray(StyleUtil::getGradientColorArray());
+  }
+  downloadButton_->setAttributedTitle(foundation::AttributedTitle{
+      text, StyleUtil::colorWithHex(QStringLiteral("ffffff")), DefaultStyle::systemFont(14), Qt::AlignHCenter});
+  downloadButton_->redrawView();
+}
+
+void StickerInfoView::fillStickerImageView(const StickerPtr& sticker) {
+  // The panel shows whatever arrives for the set it still shows.
+  imageKey_ = stickerstore::reloadKeyOf(sticker);
+  stickerImage_ = stickerstore::cachedPicture(sticker);
+  update();
+  if (!stickerImage_.isNull() || !sticker) return;
+  QPointer<StickerInfoView> self(this);
+  const QString key = imageKey_;
+  stickerstore::loadPicture(sticker, [self, key](const QImage& picture) {
+    if (!self || picture.isNull() || self->imageKey_ != key) return;
+    self->stickerImage_ = picture;
+    self->update();
+  });
+}
+
+void StickerInfoView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutContent();
+}
+
+void StickerInfoView::layoutContent() {
+  const int w = width();
+  closeButton_->move(w - kMargin / 2 - kCloseSide - 2, kMargin / 2 + 2);
+  const int textLeft = kMargin + kPictureSide + kTextGap;
+  const int textWidth = w - textLeft - kMargin - kCloseSide / 2;
+  int y = kMargin;
+  for (QLabel* label : {stickerTitleLabel_, stickerInfoLabel_}) {
+    if (label->isHidden()) continue;
+    label->setFixedWidth(textWidth);
+    label->setFixedHeight(label->heightForWidth(textWidth));
+    label->move(textLeft, y);
+    y += label->height() + 4;
+  }
+  const int buttonTop = std::max(y + 6, kMargin + kPictureSide - kButtonHeight);
+  downloadButton_->move(textLeft, buttonTop);
+  const int gridTop = std::max(kMargin + kPictureSide, buttonTop + kButtonHeight) + kMargin / 2;
+  stickerCollectionView_->setGeometry(kGridInset, gridTop, w - 2 * kGridInset,
+                                      std::max(0, height() - gridTop - kGridInset));
+}
+
+void StickerInfoView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+  painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  paintFitted(painter, stickerImage_, QRectF(kMargin, kMargin, kPictureSide, kPictureSide));
+}
