@@ -169,7 +169,11 @@ class PickerTest : public apitest::EmulatorTest {
   std::unique_ptr<StickerSetPageViewController> shownPage() {
     auto page = std::make_unique<StickerSetPageViewController>();
     page->show();
-    EXPECT_TRUE(testsupport::spinUntil([&] { return !page->stickerSets().isEmpty(); }));
+    // The history tab and every downloaded set, once the servicer's lists have reached the page.
+    EXPECT_TRUE(testsupport::spinUntil([&] {
+      const StickerSetList downloaded = servicer->downloadedStickers();
+      return !downloaded.isEmpty() && page->stickerSets().size() == downloaded.size() + 1;
+    }));
     return page;
   }
 
