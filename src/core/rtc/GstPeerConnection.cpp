@@ -220,11 +220,20 @@ bool GstPeerConnection::build(const Configuration& configuration) {
   }
   for (const IceServer& server : configuration.iceServers)
     for (const QString& url : server.urls) DLogInfo("RTC ICE server %@", iceUrlForLog(url));
-  if (!configuration.tcpCandidates) {
-    GstObject* agent = nullptr;
-    g_object_get(webrtc_, "ice-agent", &agent, nullptr);
-    if (agent && gst::hasProperty(agent, "ice-tcp")) g_object_set(agent, "ice-tcp", FALSE, nullptr);
-    if (agent) gst_object_unref(agent);
+  GstObject* agent = nullptr;
+  g_object_get(webrtc_, "ice-agent", &agent, nullptr);
+  if (agent) {
+    if (!configuration.tcpCandidates && gst::hasProperty(agent, "ice-tcp"))
+      g_object_set(agent, "ice-tcp", FALSE, nullptr);
+    // No port mappings on the user's router: calls reach peers through host, reflexive and relay
+    // candidates, as browsers do, and two programs on one machine do not fight over UPnP's port.
+    if (gst::hasProperty(agent, "agent")) {
+      GObject* nice = nullptr;
+      g_object_get(agent, "agent", &nice, nullptr);
+      if (nice && gst::hasProperty(nice, "upnp")) g_object_set(nice, "upnp", FALSE, nullptr);
+      if (nice) g_object_unref(nice);
+    }
+    gst_object_unref(agent);
   }
   connectSignals();
   if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
