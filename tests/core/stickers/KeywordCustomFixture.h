@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "EngineTestSupport.h"
+#include "NotificationCount.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerKeys.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -21,20 +22,7 @@ inline const QString kBob = QStringLiteral("bob");
 inline const QString kKeywordPath = QStringLiteral("/stickershop/package/keyword");
 inline const QString kCustomPath = QStringLiteral("/stickershop/v3/custom");
 
-// Counts the posts of one notification.
-class Counted {
- public:
-  explicit Counted(const QString& name) {
-    token_ = platform::NotificationCenter::defaultCenter().addObserver(
-        name, {}, {}, [count = count_](const platform::Notification&) { count->fetch_add(1); });
-  }
-  ~Counted() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }
-  int count() const { return count_->load(); }
-
- private:
-  std::shared_ptr<std::atomic<int>> count_ = std::make_shared<std::atomic<int>>(0);
-  platform::NotificationCenter::ObserverToken token_{};
-};
+using Counted = testsupport::NotificationCount;
 
 class KeywordCustomTest : public enginetest::EngineTest {
  protected:

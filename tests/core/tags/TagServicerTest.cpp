@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "EngineTestSupport.h"
+#include "NotificationCount.h"
 #include "core/api/calls/TagCalls.h"
 #include "core/database/ResultSet.h"
 #include "core/rooms/Tag.h"
@@ -19,20 +20,7 @@ namespace {
 const QString kAlice = QStringLiteral("alice");
 const QString kPath = QStringLiteral("/brisvane/tag/contact");
 
-// Counts the posts of one notification.
-class Counted {
- public:
-  explicit Counted(const QString& name) {
-    token_ = platform::NotificationCenter::defaultCenter().addObserver(
-        name, {}, {}, [count = count_](const platform::Notification&) { count->fetch_add(1); });
-  }
-  ~Counted() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }
-  int count() const { return count_->load(); }
-
- private:
-  std::shared_ptr<std::atomic<int>> count_ = std::make_shared<std::atomic<int>>(0);
-  platform::NotificationCenter::ObserverToken token_{};
-};
+using Counted = testsupport::NotificationCount;
 
 class TagServicerTest : public enginetest::EngineTest {
  protected:
