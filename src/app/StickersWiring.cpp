@@ -50,7 +50,7 @@ class StoreBack : public QObject, public StickerStoreViewDelegate {
 QWidget* makeStickerSetPage(chatstickers::PickerCalls calls) {
   auto* page = new StickerSetPageViewController();
   page->onSelectSticker = [select = std::move(calls.onSelectSticker)](StickerSetPageViewController*,
-                                                                       const StickerPtr& sticker) {
+                                                                      const StickerPtr& sticker) {
     if (sticker && select) select(rowSticker(*sticker));
   };
   QObject::connect(page, &StickerSetPageViewController::showStoreVCUsingDelegate, page,
@@ -76,8 +76,7 @@ void registerStickerWindow() {
   };
   hooks.indexInStickerStore = [](QWidget* store, qint64 stickerSetID) {
     auto* s = qobject_cast<StickerStoreViewController*>(store);
-    return s ? static_cast<int>(DNMRStickerServicer::getIndexInStickerSetsArray(s->stickerArray(), stickerSetID))
-             : -1;
+    return s ? static_cast<int>(DNMRStickerServicer::getIndexInStickerSetsArray(s->stickerArray(), stickerSetID)) : -1;
   };
   hooks.useCustomStickerMode = [](QWidget* page, bool customMode) {
     if (auto* picker = qobject_cast<StickerSetPageViewController*>(page)) picker->useCustomStickerMode(customMode);

@@ -49,7 +49,8 @@ const chatstickers::Hooks& ChatStickerWindow::hooks() {
   return storedHooks();
 }
 
-ChatStickerWindow::ChatStickerWindow(QWidget& view, chatstickers::Parts parts) : view_(view), parts_(std::move(parts)) {}
+ChatStickerWindow::ChatStickerWindow(QWidget& view, chatstickers::Parts parts)
+    : view_(view), parts_(std::move(parts)) {}
 
 ChatStickerWindow::~ChatStickerWindow() = default;
 

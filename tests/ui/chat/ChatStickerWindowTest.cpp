@@ -170,15 +170,37 @@ TEST_F(ChatStickerWindowTest, ATappedStickerOpensItsSetWhereTheUserCanHaveIt) {
   };
   const std::vector<Case> cases = {
       {"a downloaded set opens the picker at its tab",
-       12, "s-12-1", 2, -1, {"sticker 12 s-12-1?", "downloaded 12?", "stickerPage tab 3"}, "stickerPage", false},
+       12,
+       "s-12-1",
+       2,
+       -1,
+       {"sticker 12 s-12-1?", "downloaded 12?", "stickerPage tab 3"},
+       "stickerPage",
+       false},
       {"the first downloaded set is tab 1, the set id given as text",
-       QStringLiteral("12"), "s-12-1", 0, 5, {"sticker 12 s-12-1?", "downloaded 12?", "stickerPage tab 1"},
-       "stickerPage", false},
+       QStringLiteral("12"),
+       "s-12-1",
+       0,
+       5,
+       {"sticker 12 s-12-1?", "downloaded 12?", "stickerPage tab 1"},
+       "stickerPage",
+       false},
       {"a set only in the store opens its detail there",
-       12, "s-12-1", -1, 4, {"sticker 12 s-12-1?", "downloaded 12?", "storePage has 12?", "storePage detail 12"},
-       "storePage", false},
+       12,
+       "s-12-1",
+       -1,
+       4,
+       {"sticker 12 s-12-1?", "downloaded 12?", "storePage has 12?", "storePage detail 12"},
+       "storePage",
+       false},
       {"a set neither downloaded nor in the store",
-       12, "s-12-1", -1, -1, {"sticker 12 s-12-1?", "downloaded 12?", "storePage has 12?"}, "", true},
+       12,
+       "s-12-1",
+       -1,
+       -1,
+       {"sticker 12 s-12-1?", "downloaded 12?", "storePage has 12?"},
+       "",
+       true},
       {"a custom sticker opens nothing", 9999, "st3_abc", 0, 0, {"sticker 9999 st3_abc?"}, "", false},
   };
   for (const Case& c : cases) {
@@ -195,8 +217,8 @@ TEST_F(ChatStickerWindowTest, ATappedStickerOpensItsSetWhereTheUserCanHaveIt) {
     if (!c.shown.isEmpty()) {
       EXPECT_TRUE(w.stickerGIFWindowController()->isVisible());
     }
-    EXPECT_EQ(alerts.msgs, c.notFound ? QStringList{foundation::localized(QStringLiteral("Sticker not found"))}
-                                      : QStringList());
+    EXPECT_EQ(alerts.msgs,
+              c.notFound ? QStringList{foundation::localized(QStringLiteral("Sticker not found"))} : QStringList());
   }
 }
 
