@@ -5,6 +5,7 @@
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/stickers/DNMRStickerServicer.h"
+#include "core/stickers/StickerSuggestModel.h"
 #include "ui/chat/ChatStickerWindow.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
@@ -103,6 +104,21 @@ void registerStickerWindow() {
   ChatStickerWindow::setHooks(std::move(hooks));
 }
 
+// The picker's keyword search: each page keeps one model of its own, made at its first search.
+void registerPickerSearch() {
+  StickerSetPageViewController::setSuggestSearch([](StickerSetPageViewController& page, const QString& text) {
+    auto* model = page.findChild<StickerSuggestModel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!model) {
+      model = new StickerSuggestModel(&page);
+      QPointer<StickerSetPageViewController> weak(&page);
+      model->setSuggestResult([weak](const StickerSuggestModel::Result& stickers) {
+        if (weak) weak->updateSuggestStickers(stickers);
+      });
+    }
+    model->updateText(text);
+  });
+}
+
 void registerOneToOne() {
   iminput::Services services = IMViewController::inputServices();
   services.sendSticker = [](IMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
@@ -141,6 +157,7 @@ void registerGroup() {
 void installStickerPicker() {
   DNMRStickerServicer::install();
   registerStickerWindow();
+  registerPickerSearch();
   registerOneToOne();
   registerGroup();
 }
