@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,6 +23,8 @@
 #include "core/stickers/Sticker.h"
 #include "core/stickers/StickerKeys.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "core/foundation/BundleEx.h"
+#include "ui/stickers/StickerContentItem.h"
 #include "platform/UserDefaults.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatStickerWindow.h"
@@ -47,7 +52,8 @@ class StickersWiringTest : public enginetest::EngineTest {
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
     QDir(DNMRMediaFileManager::getStickerRootPath()).removeRecursively();
-    for (const char* key : {stickers::kStickerInfoUpdateTimeKey, stickers::kDefaultStickerSetsFilledKey}) {
+    for (const char* key : {stickers::kStickerInfoUpdateTimeKey, stickers::kDefaultStickerSetsFilledKey,
+                            stickers::kStickerKeywordUpdateTimeKey}) {
       platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(key));
     }
     app::installStickerPicker();
@@ -58,6 +64,9 @@ class StickersWiringTest : public enginetest::EngineTest {
       servicer->drainQueue();
     }
     ChatStickerWindow::setHooks({});
+    StickerSetPageViewController::setSuggestSearch({});
+    platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("AppleLanguages"));
+    BundleEx::setLanguage(QStringLiteral("en"));
     IMViewController::setInputServices({});
     GroupIMViewController::setLater({});
     EngineTest::TearDown();
@@ -166,6 +175,95 @@ TEST_F(StickersWiringTest, ATappedStickerOfAShopSetOpensItsDetailInTheStore) {
     const StickerSetList& tabs = picker->stickerSets();
     return picker->tabSelectIndex() < tabs.size() && tabs.at(picker->tabSelectIndex())->stickerSetID == 1;
   })) << "the tab is the tapped sticker's set";
+}
+
+// A still sticker's local picture: a round face of the colour.
+void saveFace(qint64 set, const QString& id, const QColor& color) {
+  QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(color);
+  p.setPen(QPen(color.darker(140), 6));
+  p.drawEllipse(QRectF(20, 20, 200, 200));
+  p.setBrush(Qt::white);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(72, 76, 28, 38));
+  p.drawEllipse(QRectF(140, 76, 28, 38));
+  p.end();
+  const QString path = Sticker::initWithName({}, set, id)->filePath();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  ASSERT_TRUE(image.save(path, "PNG"));
+}
+
+// The picker's search as the application wires it: the keyword packages the servicer fetched at
+// sign-in answer the typed text in the grid, in English and in Simplified Chinese (whose package
+// the Chinese interface adds).
+TEST_F(StickersWiringTest, ThePickersSearchShowsTheStickersOfItsKeyword) {
+  const QStringList hello{"p-1-1", "p-1-2", "p-1-3", "p-2-1", "p-2-2"};
+  for (const char* language : {"en", "zhs"}) {
+    QJsonArray keywords;
+    const QString word = QString::fromUtf8(language == QByteArray("en") ? "hello" : "你好");
+    for (const QString& id : hello)
+      keywords.append(QJsonObject{{"productId", id.section('-', 1, 1).toInt()}, {"stickerId", id}, {"name", word},
+                                  {"keyword", word}, {"version", 1}});
+    emulator->control("stickers.setKeywords", {{"language", QString::fromLatin1(language)}, {"keywords", keywords}});
+  }
+  const QList<QColor> colours{QColor("#F5A623"), QColor("#4A90E2"), QColor("#7ED321"), QColor("#D0021B"),
+                              QColor("#9013FE")};
+  for (int i = 0; i < hello.size(); ++i)
+    saveFace(hello.at(i).section('-', 1, 1).toInt(), hello.at(i), colours.at(i));
+
+  for (const char* language : {"en", "zh-Hans"}) {
+    SCOPED_TRACE(language);
+    const bool chinese = QByteArray(language) != "en";
+    const QString code = QString::fromLatin1(language);
+    platform::UserDefaults::standard().setObject(QVariantList{code}, QStringLiteral("AppleLanguages"));
+    BundleEx::setLanguage(code);
+    platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(stickers::kStickerKeywordUpdateTimeKey));
+    const DNMRStickerServicer::Ptr servicer = startServicer();
+    ASSERT_TRUE(servicer);
+    const QString package = chinese ? QStringLiteral("zhs") : QStringLiteral("en");
+    ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->keywordPackages().contains(package); }, 15000));
+
+    std::unique_ptr<QWidget> made(ChatStickerWindow::hooks().makeStickerSetPage({}));
+    auto* page = qobject_cast<StickerSetPageViewController*>(made.get());
+    ASSERT_TRUE(page);
+    page->show();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return page->stickerSets().size() > 1; }));
+    page->setTabSelectIndex(1);
+
+    // A word no keyword equals finds nothing.
+    QTest::keyClicks(page->searchTextField(), QStringLiteral("hel"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return page->notfoundLabel()->isVisible(); }));
+    EXPECT_EQ(page->contentCollectionView()->numberOfItems(), 0);
+
+    page->searchTextField()->clear();
+    // Typed as an input method hands it over: the whole word at once.
+    if (chinese)
+      page->searchTextField()->insert(QString::fromUtf8("你好"));
+    else
+      QTest::keyClicks(page->searchTextField(), QStringLiteral("Hello"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return page->contentCollectionView()->numberOfItems() == 5; }));
+    EXPECT_FALSE(page->notfoundLabel()->isVisible());
+    auto* first = qobject_cast<StickerContentItem*>(page->contentCollectionView()->itemAt(0));
+    ASSERT_TRUE(first && first->sticker);
+    EXPECT_EQ(first->sticker->stickerID(), QStringLiteral("p-1-1"));
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+      for (StickerCollectionItem* item : page->contentCollectionView()->visibleItems())
+        if (qobject_cast<StickerContentItem*>(item)->imageView.image.isNull()) return false;
+      return true;
+    }));
+    testsupport::saveSnapshot(page, QStringLiteral("StickerPicker-search-") + code);
+
+    // Emptied, the field shows the set again.
+    page->searchTextField()->clear();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return page->contentCollectionView()->numberOfItems() == 3; }))
+        << "set 1 holds three stickers";
+    made.reset();
+    DNMRIMSystem::defaultIMSystem().clear();
+    servicer->drainQueue();
+  }
 }
 
 }  // namespace
