@@ -366,9 +366,13 @@ TEST_F(StickerServicerTest, ASetsFetchCountsItsPicturesAndAFailedOneIsFetchedAga
   EXPECT_EQ(seen.last().total, 4);
   EXPECT_EQ(seen.last().done, 3);
   EXPECT_EQ(seen.first().done, 0);
-  for (qsizetype i = 1; i < seen.size(); ++i) {
-    EXPECT_GE(seen[i].done, seen[i - 1].done);
-    EXPECT_FALSE(seen[i - 1].failed) << "failed only once every picture answered";
+  // Each state is read when its announcement is handled, so later ones may already be ahead.
+  for (qsizetype i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done);
+  for (const auto& state : seen) {
+    // Failed only once every picture answered: the three that arrived, the one that did not.
+    if (state.failed) {
+      EXPECT_EQ(state.done, 3);
+    }
   }
   EXPECT_FALSE(filesUnderStickerRoot().contains("2/p-2-2.png"));
   EXPECT_EQ(idsOf(servicer->downloadedStickers()), (QList<qint64>{2, 1}));
