@@ -24,6 +24,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/stickers/StickerInfoView.h"
+#include "ui/stickers/StickerSetPageViewController.h"
 #include "ui/stickers/StickerStorePreview.h"
 #include "ui/stickers/StickerStoreTableView.h"
 #include "ui/stickers/StickerStoreViewController.h"
@@ -287,6 +288,67 @@ TEST_F(StickerStoreWindowTest, AFailedPictureShowsOnTheRowAndInTheDetailUntilASe
   store->showStickerInfoViewBySetID(2);
   EXPECT_EQ(info->downloadButton()->attributedTitle()->text, QStringLiteral("Delete"));
   EXPECT_FALSE(info->fetchFailedLabel()->isVisible());
+}
+
+TEST_F(StickerStoreWindowTest, NewMarksOnRowsAndThePickersDotFollowTheServicer) {
+  if (!runHere) return;
+  // A later refresh brings two sets the shop did not have: both carry their new mark.
+  emulator->control("stickers.putProduct", {{"productId", 4}, {"title", "Birds"}});
+  emulator->control("stickers.putProduct", {{"productId", 5}, {"title", "Fish"}});
+  servicer->onQueue([](DNMRStickerServicer& self) { self.getStickershopProductInfo(); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->stickerSets().size() == 5; }, 15000));
+  ASSERT_TRUE(servicer->haveNewSticker());
+
+  // The picker's add button shows the dot each time the page appears while a set is new.
+  StickerSetPageViewController::setServicerLookup([this] { return servicer; });
+  auto page = std::make_unique<StickerSetPageViewController>();
+  page->show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return page->stickerRedDotView()->isVisible(); }));
+  page->hide();
+
+  // A store opened now marks exactly the two rows; opening one clears its mark at the servicer.
+  auto fresh = std::make_unique<QWidget>();
+  fresh->resize(StickerStoreViewController::kWidth, StickerStoreViewController::kHeight);
+  auto* newStore = new StickerStoreViewController(fresh.get());
+  newStore->setGeometry(fresh->rect());
+  newStore->setStickerServicer(servicer);
+  window.swap(fresh);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  StickerStoreTableView* all = newStore->allTableView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return all->numberOfRowsShown() == 5; }));
+  auto markedTitles = [&] {
+    QStringList marked;
+    for (int row = 0; row < all->numberOfRowsShown(); ++row) {
+      StickerTableCellView cell;
+      all->bindCell(cell, row);
+      if (!cell.newMarkHidden()) marked << cell.title();
+    }
+    return marked;
+  };
+  EXPECT_EQ(markedTitles(), (QStringList{"Birds", "Fish"}));
+  int birds = -1;
+  for (int row = 0; row < all->numberOfRowsShown(); ++row) {
+    if (titleOf(all, row) == QStringLiteral("Birds")) birds = row;
+  }
+  ASSERT_GE(birds, 0);
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    all->viewport()->mapTo(window.get(), all->rowRect(birds).center()));
+  ASSERT_TRUE(newStore->stickerInfoView()->isVisible());
+  EXPECT_FALSE(servicer->findStickerSetByID(4)->isNew);
+  EXPECT_TRUE(servicer->findStickerSetByID(5)->isNew);
+  EXPECT_EQ(markedTitles(), QStringList{"Fish"});
+  EXPECT_TRUE(servicer->haveNewSticker());
+
+  // Leaving the store clears every mark; the picker's next appearance has no dot.
+  window->hide();
+  EXPECT_FALSE(servicer->haveNewSticker());
+  page->show();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_FALSE(page->stickerRedDotView()->isVisible());
+  page.reset();
+  StickerSetPageViewController::setServicerLookup({});
+  fresh.reset();
 }
 
 TEST_F(StickerStoreWindowTest, ReorderByDragIsKeptByTheServicer) {
