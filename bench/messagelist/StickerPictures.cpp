@@ -1,12 +1,10 @@
 #include "StickerPictures.h"
 
 #include <QColor>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStringList>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -113,119 +111,131 @@ QByteArray lzw(const std::vector<quint8>& indexes) {
 
 // --- Lottie ---
 
-QJsonObject still(const QJsonValue& value) {
-  return {{QStringLiteral("a"), 0}, {QStringLiteral("k"), value}};
+// Lottie readers take a shape's "ty" before its other keys, so the text is written in order
+// (QJsonObject would sort the keys).
+using Members = std::initializer_list<std::pair<const char*, QString>>;
+
+QString object(Members members) {
+  QStringList parts;
+  for (const auto& [key, value] : members) parts << QStringLiteral("\"%1\":%2").arg(QLatin1String(key), value);
+  return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-QJsonArray values(std::initializer_list<double> list) {
-  QJsonArray array;
-  for (const double v : list) array.append(v);
-  return array;
+QString list(const QStringList& items) {
+  return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString number(double v) {
+  return QString::number(v, 'g', 10);
+}
+
+QString text(const char* value) {
+  return QStringLiteral("\"%1\"").arg(QLatin1String(value));
+}
+
+QString values(std::initializer_list<double> numbers) {
+  QStringList items;
+  for (const double v : numbers) items << number(v);
+  return list(items);
+}
+
+QString still(const QString& value) {
+  return object({{"a", number(0)}, {"k", value}});
 }
 
 // Keyframes at the given frames with eased steps between them.
-QJsonObject moving(const std::vector<std::pair<double, QJsonArray>>& keys) {
-  const QJsonObject ease{{QStringLiteral("x"), values({0.5})}, {QStringLiteral("y"), values({0.5})}};
-  QJsonArray frames;
+QString moving(const std::vector<std::pair<double, QString>>& keys) {
+  const QString ease = object({{"x", values({0.5})}, {"y", values({0.5})}});
+  QStringList frames;
   for (size_t k = 0; k < keys.size(); ++k) {
-    QJsonObject key{{QStringLiteral("t"), keys[k].first}, {QStringLiteral("s"), keys[k].second}};
-    if (k + 1 < keys.size()) {
-      key.insert(QStringLiteral("i"), ease);
-      key.insert(QStringLiteral("o"), ease);
-    }
-    frames.append(key);
+    if (k + 1 < keys.size())
+      frames << object({{"t", number(keys[k].first)}, {"s", keys[k].second}, {"i", ease}, {"o", ease}});
+    else
+      frames << object({{"t", number(keys[k].first)}, {"s", keys[k].second}});
   }
-  return {{QStringLiteral("a"), 1}, {QStringLiteral("k"), frames}};
+  return object({{"a", number(1)}, {"k", list(frames)}});
 }
 
-QJsonArray rgba(const QColor& c) {
+QString rgba(const QColor& c) {
   return values({c.redF(), c.greenF(), c.blueF(), 1});
 }
 
-QJsonObject fill(const QColor& c) {
-  return {{QStringLiteral("ty"), QStringLiteral("fl")},
-          {QStringLiteral("c"), still(rgba(c))},
-          {QStringLiteral("o"), still(100)},
-          {QStringLiteral("r"), 1}};
+QString fill(const QColor& c) {
+  return object({{"ty", text("fl")}, {"c", still(rgba(c))}, {"o", still(number(100))}, {"r", number(1)}});
 }
 
-QJsonObject stroke(const QColor& c, double width) {
-  return {{QStringLiteral("ty"), QStringLiteral("st")},
-          {QStringLiteral("c"), still(rgba(c))},
-          {QStringLiteral("o"), still(100)},
-          {QStringLiteral("w"), still(width)},
-          {QStringLiteral("lc"), 2},
-          {QStringLiteral("lj"), 2}};
+QString stroke(const QColor& c, double width) {
+  return object({{"ty", text("st")},
+                 {"c", still(rgba(c))},
+                 {"o", still(number(100))},
+                 {"w", still(number(width))},
+                 {"lc", number(2)},
+                 {"lj", number(2)}});
 }
 
-QJsonObject groupTransform() {
-  return {{QStringLiteral("ty"), QStringLiteral("tr")},
-          {QStringLiteral("p"), still(values({0, 0}))},
-          {QStringLiteral("a"), still(values({0, 0}))},
-          {QStringLiteral("s"), still(values({100, 100}))},
-          {QStringLiteral("r"), still(0)},
-          {QStringLiteral("o"), still(100)}};
+QString group(QStringList items) {
+  items << object({{"ty", text("tr")},
+                   {"p", still(values({0, 0}))},
+                   {"a", still(values({0, 0}))},
+                   {"s", still(values({100, 100}))},
+                   {"r", still(number(0))},
+                   {"o", still(number(100))}});
+  return object({{"ty", text("gr")}, {"it", list(items)}});
 }
 
-QJsonObject group(QJsonArray items) {
-  items.append(groupTransform());
-  return {{QStringLiteral("ty"), QStringLiteral("gr")}, {QStringLiteral("it"), items}};
+QString ellipse(double w, double h, double x = 0, double y = 0) {
+  return object({{"ty", text("el")}, {"d", number(1)}, {"s", still(values({w, h}))}, {"p", still(values({x, y}))}});
 }
 
-QJsonObject ellipse(double w, double h, double x = 0, double y = 0) {
-  return {{QStringLiteral("ty"), QStringLiteral("el")},
-          {QStringLiteral("d"), 1},
-          {QStringLiteral("s"), still(values({w, h}))},
-          {QStringLiteral("p"), still(values({x, y}))}};
+QString star(double outer, double inner) {
+  return object({{"ty", text("sr")},
+                 {"sy", number(1)},
+                 {"d", number(1)},
+                 {"pt", still(number(5))},
+                 {"p", still(values({0, 0}))},
+                 {"r", still(number(0))},
+                 {"ir", still(number(inner))},
+                 {"is", still(number(0))},
+                 {"or", still(number(outer))},
+                 {"os", still(number(0))}});
 }
 
-QJsonObject star(double outer, double inner) {
-  return {{QStringLiteral("ty"), QStringLiteral("sr")},
-          {QStringLiteral("sy"), 1},
-          {QStringLiteral("d"), 1},
-          {QStringLiteral("pt"), still(5)},
-          {QStringLiteral("p"), still(values({0, 0}))},
-          {QStringLiteral("r"), still(0)},
-          {QStringLiteral("ir"), still(inner)},
-          {QStringLiteral("is"), still(0)},
-          {QStringLiteral("or"), still(outer)},
-          {QStringLiteral("os"), still(0)}};
-}
-
-QJsonObject roundedRect(double w, double h, double radius) {
-  return {{QStringLiteral("ty"), QStringLiteral("rc")},
-          {QStringLiteral("d"), 1},
-          {QStringLiteral("s"), still(values({w, h}))},
-          {QStringLiteral("p"), still(values({0, 0}))},
-          {QStringLiteral("r"), still(radius)}};
+QString roundedRect(double w, double h, double radius) {
+  return object({{"ty", text("rc")},
+                 {"d", number(1)},
+                 {"s", still(values({w, h}))},
+                 {"p", still(values({0, 0}))},
+                 {"r", still(number(radius))}});
 }
 
 // An open curve through three points (a smile).
-QJsonObject curve(QPointF from, QPointF control, QPointF to) {
-  const QJsonArray zero = values({0, 0});
-  const QJsonObject path{
-      {QStringLiteral("c"), false},
-      {QStringLiteral("v"), QJsonArray{values({from.x(), from.y()}), values({to.x(), to.y()})}},
-      {QStringLiteral("o"), QJsonArray{values({control.x() - from.x(), control.y() - from.y()}), zero}},
-      {QStringLiteral("i"), QJsonArray{zero, values({control.x() - to.x(), control.y() - to.y()})}}};
-  return {{QStringLiteral("ty"), QStringLiteral("sh")}, {QStringLiteral("d"), 1}, {QStringLiteral("ks"), still(path)}};
+QString curve(QPointF from, QPointF control, QPointF to) {
+  const QString zero = values({0, 0});
+  const QString path = object({{"i", list({zero, values({control.x() - to.x(), control.y() - to.y()})})},
+                               {"o", list({values({control.x() - from.x(), control.y() - from.y()}), zero})},
+                               {"v", list({values({from.x(), from.y()}), values({to.x(), to.y()})})},
+                               {"c", QStringLiteral("false")}});
+  return object({{"ty", text("sh")}, {"d", number(1)}, {"ks", still(path)}});
 }
 
-QJsonObject layer(int index, int frames, const QJsonObject& transform, const QJsonArray& shapes) {
-  return {{QStringLiteral("ddd"), 0}, {QStringLiteral("ind"), index},
-          {QStringLiteral("ty"), 4},  {QStringLiteral("nm"), QStringLiteral("l%1").arg(index)},
-          {QStringLiteral("sr"), 1},  {QStringLiteral("ks"), transform},
-          {QStringLiteral("ao"), 0},  {QStringLiteral("shapes"), shapes},
-          {QStringLiteral("ip"), 0},  {QStringLiteral("op"), frames},
-          {QStringLiteral("st"), 0},  {QStringLiteral("bm"), 0}};
+QString layerTransform(const QString& position, const QString& scale, const QString& rotation) {
+  return object(
+      {{"o", still(number(100))}, {"r", rotation}, {"p", position}, {"a", still(values({0, 0, 0}))}, {"s", scale}});
 }
 
-QJsonObject layerTransform(const QJsonObject& position, const QJsonObject& scale, const QJsonObject& rotation) {
-  return {{QStringLiteral("o"), still(100)},
-          {QStringLiteral("r"), rotation},
-          {QStringLiteral("p"), position},
-          {QStringLiteral("a"), still(values({0, 0, 0}))},
-          {QStringLiteral("s"), scale}};
+QString layer(int index, int frames, const QString& transform, const QStringList& shapes) {
+  return object({{"ddd", number(0)},
+                 {"ind", number(index)},
+                 {"ty", number(4)},
+                 {"nm", QStringLiteral("\"l%1\"").arg(index)},
+                 {"sr", number(1)},
+                 {"ks", transform},
+                 {"ao", number(0)},
+                 {"shapes", list(shapes)},
+                 {"ip", number(0)},
+                 {"op", number(frames)},
+                 {"st", number(0)},
+                 {"bm", number(0)}});
 }
 
 }  // namespace
@@ -346,75 +356,75 @@ QByteArray encodeGif(const QList<QImage>& frames, int delayCentiseconds) {
 QByteArray makeStickerLottie(int frames, int fps, int seed) {
   const double end = frames;
   const double mid = end / 2;
-  const QJsonObject unscaled = still(values({100, 100, 100}));
-  QJsonArray layers;
+  const QString unscaled = still(values({100, 100, 100}));
+  QStringList layers;
   int index = 1;
   // Front to back: stars, eyes, smile, face, confetti.
   for (int s = 0; s < 2; ++s) {
-    std::vector<std::pair<double, QJsonArray>> orbit;
+    std::vector<std::pair<double, QString>> orbit;
     for (int k = 0; k <= 4; ++k) {
       const double angle = (double(k) / 4 + s * 0.5) * 2 * kPi;
       orbit.emplace_back(end * k / 4,
                          values({kCanvas / 2.0 + std::cos(angle) * 185, kCanvas / 2.0 + std::sin(angle) * 185, 0}));
     }
-    layers.append(layer(index++, frames,
-                        layerTransform(moving(orbit), unscaled, moving({{0, values({0})}, {end, values({720})}})),
-                        {group({star(52, 22), fill(QColor(255, 210, 40)), stroke(QColor(200, 120, 20), 4)})}));
+    layers << layer(index++, frames,
+                    layerTransform(moving(orbit), unscaled, moving({{0, values({0})}, {end, values({720})}})),
+                    {group({star(52, 22), fill(QColor(255, 210, 40)), stroke(QColor(200, 120, 20), 4)})});
   }
-  const QJsonObject bounce = moving({{0, values({256, 256, 0})},
-                                     {end / 4, values({256, 232, 0})},
-                                     {mid, values({256, 256, 0})},
-                                     {end * 3 / 4, values({256, 280, 0})},
-                                     {end, values({256, 256, 0})}});
-  const QJsonObject wobble =
+  const QString bounce = moving({{0, values({256, 256, 0})},
+                                 {end / 4, values({256, 232, 0})},
+                                 {mid, values({256, 256, 0})},
+                                 {end * 3 / 4, values({256, 280, 0})},
+                                 {end, values({256, 256, 0})}});
+  const QString wobble =
       moving({{0, values({0})}, {end / 4, values({12})}, {end * 3 / 4, values({-12})}, {end, values({0})}});
-  const QJsonObject blink = moving({{0, values({100, 100, 100})},
-                                    {mid - 3, values({100, 100, 100})},
-                                    {mid, values({100, 15, 100})},
-                                    {mid + 3, values({100, 100, 100})},
-                                    {end, values({100, 100, 100})}});
+  const QString blink = moving({{0, values({100, 100, 100})},
+                                {mid - 3, values({100, 100, 100})},
+                                {mid, values({100, 15, 100})},
+                                {mid + 3, values({100, 100, 100})},
+                                {end, values({100, 100, 100})}});
   const QColor dark(40, 30, 30);
-  layers.append(layer(index++, frames, layerTransform(bounce, blink, wobble),
-                      {group({ellipse(42, 56, -66, -44), ellipse(42, 56, 66, -44), fill(dark)})}));
-  layers.append(
-      layer(index++, frames,
-            layerTransform(
-                bounce,
-                moving({{0, values({100, 100, 100})}, {mid, values({110, 130, 100})}, {end, values({100, 100, 100})}}),
-                wobble),
-            {group({curve({-80, 34}, {0, 110}, {80, 34}), stroke(dark, 16)})}));
+  layers << layer(index++, frames, layerTransform(bounce, blink, wobble),
+                  {group({ellipse(42, 56, -66, -44), ellipse(42, 56, 66, -44), fill(dark)})});
+  layers << layer(
+      index++, frames,
+      layerTransform(
+          bounce,
+          moving({{0, values({100, 100, 100})}, {mid, values({110, 130, 100})}, {end, values({100, 100, 100})}}),
+          wobble),
+      {group({curve({-80, 34}, {0, 110}, {80, 34}), stroke(dark, 16)})});
   const QColor skin = QColor::fromHsv((seed * 83 + 40) % 360, 170, 245);
   const QColor rim = QColor::fromHsv((seed * 83 + 40) % 360, 230, 170);
-  layers.append(layer(
+  layers << layer(
       index++, frames,
       layerTransform(
           bounce, moving({{0, values({100, 100, 100})}, {mid, values({106, 94, 100})}, {end, values({100, 100, 100})}}),
           wobble),
       {group({ellipse(340, 340), fill(skin), stroke(rim, 14)}),
-       group({ellipse(120, 70, -80, -100), fill(skin.lighter(125))})}));
+       group({ellipse(120, 70, -80, -100), fill(skin.lighter(125))})});
   for (int c = 0; c < kConfetti; ++c) {
-    std::vector<std::pair<double, QJsonArray>> path;
+    std::vector<std::pair<double, QString>> path;
     for (int k = 0; k <= 4; ++k) {
       const double angle = (double(k) / 4 + double(c) / kConfetti) * 2 * kPi;
       path.emplace_back(end * k / 4,
                         values({kCanvas / 2.0 + std::cos(angle) * 215, kCanvas / 2.0 + std::sin(angle * 2) * 195, 0}));
     }
-    layers.append(layer(
+    layers << layer(
         index++, frames,
         layerTransform(moving(path), unscaled, moving({{0, values({c * 40.0})}, {end, values({c * 40.0 + 1080})}})),
-        {group({roundedRect(34, 16, 4), fill(QColor::fromHsv((seed * 53 + c * 45) % 360, 200, 240))})}));
+        {group({roundedRect(34, 16, 4), fill(QColor::fromHsv((seed * 53 + c * 45) % 360, 200, 240))})});
   }
-  const QJsonObject root{{QStringLiteral("v"), QStringLiteral("5.5.2")},
-                         {QStringLiteral("fr"), fps},
-                         {QStringLiteral("ip"), 0},
-                         {QStringLiteral("op"), frames},
-                         {QStringLiteral("w"), kCanvas},
-                         {QStringLiteral("h"), kCanvas},
-                         {QStringLiteral("nm"), QStringLiteral("sticker")},
-                         {QStringLiteral("ddd"), 0},
-                         {QStringLiteral("assets"), QJsonArray()},
-                         {QStringLiteral("layers"), layers}};
-  return QJsonDocument(root).toJson(QJsonDocument::Compact);
+  return object({{"v", text("5.5.2")},
+                 {"fr", number(fps)},
+                 {"ip", number(0)},
+                 {"op", number(frames)},
+                 {"w", number(kCanvas)},
+                 {"h", number(kCanvas)},
+                 {"nm", text("sticker")},
+                 {"ddd", number(0)},
+                 {"assets", list({})},
+                 {"layers", list(layers)}})
+      .toUtf8();
 }
 
 }  // namespace bench
