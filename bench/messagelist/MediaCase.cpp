@@ -65,6 +65,7 @@ bool runMediaCase(const MediaCaseSettings& settings, const MediaConversation& me
       "aims: p99 frame under 8 ms %s, p99 within 1.5x of bare %s, list memory from %d rows to the end %+.1f MiB\n",
       listP99 < 0.008 ? "met" : "missed", bareP99 > 0 && listP99 <= 1.5 * bareP99 ? "met" : "missed",
       settings.memoryMark, list->rss - list->rssAtMark);
+  std::fflush(stdout);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "StickerCase.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -76,6 +77,20 @@ struct RowWatch {
   }
 };
 
+// The paints of the table's rows, counted as the held and the scrolled frames go.
+class PaintCount : public QObject {
+ public:
+  int held = 0;
+  int scrolled = 0;
+  bool holding = true;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++(holding ? held : scrolled);
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // Paced frames of the GUI thread's due events alone, at the frame clock's rate; answers the
 // frames in which the clock ran.
 int idleFrames(int frames) {
@@ -120,11 +135,17 @@ bool runStickerCase(const MediaCaseSettings& settings, int holdFrames, const Med
   int clockWhileHidden = 0;
 
   MediaScroll scroll(settings.account, settings.width, settings.height, settings.step, settings.memoryMark);
-  scroll.setFrameObserver([&watch](IMViewController& view, QString&) {
+  PaintCount paints;
+  int observed = 0;
+  scroll.setFrameObserver([&](IMViewController& view, QString&) {
+    // Installed after the first frame: its paints are counted from the second on.
+    if (observed++ == 0) view.tableView()->viewport()->installEventFilter(&paints);
+    paints.holding = observed < holdFrames;
     watch.observe(view);
     return true;
   });
   scroll.setEndObserver([&](IMViewController& view, QString&) {
+    view.tableView()->viewport()->removeEventFilter(&paints);
     const int before = renderedFrames(oldestKey);
     idleFrames(kEndFrames);
     oldestShown = renderedFrames(oldestKey) - before;
@@ -170,6 +191,9 @@ bool runStickerCase(const MediaCaseSettings& settings, int holdFrames, const Med
               ratio(percentile(slice(list->frames, held, list->frames.size()), 0.99),
                     percentile(slice(bare->frames, held, bare->frames.size()), 0.99)),
               ratio(listP99, bareP99), ratio(percentile(list->frames, 0.5), percentile(bare->frames, 0.5)));
+  const int scrolledFrames = static_cast<int>(list->frames.size()) - list->held;
+  std::printf("the table's rows painted %.2f times a frame while held still, %.2f while scrolled\n",
+              ratio(paints.held, holdFrames - 1), ratio(paints.scrolled, scrolledFrames));
   std::printf(
       "the newest message's own sticker: %d frames rendered while its row was on screen, %d in the %d frames after "
       "it left\n"
