@@ -65,7 +65,7 @@ const LOTTIE = Buffer.from(JSON.stringify({
 }));
 
 // An endlessly looping GIF of `side` x `side` whose frames show a disc of each colour in turn on
-// white. Its LZW data starts the table afresh every two pixels, so every code keeps 3 bits.
+// a transparent ground. Its LZW data starts the table afresh every two pixels, so every code keeps 3 bits.
 function animatedGif(side, colours, delayCs) {
   const palette = [[255, 255, 255], ...colours].slice(0, 4);
   while (palette.length < 4) palette.push([0, 0, 0]);
@@ -92,7 +92,8 @@ function animatedGif(side, colours, delayCs) {
       while (bits >= 8) { data.push(acc & 0xff); acc >>= 8; bits -= 8; }
     }
     if (bits > 0) data.push(acc & 0xff);
-    bytes.push(0x21, 0xf9, 4, 0, ...word(delayCs), 0, 0, 0x2c, 0, 0, 0, 0, ...word(side), ...word(side), 0, 2);
+    // Each frame replaces the last; the white around the disc is transparent.
+    bytes.push(0x21, 0xf9, 4, 0x09, ...word(delayCs), 0, 0, 0x2c, 0, 0, 0, 0, ...word(side), ...word(side), 0, 2);
     for (let at = 0; at < data.length; at += 255) {
       const block = data.slice(at, at + 255);
       bytes.push(block.length, ...block);
@@ -102,7 +103,7 @@ function animatedGif(side, colours, delayCs) {
   bytes.push(0x3b);
   return Buffer.from(bytes);
 }
-const MOVING_GIF = animatedGif(96, [[230, 40, 40], [40, 170, 60], [40, 90, 230]], 25);
+const MOVING_GIF = animatedGif(96, [[230, 30, 30], [200, 30, 200], [240, 200, 0]], 25);
 // The demo accounts' custom stickers: alice has one that moves.
 const DEMO_CUSTOM = [{ account: 'alice', stickerId: 'st3_demo-alice-disc', gifId: 'gif-demo-alice-disc' }];
 
