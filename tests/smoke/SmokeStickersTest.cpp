@@ -36,26 +36,28 @@ const QPoint kDetailDownload(186, 94);
 // The part of a store list that shows its first two rows.
 const QRect kTwoRows(0, 44, 441, 2 * kRowHeight);
 // The shop's sets (the emulator's), in the All list's order: Cats, the default set; Dogs; Waves,
-// Lottie animations of an orange dot that moves.
+// Lottie animations of a purple dot that moves (their stills are orange squares).
 constexpr qint64 kCats = 1;
 constexpr qint64 kDogs = 2;
 constexpr qint64 kWaves = 3;
 constexpr int kWavesRow = 2;
 constexpr int kDogsRow = 1;
-const QColor kOrange(255, 128, 0);
+const QColor kPurple(128, 61, 219);
 // alice's custom sticker (the emulator's demo data): a disc of these colours in turn.
 const QColor kDisc[] = {QColor(230, 30, 30), QColor(200, 30, 200), QColor(240, 200, 0)};
 
-// How many pixels of the area, on a grid of 2, lie within `tolerance` of the colour.
-int pixelsOf(const QImage& screen, const QRect& area, const QColor& colour, int tolerance = 30) {
+// Whether the colour is within 30 of the other in each channel.
+bool near(const QColor& c, const QColor& colour) {
+  return std::abs(c.red() - colour.red()) <= 30 && std::abs(c.green() - colour.green()) <= 30 &&
+         std::abs(c.blue() - colour.blue()) <= 30;
+}
+
+// How many pixels of the area, on a grid of 2, are near the colour.
+int pixelsOf(const QImage& screen, const QRect& area, const QColor& colour) {
   int count = 0;
   for (int y = area.top(); y < area.bottom(); y += 2)
-    for (int x = area.left(); x < area.right(); x += 2) {
-      const QColor c = screen.pixelColor(x, y);
-      if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-          std::abs(c.blue() - colour.blue()) <= tolerance)
-        ++count;
-    }
+    for (int x = area.left(); x < area.right(); x += 2)
+      if (near(screen.pixelColor(x, y), colour)) ++count;
   return count;
 }
 
@@ -142,12 +144,9 @@ class SmokeStickers : public smoke::SmokeTest {
     EXPECT_TRUE(desktop.focus(bobMain));
     return screenshot(name);
   }
-  // The left edge of the orange dot in bob's chat (alice's Lottie sticker), or -1 without one.
+  // The left edge of the purple dot in bob's chat (alice's Lottie sticker), or -1 without one.
   static int dotLeft(const QImage& screen, const QRect& area) {
-    const QRect dot = smoke::pixelsIn(screen, area, [](QRgb pixel) {
-      const QColor c(pixel);
-      return std::abs(c.red() - kOrange.red()) <= 30 && std::abs(c.green() - kOrange.green()) <= 30 && c.blue() <= 40;
-    });
+    const QRect dot = smoke::pixelsIn(screen, area, [](QRgb pixel) { return near(QColor(pixel), kPurple); });
     return dot.isEmpty() ? -1 : dot.left();
   }
   // Which of the disc's colours bob's chat shows most of (alice's custom sticker), or -1 for none.

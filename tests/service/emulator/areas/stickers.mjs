@@ -44,7 +44,7 @@ function product(id, title, count, { version = 1, prefix = '', status = 1 } = {}
 // The pictures of the sticker file store: a 4x4 PNG, a 1x1 GIF and a one-layer Lottie animation.
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAEklEQVR4nGP438DwHxkzkC4AAFBPJ+HrAPilAAAAAElFTkSuQmCC', 'base64');
 const GIF = Buffer.from('R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==', 'base64');
-// The Lottie animation moves its dot from side to side, so a sticker that plays shows it.
+// The Lottie animation moves its purple dot from side to side, so a sticker that plays shows it.
 const LOTTIE = Buffer.from(JSON.stringify({
   v: '5.7.4', fr: 30, ip: 0, op: 30, w: 64, h: 64, nm: 'sticker', ddd: 0, assets: [],
   layers: [{
@@ -59,7 +59,7 @@ const LOTTIE = Buffer.from(JSON.stringify({
     },
     shapes: [
       { ty: 'el', p: { a: 0, k: [0, 0] }, s: { a: 0, k: [28, 28] }, nm: 'circle' },
-      { ty: 'fl', c: { a: 0, k: [1, 0.5, 0, 1] }, o: { a: 0, k: 100 }, nm: 'fill' },
+      { ty: 'fl', c: { a: 0, k: [0.5, 0.24, 0.86, 1] }, o: { a: 0, k: 100 }, nm: 'fill' },
     ],
   }],
 }));
