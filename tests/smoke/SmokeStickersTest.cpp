@@ -26,13 +26,15 @@ const QPoint kFirstSticker(55, 107);
 const QPoint kSecondTab(87, 420);
 // The store: the back button, the My Stickers page button, the middle of a list's first row (its
 // rows 64 high below the 44-point bar), a row's download button at its right end, and the detail
-// panel's download button; a My Stickers row's drag handle stands where the download button does.
+// panel's download and close buttons; a My Stickers row's drag handle stands where the download
+// button does.
 const QPoint kBackButton(26, 22);
 const QPoint kMyStickersButton(280, 21);
 constexpr int kRowHeight = 64;
 const QPoint kFirstRow(200, 44 + kRowHeight / 2);
 const QPoint kRowButton(405, 44 + kRowHeight / 2);
-const QPoint kDetailDownload(186, 94);
+const QPoint kDetailDownload(200, 112);
+const QPoint kDetailClose(397, 44);
 // The part of a store list that shows its first two rows.
 const QRect kTwoRows(0, 44, 441, 2 * kRowHeight);
 // The shop's sets (the emulator's), in the All list's order: Cats, the default set; Dogs; Waves,
@@ -184,8 +186,8 @@ TEST_F(SmokeStickers, ShopAndCustomStickersSentFromThePickerMoveInThePeersChat) 
           QRect(kDetailDownload - QPoint(66, 16), QSize(132, 32)));
   // The set is alice's, at the top of My Stickers above the default set.
   EXPECT_TRUE(keptOrderIs({kWaves, kCats})) << "kept: " << keptOrder().size();
-  // The detail closes on the mask; My Stickers lists it.
-  clickIn(window, QPoint(220, 425));
+  // The detail closed, My Stickers lists it.
+  clickIn(window, kDetailClose);
   clickIn(window, kMyStickersButton, QStringLiteral("smoke-stickers-mine.png"));
 
   // Back in the picker, Waves' tab follows the history's; its first sticker goes to bob.
