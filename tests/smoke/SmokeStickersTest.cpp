@@ -262,8 +262,7 @@ TEST_F(SmokeStickers, MyStickersKeepTheOrderDraggedInTheStoreAfterARestart) {
   // Cats' handle dragged above Dogs.
   ASSERT_TRUE(desktop.drag(in(window, kRowButton + QPoint(0, kRowHeight)), in(window, kRowButton - QPoint(0, 24))));
   EXPECT_TRUE(keptOrderIs({kCats, kDogs})) << "the drag did not put Cats first";
-  const QImage dragged =
-      clickIn(window, QPoint(220, 420), QStringLiteral("smoke-stickers-order-dragged.png"), kTwoRows);
+  const QImage dragged = quietShot(boxOf(window), QStringLiteral("smoke-stickers-order-dragged.png"));
   EXPECT_NE(dragged.copy(rows), before.copy(rows)) << "My Stickers shows the order it had";
 
   // Quit, start again (the same profile), sign in: the store's My Stickers shows that order.
