@@ -38,7 +38,7 @@ const QPoint kDetailClose(397, 44);
 // The part of a store list that shows its first two rows.
 const QRect kTwoRows(0, 44, 441, 2 * kRowHeight);
 // The shop's sets (the emulator's), in the All list's order: Cats, the default set; Dogs; Waves,
-// Lottie animations of a purple dot that moves (their stills are orange squares).
+// Lottie animations of a purple dot that moves (their stills are blue squares).
 constexpr qint64 kCats = 1;
 constexpr qint64 kDogs = 2;
 constexpr qint64 kWaves = 3;

@@ -8,6 +8,7 @@
 // names it by the user id in its path instead); custom-sticker calls are signed for the account as
 // well. Either must be the token's own account.
 import { randomBytes } from 'node:crypto';
+import { crc32, deflateSync } from 'node:zlib';
 
 const OK = 1;
 const NO_SUCH_PACKAGE = 2;
@@ -106,6 +107,28 @@ function animatedGif(side, colours, delayCs) {
 const MOVING_GIF = animatedGif(96, [[230, 30, 30], [200, 30, 200], [240, 200, 0]], 25);
 // The demo accounts' custom stickers: alice has one that moves.
 const DEMO_CUSTOM = [{ account: 'alice', stickerId: 'st3_demo-alice-disc', gifId: 'gif-demo-alice-disc' }];
+
+// A still of one colour, `side` points square, as a PNG.
+function solidPng(side, [r, g, b]) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(4);
+    head.writeUInt32BE(data.length);
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc32(Buffer.concat([Buffer.from(type), data])));
+    return Buffer.concat([head, Buffer.from(type), data, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(side, 0);
+  header.writeUInt32BE(side, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.from([0, ...Array.from({ length: side }, () => [r, g, b]).flat()]);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(Array.from({ length: side }, () => row)))), chunk('IEND', Buffer.alloc(0))]);
+}
+// The demo sets' stills each have a colour of their own, so their rows and tabs tell them apart;
+// other sets show the orange PNG.
+const SET_STILLS = new Map([[2, solidPng(8, [150, 100, 60])], [3, solidPng(8, [60, 150, 230])]]);
+const stillOf = (setId) => SET_STILLS.get(Number(setId)) ?? PNG;
 
 const PICTURES = { png: { body: PNG, contentType: 'image/png' }, gif: { body: GIF, contentType: 'image/gif' },
   json: { body: LOTTIE, contentType: 'application/json' } };
@@ -304,6 +327,7 @@ export function register(app) {
     if (!found || !match || !found.stickers.some((st) => st.stickerId === match[1])) {
       return { status: 404, body: Buffer.from('no such picture'), contentType: 'text/plain' };
     }
+    if (match[2] === 'png') return { status: 200, body: stillOf(req.params.setId), contentType: 'image/png' };
     return { status: 200, ...PICTURES[match[2]] };
   });
 
