@@ -35,6 +35,10 @@ const QPoint kFirstRow(200, 44 + kRowHeight / 2);
 const QPoint kRowButton(405, 44 + kRowHeight / 2);
 const QPoint kDetailDownload(200, 112);
 const QPoint kDetailClose(397, 44);
+// Where a store row's picture stands across: on the All page, and on My Stickers after the delete
+// button.
+constexpr int kAllPicture = 38;
+constexpr int kMyPicture = 67;
 // The part of a store list that shows its first two rows.
 const QRect kTwoRows(0, 44, 441, 2 * kRowHeight);
 // The shop's sets (the emulator's), in the All list's order: Cats, the default set; Dogs; Waves,
@@ -109,6 +113,23 @@ class SmokeStickers : public smoke::SmokeTest {
                          << qPrintable(name) << ")";
     return quietShot(boxOf(window), name);
   }
+  // Waits until the store list's first rows show their pictures (the sets' coloured stills) at
+  // `pictureX`; the screen then, or a null image when they do not show.
+  QImage rowsShown(const QString& window, int rows, int pictureX, const QString& name = QString()) {
+    QImage shot;
+    const bool shown = testsupport::spinUntil(
+        [&] {
+          shot = quietShot(boxOf(window), name, 1000);
+          for (int row = 0; row < rows; ++row)
+            if (shot.pixelColor(in(window, QPoint(pictureX, 44 + row * kRowHeight + kRowHeight / 2))).hsvSaturation() <
+                60)
+              return false;
+          return true;
+        },
+        30000);
+    EXPECT_TRUE(shown) << rows << " rows of the store did not show their pictures (" << qPrintable(name) << ")";
+    return shown ? shot : QImage();
+  }
   // Sends the grid's first sticker: the pointer rests on it, the preview shows over it and a click
   // on the preview sends it.
   void sendFirstSticker(const QString& window, const QString& name) {
@@ -180,7 +201,8 @@ TEST_F(SmokeStickers, ShopAndCustomStickersSentFromThePickerMoveInThePeersChat) 
   QString window = openStickerWindow(alice, aliceMain);
   ASSERT_FALSE(window.isEmpty()) << "the sticker button opened no window\n" << qPrintable(alice.output());
   screenshot(QStringLiteral("smoke-stickers-picker.png"));
-  clickIn(window, kAddButton, QStringLiteral("smoke-stickers-store.png"));
+  clickIn(window, kAddButton);
+  rowsShown(window, 3, kAllPicture, QStringLiteral("smoke-stickers-store.png"));
   clickIn(window, kFirstRow + QPoint(0, kWavesRow * kRowHeight), QStringLiteral("smoke-stickers-detail.png"));
   clickIn(window, kDetailDownload, QStringLiteral("smoke-stickers-downloaded.png"),
           QRect(kDetailDownload - QPoint(66, 16), QSize(132, 32)));
@@ -188,7 +210,8 @@ TEST_F(SmokeStickers, ShopAndCustomStickersSentFromThePickerMoveInThePeersChat) 
   EXPECT_TRUE(keptOrderIs({kWaves, kCats})) << "kept: " << keptOrder().size();
   // The detail closed, My Stickers lists it.
   clickIn(window, kDetailClose);
-  clickIn(window, kMyStickersButton, QStringLiteral("smoke-stickers-mine.png"));
+  clickIn(window, kMyStickersButton);
+  rowsShown(window, 2, kMyPicture, QStringLiteral("smoke-stickers-mine.png"));
 
   // Back in the picker, Waves' tab follows the history's; its first sticker goes to bob.
   clickIn(window, kBackButton, QStringLiteral("smoke-stickers-picker-waves.png"));
@@ -251,18 +274,19 @@ TEST_F(SmokeStickers, MyStickersKeepTheOrderDraggedInTheStoreAfterARestart) {
   QString window = openStickerWindow(alice, aliceMain);
   ASSERT_FALSE(window.isEmpty()) << "the sticker button opened no window\n" << qPrintable(alice.output());
   clickIn(window, kAddButton);
+  rowsShown(window, 3, kAllPicture);
   // Dogs from the All list's own download button: it goes on top of the default set.
   clickIn(window, kRowButton + QPoint(0, kDogsRow * kRowHeight), QStringLiteral("smoke-stickers-order-all.png"),
           QRect(kRowButton + QPoint(-20, kDogsRow * kRowHeight - 20), QSize(40, 40)));
   ASSERT_TRUE(keptOrderIs({kDogs, kCats})) << "kept: " << keptOrder().size();
   clickIn(window, kMyStickersButton);
-  const QImage before = quietShot(boxOf(window), QStringLiteral("smoke-stickers-order-before.png"));
+  const QImage before = rowsShown(window, 2, kMyPicture, QStringLiteral("smoke-stickers-order-before.png"));
   const QRect rows = kTwoRows.translated(in(window, QPoint()));
 
   // Cats' handle dragged above Dogs.
   ASSERT_TRUE(desktop.drag(in(window, kRowButton + QPoint(0, kRowHeight)), in(window, kRowButton - QPoint(0, 24))));
   EXPECT_TRUE(keptOrderIs({kCats, kDogs})) << "the drag did not put Cats first";
-  const QImage dragged = quietShot(boxOf(window), QStringLiteral("smoke-stickers-order-dragged.png"));
+  const QImage dragged = rowsShown(window, 2, kMyPicture, QStringLiteral("smoke-stickers-order-dragged.png"));
   EXPECT_NE(dragged.copy(rows), before.copy(rows)) << "My Stickers shows the order it had";
 
   // Quit, start again (the same profile), sign in: the store's My Stickers shows that order.
@@ -280,7 +304,9 @@ TEST_F(SmokeStickers, MyStickersKeepTheOrderDraggedInTheStoreAfterARestart) {
   window = openStickerWindow(alice, again);
   ASSERT_FALSE(window.isEmpty()) << "the sticker button opened no window\n" << qPrintable(alice.output());
   clickIn(window, kAddButton);
-  const QImage restarted = clickIn(window, kMyStickersButton, QStringLiteral("smoke-stickers-order-restarted.png"));
+  rowsShown(window, 3, kAllPicture);
+  clickIn(window, kMyStickersButton);
+  const QImage restarted = rowsShown(window, 2, kMyPicture, QStringLiteral("smoke-stickers-order-restarted.png"));
   EXPECT_EQ(restarted.copy(kTwoRows.translated(in(window, QPoint()))), dragged.copy(rows))
       << "My Stickers lists another order after the restart";
   EXPECT_EQ(keptOrder(), (QList<qint64>{kCats, kDogs}));
