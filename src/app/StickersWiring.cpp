@@ -5,20 +5,17 @@
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/stickers/DNMRStickerServicer.h"
-#include "ui/broadcast/BroadcastIMViewController.h"
-#include "ui/broadcast/BroadcastInputTools.h"
-#include "ui/chat/ChatInput.h"
+#include "ui/chat/ChatStickerWindow.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/stickers/StickerPictures.h"
 #include "ui/stickers/StickerSetPageViewController.h"
+#include "ui/stickers/StickerStoreViewController.h"
 
 namespace app {
 
 namespace {
-
-using OnSelect = std::function<void(const imrowitems::RowSticker&)>;
 
 imrowitems::RowSticker rowSticker(const Sticker& sticker) {
   imrowitems::RowSticker row{sticker.name(), sticker.stickerSetID(), sticker.stickerID(), {}, {}};
@@ -38,31 +35,76 @@ std::optional<QJsonObject> stickerInfo(const imrowitems::RowSticker& sticker) {
   return info;
 }
 
-// The page every chat view shows, sized for the picker window; a chosen sticker goes to the view.
-StickerSetPageViewController* makePage(OnSelect onSelect) {
+// The store's back button reaches the chat view's sticker window; lives as the store's child.
+class StoreBack : public QObject, public StickerStoreViewDelegate {
+ public:
+  StoreBack(QObject* store, std::function<void()> back) : QObject(store), back_(std::move(back)) {}
+  void backStickerSetPageDelegate() override {
+    if (back_) back_();
+  }
+
+ private:
+  std::function<void()> back_;
+};
+
+QWidget* makeStickerSetPage(chatstickers::PickerCalls calls) {
   auto* page = new StickerSetPageViewController();
-  page->resize(chatinput::kStickerPageWidth, chatinput::kStickerPageHeight);
-  page->onSelectSticker = [onSelect](StickerSetPageViewController*, const StickerPtr& sticker) {
-    if (sticker && onSelect) onSelect(rowSticker(*sticker));
+  page->onSelectSticker = [select = std::move(calls.onSelectSticker)](StickerSetPageViewController*,
+                                                                      const StickerPtr& sticker) {
+    if (sticker && select) select(rowSticker(*sticker));
   };
+  QObject::connect(page, &StickerSetPageViewController::showStoreVCUsingDelegate, page,
+                   std::move(calls.showStoreVCUsingDelegate));
+  QObject::connect(page, &StickerSetPageViewController::switchGIFVCUsingDelegate, page,
+                   std::move(calls.switchGIFVCUsingDelegate));
   return page;
 }
 
-// The one-to-one and group views have no store or GIF page in their picker window yet.
-void logMissingPages(StickerSetPageViewController* page) {
-  QObject::connect(page, &StickerSetPageViewController::showStoreVCUsingDelegate, page,
-                   [] { DLogWarn("%s the sticker store is not available", "showStoreVCUsingDelegate"); });
-  QObject::connect(page, &StickerSetPageViewController::switchGIFVCUsingDelegate, page,
-                   [] { DLogWarn("%s the GIF page is not available", "switchGIFVCUsingDelegate"); });
+QWidget* makeStickerStore(std::function<void()> back) {
+  auto* store = new StickerStoreViewController();
+  auto* delegate = new StoreBack(store, std::move(back));
+  store->setDelegate(delegate, delegate);
+  return store;
+}
+
+void registerStickerWindow() {
+  chatstickers::Hooks hooks;
+  hooks.makeStickerSetPage = makeStickerSetPage;
+  hooks.makeStickerStore = makeStickerStore;
+  hooks.showStickerInfoViewBySetID = [](QWidget* store, qint64 stickerSetID) {
+    if (auto* s = qobject_cast<StickerStoreViewController*>(store)) s->showStickerInfoViewBySetID(stickerSetID);
+  };
+  hooks.indexInStickerStore = [](QWidget* store, qint64 stickerSetID) {
+    auto* s = qobject_cast<StickerStoreViewController*>(store);
+    return s ? static_cast<int>(DNMRStickerServicer::getIndexInStickerSetsArray(s->stickerArray(), stickerSetID)) : -1;
+  };
+  hooks.useCustomStickerMode = [](QWidget* page, bool customMode) {
+    if (auto* picker = qobject_cast<StickerSetPageViewController*>(page)) picker->useCustomStickerMode(customMode);
+  };
+  hooks.setTabSelectIndex = [](QWidget* page, int index) {
+    if (auto* picker = qobject_cast<StickerSetPageViewController*>(page)) picker->setTabSelectIndex(index);
+  };
+  hooks.haveNewSticker = [] {
+    const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current();
+    return servicer && servicer->haveNewSticker();
+  };
+  hooks.indexInDownloadedStickerSets = [](qint64 stickerSetID) {
+    const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current();
+    return servicer ? static_cast<int>(servicer->getIndexInDownloadedStickersSets(stickerSetID)) : -1;
+  };
+  hooks.getStickerByStickerSetID = [](qint64 stickerSetID,
+                                      const QString& stickerID) -> std::optional<imrowitems::RowSticker> {
+    const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current();
+    const StickerPtr sticker = servicer ? servicer->getStickerByStickerSetID(stickerSetID, stickerID) : nullptr;
+    if (!sticker) return std::nullopt;
+    return rowSticker(*sticker);
+  };
+  // The GIF page is not built yet: makeGiphySetPage stays unset.
+  ChatStickerWindow::setHooks(std::move(hooks));
 }
 
 void registerOneToOne() {
   iminput::Services services = IMViewController::inputServices();
-  services.stickerSetPageViewController = [](IMViewController&, OnSelect onSelect) -> QWidget* {
-    StickerSetPageViewController* page = makePage(std::move(onSelect));
-    logMissingPages(page);
-    return page;
-  };
   services.sendSticker = [](IMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
     const std::optional<QJsonObject> info = stickerInfo(sticker);
     const std::shared_ptr<Contact> peer = view.peerContact();
@@ -80,11 +122,6 @@ void registerOneToOne() {
 
 void registerGroup() {
   GroupIMViewController::Later later = GroupIMViewController::later();
-  later.stickerSetPageViewController = [](GroupIMViewController&, OnSelect onSelect) -> QWidget* {
-    StickerSetPageViewController* page = makePage(std::move(onSelect));
-    logMissingPages(page);
-    return page;
-  };
   later.sendSticker = [](GroupIMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
     const std::optional<QJsonObject> info = stickerInfo(sticker);
     const GroupInfoPtr group = view.roomInfo();
@@ -99,36 +136,13 @@ void registerGroup() {
   GroupIMViewController::setLater(std::move(later));
 }
 
-void registerBroadcast() {
-  BroadcastIMViewController::Later later = BroadcastIMViewController::later();
-  later.stickerSetPageViewController = [](BroadcastIMViewController& view, OnSelect onSelect) -> QWidget* {
-    StickerSetPageViewController* page = makePage(std::move(onSelect));
-    QPointer<BroadcastIMViewController> weak(&view);
-    QObject::connect(page, &StickerSetPageViewController::showStoreVCUsingDelegate, page, [weak] {
-      if (weak) weak->inputTools().showStoreVCUsingDelegate();
-    });
-    QObject::connect(page, &StickerSetPageViewController::switchGIFVCUsingDelegate, page, [weak] {
-      if (weak) weak->inputTools().switchGIFVCUsingDelegate();
-    });
-    return page;
-  };
-  later.useCustomStickerMode = [](BroadcastIMViewController&, QWidget* page, bool customMode) {
-    if (auto* picker = qobject_cast<StickerSetPageViewController*>(page)) picker->useCustomStickerMode(customMode);
-  };
-  later.setStickerPickerTab = [](BroadcastIMViewController& view, int index) {
-    if (auto* picker = qobject_cast<StickerSetPageViewController*>(view.inputTools().stickerSetPageViewController()))
-      picker->setTabSelectIndex(index);
-  };
-  BroadcastIMViewController::setLater(std::move(later));
-}
-
 }  // namespace
 
 void installStickerPicker() {
   DNMRStickerServicer::install();
+  registerStickerWindow();
   registerOneToOne();
   registerGroup();
-  registerBroadcast();
 }
 
 }  // namespace app

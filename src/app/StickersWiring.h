@@ -1,7 +1,8 @@
 #pragma once
-// The sticker picker page meets the chat views: the one-to-one, group and broadcast views each get
-// their picker page from here, and a sticker chosen on it is sent in that chat. Registered once at
-// start on the GUI thread.
+// The sticker work meets the chat views: the pages of every chat view's sticker window (picker,
+// store) and the sticker servicer's answers it asks for, registered once for all kinds; and
+// sending a sticker chosen in a one-to-one or group chat. Registered once at start on the GUI
+// thread.
 
 namespace app {
 

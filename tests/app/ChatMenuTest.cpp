@@ -27,6 +27,7 @@
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/chat/ChatStickerWindow.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/group/GroupIMViewController.h"
@@ -74,20 +75,13 @@ class ChatMenuTest : public recordtest::SignedInTest {
       settingsAsked << userInfo;
     };
     MainViewController::setFeatureWindows(features);
-    // The sticker picker is the sticker subsystem's: each chat kind asks its seam for the page.
-    const auto page = [this] {
+    // The sticker picker is the sticker subsystem's: every chat kind's window asks the one seam.
+    chatstickers::Hooks stickerPages;
+    stickerPages.makeStickerSetPage = [this](chatstickers::PickerCalls) {
       ++stickerPagesMade;
       return new QWidget;
     };
-    iminput::Services input = IMViewController::inputServices();
-    input.stickerSetPageViewController = [page](IMViewController&, auto) { return page(); };
-    IMViewController::setInputServices(input);
-    GroupIMViewController::Later group = GroupIMViewController::later();
-    group.stickerSetPageViewController = [page](GroupIMViewController&, auto) { return page(); };
-    GroupIMViewController::setLater(group);
-    broadcastlater::Later broadcast = BroadcastIMViewController::later();
-    broadcast.stickerSetPageViewController = [page](BroadcastIMViewController&, auto) { return page(); };
-    BroadcastIMViewController::setLater(broadcast);
+    ChatStickerWindow::setHooks(stickerPages);
 
     addGroup(kGroupId, 0, QStringLiteral("Builders"));
     addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner"));
@@ -120,6 +114,7 @@ class ChatMenuTest : public recordtest::SignedInTest {
     IMViewController::setInputServices({});
     GroupIMViewController::setLater({});
     BroadcastIMViewController::setLater({});
+    ChatStickerWindow::setHooks({});
     recordtest::SignedInTest::TearDown();
   }
 

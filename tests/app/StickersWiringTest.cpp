@@ -1,81 +1,171 @@
-// The sticker picker as the chat views get it once the application has wired it: each view's
-// hook makes the picker page at the picker window's size, and a sticker chosen on it reaches the
-// view as the sticker with its set, id and checked places.
+// The sticker window as the application wires it, with the real picker, the real store and the
+// signed-in account's sticker servicer against the service emulator: a sticker chosen on the
+// picker reaches the chat view with its set, id and checked places; in a one-to-one chat the
+// picker's + shows the store in the same window, a set added there is the picker's newest tab once
+// the store's back button brings the picker back; and a tapped sticker of a set only in the
+// store opens that set's detail.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTest>
+
+#include "EngineTestSupport.h"
 #include "TestSupport.h"
 #include "app/StickersWiring.h"
+#include "core/database/records/Chat.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/Sticker.h"
-#include "ui/broadcast/BroadcastIMViewController.h"
+#include "core/stickers/StickerKeys.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/UserDefaults.h"
 #include "ui/chat/ChatInput.h"
+#include "ui/chat/ChatStickerWindow.h"
+#include "ui/foundation/CursorButton.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
+#include "ui/stickers/StickerInfoView.h"
 #include "ui/stickers/StickerSetPageViewController.h"
+#include "ui/stickers/StickerStoreViewController.h"
 
 namespace {
 
-class StickersWiringTest : public ::testing::Test {
+const QString kAlice = QStringLiteral("alice");
+
+QList<qint64> idsOf(const StickerSetList& sets) {
+  QList<qint64> ids;
+  for (const StickerSetPtr& set : sets) ids << set->stickerSetID;
+  return ids;
+}
+
+class StickersWiringTest : public enginetest::EngineTest {
  protected:
-  void SetUp() override { app::installStickerPicker(); }
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    QDir(DNMRMediaFileManager::getStickerRootPath()).removeRecursively();
+    for (const char* key : {stickers::kStickerInfoUpdateTimeKey, stickers::kDefaultStickerSetsFilledKey}) {
+      platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(key));
+    }
+    app::installStickerPicker();
+  }
   void TearDown() override {
+    if (const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current()) {
+      servicer->terminateSchedule();
+      servicer->drainQueue();
+    }
+    ChatStickerWindow::setHooks({});
     IMViewController::setInputServices({});
     GroupIMViewController::setLater({});
-    BroadcastIMViewController::setLater({});
+    EngineTest::TearDown();
+  }
+
+  // Alice's sticker servicer started as at sign-in, with the shop's three sets and its default one.
+  DNMRStickerServicer::Ptr startServicer() {
+    DNMRIMSystem::defaultIMSystem().startWithAccountName(kAlice);
+    const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current();
+    if (!servicer) return nullptr;
+    servicer->onQueue([](DNMRStickerServicer& self) { self.getStickershopProductInfo(); });
+    const bool ready = testsupport::spinUntil(
+        [&] {
+          return servicer->stickerSets().size() == 3 && idsOf(servicer->downloadedStickers()) == QList<qint64>{1};
+        },
+        15000);
+    return ready ? servicer : nullptr;
   }
 };
 
-// Picks `sticker` on the page as its preview would.
-void pick(QWidget* made, const StickerPtr& sticker) {
-  auto* page = qobject_cast<StickerSetPageViewController*>(made);
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->size(), QSize(chatinput::kStickerPageWidth, chatinput::kStickerPageHeight));
-  ASSERT_TRUE(page->onSelectSticker);
-  page->onSelectSticker(page, sticker);
-}
-
-TEST_F(StickersWiringTest, EveryChatViewsPageHandsTheChosenStickerToItsView) {
-  const StickerPtr lottie = Sticker::initWithName(QStringLiteral("dance"), 13, QStringLiteral("st2_dance"));
+TEST_F(StickersWiringTest, ThePickersStickerReachesTheViewWithItsPlaces) {
   std::vector<imrowitems::RowSticker> chosen;
-  const auto record = [&chosen](const imrowitems::RowSticker& sticker) { chosen.push_back(sticker); };
-
-  IMViewController oneToOne;
-  ASSERT_TRUE(IMViewController::inputServices().stickerSetPageViewController);
-  ASSERT_TRUE(IMViewController::inputServices().sendSticker);
-  std::unique_ptr<QWidget> imPage(IMViewController::inputServices().stickerSetPageViewController(oneToOne, record));
-  pick(imPage.get(), lottie);
-
-  GroupIMViewController group;
-  ASSERT_TRUE(GroupIMViewController::later().stickerSetPageViewController);
-  ASSERT_TRUE(GroupIMViewController::later().sendSticker);
-  std::unique_ptr<QWidget> groupPage(GroupIMViewController::later().stickerSetPageViewController(group, record));
-  pick(groupPage.get(), Sticker::initWithName({}, 12, QStringLiteral("smile")));
-
-  ASSERT_EQ(chosen.size(), 2u);
+  chatstickers::PickerCalls calls;
+  calls.onSelectSticker = [&chosen](const imrowitems::RowSticker& sticker) { chosen.push_back(sticker); };
+  ASSERT_TRUE(ChatStickerWindow::hooks().makeStickerSetPage);
+  std::unique_ptr<QWidget> made(ChatStickerWindow::hooks().makeStickerSetPage(std::move(calls)));
+  auto* page = qobject_cast<StickerSetPageViewController*>(made.get());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->onSelectSticker);
+  page->onSelectSticker(page, Sticker::initWithName(QStringLiteral("dance"), 13, QStringLiteral("st2_dance")));
+  ASSERT_EQ(chosen.size(), 1u);
   EXPECT_EQ(chosen[0].name, QStringLiteral("dance"));
   EXPECT_EQ(chosen[0].stickerSetID, 13);
   EXPECT_EQ(chosen[0].stickerID, QStringLiteral("st2_dance"));
   EXPECT_TRUE(chosen[0].URL.path().endsWith(QStringLiteral("/StickerProduct/13/st2_dance.png")));
   EXPECT_TRUE(chosen[0].fileURL.toLocalFile().endsWith(QStringLiteral("/13/st2_dance.png")));
-  EXPECT_EQ(chosen[1].stickerSetID, 12);
-  EXPECT_EQ(chosen[1].stickerID, QStringLiteral("smile"));
+  EXPECT_FALSE(ChatStickerWindow::hooks().makeGiphySetPage) << "the GIF page is not built yet";
 
   // A view without its conversation sends nothing.
+  IMViewController oneToOne;
+  GroupIMViewController group;
+  ASSERT_TRUE(IMViewController::inputServices().sendSticker);
+  ASSERT_TRUE(GroupIMViewController::later().sendSticker);
   IMViewController::inputServices().sendSticker(oneToOne, chosen[0], false);
-  GroupIMViewController::later().sendSticker(group, chosen[1], false);
+  GroupIMViewController::later().sendSticker(group, chosen[0], false);
 }
 
-TEST_F(StickersWiringTest, TheBroadcastPageTakesTheCustomModeAndTheTabFromItsView) {
-  ASSERT_TRUE(BroadcastIMViewController::later().stickerSetPageViewController);
-  ASSERT_TRUE(BroadcastIMViewController::later().useCustomStickerMode);
-  BroadcastIMViewController view;
-  std::unique_ptr<QWidget> made(
-      BroadcastIMViewController::later().stickerSetPageViewController(view, [](const imrowitems::RowSticker&) {}));
-  auto* page = qobject_cast<StickerSetPageViewController*>(made.get());
-  ASSERT_TRUE(page);
-  BroadcastIMViewController::later().useCustomStickerMode(view, page, true);
-  EXPECT_TRUE(page->enableCustomStickerMode());
-  BroadcastIMViewController::later().useCustomStickerMode(view, page, false);
-  EXPECT_FALSE(page->enableCustomStickerMode());
+TEST_F(StickersWiringTest, TheAddButtonsStoreAddsASetThatThePickerShowsAfterBack) {
+  const DNMRStickerServicer::Ptr servicer = startServicer();
+  ASSERT_TRUE(servicer);
+  IMViewController view;
+  view.resize(700, 600);
+  ChatStickerWindow& window = view.stickerWindow();
+  ASSERT_TRUE(window.onStickerButton());
+  CustomTittleWindowController* shown = window.stickerGIFWindowController();
+  auto* picker = qobject_cast<StickerSetPageViewController*>(window.stickerSetPageViewController());
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return idsOf(picker->stickerSets()).contains(1); }));
+  EXPECT_FALSE(idsOf(picker->stickerSets()).contains(2));
+
+  QTest::mouseClick(picker->addButton(), Qt::LeftButton);
+  auto* store = qobject_cast<StickerStoreViewController*>(shown->contentViewController());
+  ASSERT_TRUE(store) << "the store in the picker's window";
+  EXPECT_EQ(window.stickerGIFWindowController(), shown);
+  const int row = static_cast<int>(DNMRStickerServicer::getIndexInStickerSetsArray(store->stickerArray(), 2));
+  ASSERT_GE(row, 0);
+  store->onDownloadButton(row);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return idsOf(servicer->downloadedStickers()) == (QList<qint64>{2, 1}); }));
+
+  QTest::mouseClick(store->backPageButton(), Qt::LeftButton);
+  EXPECT_EQ(shown->contentViewController(), picker);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return idsOf(picker->stickerSets()).contains(2); }))
+      << "the new set has its tab";
+
+  // Closed and opened again: the same store.
+  shown->closeWindow();
+  ASSERT_TRUE(window.onStickerButton());
+  QTest::mouseClick(qobject_cast<StickerSetPageViewController*>(window.stickerSetPageViewController())->addButton(),
+                    Qt::LeftButton);
+  EXPECT_EQ(window.stickerGIFWindowController()->contentViewController(), store);
+}
+
+TEST_F(StickersWiringTest, ATappedStickerOfAShopSetOpensItsDetailInTheStore) {
+  const DNMRStickerServicer::Ptr servicer = startServicer();
+  ASSERT_TRUE(servicer);
+  IMViewController view;
+  auto message = std::make_shared<Chat>();
+  message->setText(QStringLiteral(R"({"productId":3,"stickerId":"s1"})"));
+  view.stickerWindow().tapStickerMessage(message);
+  CustomTittleWindowController* shown = view.stickerWindow().stickerGIFWindowController();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isVisible());
+  auto* store = qobject_cast<StickerStoreViewController*>(shown->contentViewController());
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(store->stickerInfoView()->isVisible()) << "the set's detail is open";
+
+  // A sticker of the downloaded set opens the picker at its tab.
+  message->setText(QStringLiteral(R"({"productId":1,"stickerId":"s1"})"));
+  shown->closeWindow();
+  view.stickerWindow().tapStickerMessage(message);
+  auto* picker = qobject_cast<StickerSetPageViewController*>(view.stickerWindow().stickerSetPageViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(view.stickerWindow().stickerGIFWindowController()->contentViewController(), picker);
+  EXPECT_EQ(picker->tabSelectIndex(), 1);
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    const StickerSetList& tabs = picker->stickerSets();
+    return picker->tabSelectIndex() < tabs.size() && tabs.at(picker->tabSelectIndex())->stickerSetID == 1;
+  })) << "the tab is the tapped sticker's set";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Clicks on the broadcast view's pictures and file icons, tapping a sticker and the refresh tick;
+// Clicks on the broadcast view's pictures and file icons (a sticker's tap goes to the sticker
+// window) and the refresh tick;
 // and the transfers they start.
 #include "ui/broadcast/BroadcastActions.h"
 
@@ -55,16 +56,6 @@ void unset(const char* hook) {
   DLogDebug("broadcast view: %s is not available", hook);
 }
 
-qint64 setIdOf(const QJsonValue& value) {
-  return value.isString() ? value.toString().toLongLong() : value.toInteger();
-}
-
-QString idText(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) return QString::number(value.toInteger());
-  return QString();
-}
-
 }  // namespace
 
 BroadcastActions::BroadcastActions(BroadcastIMViewController& view) : view_(view) {}
@@ -108,7 +99,7 @@ void BroadcastActions::tableViewDidClickImageByCell(IMTableCellView* cell) {
       clickPhoto(cell, row);
       return;
     case 33:
-      tapStickerMessage(std::dynamic_pointer_cast<BroadcastChat>(row->tag));
+      view_.inputTools().stickerWindow().tapStickerMessage(row->tag);
       return;
     default:
       return;
@@ -123,57 +114,16 @@ void BroadcastActions::clickPhoto(IMTableCellView* cell, const IMMessageUIModelP
   downloadOriImage(row, cell, {});
 }
 
-// ---- Stickers ----
-
-void BroadcastActions::tapStickerMessage(const BroadcastChatPtr& record) {
-  if (!record) return;
-  const QJsonObject payload = record->txtDict().value_or(QJsonObject());
-  const QString setText = idText(payload.value(QStringLiteral("productId")));
-  const QString stickerId = idText(payload.value(QStringLiteral("stickerId")));
-  const qint64 setId = setIdOf(payload.value(QStringLiteral("productId")));
-  std::optional<imrowitems::RowSticker> sticker;
-  if (const auto& find = imrowitems::services().getStickerByStickerSetID) sticker = find(setText, stickerId);
-  if (!sticker) sticker = imrowitems::RowSticker{QStringLiteral("temp"), setId, stickerId, {}, {}};
-  // The user's own stickers belong to no set to show.
-  if (sticker->stickerID.startsWith(QLatin1String("st3_"))) return;
-
-  const BroadcastIMViewController::Later& later = BroadcastIMViewController::later();
-  int downloaded = -1;
-  if (later.indexInDownloadedStickerSets)
-    downloaded = later.indexInDownloadedStickerSets(view_, sticker->stickerSetID);
-  else
-    unset("indexInDownloadedStickerSets");
-  if (downloaded >= 0) {
-    view_.sending().onStickerButton();
-    // Tab 0 comes before the downloaded sets.
-    if (later.setStickerPickerTab)
-      later.setStickerPickerTab(view_, downloaded + 1);
-    else
-      unset("setStickerPickerTab");
-    return;
-  }
-  int inStore = -1;
-  if (later.indexInStickerStore)
-    inStore = later.indexInStickerStore(view_, sticker->stickerSetID);
-  else
-    unset("indexInStickerStore");
-  if (inStore >= 0) {
-    view_.inputTools().showStickerSetInStore(QString::number(sticker->stickerSetID));
-    return;
-  }
-  chatcells::postNormalAlert(foundation::localized(broadcastactions::kStickerNotFoundKey));
-}
-
 // ---- The tick ----
 
 void BroadcastActions::refreshTimer() {
   platform::NotificationCenter::defaultCenter().post(foundation::kRefreshTimerNotification);
   if (!view_.stickerRedDotView) return;
-  const auto& haveNew = BroadcastIMViewController::later().haveNewSticker;
+  const auto& haveNew = ChatStickerWindow::hooks().haveNewSticker;
   if (!haveNew) {
     // Asked twice a second: said once.
     static bool told = false;
     if (!std::exchange(told, true)) unset("haveNewSticker");
   }
-  view_.stickerRedDotView->setVisible(haveNew && haveNew(view_));
+  view_.stickerRedDotView->setVisible(haveNew && haveNew());
 }

@@ -1,10 +1,10 @@
 #pragma once
 // What the broadcast chat view does with its rows: clicks on cells, the message menu and its
-// rules, copy, delete for me, resend, saving and downloading, the file row's label, tapping a
-// sticker, and the 0.5 s refresh tick. GUI thread only; records are read and written off it and
+// rules, copy, delete for me, resend, saving and downloading, the file row's label and the 0.5 s
+// refresh tick. GUI thread only; records are read and written off it and
 // what comes back holds the view weakly.
 //
-// BroadcastActions.cpp       picture and file icon clicks, stickers, the tick
+// BroadcastActions.cpp       picture and file icon clicks, the tick
 // BroadcastActionsMenu.cpp   the message menu, its rules, copy
 // BroadcastActionsOps.cpp    delete for me, resend, saving, photo downloads
 #include <QPointer>
@@ -35,7 +35,6 @@ inline const QString kCopyKey = QStringLiteral("item_msg_copy");
 inline const QString kResendKey = QStringLiteral("item_msg_resend");
 inline const QString kDownloadKey = QStringLiteral("item_msg_download");
 inline const QString kDeleteForMeKey = QStringLiteral("delete_for_me");
-inline const QString kStickerNotFoundKey = QStringLiteral("Sticker not found");
 inline const QString kTimeoutKey = QStringLiteral("msg_timeout");
 
 // The transfers the clicks and saves start, and the conversion question; tests record them.
@@ -62,8 +61,6 @@ class BroadcastActions {
   void tableViewDidClickImageByCell(IMTableCellView* cell);
   // Every 0.5 s while shown.
   void refreshTimer();
-  // A sticker row's record: its set opens in the picker or the store, or the user is told.
-  void tapStickerMessage(const BroadcastChatPtr& record);
   // "D_NOTIFICATION_SHOW_GALLERY" with [the list, the view].
   void onGalleryButton();
 

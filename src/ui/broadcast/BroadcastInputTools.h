@@ -5,16 +5,16 @@
 //
 // Where the code lives:
 //   BroadcastInputTools.cpp          the set-up, the area's height rule, Esc, GIFs and contact cards
-//   BroadcastInputToolsStickers.cpp  the suggestion strip and the sticker window's pages
+//   BroadcastInputToolsStickers.cpp  the suggestion strip and the list's parts of the sticker window
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatRowItems.h"
-#include "ui/shell/CustomTittleWindowController.h"
+#include "ui/chat/ChatStickerWindow.h"
 
 class BroadcastIMViewController;
 class Contact;
@@ -58,24 +58,12 @@ class BroadcastInputTools {
   int stickerRecommendIndex() const;
   bool stickerRecommendSelectMode() const;
 
-  // ---- The sticker window and its pages ----
-  CustomTittleWindowController* stickerGIFWindowController() const { return stickerGIFWindowController_; }
-  // The sticker picker's page, made on first use (null when it cannot be made).
-  QWidget* stickerSetPageViewController();
-  QWidget* giphySetViewController() const { return giphySetViewController_; }
-  // The store page, made on first use and kept for the view's life (null when it cannot be made).
-  QWidget* stickerStoreVC();
-  // A window for the page (untitled), reporting its closing and resigning here.
-  CustomTittleWindowController* makeStickerWindow(QWidget* page);
-  void showStoreVCUsingDelegate();
-  void showStickerSetInStore(const QString& setId);
-  void switchGIFVCUsingDelegate();
-  void switchStickerVCUsingDelegate(bool customMode);
-  void backStickerSetPageDelegate();
+  // ---- The sticker window ----
+  // The window with its pages, placed over the sticker button; a picked sticker or GIF is sent
+  // to the list. Made on first use.
+  ChatStickerWindow& stickerWindow();
+  // A click on the view behind the open picker.
   void userClickStickerBGView();
-  // A window reporting its closing; true when it was the sticker window.
-  bool didCloseWindow(CustomTittleWindowController* windowController);
-  void windowControllerDidResignMain(CustomTittleWindowController* windowController);
   // The sticker window closes (view released, sub-windows closed).
   void closeStickerWindow();
 
@@ -88,17 +76,9 @@ class BroadcastInputTools {
   void sendContactMessageWithInfo(const QJsonObject& info);
 
  private:
-  void installStickerPage(QWidget* page);
-  // Drops the window and its sticker and GIF pages (the store page stays), closing the window
-  // unless it is closing.
-  void forgetStickerWindow(bool close);
-
   BroadcastIMViewController& view_;
   bool installed_ = false;
-  QPointer<CustomTittleWindowController> stickerGIFWindowController_;
-  QPointer<QWidget> stickerSetPageViewController_;
-  QPointer<QWidget> giphySetViewController_;
-  QPointer<QWidget> stickerStoreVC_;
+  std::unique_ptr<ChatStickerWindow> stickerWindow_;
 };
 
 // The list's compose state: its input area starts one 22-point line high.

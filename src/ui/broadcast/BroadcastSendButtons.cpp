@@ -8,12 +8,10 @@
 #include "ui/broadcast/BroadcastSend.h"
 #include "ui/chat/ChatFilesPlan.h"
 #include "ui/chat/ChatFilesRules.h"
-#include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
-#include "ui/shell/CustomTittleWindowController.h"
 
 namespace broadcastsend {
 
@@ -141,26 +139,10 @@ void BroadcastSend::dragViewFilePaths(const QVariantList& objects) {
 // ---- The sticker picker ----
 
 void BroadcastSend::onStickerButton() {
-  BroadcastInputTools& tools = view_.inputTools();
-  CustomTittleWindowController* picker = tools.stickerGIFWindowController();
-  if (!picker) {
-    QWidget* page = tools.stickerSetPageViewController();
-    if (!page) return;
-    picker = tools.makeStickerWindow(page);
-  }
-  // The picker's lower-left corner on the chat window's, then as far right as the sticker button
-  // while it fits.
-  chatinput::placeStickerWindow(view_.window(), picker, 0);
-  const int buttonX = view_.stickerButton ? view_.stickerButton->mapTo(&view_, QPoint(0, 0)).x() : 0;
-  const int x = broadcastsend::stickerPickerX(buttonX, chatinput::kStickerPageWidth, view_.width());
-  picker->move(view_.mapToGlobal(QPoint(x, 0)).x(), picker->y());
-  picker->show();
-  picker->raise();
-  picker->activateWindow();
+  if (!view_.inputTools().stickerWindow().onStickerButton()) return;
   if (view_.stickerBackView) {
     view_.stickerBackView->setGeometry(view_.rect());
     view_.stickerBackView->show();
     view_.stickerBackView->raise();
   }
-  platform::NotificationCenter::defaultCenter().post(broadcastsend::kShowStickerSelector);
 }

@@ -51,7 +51,6 @@ class BroadcastSource : public ConversationSource {
   QList<cells::CellKind> tableCellKinds() const override;
   void layoutFrame() override;
   void tableConfigured() override;
-  bool kindWindowClosed(CustomTittleWindowController* window) override;
 
   // ---- Forward and save ----
   std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)> savedRecordReader() override;

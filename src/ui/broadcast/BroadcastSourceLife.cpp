@@ -26,7 +26,3 @@ void BroadcastSource::tableConfigured() {
 void BroadcastSource::layoutFrame() {
   view_.layoutViews();
 }
-
-bool BroadcastSource::kindWindowClosed(CustomTittleWindowController* window) {
-  return view_.inputTools().didCloseWindow(window);
-}

@@ -31,25 +31,6 @@ namespace chatcompose {
 // registry may be busy starting servicers); nothing without one. For typing notices.
 void withSocketServicer(std::function<void(BVSocketServicer&)> send);
 
-// The sticker picker's page from a kind's later work (`Later` holds stickerSetPageViewController
-// and sendSticker, each taking the kind's view); a sticker chosen on it is sent while the view
-// lives. Null, logged, without the page.
-template <class Later, class View>
-QWidget* makeStickerPage(const Later& later, View& view) {
-  if (!later.stickerSetPageViewController) {
-    DLogWarn("%s the sticker picker is not available", "onStickerButton");
-    return nullptr;
-  }
-  QPointer<View> weakView(&view);
-  return later.stickerSetPageViewController(view, [weakView, &later](const imrowitems::RowSticker& sticker) {
-    if (!weakView) return;
-    if (later.sendSticker)
-      later.sendSticker(*weakView, sticker, false);
-    else
-      DLogWarn("%s sending stickers is not available", "onStickerButton");
-  });
-}
-
 // The sticker suggestions of a kind whose later work answers them (`Later` holds
 // stickerRecommendItemNumPerRow, selectSticker and stickerRecommendHighlightChanged, each taking
 // the kind's view): how many a row holds (0 without it), picking one (logged without it), and

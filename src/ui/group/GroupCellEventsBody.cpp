@@ -4,7 +4,6 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/foundation/BundleEx.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
@@ -45,11 +44,7 @@ void GroupCellEvents::tableViewDidClickImageByCell(IMTableCellView* cell) {
       if (!row->fileURL().isEmpty()) groupcells::calls().transfers.openFile(row->fileURL().toLocalFile());
       return;
     case 33:
-      if (!GroupIMViewController::later().tapStickerMessage) {
-        DLogInfo("group cell click: the sticker is not available");
-        return;
-      }
-      GroupIMViewController::later().tapStickerMessage(vc_, row->tag);
+      vc_.stickerWindow().tapStickerMessage(row->tag);
       return;
     default:
       return;

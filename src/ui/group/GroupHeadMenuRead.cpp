@@ -85,7 +85,7 @@ void GroupHeadMenu::closeAllSubWindow() {
   for (const grouplater::Step* close : {&later.closeScheduleListVC, &later.closeReminderVC, &later.closeDatePickVC}) {
     if (*close) (*close)(vc_);
   }
-  if (vc_.stickerGIFWindowController) vc_.stickerGIFWindowController->close();
+  vc_.stickerWindow().close();
 }
 
 // ---- Members' read record ----

@@ -12,7 +12,8 @@ void GroupIMViewController::refreshTimer() {
   platform::NotificationCenter::defaultCenter().post(foundation::kRefreshTimerNotification);
   typingIndicatorStep();
   if (stickerRedDotView) {
-    const bool fresh = later().haveNewSticker && later().haveNewSticker(*this);
+    const auto& haveNew = ChatStickerWindow::hooks().haveNewSticker;
+    const bool fresh = haveNew && haveNew();
     if (!fresh) stickerRedDotView->hide();
   }
   checkIdleDraftSave();

@@ -60,8 +60,7 @@ void GroupSource::clickGallery(const IMMessageUIModel& row) {
 }
 
 void GroupSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
-  if (!GroupIMViewController::later().tapStickerMessage) return unavailable("the sticker");
-  GroupIMViewController::later().tapStickerMessage(view_, std::dynamic_pointer_cast<GroupChat>(record));
+  view_.stickerWindow().tapStickerMessage(record);
 }
 
 void GroupSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) {

@@ -50,13 +50,8 @@ struct Later {
   std::function<int(GroupIMViewController&)> stickerRecommendItemNumPerRow;
   Step stickerRecommendHighlightChanged;
   std::function<void(GroupIMViewController&, const std::optional<imrowitems::RowSticker>& sticker)> selectSticker;
-  // The sticker picker's page, 441 x 440, calling `onSelectSticker` with a chosen sticker (null:
-  // no picker opens), and a sticker sent to the group (clearText: the input finishes as sent).
-  std::function<QWidget*(GroupIMViewController&, std::function<void(const imrowitems::RowSticker&)> onSelectSticker)>
-      stickerSetPageViewController;
+  // A sticker sent to the group (clearText: the input finishes as sent).
   std::function<void(GroupIMViewController&, const imrowitems::RowSticker& sticker, bool clearText)> sendSticker;
-  // The sticker servicer has stickers the user has not seen; unset: NO.
-  std::function<bool(GroupIMViewController&)> haveNewSticker;
   // Whether a member has read past a server time (the group's read record); unset: NO.
   std::function<bool(GroupIMViewController&, const QString& accountName, std::optional<double> time)>
       checkThisUserReadOverThisTime;
@@ -72,9 +67,8 @@ struct Later {
   std::function<void(GroupIMViewController&, std::function<void(const QString&)> done)> getGroupLink;
 
   // ---- Cell events and reactions ----
-  // A sticker message's tap; the group's conference room by its room id text; the detail of a
-  // post or note; the note id of a notice's note event (empty: none).
-  std::function<void(GroupIMViewController&, const std::shared_ptr<MessageProtocol>& record)> tapStickerMessage;
+  // The group's conference room by its room id text; the detail of a post or note; the note id of
+  // a notice's note event (empty: none).
   std::function<void(GroupIMViewController&, const QString& roomId)> loadConferenceCallRoom;
   std::function<void(GroupIMViewController&, const QString& noteID)> openPostDetailVC;
   std::function<QString(const NoteMessageInfo& info)> noteIDOfNoteMessageInfo;

@@ -45,11 +45,7 @@ void IMViewCellClicks::tableViewDidClickImageByCell(IMTableCellView* cell) {
           [](qint64 id) { return Chat::readEvenHide(id); });
       return;
     case Chat::kTypeSticker:
-      if (!services().tapStickerMessage) {
-        DLogInfo("cell click: the sticker is not available");
-        return;
-      }
-      services().tapStickerMessage(vc_, row->tag);
+      vc_.stickerWindow().tapStickerMessage(row->tag);
       return;
     default:
       return;

@@ -1,7 +1,7 @@
 #pragma once
 // What clicks on the one-to-one chat view's message cells take from work built later: the values
 // of the bubble items that work builds (voice, video, photo, sticker, contact card, post and
-// kanban items), the bot actions of big pictures, stickers, posts, the read panel, the
+// kanban items), the bot actions of big pictures, posts, the read panel, the
 // go-back-to-reply bar (the view's own unless replaced) and the toasts; and the system services a click hands over
 // (opening a file or a page, downloads, cancelling transfers, free disk space), which tests replace. Registered once at
 // start on the GUI thread with IMViewCellClicks::setServices. Until a later-work service is set its click is logged and
@@ -53,7 +53,6 @@ struct Services {
   std::function<ItemValues(IMViewController& vc, const IMMessageUIModel& row)> itemValues;
   // A big picture's tap action (a dictionary of a bot).
   std::function<void(IMViewController& vc, const QJsonObject& action)> onBotAction;
-  std::function<void(IMViewController& vc, const std::shared_ptr<MessageProtocol>& record)> tapStickerMessage;
   std::function<void(IMViewController& vc, const QString& noteID)> openPostDetailVC;
   // The read and reaction panel of a message, and whether a message offers it.
   std::function<bool(IMViewController& vc, const IMMessageUIModel& row)> canInfoMessage;

@@ -36,6 +36,7 @@
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/chat/ChatStickerWindow.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/ChatViewLater.h"
 #include "ui/chat/IMHeadView.h"
@@ -253,17 +254,12 @@ class IMViewController : public BaseMessageViewController,
   // empties (finishSendMessage: one line's height, the empty draft stored), a new text's once stored.
   void onSendButton();
 
-  // The sticker picker window, placed by the chat window; every chat view's button follows it.
+  // The sticker window (picker, store, GIF page), placed by the chat window; every chat view's
+  // button follows it.
   void onStickerButton();
+  ChatStickerWindow& stickerWindow();
   void addStickerObserver() { composeBar_.addStickerObserver(); }
   void removeStickerObserver() { composeBar_.removeStickerObserver(); }
-  QPointer<CustomTittleWindowController> stickerGIFWindowController;
-  QPointer<QWidget> stickerSetPageViewController;
-  QPointer<QWidget> giphySetViewController;
-  QPointer<CustomTittleWindowController> emojiCollectionWindowController;
-  QPointer<QWidget> emojiCollectionViewController;
-  // Clicking outside the sticker or emoji window closes both.
-  void windowControllerDidResignMain(CustomTittleWindowController* windowController);
 
   // The confirmation of a pasted file or picture (null when none is up).
   QPointer<CustomTittleWindowController> pasteConfirmWindowController;
@@ -434,6 +430,7 @@ class IMViewController : public BaseMessageViewController,
   std::unique_ptr<IMViewPins> pins_;
   std::unique_ptr<IMViewReactions> reactions_;
   std::unique_ptr<class IMViewFiles> files_;
+  std::unique_ptr<ChatStickerWindow> stickerWindow_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----

@@ -6,6 +6,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewReactions.h"
@@ -32,7 +33,11 @@ std::optional<double> burntAt(const MessageProtocol& record) {
 void IMViewController::refreshTimerFired() {
   platform::NotificationCenter::defaultCenter().post(foundation::kRefreshTimerNotification);
   runLater(later().refreshTypingIndicator, *this);
-  runLater(later().refreshStickerRedDot, *this);
+  // The sticker button's dot goes once no sticker is new.
+  if (stickerRedDotView) {
+    const auto& haveNew = ChatStickerWindow::hooks().haveNewSticker;
+    if (!(haveNew && haveNew())) stickerRedDotView->hide();
+  }
   checkIdleDraftSave();
   hideBurntRows();
   pins_->checkFailedPins();

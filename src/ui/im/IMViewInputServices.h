@@ -1,7 +1,7 @@
 #pragma once
 // What the one-to-one chat view's input asks of later work: the message menu's edit rule, the
 // quote and edit bar, scheduled sending and its mode, scheduling dropped files, the sticker
-// suggestions and the sticker picker's page. Registered once at start on the GUI thread
+// suggestions and sending a sticker. Registered once at start on the GUI thread
 // with IMViewController::setInputServices; every service left unset does nothing (and logs where
 // the user asked for something), answering "no".
 #include <QByteArray>
@@ -18,7 +18,6 @@
 class IMMessageUIModel;
 class IMViewController;
 class MessageProtocol;
-class QWidget;
 
 namespace iminput {
 
@@ -40,10 +39,6 @@ struct Services {
   std::function<void(IMViewController&, const std::optional<imrowitems::RowSticker>& sticker)> selectSticker;
   // A sticker is sent to the peer (clearText: the input is finished as after a send).
   std::function<void(IMViewController&, const imrowitems::RowSticker& sticker, bool clearText)> sendSticker;
-  // The sticker picker's page, 441 x 440, which calls `onSelectSticker` with a chosen sticker
-  // (unset: no picker opens).
-  std::function<QWidget*(IMViewController&, std::function<void(const imrowitems::RowSticker&)> onSelectSticker)>
-      stickerSetPageViewController;
 };
 
 }  // namespace iminput

@@ -52,8 +52,6 @@ struct Later {
   std::function<double(IMViewController&)> postListWidth;
   // Each refresh tick: the typing indicator's count-down, labels and dots.
   Step refreshTypingIndicator;
-  // Each refresh tick: the sticker button's new-sticker dot.
-  Step refreshStickerRedDot;
   // The chosen burn time switches burn mode on (a time other than 0) or off.
   std::function<void(IMViewController&, bool on)> setBurnMode;
   // Text rows: a cached link preview is attached or one is fetched.

@@ -106,7 +106,6 @@ class OneToOneSource : public ConversationSource {
   void tableConfigured() override;
   void ownWindowResized() override;
   void windowActivated() override;
-  bool kindWindowClosed(CustomTittleWindowController* window) override;
   // A blocked peer is asked to be unblocked first.
   std::optional<FileSends> frameFileSends() override;
 

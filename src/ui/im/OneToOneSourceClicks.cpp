@@ -52,8 +52,7 @@ void OneToOneSource::clickGallery(const IMMessageUIModel& row) {
 }
 
 void OneToOneSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
-  if (!IMViewCellClicks::services().tapStickerMessage) return unavailable("the sticker");
-  IMViewCellClicks::services().tapStickerMessage(view_, std::dynamic_pointer_cast<Chat>(record));
+  view_.stickerWindow().tapStickerMessage(record);
 }
 
 void OneToOneSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) {

@@ -1,6 +1,7 @@
 // Clicks on the broadcast view's cells: expired files, videos and the free space they need,
-// photos and their failed downloads, the gallery, tapping stickers, and the sticker button's dot
-// on the refresh tick.
+// photos and their failed downloads, the gallery, a sticker's tap handed to the sticker window,
+// and the sticker button's dot on the refresh tick.
+#include "../chat/StickerWindowPages.h"
 #include "BroadcastActionsTestSupport.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/LayerView.h"
@@ -13,27 +14,6 @@ class BroadcastActionsClicksTest : public BroadcastActionsTest {
     BroadcastActionsTest::SetUp();
     if (HasFatalFailure()) return;
     addTag();
-  }
-  // Later work recording the sticker questions; `downloaded` and `inStore` answer them.
-  void recordStickerHooks(int downloaded, int inStore) {
-    BroadcastIMViewController::Later later;
-    later.indexInDownloadedStickerSets = [this, downloaded](BroadcastIMViewController&, qint64 set) {
-      calls << QStringLiteral("downloaded? %1").arg(set);
-      return downloaded;
-    };
-    later.indexInStickerStore = [this, inStore](BroadcastIMViewController&, qint64 set) {
-      calls << QStringLiteral("in store? %1").arg(set);
-      return inStore;
-    };
-    later.setStickerPickerTab = [this](BroadcastIMViewController&, int tab) {
-      calls << QStringLiteral("tab %1").arg(tab);
-    };
-    // The store page of the sticker window shows the set.
-    later.stickerStoreViewController = [](BroadcastIMViewController&) { return new QWidget; };
-    later.showStickerInfoViewBySetID = [this](BroadcastIMViewController&, QWidget*, const QString& set) {
-      calls << QStringLiteral("store %1").arg(set);
-    };
-    BroadcastIMViewController::setLater(later);
   }
 };
 
@@ -139,52 +119,28 @@ TEST_F(BroadcastActionsClicksTest, ADownloadedPhotoOpensAndAClickOnTheBubbleOpen
   EXPECT_EQ(posted.objects.last().value<std::shared_ptr<MessageProtocol>>()->chatId(), photo->chatId());
 }
 
-TEST_F(BroadcastActionsClicksTest, TappingAStickerFindsItsSetInThePickerOrTheStore) {
+TEST_F(BroadcastActionsClicksTest, TappingAStickerAsksTheStickerWindow) {
   const BroadcastChatPtr shop = addMessage(1, 33, {{"productId", 12}, {"stickerId", "s-12-1"}}, 1);
-  const BroadcastChatPtr own = addMessage(2, 33, {{"productId", 9999}, {"stickerId", "st3_abc"}}, 1);
   show();
   testsupport::PostedNotifications posted({foundation::kPopupNormalAlertNotification});
-  struct Case {
-    const char* name;
-    int downloaded;
-    int inStore;
-    QStringList expected;
-    bool notFound;
-  };
-  const std::vector<Case> cases = {
-      {"a downloaded set opens its tab", 2, -1, {"downloaded? 12", "tab 3"}, false},
-      {"the first downloaded set is tab 1", 0, 5, {"downloaded? 12", "tab 1"}, false},
-      {"a set of the store", -1, 4, {"downloaded? 12", "in store? 12", "store 12"}, false},
-      {"neither", -1, -1, {"downloaded? 12", "in store? 12"}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    recordStickerHooks(c.downloaded, c.inStore);
-    calls.clear();
-    posted.msgs.clear();
-    view->tableViewDidClickCustomViewByCell(cellOf(shop));
-    EXPECT_EQ(calls, c.expected);
-    EXPECT_EQ(posted.msgs,
-              c.notFound ? QStringList{foundation::localized(broadcastactions::kStickerNotFoundKey)} : QStringList());
-  }
-  // The user's own sticker belongs to no set: nothing is asked or told.
-  calls.clear();
-  posted.msgs.clear();
-  view->tableViewDidClickImageByCell(cellOf(own));
-  view->tableViewDidClickCustomViewByCell(cellOf(own));
-  EXPECT_TRUE(calls.isEmpty());
-  EXPECT_TRUE(posted.msgs.isEmpty());
-  // Without the sticker servicer every set is unknown.
-  BroadcastIMViewController::setLater({});
+  stickerwindowtest::FakePages pages;
+  pages.inStore = 4;
+  // The sticker's body and the row's custom view both tap it.
+  view->tableViewDidClickCustomViewByCell(cellOf(shop));
+  EXPECT_EQ(pages.log,
+            (QStringList{"sticker 12 s-12-1?", "downloaded 12?", "storePage has 12?", "storePage detail 12"}));
+  EXPECT_EQ(stickerwindowtest::shownPage(view->inputTools().stickerWindow()), QStringLiteral("storePage"));
+  view->inputTools().closeStickerWindow();
+  pages.inStore = -1;
   view->tableViewDidClickImageByCell(cellOf(shop));
-  EXPECT_EQ(posted.msgs, QStringList{foundation::localized(broadcastactions::kStickerNotFoundKey)});
+  EXPECT_EQ(posted.msgs, QStringList{foundation::localized(chatstickers::kStickerNotFoundKey)});
 }
 
 TEST_F(BroadcastActionsClicksTest, TheStickerButtonsDotFollowsTheServicerWithinHalfASecond) {
   bool fresh = false;
-  BroadcastIMViewController::Later later;
-  later.haveNewSticker = [&fresh](BroadcastIMViewController&) { return fresh; };
-  BroadcastIMViewController::setLater(later);
+  chatstickers::Hooks stickers;
+  stickers.haveNewSticker = [&fresh] { return fresh; };
+  ChatStickerWindow::setHooks(stickers);
   show();
   ASSERT_TRUE(view->stickerRedDotView);
   ASSERT_TRUE(view->refreshTimerForTesting());
@@ -199,4 +155,5 @@ TEST_F(BroadcastActionsClicksTest, TheStickerButtonsDotFollowsTheServicerWithinH
   fresh = false;
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->stickerRedDotView->isVisible(); }, 700));
   EXPECT_GE(ticks.entries.size(), 2) << "each tick redraws the cells' send states";
+  ChatStickerWindow::setHooks({});
 }

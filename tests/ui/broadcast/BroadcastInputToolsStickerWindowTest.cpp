@@ -1,8 +1,11 @@
-// The broadcast view's sticker window: made by the sticker button, its three pages, where it
-// opens, the sticker button's selected state, and that closing it (or leaving it) drops it.
+// The broadcast view's parts of the sticker window: the sticker button opens it with the view
+// behind it catching clicks, where it opens, what a picked sticker or GIF sends, a tapped sticker
+// opening it as the button does, and that closing it (or leaving it) drops it.
 #include <QTest>
 
+#include "../chat/StickerWindowPages.h"
 #include "BroadcastSendTestSupport.h"
+#include "core/groups/BroadcastChat.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -12,42 +15,18 @@ namespace {
 
 class BroadcastStickerWindow : public BroadcastSendTest {
  protected:
-  // Pages made by the hooks, and what the view told them.
-  void registerPages() {
-    BroadcastIMViewController::Later later;
-    later.stickerSetPageViewController = [this](BroadcastIMViewController&,
-                                                std::function<void(const imrowitems::RowSticker&)> onSelect) {
-      ++pagesMade;
-      onSelectSticker = std::move(onSelect);
-      auto* page = new QWidget;
-      page->setObjectName(QStringLiteral("stickerPage"));
-      return page;
-    };
-    later.useCustomStickerMode = [this](BroadcastIMViewController&, QWidget*, bool mode) { modes << mode; };
-    later.giphySetViewController = [](BroadcastIMViewController&) {
-      auto* page = new QWidget;
-      page->setObjectName(QStringLiteral("gifPage"));
-      return page;
-    };
-    later.stickerStoreViewController = [](BroadcastIMViewController&) {
-      auto* page = new QWidget;
-      page->setObjectName(QStringLiteral("storePage"));
-      return page;
-    };
-    later.showStickerInfoViewBySetID = [this](BroadcastIMViewController&, QWidget*, const QString& id) {
-      storeSets << id;
-    };
-    BroadcastIMViewController::setLater(later);
+  // Pages made by the sticker work's hooks, the GIF page among them.
+  void registerPages() { pages = std::make_unique<stickerwindowtest::FakePages>(true); }
+  void TearDown() override {
+    pages.reset();
+    BroadcastSendTest::TearDown();
   }
-  CustomTittleWindowController* picker() const { return view->inputTools().stickerGIFWindowController(); }
-  QString shownPage() const {
-    return picker() && picker()->contentViewController() ? picker()->contentViewController()->objectName() : QString();
+  CustomTittleWindowController* picker() const {
+    return view->inputTools().stickerWindow().stickerGIFWindowController();
   }
+  QString shownPage() const { return stickerwindowtest::shownPage(view->inputTools().stickerWindow()); }
 
-  int pagesMade = 0;
-  std::function<void(const imrowitems::RowSticker&)> onSelectSticker;
-  QList<bool> modes;
-  QStringList storeSets;
+  std::unique_ptr<stickerwindowtest::FakePages> pages;
 };
 
 TEST_F(BroadcastStickerWindow, TheStickerButtonOpensThePickerAndAPickedStickerIsSent) {
@@ -59,8 +38,8 @@ TEST_F(BroadcastStickerWindow, TheStickerButtonOpensThePickerAndAPickedStickerIs
   EXPECT_EQ(shownPage(), QStringLiteral("stickerPage"));
   EXPECT_TRUE(input.stickerBackView->isVisible());
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.stickerButton->selected(); }));
-  ASSERT_TRUE(onSelectSticker);
-  onSelectSticker({QStringLiteral("wave"), 9, QStringLiteral("w1"), {}, {}});
+  ASSERT_TRUE(pages->picker.onSelectSticker);
+  pages->picker.onSelectSticker({QStringLiteral("wave"), 9, QStringLiteral("w1"), {}, {}});
   ASSERT_TRUE(waitForSends(1));
   EXPECT_EQ(payloadOf(sentAt(0)), QJsonObject({{"productId", 9}, {"stickerId", "w1"}, {"name", "wave"}}));
   // A click beside the picker lands on the view behind it.
@@ -83,7 +62,6 @@ TEST_F(BroadcastStickerWindow, ClosingOrLeavingThePickerDropsItAndTheNextPressBu
     else
       window->closeWindow();
     EXPECT_FALSE(picker());
-    EXPECT_FALSE(input.inputTools().giphySetViewController());
     EXPECT_FALSE(input.stickerBackView->isVisible());
     EXPECT_TRUE(testsupport::spinUntil([&] { return !input.stickerButton->selected(); }));
     EXPECT_TRUE(testsupport::spinUntil([&] {
@@ -91,47 +69,31 @@ TEST_F(BroadcastStickerWindow, ClosingOrLeavingThePickerDropsItAndTheNextPressBu
       return !window;
     }));
   }
-  EXPECT_EQ(pagesMade, 2) << "each press after a close builds the picker anew";
-  // Another window's closing is not the picker's.
-  CustomTittleWindowController other(QStringLiteral("other"));
-  EXPECT_FALSE(input.inputTools().didCloseWindow(&other));
+  EXPECT_EQ(pages->pickersMade, 2) << "each press after a close builds the picker anew";
 }
 
-TEST_F(BroadcastStickerWindow, OneWindowServesThePickerTheStoreAndTheGifs) {
+TEST_F(BroadcastStickerWindow, AGIFPickedOnTheGIFPageIsSentToTheList) {
   registerPages();
   BroadcastIMViewController& input = shownInput();
-  BroadcastInputTools& tools = input.inputTools();
-  tools.backStickerSetPageDelegate();
-  EXPECT_FALSE(picker()) << "back does nothing without a window";
   input.sending().onStickerButton();
-  CustomTittleWindowController* window = picker();
-  tools.switchGIFVCUsingDelegate();
+  pages->picker.switchGIFVCUsingDelegate();
   EXPECT_EQ(shownPage(), QStringLiteral("gifPage"));
-  tools.switchStickerVCUsingDelegate(false);
-  EXPECT_EQ(shownPage(), QStringLiteral("stickerPage"));
-  EXPECT_EQ(modes, QList<bool>{false});
-  tools.showStoreVCUsingDelegate();
-  EXPECT_EQ(shownPage(), QStringLiteral("storePage"));
-  tools.backStickerSetPageDelegate();
-  EXPECT_EQ(shownPage(), QStringLiteral("stickerPage"));
-  EXPECT_EQ(picker(), window) << "one window all along";
-  EXPECT_EQ(pagesMade, 1);
-  QPointer<QWidget> store = tools.stickerStoreVC();
-  tools.showStickerSetInStore(QStringLiteral("42"));
-  EXPECT_EQ(shownPage(), QStringLiteral("storePage"));
-  EXPECT_EQ(storeSets, QStringList{QStringLiteral("42")});
-  window->closeWindow();
-  EXPECT_FALSE(picker());
-  QTest::qWait(20);
-  EXPECT_TRUE(store) << "the store page lives as long as the view";
+  ASSERT_TRUE(pages->gif.didTapGiphyKey);
+  pages->gif.didTapGiphyKey(QStringLiteral("g42"));
+  ASSERT_TRUE(waitForSends(1));
+  EXPECT_EQ(payloadOf(sentAt(0)), QJsonObject({{"gif_key", "g42"}}));
+}
 
-  // Opened from a sticker message, the store's window reports its closing as well.
-  tools.showStickerSetInStore(QStringLiteral("43"));
-  ASSERT_TRUE(picker());
-  EXPECT_TRUE(picker()->isVisible());
-  EXPECT_EQ(tools.stickerStoreVC(), store.data());
-  picker()->closeWindow();
-  EXPECT_FALSE(picker());
+TEST_F(BroadcastStickerWindow, ATappedStickerOfADownloadedSetOpensThePickerAsTheButtonDoes) {
+  registerPages();
+  pages->downloaded = 0;
+  BroadcastIMViewController& input = shownInput();
+  auto message = std::make_shared<BroadcastChat>();
+  message->setText(QStringLiteral(R"({"productId":12,"stickerId":"s1"})"));
+  input.inputTools().stickerWindow().tapStickerMessage(message);
+  EXPECT_EQ(shownPage(), QStringLiteral("stickerPage"));
+  EXPECT_EQ(pages->log.last(), QStringLiteral("stickerPage tab 1"));
+  EXPECT_TRUE(input.stickerBackView->isVisible()) << "the view behind the picker catches clicks";
 }
 
 TEST_F(BroadcastStickerWindow, ThePickerKeepsInsideTheChatViewNearItsRightEdge) {

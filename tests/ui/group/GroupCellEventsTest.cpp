@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "../chat/PictureDownloadCases.h"
+#include "../chat/StickerWindowPages.h"
 #include "../chat/VideoDownloadCases.h"
 #include "GroupCellEventsTestSupport.h"
 #include "core/rooms/Contact.h"
@@ -45,7 +46,10 @@ class GroupCellEvents : public CellEventsTest {
 TEST_F(GroupCellEvents, BubblesOfNoticeKindsHandTheirTargetsOn) {
   addGroup();
   const GroupChatPtr call = addRecord("alice", 1, 130, {});
-  const GroupChatPtr sticker = addRecord("alice", 2, 33, {{"sticker_id", "s1"}});
+  const GroupChatPtr sticker = addRecord("alice", 2, 33, {{"productId", 12}, {"stickerId", "s1"}});
+  // The sticker's set is the user's second: the view's sticker window opens at its tab.
+  stickerwindowtest::FakePages stickerPages;
+  stickerPages.downloaded = 1;
   const GroupChatPtr comment = addRecord("bob", 3, 702, {{"note_id", 77}, {"comment_msg", "nice"}});
   const GroupChatPtr noteless = addRecord("bob", 4, 702, {{"comment_msg", "no note"}});
   const GroupChatPtr removed = addRecord("bob", 5, 400, {});
@@ -54,13 +58,15 @@ TEST_F(GroupCellEvents, BubblesOfNoticeKindsHandTheirTargetsOn) {
     int row;
     QStringList expected;
   } cases[] = {
-      {0, {"conference 11"}}, {1, {"sticker 1002"}}, {2, {"post 77"}}, {3, {}}, {4, {}},
+      {0, {"conference 11"}}, {1, {}}, {2, {"post 77"}}, {3, {}}, {4, {}},
   };
   for (const Case& c : cases) {
     calls.clear();
     view->tableViewDidClickCustomViewByCell(cell(c.row));
     EXPECT_EQ(calls, c.expected) << "row " << c.row;
   }
+  EXPECT_EQ(stickerPages.log.last(), QStringLiteral("stickerPage tab 2"));
+  EXPECT_EQ(stickerwindowtest::shownPage(view->stickerWindow()), QStringLiteral("stickerPage"));
 }
 
 TEST_F(GroupCellEvents, AnImageRowOpensTheGalleryAtItAndAStrayCellIsIgnored) {

@@ -74,9 +74,6 @@ class CellEventsTest : public GroupViewTest {
   // Later work recording what it is asked; tests add to it and set it again.
   GroupIMViewController::Later hooks() {
     GroupIMViewController::Later l;
-    l.tapStickerMessage = [this](GroupIMViewController&, const std::shared_ptr<MessageProtocol>& r) {
-      calls << QStringLiteral("sticker %1").arg(r ? r->global_id.value_or(-1) : -1);
-    };
     l.loadConferenceCallRoom = [this](GroupIMViewController&, const QString& room) { calls << "conference " + room; };
     l.openPostDetailVC = [this](GroupIMViewController&, const QString& id) { calls << "post " + id; };
     l.setScheduleMode = [this](GroupIMViewController&, bool on) { calls << QStringLiteral("schedule %1").arg(on); };

@@ -1,5 +1,6 @@
 // The members' read record the group view keeps, the header's kanban dot, the contact-card
 // button under a speaking limit, and the secondary windows closed together.
+#include "../chat/StickerWindowPages.h"
 #include "GroupHeadMenuTestSupport.h"
 #include "core/engine/GroupRead.h"
 #include "core/groups/GroupChat.h"
@@ -89,15 +90,16 @@ TEST_F(GroupHeadMenuRead, ClosingTheSubWindowsClosesTheFeaturesWindowsToo) {
   later.closeReminderVC = [&](GroupIMViewController&) { closed << QStringLiteral("reminder"); };
   later.closeDatePickVC = [&](GroupIMViewController&) { closed << QStringLiteral("date picker"); };
   GroupIMViewController::setLater(later);
+  stickerwindowtest::FakePages pages;
   makeView();
   showView();
-  auto* stickers = new CustomTittleWindowController(QStringLiteral("Stickers"), view.get());
-  stickers->show();
-  view->stickerGIFWindowController = stickers;
+  ASSERT_TRUE(view->stickerWindow().onStickerButton());
+  QPointer<CustomTittleWindowController> stickers = view->stickerWindow().stickerGIFWindowController();
   view->closeAllSubWindow();
   EXPECT_EQ(closed,
             (QStringList{QStringLiteral("schedule list"), QStringLiteral("reminder"), QStringLiteral("date picker")}));
-  EXPECT_TRUE(!view->stickerGIFWindowController || !view->stickerGIFWindowController->isVisible());
+  EXPECT_FALSE(view->stickerWindow().stickerGIFWindowController());
+  EXPECT_TRUE(!stickers || !stickers->isVisible());
 }
 
 TEST_F(GroupHeadMenuRead, TheContactCardButtonUnderASpeakingLimitOnlyTellsWhy) {

@@ -227,9 +227,9 @@ TEST_F(GroupInputTyping, TheTickTellsTheCellsAndSavesAnIdleInputOnce) {
 
 TEST_F(GroupInputTyping, TheStickerDotGoesOnceTheStickersAreSeen) {
   bool fresh = true;
-  GroupIMViewController::Later later;
-  later.haveNewSticker = [&](GroupIMViewController&) { return fresh; };
-  GroupIMViewController::setLater(later);
+  chatstickers::Hooks stickers;
+  stickers.haveNewSticker = [&] { return fresh; };
+  ChatStickerWindow::setHooks(stickers);
   GroupIMViewController& input = shownInput();
   input.refreshTimerForTesting()->stop();
   input.stickerRedDotView->show();
@@ -238,6 +238,7 @@ TEST_F(GroupInputTyping, TheStickerDotGoesOnceTheStickersAreSeen) {
   fresh = false;
   tick();
   EXPECT_TRUE(input.stickerRedDotView->isHidden());
+  ChatStickerWindow::setHooks({});
 }
 
 }  // namespace

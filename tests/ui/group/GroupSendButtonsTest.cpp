@@ -3,7 +3,9 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include "../chat/StickerWindowPages.h"
 #include "GroupInputTestSupport.h"
+#include "core/groups/GroupChat.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/DragCursorButton.h"
@@ -76,36 +78,30 @@ TEST_F(GroupSendButtons, ADragChoosesTheSizeOfOneMessage) {
 
 TEST_F(GroupSendButtons, TheBarsButtonsOpenTheirPickers) {
   addGroup();
-  int pages = 0;
+  stickerwindowtest::FakePages pages;
   QList<QString> stickers;
   GroupIMViewController::Later later;
-  later.stickerSetPageViewController = [&](GroupIMViewController&,
-                                           std::function<void(const imrowitems::RowSticker&)> onSelect) {
-    ++pages;
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("stickerPage"));
-    imrowitems::RowSticker sticker;
-    sticker.name = QStringLiteral("wave");
-    QObject::connect(page, &QObject::objectNameChanged, page, [onSelect, sticker] { onSelect(sticker); });
-    return page;
-  };
   later.sendSticker = [&](GroupIMViewController&, const imrowitems::RowSticker& sticker, bool clearText) {
     stickers << sticker.name + (clearText ? QStringLiteral(" cleared") : QString());
   };
   GroupIMViewController::setLater(later);
   GroupIMViewController& input = shownInput();
 
+  input.window()->move(200, 150);
   input.stickerButton->click();
-  ASSERT_TRUE(input.stickerGIFWindowController);
-  EXPECT_TRUE(input.stickerGIFWindowController->isVisible());
+  CustomTittleWindowController* picker = input.stickerWindow().stickerGIFWindowController();
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(picker->isVisible());
+  // Its lower-left corner on the chat window's.
+  EXPECT_EQ(picker->frameGeometry().bottomLeft(), input.window()->frameGeometry().bottomLeft());
   EXPECT_TRUE(testsupport::spinUntil([&] { return input.stickerButton->selected(); }));
-  input.stickerSetPageViewController->setObjectName(QStringLiteral("picked"));
+  pages.picker.onSelectSticker({QStringLiteral("wave"), 9, QStringLiteral("w1"), {}, {}});
   EXPECT_EQ(stickers, QStringList{QStringLiteral("wave")});
-  input.stickerGIFWindowController->closeWindow();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !input.stickerGIFWindowController; }));
+  picker->closeWindow();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !input.stickerWindow().stickerGIFWindowController(); }));
   EXPECT_TRUE(testsupport::spinUntil([&] { return !input.stickerButton->selected(); }));
   input.stickerButton->click();
-  EXPECT_EQ(pages, 2) << "a closed picker is made anew";
+  EXPECT_EQ(pages.pickersMade, 2) << "a closed picker is made anew";
 
   input.fileButton->click();
   // Open without waiting for the answer.
@@ -124,20 +120,19 @@ TEST_F(GroupSendButtons, TheBarsButtonsOpenTheirPickers) {
 
 TEST_F(GroupSendButtons, WhileBannedTheButtonsOnlyExplain) {
   addGroup();
-  int pages = 0;
-  GroupIMViewController::Later later;
-  later.stickerSetPageViewController = [&](GroupIMViewController&, std::function<void(const imrowitems::RowSticker&)>) {
-    ++pages;
-    return new QWidget;
-  };
-  GroupIMViewController::setLater(later);
+  stickerwindowtest::FakePages pages;
+  pages.downloaded = 0;
   GroupIMViewController& input = shownInput();
   input.setIsBannedSpeaking(true);
   input.stickerButton->click();
   input.fileButton->click();
   input.captureButton->click();
-  EXPECT_EQ(pages, 0);
-  EXPECT_FALSE(input.stickerGIFWindowController);
+  // A tapped sticker of a downloaded set would open the picker as the button does: refused too.
+  auto message = std::make_shared<GroupChat>();
+  message->setText(QStringLiteral(R"({"productId":12,"stickerId":"s1"})"));
+  input.stickerWindow().tapStickerMessage(message);
+  EXPECT_EQ(pages.pickersMade, 0);
+  EXPECT_FALSE(input.stickerWindow().stickerGIFWindowController());
   EXPECT_FALSE(input.openPanel);
   EXPECT_TRUE(input.findChild<ToastTipView*>());
 }

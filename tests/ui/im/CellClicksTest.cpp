@@ -7,6 +7,7 @@
 #include "../chat/PictureDownloadCases.h"
 #include "../chat/SelectLimitCases.h"
 #include "../chat/ShownToast.h"
+#include "../chat/StickerWindowPages.h"
 #include "../chat/VideoDownloadCases.h"
 #include "CellClicksTestSupport.h"
 #include "PostedNotifications.h"
@@ -34,9 +35,6 @@ class CellClicks : public ClicksTest {
     Services s;
     s.itemValues = [this](IMViewController&, const IMMessageUIModel&) { return values; };
     s.onBotAction = [this](IMViewController&, const QJsonObject& a) { calls << "bot " + imtest::json(a); };
-    s.tapStickerMessage = [this](IMViewController&, const std::shared_ptr<MessageProtocol>& r) {
-      calls << QStringLiteral("sticker %1").arg(r->chatId().value_or(-1));
-    };
     s.openPostDetailVC = [this](IMViewController&, const QString& id) { calls << "post " + id; };
     s.canInfoMessage = [this](IMViewController&, const IMMessageUIModel&) { return infoAllowed; };
     s.showMessageInfo = [this](IMViewController&, const std::shared_ptr<MessageProtocol>& r) {
@@ -138,7 +136,11 @@ TEST_F(CellClicks, TheBubbleOfEachKindDoesItsOwnThing) {
                             imtest::json({{"image_full_display", true}, {"tap_action", QJsonObject{{"data", "go"}}}}));
   ChatPtr file102 = record(3, 102, "peer", kStart + 2);
   ChatPtr post = record(4, 700, "peer", kStart + 3);
-  ChatPtr sticker = record(5, Chat::kTypeSticker, "peer", kStart + 4);
+  ChatPtr sticker = record(5, Chat::kTypeSticker, "peer", kStart + 4, kStart + 4,
+                           imtest::json({{"productId", 12}, {"stickerId", "s1"}}));
+  // The sticker's set is the user's first: the view's sticker window opens at its tab.
+  stickerwindowtest::FakePages stickerPages;
+  stickerPages.downloaded = 0;
   ChatPtr album = record(6, Chat::kTypeAlbum, "peer", kStart + 5);
   ChatPtr card = record(7, Chat::kTypeContactCard, "peer", kStart + 6);
   QList<IMMessageUIModelPtr> rows;
@@ -161,7 +163,9 @@ TEST_F(CellClicks, TheBubbleOfEachKindDoesItsOwnThing) {
             (QStringList{imhead::kShowGalleryNotification, imcellclicks::kSelectGalleryItemNotification}));
   EXPECT_EQ(posted.objects.at(1).value<ChatPtr>(), image);
   for (int row = 1; row < rows.size(); ++row) view->tableViewDidClickCustomViewByCell(cell(row));
-  EXPECT_EQ(calls, (QStringList{"bot {\"data\":\"go\"}", "open " + notice, "post note-77", "sticker 5"}));
+  EXPECT_EQ(calls, (QStringList{"bot {\"data\":\"go\"}", "open " + notice, "post note-77"}));
+  EXPECT_EQ(stickerPages.log.last(), QStringLiteral("stickerPage tab 1"));
+  EXPECT_EQ(stickerwindowtest::shownPage(view->stickerWindow()), QStringLiteral("stickerPage"));
   EXPECT_EQ(cards, QStringList{QStringLiteral("peer 4")});
   // The avatar opens the peer's card with its own reason.
   view->tableViewDidClickAvatarImageByCell(cell(0));

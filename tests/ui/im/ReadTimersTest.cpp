@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/LayerView.h"
 
 namespace {
 
@@ -182,8 +183,14 @@ TEST_F(ReadTimers, EachTickPostsTheRefreshAndRunsTheLaterClocksInOrder) {
   QStringList log;
   IMViewController::Later l;
   l.refreshTypingIndicator = [&](IMViewController&) { log << QStringLiteral("typing"); };
-  l.refreshStickerRedDot = [&](IMViewController&) { log << QStringLiteral("sticker"); };
   IMViewController::setLater(l);
+  // The sticker button's dot asks the sticker servicer; none new, it goes.
+  chatstickers::Hooks stickers;
+  stickers.haveNewSticker = [&] {
+    log << QStringLiteral("sticker");
+    return false;
+  };
+  ChatStickerWindow::setHooks(stickers);
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
       foundation::kRefreshTimerNotification, {}, nullptr, [&](const platform::Notification& n) {
         EXPECT_FALSE(n.object.isValid());
@@ -191,12 +198,18 @@ TEST_F(ReadTimers, EachTickPostsTheRefreshAndRunsTheLaterClocksInOrder) {
       });
   makeView();
   view->refreshTimerFired();
-  EXPECT_EQ(log, (QStringList{"refresh", "typing", "sticker"}));
+  EXPECT_EQ(log, (QStringList{"refresh", "typing"})) << "no sticker button yet";
 
   // Shown, the tick runs every half second; hidden, it stops.
   log.clear();
   showInOwnWindow();
+  ASSERT_TRUE(view->stickerRedDotView);
+  view->stickerRedDotView->show();
   ASSERT_TRUE(testsupport::spinUntil([&] { return log.count(QStringLiteral("refresh")) >= 2; }, 3000));
+  EXPECT_EQ(log.mid(0, 3), (QStringList{"refresh", "typing", "sticker"}));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return view->stickerRedDotView->isHidden(); }, 3000))
+      << "no new sticker: the next tick takes the dot away";
+  ChatStickerWindow::setHooks({});
   view->hide();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->refreshTimerForTesting() == nullptr; }));
   log.clear();

@@ -1,6 +1,7 @@
 // The sticker picker window of the input bar: made on the first press with its 441 x 440 page,
 // placed 10 points right of and above the chat window's lower-left corner, reused while open,
 // closed by a click on another window; every chat view's sticker button shows it is open.
+#include "../chat/StickerWindowPages.h"
 #include "InputTestSupport.h"
 #include "ui/foundation/BoardCursorButton.h"
 
@@ -13,21 +14,17 @@ class SendSticker : public InputTest {
   void SetUp() override {
     InputTest::SetUp();
     if (HasFatalFailure()) return;
-    iminput::Services s = recordingServices();
-    s.stickerSetPageViewController = [this](IMViewController&,
-                                            std::function<void(const imrowitems::RowSticker&)> pick) {
-      ++pagesMade;
-      onSelectSticker = std::move(pick);
-      auto* page = new QWidget;
-      page->setObjectName(QStringLiteral("stickerPage"));
-      return page;
-    };
-    IMViewController::setInputServices(s);
+    IMViewController::setInputServices(recordingServices());
+    pages = std::make_unique<stickerwindowtest::FakePages>();
   }
-  CustomTittleWindowController* picker() { return vc().stickerGIFWindowController; }
+  void TearDown() override {
+    pages.reset();
+    InputTest::TearDown();
+  }
+  CustomTittleWindowController* picker() { return vc().stickerWindow().stickerGIFWindowController(); }
+  QWidget* pickerPage() { return vc().stickerWindow().stickerSetPageViewController(); }
 
-  int pagesMade = 0;
-  std::function<void(const imrowitems::RowSticker&)> onSelectSticker;
+  std::unique_ptr<stickerwindowtest::FakePages> pages;
 };
 
 TEST_F(SendSticker, TheButtonOpensOnePickerBesideTheChatWindow) {
@@ -38,16 +35,15 @@ TEST_F(SendSticker, TheButtonOpensOnePickerBesideTheChatWindow) {
   ASSERT_TRUE(picker());
   ASSERT_TRUE(testsupport::spinUntil([&] { return picker()->isVisible(); }));
   EXPECT_EQ(picker()->frameGeometry().bottomLeft(), window->frameGeometry().bottomLeft() + QPoint(10, -10));
-  ASSERT_TRUE(input.stickerSetPageViewController);
-  EXPECT_EQ(input.stickerSetPageViewController->size(), QSize(441, 440));
-  EXPECT_EQ(picker()->contentViewController(), input.stickerSetPageViewController.data());
+  ASSERT_TRUE(pickerPage());
+  EXPECT_EQ(picker()->contentViewController(), pickerPage());
   EXPECT_TRUE(testsupport::spinUntil([&] { return input.stickerButton->selected(); }));
 
   // A sticker picked there is sent without clearing the input.
   imrowitems::RowSticker sticker;
   sticker.stickerID = QStringLiteral("st2_wave");
   type(QStringLiteral("typed"));
-  onSelectSticker(sticker);
+  pages->picker.onSelectSticker(sticker);
   EXPECT_EQ(calls, QStringList{QStringLiteral("sendSticker st2_wave 0")});
   EXPECT_EQ(input.inputText(), QStringLiteral("typed"));
 
@@ -56,17 +52,17 @@ TEST_F(SendSticker, TheButtonOpensOnePickerBesideTheChatWindow) {
   window->move(320, 260);
   input.openStickerByHotKey();
   EXPECT_EQ(picker(), first.data());
-  EXPECT_EQ(pagesMade, 1);
+  EXPECT_EQ(pages->pickersMade, 1);
   EXPECT_EQ(picker()->frameGeometry().bottomLeft(), window->frameGeometry().bottomLeft() + QPoint(10, -10));
 
   // Closed: forgotten, and the button no longer selected; the next press makes a new one.
   picker()->closeWindow();
   EXPECT_TRUE(testsupport::spinUntil([&] { return !first; }));
-  EXPECT_FALSE(input.stickerGIFWindowController);
-  EXPECT_FALSE(input.stickerSetPageViewController);
+  EXPECT_FALSE(picker());
+  EXPECT_FALSE(pickerPage());
   EXPECT_TRUE(testsupport::spinUntil([&] { return !input.stickerButton->selected(); }));
   input.onStickerButton();
-  EXPECT_EQ(pagesMade, 2);
+  EXPECT_EQ(pages->pickersMade, 2);
 }
 
 TEST_F(SendSticker, ClickingAnotherWindowClosesItForEveryChatView) {
@@ -89,16 +85,16 @@ TEST_F(SendSticker, ClickingAnotherWindowClosesItForEveryChatView) {
   elsewhere.show();
   QApplication::setActiveWindow(&elsewhere);
   EXPECT_TRUE(testsupport::spinUntil([&] { return !shown; }));
-  EXPECT_FALSE(input.stickerGIFWindowController);
+  EXPECT_FALSE(picker());
   EXPECT_TRUE(
       testsupport::spinUntil([&] { return !input.stickerButton->selected() && !other->stickerButton->selected(); }));
 }
 
 TEST_F(SendSticker, WithoutAPickerPageNothingOpens) {
-  IMViewController::setInputServices(recordingServices());
+  pages.reset();
   IMViewController& input = shownInput();
   input.onStickerButton();
-  EXPECT_FALSE(input.stickerGIFWindowController);
+  EXPECT_FALSE(picker());
   testsupport::spinFor(20);
   EXPECT_FALSE(input.stickerButton->selected());
 }
