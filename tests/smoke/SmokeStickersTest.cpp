@@ -4,7 +4,6 @@
 // with her chat open, sees each sticker move in his chat. Alone, alice downloads a second set from
 // the store's list, drags My Stickers into another order, quits and starts her client again: the
 // store shows the order she left.
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -24,6 +23,8 @@ const QPoint kAddButton(415, 26);
 const QPoint kCustomSegment(72, 26);
 const QPoint kFirstSticker(55, 107);
 const QPoint kSecondTab(87, 420);
+// A place the sticker preview covers but the grid's first cell does not.
+const QPoint kPreviewOnly(4, 200);
 // The store: the back button, the My Stickers page button, the middle of a list's first row (its
 // rows 64 high below the 44-point bar), a row's download button at its right end, and the detail
 // panel's download and close buttons; a My Stickers row's drag handle stands where the download
@@ -131,16 +132,16 @@ class SmokeStickers : public smoke::SmokeTest {
     return shown ? shot : QImage();
   }
   // Sends the grid's first sticker: the pointer rests on it, the preview shows over it and a click
-  // on the preview sends it.
+  // on the preview sends it. The preview is white and 160 points high from the grid's top, below
+  // the first sticker's cell, where the grid's own ground is grey.
   void sendFirstSticker(const QString& window, const QString& name) {
-    const QRect grid(0, 52, 441, 347);
-    const QImage before = screenshot(scratchShot()).copy(grid.translated(in(window, QPoint())));
+    const QPoint previewOnly = in(window, kPreviewOnly);
+    ASSERT_NE(screenshot(scratchShot()).pixel(previewOnly), qRgb(255, 255, 255)) << "a preview shows already";
     ASSERT_TRUE(desktop.pointTo(in(window, kFirstSticker) + QPoint(4, 4)));
     ASSERT_TRUE(desktop.pointTo(in(window, kFirstSticker)));
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] { return screenshot(scratchShot()).copy(grid.translated(in(window, QPoint()))) != before; }, 30000))
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return screenshot(name).pixel(previewOnly) == qRgb(255, 255, 255); }, 30000))
         << "no preview showed over the sticker";
-    screenshot(name);
     ASSERT_TRUE(desktop.click(in(window, kFirstSticker)));
   }
 
