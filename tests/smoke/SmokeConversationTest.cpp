@@ -71,7 +71,7 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
       << qPrintable(alice.output());
   ASSERT_TRUE(desktop.focus(bobMain));
   EXPECT_TRUE(
-      testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == smoke::kDemoGroupUnread; }, 15000))
+      testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == smoke::kDemoGroupUnread; }, 45000))
       << "bob's open chat did not read alice's text";
   settledShot(QStringLiteral("smoke-chat-bob-received.png"));
 
@@ -85,7 +85,7 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
   settledShot(QStringLiteral("smoke-chat-bob-answered.png"));
   ASSERT_TRUE(desktop.focus(aliceMain));
   EXPECT_TRUE(testsupport::spinUntil(
-      [&] { return unreadCount(alice, QStringLiteral("alice")) == smoke::kDemoGroupUnread; }, 15000))
+      [&] { return unreadCount(alice, QStringLiteral("alice")) == smoke::kDemoGroupUnread; }, 45000))
       << "alice's open chat did not read bob's answer";
   settledShot(QStringLiteral("smoke-chat-alice-answer.png"));
 

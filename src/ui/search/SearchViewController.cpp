@@ -165,15 +165,16 @@ void SearchViewController::showEvent(QShowEvent* event) {
   loadContactListDataSource();
 }
 
-void SearchViewController::loadContactListDataSource(std::function<void()> done) {
+void SearchViewController::loadContactListDataSource() {
   QPointer<SearchViewController> self(this);
-  platform::DispatchQueue::global()->async([self, done = std::move(done)] {
+  const quint64 generation = ++listsGeneration_;
+  platform::DispatchQueue::global()->async([self, generation] {
     auto lists = std::make_shared<Lists>(Lists::load());
-    platform::DispatchQueue::main()->async([self, lists, done] {
-      if (!self) return;
+    platform::DispatchQueue::main()->async([self, lists, generation] {
+      // Loads run side by side: one read before the latest change may finish after it.
+      if (!self || generation != self->listsGeneration_) return;
       self->lists_ = std::move(*lists);
       Q_EMIT self->listsLoaded();
-      if (done) done();
     });
   });
 }

@@ -66,8 +66,9 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   void changeToShowCombineMode();
   // Reloads the lists and searches the current text again (after data changed elsewhere).
   void refreshSearchResultList();
-  // Loads the lists off the GUI thread; `done` (may be empty) runs once they are installed.
-  void loadContactListDataSource(std::function<void()> done = {});
+  // Loads the lists off the GUI thread; only the latest load's lists are installed (an earlier
+  // one finishing late is dropped), then listsLoaded is emitted.
+  void loadContactListDataSource();
 
   // One row of the table.
   struct Row {
@@ -130,6 +131,7 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   RowsModel* model_ = nullptr;
 
   globalsearch::Lists lists_;
+  quint64 listsGeneration_ = 0;
   globalsearch::Sections sections_;
   QList<Row> rows_;
   QString searchText_;

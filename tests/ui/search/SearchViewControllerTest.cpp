@@ -144,6 +144,20 @@ TEST_F(SearchViewControllerTest, OneCharacterShowsNamesButNoChats) {
             QStringLiteral("%1 %2 ID: m").arg(foundation::localized("btn_search"), MiscUtil::getAppName()));
 }
 
+TEST_F(SearchViewControllerTest, AnEarlierListLoadFinishingLateIsDropped) {
+  int loads = 0;
+  QObject::connect(&view, &SearchViewController::listsLoaded, &view, [&] { ++loads; });
+  // Loads run side by side; the first reads before the new contact and must not be installed
+  // after the second, whichever finishes last.
+  view.loadContactListDataSource();
+  addContact(QStringLiteral("mona"), QStringLiteral("Mona Moss"), QString(), 75);
+  view.loadContactListDataSource();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(loads, 1);
+  type(QStringLiteral("mon"));
+  ASSERT_EQ(view.sections()[kContacts].size(), 2);  // the ID row and Mona
+}
+
 TEST_F(SearchViewControllerTest, ChatSectionFollowsTheLatestText) {
   view.updateSearchText(QStringLiteral("ma"));
   type(QStringLiteral("man"));

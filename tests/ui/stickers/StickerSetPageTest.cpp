@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "FileWorkWatch.h"
 #include "PickerFixture.h"
 #include "core/foundation/NotificationNames.h"
 #include "ui/foundation/CursorButton.h"
@@ -70,6 +71,7 @@ TEST_F(PickerTest, TabsStartWithTheHistoryAndItsLabelFollowsTheSelection) {
 
 TEST_F(PickerTest, TheGridMakesCellsOnlyForWhatIsOnScreenAndReusesThem) {
   startServicer({});
+  const stickerstest::FileWorkWatch files;
   auto page = shownPage();
   page->setTabSelectIndex(1);
   StickerCollectionView* grid = page->contentCollectionView();
@@ -93,6 +95,9 @@ TEST_F(PickerTest, TheGridMakesCellsOnlyForWhatIsOnScreenAndReusesThem) {
   // Nothing was asked of the sticker host for stills that are stored.
   testsupport::drainWithNetwork();
   EXPECT_TRUE(emulator->requests(QStringLiteral("/StickerProduct/12/")).isEmpty());
+  // The files were read, and never on the GUI thread.
+  EXPECT_GT(files.offGui(), 0);
+  EXPECT_EQ(files.onGui(), 0);
 }
 
 TEST_F(PickerTest, AnimationsPlayOnlyWhileThePageIsShown) {

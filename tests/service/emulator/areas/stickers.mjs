@@ -153,6 +153,7 @@ function areaState(app) {
       mine: new Map(), // account -> [product ids]
       custom: new Map(), // sticker id -> {stickerId, gifId, creator, createTime}
       collections: new Map(), // account -> [sticker ids]
+      failingPictures: new Set(), // "<set id>/<file>" answered with a server error
     };
   }
   return app.state.stickers;
@@ -239,6 +240,13 @@ export function register(app) {
   app.control('stickers.setOrder', ({ order }) => { s().order = Array.isArray(order) ? order : null; return true; });
   app.control('stickers.setDefaults', ({ defaultProducts }) => { s().defaultProducts = defaultProducts ?? []; return true; });
   app.control('stickers.setMine', ({ account, productIds }) => { s().mine.set(lower(account), [...productIds]); return true; });
+  // Makes one picture of the file store answer 500 ({setId, file: "p-1-2.png"}), or answers it
+  // again ({..., failing: false}).
+  app.control('stickers.failPicture', ({ setId, file, failing = true }) => {
+    const key = `${setId}/${file}`;
+    if (failing) s().failingPictures.add(key); else s().failingPictures.delete(key);
+    return true;
+  });
   app.control('stickers.state', ({ account }) => ({
     shopVersion: s().shopVersion,
     mine: s().mine.get(lower(account)) ?? [],
@@ -326,6 +334,9 @@ export function register(app) {
     }
     if (!found || !match || !found.stickers.some((st) => st.stickerId === match[1])) {
       return { status: 404, body: Buffer.from('no such picture'), contentType: 'text/plain' };
+    }
+    if (s().failingPictures.has(`${req.params.setId}/${req.params.file}`)) {
+      return { status: 500, body: Buffer.from('picture store failure'), contentType: 'text/plain' };
     }
     if (match[2] === 'png') return { status: 200, body: stillOf(req.params.setId), contentType: 'image/png' };
     return { status: 200, ...PICTURES[match[2]] };
