@@ -45,6 +45,11 @@ TEST_F(PickerTest, TabsStartWithTheHistoryAndItsLabelFollowsTheSelection) {
   EXPECT_EQ(page->noRecordLabel()->text(), QString::fromUtf8("You havn’t sent any sticker yet."));
   EXPECT_EQ(page->contentCollectionView()->numberOfItems(), 0);
   EXPECT_EQ(page->bottomTabCollectionView()->selectedIndex(), 0);
+  // Custom mode shows the custom stickers, without the history's label across them.
+  page->useCustomStickerMode(true);
+  EXPECT_FALSE(page->noRecordLabel()->isVisible());
+  page->useCustomStickerMode(false);
+  EXPECT_TRUE(page->noRecordLabel()->isVisible());
 
   // Choosing a set's tab in the strip shows that set and hides the label.
   const QPoint tab = page->bottomTabCollectionView()->itemRect(1).center();
