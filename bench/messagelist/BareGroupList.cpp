@@ -67,6 +67,7 @@ BareGroupList::BareGroupList(int width, int height, QString account, const std::
         break;
       case MediaKind::Sticker:
       case MediaKind::LottieSticker:
+      case MediaKind::GifSticker:
         assetByKey_[QStringLiteral("sticker:") + asset.stickerId] = static_cast<int>(a);
         break;
     }

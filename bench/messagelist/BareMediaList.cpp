@@ -42,7 +42,7 @@ struct BareMediaList::Picture {
 };
 
 QSizeF fallbackDrawnSize(const MediaAsset& asset) {
-  if (asset.kind == MediaKind::Sticker || asset.kind == MediaKind::LottieSticker) return {180, 180};
+  if (isSticker(asset.kind)) return {180, 180};
   const QSizeF size(asset.size);
   const double scale = std::max(size.width(), size.height()) > 300 ? 300 / std::max(size.width(), size.height()) : 1;
   return size * scale;
@@ -86,7 +86,7 @@ QImage BareMediaList::frameOf(int asset, QSize drawn, qint64 clockMs) {
   if (!slot) {
     // Decoded once: the still, or the player of the moving picture.
     slot = std::make_unique<Picture>();
-    if (a.kind == MediaKind::Gif || a.kind == MediaKind::AnimatedPhoto) {
+    if (a.kind == MediaKind::Gif || a.kind == MediaKind::AnimatedPhoto || a.kind == MediaKind::GifSticker) {
       slot->movie = std::make_unique<QMovie>(a.kind == MediaKind::Gif ? a.path : a.gifPath);
       slot->movie->setCacheMode(QMovie::CacheNone);
       slot->failed = !slot->movie->isValid() || !slot->movie->jumpToFrame(0);
@@ -156,7 +156,7 @@ bool BareMediaList::paint(QImage& screen, qint64 clockMs) {
     const double x = row.own ? width_ - kSideRoom - row.size.width() : kSideRoom;
     const QRectF frame(QPointF(x, tops_[static_cast<size_t>(r)] - top_), row.size);
     const MediaKind kind = assets_[static_cast<size_t>(row.asset)].kind;
-    if (kind == MediaKind::Sticker || kind == MediaKind::LottieSticker) {
+    if (isSticker(kind)) {
       painter.drawImage(frame, image);
       continue;
     }
@@ -171,13 +171,13 @@ bool BareMediaList::paint(QImage& screen, qint64 clockMs) {
 }
 
 std::optional<MediaRun> runBareMedia(const std::vector<MediaAsset>& assets, const MediaConversation& conversation,
-                                     const MediaRun& list, int width, int height, double step, int memoryMark,
-                                     QString& error) {
+                                     const MediaMix& mix, const MediaRun& list, int width, int height, double step,
+                                     int memoryMark, QString& error) {
   MediaRun result;
   std::vector<BareMediaRow> rows;
   rows.reserve(static_cast<size_t>(conversation.messages));
   for (int i = 0; i < conversation.messages; ++i) {
-    const int asset = mediaAssetOf(i, assets);
+    const int asset = mix.assetOf(i);
     if (asset < 0) {
       error = QStringLiteral("bare: no picture for message %1").arg(i);
       return std::nullopt;
@@ -203,9 +203,12 @@ std::optional<MediaRun> runBareMedia(const std::vector<MediaAsset>& assets, cons
   result.firstScreen = timer.nsecsElapsed() / 1e9;
   if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS")) result.firstScreenImage = screen.copy();
   const qint64 start = list.clockMs.empty() ? 0 : list.clockMs.front();
-  for (const qint64 clock : list.clockMs) {
+  result.held = list.held;
+  for (size_t f = 0; f < list.clockMs.size(); ++f) {
+    const qint64 clock = list.clockMs[f];
     timer.restart();
-    bare.scrollBy(-step);
+    // Still while the list was held still.
+    bare.scrollBy(static_cast<int>(f) < list.held ? 0 : -step);
     if (!bare.paint(screen, clock - start)) {
       error = bare.error();
       return std::nullopt;

@@ -65,15 +65,16 @@ class BareMediaList {
   QString error_;
 };
 
-// The bare run: the conversation's rows (oldest first) at the sizes the list drew them
-// (`drawnSizes` by message, the fallback where empty) laid out, the first screen painted at the
-// end, then the list's number of frames, each a scroll by `step` towards older rows and a paint at
-// the list's clock time of that frame (from its first frame). The image is width x height; the
+// The bare run: the conversation's rows (oldest first, as `mix` says) at the sizes the list drew
+// them (`drawnSizes` by message, the fallback where empty) laid out, the first screen painted at
+// the end, then the list's number of frames, each a scroll by `step` towards older rows (none in
+// the frames the list was held still) and a paint at the list's clock time of that frame (from its
+// first frame). The image is width x height; the
 // rows fill as much of it as the list's table showed. Nullopt, with `error`, when a
 // picture could not be read.
 std::optional<MediaRun> runBareMedia(const std::vector<MediaAsset>& assets, const MediaConversation& conversation,
-                                     const MediaRun& list, int width, int height, double step, int memoryMark,
-                                     QString& error);
+                                     const MediaMix& mix, const MediaRun& list, int width, int height, double step,
+                                     int memoryMark, QString& error);
 
 // The size a row of the asset is drawn at when the list gave none: photos and GIFs within 300
 // points on their longer side, stickers at 180.

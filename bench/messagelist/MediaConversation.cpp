@@ -139,6 +139,7 @@ QJsonObject mediaPayload(int i, const MediaAsset& asset) {
               {QStringLiteral("gif_height"), asset.size.height()}};
     case MediaKind::Sticker:
     case MediaKind::LottieSticker:
+    case MediaKind::GifSticker:
       return {{QStringLiteral("stickerId"), asset.stickerId}, {QStringLiteral("productId"), asset.stickerSetId}};
   }
   return {};
@@ -146,7 +147,7 @@ QJsonObject mediaPayload(int i, const MediaAsset& asset) {
 
 int mediaStatus(MediaKind kind, bool own) {
   if (own) return kind == MediaKind::Photo || kind == MediaKind::AnimatedPhoto ? 3 : 2;
-  return kind == MediaKind::Sticker || kind == MediaKind::LottieSticker ? 1 : 0;
+  return isSticker(kind) ? 1 : 0;
 }
 
 QUrl gifAddress(const MediaAsset& asset) {
@@ -163,6 +164,7 @@ int storedMessageType(MediaKind kind) {
       return 7;
     case MediaKind::Sticker:
     case MediaKind::LottieSticker:
+    case MediaKind::GifSticker:
       return 33;
   }
   return 0;
@@ -188,10 +190,18 @@ QString mediaUniqueId(int i) {
 }
 
 int mediaIndexOfUniqueId(const QString& uniqueId) {
-  if (!uniqueId.startsWith(kUniquePrefix)) return -1;
+  return MediaMix{{}, kUniquePrefix}.indexOfUniqueId(uniqueId);
+}
+
+int MediaMix::indexOfUniqueId(const QString& uniqueId) const {
+  if (!uniqueId.startsWith(uniquePrefix)) return -1;
   bool ok = false;
-  const int i = uniqueId.mid(kUniquePrefix.size()).toInt(&ok);
+  const int i = uniqueId.mid(uniquePrefix.size()).toInt(&ok);
   return ok && i >= 0 ? i : -1;
+}
+
+MediaMix mediaMix(const std::vector<MediaAsset>& assets) {
+  return {[&assets](int i) { return mediaAssetOf(i, assets); }, kUniquePrefix};
 }
 
 std::vector<MediaAsset> writeMediaFiles(const QString& account, QString& error) {
@@ -278,21 +288,28 @@ std::vector<MediaAsset> writeMediaFiles(const QString& account, QString& error) 
 
 bool writeMediaConversation(const QString& path, const QByteArray& passPhrase, const QString& account, int messages,
                             const std::vector<MediaAsset>& assets, MediaConversation& conversation, QString& error) {
-  conversation = {0, 0, QStringLiteral("mediatalk"), messages};
+  return writeMediaRoom(path, passPhrase, account, messages, assets, mediaMix(assets), QStringLiteral("mediatalk"),
+                        QStringLiteral("Media Talk"), conversation, error);
+}
+
+bool writeMediaRoom(const QString& path, const QByteArray& passPhrase, const QString& account, int messages,
+                    const std::vector<MediaAsset>& assets, const MediaMix& mix, const QString& peer,
+                    const QString& displayName, MediaConversation& conversation, QString& error) {
+  conversation = {0, 0, peer, messages};
   RoomToWrite spec;
   spec.account = account;
   spec.peer = conversation.peer;
-  spec.displayName = QStringLiteral("Media Talk");
+  spec.displayName = displayName;
   spec.messages = messages;
   spec.baseTime = kBaseTime;
   spec.secondsApart = 45.0;
-  spec.message = [&assets](int i) {
-    const int a = mediaAssetOf(i, assets);
+  spec.message = [&assets, &mix](int i) {
+    const int a = mix.assetOf(i);
     if (a < 0) return RoomMessage{};
     const MediaAsset& asset = assets[static_cast<size_t>(a)];
     const bool own = mediaIsOwn(i);
     return RoomMessage{mediaStatus(asset.kind, own), mediaPayload(i, asset), own, storedMessageType(asset.kind),
-                       mediaUniqueId(i)};
+                       mix.uniqueId(i)};
   };
   return writeRoom(path, passPhrase, spec, conversation.contactId, conversation.roomId, error);
 }

@@ -8,22 +8,28 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <vector>
 
 #include "Conversation.h"
 
 namespace bench {
 
-enum class MediaKind { Photo, AnimatedPhoto, Gif, Sticker, LottieSticker };
+enum class MediaKind { Photo, AnimatedPhoto, Gif, Sticker, LottieSticker, GifSticker };
+
+// Sticker rows (kind 33), still or animated.
+inline bool isSticker(MediaKind kind) {
+  return kind == MediaKind::Sticker || kind == MediaKind::LottieSticker || kind == MediaKind::GifSticker;
+}
 
 // One picture the conversation shows; several messages show the same one.
 struct MediaAsset {
   MediaKind kind = MediaKind::Photo;
-  QSize size;        // pixels of the stored picture (a Lottie animation's canvas)
-  QString fileName;  // the media folder's file name the payload holds (photos: the thumbnail)
-  QString path;      // where the still (JPEG thumbnail, PNG sticker) or the GIF lies
-  QString gifName;   // an animated photo's GIF in the media folder
-  QString gifPath;
+  QSize size;          // pixels of the stored picture (a Lottie animation's canvas)
+  QString fileName;    // the media folder's file name the payload holds (photos: the thumbnail)
+  QString path;        // where the still (JPEG thumbnail, PNG sticker) or the GIF lies
+  QString gifName;     // an animated photo's GIF in the media folder
+  QString gifPath;     // ... or a GIF sticker's beside its still
   QString lottiePath;  // a Lottie sticker's JSON beside its still
   qint64 stickerSetId = 0;
   QString stickerId;
@@ -31,6 +37,19 @@ struct MediaAsset {
 
 // Its contact, room, peer and number of messages, as the text conversation's.
 using MediaConversation = Conversation;
+
+// What a media room's messages show: message i's asset (-1: none) and the unique ids they are
+// stored with, "<prefix><i>".
+struct MediaMix {
+  std::function<int(int i)> assetOf;
+  QString uniquePrefix;
+  QString uniqueId(int i) const { return uniquePrefix + QString::number(i); }
+  // The message index back from a unique id; -1 for none of this room's.
+  int indexOfUniqueId(const QString& uniqueId) const;
+};
+
+// The media room's mix: mediaAssetOf and mediaUniqueId (`assets` outlives it).
+MediaMix mediaMix(const std::vector<MediaAsset>& assets);
 
 // The address a GIF row's payload carries for a GIF asset: on the GIF provider's media host, as
 // the look-up answers it; the benchmark serves it from the asset's file.
@@ -61,5 +80,10 @@ std::vector<MediaAsset> writeMediaFiles(const QString& account, QString& error);
 // use) in the keyed account file at `path`; answers false with the reason in `error`.
 bool writeMediaConversation(const QString& path, const QByteArray& passPhrase, const QString& account, int messages,
                             const std::vector<MediaAsset>& assets, MediaConversation& conversation, QString& error);
+
+// The same for any mix, the room's contact named `peer` and shown as `displayName`.
+bool writeMediaRoom(const QString& path, const QByteArray& passPhrase, const QString& account, int messages,
+                    const std::vector<MediaAsset>& assets, const MediaMix& mix, const QString& peer,
+                    const QString& displayName, MediaConversation& conversation, QString& error);
 
 }  // namespace bench

@@ -33,15 +33,15 @@ bool pageApplied(IMViewController& view) {
 }
 
 // The conversation's message index of the row's record; -1 for none.
-int messageIndexOf(const IMViewController& view, int row) {
+int messageIndexOf(const IMViewController& view, const MediaMix& mix, int row) {
   const IMMessageUIModelPtr& model = view.messages[row];
   const ChatPtr record = model ? std::dynamic_pointer_cast<Chat>(model->tag) : nullptr;
-  return record ? mediaIndexOfUniqueId(record->unique_id) : -1;
+  return record ? mix.indexOfUniqueId(record->unique_id) : -1;
 }
 
 // The conversation's messages from the row's message to the newest.
-int messagesFrom(const IMViewController& view, const MediaConversation& conversation, int row) {
-  const int index = messageIndexOf(view, row);
+int messagesFrom(const IMViewController& view, const MediaConversation& conversation, const MediaMix& mix, int row) {
+  const int index = messageIndexOf(view, mix, row);
   return index < 0 ? static_cast<int>(view.messages.size()) - row : conversation.messages - index;
 }
 
@@ -52,10 +52,10 @@ enum class Held { Newest, Oldest, Any };
 // ones as `held` says), each a media row of the kind its message was stored as, with what its
 // kind shows.
 bool checkRows(const IMViewController& view, const MediaConversation& conversation,
-               const std::vector<MediaAsset>& assets, Held held, QString& problem) {
+               const std::vector<MediaAsset>& assets, const MediaMix& mix, Held held, QString& problem) {
   const imrowitems::Services& services = IMViewController::rowItemServices();
   const int rows = static_cast<int>(view.messages.size());
-  const int first = rows == 0 ? -1 : messageIndexOf(view, 0);
+  const int first = rows == 0 ? -1 : messageIndexOf(view, mix, 0);
   const bool placed = held == Held::Newest   ? first == conversation.messages - rows
                       : held == Held::Oldest ? first == 0
                                              : true;
@@ -73,7 +73,7 @@ bool checkRows(const IMViewController& view, const MediaConversation& conversati
       problem = QStringLiteral("row %1 of the chat view is no stored message of the media room").arg(r);
       return false;
     }
-    const int index = mediaIndexOfUniqueId(record->unique_id);
+    const int index = mix.indexOfUniqueId(record->unique_id);
     if (index != first + r) {
       problem = QStringLiteral("row %1 of the chat view is message \"%2\", message %3 belongs there")
                     .arg(r)
@@ -81,7 +81,12 @@ bool checkRows(const IMViewController& view, const MediaConversation& conversati
                     .arg(first + r);
       return false;
     }
-    const MediaAsset& asset = assets[static_cast<size_t>(mediaAssetOf(index, assets))];
+    const int assetIndex = mix.assetOf(index);
+    if (assetIndex < 0) {
+      problem = QStringLiteral("row %1 (message %2) shows no picture of the conversation").arg(r).arg(index);
+      return false;
+    }
+    const MediaAsset& asset = assets[static_cast<size_t>(assetIndex)];
     const int type = storedMessageType(asset.kind);
     bool shows = row->msgType == type && record->messageType == type;
     if (type == 7) shows = shows && !row->gifUrl.isEmpty();
@@ -122,10 +127,12 @@ void MediaScroll::installStickerLookUp(const std::vector<MediaAsset>& assets) {
   std::map<QUrl, QString> files;
   for (const MediaAsset& a : assets) {
     if (a.kind == MediaKind::Gif) files[gifAddress(a)] = a.path;
-    if (a.kind != MediaKind::Sticker && a.kind != MediaKind::LottieSticker) continue;
+    if (!isSticker(a.kind)) continue;
     if (const auto location = cells::StickerLocation::make(a.stickerSetId, a.stickerId)) {
       files[location->URL] = a.path;
       if (!a.lottiePath.isEmpty() && !location->lottieURL.isEmpty()) files[location->lottieURL] = a.lottiePath;
+      if (a.kind == MediaKind::GifSticker && !location->customGifURL.isEmpty())
+        files[location->customGifURL] = a.gifPath;
     }
   }
   cells::rowpictures::setRemoteFetchForTesting([files](const QUrl& url, cells::rowpictures::BytesDone done) {
@@ -140,7 +147,7 @@ void MediaScroll::installStickerLookUp(const std::vector<MediaAsset>& assets) {
   if (services.getStickerByStickerSetID) return;
   std::map<std::pair<QString, QString>, imrowitems::RowSticker> stickers;
   for (const MediaAsset& a : assets) {
-    if (a.kind != MediaKind::Sticker && a.kind != MediaKind::LottieSticker) continue;
+    if (!isSticker(a.kind)) continue;
     const QUrl file = QUrl::fromLocalFile(a.path);
     stickers[{QString::number(a.stickerSetId), a.stickerId}] =
         imrowitems::RowSticker{QStringLiteral("bench"), a.stickerSetId, a.stickerId, file, file};
@@ -155,7 +162,7 @@ void MediaScroll::installStickerLookUp(const std::vector<MediaAsset>& assets) {
 }
 
 std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaConversation& conversation,
-                                         const std::vector<MediaAsset>& assets) {
+                                         const std::vector<MediaAsset>& assets, const MediaMix& mix, int holdFrames) {
   MediaRun result;
   QElapsedTimer timer;
   timer.start();
@@ -183,7 +190,7 @@ std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaCon
     return std::nullopt;
   }
   if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS")) result.firstScreenImage = view->grab().toImage();
-  if (!checkRows(*view, conversation, assets, Held::Newest, error_)) {
+  if (!checkRows(*view, conversation, assets, mix, Held::Newest, error_)) {
     error_ = QStringLiteral("newest page: %1").arg(error_);
     closeView();
     return std::nullopt;
@@ -193,18 +200,23 @@ std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaCon
   result.visibleHeight = table->viewport()->height();
   const foundation::FrameClock& clock = foundation::FrameClock::instance();
   TableFrames frames(*table, memoryMark_,
-                     [&view, &conversation](int row) { return messagesFrom(*view, conversation, row); });
+                     [&view, &conversation, &mix](int row) { return messagesFrom(*view, conversation, mix, row); });
   result.drawnSizes.assign(static_cast<size_t>(conversation.messages), QSizeF());
+  result.held = holdFrames;
   bool failed = false;
-  while (true) {
+  for (int f = 0;; ++f) {
     const TableFrames::Next next =
-        frames.next(step_, [&view] { return view->haveMoreOldMessage || view->loadingMore; });
+        frames.next(f < holdFrames ? 0 : step_, [&view] { return view->haveMoreOldMessage || view->loadingMore; });
     result.clockMs.push_back(clock.nowMs());
     if (clock.isRunning()) ++result.framesAnimated;
     // Untimed: the sizes the rows on screen were drawn at, as the view lets far rows go.
     const auto [firstShown, lastShown] = chatrows::visibleRows(*table);
     for (int r = std::max(firstShown, 0); r <= lastShown && r < view->messages.size(); ++r)
-      noteDrawnSize(*view->messages[r], messageIndexOf(*view, r), result.drawnSizes);
+      noteDrawnSize(*view->messages[r], messageIndexOf(*view, mix, r), result.drawnSizes);
+    if (frameObserver_ && !frameObserver_(*view, error_)) {
+      failed = true;
+      break;
+    }
     if (next == TableFrames::Next::Oldest) break;  // the oldest message is on screen
     if (next == TableFrames::Next::PageLate) {
       error_ = QStringLiteral("an older page did not come within %1 frames at the top (the view held %2 of %3 rows)")
@@ -222,14 +234,15 @@ std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaCon
   result.rssAtMark = frames.rssAtMark;
   result.rows = table->numberOfRows();
   result.rss = benchsupport::residentMegabytes();
-  if (!failed && !checkRows(*view, conversation, assets, Held::Oldest, error_)) {
+  if (!failed && !checkRows(*view, conversation, assets, mix, Held::Oldest, error_)) {
     error_ = QStringLiteral("at the oldest message: %1").arg(error_);
     failed = true;
   }
   if (!failed) {
     for (int r = 0; r < view->messages.size(); ++r)
-      noteDrawnSize(*view->messages[r], messageIndexOf(*view, r), result.drawnSizes);
+      noteDrawnSize(*view->messages[r], messageIndexOf(*view, mix, r), result.drawnSizes);
   }
+  if (!failed && endObserver_ && !endObserver_(*view, error_)) failed = true;
   closeView();
   if (failed) return std::nullopt;
   return result;

@@ -5,15 +5,19 @@
 // step a frame at the frame clock's rate, the view's own paging reading the older pages as the
 // user's scrolling makes it, until the oldest message is on screen. Every frame runs the GUI
 // thread's due events (page answers, the frame clock's tick, the view's timers) and paints the
-// table through its window; only that work is timed, not the wait for the next frame.
+// table through its window; only that work is timed, not the wait for the next frame. The view
+// may first be held still for some frames, its moving pictures playing.
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "MediaConversation.h"
 #include "core/rooms/ChatRoom.h"
+
+class IMViewController;
 
 namespace bench {
 
@@ -21,6 +25,7 @@ struct MediaRun {
   double firstScreen = 0;  // seconds, from the view's making to its first painted screen
   std::vector<double> frames;
   std::vector<qint64> clockMs;  // the frame clock's time at each frame's paint
+  int held = 0;                 // the first frames, in which the view stood still
   int rows = 0;
   int scrolledPast = 0;
   double rssAtMark = 0;  // after the memory mark's rows went past
@@ -44,11 +49,18 @@ class MediaScroll {
   // served from the assets' files.
   static void installStickerLookUp(const std::vector<MediaAsset>& assets);
 
-  // Nullopt, with error(), when the view did not load, a page did not come, or its rows are not
-  // the conversation's media rows in order.
+  // Nullopt, with error(), when the view did not load, a page did not come, its rows are not
+  // the conversation's media rows in order, or an observer failed. The view stands still for
+  // `holdFrames` frames before it scrolls.
   std::optional<MediaRun> run(const ChatRoomPtr& room, const MediaConversation& conversation,
-                              const std::vector<MediaAsset>& assets);
+                              const std::vector<MediaAsset>& assets, const MediaMix& mix, int holdFrames = 0);
   const QString& error() const { return error_; }
+
+  // Called after every frame (untimed), and once the oldest message is on screen before the view
+  // closes; false, with the reason, fails the run.
+  using Observer = std::function<bool(IMViewController& view, QString& problem)>;
+  void setFrameObserver(Observer observer) { frameObserver_ = std::move(observer); }
+  void setEndObserver(Observer observer) { endObserver_ = std::move(observer); }
 
  private:
   QString account_;
@@ -56,6 +68,8 @@ class MediaScroll {
   int height_;
   double step_;
   int memoryMark_;
+  Observer frameObserver_;
+  Observer endObserver_;
   QString error_;
 };
 

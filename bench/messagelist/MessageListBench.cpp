@@ -20,7 +20,9 @@
 // screen a frame, against the same reads and plain painting; then the media case
 // (bench/messagelist/MediaScroll.h, BareMediaList.h): a second room of photos, GIFs and stickers
 // opened in a real one-to-one chat view and scrolled to its oldest message by small steps at the
-// frame clock's rate, against the same pictures decoded once and painted bare. Before the media
+// frame clock's rate, against the same pictures decoded once and painted bare; and a room of
+// animated stickers alone (bench/messagelist/StickerCase.h), held still while they play, then
+// scrolled the same way. Before the media
 // case, the list and the group case run again while an upgraded file's search index is built
 // (bench/messagelist/SearchBacklog.h), with the user's input noted and without.
 //
@@ -46,7 +48,6 @@
 
 #include "../chatlist/AccountData.h"
 #include "../common/BenchSupport.h"
-#include "BareMediaList.h"
 #include "BareMessageList.h"
 #include "BareWallpaper.h"
 #include "Conversation.h"
@@ -54,12 +55,15 @@
 #include "GroupConversation.h"
 #include "ListFigures.h"
 #include "ListRows.h"
+#include "MediaCase.h"
 #include "MediaConversation.h"
 #include "MediaScroll.h"
 #include "OpenChat.h"
 #include "PageChecks.h"
 #include "SearchBacklog.h"
 #include "SendFromInput.h"
+#include "StickerCase.h"
+#include "StickerConversation.h"
 #include "app/MessageItemsWiring.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
@@ -95,6 +99,8 @@ struct Sizes {
   int rowsToScroll = 0;
   int media = 0;  // messages of the media conversation
   int mediaMark = 0;
+  int stickers = 0;     // messages of the sticker room
+  int stickerHold = 0;  // frames its first screen is held still
   int groupMembers = 0;
   int groupMessages = 0;
   bench::GroupCaseSizes group;
@@ -112,6 +118,8 @@ Sizes sizesFor(bool full) {
   s.rowsToScroll = full ? 5000 : 1000;
   s.media = full ? 2000 : 300;
   s.mediaMark = full ? 500 : 100;
+  s.stickers = full ? 400 : 60;
+  s.stickerHold = full ? 240 : 120;
   s.groupMembers = full ? 500 : 100;
   s.groupMessages = full ? 100000 : 2000;
   s.group.opens = full ? 5 : 3;
@@ -130,12 +138,6 @@ struct SideResult {
 };
 
 using bench::percentile;
-
-// With DNMR_BENCH_SCREENS set to a folder, each side's first screen is saved there, untimed.
-void saveScreen(const QImage& screen, const char* side) {
-  const QString folder = qEnvironmentVariable("DNMR_BENCH_SCREENS");
-  if (!folder.isEmpty()) screen.save(QStringLiteral("%1/%2-first-screen.png").arg(folder, QLatin1String(side)));
-}
 
 // --- The list side ---
 
@@ -169,7 +171,8 @@ SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
   table.scrollToEndOfDocument();
   paintFrame(table);
   result.firstScreen = timer.nsecsElapsed() / 1e9;
-  if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS")) saveScreen(table.grab().toImage(), "list");
+  if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS"))
+    bench::saveFirstScreen(table.grab().toImage(), QStringLiteral("list"));
 
   bool more = true;
   while (result.scrolledPast < rowsToScroll && more) {
@@ -219,7 +222,7 @@ std::optional<SideResult> runBare(bench::BareMessageList& bare, qint64 roomId, i
   if (!first) return std::nullopt;
   result.firstScreen = *first;
   int loaded = static_cast<int>(page.size());
-  saveScreen(screen, "bare");
+  bench::saveFirstScreen(screen, QStringLiteral("bare"));
   QElapsedTimer timer;
   timer.start();
 
@@ -323,7 +326,7 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
       return std::nullopt;
     }
     figures.opens.push_back(*timing);
-    if (i == 0) saveScreen(open.grabChatView(), "open");
+    if (i == 0) bench::saveFirstScreen(open.grabChatView(), QStringLiteral("open"));
 
     bench::BareMessageList bare(kWidth, kHeight, kAccount);
     bare.setWallpaper(&wallpaper);
@@ -364,7 +367,7 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
       return std::nullopt;
     }
     figures.sends.push_back(*sent);
-    if (i == 0) saveScreen(open.grabChatView(), "send");
+    if (i == 0) bench::saveFirstScreen(open.grabChatView(), QStringLiteral("send"));
     // The sending manager's work after the row (publishing, status) ends before the bare side
     // writes the same file.
     bench::OpenChat::settle(60000);
@@ -386,58 +389,6 @@ void printSide(const char* name, const SideResult& r) {
       r.scrolledPast, kMemoryMark, r.rssAtMark, r.rss);
 }
 
-// The media case: the media room scrolled in a real chat view, then the bare side over the same
-// frames. False, with `problem`, when a step failed.
-bool runMediaCase(const bench::MediaConversation& media, const std::vector<bench::MediaAsset>& assets, int mark,
-                  QString& problem) {
-  const ChatRoomPtr room = ChatRoom::readByContactID(media.contactId, 0);
-  if (!room) {
-    problem = QStringLiteral("the media room did not read");
-    return false;
-  }
-  bench::MediaScroll scroll(kAccount, kWidth, kHeight, kMediaStep, mark);
-  const std::optional<bench::MediaRun> list = scroll.run(room, media, assets);
-  if (!list) {
-    problem = scroll.error();
-    return false;
-  }
-  saveScreen(list->firstScreenImage, "media-list");
-  const std::optional<bench::MediaRun> bare =
-      bench::runBareMedia(assets, media, *list, kWidth, kHeight, kMediaStep, mark, problem);
-  if (!bare) return false;
-  saveScreen(bare->firstScreenImage, "media-bare");
-  const int drawn = static_cast<int>(
-      std::count_if(list->drawnSizes.begin(), list->drawnSizes.end(), [](const QSizeF& s) { return !s.isEmpty(); }));
-  std::printf(
-      "\nmedia: %d photos, GIFs and stickers, %zu frames of %.0f points at the frame clock's rate; %d pages read, "
-      "%d frames held at the top for one, the clock running in %d frames; %d rows drawn at the list's sizes; "
-      "the table shows %d points of rows\n",
-      media.messages, list->frames.size(), kMediaStep, list->pagesApplied, list->framesAtTop, list->framesAnimated,
-      drawn, list->visibleHeight);
-  const auto print = [mark](const char* name, const bench::MediaRun& r) {
-    const QString atMark = r.rssAtMark > 0 ? QString::number(r.rssAtMark, 'f', 1) + QStringLiteral(" MiB")
-                                           : QStringLiteral("(not reached)");
-    std::printf(
-        "%-6s first screen %8.2f ms   frame median %6.3f ms   p99 %6.3f ms   rows %6d (%d past)   RSS after %d rows "
-        "%s, at the end %7.1f MiB\n",
-        name, r.firstScreen * 1e3, percentile(r.frames, 0.5) * 1e3, percentile(r.frames, 0.99) * 1e3, r.rows,
-        r.scrolledPast, mark, qPrintable(atMark), r.rss);
-  };
-  print("list", *list);
-  print("bare", *bare);
-  const double listP99 = percentile(list->frames, 0.99);
-  const double bareP99 = percentile(bare->frames, 0.99);
-  const double bareMedian = percentile(bare->frames, 0.5);
-  std::printf("list/bare: first screen %.2f, frame median %.2f, p99 %.2f\n",
-              bare->firstScreen > 0 ? list->firstScreen / bare->firstScreen : 0.0,
-              bareMedian > 0 ? percentile(list->frames, 0.5) / bareMedian : 0.0, bareP99 > 0 ? listP99 / bareP99 : 0.0);
-  std::printf(
-      "aims: p99 frame under 8 ms %s, p99 within 1.5x of bare %s, list memory from %d rows to the end %+.1f MiB\n",
-      listP99 < 0.008 ? "met" : "missed", bareP99 > 0 && listP99 <= 1.5 * bareP99 ? "met" : "missed", mark,
-      list->rss - list->rssAtMark);
-  return true;
-}
-
 // The folder an account is kept in between runs ("--keep DIR" or DNMR_BENCH_KEEP); empty: none.
 QString keepFolderAsked(int& argc, char** argv) {
   QString folder = qEnvironmentVariable("DNMR_BENCH_KEEP");
@@ -456,8 +407,22 @@ QString keepFolderAsked(int& argc, char** argv) {
 // What a kept account holds, written once its data is in.
 const QString kPreparedFile = QStringLiteral("prepared.json");
 
+// A media room's entry of the file.
+QJsonObject roomEntry(const bench::MediaConversation& room) {
+  return {{QStringLiteral("contactId"), room.contactId},
+          {QStringLiteral("roomId"), room.roomId},
+          {QStringLiteral("peer"), room.peer},
+          {QStringLiteral("messages"), room.messages}};
+}
+
+bench::MediaConversation roomOfEntry(const QJsonObject& m) {
+  return {m.value(QStringLiteral("contactId")).toInteger(), m.value(QStringLiteral("roomId")).toInteger(),
+          m.value(QStringLiteral("peer")).toString(), m.value(QStringLiteral("messages")).toInt()};
+}
+
 bool readPrepared(const QString& folder, qint64& messages, bench::Conversation& conversation,
-                  bench::MediaConversation& media, bench::GroupConversation& group) {
+                  bench::MediaConversation& media, bench::MediaConversation& stickers,
+                  bench::GroupConversation& group) {
   QFile file(folder + QLatin1Char('/') + kPreparedFile);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
@@ -466,18 +431,18 @@ bool readPrepared(const QString& folder, qint64& messages, bench::Conversation& 
   conversation.roomId = o.value(QStringLiteral("roomId")).toInteger();
   conversation.messages = o.value(QStringLiteral("conversation")).toInt();
   conversation.peer = o.value(QStringLiteral("peer")).toString();
-  const QJsonObject m = o.value(QStringLiteral("media")).toObject();
-  media = {m.value(QStringLiteral("contactId")).toInteger(), m.value(QStringLiteral("roomId")).toInteger(),
-           m.value(QStringLiteral("peer")).toString(), m.value(QStringLiteral("messages")).toInt()};
+  media = roomOfEntry(o.value(QStringLiteral("media")).toObject());
+  stickers = roomOfEntry(o.value(QStringLiteral("stickers")).toObject());
   const QJsonObject g = o.value(QStringLiteral("group")).toObject();
   group = {g.value(QStringLiteral("groupId")).toInteger(), g.value(QStringLiteral("name")).toString(),
            g.value(QStringLiteral("members")).toInt(), g.value(QStringLiteral("messages")).toInt()};
   return messages >= 0 && group.groupId > 0 && conversation.contactId > 0 && conversation.roomId > 0 &&
-         media.contactId > 0 && media.roomId > 0;
+         media.contactId > 0 && media.roomId > 0 && stickers.contactId > 0 && stickers.roomId > 0;
 }
 
 void writePrepared(const QString& folder, qint64 messages, const bench::Conversation& conversation,
-                   const bench::MediaConversation& media, const bench::GroupConversation& group) {
+                   const bench::MediaConversation& media, const bench::MediaConversation& stickers,
+                   const bench::GroupConversation& group) {
   QFile file(folder + QLatin1Char('/') + kPreparedFile);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   file.write(
@@ -486,10 +451,8 @@ void writePrepared(const QString& folder, qint64 messages, const bench::Conversa
                                 {QStringLiteral("roomId"), conversation.roomId},
                                 {QStringLiteral("conversation"), conversation.messages},
                                 {QStringLiteral("peer"), conversation.peer},
-                                {QStringLiteral("media"), QJsonObject{{QStringLiteral("contactId"), media.contactId},
-                                                                      {QStringLiteral("roomId"), media.roomId},
-                                                                      {QStringLiteral("peer"), media.peer},
-                                                                      {QStringLiteral("messages"), media.messages}}},
+                                {QStringLiteral("media"), roomEntry(media)},
+                                {QStringLiteral("stickers"), roomEntry(stickers)},
                                 {QStringLiteral("group"), QJsonObject{{QStringLiteral("groupId"), group.groupId},
                                                                       {QStringLiteral("name"), group.name},
                                                                       {QStringLiteral("members"), group.members},
@@ -529,40 +492,47 @@ int main(int argc, char** argv) {
   bench::AccountData data;
   bench::Conversation conversation;
   bench::MediaConversation media;
+  bench::MediaConversation stickers;
   bench::GroupConversation group;
   if (!manager.getDBQueueWithAccountName(kAccount)) {
     std::fprintf(stderr, "the account database did not open\n");
     return 1;
   }
   manager.resetForTesting();
-  const bool reused = !keep.isEmpty() && readPrepared(root, data.messages, conversation, media, group) &&
+  const bool reused = !keep.isEmpty() && readPrepared(root, data.messages, conversation, media, stickers, group) &&
                       conversation.messages == sizes.conversation && media.messages == sizes.media &&
-                      group.members == sizes.groupMembers && group.messages == sizes.groupMessages;
+                      stickers.messages == sizes.stickers && group.members == sizes.groupMembers &&
+                      group.messages == sizes.groupMessages;
   // The pictures are drawn again on every run (a moment), under the same names.
   const std::vector<bench::MediaAsset> assets = bench::writeMediaFiles(kAccount, error);
-  if (assets.empty()) {
+  const std::vector<bench::MediaAsset> stickerAssets =
+      assets.empty() ? std::vector<bench::MediaAsset>() : bench::writeStickerFiles(error);
+  if (assets.empty() || stickerAssets.empty()) {
     std::fprintf(stderr, "writing the media files failed: %s\n", qPrintable(error));
     return 1;
   }
-  bench::MediaScroll::installStickerLookUp(assets);
+  std::vector<bench::MediaAsset> allAssets = assets;
+  allAssets.insert(allAssets.end(), stickerAssets.begin(), stickerAssets.end());
+  bench::MediaScroll::installStickerLookUp(allAssets);
   if (!reused) {
     if (!bench::writeAccountData(path, passPhrase, kAccount, sizes.account, data, error) ||
         !bench::writeConversation(path, passPhrase, kAccount, sizes.conversation, conversation, error) ||
         !bench::writeMediaConversation(path, passPhrase, kAccount, sizes.media, assets, media, error) ||
+        !bench::writeStickerConversation(path, passPhrase, kAccount, sizes.stickers, stickerAssets, stickers, error) ||
         !bench::writeGroupConversation(path, passPhrase, kAccount, sizes.groupMembers, sizes.groupMessages, assets,
                                        group, error)) {
       std::fprintf(stderr, "writing the account's data failed: %s\n", qPrintable(error));
       return 1;
     }
-    if (!keep.isEmpty()) writePrepared(root, data.messages, conversation, media, group);
+    if (!keep.isEmpty()) writePrepared(root, data.messages, conversation, media, stickers, group);
   }
   malloc_trim(0);
   std::printf(
-      "Account %s in %.1f s: %d rooms, %lld messages, the conversation %d of them, the media one %d; a group of %d "
-      "members with %d messages\n",
-      reused ? "reused" : "prepared", prepared.nsecsElapsed() / 1e9, sizes.account.rooms + 2,
-      static_cast<long long>(data.messages + sizes.conversation + sizes.media), sizes.conversation, sizes.media,
-      sizes.groupMembers, sizes.groupMessages);
+      "Account %s in %.1f s: %d rooms, %lld messages, the conversation %d of them, the media one %d, the sticker one "
+      "%d; a group of %d members with %d messages\n",
+      reused ? "reused" : "prepared", prepared.nsecsElapsed() / 1e9, sizes.account.rooms + 3,
+      static_cast<long long>(data.messages + sizes.conversation + sizes.media + sizes.stickers), sizes.conversation,
+      sizes.media, sizes.stickers, sizes.groupMembers, sizes.groupMessages);
   std::fflush(stdout);
 
   // The rest runs with the account open; it is closed on every way out.
@@ -664,8 +634,14 @@ int main(int argc, char** argv) {
           return 1;
         }
       }
-      if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
+      const bench::MediaCaseSettings settings{kAccount, kWidth, kHeight, kMediaStep, sizes.mediaMark};
+      if (!bench::runMediaCase(settings, media, assets, problem)) {
         std::fprintf(stderr, "media: %s\n", qPrintable(problem));
+        return 1;
+      }
+      if (!bench::runStickerCase({kAccount, kWidth, kHeight, kMediaStep, sizes.stickers / 4}, sizes.stickerHold,
+                                 stickers, stickerAssets, problem)) {
+        std::fprintf(stderr, "stickers: %s\n", qPrintable(problem));
         return 1;
       }
       std::fflush(stdout);

@@ -119,6 +119,21 @@ void registerPickerSearch() {
   });
 }
 
+// A sticker message's row shows the user's own sticker when its set is downloaded.
+void registerRowLookUp() {
+  imrowitems::Services services = imrowitems::services();
+  services.getStickerByStickerSetID = [](const QString& setId,
+                                         const QString& stickerId) -> std::optional<imrowitems::RowSticker> {
+    bool numeric = false;
+    const qint64 set = setId.toLongLong(&numeric);
+    const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current();
+    const StickerPtr sticker = numeric && servicer ? servicer->getStickerByStickerSetID(set, stickerId) : nullptr;
+    if (!sticker) return std::nullopt;
+    return rowSticker(*sticker);
+  };
+  imrowitems::setServices(std::move(services));
+}
+
 void registerOneToOne() {
   iminput::Services services = IMViewController::inputServices();
   services.sendSticker = [](IMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
@@ -158,6 +173,7 @@ void installStickerPicker() {
   DNMRStickerServicer::install();
   registerStickerWindow();
   registerPickerSearch();
+  registerRowLookUp();
   registerOneToOne();
   registerGroup();
 }

@@ -177,6 +177,24 @@ TEST_F(StickersWiringTest, ATappedStickerOfAShopSetOpensItsDetailInTheStore) {
   })) << "the tab is the tapped sticker's set";
 }
 
+TEST_F(StickersWiringTest, AStickerRowNamesTheUsersOwnStickerOfADownloadedSet) {
+  const DNMRStickerServicer::Ptr servicer = startServicer();
+  ASSERT_TRUE(servicer);
+  const StickerSetPtr set = servicer->getStickerSetByStickerSetID(1);
+  ASSERT_TRUE(set && !set->stickers.isEmpty());
+  const StickerPtr own = set->stickers.last();
+  const auto& lookUp = imrowitems::services().getStickerByStickerSetID;
+  ASSERT_TRUE(lookUp);
+  const std::optional<imrowitems::RowSticker> row = lookUp(QStringLiteral("1"), own->stickerID());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->name, own->name());
+  EXPECT_EQ(row->stickerSetID, 1);
+  EXPECT_FALSE(row->URL.isEmpty());
+  // A sticker the set lacks, and a set id that is no number, fall back to the row's own sticker.
+  EXPECT_FALSE(lookUp(QStringLiteral("1"), QStringLiteral("p-1-999")));
+  EXPECT_FALSE(lookUp(QStringLiteral("1x"), own->stickerID()));
+}
+
 // A still sticker's local picture: a round face of the colour.
 void saveFace(qint64 set, const QString& id, const QColor& color) {
   QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);

@@ -315,6 +315,24 @@ class SmokeTest : public ::testing::Test {
     return main;
   }
 
+  // The sign-in of a known device, started again after it quit: address and password, no phone
+  // code. Its main window.
+  QString signInAgain(smoke::Client& client, const QString& account, const QString& password) {
+    const QString login = loginWindow(client);
+    EXPECT_FALSE(login.isEmpty()) << qPrintable(client.output());
+    if (login.isEmpty()) return {};
+    settledShot();
+    EXPECT_TRUE(desktop.focus(login));
+    EXPECT_TRUE(desktop.type(account + QStringLiteral("@demo.test")));
+    EXPECT_TRUE(desktop.key(QStringLiteral("Tab")));
+    EXPECT_TRUE(desktop.type(password));
+    EXPECT_TRUE(desktop.key(QStringLiteral("Return")));
+    QString main;
+    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account, &main) >= 0; }, 90000))
+        << "no main window naming " << qPrintable(account) << "\n"
+        << qPrintable(client.output());
+    return main;
+  }
   // Opens the conversation of the chat list's first row, or of the row given (the demo history's
   // one-to-one chat), in the right pane; shown in the active window, it reads what was unread
   // there, which leaves the demo group's.

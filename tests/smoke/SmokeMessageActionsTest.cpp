@@ -131,23 +131,6 @@ class SmokeMessageActions : public smoke::SmokeTest {
         isBob ? account : QString());
     return texts;
   }
-  // The sign-in of a known device: address and password, no phone code.
-  QString signInAgain(smoke::Client& client, const QString& account, const QString& password) {
-    const QString login = loginWindow(client);
-    EXPECT_FALSE(login.isEmpty()) << qPrintable(client.output());
-    if (login.isEmpty()) return {};
-    settledShot();
-    EXPECT_TRUE(desktop.focus(login));
-    EXPECT_TRUE(desktop.type(account + QStringLiteral("@demo.test")));
-    EXPECT_TRUE(desktop.key(QStringLiteral("Tab")));
-    EXPECT_TRUE(desktop.type(password));
-    EXPECT_TRUE(desktop.key(QStringLiteral("Return")));
-    QString main;
-    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account, &main) >= 0; }, 90000))
-        << "no main window naming " << qPrintable(account) << "\n"
-        << qPrintable(client.output());
-    return main;
-  }
   void stopEmulator() {
     QProcess stop;
     stop.setProcessEnvironment(environment());

@@ -147,6 +147,9 @@ inline const QString kSeperatedWindowNotification = QStringLiteral("D_NOTIFICATI
 inline const QString kStickerSetsUpdateNotification = QStringLiteral("notificationKeyStickerSetsUpdate");
 inline const QString kStickerHistoryUpdateNotification = QStringLiteral("notificationKeyHistoryUpdate");
 inline const QString kGiphyHistoryUpdateNotification = QStringLiteral("notificationKeyGiphyHistoryUpdate");
+// A sticker set's pictures moved on: one fetched or failed, or the fetch finished (no object; user
+// information: the set id under "productId").
+inline const QString kStickerSetDownloadUpdateNotification = QStringLiteral("notificationKeyStickerSetDownloadUpdate");
 // The sticker picker opens or closes (no object); chat inputs follow it.
 inline const QString kShowStickerSelectorNotification = QStringLiteral("D_SHOW_STICKER_SELECTOR");
 inline const QString kHideStickerSelectorNotification = QStringLiteral("D_HIDE_STICKER_SELECTOR");

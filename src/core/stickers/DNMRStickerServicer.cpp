@@ -37,6 +37,10 @@ QString DNMRStickerServicer::notificationKeyGiphyHistoryUpdate() {
   return stickers::kGiphyHistoryUpdateNotification;
 }
 
+QString DNMRStickerServicer::notificationKeyStickerSetDownloadUpdate() {
+  return stickers::kSetDownloadUpdateNotification;
+}
+
 // --- Life cycle ---
 
 void DNMRStickerServicer::preProcess() {
@@ -260,11 +264,26 @@ void DNMRStickerServicer::downloadSticker(qint64 stickerSetID) {
   });
 }
 
+void DNMRStickerServicer::retryStickerSetFiles(qint64 stickerSetID) {
+  onQueue([stickerSetID](DNMRStickerServicer& self) {
+    const StickerSetList list = self.downloadedStickers();
+    const qsizetype index = getIndexInStickerSetsArray(list, stickerSetID);
+    if (index >= 0) self.downloadStickerSetFiles(list.at(index));
+  });
+}
+
 void DNMRStickerServicer::deleteSticker(qint64 stickerSetID) {
   onQueue([stickerSetID](DNMRStickerServicer& self) {
     StickerSetList list = self.downloadedStickers();
     if (self.findStickerSetByID(stickerSetID)) {
       list.removeIf([stickerSetID](const StickerSetPtr& held) { return held->stickerSetID == stickerSetID; });
+      // A removed set's fetch is forgotten: answers still on their way are not counted.
+      bool forgotten = false;
+      {
+        std::lock_guard lock(self.downloadMutex_);
+        forgotten = self.setDownloads_.remove(stickerSetID) > 0;
+      }
+      if (forgotten) self.postDownloadUpdate(stickerSetID);
     }
     self.setDownloadedStickers(list);
   });

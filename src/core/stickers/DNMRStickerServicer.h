@@ -90,11 +90,27 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   static QString notificationKeyStickerSetsUpdate();
   static QString notificationKeyHistoryUpdate();
   static QString notificationKeyGiphyHistoryUpdate();
+  static QString notificationKeyStickerSetDownloadUpdate();
+
+  // Where the last fetch of a set's pictures stands: `done` of `total` missing pictures fetched
+  // (equal once whole; 0 of 0 when none was missing); `failed` once every picture has answered and
+  // at least one did not arrive. None when no fetch of the set started since launch (or the set
+  // was removed since).
+  struct SetDownloadState {
+    int done = 0;
+    int total = 0;
+    bool failed = false;
+  };
+  std::optional<SetDownloadState> downloadStateOf(qint64 stickerSetID) const;
 
   // --- Changes (called by the views on the GUI thread; the work runs on the servicer's queue) ---
   // Adds the set to the front of the downloaded list, records it with the service and fetches
-  // its pictures into the sticker folder. An unknown id changes nothing.
+  // its pictures into the sticker folder. An unknown id changes nothing. The fetch's progress and
+  // failure are posted as notificationKeyStickerSetDownloadUpdate (downloadStateOf).
   void downloadSticker(qint64 stickerSetID);
+  // Fetches again the missing pictures of a downloaded set (after a failed fetch); the list's
+  // order stays. A set not in the downloaded list changes nothing.
+  void retryStickerSetFiles(qint64 stickerSetID);
   void deleteSticker(qint64 stickerSetID);
   // Moves the downloaded set at `from` to `to` (an index in the list before the move).
   void moveStickerSetFrom(qsizetype from, qsizetype to);
@@ -119,8 +135,11 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
   void clearStickerFilledRecord();
   void recordDownloadStickerSetToServer(qint64 stickerSetID);
   // Fetches the set's missing pictures (kind's own picture and the still one) into the sticker
-  // folder, each through a temporary file renamed when whole.
+  // folder, each through a temporary file renamed when whole, counting them in downloadStateOf.
   void downloadStickerSetFiles(const StickerSetPtr& set);
+  // One picture of the set's fetch `generation` answered (queue only); a stale generation (a fetch
+  // started again since) is not counted.
+  void onSetPictureAnswered(qint64 stickerSetID, quint64 generation, bool arrived);
   // The delay before the retry that follows `failures` (>= 1) failed refreshes in a row.
   int retryDelayMsFor(int failures) const;
 
@@ -244,4 +263,16 @@ class DNMRStickerServicer : public DNMRIMServicerProtocol,
 
   std::mutex observerMutex_;
   QList<quint64> observers_;
+
+  // Fetches of sets' pictures under way or failed, by set id (assigned on the queue).
+  struct SetDownload {
+    quint64 generation = 0;
+    int done = 0;
+    int failed = 0;
+    int total = 0;
+  };
+  mutable std::mutex downloadMutex_;
+  QHash<qint64, SetDownload> setDownloads_;
+  quint64 nextDownloadGeneration_ = 0;
+  void postDownloadUpdate(qint64 stickerSetID) const;
 };

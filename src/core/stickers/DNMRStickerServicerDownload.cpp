@@ -2,7 +2,8 @@
 // the still picture "<id>.png", and for animated kinds their own picture beside it ("<id>.json",
 // "<id>.gif"). A picture already on disk is not fetched again. Each answer is written to a
 // temporary file that replaces the name only when whole; a broken-off or oversized answer leaves
-// nothing behind.
+// nothing behind. Every answer is counted on the servicer's queue and announced, so the store can
+// show the fetch's progress and its failure.
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -13,9 +14,11 @@
 #include "core/foundation/Log.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerKeys.h"
-#include "core/transfer/DNMRMediaFileManager.h"
+#include "core/stickers/StickerLocation.h"
 
 namespace {
+
+using stickers::StickerLocation;
 
 constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
 constexpr int kPictureTimeoutMs = 60 * 1000;
@@ -25,30 +28,40 @@ struct Fetch {
   QString destination;
 };
 
+// The set's folder is made here, by the writer: computing a sticker's path creates nothing.
 bool writeWhole(const QString& destination, const QByteArray& body) {
+  StickerLocation::noteFileWork();
+  if (!StickerLocation::isInsideStickerFolder(destination)) return false;
+  if (!QDir().mkpath(QFileInfo(destination).absolutePath())) return false;
+  // The folder just made must still be inside (a link put in its place would lead out).
+  if (!StickerLocation::isInsideStickerFolder(destination)) return false;
   QSaveFile file(destination);
   return file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
 }
 
-void fetchOne(const Fetch& fetch, const platform::DispatchQueue::Ptr& queue) {
-  api::UrlSession::shared().perform([fetch, queue](QNetworkAccessManager& manager) {
+using Answered = std::function<void(bool arrived)>;
+
+// `answered` runs once on the servicer's queue, after the picture is written (or not).
+void fetchOne(const Fetch& fetch, const platform::DispatchQueue::Ptr& queue, Answered answered) {
+  api::UrlSession::shared().perform([fetch, queue, answered](QNetworkAccessManager& manager) {
     QNetworkRequest request = api::UrlSession::makeRequest(fetch.url);
     request.setTransferTimeout(kPictureTimeoutMs);
     QNetworkReply* reply = manager.get(request);
     auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, fetch, queue, tooLarge] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, fetch, queue, tooLarge, answered] {
       reply->deleteLater();
       const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
       if (*tooLarge || status != 200 || reply->error() != QNetworkReply::NoError) {
         DLogWarn("stickerServicer picture fetch failed (HTTP %d, %@)", status, fetch.url.path());
+        queue->async([answered] { answered(false); });
         return;
       }
       const QByteArray body = reply->readAll();
       // Disk work: on the servicer's queue, not the session's thread.
-      queue->async([fetch, body] {
-        if (!writeWhole(fetch.destination, body)) {
-          DLogWarn("stickerServicer picture write failed %@", fetch.destination);
-        }
+      queue->async([fetch, body, answered] {
+        const bool written = writeWhole(fetch.destination, body);
+        if (!written) DLogWarn("stickerServicer picture write failed %@", fetch.destination);
+        answered(written);
       });
     });
     auto check = [reply, tooLarge](qint64 bytes) {
@@ -65,14 +78,21 @@ void fetchOne(const Fetch& fetch, const platform::DispatchQueue::Ptr& queue) {
   });
 }
 
-// The kind's own picture beside the still one: "<set folder>/<id>.json" or ".gif".
-QString besideStill(const QString& stillPath, const char* ending) {
-  QString path = stillPath;
-  path.chop(4);  // ".png"
-  return path + QLatin1String(ending);
+}  // namespace
+
+std::optional<DNMRStickerServicer::SetDownloadState> DNMRStickerServicer::downloadStateOf(qint64 stickerSetID) const {
+  std::lock_guard lock(downloadMutex_);
+  const auto found = setDownloads_.constFind(stickerSetID);
+  if (found == setDownloads_.cend()) return std::nullopt;
+  const SetDownload& held = *found;
+  return SetDownloadState{held.done, held.total, held.failed > 0 && held.done + held.failed >= held.total};
 }
 
-}  // namespace
+void DNMRStickerServicer::postDownloadUpdate(qint64 stickerSetID) const {
+  platform::NotificationCenter::defaultCenter().post(
+      stickers::kSetDownloadUpdateNotification, {},
+      QVariantMap{{QString::fromLatin1(stickers::kSetDownloadSetIdKey), stickerSetID}});
+}
 
 void DNMRStickerServicer::downloadStickerSetFiles(const StickerSetPtr& set) {
   if (!set || set->stickerSetID <= 0) return;
@@ -81,19 +101,48 @@ void DNMRStickerServicer::downloadStickerSetFiles(const StickerSetPtr& set) {
   if (set->tab) all << set->tab;
   QList<Fetch> fetches;
   for (const StickerPtr& sticker : all) {
-    // filePath refuses (and logs) ids that are not plain.
     const QString still = sticker->filePath();
-    if (still.isEmpty()) continue;
+    if (still.isEmpty()) {
+      DLogWarn("stickerServicer refused sticker ids of set %lld", static_cast<long long>(set->stickerSetID));
+      continue;
+    }
+    StickerLocation::noteFileWork();
     if (!QFileInfo::exists(still)) fetches << Fetch{sticker->URL(), still};
     if (sticker->stickerType() == stickers::kStickerTypeLottie) {
-      const QString json = besideStill(still, ".json");
+      const QString json = StickerLocation::besideStill(still, "json");
       if (!QFileInfo::exists(json)) fetches << Fetch{sticker->lottieURL(), json};
     } else if (sticker->stickerType() == stickers::kStickerTypeCustomGif) {
-      const QString gif = besideStill(still, ".gif");
+      const QString gif = StickerLocation::besideStill(still, "gif");
       if (!QFileInfo::exists(gif)) fetches << Fetch{sticker->customGifURL(), gif};
     }
   }
-  for (const Fetch& fetch : fetches) {
-    if (!fetch.url.isEmpty()) fetchOne(fetch, queue_);
+  // A picture without an address (no file store host) can never arrive: it counts as failed.
+  const qsizetype unreachable =
+      std::count_if(fetches.cbegin(), fetches.cend(), [](const Fetch& f) { return f.url.isEmpty(); });
+  const qint64 id = set->stickerSetID;
+  quint64 generation = 0;
+  {
+    std::lock_guard lock(downloadMutex_);
+    generation = ++nextDownloadGeneration_;
+    setDownloads_.insert(id,
+                         SetDownload{generation, 0, static_cast<int>(unreachable), static_cast<int>(fetches.size())});
   }
+  postDownloadUpdate(id);
+  std::weak_ptr<DNMRStickerServicer> weak = weak_from_this();
+  for (const Fetch& fetch : fetches) {
+    if (fetch.url.isEmpty()) continue;
+    fetchOne(fetch, queue_, [weak, id, generation](bool arrived) {
+      if (const Ptr self = weak.lock()) self->onSetPictureAnswered(id, generation, arrived);
+    });
+  }
+}
+
+void DNMRStickerServicer::onSetPictureAnswered(qint64 stickerSetID, quint64 generation, bool arrived) {
+  {
+    std::lock_guard lock(downloadMutex_);
+    const auto found = setDownloads_.find(stickerSetID);
+    if (found == setDownloads_.end() || found->generation != generation) return;
+    (arrived ? found->done : found->failed) += 1;
+  }
+  postDownloadUpdate(stickerSetID);
 }

@@ -1,14 +1,9 @@
 #include "core/stickers/Sticker.h"
 
-#include <QRegularExpression>
-
-#include "core/api/ApiUrl.h"
-#include "core/api/DomainConfig.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/stickers/StickerKeys.h"
-#include "core/transfer/DNMRMediaFileManager.h"
-#include "platform/Format.h"
+#include "core/stickers/StickerLocation.h"
 
 using foundation::integerExistForKey;
 using foundation::stringExistForKey;
@@ -17,7 +12,6 @@ namespace {
 const QString kProductIdKey = QStringLiteral("productId");
 const QString kStickerIdKey = QStringLiteral("stickerId");
 const QString kNameKey = QStringLiteral("name");
-constexpr qsizetype kMaxStickerIdLength = 128;
 }  // namespace
 
 Sticker::Sticker(const QString& name, qint64 stickerSetID, const QString& stickerID)
@@ -44,7 +38,11 @@ QJsonObject Sticker::toDictionary() const {
 
 StickerPtr Sticker::copy() const {
   auto out = initWithName(name(), stickerSetID(), stickerID());
-  out->setImage(image());
+  // The held image only: a copy reads its file itself when asked, as this one would.
+  {
+    std::lock_guard lock(mutex_);
+    out->setImage(image_);
+  }
   out->setFileURL(fileURL());
   out->setURL(URL());
   return out;
@@ -64,12 +62,11 @@ bool Sticker::isEqual(const StickerPtr& a, const StickerPtr& b) {
 }
 
 bool Sticker::isPlainStickerId(const QString& stickerID) {
-  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
-  return !stickerID.isEmpty() && stickerID.size() <= kMaxStickerIdLength && plain.match(stickerID).hasMatch();
+  return stickers::StickerLocation::isStickerID(stickerID);
 }
 
 bool Sticker::hasPlainIds() const {
-  return stickerSetID() > 0 && isPlainStickerId(stickerID());
+  return stickers::StickerLocation::hasPlainIds(stickerSetID(), stickerID());
 }
 
 QString Sticker::stickerID() const {
@@ -98,10 +95,7 @@ void Sticker::setStickerSetID(qint64 stickerSetID) {
 }
 
 qint32 Sticker::stickerType() const {
-  const QString id = stickerID();
-  if (id.startsWith(QLatin1String(stickers::kLottiePrefix))) return stickers::kStickerTypeLottie;
-  if (id.startsWith(QLatin1String(stickers::kCustomGifPrefix))) return stickers::kStickerTypeCustomGif;
-  return stickers::kStickerTypePng;
+  return stickers::StickerLocation::stickerTypeOf(stickerID());
 }
 
 QImage Sticker::image() const {
@@ -111,6 +105,7 @@ QImage Sticker::image() const {
   }
   const QString path = filePath();
   if (path.isEmpty()) return QImage();
+  stickers::StickerLocation::noteFileWork();
   QImage loaded(path);
   std::lock_guard lock(mutex_);
   if (image_.isNull()) image_ = loaded;
@@ -137,16 +132,8 @@ void Sticker::setFileURL(const QUrl& url) {
   fileURL_ = url;
 }
 
-QUrl Sticker::madeAddress(const char* format) const {
-  if (!hasPlainIds()) return QUrl();
-  const QString host = api::DomainConfig::instance().awsS3ServerPeristenceDomain();
-  if (host.isEmpty()) return QUrl();
-  // The deployment's service port, as every other address of the service.
-  const QUrl base(api::url::httpsUrl(host, QStringLiteral("/")), QUrl::StrictMode);
-  if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty()) return QUrl();
-  const QUrl made(platform::stringWithFormat(format, base.authority(), QString::number(stickerSetID()), stickerID()),
-                  QUrl::StrictMode);
-  return made.isValid() ? made : QUrl();
+QUrl Sticker::madeAddress(const char* ending) const {
+  return stickers::StickerLocation::remoteURL(stickerSetID(), stickerID(), ending);
 }
 
 QUrl Sticker::URL() const {
@@ -154,7 +141,7 @@ QUrl Sticker::URL() const {
     std::lock_guard lock(mutex_);
     if (!url_.isEmpty()) return url_;
   }
-  const QUrl made = madeAddress(stickers::kStickerPngUrlFormat);
+  const QUrl made = madeAddress("png");
   std::lock_guard lock(mutex_);
   if (url_.isEmpty()) url_ = made;
   return url_;
@@ -170,7 +157,7 @@ QUrl Sticker::lottieURL() const {
     std::lock_guard lock(mutex_);
     if (!lottieURL_.isEmpty()) return lottieURL_;
   }
-  const QUrl made = madeAddress(stickers::kStickerLottieUrlFormat);
+  const QUrl made = madeAddress("json");
   std::lock_guard lock(mutex_);
   if (lottieURL_.isEmpty()) lottieURL_ = made;
   return lottieURL_;
@@ -182,7 +169,7 @@ QUrl Sticker::customGifURL() const {
     std::lock_guard lock(mutex_);
     if (!customGifURL_.isEmpty()) return customGifURL_;
   }
-  const QUrl made = madeAddress(stickers::kStickerGifUrlFormat);
+  const QUrl made = madeAddress("gif");
   std::lock_guard lock(mutex_);
   if (customGifURL_.isEmpty()) customGifURL_ = made;
   return customGifURL_;
@@ -209,7 +196,7 @@ QString Sticker::filePath() const {
              static_cast<long>(stickerID().size()));
     return QString();
   }
-  const QString made = DNMRMediaFileManager::getStickerPathByStickerSetID(QString::number(stickerSetID()), stickerID());
+  const QString made = stickers::StickerLocation::stillFilePath(stickerSetID(), stickerID());
   std::lock_guard lock(mutex_);
   if (filePath_.isEmpty()) filePath_ = made;
   return filePath_;

@@ -1,7 +1,7 @@
 #pragma once
 // One sticker: its ids and name, its kind (from the id's prefix), and where its picture lives on
 // the sticker file store and on disk. Lazy values (addresses, path, image) are made on first
-// read and kept; a small lock makes those reads safe from any thread.
+// read and kept; a small lock makes those reads safe from any thread. Only the image reads a file.
 //
 // Ids reach file names and addresses only when they are plain (isPlainStickerId, a set id
 // greater than 0); for any other id the addresses and the path are empty.
@@ -25,7 +25,7 @@ class Sticker {
 
   // Only the fields that are set.
   QJsonObject toDictionary() const;
-  // Same name, ids, image, file URL and still-picture URL.
+  // Same name, ids, held image, file URL and still-picture URL.
   StickerPtr copy() const;
   // Same set id and sticker id; a sticker without ids equals only itself.
   bool isEqual(const Sticker& other) const;
@@ -46,7 +46,8 @@ class Sticker {
   qint32 stickerType() const;
 
   // Loaded from filePath on first read when none was assigned; a missing file gives a null image
-  // and the next read tries again.
+  // and the next read tries again. Reads the disk: never on the GUI thread (the views load
+  // pictures through their loaders).
   QImage image() const;
   void setImage(const QImage& image);
   QUrl fileURL() const;
@@ -60,12 +61,13 @@ class Sticker {
   QUrl customGifURL() const;
   // The address of this kind's own picture (URL, lottieURL or customGifURL).
   QUrl remoteURLOfKind() const;
-  // "<sticker folder>/<set id>/<sticker id>.png" (every kind); makes the set's folder. Empty for
-  // ids that are not plain.
+  // "<sticker folder>/<set id>/<sticker id>.png" (every kind), made by stickers::StickerLocation
+  // as the sticker bubbles make it. A pure computation: the writer of the file makes its folder.
+  // Empty for ids that are not plain.
   QString filePath() const;
 
  private:
-  QUrl madeAddress(const char* format) const;
+  QUrl madeAddress(const char* ending) const;
 
   mutable std::mutex mutex_;
   QString stickerID_;

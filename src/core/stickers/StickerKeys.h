@@ -12,15 +12,15 @@ namespace stickers {
 inline const QString& kStickerSetsUpdateNotification = foundation::kStickerSetsUpdateNotification;
 inline const QString& kHistoryUpdateNotification = foundation::kStickerHistoryUpdateNotification;
 inline const QString& kGiphyHistoryUpdateNotification = foundation::kGiphyHistoryUpdateNotification;
+inline const QString& kSetDownloadUpdateNotification = foundation::kStickerSetDownloadUpdateNotification;
+// The user-information key of kSetDownloadUpdateNotification: the set id.
+inline constexpr const char* kSetDownloadSetIdKey = "productId";
 
 // User defaults (application-wide).
 inline constexpr const char* kStickerInfoUpdateTimeKey = "sticker_info_update_time";
 inline constexpr const char* kDefaultStickerSetsFilledKey = "defaultStickerSetsFilled";
 
-// Sticker picture addresses on the sticker file store: host, set id, sticker id.
-inline constexpr const char* kStickerPngUrlFormat = "https://%@/StickerProduct/%@/%@.png";
-inline constexpr const char* kStickerLottieUrlFormat = "https://%@/StickerProduct/%@/%@.json";
-inline constexpr const char* kStickerGifUrlFormat = "https://%@/StickerProduct/%@/%@.gif";
+// Sticker picture addresses and files are made by StickerLocation alone.
 
 // Sticker kinds by the sticker id's prefix.
 inline constexpr const char* kLottiePrefix = "st2_";

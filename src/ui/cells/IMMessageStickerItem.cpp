@@ -220,7 +220,8 @@ void IMMessageStickerItem::loadStillImage(const std::weak_ptr<IMMessageStickerIt
     }
   };
   platform::DispatchQueue::global()->async([weakItem, filePath, fileKey, remote, remoteKey, show] {
-    if (!filePath.isEmpty() && QFileInfo(filePath).isFile()) {
+    if (!filePath.isEmpty() && cells::StickerLocation::isInsideStickerFolder(filePath) &&
+        QFileInfo(filePath).isFile()) {
       const QImage image(filePath);
       platform::DispatchQueue::main()->async([show, image, fileKey] { show(image, fileKey); });
       return;

@@ -1,5 +1,8 @@
 #include "ui/stickers/StickerInfoView.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +24,8 @@ constexpr int kMargin = 20;
 constexpr int kTextGap = 14;
 constexpr int kCloseSide = 24;
 constexpr int kButtonWidth = 132;
+// The button's title keeps 16 inside each side.
+constexpr int kButtonPadding = 22;
 constexpr int kButtonHeight = 32;
 constexpr int kButtonRadius = 8;
 
@@ -55,6 +60,13 @@ StickerInfoView::StickerInfoView(QWidget* parent) : QWidget(parent) {
   stickerInfoLabel_->setWordWrap(true);
   stickerInfoLabel_->setTextFormat(Qt::PlainText);
 
+  fetchFailedLabel_ = new QLabel(this);
+  StyleUtil::styleLabel(fetchFailedLabel_, 12, QStringLiteral("ff0000"));
+  fetchFailedLabel_->setWordWrap(true);
+  fetchFailedLabel_->setTextFormat(Qt::PlainText);
+  fetchFailedLabel_->setText(foundation::localized(QStringLiteral("msg_sticker_set_download_failed")));
+  fetchFailedLabel_->hide();
+
   closeButton_ = new CursorButton(this);
   closeButton_->setFlat(true);
   closeButton_->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_sign_close")))));
@@ -80,6 +92,7 @@ StickerInfoView::~StickerInfoView() = default;
 
 void StickerInfoView::setCurrentStickerSet(const StickerSetPtr& set, int localeLanguage) {
   currentStickerSet_ = set;
+  fetch_ = {};
   fillStickerImageView(set ? set->main : nullptr);
   const bool hasTexts = set && set->hasLocalizedTexts();
   if (hasTexts) {
@@ -94,20 +107,45 @@ void StickerInfoView::setCurrentStickerSet(const StickerSetPtr& set, int localeL
 
 void StickerInfoView::setIsDownloaded(bool downloaded) {
   isDownloaded_ = downloaded;
-  const QString text = foundation::localized(downloaded ? QStringLiteral("Delete") : QStringLiteral("Free Download"));
-  if (downloaded) {
+  applyButtonLook();
+}
+
+void StickerInfoView::setFetch(const stickerstore::SetFetchShown& fetch) {
+  fetch_ = fetch;
+  applyButtonLook();
+}
+
+void StickerInfoView::applyButtonLook() {
+  using stickerstore::SetFetch;
+  const SetFetch fetch = isDownloaded_ ? fetch_.fetch : SetFetch::None;
+  fetchFailedLabel_->setVisible(fetch == SetFetch::Failed);
+  downloadButton_->setEnabled(fetch != SetFetch::Fetching);
+  const bool downloaded = isDownloaded_ && fetch == SetFetch::None;
+  QString text = foundation::localized(downloaded ? QStringLiteral("Delete") : QStringLiteral("Free Download"));
+  const QColor titleColor = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  if (fetch == SetFetch::Fetching) {
+    // Disabled, with how many pictures have arrived; grey enough for the white title.
+    text = fetch_.progress;
+    const QColor waiting = StyleUtil::colorWithHex(QStringLiteral("8E8E93"));
+    downloadButton_->setLayerBackgroundColor(waiting);
+    downloadButton_->setColorArray(QList<QColor>{waiting});
+  } else if (downloaded) {
     const QColor red = StyleUtil::colorWithHex(QStringLiteral("ff0000"));
     downloadButton_->setLayerBackgroundColor(red);
     downloadButton_->setColorArray(QList<QColor>{red});
   } else {
+    if (fetch == SetFetch::Failed) text = foundation::localized(QStringLiteral("Download Again"));
     downloadButton_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("00D790")));
     downloadButton_->setColorArray(StyleUtil::getGradientColorArray());
   }
-  downloadButton_->setAttributedTitle(foundation::AttributedTitle{
-      text, StyleUtil::colorWithHex(QStringLiteral("ffffff")), DefaultStyle::systemFont(14), Qt::AlignHCenter});
+  const QFont font = DefaultStyle::systemFont(14);
+  // Wide enough for a longer title (a translation, the second try) with its side margins.
+  downloadButton_->setFixedWidth(
+      std::max(kButtonWidth, QFontMetrics(font).horizontalAdvance(text) + 2 * kButtonPadding));
+  downloadButton_->setAttributedTitle(foundation::AttributedTitle{text, titleColor, font, Qt::AlignHCenter});
   downloadButton_->redrawView();
+  layoutContent();
 }
-
 void StickerInfoView::fillStickerImageView(const StickerPtr& sticker) {
   // The panel shows whatever arrives for the set it still shows.
   imageKey_ = stickerstore::reloadKeyOf(sticker);
@@ -143,7 +181,16 @@ void StickerInfoView::layoutContent() {
   }
   const int buttonTop = std::max(y + 6, kMargin + kPictureSide - kButtonHeight);
   downloadButton_->move(textLeft, buttonTop);
-  const int gridTop = std::max(kMargin + kPictureSide, buttonTop + kButtonHeight) + kMargin / 2;
+  int bottom = buttonTop + kButtonHeight;
+  // The failure text under the button, as wide as the texts above it.
+  if (!fetchFailedLabel_->isHidden()) {
+    const int failedWidth = std::max(0, w - textLeft - kMargin);
+    fetchFailedLabel_->setFixedWidth(failedWidth);
+    fetchFailedLabel_->setFixedHeight(std::max(0, fetchFailedLabel_->heightForWidth(failedWidth)));
+    fetchFailedLabel_->move(textLeft, bottom + 6);
+    bottom = fetchFailedLabel_->geometry().bottom() + 1;
+  }
+  const int gridTop = std::max(kMargin + kPictureSide, bottom) + kMargin / 2;
   stickerCollectionView_->setGeometry(kGridInset, gridTop, w - 2 * kGridInset,
                                       std::max(0, height() - gridTop - kGridInset));
 }

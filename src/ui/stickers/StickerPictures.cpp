@@ -25,8 +25,11 @@ cells::rowpictures::AddressRule sameHost(const QUrl& url) {
 
 // The fetched still's local copy, only inside the sticker folder. Off the GUI thread.
 bool writeStickerFile(const QImage& image, const QString& path) {
+  cells::StickerLocation::noteFileWork();
   if (path.isEmpty() || !cells::StickerLocation::isInsideStickerFolder(path)) return false;
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  // The folder just made must still be inside (a link put in its place would lead out).
+  if (!cells::StickerLocation::isInsideStickerFolder(path)) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (!image.save(&file, "PNG")) {
@@ -77,7 +80,8 @@ void loadStill(const std::shared_ptr<Sticker>& sticker, QObject* owner, Wanted w
     if (!wanted || wanted(key)) apply(image);
   };
   platform::DispatchQueue::global()->async([guard, show, remote, key, path, fileKey, writeFile] {
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    cells::StickerLocation::noteFileWork();
+    if (!path.isEmpty() && cells::StickerLocation::isInsideStickerFolder(path) && QFileInfo(path).isFile()) {
       const QImage image(path);
       if (!image.isNull()) {
         platform::DispatchQueue::main()->async([show, image, fileKey] { show(image, fileKey); });

@@ -166,8 +166,10 @@ void StickerSetPageViewController::configureItem(StickerCollectionView* view, St
 }
 
 void StickerSetPageViewController::evaluateNoRecordLabel() {
-  const bool emptyHistory = tabSelectIndex_ == 0 && !stickerSets_.isEmpty() && stickerSets_.first() &&
-                            stickerSets_.first()->type == stickers::kHistoryType &&
+  // Custom mode shows the custom stickers whatever tab is chosen, so the history's label is not
+  // drawn across them.
+  const bool emptyHistory = !enableCustomStickerMode_ && tabSelectIndex_ == 0 && !stickerSets_.isEmpty() &&
+                            stickerSets_.first() && stickerSets_.first()->type == stickers::kHistoryType &&
                             stickerSets_.first()->stickers.isEmpty();
   noRecordLabel_->setVisible(emptyHistory);
 }

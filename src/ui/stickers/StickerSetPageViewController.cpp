@@ -277,6 +277,7 @@ void StickerSetPageViewController::useCustomStickerMode(bool enable) {
   enableCustomStickerMode_ = enable;
   applySwitchState();
   reloadBoth();
+  evaluateNoRecordLabel();
 }
 
 void StickerSetPageViewController::onSwitchStickerButton() {

@@ -67,4 +67,11 @@ QString countText(const QJsonValue& count) {
   return QStringLiteral("%1 %2").arg(shown, foundation::localized(QStringLiteral("Times")));
 }
 
+SetFetchShown fetchShown(const std::optional<DNMRStickerServicer::SetDownloadState>& state) {
+  if (!state) return {};
+  if (state->failed) return {SetFetch::Failed, {}};
+  if (state->done >= state->total) return {};
+  return {SetFetch::Fetching, QStringLiteral("%1/%2").arg(state->done).arg(state->total)};
+}
+
 }  // namespace stickerstore

@@ -27,6 +27,7 @@ cells::rowpictures::AddressRule sameHost(const QUrl& url) {
 // The fetched bytes as they came, through a temporary file renamed into place, only inside the
 // sticker folder. Background queue.
 void writeLocalCopy(const QByteArray& bytes, const QString& path) {
+  StickerLocation::noteFileWork();
   bool written = false;
   if (StickerLocation::isInsideStickerFolder(path) && QDir().mkpath(QFileInfo(path).absolutePath()) &&
       StickerLocation::isInsideStickerFolder(path)) {
@@ -45,7 +46,10 @@ void fetchRemote(const QUrl& url, const QString& path, const PictureDone& done) 
     }
     platform::DispatchQueue::global()->async([key, path, bytes, done] {
       const QImage picture = QImage::fromData(bytes);
-      if (!picture.isNull() && !path.isEmpty() && !QFileInfo::exists(path)) writeLocalCopy(bytes, path);
+      if (!picture.isNull() && !path.isEmpty()) {
+        StickerLocation::noteFileWork();
+        if (!QFileInfo::exists(path)) writeLocalCopy(bytes, path);
+      }
       platform::DispatchQueue::main()->async([key, picture, done] {
         if (!picture.isNull()) DNMRMediaFileManager::instance().storeImage(picture, key);
         done(picture);
@@ -94,11 +98,12 @@ void loadPicture(const StickerPtr& sticker, std::function<void(const QImage& pic
   waiting.append(std::move(done));
   if (waiting.size() > 1) return;
   const PictureDone finish = [key](const QImage& picture) { finishLoad(key, picture); };
-  // The local path is asked for off the GUI thread: asking makes the set's folder.
-  platform::DispatchQueue::global()->async([sticker, url, finish] {
-    const QString path = sticker->filePath();
+  const QString path = sticker->filePath();
+  // The file is looked at off the GUI thread.
+  platform::DispatchQueue::global()->async([path, url, finish] {
+    StickerLocation::noteFileWork();
     QImage local;
-    if (!path.isEmpty() && QFileInfo::exists(path)) local.load(path);
+    if (!path.isEmpty() && StickerLocation::isInsideStickerFolder(path) && QFileInfo::exists(path)) local.load(path);
     platform::DispatchQueue::main()->async([url, path, local, finish] {
       if (local.isNull()) {
         fetchRemote(url, path, finish);

@@ -38,7 +38,7 @@ StickerStoreViewController::StickerStoreViewController(QWidget* parent) : QWidge
 }
 
 StickerStoreViewController::~StickerStoreViewController() {
-  observertokens::removeAll({&setsObserver_});
+  observertokens::removeAll({&setsObserver_, &fetchObserver_});
 }
 
 void StickerStoreViewController::setDelegate(StickerStoreViewDelegate* delegate, QObject* delegateObject) {
@@ -154,7 +154,7 @@ const DNMRStickerServicer::Ptr& StickerStoreViewController::stickerServicer() {
 }
 
 void StickerStoreViewController::setStickerServicer(DNMRStickerServicer::Ptr servicer) {
-  observertokens::removeAll({&setsObserver_});
+  observertokens::removeAll({&setsObserver_, &fetchObserver_});
   stickerServicer_ = std::move(servicer);
   if (!stickerServicer_) return;
   QPointer<StickerStoreViewController> self(this);
@@ -165,6 +165,15 @@ void StickerStoreViewController::setStickerServicer(DNMRStickerServicer::Ptr ser
         // A store opened before the shop's first refresh shows the shop once it arrives.
         if (self->stickerArray_ && self->stickerArray_->isEmpty()) self->stickerArray_.reset();
         self->reloadTables();
+      });
+  // Each picture of a fetch announces itself; the rows read the state again when painted.
+  fetchObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+      DNMRStickerServicer::notificationKeyStickerSetDownloadUpdate(), {}, platform::DispatchQueue::main(),
+      [self](const platform::Notification&) {
+        if (!self) return;
+        self->allTableView_->viewport()->update();
+        self->myTableView_->viewport()->update();
+        self->applyDetailFetch();
       });
 }
 
@@ -220,14 +229,36 @@ bool StickerStoreViewController::showsNewMark(const StickerSetPtr& set) const {
   return set && set->isNew && !allSeen_ && !seenNew_.contains(set->stickerSetID);
 }
 
+stickerstore::SetFetchShown StickerStoreViewController::fetchShownOf(const StickerSetPtr& set) {
+  const DNMRStickerServicer::Ptr& servicer = stickerServicer();
+  if (!set || !servicer) return {};
+  return stickerstore::fetchShown(servicer->downloadStateOf(set->stickerSetID));
+}
+
+bool StickerStoreViewController::retryFailedFetch(const StickerSetPtr& set) {
+  if (!set || !isDownloaded(set) || fetchShownOf(set).fetch != stickerstore::SetFetch::Failed) return false;
+  stickerServicer()->retryStickerSetFiles(set->stickerSetID);
+  return true;
+}
+
+void StickerStoreViewController::applyDetailFetch() {
+  const StickerSetPtr& set = stickerInfoView_->currentStickerSet();
+  if (set) stickerInfoView_->setFetch(fetchShownOf(set));
+}
+
 void StickerStoreViewController::bindAllRow(StickerTableCellView& cell, int row) {
   const StickerSetList& sets = stickerArray();
   if (row < 0 || row >= sets.size()) return;
   const StickerSetPtr& set = sets.at(row);
   cell.setData(set, localeLanguage());
   cell.setCountText(stickerstore::countText(downloadCountOf(set)));
-  cell.setIsDownloaded(isDownloaded(set));
+  const bool downloaded = isDownloaded(set);
+  cell.setIsDownloaded(downloaded);
   cell.setEditMode(false);
+  if (downloaded) {
+    const stickerstore::SetFetchShown fetch = fetchShownOf(set);
+    cell.setFetch(fetch.fetch, fetch.progress);
+  }
   cell.setNewMarkHidden(!showsNewMark(set));
 }
 
@@ -239,6 +270,8 @@ void StickerStoreViewController::bindMyRow(StickerTableCellView& cell, int row) 
   cell.setCountText(stickerstore::countText(downloadCountOf(set)));
   cell.setIsDownloaded(true);
   cell.setEditMode(true);
+  const stickerstore::SetFetchShown fetch = fetchShownOf(set);
+  cell.setFetch(fetch.fetch, fetch.progress);
   cell.setNewMarkHidden(true);
 }
 
@@ -247,6 +280,7 @@ void StickerStoreViewController::reloadTables() {
   myTableView_->reloadData();
   if (stickerInfoView_->isVisible() && stickerInfoView_->currentStickerSet()) {
     stickerInfoView_->setIsDownloaded(isDownloaded(stickerInfoView_->currentStickerSet()));
+    applyDetailFetch();
   }
 }
 
@@ -271,6 +305,7 @@ void StickerStoreViewController::onMyRowClicked(int row) {
   if (row < 0 || row >= sets.size()) return;
   stickerInfoView_->setCurrentStickerSet(sets.at(row), localeLanguage());
   stickerInfoView_->setIsDownloaded(true);
+  applyDetailFetch();
   showStickerInfoView(true);
 }
 
@@ -278,7 +313,7 @@ void StickerStoreViewController::onDownloadButton(int row) {
   const StickerSetList& sets = stickerArray();
   if (row < 0 || row >= sets.size()) return;
   const StickerSetPtr set = sets.at(row);
-  if (isDownloaded(set) || !stickerServicer()) return;
+  if (!stickerServicer() || retryFailedFetch(set) || isDownloaded(set)) return;
   stickerServicer()->downloadSticker(set->stickerSetID);
   clearNewMark(set);
   allTableView_->viewport()->update();

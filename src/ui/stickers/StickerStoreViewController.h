@@ -3,7 +3,9 @@
 // sets ("All") and the user's sets ("My Stickers") with download, removal and reordering by drag,
 // and a detail panel with one set's stickers and a large preview. Every list is the account's
 // sticker servicer's: changes go to the servicer, which runs them in order on its own queue, and
-// the lists are read again whenever it announces a change. GUI thread only.
+// the lists are read again whenever it announces a change. The fetch of an added set's pictures
+// shows on its rows and in the detail: progress while under way, and after a failure the text
+// and a second download. GUI thread only.
 #include <QHash>
 #include <QJsonValue>
 #include <QPointer>
@@ -15,6 +17,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/stickers/StickerCollectionView.h"
 #include "ui/stickers/StickerContentItem.h"
+#include "ui/stickers/StickerStoreLists.h"
 
 class CursorButton;
 class QPushButton;
@@ -96,6 +99,8 @@ class StickerStoreViewController : public QWidget,
   QJsonValue downloadCountOf(const StickerSetPtr& set) const;
   // Whether the set's row shows the new mark.
   bool showsNewMark(const StickerSetPtr& set) const;
+  // The fetch of the set's pictures as the rows and the detail show it.
+  stickerstore::SetFetchShown fetchShownOf(const StickerSetPtr& set);
 
   QSize sizeHint() const override { return QSize(kWidth, kHeight); }
 
@@ -114,6 +119,9 @@ class StickerStoreViewController : public QWidget,
   void onMyRowClicked(int row);
   void clearNewMark(const StickerSetPtr& set);
   void reloadTables();
+  void applyDetailFetch();
+  // A downloaded set whose fetch failed: fetches its missing pictures again.
+  bool retryFailedFetch(const StickerSetPtr& set);
   void refreshDownloadCounts();
   void hidePreview();
   bool isDownloaded(const StickerSetPtr& set);
@@ -130,6 +138,7 @@ class StickerStoreViewController : public QWidget,
   QSet<qint64> seenNew_;
   bool allSeen_ = false;
   platform::NotificationCenter::ObserverToken setsObserver_ = 0;
+  platform::NotificationCenter::ObserverToken fetchObserver_ = 0;
 
   CursorButton* backPageButton_ = nullptr;
   CursorButton* allButton_ = nullptr;

@@ -23,6 +23,7 @@ void StickerStoreViewController::showStickerInfoViewBySet(const StickerSetPtr& s
   if (!set) return;
   stickerInfoView_->setCurrentStickerSet(set, localeLanguage());
   stickerInfoView_->setIsDownloaded(isDownloaded(set));
+  applyDetailFetch();
   showStickerInfoView(true);
 }
 
@@ -45,6 +46,7 @@ void StickerStoreViewController::onStickerInfoDownloadButton() {
   const StickerSetPtr set = stickerInfoView_->currentStickerSet();
   const DNMRStickerServicer::Ptr& servicer = stickerServicer();
   if (!set || !servicer) return;
+  if (retryFailedFetch(set)) return;
   if (stickerInfoView_->isDownloaded()) {
     stickerInfoView_->setIsDownloaded(false);
     servicer->deleteSticker(set->stickerSetID);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/stickers/StickerStoreLists.h"
@@ -53,8 +54,24 @@ void StickerTableCellView::setEditMode(bool editMode) {
   if (editMode) stateIcon_ = QStringLiteral("ic_sticker_arrange");
 }
 
+void StickerTableCellView::setFetch(Fetch fetch, const QString& progress) {
+  fetch_ = fetch;
+  progressText_ = fetch == Fetch::Fetching ? progress : QString();
+  if (editMode_) return;
+  if (fetch == Fetch::Fetching) stateIcon_.clear();
+  if (fetch == Fetch::Failed) stateIcon_ = QStringLiteral("icon_me_download_gradient");
+}
+
+QString StickerTableCellView::secondLine() const {
+  if (fetch_ == Fetch::Failed) return foundation::localized(QStringLiteral("msg_sticker_set_download_failed"));
+  if (fetch_ == Fetch::Fetching && editMode_) return progressText_;
+  return countText_;
+}
+
 void StickerTableCellView::prepareForReuse() {
   title_.clear();
+  progressText_.clear();
+  fetch_ = Fetch::None;
   countText_.clear();
   avatar_ = QImage();
   stateIcon_.clear();
@@ -65,7 +82,7 @@ void StickerTableCellView::prepareForReuse() {
 }
 
 QRect StickerTableCellView::downloadButtonRect(const QRect& rect) const {
-  if (editMode_) return {};
+  if (editMode_ || fetch_ == Fetch::Fetching) return {};
   return QRect(rect.right() - kTrailing - kIconSide - 8, rect.top(), kIconSide + 16 + kTrailing, rect.height());
 }
 
@@ -121,11 +138,18 @@ void StickerTableCellView::paint(QPainter* painter, const QRect& rect, bool clic
   painter->drawText(QRect(textLeft, titleTop, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     titleMetrics.elidedText(title_, Qt::ElideRight, textWidth));
   painter->setFont(countFont);
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("8A000000")));
+  painter->setPen(
+      StyleUtil::colorWithHex(fetch_ == Fetch::Failed ? QStringLiteral("ff0000") : QStringLiteral("8A000000")));
   painter->drawText(QRect(textLeft, titleTop + titleMetrics.height() + 4, textWidth, countMetrics.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter, countMetrics.elidedText(countText_, Qt::ElideRight, textWidth));
+                    Qt::AlignLeft | Qt::AlignVCenter, countMetrics.elidedText(secondLine(), Qt::ElideRight, textWidth));
 
   if (!stateIcon_.isEmpty()) painter->drawImage(iconRect, namedImage(stateIcon_));
+  if (!editMode_ && fetch_ == Fetch::Fetching) {
+    // Right-aligned on the icon's right edge, so a wider count grows into the text's margin.
+    painter->setPen(StyleUtil::colorWithHex(QStringLiteral("8A000000")));
+    painter->drawText(QRect(iconRect.right() - 60 + 1, iconRect.top(), 60, iconRect.height()),
+                      Qt::AlignRight | Qt::AlignVCenter, progressText_);
+  }
 
   painter->fillRect(QRect(textLeft, rect.bottom(), rect.right() - textLeft + 1, 1),
                     StyleUtil::colorWithHex(QStringLiteral("1A000000")));

@@ -1,14 +1,18 @@
 #pragma once
 // One row of the sticker store's lists (64 high): the set's picture, its title, its download
 // count, the state icon (download, check, or the drag handle in edit mode), the new mark and, in
-// edit mode, the delete icon. The row is painted by its list; the list asks it where its buttons
-// are for hit-testing. GUI thread.
+// edit mode, the delete icon. While the set's pictures are being fetched the row shows how many
+// have arrived ("3/8", in place of the state icon, whose button then does nothing; in edit mode in
+// place of the count); once the fetch failed, the failure text in place of the count, and the
+// state icon offers the download again. The row is painted by its list; the list asks it where
+// its buttons are for hit-testing. GUI thread.
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <functional>
 
 #include "core/stickers/StickerSet.h"
+#include "ui/stickers/StickerStoreLists.h"
 
 class QPainter;
 
@@ -22,6 +26,8 @@ class StickerTableCellView {
 
   static QString reuseIdentifier() { return QStringLiteral("StickerTableCellView"); }
 
+  using Fetch = stickerstore::SetFetch;
+
   // Picture, title and count of the set.
   void setData(const StickerSetPtr& set, int localeLanguage);
   // Shows the cached picture, else starts loading it (pictureArrived runs once it is cached).
@@ -30,6 +36,8 @@ class StickerTableCellView {
   void setEditMode(bool editMode);
   void setNewMarkHidden(bool hidden) { newMarkHidden_ = hidden; }
   void setCountText(const QString& text) { countText_ = text; }
+  // After setIsDownloaded and setEditMode. `progress`: the "done/total" text while fetching.
+  void setFetch(Fetch fetch, const QString& progress = {});
   void prepareForReuse();
 
   // Repaint request for a picture that arrived after the row was painted.
@@ -46,6 +54,10 @@ class StickerTableCellView {
   const QString& stateIconName() const { return stateIcon_; }
   bool editMode() const { return editMode_; }
   bool newMarkHidden() const { return newMarkHidden_; }
+  Fetch fetch() const { return fetch_; }
+  const QString& progressText() const { return progressText_; }
+  // The line under the title: the count, or the fetch's progress or failure.
+  QString secondLine() const;
   int avatarLeading() const { return editMode_ ? kLeadingEdit : kLeading; }
   const QImage& avatar() const { return avatar_; }
   const QString& reloadKey() const { return reloadKey_; }
@@ -56,6 +68,8 @@ class StickerTableCellView {
   QString stateIcon_;
   QImage avatar_;
   QString reloadKey_;
+  QString progressText_;
+  Fetch fetch_ = Fetch::None;
   bool editMode_ = false;
   bool downloaded_ = false;
   bool newMarkHidden_ = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 #include "core/stickers/GiphyHistorySet.h"
 #include "core/stickers/Sticker.h"
 #include "core/stickers/StickerKeywordPackage.h"
+#include "core/stickers/StickerLocation.h"
 #include "core/stickers/StickerSet.h"
 
 namespace {
@@ -77,6 +79,25 @@ TEST(StickerRecordsTest, IdsThatAreNoPlainNamesGiveNoPathOrAddress) {
     EXPECT_TRUE(sticker->image().isNull());
   }
   EXPECT_FALSE(Sticker::initWithName({}, 5, "ok_1-A")->filePath().isEmpty());
+}
+
+TEST(StickerRecordsTest, ThePathAndAddressesAreComputedWithoutTouchingTheDisk) {
+  // Any thread may ask, the GUI thread included: asking makes no folder and reads no file.
+  int fileWork = 0;
+  stickers::StickerLocation::setFileWorkObserverForTesting([&fileWork] { ++fileWork; });
+  const auto sticker = Sticker::initWithName("n", 777001, "st2_new");
+  const QString path = sticker->filePath();
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_FALSE(sticker->fileURL().isEmpty());
+  EXPECT_FALSE(sticker->URL().isEmpty());
+  EXPECT_FALSE(sticker->lottieURL().isEmpty());
+  EXPECT_FALSE(sticker->copy()->filePath().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
+  EXPECT_EQ(fileWork, 0);
+  // The picture itself is a read of the disk, and is noted as one.
+  EXPECT_TRUE(sticker->image().isNull());
+  EXPECT_EQ(fileWork, 1);
+  stickers::StickerLocation::setFileWorkObserverForTesting({});
 }
 
 TEST(StickerRecordsTest, EqualityIsByIds) {

@@ -1,15 +1,19 @@
 // The sticker servicer against the service emulator: the shop list and its daily refresh, the
-// default sets, downloads with their pictures, the user's order across a restart, the back-off of
+// default sets, downloads with their pictures (their progress, a failed picture and its retry),
+// the user's order across a restart, the back-off of
 // failed refreshes and its end at logout, refused ids, and a late reply meeting a user's change.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QJsonDocument>
+#include <QThread>
 
 #include "KeywordCustomFixture.h"
 #include "TestSupport.h"
 #include "core/foundation/PropertyList.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 
 using keywordcustomtest::kAlice;
@@ -340,3 +344,56 @@ TEST_F(StickerServicerTest, ALateReplyKeepsTheUsersReorder) {
 }
 
 }  // namespace
+
+TEST_F(StickerServicerTest, ASetsFetchCountsItsPicturesAndAFailedOneIsFetchedAgainOnRetry) {
+  start(servicer);
+  emulator->control("stickers.failPicture", {{"setId", 2}, {"file", "p-2-2.png"}});
+  // Every announcement of set 2 with the state it then reads, on the GUI thread as the store
+  // takes them.
+  QList<DNMRStickerServicer::SetDownloadState> seen;
+  bool offGui = false;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      DNMRStickerServicer::notificationKeyStickerSetDownloadUpdate(), {}, platform::DispatchQueue::main(),
+      [&](const platform::Notification& n) {
+        offGui = offGui || QThread::currentThread() != qApp->thread();
+        if (n.userInfo.value(QString::fromLatin1(stickers::kSetDownloadSetIdKey)).toLongLong() != 2) return;
+        if (const auto state = servicer->downloadStateOf(2)) seen << *state;
+      });
+  EXPECT_FALSE(servicer->downloadStateOf(2));
+  servicer->downloadSticker(2);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !seen.isEmpty() && seen.last().failed; }, 15000));
+  // The cover, the tab and two stickers; one answered 500.
+  EXPECT_EQ(seen.last().total, 4);
+  EXPECT_EQ(seen.last().done, 3);
+  EXPECT_EQ(seen.first().done, 0);
+  // Each state is read when its announcement is handled, so later ones may already be ahead.
+  for (qsizetype i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done);
+  for (const auto& state : seen) {
+    // Failed only once every picture answered: the three that arrived, the one that did not.
+    if (state.failed) {
+      EXPECT_EQ(state.done, 3);
+    }
+  }
+  EXPECT_FALSE(filesUnderStickerRoot().contains("2/p-2-2.png"));
+  EXPECT_EQ(idsOf(servicer->downloadedStickers()), (QList<qint64>{2, 1}));
+
+  // Fixed at the store: the retry fetches only the missing picture and keeps the list's order.
+  emulator->control("stickers.failPicture", {{"setId", 2}, {"file", "p-2-2.png"}, {"failing", false}});
+  servicer->moveStickerSetFrom(1, 0);
+  servicer->retryStickerSetFiles(2);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const auto state = servicer->downloadStateOf(2);
+        return state && !state->failed && state->total == 1 && state->done == 1;
+      },
+      15000));
+  EXPECT_TRUE(waitForFiles({"2/p-2-2.png"}));
+  EXPECT_EQ(idsOf(servicer->downloadedStickers()), (QList<qint64>{1, 2}));
+
+  // Removing the set forgets its fetch.
+  servicer->deleteSticker(2);
+  servicer->drainQueue();
+  EXPECT_FALSE(servicer->downloadStateOf(2));
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_FALSE(offGui);
+}

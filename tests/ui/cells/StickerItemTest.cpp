@@ -9,6 +9,7 @@
 #include "CellTestSupport.h"
 #include "MediaRowStrip.h"
 #include "TestPictures.h"
+#include "core/stickers/Sticker.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageStickerItem.h"
 #include "ui/cells/RowPictures.h"
@@ -116,6 +117,49 @@ TEST_F(StickerItemTest, LocationsAreMadeOnlyFromCheckedIds) {
   // The numeric form checks too.
   EXPECT_FALSE(StickerLocation::make(qint64(0), QStringLiteral("smile")));
   EXPECT_FALSE(StickerLocation::make(qint64(5), QStringLiteral("..")));
+}
+
+TEST_F(StickerItemTest, TheBubbleAndTheStickerRecordNameTheSamePlaces) {
+  struct Case {
+    qint64 set;
+    QString id;
+    bool plain;
+  };
+  const Case cases[] = {
+      {12, QStringLiteral("smile_01"), true},
+      {12, QStringLiteral("st2_dance"), true},
+      {12, QStringLiteral("st3_wave-2"), true},
+      {9007199254740993, QStringLiteral("A-b_9"), true},
+      {12, QString(128, 'a'), true},
+      {12, QString(129, 'a'), false},
+      {0, QStringLiteral("smile"), false},
+      {-4, QStringLiteral("smile"), false},
+      {12, QStringLiteral(""), false},
+      {12, QStringLiteral("../up"), false},
+      {12, QStringLiteral("a.png"), false},
+      {12, QStringLiteral("st2_a/b"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.left(20).toStdString() + " in " + std::to_string(c.set));
+    const auto bubble = item(c.set, c.id);
+    const auto record = Sticker::initWithName(QStringLiteral("temp"), c.set, c.id);
+    ASSERT_EQ(bubble->sticker.has_value(), c.plain);
+    EXPECT_EQ(record->hasPlainIds(), c.plain);
+    if (!c.plain) {
+      EXPECT_TRUE(record->filePath().isEmpty());
+      EXPECT_TRUE(record->URL().isEmpty());
+      EXPECT_TRUE(record->remoteURLOfKind().isEmpty());
+      continue;
+    }
+    const StickerLocation& placed = *bubble->sticker;
+    EXPECT_EQ(placed.stickerType, record->stickerType());
+    EXPECT_EQ(placed.fileURL.toLocalFile(), record->filePath());
+    EXPECT_EQ(placed.fileURL, record->fileURL());
+    EXPECT_EQ(placed.URL, record->URL());
+    EXPECT_EQ(placed.lottieURL, record->lottieURL());
+    EXPECT_EQ(placed.customGifURL, record->customGifURL());
+    EXPECT_FALSE(placed.URL.isEmpty());
+  }
 }
 
 TEST_F(StickerItemTest, PathsOutsideTheStickerFolderAreRefused) {

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "FileWorkWatch.h"
 #include "PickerFixture.h"
 #include "core/foundation/NotificationNames.h"
 #include "ui/foundation/CursorButton.h"
@@ -44,6 +45,11 @@ TEST_F(PickerTest, TabsStartWithTheHistoryAndItsLabelFollowsTheSelection) {
   EXPECT_EQ(page->noRecordLabel()->text(), QString::fromUtf8("You havn’t sent any sticker yet."));
   EXPECT_EQ(page->contentCollectionView()->numberOfItems(), 0);
   EXPECT_EQ(page->bottomTabCollectionView()->selectedIndex(), 0);
+  // Custom mode shows the custom stickers, without the history's label across them.
+  page->useCustomStickerMode(true);
+  EXPECT_FALSE(page->noRecordLabel()->isVisible());
+  page->useCustomStickerMode(false);
+  EXPECT_TRUE(page->noRecordLabel()->isVisible());
 
   // Choosing a set's tab in the strip shows that set and hides the label.
   const QPoint tab = page->bottomTabCollectionView()->itemRect(1).center();
@@ -70,6 +76,7 @@ TEST_F(PickerTest, TabsStartWithTheHistoryAndItsLabelFollowsTheSelection) {
 
 TEST_F(PickerTest, TheGridMakesCellsOnlyForWhatIsOnScreenAndReusesThem) {
   startServicer({});
+  const stickerstest::FileWorkWatch files;
   auto page = shownPage();
   page->setTabSelectIndex(1);
   StickerCollectionView* grid = page->contentCollectionView();
@@ -93,6 +100,9 @@ TEST_F(PickerTest, TheGridMakesCellsOnlyForWhatIsOnScreenAndReusesThem) {
   // Nothing was asked of the sticker host for stills that are stored.
   testsupport::drainWithNetwork();
   EXPECT_TRUE(emulator->requests(QStringLiteral("/StickerProduct/12/")).isEmpty());
+  // The files were read, and never on the GUI thread.
+  EXPECT_GT(files.offGui(), 0);
+  EXPECT_EQ(files.onGui(), 0);
 }
 
 TEST_F(PickerTest, AnimationsPlayOnlyWhileThePageIsShown) {

@@ -1,7 +1,8 @@
 // The sticker store against the real sticker servicer and the service emulator: the shop list,
 // downloading a set from its row (it heads My Stickers and its pictures reach the sticker
 // folder), removing one, reordering My Stickers by a real drag with the order kept by the
-// servicer across a restart, and renderings of the store in English and Japanese.
+// servicer across a restart, a set whose picture fails (its progress, the failure on its row and
+// in the detail, and the second download), and renderings of the store in English and Japanese.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include "EngineTestSupport.h"
+#include "FileWorkWatch.h"
 #include "StickerStoreDisplay.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
@@ -22,6 +24,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/stickers/StickerInfoView.h"
+#include "ui/stickers/StickerSetPageViewController.h"
 #include "ui/stickers/StickerStorePreview.h"
 #include "ui/stickers/StickerStoreTableView.h"
 #include "ui/stickers/StickerStoreViewController.h"
@@ -143,6 +146,7 @@ class StickerStoreWindowTest : public enginetest::EngineTest {
 
 TEST_F(StickerStoreWindowTest, ShopListDownloadAndRemove) {
   if (!runHere) return;
+  const stickerstest::FileWorkWatch files;
   StickerStoreTableView* all = store->allTableView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return all->numberOfRowsShown() == 3; }));
   EXPECT_EQ(titleOf(all, 0), "Cats");
@@ -165,11 +169,14 @@ TEST_F(StickerStoreWindowTest, ShopListDownloadAndRemove) {
   }
   ASSERT_TRUE(testsupport::spinUntil([&] { return idsOf(servicer->downloadedStickers()) == (QList<qint64>{2, 1}); }));
   ASSERT_TRUE(testsupport::spinUntil([&] { return store->myTableView()->numberOfRowsShown() == 2; }));
-  {
-    StickerTableCellView cell;
-    all->bindCell(cell, 1);
-    EXPECT_EQ(cell.stateIconName(), "icon_navigation_check_gradient");
-  }
+  // Checked once its pictures are in.
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        StickerTableCellView cell;
+        all->bindCell(cell, 1);
+        return cell.stateIconName() == QStringLiteral("icon_navigation_check_gradient");
+      },
+      15000));
   // The set's pictures reach the sticker folder.
   const StickerSetPtr dogs = servicer->findStickerSetByID(2);
   ASSERT_TRUE(dogs);
@@ -183,6 +190,9 @@ TEST_F(StickerStoreWindowTest, ShopListDownloadAndRemove) {
       },
       15000));
   snapshot(QStringLiteral("sticker_store_all_en"));
+  // The rows' pictures and the set's were written and read off the GUI thread only.
+  EXPECT_GT(files.offGui(), 0);
+  EXPECT_EQ(files.onGui(), 0);
 
   // My Stickers: the new set on top; removing Cats from its row.
   store->onMyButton();
@@ -203,6 +213,142 @@ TEST_F(StickerStoreWindowTest, ShopListDownloadAndRemove) {
   StickerTableCellView cats;
   all->bindCell(cats, 0);
   EXPECT_EQ(cats.stateIconName(), "icon_me_download_gradient");
+}
+
+TEST_F(StickerStoreWindowTest, AFailedPictureShowsOnTheRowAndInTheDetailUntilASecondDownloadFetchesIt) {
+  if (!runHere) return;
+  // One picture of Dogs waits until released, another answers 500 until the store is fixed.
+  emulator->respond({{"path", "/StickerProduct/2/p-2-1.png"}, {"hold", "dogs1"}});
+  emulator->control("stickers.failPicture", {{"setId", 2}, {"file", "p-2-2.png"}});
+  StickerStoreTableView* all = store->allTableView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return all->numberOfRowsShown() == 3; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return allPicturesShown(all); }, 15000));
+  auto dogsRow = [&] {
+    auto cell = std::make_unique<StickerTableCellView>();
+    all->bindCell(*cell, 1);
+    return cell;
+  };
+  click(all, dogsRow()->downloadButtonRect(all->rowRect(1)).center());
+
+  // Under way: the cover is on disk already (the row showed it), the tab is in, one picture is
+  // held and one failed.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return dogsRow()->progressText() == QStringLiteral("1/3"); }, 15000));
+  EXPECT_EQ(dogsRow()->fetch(), StickerTableCellView::Fetch::Fetching);
+  EXPECT_TRUE(dogsRow()->stateIconName().isEmpty());
+  EXPECT_TRUE(dogsRow()->downloadButtonRect(all->rowRect(1)).isEmpty());
+  snapshot(QStringLiteral("sticker_store_fetching_en"));
+  click(all, all->rowRect(1).center());
+  StickerInfoView* info = store->stickerInfoView();
+  ASSERT_TRUE(info->isVisible());
+  EXPECT_FALSE(info->downloadButton()->isEnabled());
+  EXPECT_EQ(info->downloadButton()->attributedTitle()->text, QStringLiteral("1/3"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !info->stickerImage().isNull(); }, 15000));
+  snapshot(QStringLiteral("sticker_store_detail_fetching_en"));
+
+  // Every picture answered, one missing: the failure shows, and the button offers a second try.
+  emulator->control("release", {{"name", "dogs1"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return info->fetch().fetch == stickerstore::SetFetch::Failed; }, 15000));
+  EXPECT_TRUE(info->downloadButton()->isEnabled());
+  EXPECT_EQ(info->downloadButton()->attributedTitle()->text, QStringLiteral("Download Again"));
+  EXPECT_TRUE(info->fetchFailedLabel()->isVisible());
+  EXPECT_EQ(info->fetchFailedLabel()->text(), QStringLiteral("Some stickers could not be downloaded."));
+  snapshot(QStringLiteral("sticker_store_detail_failed_en"));
+  QTest::mouseClick(store->maskViewButton(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(dogsRow()->fetch(), StickerTableCellView::Fetch::Failed);
+  EXPECT_EQ(dogsRow()->secondLine(), QStringLiteral("Some stickers could not be downloaded."));
+  EXPECT_EQ(dogsRow()->stateIconName(), "icon_me_download_gradient");
+  snapshot(QStringLiteral("sticker_store_failed_en"));
+  store->onMyButton();
+  {
+    StickerTableCellView mine;
+    store->myTableView()->bindCell(mine, 0);
+    EXPECT_EQ(mine.title(), "Dogs");
+    EXPECT_EQ(mine.fetch(), StickerTableCellView::Fetch::Failed);
+  }
+  store->onAllButton();
+  const QString missing = DNMRMediaFileManager::getStickerRootPath() + QStringLiteral("/2/p-2-2.png");
+  EXPECT_FALSE(QFileInfo::exists(missing));
+
+  // The store is fixed; the row's button fetches what is missing, and the set stays where it is.
+  emulator->control("stickers.failPicture", {{"setId", 2}, {"file", "p-2-2.png"}, {"failing", false}});
+  servicer->downloadSticker(3);
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return idsOf(servicer->downloadedStickers()) == (QList<qint64>{3, 2, 1});
+  }));
+  click(all, dogsRow()->downloadButtonRect(all->rowRect(1)).center());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QFileInfo::exists(missing); }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return dogsRow()->fetch() == StickerTableCellView::Fetch::None; }, 15000));
+  const auto whole = servicer->downloadStateOf(2);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->done, whole->total);
+  EXPECT_FALSE(whole->failed);
+  EXPECT_EQ(dogsRow()->stateIconName(), "icon_navigation_check_gradient");
+  EXPECT_EQ(dogsRow()->secondLine(), dogsRow()->countText());
+  EXPECT_EQ(idsOf(servicer->downloadedStickers()), (QList<qint64>{3, 2, 1}));
+  store->showStickerInfoViewBySetID(2);
+  EXPECT_EQ(info->downloadButton()->attributedTitle()->text, QStringLiteral("Delete"));
+  EXPECT_FALSE(info->fetchFailedLabel()->isVisible());
+}
+
+TEST_F(StickerStoreWindowTest, NewMarksOnRowsAndThePickersDotFollowTheServicer) {
+  if (!runHere) return;
+  // A later refresh brings two sets the shop did not have: both carry their new mark.
+  emulator->control("stickers.putProduct", {{"productId", 4}, {"title", "Birds"}});
+  emulator->control("stickers.putProduct", {{"productId", 5}, {"title", "Fish"}});
+  servicer->onQueue([](DNMRStickerServicer& self) { self.getStickershopProductInfo(); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->stickerSets().size() == 5; }, 15000));
+  ASSERT_TRUE(servicer->haveNewSticker());
+
+  // The picker's add button shows the dot each time the page appears while a set is new.
+  StickerSetPageViewController::setServicerLookup([this] { return servicer; });
+  auto page = std::make_unique<StickerSetPageViewController>();
+  page->show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return page->stickerRedDotView()->isVisible(); }));
+  page->hide();
+
+  // A store opened now marks exactly the two rows; opening one clears its mark at the servicer.
+  auto fresh = std::make_unique<QWidget>();
+  fresh->resize(StickerStoreViewController::kWidth, StickerStoreViewController::kHeight);
+  auto* newStore = new StickerStoreViewController(fresh.get());
+  newStore->setGeometry(fresh->rect());
+  newStore->setStickerServicer(servicer);
+  window.swap(fresh);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  StickerStoreTableView* all = newStore->allTableView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return all->numberOfRowsShown() == 5; }));
+  auto markedTitles = [&] {
+    QStringList marked;
+    for (int row = 0; row < all->numberOfRowsShown(); ++row) {
+      StickerTableCellView cell;
+      all->bindCell(cell, row);
+      if (!cell.newMarkHidden()) marked << cell.title();
+    }
+    return marked;
+  };
+  EXPECT_EQ(markedTitles(), (QStringList{"Birds", "Fish"}));
+  int birds = -1;
+  for (int row = 0; row < all->numberOfRowsShown(); ++row) {
+    if (titleOf(all, row) == QStringLiteral("Birds")) birds = row;
+  }
+  ASSERT_GE(birds, 0);
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    all->viewport()->mapTo(window.get(), all->rowRect(birds).center()));
+  ASSERT_TRUE(newStore->stickerInfoView()->isVisible());
+  EXPECT_FALSE(servicer->findStickerSetByID(4)->isNew);
+  EXPECT_TRUE(servicer->findStickerSetByID(5)->isNew);
+  EXPECT_EQ(markedTitles(), QStringList{"Fish"});
+  EXPECT_TRUE(servicer->haveNewSticker());
+
+  // Leaving the store clears every mark; the picker's next appearance has no dot.
+  window->hide();
+  EXPECT_FALSE(servicer->haveNewSticker());
+  page->show();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_FALSE(page->stickerRedDotView()->isVisible());
+  page.reset();
+  StickerSetPageViewController::setServicerLookup({});
+  fresh.reset();
 }
 
 TEST_F(StickerStoreWindowTest, ReorderByDragIsKeptByTheServicer) {

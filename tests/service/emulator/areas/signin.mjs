@@ -109,8 +109,8 @@ export function register(app) {
   // phone's key archive deposited for the two-factor step, opened by DEMO_VERIFY_CODE. The
   // password is the one given, else a fresh random one. An account seeded before (a restored
   // state) keeps its keys and only takes the password given. Senders' boxes get copies of what
-  // they send, so that a demo account's computers all show its conversations. Answers the
-  // accounts with their password and the code.
+  // they send, so that a demo account's computers all show its conversations; alice has a custom
+  // sticker (the sticker area's). Answers the accounts with their password and the code.
   app.control('signin.seedDemo', ({ password } = {}) => {
     const people = [
       { name: 'alice', email: 'alice@demo.test', userId: 9101 },
@@ -176,6 +176,7 @@ export function register(app) {
       });
     }
     app.command('message.copyToSender', { on: true });
+    app.command('stickers.seedDemo', {});
     s().demo = seeded;
     return seeded;
   });

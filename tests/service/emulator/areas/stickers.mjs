@@ -8,6 +8,7 @@
 // names it by the user id in its path instead); custom-sticker calls are signed for the account as
 // well. Either must be the token's own account.
 import { randomBytes } from 'node:crypto';
+import { crc32, deflateSync } from 'node:zlib';
 
 const OK = 1;
 const NO_SUCH_PACKAGE = 2;
@@ -44,17 +45,91 @@ function product(id, title, count, { version = 1, prefix = '', status = 1 } = {}
 // The pictures of the sticker file store: a 4x4 PNG, a 1x1 GIF and a one-layer Lottie animation.
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAEklEQVR4nGP438DwHxkzkC4AAFBPJ+HrAPilAAAAAElFTkSuQmCC', 'base64');
 const GIF = Buffer.from('R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==', 'base64');
+// The Lottie animation moves its purple dot from side to side, so a sticker that plays shows it.
 const LOTTIE = Buffer.from(JSON.stringify({
   v: '5.7.4', fr: 30, ip: 0, op: 30, w: 64, h: 64, nm: 'sticker', ddd: 0, assets: [],
   layers: [{
     ddd: 0, ind: 1, ty: 4, nm: 'dot', sr: 1, ip: 0, op: 30, st: 0, bm: 0,
-    ks: { o: { a: 0, k: 100 }, r: { a: 0, k: 0 }, p: { a: 0, k: [32, 32, 0] }, a: { a: 0, k: [0, 0, 0] }, s: { a: 0, k: [100, 100, 100] } },
+    ks: {
+      o: { a: 0, k: 100 }, r: { a: 0, k: 0 }, a: { a: 0, k: [0, 0, 0] }, s: { a: 0, k: [100, 100, 100] },
+      p: { a: 1, k: [
+        { t: 0, s: [18, 32, 0], i: { x: [0.5], y: [1] }, o: { x: [0.5], y: [0] } },
+        { t: 15, s: [46, 32, 0], i: { x: [0.5], y: [1] }, o: { x: [0.5], y: [0] } },
+        { t: 30, s: [18, 32, 0] },
+      ] },
+    },
     shapes: [
-      { ty: 'el', p: { a: 0, k: [0, 0] }, s: { a: 0, k: [32, 32] }, nm: 'circle' },
-      { ty: 'fl', c: { a: 0, k: [1, 0.5, 0, 1] }, o: { a: 0, k: 100 }, nm: 'fill' },
+      { ty: 'el', p: { a: 0, k: [0, 0] }, s: { a: 0, k: [28, 28] }, nm: 'circle' },
+      { ty: 'fl', c: { a: 0, k: [0.5, 0.24, 0.86, 1] }, o: { a: 0, k: 100 }, nm: 'fill' },
     ],
   }],
 }));
+
+// An endlessly looping GIF of `side` x `side` whose frames show a disc of each colour in turn on
+// a transparent ground. Its LZW data starts the table afresh every two pixels, so every code keeps 3 bits.
+function animatedGif(side, colours, delayCs) {
+  const palette = [[255, 255, 255], ...colours].slice(0, 4);
+  while (palette.length < 4) palette.push([0, 0, 0]);
+  const word = (n) => [n & 0xff, (n >> 8) & 0xff];
+  const bytes = [...Buffer.from('GIF89a'), ...word(side), ...word(side), 0xf1, 0, 0, ...palette.flat(),
+    0x21, 0xff, 11, ...Buffer.from('NETSCAPE2.0'), 3, 1, 0, 0, 0];
+  const radius = side * 0.4;
+  colours.slice(0, 3).forEach((_, frame) => {
+    const codes = [4];
+    for (let y = 0; y < side; y++) {
+      for (let x = 0; x < side; x++) {
+        const inside = (x - side / 2 + 0.5) ** 2 + (y - side / 2 + 0.5) ** 2 <= radius ** 2;
+        codes.push(inside ? frame + 1 : 0);
+        if ((y * side + x) % 2 === 1) codes.push(4);
+      }
+    }
+    codes.push(5);
+    const data = [];
+    let acc = 0;
+    let bits = 0;
+    for (const code of codes) {
+      acc |= code << bits;
+      bits += 3;
+      while (bits >= 8) { data.push(acc & 0xff); acc >>= 8; bits -= 8; }
+    }
+    if (bits > 0) data.push(acc & 0xff);
+    // Each frame replaces the last; the white around the disc is transparent.
+    bytes.push(0x21, 0xf9, 4, 0x09, ...word(delayCs), 0, 0, 0x2c, 0, 0, 0, 0, ...word(side), ...word(side), 0, 2);
+    for (let at = 0; at < data.length; at += 255) {
+      const block = data.slice(at, at + 255);
+      bytes.push(block.length, ...block);
+    }
+    bytes.push(0);
+  });
+  bytes.push(0x3b);
+  return Buffer.from(bytes);
+}
+const MOVING_GIF = animatedGif(96, [[230, 30, 30], [200, 30, 200], [240, 200, 0]], 25);
+// The demo accounts' custom stickers: alice has one that moves.
+const DEMO_CUSTOM = [{ account: 'alice', stickerId: 'st3_demo-alice-disc', gifId: 'gif-demo-alice-disc' }];
+
+// A still of one colour, `side` points square, as a PNG.
+function solidPng(side, [r, g, b]) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(4);
+    head.writeUInt32BE(data.length);
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc32(Buffer.concat([Buffer.from(type), data])));
+    return Buffer.concat([head, Buffer.from(type), data, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(side, 0);
+  header.writeUInt32BE(side, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.from([0, ...Array.from({ length: side }, () => [r, g, b]).flat()]);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(Array.from({ length: side }, () => row)))), chunk('IEND', Buffer.alloc(0))]);
+}
+// The demo sets' stills each have a colour of their own, so their rows and tabs tell them apart;
+// other sets show the orange PNG.
+const SET_STILLS = new Map([[2, solidPng(8, [150, 100, 60])], [3, solidPng(8, [60, 150, 230])]]);
+const stillOf = (setId) => SET_STILLS.get(Number(setId)) ?? PNG;
+
 const PICTURES = { png: { body: PNG, contentType: 'image/png' }, gif: { body: GIF, contentType: 'image/gif' },
   json: { body: LOTTIE, contentType: 'application/json' } };
 
@@ -78,6 +153,7 @@ function areaState(app) {
       mine: new Map(), // account -> [product ids]
       custom: new Map(), // sticker id -> {stickerId, gifId, creator, createTime}
       collections: new Map(), // account -> [sticker ids]
+      failingPictures: new Set(), // "<set id>/<file>" answered with a server error
     };
   }
   return app.state.stickers;
@@ -131,6 +207,14 @@ export function register(app) {
     collectionOf(sticker.creator).push(sticker.stickerId);
     return stickerOf(sticker);
   });
+  // The demo accounts' custom stickers, once (a kept state has them already).
+  app.control('stickers.seedDemo', () => DEMO_CUSTOM.map(({ account, stickerId, gifId }) => {
+    if (!s().custom.has(stickerId)) {
+      s().custom.set(stickerId, { stickerId, gifId, creator: account, createTime: Date.now() });
+    }
+    if (!collectionOf(account).includes(stickerId)) collectionOf(account).push(stickerId);
+    return stickerOf(s().custom.get(stickerId));
+  }));
   // Takes a sticker out of an account's collection, as the account's other devices may.
   app.control('stickers.removeCustom', ({ account, stickerId }) => {
     const collection = collectionOf(lower(account));
@@ -156,6 +240,13 @@ export function register(app) {
   app.control('stickers.setOrder', ({ order }) => { s().order = Array.isArray(order) ? order : null; return true; });
   app.control('stickers.setDefaults', ({ defaultProducts }) => { s().defaultProducts = defaultProducts ?? []; return true; });
   app.control('stickers.setMine', ({ account, productIds }) => { s().mine.set(lower(account), [...productIds]); return true; });
+  // Makes one picture of the file store answer 500 ({setId, file: "p-1-2.png"}), or answers it
+  // again ({..., failing: false}).
+  app.control('stickers.failPicture', ({ setId, file, failing = true }) => {
+    const key = `${setId}/${file}`;
+    if (failing) s().failingPictures.add(key); else s().failingPictures.delete(key);
+    return true;
+  });
   app.control('stickers.state', ({ account }) => ({
     shopVersion: s().shopVersion,
     mine: s().mine.get(lower(account)) ?? [],
@@ -236,9 +327,18 @@ export function register(app) {
   app.route('GET', '/StickerProduct/:setId/:file', (req) => {
     const found = s().products.get(String(req.params.setId));
     const match = /^([A-Za-z0-9_-]+)\.(png|json|gif)$/.exec(String(req.params.file));
+    // Custom stickers are kept under their set id: a still and the GIF they were made from.
+    if (String(req.params.setId) === String(CUSTOM_SET) && match && s().custom.has(match[1])) {
+      if (match[2] === 'json') return { status: 404, body: Buffer.from('no such picture'), contentType: 'text/plain' };
+      return { status: 200, ...(match[2] === 'gif' ? { body: MOVING_GIF, contentType: 'image/gif' } : PICTURES.png) };
+    }
     if (!found || !match || !found.stickers.some((st) => st.stickerId === match[1])) {
       return { status: 404, body: Buffer.from('no such picture'), contentType: 'text/plain' };
     }
+    if (s().failingPictures.has(`${req.params.setId}/${req.params.file}`)) {
+      return { status: 500, body: Buffer.from('picture store failure'), contentType: 'text/plain' };
+    }
+    if (match[2] === 'png') return { status: 200, body: stillOf(req.params.setId), contentType: 'image/png' };
     return { status: 200, ...PICTURES[match[2]] };
   });
 
