@@ -19,12 +19,11 @@
 #include "app/StickersWiring.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/BundleEx.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/Sticker.h"
 #include "core/stickers/StickerKeys.h"
 #include "core/transfer/DNMRMediaFileManager.h"
-#include "core/foundation/BundleEx.h"
-#include "ui/stickers/StickerContentItem.h"
 #include "platform/UserDefaults.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatStickerWindow.h"
@@ -32,6 +31,7 @@
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/stickers/StickerContentItem.h"
 #include "ui/stickers/StickerInfoView.h"
 #include "ui/stickers/StickerSetPageViewController.h"
 #include "ui/stickers/StickerStoreViewController.h"
@@ -223,14 +223,16 @@ TEST_F(StickersWiringTest, ThePickersSearchShowsTheStickersOfItsKeyword) {
     QJsonArray keywords;
     const QString word = QString::fromUtf8(language == QByteArray("en") ? "hello" : "你好");
     for (const QString& id : hello)
-      keywords.append(QJsonObject{{"productId", id.section('-', 1, 1).toInt()}, {"stickerId", id}, {"name", word},
-                                  {"keyword", word}, {"version", 1}});
+      keywords.append(QJsonObject{{"productId", id.section('-', 1, 1).toInt()},
+                                  {"stickerId", id},
+                                  {"name", word},
+                                  {"keyword", word},
+                                  {"version", 1}});
     emulator->control("stickers.setKeywords", {{"language", QString::fromLatin1(language)}, {"keywords", keywords}});
   }
   const QList<QColor> colours{QColor("#F5A623"), QColor("#4A90E2"), QColor("#7ED321"), QColor("#D0021B"),
                               QColor("#9013FE")};
-  for (int i = 0; i < hello.size(); ++i)
-    saveFace(hello.at(i).section('-', 1, 1).toInt(), hello.at(i), colours.at(i));
+  for (int i = 0; i < hello.size(); ++i) saveFace(hello.at(i).section('-', 1, 1).toInt(), hello.at(i), colours.at(i));
 
   for (const char* language : {"en", "zh-Hans"}) {
     SCOPED_TRACE(language);

@@ -73,7 +73,8 @@ void StickerSuggestModel::notifyNewResult(const QPointer<StickerSuggestModel>& w
   });
 }
 
-StickerSuggestModel::Result StickerSuggestModel::searchText(const QString& lowered, const DNMRStickerServicer::Ptr& servicer) {
+StickerSuggestModel::Result StickerSuggestModel::searchText(const QString& lowered,
+                                                            const DNMRStickerServicer::Ptr& servicer) {
   if (lowered.isNull() || !servicer) return std::nullopt;
   QList<StickerPtr> found;
   const QMap<QString, StickerKeywordPackagePtr> packages = servicer->keywordPackages();

@@ -40,7 +40,8 @@ StickerKeywordPackagePtr package(const QString& language, const QList<std::tuple
 QStringList idsOf(const StickerSuggestModel::Result& result) {
   QStringList ids;
   if (!result) return {QStringLiteral("none")};
-  for (const StickerPtr& sticker : *result) ids << QStringLiteral("%1/%2").arg(sticker->stickerSetID()).arg(sticker->stickerID());
+  for (const StickerPtr& sticker : *result)
+    ids << QStringLiteral("%1/%2").arg(sticker->stickerSetID()).arg(sticker->stickerID());
   return ids;
 }
 
@@ -49,7 +50,8 @@ class StickerSuggestModelTest : public KeywordCustomTest {
   void SetUp() override {
     KeywordCustomTest::SetUp();
     if (HasFatalFailure()) return;
-    platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(InAppSettingManager::kSuggestStickerPreview));
+    platform::UserDefaults::standard().removeObjectForKey(
+        QString::fromLatin1(InAppSettingManager::kSuggestStickerPreview));
     // The interface in Simplified Chinese: the "zhs" package is held beside "en".
     setInterfaceLanguage(QStringLiteral("zh-Hans"));
     // Set 1 downloaded, set 2 only in the shop, set 3 the account's own (its sticker "a1" too).
@@ -63,9 +65,9 @@ class StickerSuggestModelTest : public KeywordCustomTest {
     });
     servicer->drainQueue();
     using W = std::tuple<qint64, QString, QString>;
-    ASSERT_TRUE(DNMRStickerServicer::writeStickerKeywordPackage(package(
-        "en", {W{1, "a1", "OK"}, W{2, "b1", "ok"}, W{1, "a2", "ok "}, W{1, "a3", "okay"}, W{9, "zz", "ok"},
-               W{1, "main1", "ok"}, W{3, "c1", "ok"}, W{1, "a5", "\U0001F600"}})));
+    ASSERT_TRUE(DNMRStickerServicer::writeStickerKeywordPackage(
+        package("en", {W{1, "a1", "OK"}, W{2, "b1", "ok"}, W{1, "a2", "ok "}, W{1, "a3", "okay"}, W{9, "zz", "ok"},
+                       W{1, "main1", "ok"}, W{3, "c1", "ok"}, W{1, "a5", "\U0001F600"}})));
     ASSERT_TRUE(DNMRStickerServicer::writeStickerKeywordPackage(
         package("zhs", {W{2, "b1", "ok"}, W{1, "a4", "哈哈"}, W{1, "a1", "Ok"}})));
     servicer->preProcess();
@@ -79,7 +81,8 @@ class StickerSuggestModelTest : public KeywordCustomTest {
     model.reset();
     testsupport::drain();
     StickerSuggestModel::setServicerLookup({});
-    platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(InAppSettingManager::kSuggestStickerPreview));
+    platform::UserDefaults::standard().removeObjectForKey(
+        QString::fromLatin1(InAppSettingManager::kSuggestStickerPreview));
     KeywordCustomTest::TearDown();
   }
 
@@ -153,7 +156,9 @@ TEST_F(StickerSuggestModelTest, WithoutAServicerOrPackagesNothingIsFound) {
   withServicer = false;
   EXPECT_EQ(idsOf(answerTo("ok")), QStringList{"none"});
   withServicer = true;
-  servicer->onQueue([](DNMRStickerServicer& s) { s.onGetKeywordPackagesSuccess(QJsonObject{{"package", QJsonArray{}}}, "en"); });
+  servicer->onQueue([](DNMRStickerServicer& s) {
+    s.onGetKeywordPackagesSuccess(QJsonObject{{"package", QJsonArray{}}}, "en");
+  });
   servicer->drainQueue();
   EXPECT_EQ(idsOf(answerTo("okay")), QStringList{"none"});
   EXPECT_EQ(idsOf(answerTo("哈哈")), QStringList{"1/a4"}) << "the other package still answers";
