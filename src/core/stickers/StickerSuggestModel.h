@@ -40,8 +40,9 @@ class StickerSuggestModel : public QObject {
   void updateText(const QString& text);
   // The lower-cased text of the last search started.
   const std::optional<QString>& tempSearchText() const { return tempSearchText_; }
-  // Searches started so far (repeated texts start none).
+  // Searches started so far (repeated texts start none), and whether one waits for the typing to rest.
   quint64 searchesStarted() const { return searchesStarted_; }
+  bool searchPending() const { return debounce_.isActive(); }
 
   // The matching itself over the servicer's packages, in their order, each sticker once; none
   // when nothing matches or there is no servicer. Any thread.

@@ -132,7 +132,7 @@ TEST_F(StickerSuggestModelTest, SwitchedOffEmptyAndRepeatedTextsStartNoSearch) {
   // The same text, also in other case: nothing is searched or delivered.
   for (const char* same : {"ok", "OK"}) model->updateText(QString::fromUtf8(same));
   ASSERT_TRUE(testsupport::drain());
-  testsupport::spinFor(StickerSuggestModel::kDebounceMs * 2);
+  EXPECT_FALSE(model->searchPending());
   EXPECT_EQ(delivered.size(), 1u);
   EXPECT_EQ(model->searchesStarted(), 1u);
 
