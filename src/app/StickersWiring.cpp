@@ -6,6 +6,10 @@
 #include "core/sending/PersistentIMManager.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerSuggestModel.h"
+#include <QVBoxLayout>
+
+#include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/chat/ChatStickerWindow.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
@@ -13,6 +17,7 @@
 #include "ui/stickers/StickerPictures.h"
 #include "ui/stickers/StickerSetPageViewController.h"
 #include "ui/stickers/StickerStoreViewController.h"
+#include "ui/stickers/StickerSuggestStrip.h"
 
 namespace app {
 
@@ -134,6 +139,60 @@ void registerRowLookUp() {
   imrowitems::setServices(std::move(services));
 }
 
+StickerPtr stickerOfRow(const imrowitems::RowSticker& row) {
+  return Sticker::initWithName(row.name, row.stickerSetID, row.stickerID);
+}
+
+// The broadcast list's suggestion strip fills the place the view keeps for it, made at the first
+// text; the view keeps the list, the highlight and the height.
+StickerSuggestStrip* broadcastStrip(BroadcastIMViewController& view) {
+  QWidget* place = view.stickerRecommendCollectionView;
+  if (!place) return nullptr;
+  if (auto* strip = place->findChild<StickerSuggestStrip*>(QString(), Qt::FindDirectChildrenOnly)) return strip;
+  auto* strip = new StickerSuggestStrip(place);
+  auto* layout = new QVBoxLayout(place);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(strip);
+  QPointer<BroadcastIMViewController> weak(&view);
+  strip->onSuggestResult = [weak](const StickerSuggestModel::Result& stickers) {
+    if (!weak) return;
+    std::optional<QList<imrowitems::RowSticker>> rows;
+    if (stickers) {
+      rows.emplace();
+      for (const StickerPtr& sticker : *stickers) rows->append(rowSticker(*sticker));
+    }
+    weak->inputTools().updateSuggestStickers(rows);
+  };
+  strip->onSelectSticker = [weak](const StickerPtr& sticker) {
+    if (weak && sticker) weak->inputTools().selectSticker(rowSticker(*sticker));
+  };
+  return strip;
+}
+
+void registerBroadcast() {
+  BroadcastIMViewController::Later later = BroadcastIMViewController::later();
+  later.updateTextToStickerSuggest = [](BroadcastIMViewController& view, const QString& text) {
+    if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->updateText(text);
+  };
+  later.reloadStickerRecommendCollectionView = [](BroadcastIMViewController& view) {
+    QList<StickerPtr> stickers;
+    for (const imrowitems::RowSticker& row : view.inputTools().stickerRecommendArr())
+      stickers.append(stickerOfRow(row));
+    if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->setStickers(stickers);
+  };
+  later.setStickerRecommendItemSelected = [](BroadcastIMViewController& view, int index, bool selected) {
+    if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->setItemSelected(index, selected);
+  };
+  later.clearStickerRecommendCollectionSelection = [](BroadcastIMViewController& view) {
+    if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->clearSelection();
+  };
+  later.checkAndUpdateHistoryWithSticker = [](BroadcastIMViewController&, const imrowitems::RowSticker& row) {
+    if (const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current())
+      servicer->checkAndUpdateHistoryWithSticker(stickerOfRow(row));
+  };
+  BroadcastIMViewController::setLater(std::move(later));
+}
+
 void registerOneToOne() {
   iminput::Services services = IMViewController::inputServices();
   services.sendSticker = [](IMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
@@ -174,6 +233,7 @@ void installStickerPicker() {
   registerStickerWindow();
   registerPickerSearch();
   registerRowLookUp();
+  registerBroadcast();
   registerOneToOne();
   registerGroup();
 }
