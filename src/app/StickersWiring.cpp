@@ -1,12 +1,12 @@
 #include "app/StickersWiring.h"
 
+#include <QVBoxLayout>
 #include "core/foundation/Log.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerSuggestModel.h"
-#include <QVBoxLayout>
 
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastInputTools.h"

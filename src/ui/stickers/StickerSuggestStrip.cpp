@@ -43,7 +43,8 @@ void StickerSuggestStrip::setItemSelected(int index, bool selected) {
     const int side = StickerRecommendItem::kItemSide;
     const int rowTop = (index / perRow) * side;
     QScrollBar* bar = collectionView_->verticalScrollBar();
-    bar->setValue(qBound(bar->minimum(), rowTop + side / 2 - collectionView_->viewport()->height() / 2, bar->maximum()));
+    bar->setValue(
+        qBound(bar->minimum(), rowTop + side / 2 - collectionView_->viewport()->height() / 2, bar->maximum()));
   } else if (highlighted_ == index) {
     highlighted_ = -1;
   }
