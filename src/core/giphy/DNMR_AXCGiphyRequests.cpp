@@ -63,7 +63,8 @@ void get(const QUrl& url, Reply done) {
 }  // namespace
 
 bool DNMR_AXCGiphy::isPlainGifID(const QString& gifID) {
-  static const QRegularExpression plainID(QStringLiteral("^[A-Za-z0-9]+$"));
+  // Anchored as a whole: "$" alone would let a final line break through.
+  static const QRegularExpression plainID(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]+")));
   return plainID.match(gifID).hasMatch();
 }
 
