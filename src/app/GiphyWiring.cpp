@@ -13,8 +13,8 @@ void installGiphyLookUp() {
     DNMR_AXCGiphy::gifForID(gifID, [completion](const DNMR_AXCGiphy::Ptr& gif, const std::optional<platform::Error>&) {
       if (!completion) return;
       if (!gif || gif->fixedHeightImage.url.isEmpty()) return completion(std::nullopt);
-      completion(imrowitems::GiphyGIF{gif->fixedHeightImage.url, gif->fixedHeightImage.width,
-                                      gif->fixedHeightImage.height});
+      completion(
+          imrowitems::GiphyGIF{gif->fixedHeightImage.url, gif->fixedHeightImage.width, gif->fixedHeightImage.height});
     });
   };
   imrowitems::setServices(std::move(services));

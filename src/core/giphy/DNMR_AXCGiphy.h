@@ -36,7 +36,8 @@ class DNMR_AXCGiphy {
   using Ptr = std::shared_ptr<DNMR_AXCGiphy>;
   using List = std::vector<Ptr>;
   // Exactly one of the two is set.
-  using SearchCompletion = std::function<void(const std::optional<List>& gifs, const std::optional<platform::Error>& error)>;
+  using SearchCompletion =
+      std::function<void(const std::optional<List>& gifs, const std::optional<platform::Error>& error)>;
   using GifCompletion = std::function<void(const Ptr& gif, const std::optional<platform::Error>& error)>;
 
   // The client's own errors: "No results were found" (an empty reply).

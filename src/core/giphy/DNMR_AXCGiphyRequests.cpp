@@ -52,7 +52,8 @@ void get(const QUrl& url, Reply done) {
       const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
       if (parseError.error != QJsonParseError::NoError) {
         DLogWarn("GIF reply is no JSON");
-        finish({}, platform::Error(api::kJsonDecodingErrorDomain, api::kJsonDecodingErrorCode, parseError.errorString()));
+        finish({},
+               platform::Error(api::kJsonDecodingErrorDomain, api::kJsonDecodingErrorCode, parseError.errorString()));
         return;
       }
       finish(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()), std::nullopt);
@@ -93,8 +94,7 @@ void DNMR_AXCGiphy::searchGiphyWithTerm(const QString& term, quint64 limit, quin
           return completion(std::nullopt, empty);
         const QJsonValue data = results.toObject().value(QLatin1String("data"));
         // A single object where a list belongs is no result either.
-        if (!data.isArray())
-          return completion(std::nullopt, noResultsError());
+        if (!data.isArray()) return completion(std::nullopt, noResultsError());
         List gifs;
         for (const QJsonValue& item : data.toArray()) gifs.push_back(initWithDictionary(item.toObject()));
         completion(gifs, std::nullopt);
@@ -118,8 +118,7 @@ void DNMR_AXCGiphy::gifForID(const QString& gifID, GifCompletion completion) {
         if (const std::optional<platform::Error> empty = customErrorFromResults(results))
           return completion(nullptr, empty);
         const QJsonValue data = results.toObject().value(QLatin1String("data"));
-        if (!data.isObject())
-          return completion(nullptr, noResultsError());
+        if (!data.isObject()) return completion(nullptr, noResultsError());
         completion(initWithDictionary(data.toObject()), std::nullopt);
       });
 }

@@ -70,9 +70,9 @@ TEST(DNMR_AXCGiphyTest, ReadsEveryFieldAndRenditionOfAGifObject) {
 }
 
 TEST(DNMR_AXCGiphyTest, MissingOrMalformedValuesLeaveTheirFieldsEmpty) {
-  for (const char* date : {R"({"trending_datetime": "0000-00-00 00:00:00"})", R"({"trending_datetime": "2024-06-17"})",
-                           R"({"trending_datetime": "2024-06-17T10:20:30Z"})", R"({"trending_datetime": 1718619630})",
-                           R"({})"}) {
+  for (const char* date :
+       {R"({"trending_datetime": "0000-00-00 00:00:00"})", R"({"trending_datetime": "2024-06-17"})",
+        R"({"trending_datetime": "2024-06-17T10:20:30Z"})", R"({"trending_datetime": 1718619630})", R"({})"}) {
     EXPECT_FALSE(DNMR_AXCGiphy::initWithDictionary(object(date))->trendingDateTime) << date;
   }
   // No renditions at all, or one that is not an object: a record still, every rendition empty.

@@ -129,10 +129,9 @@ TEST_F(GiphyRequestsTest, ATermIsOneQueryValueWhateverItHolds) {
   search(QStringLiteral("lol&api_key=evil&limit=99 #x/../"), 20, 0);
   const QJsonObject request = emulator->lastRequest(QStringLiteral("/v1/gifs"));
   EXPECT_EQ(request.value("rawPath").toString(), "/v1/gifs/search");
-  EXPECT_EQ(queryOf(request), (QVariantMap{{"api_key", key()},
-                                           {"limit", "20"},
-                                           {"offset", "0"},
-                                           {"q", "lol&api_key=evil&limit=99 #x/../"}}));
+  EXPECT_EQ(
+      queryOf(request),
+      (QVariantMap{{"api_key", key()}, {"limit", "20"}, {"offset", "0"}, {"q", "lol&api_key=evil&limit=99 #x/../"}}));
 }
 
 TEST_F(GiphyRequestsTest, OneGifByIdAsksTheIdsPathWithTheKeyOnly) {
@@ -168,8 +167,7 @@ TEST_F(GiphyRequestsTest, ScriptedRepliesEmptyBrokenOrRefused) {
 }
 
 TEST_F(GiphyRequestsTest, ACallersOwnKeyIsReplaced) {
-  const QUrl url = DNMR_AXCGiphy::requestForEndPoint(QStringLiteral("/search"),
-                                                     {{"api_key", "evil"}, {"q", "cat"}});
+  const QUrl url = DNMR_AXCGiphy::requestForEndPoint(QStringLiteral("/search"), {{"api_key", "evil"}, {"q", "cat"}});
   EXPECT_EQ(url.scheme(), "https");
   EXPECT_EQ(url.path(), "/v1/gifs/search");
   EXPECT_EQ(url.query(QUrl::FullyDecoded), QStringLiteral("api_key=%1&q=cat").arg(key()));
