@@ -298,8 +298,8 @@ std::shared_ptr<DatabasePool> DataBaseManager::openDataBasePoolWithAccountName(c
   // Pool connections open later, one per concurrent reader, all with the pass phrase this open
   // was planned with: a keychain that stops answering (or is slow) later must not leave a second
   // reader without its connection, nor make the GUI thread's first read wait on it.
-  auto pool = DatabasePool::create(path, fixedProvider(plan.passPhrase),
-                                   Connection::kOpenReadOnly | Connection::kOpenNoMutex);
+  auto pool =
+      DatabasePool::create(path, fixedProvider(plan.passPhrase), Connection::kOpenReadOnly | Connection::kOpenNoMutex);
   if (!pool || !pool->inDatabase([](Connection& db) { db.setShouldCacheStatements(true); })) {
     DLogDebug("%s databasePoolWithPath:%@ get pool fail", __func__, path);
     return nullptr;
