@@ -23,6 +23,7 @@
 #include "app/ContactsWiring.h"
 #include "app/EmojiWiring.h"
 #include "app/ForwardWiring.h"
+#include "app/GiphyWiring.h"
 #include "app/GroupWindowsWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
@@ -310,6 +311,7 @@ void AppDelegate::startApplication() {
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
   app::installMessageItems();
+  app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();
   app::installGroupPages();

@@ -152,6 +152,7 @@ void ServiceEmulator::start() {
   deployment_.insert(QStringLiteral("webTestSites"), sites);
   deployment_.insert(QStringLiteral("notifyServerHost"), options_.hosts.value(0));
   deployment_.insert(QStringLiteral("emojiFileHost"), QStringLiteral("%1:%2").arg(options_.hosts.value(0)).arg(port_));
+  deployment_.insert(QStringLiteral("giphyApiHost"), QStringLiteral("%1:%2").arg(options_.hosts.value(0)).arg(port_));
   for (auto it = options_.deployment.begin(); it != options_.deployment.end(); ++it)
     deployment_.insert(it.key(), it.value());
   deploymentFile_ = dir_ + QStringLiteral("/deployment.json");

@@ -295,10 +295,11 @@ std::shared_ptr<DatabasePool> DataBaseManager::openDataBasePoolWithAccountName(c
     DLogDebug("%s databasePath:%@ file not exist", __func__, path);
     return nullptr;
   }
-  // Pool connections open later, one per concurrent reader: each asks the keychain again.
-  auto pool = DatabasePool::create(
-      path, [accountName] { return passPhraseFor(accountName).toUtf8(); },
-      Connection::kOpenReadOnly | Connection::kOpenNoMutex);
+  // Pool connections open later, one per concurrent reader, all with the pass phrase this open
+  // was planned with: a keychain that stops answering (or is slow) later must not leave a second
+  // reader without its connection, nor make the GUI thread's first read wait on it.
+  auto pool =
+      DatabasePool::create(path, fixedProvider(plan.passPhrase), Connection::kOpenReadOnly | Connection::kOpenNoMutex);
   if (!pool || !pool->inDatabase([](Connection& db) { db.setShouldCacheStatements(true); })) {
     DLogDebug("%s databasePoolWithPath:%@ get pool fail", __func__, path);
     return nullptr;

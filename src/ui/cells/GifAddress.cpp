@@ -1,5 +1,7 @@
 #include "ui/cells/GifAddress.h"
 
+#include "core/giphy/GiphySettings.h"
+
 namespace cells {
 
 const QStringList& gifMediaHosts() {
@@ -14,7 +16,11 @@ const QStringList& gifMediaHosts() {
 bool isAllowedGifAddress(const QUrl& url) {
   if (!url.isValid() || url.scheme() != QLatin1String("https")) return false;
   // Credentials or an odd port would make a look-alike address point elsewhere.
-  if (!url.userInfo().isEmpty() || (url.port() != -1 && url.port() != 443)) return false;
+  if (!url.userInfo().isEmpty()) return false;
+  // The deployment's own GIF API host (host and port as the deployment names them) serves media
+  // too; the emulator's does on loopback.
+  if (giphy::isOnApiHost(url)) return true;
+  if (url.port() != -1 && url.port() != 443) return false;
   return gifMediaHosts().contains(url.host().toLower());
 }
 

@@ -9,7 +9,8 @@ namespace cells {
 
 // "media.giphy.com", "i.giphy.com" and "media0.giphy.com" to "media4.giphy.com".
 const QStringList& gifMediaHosts();
-// An https address without user information or port other than 443, on one of the hosts.
+// An https address without user information or port other than 443, on one of the hosts; or an
+// https address on the deployment's GIF API host and port ("giphyApiHost").
 bool isAllowedGifAddress(const QUrl& url);
 
 }  // namespace cells

@@ -162,6 +162,22 @@ TEST_F(DataBaseManagerTest, MissingAccountNameGivesNothing) {
   EXPECT_FALSE(manager().getReadOnlyDBPool());
 }
 
+TEST_F(DataBaseManagerTest, APoolsLaterReadersOpenWhenTheKeychainNoLongerAnswers) {
+  auto pool = manager().getReadOnlyDBPool();
+  ASSERT_TRUE(pool);
+  ASSERT_EQ(pool->openConnectionCount(), 1);
+  breakKeychain();
+  // A second reader while the first holds its connection opens one of its own.
+  bool innerRan = false;
+  int rows = -1;
+  ASSERT_TRUE(pool->inDatabase([&](Connection&) {
+    innerRan = pool->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("Message")); });
+  }));
+  EXPECT_TRUE(innerRan);
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(pool->openConnectionCount(), 2);
+}
+
 TEST_F(DataBaseManagerTest, PoolBeforeQueueRunsSchemaAndIsReadOnly) {
   auto pool = manager().getReadOnlyDBPool();
   ASSERT_TRUE(pool);
