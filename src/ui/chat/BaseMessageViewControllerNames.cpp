@@ -19,7 +19,6 @@
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/chat/BaseMessageViewController.h"
-#include "ui/chat/ChatRowPayload.h"
 #include "ui/chat/ChatSenderNames.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -49,16 +48,21 @@ QString many(qint64 count, const QString& unitKey) {
                                        foundation::localized(textkey::kPlural));
 }
 
-// A forwarded-from line made for `before` (" %@") names `now` instead; false when it names another.
+// A forwarded-from line (" %@") or a comment heading (the name in bold) made with `before` names
+// `now` instead; false when it names neither.
 bool renameLine(std::optional<RichText>& line, const QString& before, const QString& now) {
   if (!line) return false;
-  const QString shown = QStringLiteral(" %1").arg(before);
+  const QString forwarded = QStringLiteral(" %1").arg(before);
   bool renamed = false;
-  for (RichTextRun& run : line->runs)
-    if (run.text == shown) {
+  for (RichTextRun& run : line->runs) {
+    if (run.text == forwarded) {
       run.text = QStringLiteral(" %1").arg(now);
       renamed = true;
+    } else if (run.bold && run.text == before) {
+      run.text = now;
+      renamed = true;
     }
+  }
   return renamed;
 }
 
@@ -86,15 +90,15 @@ bool renameRow(BaseMessageViewController& view, IMMessageUIModel& row, const Ren
     row.senderDisplayName = sender->second;
     touched = true;
   }
+  // The line's origin is not always the record's own (an album's is its first photo's): the line
+  // is matched by the name it shows.
   std::optional<RichText>* itemLine = itemForwardLine(row.item.get());
-  if (row.forwardFrom || (itemLine && *itemLine)) {
-    const QJsonValue from = imrowmodels::payloadOf(*record).value(QStringLiteral("forward_from"));
-    if (const auto origin = renamed.constFind(from.toString()); from.isString() && origin != renamed.constEnd()) {
-      const bool onRow = renameLine(row.forwardFrom, origin->first, origin->second);
-      const bool onItem = itemLine && renameLine(*itemLine, origin->first, origin->second);
+  if (row.forwardFrom || (itemLine && *itemLine))
+    for (auto name = renamed.cbegin(); name != renamed.cend(); ++name) {
+      const bool onRow = renameLine(row.forwardFrom, name->first, name->second);
+      const bool onItem = itemLine && renameLine(*itemLine, name->first, name->second);
       remeasure = remeasure || onRow || onItem;
     }
-  }
   if (const std::optional<qint64> quoteId = record->getQuoteGlobalID())
     if (const auto quoted = view.cachedChatByGlobalID(quoteId))
       if (const auto quoter = renamed.constFind(quoted->sender); quoter != renamed.constEnd()) {
