@@ -23,7 +23,8 @@ ChatSenderNames::Lookup& lookupOverride() {
 
 platform::DispatchQueue::Ptr lookupQueue() {
   // Serial: a later look-up of an account answers after an earlier one.
-  static const platform::DispatchQueue::Ptr queue = platform::DispatchQueue::create(QStringLiteral("DNMR.Chat.SenderNames"));
+  static const platform::DispatchQueue::Ptr queue =
+      platform::DispatchQueue::create(QStringLiteral("DNMR.Chat.SenderNames"));
   return queue;
 }
 
@@ -139,7 +140,8 @@ void ChatSenderNames::ask(const QString& account, bool fresh) {
 void ChatSenderNames::came(const QHash<QString, QString>& names) {
   // What the view showed is asked while the account still counts as asked, so nothing is asked again.
   QHash<QString, QString> before;
-  for (auto it = names.cbegin(); it != names.cend(); ++it) before.insert(it.key(), shown_ ? shown_(it.key()) : QString());
+  for (auto it = names.cbegin(); it != names.cend(); ++it)
+    before.insert(it.key(), shown_ ? shown_(it.key()) : QString());
   for (auto it = names.cbegin(); it != names.cend(); ++it) {
     known_.insert(it.key(), it.value());
     asked_.remove(it.key());

@@ -1,6 +1,6 @@
 // The chat view base: interval texts, bubble colours and display names read from the account's
-// database (names off the GUI thread) with their caches, forwarded-from lines, the text-row font and colour rules, and the
-// notice rows with their texts and colours.
+// database (names off the GUI thread) with their caches, forwarded-from lines, the text-row font and colour rules, and
+// the notice rows with their texts and colours.
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>

@@ -55,8 +55,9 @@ class GroupSenderNamesTest : public GroupViewTest {
   qint64 addContact(const QString& name, const QString& display) {
     qint64 id = 0;
     inDB([&](database::Connection& db) {
-      EXPECT_TRUE(db.executeUpdate(
-          QStringLiteral("INSERT INTO Contact (account_name, display_name, friend) VALUES (?, ?, 0)"), {name, display}));
+      EXPECT_TRUE(
+          db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend) VALUES (?, ?, 0)"),
+                           {name, display}));
       id = db.lastInsertRowId();
     });
     return id;
@@ -91,8 +92,9 @@ class GroupSenderNamesTest : public GroupViewTest {
     opened->roomInfo_ = info;
     opened->resize(640, 480);
     opened->show();
-    EXPECT_TRUE(testsupport::spinUntil(
-        [&] { return opened->configedForTesting() && !opened->pageReadPending() && opened->roomInfo_->hasMemberContacts(); }));
+    EXPECT_TRUE(testsupport::spinUntil([&] {
+      return opened->configedForTesting() && !opened->pageReadPending() && opened->roomInfo_->hasMemberContacts();
+    }));
     return opened;
   }
   // The sender's name on each of the view's rows of that sender.
@@ -202,7 +204,8 @@ TEST_F(GroupSenderNamesTest, AContactsNewNameReachesItsRowsOffTheGuiThread) {
     inDB([&](database::Connection& db) {
       EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = ? WHERE account_name = ?"),
                                    {c.newName, c.account}));
-      database::ResultSet found = db.executeQuery(QStringLiteral("SELECT id FROM Contact WHERE account_name = ?"), {c.account});
+      database::ResultSet found =
+          db.executeQuery(QStringLiteral("SELECT id FROM Contact WHERE account_name = ?"), {c.account});
       if (found.next()) id = found.longLongIntForColumn(QStringLiteral("id"));
     });
     ASSERT_NE(id, 0);

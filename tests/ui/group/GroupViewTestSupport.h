@@ -94,8 +94,8 @@ class GroupViewTest : public roomtest::ChatRoomTest {
   // Loads the view (as the opener does before showing it) and waits for its first read.
   void loadView() {
     view->loadViewIfNeeded();
-    ASSERT_TRUE(
-        testsupport::spinUntil([&] { return !view->pageReadPending() && membersNamed() && !view->senderNamesPending(); }));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return !view->pageReadPending() && membersNamed() && !view->senderNamesPending(); }));
   }
   // Read calls that reach nobody: the group's read time, read check and room refresh.
   static void quietReadCalls() {
