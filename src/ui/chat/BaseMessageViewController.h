@@ -515,7 +515,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   std::optional<RichText> createForwardDisplayAttrString(const QString& forwardFrom);
   // Names shown changed (account -> name before, name now): the rows that show one of them as
   // sender, forwarded-from origin or quoted sender take the new one and are measured again.
-  virtual void senderNamesRenamed(const QHash<QString, std::pair<QString, QString>>& renamed);
+  void senderNamesRenamed(const QHash<QString, std::pair<QString, QString>>& renamed);
 
   // --- Text rows ---
   // The row's text colour, on the model and on its item.
