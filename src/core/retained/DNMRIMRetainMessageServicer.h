@@ -123,6 +123,8 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   static constexpr const char* kAutoAddDone = "Done";
   // Never null: "" for no name, the account name itself when there is no contact row.
   QString getDisplayNameFromAccountName(const QString& accountName);
+  // The cached display name only, never reading (for the GUI thread); nullopt on a miss.
+  std::optional<QString> cachedDisplayName(const QString& accountName) const;
   // Null for the own account without an avatar; "" for others without one.
   QString getPhotoKeyFromAccountName(const QString& accountName);
   // 0: the default colour; 1 to 19 a colour of the style table.

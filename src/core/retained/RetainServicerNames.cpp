@@ -88,6 +88,11 @@ QString DNMRIMRetainMessageServicer::getDisplayNameFromAccountName(const QString
   return result;
 }
 
+std::optional<QString> DNMRIMRetainMessageServicer::cachedDisplayName(const QString& accountName) const {
+  std::lock_guard lock(names_->mutex);
+  return NameCaches::find(names_->displayNameCache, accountName);
+}
+
 QString DNMRIMRetainMessageServicer::getPhotoKeyFromAccountName(const QString& accountName) {
   if (accountName.isEmpty()) return QStringLiteral("");
   {

@@ -7,6 +7,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatScreenCapture.h"
+#include "ui/chat/ChatSenderNames.h"
 
 BaseMessageViewController::BaseMessageViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), preview_(std::make_unique<BaseMessagePreview>(*this)) {

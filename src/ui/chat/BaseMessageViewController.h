@@ -51,6 +51,7 @@ class BVScheduleModel;    // scheduled-message sender (later work)
 class BVScheduleSetting;  // chosen repeat settings (later work)
 class ChatRoomSearchViewController;
 class ChatScreenCapture;
+class ChatSenderNames;
 class ChooseContactViewController;
 class Contact;
 class CursorButton;
@@ -490,8 +491,14 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   QCache<QString, std::shared_ptr<Contact>>& contactCache();
   QHash<QString, std::shared_ptr<MessageProtocol>> chatCache;
   QHash<QString, std::shared_ptr<LinkPreviewInfo>> linkObjectCache;
-  // Account name -> display name; no size limit.
+  // The user's own name, kept once known; no size limit.
   QHash<QString, QString>& displayNameCache() { return displayNameCache_; }
+  // Contact names, looked up off the GUI thread; the rows showing a name are named again when its
+  // answer comes (senderNamesRenamed).
+  ChatSenderNames& senderNames();
+  bool senderNamesPending() const;
+  // A contact changed (empty: any contact): its kept name is looked up again.
+  void senderContactChanged(const QString& accountName);
   // Account name -> bubble-colour number, at most kBubbleTextColorCacheLimit entries.
   QCache<QString, qint64>& bubbleTextColorCache();
 
@@ -500,11 +507,15 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // pool on the calling thread.
   qint64 getBubbleColorFromAccountName(const QString& accountName);
   QColor getTextColorByMessage(const MessageProtocol& record) const;
-  // Never null. A cache miss reads the contact row through the read-only pool on the calling
-  // thread. The group chat view names group members its own way.
+  // Never null, and never waits for the database: a contact's name not known yet is looked up off
+  // the GUI thread (senderNames), the account name standing for it meanwhile. The group chat view
+  // names group members its own way.
   virtual QString getDisplayNameFromAccountName(const QString& accountName);
   // nullopt for a null value (no forwarded line).
   std::optional<RichText> createForwardDisplayAttrString(const QString& forwardFrom);
+  // Names shown changed (account -> name before, name now): the rows that show one of them as
+  // sender, forwarded-from origin or quoted sender take the new one and are measured again.
+  void senderNamesRenamed(const QHash<QString, std::pair<QString, QString>>& renamed);
 
   // --- Text rows ---
   // The row's text colour, on the model and on its item.
@@ -654,6 +665,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   QPointer<QObject> delegateObject_;
   std::unique_ptr<QCache<QString, std::shared_ptr<Contact>>> contactCache_;
   QHash<QString, QString> displayNameCache_;
+  std::unique_ptr<ChatSenderNames> senderNames_;
   std::unique_ptr<QCache<QString, qint64>> bubbleTextColorCache_;
   platform::NotificationCenter::ObserverToken bubbleColorToken_ = 0;
   std::unique_ptr<BaseMessagePreview> preview_;

@@ -1,4 +1,5 @@
-// Bubble colours, display names, timer texts and forwarded-from lines of the chat view base.
+// Bubble colours, display names (contacts' read off the GUI thread, the rows named again when they
+// come), timer texts and forwarded-from lines of the chat view base.
 #include <cmath>
 #include <limits>
 
@@ -12,7 +13,13 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/BubbleColors.h"
+#include "ui/cells/IMMessageAlbumItem.h"
+#include "ui/cells/IMMessagePhotoItem.h"
+#include "ui/cells/IMMessageStickerItem.h"
+#include "ui/cells/IMMessageVideoItem.h"
+#include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatSenderNames.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -20,6 +27,7 @@ namespace {
 
 namespace textkey = foundation::textkey;
 
+const QString kAnonymousPrefix = QStringLiteral("anonymous");
 const QString kDefaultTimerKey = QStringLiteral("msg_default");
 const QString kForwardedKey = QStringLiteral("forwarded");
 constexpr double kForeverSeconds = 1261440000;  // forty years of 365 days
@@ -38,6 +46,70 @@ QString one(const QString& unitKey) {
 QString many(qint64 count, const QString& unitKey) {
   return QStringLiteral("%1 %2%3").arg(QString::number(count), foundation::localized(unitKey),
                                        foundation::localized(textkey::kPlural));
+}
+
+// A forwarded-from line (" %@") or a comment heading (the name in bold) made with `before` names
+// `now` instead; false when it names neither.
+bool renameLine(std::optional<RichText>& line, const QString& before, const QString& now) {
+  if (!line) return false;
+  const QString forwarded = QStringLiteral(" %1").arg(before);
+  bool renamed = false;
+  for (RichTextRun& run : line->runs) {
+    if (run.text == forwarded) {
+      run.text = QStringLiteral(" %1").arg(now);
+      renamed = true;
+    } else if (run.bold && run.text == before) {
+      run.text = now;
+      renamed = true;
+    }
+  }
+  return renamed;
+}
+
+std::optional<RichText>* itemForwardLine(IMMessageItem* item) {
+  if (auto* text = dynamic_cast<IMMessageTextItem*>(item)) return &text->forwardDisplayString;
+  if (auto* photo = dynamic_cast<IMMessagePhotoItem*>(item)) return &photo->forwardDisplayString;
+  if (auto* album = dynamic_cast<IMMessageAlbumItem*>(item)) return &album->forwardDisplayString;
+  if (auto* video = dynamic_cast<IMMessageVideoItem*>(item)) return &video->forwardDisplayString;
+  if (auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(item)) return &voice->forwardDisplayString;
+  return nullptr;
+}
+
+using Renames = QHash<QString, std::pair<QString, QString>>;
+
+// Gives the row the new names of its sender, forwarded-from origin and quoted sender where it
+// shows the names before; true when anything it shows changed.
+bool renameRow(BaseMessageViewController& view, IMMessageUIModel& row, const Renames& renamed) {
+  const MessageProtocol* record = row.tag.get();
+  if (!record) return false;
+  bool touched = false;
+  bool remeasure = false;
+  // An empty name is a row shown without one (a notice): it stays so.
+  if (const auto sender = renamed.constFind(record->sender);
+      sender != renamed.constEnd() && !row.senderDisplayName.isEmpty() && row.senderDisplayName == sender->first) {
+    row.senderDisplayName = sender->second;
+    touched = true;
+  }
+  // The line's origin is not always the record's own (an album's is its first photo's): the line
+  // is matched by the name it shows.
+  std::optional<RichText>* itemLine = itemForwardLine(row.item.get());
+  if (row.forwardFrom || (itemLine && *itemLine))
+    for (auto name = renamed.cbegin(); name != renamed.cend(); ++name) {
+      const bool onRow = renameLine(row.forwardFrom, name->first, name->second);
+      const bool onItem = itemLine && renameLine(*itemLine, name->first, name->second);
+      remeasure = remeasure || onRow || onItem;
+    }
+  if (const std::optional<qint64> quoteId = record->getQuoteGlobalID())
+    if (const auto quoted = view.cachedChatByGlobalID(quoteId))
+      if (const auto quoter = renamed.constFind(quoted->sender); quoter != renamed.constEnd()) {
+        // A text item asks for the name as it lays its quote out; a sticker keeps it.
+        if (auto* sticker = dynamic_cast<IMMessageStickerItem*>(row.item.get());
+            sticker && sticker->quoteDisplayName == quoter->first)
+          sticker->quoteDisplayName = quoter->second;
+        remeasure = true;
+      }
+  if (remeasure && row.item) row.item->clearCachedMediaViews();
+  return touched || remeasure;
 }
 
 }  // namespace
@@ -72,26 +144,63 @@ QColor BaseMessageViewController::getTextColorByMessage(const MessageProtocol& r
 }
 
 QString BaseMessageViewController::getDisplayNameFromAccountName(const QString& accountName) {
-  if (const auto servicer = runningRetainServicer()) return servicer->getDisplayNameFromAccountName(accountName);
-  if (accountName.isNull()) return QStringLiteral("");
-  const auto cached = displayNameCache_.constFind(accountName);
-  if (cached != displayNameCache_.constEnd()) return *cached;
-
   const QString login = LoginManager::instance().loginAccountName();
+  const bool anonymous = accountName.startsWith(kAnonymousPrefix);
+  if (const auto servicer = runningRetainServicer()) {
+    // What the servicer answers without its database: no name, the own one, an alias; contacts'
+    // names from its cache or off the GUI thread through it (senderNames).
+    if (accountName.isEmpty() || accountName == login || anonymous)
+      return servicer->getDisplayNameFromAccountName(accountName);
+    return senderNames().name(accountName).value_or(accountName);
+  }
+  if (accountName.isNull()) return QStringLiteral("");
   if (!login.isEmpty() && accountName == login) {
+    const auto cached = displayNameCache_.constFind(accountName);
+    if (cached != displayNameCache_.constEnd()) return *cached;
     const QString own = LoginManager::instance().loginDisplayName();
     // Without a display name yet the account name stands in, uncached, so the name shows once set.
     if (own.isEmpty()) return accountName;
     displayNameCache_.insert(accountName, own);
     return own;
   }
-  if (accountName.startsWith(QStringLiteral("anonymous"))) return accountName;
+  if (anonymous) return accountName;
+  // Until the contact's name is read the account name stands for it.
+  return senderNames().name(accountName).value_or(accountName);
+}
 
-  QString name;
-  if (const ContactPtr contact = Contact::readByAccountName(accountName)) name = contact->searchKey();
-  if (name.isEmpty()) name = accountName;
-  displayNameCache_.insert(accountName, name);
-  return name;
+ChatSenderNames& BaseMessageViewController::senderNames() {
+  if (!senderNames_)
+    senderNames_ = std::make_unique<ChatSenderNames>(
+        [this](const QString& account) { return getDisplayNameFromAccountName(account); },
+        [this](const QHash<QString, std::pair<QString, QString>>& renamed) { senderNamesRenamed(renamed); },
+        [](const QString& account) -> std::optional<QString> {
+          const auto servicer = runningRetainServicer();
+          return servicer ? servicer->cachedDisplayName(account) : std::nullopt;
+        });
+  return *senderNames_;
+}
+
+bool BaseMessageViewController::senderNamesPending() const {
+  return senderNames_ && senderNames_->pending();
+}
+
+void BaseMessageViewController::senderContactChanged(const QString& accountName) {
+  if (!senderNames_) return;
+  if (accountName.isEmpty())
+    senderNames_->refreshAll();
+  else
+    senderNames_->refresh(accountName);
+}
+
+void BaseMessageViewController::senderNamesRenamed(const QHash<QString, std::pair<QString, QString>>& renamed) {
+  const TableBinding& table = tableBinding();
+  if (!table.rows) return;
+  std::vector<int> changed;
+  for (int i = 0; i < table.rows->size(); ++i)
+    if (const IMMessageUIModelPtr& row = (*table.rows)[i]; row && renameRow(*this, *row, renamed)) changed.push_back(i);
+  if (changed.empty() || !table.table) return;
+  table.table->noteHeightOfRowsWithIndexesChanged(changed);
+  table.table->reloadDataForRowIndexes(changed);
 }
 
 QString ChatViewStatics::convertTimerStringByTimeInterval(double x) {

@@ -182,12 +182,20 @@ void GroupIMViewController::contactDataReloadNotify(const platform::Notification
     ContactPtr contact;
     if (id != kAnyContact) {
       contact = Contact::readByContactDBId(id);
-      if (!contact || !group->checkUserIsInThisGroup(contact->accountName)) return;
+      if (!contact) return;
+      if (!group->checkUserIsInThisGroup(contact->accountName)) {
+        // No member: only a name the view shows (a forwarded-from origin, a former member) follows.
+        platform::DispatchQueue::main()->async([weakSelf, account = contact->accountName] {
+          if (weakSelf) weakSelf->senderContactChanged(account);
+        });
+        return;
+      }
     }
     platform::DispatchQueue::main()->async([weakSelf, contact] {
       if (!weakSelf) return;
       if (contact)
         weakSelf->rowBuilder_.senderColourChanged(contact->accountName, contact->textBubbleColor.value_or(0));
+      weakSelf->senderContactChanged(contact ? contact->accountName : QString());
       weakSelf->reloadMessageTable();
     });
   });

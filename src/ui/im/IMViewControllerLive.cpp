@@ -140,14 +140,18 @@ void IMViewController::removeMessageObservers() {
 
 void IMViewController::contactDataReloadNotify(const platform::Notification& notification) {
   const std::optional<qint64> updateId = foundation::integerExistForKey(notification.userInfo, msgupdate::kUpdateIdKey);
+  // The contact whose name is looked up again: the peer, or every kept one for any contact.
+  QString changed;
   if (updateId && *updateId != -1) {
     const std::shared_ptr<Contact> peer = peerContact();
     if (!peer || peer->contactId() != updateId) return;
+    changed = peer->accountName;
   }
   QPointer<IMViewController> weakSelf(this);
   // Posted from any queue: the work runs later on the GUI thread.
-  platform::DispatchQueue::main()->async([weakSelf] {
+  platform::DispatchQueue::main()->async([weakSelf, changed] {
     if (!weakSelf) return;
+    weakSelf->senderContactChanged(changed);
     weakSelf->reloadRoomInfoThen([](IMViewController& vc) {
       vc.updateHeadView();
       vc.updateAddContactView();

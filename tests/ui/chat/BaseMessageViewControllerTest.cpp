@@ -1,6 +1,6 @@
 // The chat view base: interval texts, bubble colours and display names read from the account's
-// database with their caches, forwarded-from lines, the text-row font and colour rules, and the
-// notice rows with their texts and colours.
+// database (names off the GUI thread) with their caches, forwarded-from lines, the text-row font and colour rules, and
+// the notice rows with their texts and colours.
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -132,15 +132,24 @@ TEST_F(BaseMessageViewControllerTest, DisplayNamesAndForwardedLines) {
 
   EXPECT_EQ(vc->getDisplayNameFromAccountName(QString()), QStringLiteral(""));
   EXPECT_EQ(vc->getDisplayNameFromAccountName(accountName), QStringLiteral("Me Myself"));
-  EXPECT_EQ(vc->getDisplayNameFromAccountName(QStringLiteral("carol")), QStringLiteral("carol-display"));
   EXPECT_EQ(vc->getDisplayNameFromAccountName(QStringLiteral("anonymous_x7")), QStringLiteral("anonymous_x7"));
   EXPECT_FALSE(vc->displayNameCache().contains(QStringLiteral("anonymous_x7")));
+  EXPECT_FALSE(vc->senderNamesPending()) << "none of these waits for the database";
+  // A contact's name is read off the GUI thread; the account name stands for it meanwhile.
+  EXPECT_EQ(vc->getDisplayNameFromAccountName(QStringLiteral("carol")), QStringLiteral("carol"));
+  EXPECT_EQ(vc->getDisplayNameFromAccountName(QStringLiteral("erin")), QStringLiteral("erin"));
+  EXPECT_TRUE(vc->senderNamesPending());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc->senderNamesPending(); }));
+  EXPECT_EQ(vc->getDisplayNameFromAccountName(QStringLiteral("carol")), QStringLiteral("carol-display"));
   EXPECT_EQ(vc->getDisplayNameFromAccountName(QStringLiteral("erin")), QStringLiteral("erin"));
 
   // Kept for the life of the view: later contact rows are not read.
   addContact(QStringLiteral("erin"));
   EXPECT_EQ(vc->getDisplayNameFromAccountName(QStringLiteral("erin")), QStringLiteral("erin"));
+  EXPECT_FALSE(vc->senderNamesPending());
   BaseMessageViewController fresh;
+  fresh.getDisplayNameFromAccountName(QStringLiteral("erin"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !fresh.senderNamesPending(); }));
   EXPECT_EQ(fresh.getDisplayNameFromAccountName(QStringLiteral("erin")), QStringLiteral("erin-display"));
 
   EXPECT_FALSE(vc->createForwardDisplayAttrString(QString()).has_value());

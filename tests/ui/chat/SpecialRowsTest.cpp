@@ -49,6 +49,11 @@ class SpecialRowsTest : public roomtest::ChatRoomTest {
   }
   static QColor own() { return StyleUtil::getBubbleColorByNumber(3); }
   static QColor dark() { return StyleUtil::colorWithHex(QStringLiteral("03071A")); }
+  // The contacts' names are looked up off the GUI thread: rows built after they came show them.
+  void namesKnown(const QStringList& accounts) {
+    for (const QString& account : accounts) vc->getDisplayNameFromAccountName(account);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !vc->senderNamesPending(); }));
+  }
 
   std::unique_ptr<BaseMessageViewController> vc;
 };
@@ -62,6 +67,7 @@ TEST_F(SpecialRowsTest, AlbumRowHandsItsItemsAndForwardLineToTheAlbumItem) {
   };
   BaseMessageViewController::setSpecialRowServices(services);
 
+  namesKnown({QStringLiteral("peer")});
   auto album = messagerows::chat(3).sender(QStringLiteral("peer")).kind(9).time(1700000500).build();
   // The first photo is removed; the row still shows, and the forwarded line is the first item's.
   album->medias = {media(400, {{"forward_from", "carol"}}), media(2, {}, "a-1", 1), media(2, {}, "a-1", 2)};
@@ -152,6 +158,7 @@ TEST_F(SpecialRowsTest, AlbumWithoutItemsReadsItsShownItemsOffTheGuiThread) {
 
 TEST_F(SpecialRowsTest, PostCommentRowHeadingTextAndColours) {
   addContact(QStringLiteral("carol"));
+  namesKnown({QStringLiteral("peer"), QStringLiteral("carol")});
   // The comment rows take the signed-in account as their own, whatever the view's sender id.
   vc->senderId = QStringLiteral("someone-else");
   for (const bool mine : {true, false}) {

@@ -94,7 +94,8 @@ class GroupViewTest : public roomtest::ChatRoomTest {
   // Loads the view (as the opener does before showing it) and waits for its first read.
   void loadView() {
     view->loadViewIfNeeded();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending() && membersNamed(); }));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return !view->pageReadPending() && membersNamed() && !view->senderNamesPending(); }));
   }
   // Read calls that reach nobody: the group's read time, read check and room refresh.
   static void quietReadCalls() {
@@ -106,8 +107,9 @@ class GroupViewTest : public roomtest::ChatRoomTest {
   }
   void showView() {
     view->show();
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] { return view->configedForTesting() && !view->pageReadPending() && membersNamed(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+      return view->configedForTesting() && !view->pageReadPending() && membersNamed() && !view->senderNamesPending();
+    }));
   }
   // The member contacts, read off the GUI thread, are in the group.
   bool membersNamed() const { return !view->roomInfo_ || view->roomInfo_->hasMemberContacts(); }

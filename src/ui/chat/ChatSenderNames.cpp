@@ -1,0 +1,155 @@
+#include "ui/chat/ChatSenderNames.h"
+
+#include <QList>
+#include <algorithm>
+#include <vector>
+
+#include "core/chatlist/ChatListDisplayNames.h"
+#include "platform/DispatchQueue.h"
+
+namespace {
+
+using Waiter = std::weak_ptr<ChatSenderNames*>;
+
+// One background look-up of the accounts asked in one turn, and who waits for each.
+struct Flight {
+  QHash<QString, std::vector<Waiter>> waiters;
+};
+
+ChatSenderNames::Lookup& lookupOverride() {
+  static ChatSenderNames::Lookup lookup;
+  return lookup;
+}
+
+platform::DispatchQueue::Ptr lookupQueue() {
+  // Serial: a later look-up of an account answers after an earlier one.
+  static const platform::DispatchQueue::Ptr queue =
+      platform::DispatchQueue::create(QStringLiteral("DNMR.Chat.SenderNames"));
+  return queue;
+}
+
+bool sameWaiter(const Waiter& a, const Waiter& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
+void addWaiter(std::vector<Waiter>& waiters, const Waiter& waiter) {
+  for (const Waiter& w : waiters)
+    if (sameWaiter(w, waiter)) return;
+  waiters.push_back(waiter);
+}
+
+}  // namespace
+
+// The look-ups of every chat view, shared: GUI thread only.
+struct ChatSenderFlights {
+  // Asked in this turn; started at the next.
+  std::shared_ptr<Flight> gathering;
+  // The latest started look-up of each account, which a later ask joins.
+  QHash<QString, std::shared_ptr<Flight>> running;
+
+  static ChatSenderFlights& instance() {
+    static ChatSenderFlights flights;
+    return flights;
+  }
+
+  void join(const QString& account, const Waiter& waiter, bool fresh) {
+    // A fresh ask must read after now, so it does not join a look-up already started.
+    if (!fresh)
+      if (const std::shared_ptr<Flight> started = running.value(account)) {
+        addWaiter(started->waiters[account], waiter);
+        return;
+      }
+    if (!gathering) {
+      gathering = std::make_shared<Flight>();
+      platform::DispatchQueue::main()->async([] { instance().start(); });
+    }
+    addWaiter(gathering->waiters[account], waiter);
+  }
+
+  void start() {
+    const std::shared_ptr<Flight> flight = std::exchange(gathering, nullptr);
+    if (!flight) return;
+    const QStringList accounts = flight->waiters.keys();
+    for (const QString& account : accounts) running.insert(account, flight);
+    const ChatSenderNames::Lookup lookup =
+        lookupOverride() ? lookupOverride() : ChatSenderNames::Lookup(&chatlist::ChatListDisplayNames::lookup);
+    lookupQueue()->async([flight, accounts, lookup] {
+      auto names = std::make_shared<QHash<QString, QString>>();
+      for (const QString& account : accounts) names->insert(account, lookup(account));
+      platform::DispatchQueue::main()->async([flight, names] { instance().answered(flight, *names); });
+    });
+  }
+
+  void answered(const std::shared_ptr<Flight>& flight, const QHash<QString, QString>& names) {
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+      if (running.value(it.key()) == flight) running.remove(it.key());
+    // Each view takes the answers it waited for at once.
+    std::vector<std::pair<Waiter, QHash<QString, QString>>> perView;
+    for (auto it = flight->waiters.cbegin(); it != flight->waiters.cend(); ++it) {
+      for (const Waiter& waiter : it.value()) {
+        auto view = std::find_if(perView.begin(), perView.end(),
+                                 [&](const auto& entry) { return sameWaiter(entry.first, waiter); });
+        if (view == perView.end()) view = perView.insert(perView.end(), {waiter, {}});
+        view->second.insert(it.key(), names.value(it.key()));
+      }
+    }
+    for (const auto& [waiter, answers] : perView)
+      if (const auto self = waiter.lock()) (*self)->came(answers);
+  }
+};
+
+ChatSenderNames::ChatSenderNames(Shown shown, Renamed renamed, Instant instant)
+    : shown_(std::move(shown)),
+      renamed_(std::move(renamed)),
+      instant_(std::move(instant)),
+      alive_(std::make_shared<ChatSenderNames*>(this)) {}
+
+std::optional<QString> ChatSenderNames::name(const QString& account) {
+  if (const auto known = known_.constFind(account); known != known_.constEnd()) return *known;
+  // While asked, the rows show the stand-in until the answer: an instant name now (which the
+  // look-up may itself have put in that cache) would change them unseen.
+  if (asked_.contains(account)) return std::nullopt;
+  if (instant_)
+    if (std::optional<QString> now = instant_(account)) {
+      known_.insert(account, *now);
+      return now;
+    }
+  ask(account, false);
+  return std::nullopt;
+}
+
+void ChatSenderNames::refresh(const QString& account) {
+  // Only kept names: one never asked is looked up when asked; an answer on its way stands.
+  if (known_.contains(account)) ask(account, true);
+}
+
+void ChatSenderNames::refreshAll() {
+  for (auto it = known_.cbegin(); it != known_.cend(); ++it) ask(it.key(), true);
+}
+
+void ChatSenderNames::setLookupForTesting(Lookup lookup) {
+  lookupOverride() = std::move(lookup);
+}
+
+void ChatSenderNames::ask(const QString& account, bool fresh) {
+  if (asked_.contains(account)) return;
+  asked_.insert(account);
+  ChatSenderFlights::instance().join(account, alive_, fresh);
+}
+
+void ChatSenderNames::came(const QHash<QString, QString>& names) {
+  // What the view showed is asked while the account still counts as asked, so nothing is asked again.
+  QHash<QString, QString> before;
+  for (auto it = names.cbegin(); it != names.cend(); ++it)
+    before.insert(it.key(), shown_ ? shown_(it.key()) : QString());
+  for (auto it = names.cbegin(); it != names.cend(); ++it) {
+    known_.insert(it.key(), it.value());
+    asked_.remove(it.key());
+  }
+  QHash<QString, std::pair<QString, QString>> renamed;
+  for (auto it = before.cbegin(); it != before.cend(); ++it) {
+    const QString now = shown_ ? shown_(it.key()) : it.value();
+    if (now != it.value()) renamed.insert(it.key(), {it.value(), now});
+  }
+  if (!renamed.isEmpty() && renamed_) renamed_(renamed);
+}
