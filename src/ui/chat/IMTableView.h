@@ -217,7 +217,7 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   void startFrames();
   void stopFrames();
   void frameTick(qint64 nowMs);
-  // The cell's whole row was painted within half a tick of nowMs.
+  // The cell's whole row was painted less than half a tick before nowMs, or after it.
   bool drawnThisFrame(const IMTableCellView* cell, qint64 nowMs) const;
 
   IMTableViewDataSource* dataSource_ = nullptr;

@@ -326,8 +326,8 @@ void IMTableView::hideEvent(QHideEvent* event) {
 bool IMTableView::drawnThisFrame(const IMTableCellView* cell, qint64 nowMs) const {
   const auto it = paintedAtMs_.find(cell);
   if (it == paintedAtMs_.end()) return false;
-  const qint64 age = nowMs - it->second;
-  return age >= 0 && 2 * age < foundation::FrameClock::instance().intervalMs();
+  // Painted after the tick's time (by a subscriber before this list's) counts as this frame's too.
+  return 2 * (nowMs - it->second) < foundation::FrameClock::instance().intervalMs();
 }
 
 void IMTableView::frameTick(qint64 nowMs) {
