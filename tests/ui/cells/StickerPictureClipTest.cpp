@@ -48,8 +48,8 @@ int largestDifference(const QImage& a, const QImage& b) {
     for (int x = 0; x < a.width(); ++x) {
       const QRgb pa = a.pixel(x, y);
       const QRgb pb = b.pixel(x, y);
-      worst = std::max({worst, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                        std::abs(qBlue(pa) - qBlue(pb))});
+      worst = std::max(
+          {worst, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)), std::abs(qBlue(pa) - qBlue(pb))});
     }
   }
   return worst;
