@@ -20,12 +20,40 @@ void IMMessageStickerItemView::PictureView::paint(QPainter& painter, const QPoin
   QSizeF fitted = shown.size();
   fitted.scale(box.size(), Qt::KeepAspectRatio);
   const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+  if (cornerRadius > 0 && paintClipped(painter, shown, target)) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (cornerRadius > 0) cells::clipRounded(painter, target, cornerRadius);
   painter.drawImage(target, shown);
   painter.restore();
+}
+
+bool IMMessageStickerItemView::PictureView::paintClipped(QPainter& painter, const QImage& shown,
+                                                         const QRectF& target) const {
+  // Only a plain scale and offset onto whole device pixels can take the copy unchanged.
+  const QTransform device = painter.deviceTransform();
+  const double ratio = device.m11();
+  if (device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio) return false;
+  const QRectF onDevice = device.mapRect(target);
+  const QRect whole = onDevice.toRect();
+  if (QRectF(whole) != onDevice || whole.isEmpty()) return false;
+  if (clipped_.image.isNull() || clipped_.from != shown.cacheKey() || clipped_.pixels != whole.size() ||
+      clipped_.ratio != ratio || clipped_.radius != cornerRadius) {
+    QImage canvas(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter offscreen(&canvas);
+    offscreen.setRenderHint(QPainter::Antialiasing);
+    offscreen.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF local(QPointF(0, 0), target.size());
+    cells::clipRounded(offscreen, local, cornerRadius);
+    offscreen.drawImage(local, shown);
+    offscreen.end();
+    clipped_ = {shown.cacheKey(), whole.size(), ratio, cornerRadius, std::move(canvas)};
+  }
+  painter.drawImage(target.topLeft(), clipped_.image);
+  return true;
 }
 
 void IMMessageStickerItemView::paint(QPainter& painter, const QRectF& rect) const {

@@ -39,6 +39,19 @@ class IMMessageStickerItemView : public MessageItemView {
     bool added = false;  // in the container (shown)
     void paint(QPainter& painter, const QPointF& origin) const;
     bool moving() const { return added && animates && animation && animation->isAnimated(); }
+
+   private:
+    // The shown frame fitted and clipped to its rounded corners at device pixels, with what it
+    // was made from; a rounded clip costs more than the copy on every paint of a moving row.
+    struct Clipped {
+      qint64 from = 0;
+      QSize pixels;
+      double ratio = 0;
+      double radius = 0;
+      QImage image;
+    };
+    bool paintClipped(QPainter& painter, const QImage& shown, const QRectF& target) const;
+    mutable Clipped clipped_;
   };
 
   explicit IMMessageStickerItemView(QSizeF size) : size_(size) {}

@@ -52,9 +52,24 @@ void paintSpinner(QPainter& painter, const QRectF& frame, double angle) {
   painter.restore();
 }
 
-QCache<QString, QImage>& avatarCache() {
+// What an avatar's drawn look depends on. A plain key: it is looked up on every paint of a row,
+// and writing it out as text cost more than the copy it finds.
+struct AvatarKey {
+  qint64 image = 0;
+  QString text;
+  QRgb ground = 0;
+  QSize pixels;
+  double ratio = 0;
+  bool operator==(const AvatarKey&) const = default;
+};
+
+size_t qHash(const AvatarKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.image, key.text, key.ground, key.pixels.width(), key.pixels.height(), key.ratio);
+}
+
+QCache<AvatarKey, QImage>& avatarCache() {
   // Cost in bytes: a few hundred avatars of a list at twice the screen ratio.
-  static QCache<QString, QImage> cache(8 * 1024 * 1024);
+  static QCache<AvatarKey, QImage> cache(8 * 1024 * 1024);
   return cache;
 }
 
@@ -97,14 +112,9 @@ void IMTableCellView::paintAvatar(QPainter& painter) const {
     return;
   }
   const QSize pixels = (frame.size() * ratio).toSize();
-  const QString key = QStringLiteral("%1|%2|%3|%4x%5@%6")
-                          .arg(image.isNull() ? 0 : image.cacheKey())
-                          .arg(initials ? text : QString())
-                          .arg(initials ? ground.rgba() : 0u)
-                          .arg(pixels.width())
-                          .arg(pixels.height())
-                          .arg(ratio);
-  QCache<QString, QImage>& cache = avatarCache();
+  const AvatarKey key{image.isNull() ? 0 : image.cacheKey(), initials ? text : QString(), initials ? ground.rgba() : 0u,
+                      pixels, ratio};
+  QCache<AvatarKey, QImage>& cache = avatarCache();
   const QImage* drawn = cache.object(key);
   if (!drawn) {
     auto canvas = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);

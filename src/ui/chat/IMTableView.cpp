@@ -396,6 +396,7 @@ void IMTableView::setBottomContentInset(int inset) {
 // ---- Host ----------------------------------------------------------------------------------
 
 void IMTableView::cellNeedsDisplay(IMTableCellView* cell) {
+  if (cell == drawnTickCell_) return;  // the tick decides (frameTick)
   const int row = rowForView(cell);
   if (row < 0) return;
   const QRect rect = rowRectInViewport(row).toAlignedRect().intersected(viewport()->rect());
@@ -618,9 +619,13 @@ void IMTableView::paintEvent(QPaintEvent* event) {
   painter.fillRect(event->rect(), backgroundColor_);
   const QRegion exposed = event->region();
   const int y = scrollY();
+  const qint64 nowMs = foundation::FrameClock::instance().nowMs();
   for (const auto& [row, cell] : realised_) {
     const QRectF rect = rectOfRow(row).translated(0.0, -y);
-    if (!exposed.intersects(rect.toAlignedRect())) continue;
+    const QRect aligned = rect.toAlignedRect();
+    if (!exposed.intersects(aligned)) continue;
+    // Only a row drawn whole counts as drawn this frame: a scroll blits the rest.
+    if (QRegion(aligned.intersected(viewport()->rect())).subtracted(exposed).isEmpty()) paintedAtMs_[cell] = nowMs;
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.translate(rect.topLeft());

@@ -155,6 +155,8 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -213,7 +215,10 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   bool showToolTip(QEvent* event);
   void forgetCell(IMTableCellView* cell);
   void startFrames();
+  void stopFrames();
   void frameTick(qint64 nowMs);
+  // The cell's whole row was painted less than half a tick before nowMs, or after it.
+  bool drawnThisFrame(const IMTableCellView* cell, qint64 nowMs) const;
 
   IMTableViewDataSource* dataSource_ = nullptr;
   chatview::IMTableRowOffsets rows_;
@@ -246,4 +251,9 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   // Cells that asked for frames; ticks reach those on screen that still want them.
   std::unordered_set<IMTableCellView*> frameCells_;
   int frameSubscription_ = 0;
+  // When each cell's whole row was last painted (the frame clock's time), so that a tick in the
+  // same frame as a scroll's paint does not paint the row again.
+  std::unordered_map<const IMTableCellView*, qint64> paintedAtMs_;
+  // The cell whose advanceFrame is running and whose row this frame already drew.
+  const IMTableCellView* drawnTickCell_ = nullptr;
 };

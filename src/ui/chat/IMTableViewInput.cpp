@@ -284,6 +284,7 @@ void IMTableView::forgetCell(IMTableCellView* cell) {
     lastClickCount_ = 0;
   }
   frameCells_.erase(cell);
+  paintedAtMs_.erase(cell);
 }
 
 // ---- Frames --------------------------------------------------------------------------------
@@ -300,8 +301,33 @@ void IMTableView::startFrames() {
     const auto it = realised_.find(row);
     if (it != realised_.end() && it->second->needsFrames()) frameCells_.insert(it->second);
   }
-  if (frameCells_.empty() || frameSubscription_) return;
+  // A hidden list paints nothing: its clock waits for the list to be shown again.
+  if (frameCells_.empty() || frameSubscription_ || !isVisible()) return;
   frameSubscription_ = foundation::FrameClock::instance().subscribe(this, [this](qint64 nowMs) { frameTick(nowMs); });
+}
+
+void IMTableView::stopFrames() {
+  if (!frameSubscription_) return;
+  foundation::FrameClock::instance().unsubscribe(frameSubscription_);
+  frameSubscription_ = 0;
+}
+
+void IMTableView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  startFrames();
+}
+
+void IMTableView::hideEvent(QHideEvent* event) {
+  QAbstractScrollArea::hideEvent(event);
+  // The cells keep their place in frameCells_ and get frames again when shown.
+  stopFrames();
+}
+
+bool IMTableView::drawnThisFrame(const IMTableCellView* cell, qint64 nowMs) const {
+  const auto it = paintedAtMs_.find(cell);
+  if (it == paintedAtMs_.end()) return false;
+  // Painted after the tick's time (by a subscriber before this list's) counts as this frame's too.
+  return 2 * (nowMs - it->second) < foundation::FrameClock::instance().intervalMs();
 }
 
 void IMTableView::frameTick(qint64 nowMs) {
@@ -315,12 +341,17 @@ void IMTableView::frameTick(qint64 nowMs) {
       frameCells_.erase(cell);
       continue;
     }
+    // A row this frame's paint (a scroll's) already drew shows the pictures at this frame's time;
+    // the tick still advances its state, and the next frame's paint draws that. A cell that stops
+    // moving is drawn now, so that its last state is shown.
+    const bool drawn = drawnThisFrame(cell, nowMs);
+    drawnTickCell_ = drawn ? cell : nullptr;
     cell->advanceFrame(nowMs);
+    drawnTickCell_ = nullptr;
     // advanceFrame may have changed the rows.
-    if (rowForView(cell) == row) cellNeedsDisplay(cell);
+    if (rowForView(cell) != row) continue;
+    if (drawn && cell->needsFrames()) continue;
+    cellNeedsDisplay(cell);
   }
-  if (frameCells_.empty() && frameSubscription_) {
-    foundation::FrameClock::instance().unsubscribe(frameSubscription_);
-    frameSubscription_ = 0;
-  }
+  if (frameCells_.empty()) stopFrames();
 }

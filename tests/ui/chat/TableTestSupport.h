@@ -47,6 +47,7 @@ class TestCell : public IMTableCellView {
     id = -1;
     selection.clear();
     wantsFrames = false;
+    framesLeft = -1;
     events.clear();
   }
   void paint(QPainter& painter) const override {
@@ -82,6 +83,7 @@ class TestCell : public IMTableCellView {
   void advanceFrame(qint64 ms) override {
     ++frames;
     lastFrameMs = ms;
+    if (framesLeft > 0 && --framesLeft == 0) wantsFrames = false;
   }
 
   int id = -1;
@@ -92,6 +94,7 @@ class TestCell : public IMTableCellView {
   int frames = 0;
   qint64 lastFrameMs = -1;
   bool wantsFrames = false;
+  int framesLeft = -1;  // the moving stops by itself after this many frames (-1: never)
   QString selection;
   QString tip;  // null: "row <id>"
   std::vector<CellMouseEvent> events;
