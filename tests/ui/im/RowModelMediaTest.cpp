@@ -308,15 +308,13 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndTheRecordKeepsOnlyTheFourGIFKeys)
   EXPECT_EQ(row->gifSize, QSizeF(200, 112.5));
   // A received row: scrolls only when the table was at the bottom.
   EXPECT_EQ(scrolls, QList<bool>{true});
-  const QJsonObject expected{{"gif_key", "xyz"},
-                             {"gif_url", "https://media.giphy.com/found.gif"},
-                             {"gif_width", 200},
-                             {"gif_height", 112.5}};
+  const QJsonObject expected{
+      {"gif_key", "xyz"}, {"gif_url", "https://media.giphy.com/found.gif"}, {"gif_width", 200}, {"gif_height", 112.5}};
   EXPECT_EQ(*chat->txtDict(), expected);
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedPayload(chat) == expected; }));
   // The group and broadcast rows repair the same payload to the same text.
   std::optional<QString> shared;
-  imrowitems::applyGif(std::make_shared<IMMessageUIModel>(), payload,
+  imrowitems::applyGif(std::make_shared<IMMessageUIModel>(QString(), QString(), std::nullopt), payload,
                        [&](const QString& repaired) { shared = repaired; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return shared.has_value(); }));
   EXPECT_EQ(*shared, chat->text());
@@ -324,6 +322,7 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndTheRecordKeepsOnlyTheFourGIFKeys)
   // A failed look-up changes nothing and is asked again when the row is built again.
   fail = true;
   scrolls.clear();
+  asked.clear();
   ChatPtr other = stored(7, {{"gif_key", "nope"}}, 1700000600);
   IMMessageUIModelPtr unfound = vc->createGIFUIModel(other, false);
   testsupport::drain();
@@ -331,7 +330,7 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndTheRecordKeepsOnlyTheFourGIFKeys)
   EXPECT_TRUE(scrolls.isEmpty());
   EXPECT_EQ(storedPayload(other), (QJsonObject{{"gif_key", "nope"}}));
   vc->createGIFUIModel(other, false);
-  EXPECT_EQ(asked, (QStringList{"xyz", "nope", "nope"}));
+  EXPECT_EQ(asked, (QStringList{"nope", "nope"}));
 
   // The view gone before the answer: its record is not rewritten.
   fail = false;

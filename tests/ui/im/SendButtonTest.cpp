@@ -33,8 +33,16 @@ TEST(SendButtonSizes, DragOffsetsGiveTheTextSizes) {
   const struct {
     double offset;
     int size;
-  } cases[] = {{-0.2, 10}, {0, 10},   {0.01, 12}, {0.25, 24}, {0.5, 36}, {0.99, 58},
-               {0.999, 58}, {1, 60}, {1.3, 60},  {1.4, 60},
+  } cases[] = {{-0.2, 10},
+               {0, 10},
+               {0.01, 12},
+               {0.25, 24},
+               {0.5, 36},
+               {0.99, 58},
+               {0.999, 58},
+               {1, 60},
+               {1.3, 60},
+               {1.4, 60},
                // Just under a step in double precision, on it in single: the step counts.
                {(12 - 1e-9) / 24, 36}};
   for (const auto& c : cases) EXPECT_EQ(chatinput::customFontSizeForDragOffset(c.offset), c.size) << c.offset;
@@ -84,9 +92,9 @@ TEST_F(SendButton, TheHeightADragEndsAtIsTheSizeSent) {
     std::optional<double> dragTo;
     std::optional<double> size;
   } cases[] = {
-      {"at the bottom", 10, 10},          // below the grip: offset 0, smaller than normal
-      {"beyond the top", 250, 60},        // the icon stops at the top
-      {"at the normal size", 26, {}},     // offset 10 chooses 14, the input's size already
+      {"at the bottom", 10, 10},         // below the grip: offset 0, smaller than normal
+      {"beyond the top", 250, 60},       // the icon stops at the top
+      {"at the normal size", 26, {}},    // offset 10 chooses 14, the input's size already
       {"pressed and released", {}, {}},  // no drag step
   };
   IMViewController& input = shownInput();
