@@ -140,7 +140,8 @@ class IMViewController : public BaseMessageViewController,
   // the row is a new message: a late size change then scrolls the user's own row into view.
   IMMessageUIModelPtr createVoiceUIModel(const ChatPtr& chat);
   IMMessageUIModelPtr createContactInfoUIModel(const ChatPtr& chat);
-  // Always a row; without an address the GIF is looked up by its id and the payload repaired.
+  // Always a row; without an address the GIF is looked up by its id and the record then keeps
+  // only the four GIF keys.
   IMMessageUIModelPtr createGIFUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage);
   IMMessageUIModelPtr createStickerUIModel(const ChatPtr& chat);
   // An image marked expired too early (under 31 days) is un-marked and saved.
@@ -161,8 +162,6 @@ class IMViewController : public BaseMessageViewController,
   std::optional<RichText> rowForwardLine(const QJsonObject& payload);
   // What a photo or video item calls when its thumbnail is in.
   imrowitems::ImageLoadDone mediaSizeChangeCallback(bool newMessage, bool own);
-  void lookUpGIF(const IMMessageUIModelPtr& row, const ChatPtr& chat, bool newMessage);
-  void applyGIF(const IMMessageUIModelPtr& row, const ChatPtr& chat, bool newMessage, const imrowitems::GiphyGIF& gif);
   // Writes the record's payload off the GUI thread.
   static void saveRecordText(const ChatPtr& chat);
 
@@ -394,10 +393,6 @@ class IMViewController : public BaseMessageViewController,
   static QString historyNoticeText(std::optional<qint64> peerLifetime, qint64 defaultLifetime);
   // Where the input bar (toolbar and input area, or the unblock button) begins, in the view.
   QRect inputBarFrame() const;
-  // The text size a drag offset (0..1) chooses: 10 at the bottom, 60 at the top, 12 to 58 between.
-  static constexpr int kSmallestCustomFontSize = chatinput::kSmallestCustomFontSize;
-  static constexpr int kLargestCustomFontSize = chatinput::kLargestCustomFontSize;
-  static int customFontSizeForDragOffset(double offset) { return chatinput::customFontSizeForDragOffset(offset); }
   // The send button's drag follows the input mode: off while an own message is edited.
   void editingModeChanged();
 

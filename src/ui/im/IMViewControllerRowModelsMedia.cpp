@@ -3,11 +3,10 @@
 #include <QPointer>
 
 #include "core/foundation/MiscUtil.h"
-#include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
-#include "ui/cells/GifAddress.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/chat/ChatRowBuilder.h"
+#include "ui/chat/ChatRowItems.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/im/IMViewController.h"
 
@@ -68,45 +67,15 @@ IMMessageUIModelPtr IMViewController::createVideoUIModel(const ChatPtr& chat, bo
 
 IMMessageUIModelPtr IMViewController::createGIFUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage) {
   if (!chat) return nullptr;
-  const QJsonObject payload = payloadOf(*chat);
   IMMessageUIModelPtr row = createKindRowModel(chat);
-  // Only an address on the GIF provider's media hosts is taken from the payload; any other is
-  // looked up by the GIF's key instead.
-  const QUrl announced(payload.value(QStringLiteral("gif_url")).toString(), QUrl::StrictMode);
-  if (payload.contains(QStringLiteral("gif_url")) && cells::isAllowedGifAddress(announced)) {
-    row->gifUrl = announced;
-    row->gifSize = QSizeF(number(payload, QStringLiteral("gif_width")), number(payload, QStringLiteral("gif_height")));
-  } else {
-    lookUpGIF(row, chat, checkScrollToBottomByMessage);
-  }
-  return row;
-}
-
-void IMViewController::lookUpGIF(const IMMessageUIModelPtr& row, const ChatPtr& chat, bool newMessage) {
-  const QString key = nonEmptyText(payloadOf(*chat), QStringLiteral("gif_key"));
-  if (key.isEmpty() || !rowItemServices().gifForID) return;
   QPointer<IMViewController> weakSelf(this);
-  rowItemServices().gifForID(key, [weakSelf, row, chat, newMessage](const std::optional<imrowitems::GiphyGIF>& gif) {
-    if (!gif || !cells::isAllowedGifAddress(gif->url)) return;
-    platform::DispatchQueue::main()->async([weakSelf, row, chat, newMessage, found = *gif] {
-      if (weakSelf) weakSelf->applyGIF(row, chat, newMessage, found);
-    });
+  const bool onlyWhenAtBottom = !(checkScrollToBottomByMessage && chat->sender == senderId);
+  imrowitems::applyGif(row, payloadOf(*chat), [weakSelf, chat, onlyWhenAtBottom](const QString& repaired) {
+    if (!weakSelf) return;
+    weakSelf->reloadMessageTable();
+    weakSelf->checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+    chat->setText(repaired);
+    saveRecordText(chat);
   });
-}
-
-void IMViewController::applyGIF(const IMMessageUIModelPtr& row, const ChatPtr& chat, bool newMessage,
-                                const imrowitems::GiphyGIF& gif) {
-  row->gifUrl = gif.url;
-  row->gifSize = QSizeF(gif.width, gif.height);
-  reloadMessageTable();
-  const bool onlyWhenAtBottom = !(newMessage && chat->sender == senderId);
-  checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
-  // The found address goes into the stored payload, so the next load needs no look-up; the
-  // payload's other keys (quote, forwarded-from, archive password) stay.
-  QJsonObject payload = payloadOf(*chat);
-  payload.insert(QStringLiteral("gif_url"), gif.url.toString());
-  payload.insert(QStringLiteral("gif_width"), gif.width);
-  payload.insert(QStringLiteral("gif_height"), gif.height);
-  chat->setText(MiscUtil::dictionaryToString(payload));
-  saveRecordText(chat);
+  return row;
 }

@@ -275,7 +275,7 @@ TEST_F(RowModelsMedia, AGIFAddressOffTheProvidersHostsIsLookedUpByItsKeyInstead)
   EXPECT_EQ(row->gifUrl, answer);
 }
 
-TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndMergesIntoThePayload) {
+TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndTheRecordKeepsOnlyTheFourGIFKeys) {
   imrowitems::Services s = items.services();
   QStringList asked;
   bool fail = false;
@@ -296,7 +296,8 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndMergesIntoThePayload) {
   const QJsonObject payload{{"gif_key", "xyz"},
                             {"quote", QJsonObject{{"qoute_global_id", 77}}},
                             {"forward_from", "peer"},
-                            {"zip_password", "p"}};
+                            {"zip_password", "p"},
+                            {"gif_url", "https://tracker.example/pixel.gif"}};
   ChatPtr chat = stored(7, payload, 1700000500);
   IMMessageUIModelPtr row = vc->createGIFUIModel(chat, true);
   ASSERT_TRUE(row);
@@ -307,16 +308,21 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndMergesIntoThePayload) {
   EXPECT_EQ(row->gifSize, QSizeF(200, 112.5));
   // A received row: scrolls only when the table was at the bottom.
   EXPECT_EQ(scrolls, QList<bool>{true});
-  QJsonObject expected = payload;
-  expected.insert(QStringLiteral("gif_url"), QStringLiteral("https://media.giphy.com/found.gif"));
-  expected.insert(QStringLiteral("gif_width"), 200);
-  expected.insert(QStringLiteral("gif_height"), 112.5);
+  const QJsonObject expected{
+      {"gif_key", "xyz"}, {"gif_url", "https://media.giphy.com/found.gif"}, {"gif_width", 200}, {"gif_height", 112.5}};
   EXPECT_EQ(*chat->txtDict(), expected);
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedPayload(chat) == expected; }));
+  // The group and broadcast rows repair the same payload to the same text.
+  std::optional<QString> shared;
+  imrowitems::applyGif(std::make_shared<IMMessageUIModel>(QString(), QString(), std::nullopt), payload,
+                       [&](const QString& repaired) { shared = repaired; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shared.has_value(); }));
+  EXPECT_EQ(*shared, chat->text());
 
   // A failed look-up changes nothing and is asked again when the row is built again.
   fail = true;
   scrolls.clear();
+  asked.clear();
   ChatPtr other = stored(7, {{"gif_key", "nope"}}, 1700000600);
   IMMessageUIModelPtr unfound = vc->createGIFUIModel(other, false);
   testsupport::drain();
@@ -324,15 +330,18 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndMergesIntoThePayload) {
   EXPECT_TRUE(scrolls.isEmpty());
   EXPECT_EQ(storedPayload(other), (QJsonObject{{"gif_key", "nope"}}));
   vc->createGIFUIModel(other, false);
-  EXPECT_EQ(asked, (QStringList{"xyz", "nope", "nope"}));
+  EXPECT_EQ(asked, (QStringList{"nope", "nope"}));
 
-  // The view gone before the answer: nothing is applied.
+  // The view gone before the answer: its record is not rewritten.
   fail = false;
   ChatPtr late = stored(7, {{"gif_key", "late"}}, 1700000700);
-  IMMessageUIModelPtr lateRow = vc->createGIFUIModel(late, false);
+  vc->createGIFUIModel(late, false);
   view.reset();
+  scrolls.clear();
   testsupport::drain();
-  EXPECT_TRUE(lateRow->gifUrl.isEmpty());
+  EXPECT_EQ(asked.last(), QStringLiteral("late"));
+  EXPECT_TRUE(scrolls.isEmpty());
+  EXPECT_EQ(late->text(), json({{"gif_key", "late"}}));
   EXPECT_EQ(storedPayload(late), (QJsonObject{{"gif_key", "late"}}));
 }
 
