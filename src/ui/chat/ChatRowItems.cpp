@@ -35,12 +35,14 @@ void applyGif(const std::shared_ptr<IMMessageUIModel>& row, const QJsonObject& p
   }
   const QString key = imrowmodels::nonEmptyText(payload, QStringLiteral("gif_key"));
   if (key.isEmpty() || !services().gifForID) return;
-  services().gifForID(key, [row, key, found = std::move(found)](const std::optional<GiphyGIF>& gif) {
+  services().gifForID(key, [row, key, payload, found = std::move(found)](const std::optional<GiphyGIF>& gif) {
     if (!gif || !cells::isAllowedGifAddress(gif->url)) return;
-    platform::DispatchQueue::main()->async([row, key, found, gif = *gif] {
+    platform::DispatchQueue::main()->async([row, key, payload, found, gif = *gif] {
       row->gifUrl = gif.url;
       row->gifSize = QSizeF(gif.width, gif.height);
-      QJsonObject stored;
+      // The GIF's four keys are set; the message's other keys (its quote, its forwarded-from
+      // line) stay, or the repaired message would lose them for good.
+      QJsonObject stored = payload;
       stored.insert(QStringLiteral("gif_key"), key);
       stored.insert(QStringLiteral("gif_url"), gif.url.toString());
       stored.insert(QStringLiteral("gif_width"), gif.width);

@@ -139,8 +139,8 @@ const Services& services();
 
 // A GIF row's address and size. The payload's "gif_url" counts only on the provider's media
 // hosts; otherwise the GIF is looked up by its "gif_key". A found one gives the row its address
-// and size on the GUI thread, then `found` runs there with the record's new text: exactly the
-// four GIF keys, so that a later load needs no look-up.
+// and size on the GUI thread, then `found` runs there with the record's new text: the payload
+// with the found GIF's four keys, so that a later load needs no look-up.
 void applyGif(const std::shared_ptr<IMMessageUIModel>& row, const QJsonObject& payload,
               std::function<void(const QString& repairedText)> found);
 

@@ -163,6 +163,7 @@ TEST_F(GroupRowsTest, GIFWithoutAddressIsLookedUpAndStored) {
   EXPECT_EQ(context->scrolls, std::vector<bool>{false}) << "the user's own new GIF is brought into view";
   const QJsonObject stored = MiscUtil::receiveJson(record->text()).object();
   EXPECT_EQ(stored, (QJsonObject{{"gif_key", "abc"},
+                                 {"forward_from", "x"},
                                  {"gif_url", "https://media.giphy.com/m/abc.gif"},
                                  {"gif_width", 200},
                                  {"gif_height", 120}}));

@@ -308,8 +308,11 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndTheRecordKeepsOnlyTheFourGIFKeys)
   EXPECT_EQ(row->gifSize, QSizeF(200, 112.5));
   // A received row: scrolls only when the table was at the bottom.
   EXPECT_EQ(scrolls, QList<bool>{true});
-  const QJsonObject expected{
-      {"gif_key", "xyz"}, {"gif_url", "https://media.giphy.com/found.gif"}, {"gif_width", 200}, {"gif_height", 112.5}};
+  // The found GIF's keys replace the announced ones; the quote and the other keys stay.
+  QJsonObject expected = payload;
+  expected.insert("gif_url", "https://media.giphy.com/found.gif");
+  expected.insert("gif_width", 200);
+  expected.insert("gif_height", 112.5);
   EXPECT_EQ(*chat->txtDict(), expected);
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedPayload(chat) == expected; }));
   // The group and broadcast rows repair the same payload to the same text.
