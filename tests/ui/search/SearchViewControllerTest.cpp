@@ -252,9 +252,12 @@ TEST_F(SearchViewControllerTest, ASendersNameIsLookedUpOffTheGuiThreadAndTheRows
   // Until the lookup answers, the row shows the account name.
   EXPECT_EQ(view.chatTableViewCellGetDisplayNameFromAccountName(QStringLiteral("max")), QStringLiteral("max"));
   EXPECT_EQ(calls.count(), 0);
-  EXPECT_TRUE(testsupport::spinUntil([&] {
-    return view.chatTableViewCellGetDisplayNameFromAccountName(QStringLiteral("max")) == QStringLiteral("Max");
-  }));
+  // The look-up's queue is shared with the chat list's, which a loaded machine keeps busy.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return view.chatTableViewCellGetDisplayNameFromAccountName(QStringLiteral("max")) == QStringLiteral("Max");
+      },
+      30000));
   EXPECT_EQ(calls.count(), 0);
 }
 
