@@ -195,7 +195,8 @@ class SuggestStripWiringTest : public recordtest::SignedInTest {
       database::ResultSet rs = db.executeQuery(
           QStringLiteral("SELECT msg FROM Message WHERE chat_room_id = ? ORDER BY id"), {peerRoom->chatRoomId()});
       while (rs.next()) {
-        const QJsonObject payload = QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8()).object();
+        const QJsonObject payload =
+            QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8()).object();
         if (payload.contains(QStringLiteral("stickerId"))) out << payload.value(QStringLiteral("stickerId")).toString();
       }
       rs.close();

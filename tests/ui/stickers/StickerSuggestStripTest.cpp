@@ -111,8 +111,7 @@ TEST_F(SuggestStripTest, TheHeightFollowsTheRowsAndThePlaceFollowsTheToolbar) {
     int width;
     int count;
     int height;
-  } cases[] = {{400, 0, 0}, {400, 1, side}, {400, 4, side}, {400, 5, 2 * side}, {400, 12, 2 * side},
-               {80, 1, 2 * side}};
+  } cases[] = {{400, 0, 0}, {400, 1, side}, {400, 4, side}, {400, 5, 2 * side}, {400, 12, 2 * side}, {80, 1, 2 * side}};
   QWidget chat;
   chat.resize(400, 400);
   auto* toolbar = new QWidget(&chat);
