@@ -192,8 +192,9 @@ class SuggestStripWiringTest : public recordtest::SignedInTest {
     EXPECT_TRUE(testsupport::drain());
     QStringList out;
     inDB([&](database::Connection& db) {
-      database::ResultSet rs = db.executeQuery(
-          QStringLiteral("SELECT msg FROM Message WHERE chat_room_id = ? ORDER BY id"), {peerRoom->chatRoomId()});
+      database::ResultSet rs =
+          db.executeQuery(QStringLiteral("SELECT msg FROM Message WHERE chat_room_id = ? ORDER BY id"),
+                          {QVariant(peerRoom->chatRoomId().value_or(0))});
       while (rs.next()) {
         const QJsonObject payload =
             QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8()).object();
