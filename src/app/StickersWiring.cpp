@@ -10,6 +10,7 @@
 
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastInputTools.h"
+#include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatStickerWindow.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
@@ -143,36 +144,93 @@ StickerPtr stickerOfRow(const imrowitems::RowSticker& row) {
   return Sticker::initWithName(row.name, row.stickerSetID, row.stickerID);
 }
 
-// The broadcast list's suggestion strip fills the place the view keeps for it, made at the first
-// text; the view keeps the list, the highlight and the height.
-StickerSuggestStrip* broadcastStrip(BroadcastIMViewController& view) {
-  QWidget* place = view.stickerRecommendCollectionView;
-  if (!place) return nullptr;
-  if (auto* strip = place->findChild<StickerSuggestStrip*>(QString(), Qt::FindDirectChildrenOnly)) return strip;
-  auto* strip = new StickerSuggestStrip(place);
-  auto* layout = new QVBoxLayout(place);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(strip);
-  QPointer<BroadcastIMViewController> weak(&view);
-  strip->onSuggestResult = [weak](const StickerSuggestModel::Result& stickers) {
-    if (!weak) return;
-    std::optional<QList<imrowitems::RowSticker>> rows;
-    if (stickers) {
-      rows.emplace();
-      for (const StickerPtr& sticker : *stickers) rows->append(rowSticker(*sticker));
-    }
-    weak->inputTools().updateSuggestStickers(rows);
+// A chat view's suggestion strip just above its input toolbar, made at its first use: the model's
+// answers shown at the strip's height (kept in the view's compose state), a click picked as the
+// view's `pick` says.
+StickerSuggestStrip* existingStrip(BaseMessageViewController& view) {
+  return view.findChild<StickerSuggestStrip*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void showSuggestions(BaseMessageViewController& view, StickerSuggestStrip& strip, const QList<StickerPtr>& stickers) {
+  strip.setStickers(stickers);
+  QList<imrowitems::RowSticker> rows;
+  for (const StickerPtr& sticker : stickers) rows.append(rowSticker(*sticker));
+  if (ChatComposeBar* bar = view.composeBar()) bar->showStickerSuggestions(rows);
+}
+
+StickerSuggestStrip* suggestStrip(BaseMessageViewController& view, QWidget* toolbar,
+                                  std::function<void(const imrowitems::RowSticker&)> pick) {
+  if (StickerSuggestStrip* strip = existingStrip(view)) return strip;
+  if (!toolbar || !view.composeBar()) return nullptr;
+  auto* strip = new StickerSuggestStrip(&view);
+  QPointer<BaseMessageViewController> weak(&view);
+  strip->onHeightChanged = [weak](int height) {
+    if (weak && weak->composeBar()) weak->composeBar()->state().stickerRecommendCollectionHeight = height;
   };
-  strip->onSelectSticker = [weak](const StickerPtr& sticker) {
-    if (weak && sticker) weak->inputTools().selectSticker(rowSticker(*sticker));
+  strip->onSuggestResult = [weak, strip](const StickerSuggestModel::Result& stickers) {
+    if (weak) showSuggestions(*weak, *strip, stickers.value_or(QList<StickerPtr>()));
   };
+  strip->onSelectSticker = [pick = std::move(pick)](const StickerPtr& sticker) {
+    if (sticker && pick) pick(rowSticker(*sticker));
+  };
+  strip->placeAbove(toolbar);
   return strip;
+}
+
+// The keys' choice shows only in their select mode.
+void showHighlight(BaseMessageViewController& view, const ChatComposeState& state) {
+  if (StickerSuggestStrip* strip = existingStrip(view))
+    strip->setHighlightedIndex(state.stickerRecommendSelectMode ? state.stickerRecommendIndex : -1);
+}
+
+// Esc: a shown strip hides (true), else nothing (false).
+bool hideSuggestions(BaseMessageViewController& view) {
+  StickerSuggestStrip* strip = existingStrip(view);
+  if (!strip || strip->stripHeight() <= 0) return false;
+  showSuggestions(view, *strip, {});
+  return true;
+}
+
+void checkAndUpdateHistoryWithSticker(const imrowitems::RowSticker& row) {
+  if (const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current())
+    servicer->checkAndUpdateHistoryWithSticker(stickerOfRow(row));
+}
+
+// A picked suggestion goes out as the view sends stickers, with the input finished, and moves to
+// the front of the history; in every case the strip hides and the input is finished.
+template <class View>
+void selectSuggestion(View& view, const std::optional<imrowitems::RowSticker>& sticker,
+                      const std::function<void(View&, const imrowitems::RowSticker&, bool)>& send) {
+  if (sticker) {
+    if (send)
+      send(view, *sticker, true);
+    else
+      DLogWarn("%s sending stickers is not available", "selectSticker");
+    checkAndUpdateHistoryWithSticker(*sticker);
+  }
+  if (StickerSuggestStrip* strip = existingStrip(view)) {
+    showSuggestions(view, *strip, {});
+    // The model forgets the text, so the same word typed again is searched again.
+    strip->updateText(QString());
+  }
+  view.finishSendMessage();
+}
+
+StickerSuggestStrip* broadcastStrip(BroadcastIMViewController& view) {
+  QPointer<BroadcastIMViewController> weak(&view);
+  return suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
+    if (weak) weak->inputTools().selectSticker(sticker);
+  });
 }
 
 void registerBroadcast() {
   BroadcastIMViewController::Later later = BroadcastIMViewController::later();
   later.updateTextToStickerSuggest = [](BroadcastIMViewController& view, const QString& text) {
     if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->updateText(text);
+  };
+  later.stickerRecommendItemNumPerRow = [](BroadcastIMViewController& view) {
+    StickerSuggestStrip* strip = broadcastStrip(view);
+    return strip ? strip->itemNumPerRow() : 0;
   };
   later.reloadStickerRecommendCollectionView = [](BroadcastIMViewController& view) {
     QList<StickerPtr> stickers;
@@ -181,21 +239,48 @@ void registerBroadcast() {
     if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->setStickers(stickers);
   };
   later.setStickerRecommendItemSelected = [](BroadcastIMViewController& view, int index, bool selected) {
-    if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->setItemSelected(index, selected);
+    StickerSuggestStrip* strip = existingStrip(view);
+    if (!strip) return;
+    if (selected)
+      strip->setHighlightedIndex(index);
+    else if (strip->highlightedIndex() == index)
+      strip->setHighlightedIndex(-1);
   };
   later.clearStickerRecommendCollectionSelection = [](BroadcastIMViewController& view) {
-    if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->clearSelection();
+    if (StickerSuggestStrip* strip = existingStrip(view)) strip->setHighlightedIndex(-1);
   };
   later.checkAndUpdateHistoryWithSticker = [](BroadcastIMViewController&, const imrowitems::RowSticker& row) {
-    if (const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current())
-      servicer->checkAndUpdateHistoryWithSticker(stickerOfRow(row));
+    checkAndUpdateHistoryWithSticker(row);
   };
   BroadcastIMViewController::setLater(std::move(later));
 }
 
+StickerSuggestStrip* oneToOneStrip(IMViewController& view) {
+  QPointer<IMViewController> weak(&view);
+  return suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
+    if (weak) selectSuggestion(*weak, std::optional(sticker), IMViewController::inputServices().sendSticker);
+  });
+}
+
 void registerOneToOne() {
   iminput::Services services = IMViewController::inputServices();
+  services.updateTextToStickerSuggest = [](IMViewController& view, const QString& text) {
+    if (StickerSuggestStrip* strip = oneToOneStrip(view)) strip->updateText(text);
+  };
+  services.stickerRecommendItemNumPerRow = [](IMViewController& view) {
+    StickerSuggestStrip* strip = oneToOneStrip(view);
+    return strip ? strip->itemNumPerRow() : 0;
+  };
+  services.stickerRecommendHighlightChanged = [](IMViewController& view) { showHighlight(view, view); };
+  services.selectSticker = [](IMViewController& view, const std::optional<imrowitems::RowSticker>& sticker) {
+    selectSuggestion(view, sticker, IMViewController::inputServices().sendSticker);
+  };
   services.sendSticker = [](IMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
+    // An own message being edited takes no sticker; the edit stays open.
+    if (view.editingMode != 0) {
+      DLogInfo("%s no sticker is sent while a message is edited", "sendSticker");
+      return;
+    }
     const std::optional<QJsonObject> info = stickerInfo(sticker);
     const std::shared_ptr<Contact> peer = view.peerContact();
     if (!info || !peer) {
@@ -208,11 +293,39 @@ void registerOneToOne() {
     view.quoteEdit().selectMessageViewOnCloseButton();
   };
   IMViewController::setInputServices(std::move(services));
+  IMViewController::Later later = IMViewController::later();
+  later.configStickerRecommendCollectionView = [](IMViewController& view) { oneToOneStrip(view); };
+  later.hideStickerSuggestViewIfShown = [](IMViewController& view) { return hideSuggestions(view); };
+  IMViewController::setLater(std::move(later));
+}
+
+StickerSuggestStrip* groupStrip(GroupIMViewController& view) {
+  QPointer<GroupIMViewController> weak(&view);
+  return suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
+    if (weak) selectSuggestion(*weak, std::optional(sticker), GroupIMViewController::later().sendSticker);
+  });
 }
 
 void registerGroup() {
   GroupIMViewController::Later later = GroupIMViewController::later();
+  later.updateTextToStickerSuggest = [](GroupIMViewController& view, const QString& text) {
+    if (StickerSuggestStrip* strip = groupStrip(view)) strip->updateText(text);
+  };
+  later.stickerRecommendItemNumPerRow = [](GroupIMViewController& view) {
+    StickerSuggestStrip* strip = groupStrip(view);
+    return strip ? strip->itemNumPerRow() : 0;
+  };
+  later.stickerRecommendHighlightChanged = [](GroupIMViewController& view) { showHighlight(view, view); };
+  later.selectSticker = [](GroupIMViewController& view, const std::optional<imrowitems::RowSticker>& sticker) {
+    selectSuggestion(view, sticker, GroupIMViewController::later().sendSticker);
+  };
+  later.hideStickerSuggestView = [](GroupIMViewController& view) { return hideSuggestions(view); };
   later.sendSticker = [](GroupIMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
+    // An own message being edited takes no sticker; the edit stays open.
+    if (view.editingMode != 0) {
+      DLogInfo("%s no sticker is sent while a message is edited", "sendSticker");
+      return;
+    }
     const std::optional<QJsonObject> info = stickerInfo(sticker);
     const GroupInfoPtr group = view.roomInfo();
     if (!info || !group || !group->groupId) {

@@ -229,7 +229,7 @@ TEST_F(BroadcastOpenWiringTest, TheSuggestionStripOverTheInputSendsAClickedStick
   QTest::keyClicks(list->textView, QStringLiteral("Hi"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return list->stickerRecommendCollectionHeight > 0; }));
   EXPECT_EQ(list->stickerRecommendCollectionHeight, 84) << "three stickers fit one row";
-  auto* strip = list->stickerRecommendCollectionView->findChild<StickerSuggestStrip*>();
+  auto* strip = list->findChild<StickerSuggestStrip*>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_TRUE(strip);
   ASSERT_TRUE(strip->isVisible());
   EXPECT_EQ(strip->stickers().size(), 3);

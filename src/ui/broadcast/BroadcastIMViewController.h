@@ -91,11 +91,8 @@ class BroadcastIMViewController : public BaseMessageViewController,
   IMDragView* dragView = nullptr;
   // Catches clicks outside the open sticker picker; hidden while none is open.
   QWidget* stickerBackView = nullptr;
-  // The sticker suggestion strip above the input (its items are later work); height 0 hidden.
-  QWidget* stickerRecommendCollectionView = nullptr;
   void customUI();
   void updateHeadView();
-  void configStickerRecommendCollectionView();
   void layoutViews();
 
   // ---- Life cycle ----

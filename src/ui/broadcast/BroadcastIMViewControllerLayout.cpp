@@ -1,5 +1,5 @@
 // What the broadcast chat view looks like: the header, the message table over the list's
-// wallpaper, the suggestion strip and the input bar, and where each sits.
+// wallpaper and the input bar, and where each sits (the suggestion strip follows the toolbar).
 #include <QLabel>
 #include <QScrollBar>
 
@@ -17,8 +17,6 @@
 
 void BroadcastIMViewController::buildLayoutViews() {
   chatframe::setFrame(*this, chatframe::buildFrameViews(this));
-  stickerRecommendCollectionView = new QWidget(this);
-  stickerRecommendCollectionView->hide();
   stickerBackView = new QWidget(this);
   stickerBackView->hide();
 }
@@ -55,12 +53,6 @@ void BroadcastIMViewController::updateHeadView() {
   textView->show();
 }
 
-void BroadcastIMViewController::configStickerRecommendCollectionView() {
-  // The strip's items are the sticker work's; the view keeps its place and height.
-  stickerRecommendCollectionView->setAttribute(Qt::WA_TranslucentBackground);
-  stickerRecommendCollectionHeight = 0;
-}
-
 void BroadcastIMViewController::layoutViews() {
   if (!headView) return;
   const int w = width();
@@ -72,10 +64,6 @@ void BroadcastIMViewController::layoutViews() {
                                                 static_cast<int>(dragSendMsgButtonHeightConstraint), kToolbarHeight});
   const QRect table(0, top, w, std::max(0, bottom - top));
   tableView_->setGeometry(table);
-  const int strip = static_cast<int>(stickerRecommendCollectionHeight);
-  stickerRecommendCollectionView->setGeometry(0, bottom - strip, w, strip);
-  stickerRecommendCollectionView->setVisible(strip > 0);
-  if (strip > 0) stickerRecommendCollectionView->raise();
   stickerBackView->setGeometry(rect());
   dragView->setGeometry(rect());
   if (dateTipView_->isVisible()) layoutDateTipView();

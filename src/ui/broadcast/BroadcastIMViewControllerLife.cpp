@@ -19,7 +19,6 @@ void BroadcastIMViewController::viewDidLoad() {
   dateTipView_->hide();
   customUI();
   configTableView();
-  configStickerRecommendCollectionView();
   updateBGImageView();
   senderId = LoginManager::instance().loginAccountName();
   inputTools().install();

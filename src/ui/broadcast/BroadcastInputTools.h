@@ -25,8 +25,6 @@ class BroadcastInputTools {
   static constexpr double kTextLineHeight = 22;
   static constexpr double kTextContentMargin = 28;
   static constexpr double kTextContentMaxHeight = 134;
-  // Suggestion items are 84 points square; the strip shows one row, or two when more are found.
-  static constexpr int kStickerRecommendItemSize = 84;
 
   explicit BroadcastInputTools(BroadcastIMViewController& view);
   ~BroadcastInputTools();
@@ -40,7 +38,8 @@ class BroadcastInputTools {
   bool checkShouldCloseChatRoomByESC();
 
   // ---- Sticker suggestions ----
-  // The suggestion model's answer: a list shows the strip (index 0), none hides it.
+  // The suggestion model's answer: a list shows the strip (index 0), none hides it; the strip
+  // keeps its height.
   void updateSuggestStickers(const std::optional<QList<imrowitems::RowSticker>>& stickers);
   void updateTextToStickerSuggest(const QString& text);
   void hideStickerSuggestView();

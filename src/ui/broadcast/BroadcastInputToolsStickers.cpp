@@ -1,4 +1,4 @@
-// The broadcast input's sticker suggestions (the strip's height, its highlight and choosing one)
+// The broadcast input's sticker suggestions (the strip's list and highlight, choosing one)
 // and the list's parts of the sticker window: where it goes and what a picked sticker or GIF
 // does. The suggestion model and the strip's items are the sticker work's (BroadcastViewLater.h).
 #include "core/foundation/Log.h"
@@ -33,8 +33,7 @@ bool BroadcastInputTools::stickerRecommendSelectMode() const {
 }
 
 int BroadcastInputTools::stickerRecommendItemNumPerRow() const {
-  const int width = view_.stickerRecommendCollectionView ? view_.stickerRecommendCollectionView->width() : 0;
-  return width / kStickerRecommendItemSize;
+  return later().stickerRecommendItemNumPerRow ? later().stickerRecommendItemNumPerRow(view_) : 0;
 }
 
 void BroadcastInputTools::updateTextToStickerSuggest(const QString& text) {
@@ -45,17 +44,8 @@ void BroadcastInputTools::updateTextToStickerSuggest(const QString& text) {
 }
 
 void BroadcastInputTools::updateSuggestStickers(const std::optional<QList<imrowitems::RowSticker>>& stickers) {
-  const QList<imrowitems::RowSticker> list = stickers.value_or(QList<imrowitems::RowSticker>());
-  view_.stickerRecommendArr = list;
-  if (!list.isEmpty()) {
-    setStickerRecommendIndex(0);
-    const bool twoRows = list.size() > stickerRecommendItemNumPerRow();
-    view_.stickerRecommendCollectionHeight = twoRows ? 2 * kStickerRecommendItemSize : kStickerRecommendItemSize;
-  } else {
-    setStickerRecommendSelectMode(false);
-    view_.stickerRecommendCollectionHeight = 0;
-  }
-  view_.layoutViews();
+  view_.composeBar()->showStickerSuggestions(stickers.value_or(QList<imrowitems::RowSticker>()));
+  // The strip shows the list at its own height, which it keeps in the view's state.
   if (later().reloadStickerRecommendCollectionView)
     later().reloadStickerRecommendCollectionView(view_);
   else
@@ -75,7 +65,8 @@ void BroadcastInputTools::setStickerRecommendSelectMode(bool on) {
 }
 
 void BroadcastInputTools::stickerRecommendHighlightMoved(int previous, int index) {
-  if (!view_.stickerRecommendCollectionView || previous < 0) return;
+  // A new list resets the index without choosing: only the keys' select mode shows a choice.
+  if (previous < 0 || !view_.stickerRecommendSelectMode) return;
   if (!later().setStickerRecommendItemSelected) {
     DLogDebug("%s the suggestion strip's items are not available", "setStickerRecommendIndex");
     return;
@@ -103,7 +94,8 @@ void BroadcastInputTools::selectSticker(const std::optional<imrowitems::RowStick
       DLogInfo("%s sticker without set or id not sent", "selectSticker");
     }
   }
-  // The model told of an empty text answers with nothing, which hides the strip.
+  hideStickerSuggestView();
+  // The model forgets the text, so the same word typed again is searched again.
   updateTextToStickerSuggest(QString());
   view_.sending().finishSendMessage();
 }

@@ -21,11 +21,12 @@ namespace broadcastlater {
 struct Later {
   // ---- Sending and input tools ----
   // Sticker suggestions: the whole input text for the suggestion model, which answers on the GUI
-  // thread with inputTools().updateSuggestStickers(list, or none to hide); the strip's items
-  // (in view.stickerRecommendCollectionView) made again from inputTools().stickerRecommendArr();
-  // one item highlighted (and scrolled to the strip's vertical centre) or not; every item
-  // unhighlighted.
+  // thread with inputTools().updateSuggestStickers(list, or none to hide); the strip above the
+  // input toolbar shown again from inputTools().stickerRecommendArr() at its height (kept in
+  // stickerRecommendCollectionHeight); its stickers per row; one item highlighted (and scrolled
+  // to the strip's vertical centre) or not; every item unhighlighted.
   std::function<void(BroadcastIMViewController&, const QString& text)> updateTextToStickerSuggest;
+  std::function<int(BroadcastIMViewController&)> stickerRecommendItemNumPerRow;
   std::function<void(BroadcastIMViewController&)> reloadStickerRecommendCollectionView;
   std::function<void(BroadcastIMViewController&, int index, bool selected)> setStickerRecommendItemSelected;
   std::function<void(BroadcastIMViewController&)> clearStickerRecommendCollectionSelection;

@@ -154,6 +154,14 @@ void ChatComposeBar::chatInputSentTextStored(const QString& rest) {
 
 // ---- Sticker suggestions ----
 
+void ChatComposeBar::showStickerSuggestions(const QList<imrowitems::RowSticker>& stickers) {
+  state_.stickerRecommendArr = stickers;
+  if (stickers.isEmpty())
+    setStickerRecommendSelectMode(false);
+  else
+    setStickerRecommendIndex(0);
+}
+
 void ChatComposeBar::setStickerRecommendIndex(int index) {
   const int previous = state_.stickerRecommendIndex;
   state_.stickerRecommendIndex = index;

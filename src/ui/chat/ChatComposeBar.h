@@ -120,6 +120,9 @@ class ChatComposeBar : public IMTextViewDelegate,
   void sentTextStored(const QString& rest);
 
   // ---- Sticker suggestions ----
+  // The strip's new list (the strip keeps its height, mirrored in the state): a list puts the
+  // index on the first (select mode stays as it was), none ends select mode.
+  void showStickerSuggestions(const QList<imrowitems::RowSticker>& stickers);
   void setStickerRecommendIndex(int index);
   // On: the highlight goes to the first suggestion; off: it goes.
   void setStickerRecommendSelectMode(bool on);

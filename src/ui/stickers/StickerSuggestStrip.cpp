@@ -1,6 +1,15 @@
 #include "ui/stickers/StickerSuggestStrip.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QScrollBar>
+
+namespace {
+
+// Black at about 54 %: the stickers stand out over any wallpaper.
+const QColor kGround(0, 0, 0, 0x8A);
+
+}  // namespace
 
 StickerSuggestStrip::StickerSuggestStrip(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -19,6 +28,11 @@ StickerSuggestStrip::StickerSuggestStrip(QWidget* parent) : QWidget(parent) {
 
 StickerSuggestStrip::~StickerSuggestStrip() = default;
 
+int StickerSuggestStrip::heightFor(int count, int perRow) {
+  if (count <= 0) return 0;
+  return count > perRow ? 2 * StickerRecommendItem::kItemSide : StickerRecommendItem::kItemSide;
+}
+
 void StickerSuggestStrip::updateText(const QString& text) {
   model_->updateText(text);
 }
@@ -26,6 +40,7 @@ void StickerSuggestStrip::updateText(const QString& text) {
 void StickerSuggestStrip::setStickers(const QList<StickerPtr>& stickers) {
   stickers_ = stickers;
   highlighted_ = -1;
+  place();
   collectionView_->reloadData();
   collectionView_->verticalScrollBar()->setValue(0);
 }
@@ -34,27 +49,62 @@ int StickerSuggestStrip::itemNumPerRow() const {
   return width() / StickerRecommendItem::kItemSide;
 }
 
-void StickerSuggestStrip::setItemSelected(int index, bool selected) {
-  if (index < 0 || index >= stickers_.size()) return;
-  if (selected) {
-    highlighted_ = index;
-    // Centred vertically, as far as the strip scrolls.
-    const int perRow = std::max(1, itemNumPerRow());
-    const int side = StickerRecommendItem::kItemSide;
-    const int rowTop = (index / perRow) * side;
-    QScrollBar* bar = collectionView_->verticalScrollBar();
-    bar->setValue(
-        qBound(bar->minimum(), rowTop + side / 2 - collectionView_->viewport()->height() / 2, bar->maximum()));
-  } else if (highlighted_ == index) {
-    highlighted_ = -1;
+void StickerSuggestStrip::placeAbove(QWidget* anchor) {
+  if (anchor_) anchor_->removeEventFilter(this);
+  anchor_ = anchor;
+  if (anchor) {
+    if (parentWidget() != anchor->parentWidget()) setParent(anchor->parentWidget());
+    anchor->installEventFilter(this);
   }
-  if (auto* cell = qobject_cast<StickerRecommendItem*>(collectionView_->itemAt(index))) cell->setIsSelected(selected);
+  place();
 }
 
-void StickerSuggestStrip::clearSelection() {
-  highlighted_ = -1;
-  for (StickerCollectionItem* item : collectionView_->visibleItems())
-    if (auto* cell = qobject_cast<StickerRecommendItem*>(item)) cell->setIsSelected(false);
+void StickerSuggestStrip::place() {
+  // Without an anchor the owner sizes the strip; the height still follows the list.
+  const int perRow = (anchor_ ? anchor_->width() : width()) / StickerRecommendItem::kItemSide;
+  const int height = heightFor(static_cast<int>(stickers_.size()), perRow);
+  if (anchor_) {
+    const QRect below = anchor_->geometry();
+    setGeometry(below.left(), below.top() - height, below.width(), height);
+    setVisible(height > 0 && !anchor_->isHidden());
+    if (isVisible()) raise();
+  }
+  if (height == height_) return;
+  height_ = height;
+  if (onHeightChanged) onHeightChanged(height);
+}
+
+bool StickerSuggestStrip::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == anchor_) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        place();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void StickerSuggestStrip::setHighlightedIndex(int index) {
+  if (highlighted_ >= 0) markCell(highlighted_, false);
+  highlighted_ = index >= 0 && index < stickers_.size() ? index : -1;
+  if (highlighted_ < 0) return;
+  // Centred vertically, as far as the strip scrolls.
+  const int perRow = std::max(1, itemNumPerRow());
+  const int side = StickerRecommendItem::kItemSide;
+  const int rowTop = (highlighted_ / perRow) * side;
+  QScrollBar* bar = collectionView_->verticalScrollBar();
+  bar->setValue(qBound(bar->minimum(), rowTop + side / 2 - collectionView_->viewport()->height() / 2, bar->maximum()));
+  markCell(highlighted_, true);
+}
+
+void StickerSuggestStrip::markCell(int index, bool selected) {
+  if (auto* cell = qobject_cast<StickerRecommendItem*>(collectionView_->itemAt(index))) cell->setIsSelected(selected);
 }
 
 int StickerSuggestStrip::numberOfItemsInCollectionView(StickerCollectionView* /*view*/) {
@@ -74,7 +124,14 @@ void StickerSuggestStrip::selectSticker(const StickerPtr& sticker) {
   if (onSelectSticker) onSelectSticker(sticker);
 }
 
+void StickerSuggestStrip::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.fillRect(rect(), kGround);
+}
+
 void StickerSuggestStrip::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   collectionView_->setGeometry(rect());
+  // A strip its owner sizes keeps its height rule at the new width.
+  if (!anchor_) place();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The sticker-suggestion strip every chat view lays above its input: a grid of 84 x 84
-// StickerRecommendItem cells without spacing, fed by its own StickerSuggestModel. The strip shows
-// what its owner hands it and marks the one the arrow keys chose (scrolled to the strip's vertical
-// centre); the model's answers and the picked stickers go back to the owner, which keeps the
-// list, the highlight and the height (0, one row or two). GUI thread only.
+// StickerRecommendItem cells without spacing on a dark translucent ground, fed by its own
+// StickerSuggestModel. It keeps its height (0 hidden, one row, or two when the stickers do not fit
+// one row), the cell the arrow keys chose (scrolled to the strip's vertical centre) and its place
+// just above the widget it follows. The model's answers, the height and the picked stickers go
+// back to the owner. GUI thread only.
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -18,20 +20,31 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   explicit StickerSuggestStrip(QWidget* parent = nullptr);
   ~StickerSuggestStrip() override;
 
-  // The model's answer to the owner's text (none: hide), and a sticker the user clicked.
+  // The height `count` stickers take at `perRow` a row: 0 for none, one row when they fit it,
+  // else two (the strip scrolls beyond that).
+  static int heightFor(int count, int perRow);
+
+  // The model's answer to the owner's text (none: hide), a sticker the user clicked, and the
+  // strip's height whenever it changes.
   std::function<void(const StickerSuggestModel::Result& stickers)> onSuggestResult;
   std::function<void(const StickerPtr& sticker)> onSelectSticker;
+  std::function<void(int height)> onHeightChanged;
 
   // The input's whole text, on every change.
   void updateText(const QString& text);
-  // Shows the list anew; no cell is chosen.
+  // Shows the list anew at its height (empty: hidden); no cell is chosen.
   void setStickers(const QList<StickerPtr>& stickers);
   const QList<StickerPtr>& stickers() const { return stickers_; }
   // Whole cells across the strip's width.
   int itemNumPerRow() const;
-  // The keys' choice: the cell at `index` chosen (and scrolled into view) or not.
-  void setItemSelected(int index, bool selected);
-  void clearSelection();
+  int stripHeight() const { return height_; }
+
+  // The strip lies over `anchor`'s parent just above it, as wide, and follows its moves.
+  void placeAbove(QWidget* anchor);
+
+  // The keys' choice: the cell at `index` chosen (and scrolled into view), the one before unmarked;
+  // -1 chooses none.
+  void setHighlightedIndex(int index);
   int highlightedIndex() const { return highlighted_; }
 
   StickerCollectionView* collectionView() const { return collectionView_; }
@@ -44,11 +57,18 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   QObject* stickerRecommendItemDelegateObject() override { return this; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void place();
+  void markCell(int index, bool selected);
+
   StickerCollectionView* collectionView_ = nullptr;
   StickerSuggestModel* model_ = nullptr;
+  QPointer<QWidget> anchor_;
   QList<StickerPtr> stickers_;
   int highlighted_ = -1;
+  int height_ = 0;
 };

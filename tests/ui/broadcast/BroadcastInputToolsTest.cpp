@@ -16,6 +16,16 @@ class BroadcastInput : public BroadcastSendTest {
       list.append({QStringLiteral("s%1").arg(i), 7, QStringLiteral("id%1").arg(i), {}, {}});
     return list;
   }
+  // The strip as the sticker work makes it: four a row, shown while it has stickers (its own
+  // height rule is the strip's, tested with it).
+  static BroadcastIMViewController::Later stripLater() {
+    BroadcastIMViewController::Later later;
+    later.stickerRecommendItemNumPerRow = [](BroadcastIMViewController&) { return 4; };
+    later.reloadStickerRecommendCollectionView = [](BroadcastIMViewController& v) {
+      v.stickerRecommendCollectionHeight = v.inputTools().stickerRecommendArr().isEmpty() ? 0 : 84;
+    };
+    return later;
+  }
 };
 
 TEST_F(BroadcastInput, ReturnFollowsEnterToSend) {
@@ -68,38 +78,11 @@ TEST_F(BroadcastInput, TheInputGrowsWithItsTextUpTo134) {
   EXPECT_DOUBLE_EQ(input.textContentViewHeightConstraint, 50);
 }
 
-TEST_F(BroadcastInput, TheStripIsOneRowHighForOneRowOfSuggestionsAndTwoForMore) {
-  // 340 points hold four 84-point items a row.
-  BroadcastIMViewController& input = shownInput(2, QSize(340, 600));
-  BroadcastInputTools& tools = input.inputTools();
-  ASSERT_EQ(tools.stickerRecommendItemNumPerRow(), 4);
-  int reloads = 0;
-  BroadcastIMViewController::Later later;
-  later.reloadStickerRecommendCollectionView = [&](BroadcastIMViewController& v) {
-    EXPECT_EQ(&v, view.get());
-    ++reloads;
-  };
-  BroadcastIMViewController::setLater(later);
-  const struct {
-    int count;
-    double height;
-  } cases[] = {{1, 84}, {4, 84}, {5, 168}, {10, 168}, {0, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.count);
-    tools.updateSuggestStickers(c.count ? std::optional(stickers(c.count)) : std::nullopt);
-    EXPECT_DOUBLE_EQ(input.stickerRecommendCollectionHeight, c.height);
-    EXPECT_EQ(input.stickerRecommendCollectionView->height(), static_cast<int>(c.height));
-    EXPECT_EQ(input.stickerRecommendCollectionView->isVisible(), c.height > 0);
-    EXPECT_EQ(tools.stickerRecommendArr().size(), c.count);
-  }
-  EXPECT_EQ(reloads, 5);
-}
-
 TEST_F(BroadcastInput, TheArrowsMoveOverTheSuggestionsRowByRow) {
   BroadcastIMViewController& input = shownInput(2, QSize(340, 600));
   BroadcastInputTools& tools = input.inputTools();
   QList<std::pair<int, bool>> highlights;
-  BroadcastIMViewController::Later later;
+  BroadcastIMViewController::Later later = stripLater();
   later.setStickerRecommendItemSelected = [&](BroadcastIMViewController&, int index, bool selected) {
     highlights.append({index, selected});
   };
@@ -149,7 +132,7 @@ TEST_F(BroadcastInput, ReturnSendsTheHighlightedSuggestionAndClearsEverything) {
   BroadcastInputTools& tools = input.inputTools();
   QStringList searched;
   QList<imrowitems::RowSticker> history;
-  BroadcastIMViewController::Later later;
+  BroadcastIMViewController::Later later = stripLater();
   // The model answers an empty text with nothing.
   later.updateTextToStickerSuggest = [&](BroadcastIMViewController& v, const QString& text) {
     searched << text;
@@ -191,7 +174,7 @@ TEST_F(BroadcastInput, ReturnSendsTheHighlightedSuggestionAndClearsEverything) {
 TEST_F(BroadcastInput, EscHidesTheSuggestionsFirstThenMayClose) {
   BroadcastIMViewController& input = shownInput();
   int cleared = 0;
-  BroadcastIMViewController::Later later;
+  BroadcastIMViewController::Later later = stripLater();
   later.clearStickerRecommendCollectionSelection = [&](BroadcastIMViewController&) { ++cleared; };
   BroadcastIMViewController::setLater(later);
   input.inputTools().updateSuggestStickers(stickers(2));

@@ -1,6 +1,7 @@
 // The chat views' suggestion strip against alice's servicer and a keyword package: the typed
 // word's stickers reach the owner, the owner's list is shown with the keys' choice kept on cells
-// scrolled in, a click hands the sticker back, and renderings over an input.
+// scrolled in, a click hands the sticker back, the height and place the strip keeps, and
+// renderings over an input.
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -72,10 +73,9 @@ TEST_F(SuggestStripTest, TheTypedWordsStickersReachTheOwnerAndTheChoiceStaysOnCe
   ASSERT_TRUE(testsupport::spinUntil([&] { return picturesShown(strip); }));
 
   // The keys move to the last row: it scrolls into view and its cell is chosen.
-  strip.setItemSelected(0, true);
+  strip.setHighlightedIndex(0);
   EXPECT_TRUE(cell(strip, 0)->isSelectedSuggestion());
-  strip.setItemSelected(0, false);
-  strip.setItemSelected(9, true);
+  strip.setHighlightedIndex(9);
   EXPECT_GT(strip.collectionView()->verticalScrollBar()->value(), 0);
   ASSERT_TRUE(cell(strip, 9));
   EXPECT_TRUE(cell(strip, 9)->isSelectedSuggestion());
@@ -84,7 +84,7 @@ TEST_F(SuggestStripTest, TheTypedWordsStickersReachTheOwnerAndTheChoiceStaysOnCe
   strip.collectionView()->verticalScrollBar()->setValue(strip.collectionView()->verticalScrollBar()->maximum());
   ASSERT_TRUE(cell(strip, 9));
   EXPECT_TRUE(cell(strip, 9)->isSelectedSuggestion()) << "the choice survives the cell's reuse";
-  strip.clearSelection();
+  strip.setHighlightedIndex(-1);
   EXPECT_FALSE(cell(strip, 9)->isSelectedSuggestion());
   EXPECT_EQ(strip.highlightedIndex(), -1);
 
@@ -102,6 +102,57 @@ TEST_F(SuggestStripTest, TheTypedWordsStickersReachTheOwnerAndTheChoiceStaysOnCe
   EXPECT_FALSE(answers[1]);
 }
 
+// The strip keeps its height by the stickers it shows at its width, and stands just above the
+// widget it follows, as wide, through that widget's moves.
+TEST_F(SuggestStripTest, TheHeightFollowsTheRowsAndThePlaceFollowsTheToolbar) {
+  startWithKeywords(12);
+  const int side = StickerRecommendItem::kItemSide;
+  const struct {
+    int width;
+    int count;
+    int height;
+  } cases[] = {{400, 0, 0}, {400, 1, side}, {400, 4, side}, {400, 5, 2 * side}, {400, 12, 2 * side}, {80, 1, 2 * side}};
+  QWidget chat;
+  chat.resize(400, 400);
+  auto* toolbar = new QWidget(&chat);
+  auto* strip = new StickerSuggestStrip(&chat);
+  std::vector<int> reported;
+  strip->onHeightChanged = [&](int height) { reported.push_back(height); };
+  strip->placeAbove(toolbar);
+  chat.show();
+  QList<StickerPtr> all;
+  for (const QString& id : stillIds().mid(0, 12)) all.append(Sticker::initWithName(id, kStillSet, id));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 wide, %2").arg(c.width).arg(c.count).toStdString());
+    toolbar->setGeometry(0, 300, c.width, 40);
+    strip->setStickers(all.mid(0, c.count));
+    EXPECT_EQ(strip->stripHeight(), c.height);
+    EXPECT_EQ(strip->geometry(), QRect(0, 300 - c.height, c.width, c.height));
+    EXPECT_EQ(strip->isVisible(), c.height > 0);
+  }
+  EXPECT_EQ(reported, (std::vector<int>{side, 2 * side}));
+  // The toolbar moving up as the input grows, and narrowing with the window: the strip follows,
+  // and five stickers no longer fitting one row take two.
+  toolbar->setGeometry(0, 300, 500, 40);
+  strip->setStickers(all.mid(0, 5));
+  EXPECT_EQ(strip->stripHeight(), side);
+  toolbar->setGeometry(10, 250, 400, 40);
+  EXPECT_EQ(strip->geometry(), QRect(10, 250 - 2 * side, 400, 2 * side));
+  toolbar->hide();
+  EXPECT_FALSE(strip->isVisible());
+  toolbar->show();
+  EXPECT_TRUE(strip->isVisible());
+
+  // The keys' choice moves: the one before rests.
+  strip->setHighlightedIndex(1);
+  strip->setHighlightedIndex(3);
+  EXPECT_EQ(strip->highlightedIndex(), 3);
+  EXPECT_FALSE(cell(*strip, 1)->isSelectedSuggestion());
+  EXPECT_TRUE(cell(*strip, 3)->isSelectedSuggestion());
+  strip->setHighlightedIndex(-1);
+  EXPECT_FALSE(cell(*strip, 3)->isSelectedSuggestion());
+}
+
 // The strip as a chat view lays it over its input: one row and two rows, with one cell under the
 // pointer and one chosen by the keys.
 TEST_F(SuggestStripTest, Renderings) {
@@ -117,16 +168,16 @@ TEST_F(SuggestStripTest, Renderings) {
     column->setSpacing(0);
     column->addStretch();
     auto* strip = new StickerSuggestStrip(&chat);
-    column->addWidget(strip);
+    auto* toolbar = new QWidget(&chat);
+    toolbar->setFixedHeight(40);
+    column->addWidget(toolbar);
     auto* input = new QPlainTextEdit(&chat);
     input->setPlainText(english ? QStringLiteral("hello") : QString::fromUtf8("こんにちは hello"));
     input->setFixedHeight(50);
     column->addWidget(input);
+    strip->placeAbove(toolbar);
     strip->onSuggestResult = [strip](const StickerSuggestModel::Result& stickers) {
-      const QList<StickerPtr> list = stickers.value_or(QList<StickerPtr>());
-      strip->setFixedHeight(list.size() > strip->itemNumPerRow() ? 2 * StickerRecommendItem::kItemSide
-                                                                 : StickerRecommendItem::kItemSide);
-      strip->setStickers(list);
+      strip->setStickers(stickers.value_or(QList<StickerPtr>()));
     };
     chat.show();
     strip->updateText(QStringLiteral("hello"));
@@ -135,7 +186,7 @@ TEST_F(SuggestStripTest, Renderings) {
     QMouseEvent move(QEvent::MouseMove, over, strip->collectionView()->viewport()->mapToGlobal(over), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip->collectionView()->viewport(), &move);
-    strip->setItemSelected(4, true);
+    strip->setHighlightedIndex(4);
     testsupport::saveSnapshot(&chat, QStringLiteral("StickerSuggestStrip-") + QString::fromLatin1(language));
   }
   BundleEx::setLanguage(QStringLiteral("en"));

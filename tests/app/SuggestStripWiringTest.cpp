@@ -1,0 +1,349 @@
+// The sticker suggestion strip of the one-to-one and the group chat views, opened in the main
+// window as the application wires them, against the signed-in account's servicer and a keyword
+// package: a typed keyword shows its stickers just above the input toolbar (one row, two for
+// many), the arrows move the choice, Return or a click sends it and finishes the input, Esc and a
+// word no keyword equals hide it, and a message being edited takes no sticker.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QTest>
+
+#include "RecordTestSupport.h"
+#include "TestSupport.h"
+#include "app/ChatViewsWiring.h"
+#include "app/StickersWiring.h"
+#include "core/chatlist/ChatListRow.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/BundleEx.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/stickers/DNMRStickerServicer.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/chat/ChatStickerWindow.h"
+#include "ui/foundation/IMTextView.h"
+#include "ui/foundation/LayerView.h"
+#include "ui/group/GroupIMViewController.h"
+#include "ui/im/IMViewController.h"
+#include "ui/main/MainViewController.h"
+#include "ui/shell/MainWindowController.h"
+#include "ui/stickers/StickerSetPageViewController.h"
+#include "ui/stickers/StickerSuggestStrip.h"
+
+namespace {
+
+const QString kPeer = QStringLiteral("bob");
+constexpr qint64 kGroupId = 41;
+constexpr qint64 kSet = 21;
+// "hi" and "やあ" name three stickers, "wave" all twelve.
+constexpr int kStickers = 12;
+
+QString idOf(int i) {
+  return QStringLiteral("w%1").arg(i + 1);
+}
+
+// A still's local picture: a round face of its own colour.
+void saveFace(const StickerPtr& sticker, int i) {
+  const QColor color = QColor::fromHsv((i * 37) % 360, 170, 230);
+  QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(color);
+  p.setPen(QPen(color.darker(140), 4));
+  p.drawEllipse(QRectF(12, 12, 136, 136));
+  p.setBrush(Qt::white);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(50, 52, 18, 26));
+  p.drawEllipse(QRectF(92, 52, 18, 26));
+  p.end();
+  const QString path = sticker->filePath();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  ASSERT_TRUE(image.save(path, "PNG"));
+}
+
+class SuggestStripWiringTest : public recordtest::SignedInTest {
+ protected:
+  void SetUp() override {
+    recordtest::SignedInTest::SetUp();
+    MainViewController::resetHooksForTesting();
+    app::installChatViews();
+    app::installStickerPicker();
+    addStickers();
+    if (HasFatalFailure()) return;
+    DNMRIMSystem::defaultIMSystem().startWithAccountName(accountName);
+    stickerServicer = DNMRStickerServicer::current();
+    ASSERT_TRUE(stickerServicer);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !stickerServicer->keywordPackages().isEmpty(); }));
+
+    auto group = std::make_shared<GroupInfo>();
+    group->groupId = kGroupId;
+    group->groupName = QStringLiteral("Builders");
+    group->type = 0;
+    group->relation = 1;
+    group->showInChatroomList = true;
+    group->switchChat = true;
+    ASSERT_TRUE(group->create());
+    inDB([&](database::Connection& db) {
+      Contact::autoAddContact(kPeer, std::nullopt, db);
+      peerRoom = ChatRoom::initWithAccount(kPeer, 0, db);
+      if (peerRoom) peerRoom = ChatRoom::readByID(peerRoom->chatRoomId(), db);
+    });
+    ASSERT_TRUE(peerRoom);
+
+    content = new MainViewController;
+    window = new MainWindowController(content);
+    window->resize(1100, 720);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  void TearDown() override {
+    if (content) content->workQueue()->sync([] {});
+    delete window;
+    ASSERT_TRUE(testsupport::drain());
+    MainViewController::resetHooksForTesting();
+    IMViewController::setInputServices({});
+    IMViewController::setLater({});
+    GroupIMViewController::setLater({});
+    BroadcastIMViewController::setLater({});
+    StickerSetPageViewController::setSuggestSearch({});
+    ChatStickerWindow::setHooks({});
+    if (stickerServicer) {
+      DNMRIMSystem::defaultIMSystem().clear();
+      stickerServicer->drainQueue();
+    }
+    BundleEx::setLanguage(QStringLiteral("en"));
+    recordtest::SignedInTest::TearDown();
+  }
+
+  // The set downloaded by an earlier sign-in, its pictures on disk and its keywords.
+  void addStickers() {
+    QDir(DNMRMediaFileManager::getStickerRootPath()).removeRecursively();
+    QJsonArray stickers;
+    for (int i = 0; i < kStickers; ++i) stickers.append(QJsonObject{{"name", idOf(i)}, {"stickerId", idOf(i)}});
+    const StickerSetPtr set = StickerSet::initWithDictionary(
+        {{"productId", kSet},
+         {"version", 1},
+         {"status", 1},
+         {"local", QJsonObject{{"eng", QJsonObject{{"title", "Faces"}, {"description", "Faces"}}}}},
+         {"stickers", stickers}});
+    auto keywords = std::make_shared<StickerKeywordPackage>();
+    keywords->language = QStringLiteral("en");
+    const auto add = [&](int i, const QString& word) {
+      auto keyword = std::make_shared<StickerKeyword>();
+      keyword->productId = kSet;
+      keyword->stickerId = idOf(i);
+      keyword->keyword = word;
+      keywords->stickerKeywords.append(keyword);
+    };
+    for (int i = 0; i < kStickers; ++i) {
+      saveFace(set->stickers.at(i), i);
+      add(i, QStringLiteral("wave"));
+      if (i < 3) {
+        add(i, QStringLiteral("hi"));
+        add(i, QString::fromUtf8("やあ"));
+      }
+    }
+    ASSERT_TRUE(DNMRStickerServicer::writeStickerKeywordPackage(keywords));
+    auto earlier = std::make_shared<DNMRStickerServicer>();
+    earlier->setUserName(accountName);
+    earlier->onQueue([set](DNMRStickerServicer& s) {
+      s.writeStickerSets({set});
+      s.writeDownloadedStickers({set});
+    });
+    earlier->drainQueue();
+  }
+
+  template <class View>
+  View* open(const chatlist::ChatListRow& row) {
+    content->chatroomOrGroupDidSelect(row);
+    View* view = nullptr;
+    const bool shown = testsupport::spinUntil([&] {
+      view = qobject_cast<View*>(content->rightViewController());
+      return view && view->configedForTesting();
+    });
+    if (!shown) return nullptr;
+    view->textView->setFocus();
+    return view;
+  }
+  static StickerSuggestStrip* strip(QWidget* view) {
+    return view->findChild<StickerSuggestStrip*>(QString(), Qt::FindDirectChildrenOnly);
+  }
+  // The input holds `text` as the user typed it, and the strip answered it with `count` stickers.
+  static bool typeAndWait(QWidget* view, IMTextView* input, const QString& text, int count) {
+    input->clear();
+    input->insertPlainText(text);
+    return testsupport::spinUntil([&] {
+      StickerSuggestStrip* s = strip(view);
+      if (!s || s->stickers().size() != count) return false;
+      for (StickerCollectionItem* item : s->collectionView()->visibleItems())
+        if (qobject_cast<StickerRecommendItem*>(item)->image.isNull()) return false;
+      return count == 0 || !s->collectionView()->visibleItems().isEmpty();
+    });
+  }
+  // The stickers the one-to-one room stored, oldest first.
+  QStringList storedStickers() {
+    EXPECT_TRUE(testsupport::drain());
+    QStringList out;
+    inDB([&](database::Connection& db) {
+      database::ResultSet rs =
+          db.executeQuery(QStringLiteral("SELECT msg FROM Message WHERE chat_room_id = ? ORDER BY id"),
+                          {QVariant(peerRoom->chatRoomId().value_or(0))});
+      while (rs.next()) {
+        const QJsonObject payload =
+            QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8()).object();
+        if (payload.contains(QStringLiteral("stickerId"))) out << payload.value(QStringLiteral("stickerId")).toString();
+      }
+      rs.close();
+    });
+    return out;
+  }
+  QString historyFirst() const {
+    const StickerSetPtr history = stickerServicer->history();
+    return history && !history->stickers.isEmpty() ? history->stickers.first()->stickerID() : QString();
+  }
+
+  DNMRStickerServicer::Ptr stickerServicer;
+  ChatRoomPtr peerRoom;
+  QPointer<MainViewController> content;
+  QPointer<MainWindowController> window;
+};
+
+TEST_F(SuggestStripWiringTest, TheOneToOneStripShowsChoosesSendsAndHides) {
+  IMViewController* chat = open<IMViewController>(chatlist::ChatListRow(peerRoom));
+  ASSERT_TRUE(chat);
+  IMTextView* input = chat->textView;
+
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("Hi"), 3));
+  StickerSuggestStrip* shown = strip(chat);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->height(), 84) << "three stickers fit one row";
+  EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 84);
+  // Just above the toolbar, as wide.
+  EXPECT_EQ(shown->geometry().bottom() + 1, chat->toolbarContentView->geometry().top());
+  EXPECT_EQ(shown->width(), chat->toolbarContentView->width());
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-one-to-one-en"));
+
+  // Twelve do not fit one row: two rows, and the arrows move over them.
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("wave"), kStickers));
+  const int perRow = shown->itemNumPerRow();
+  ASSERT_GE(perRow, 4);
+  ASSERT_LT(perRow, kStickers);
+  EXPECT_EQ(shown->height(), 168);
+  EXPECT_EQ(shown->highlightedIndex(), -1) << "nothing is chosen before the keys";
+  QTest::keyClick(input, Qt::Key_Up);
+  EXPECT_TRUE(chat->stickerRecommendSelectMode);
+  EXPECT_EQ(shown->highlightedIndex(), 0);
+  QTest::keyClick(input, Qt::Key_Right);
+  QTest::keyClick(input, Qt::Key_Right);
+  EXPECT_EQ(shown->highlightedIndex(), 2);
+  QTest::keyClick(input, Qt::Key_Left);
+  EXPECT_EQ(shown->highlightedIndex(), 1);
+  QTest::keyClick(input, Qt::Key_Down);
+  EXPECT_EQ(shown->highlightedIndex(), std::min(1 + perRow, kStickers - 1));
+  QTest::keyClick(input, Qt::Key_Up);
+  EXPECT_EQ(shown->highlightedIndex(), 1);
+  EXPECT_EQ(input->toPlainText(), QStringLiteral("wave")) << "the arrows are the strip's";
+
+  // Return sends the chosen one, the input is finished and the strip goes.
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedStickers() == QStringList{idOf(1)}; }));
+  EXPECT_TRUE(input->toPlainText().isEmpty());
+  EXPECT_FALSE(shown->isVisible());
+  EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 0);
+  EXPECT_FALSE(chat->stickerRecommendSelectMode);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return historyFirst() == idOf(1); }));
+
+  // Esc hides it and keeps the chat; a second Esc may close it.
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  EXPECT_FALSE(chat->checkShouldCloseChatRoomByESC());
+  EXPECT_FALSE(shown->isVisible());
+  EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 0);
+  EXPECT_TRUE(chat->checkShouldCloseChatRoomByESC());
+
+  // A word no keyword equals hides it.
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  QTest::keyClicks(input, QStringLiteral("x"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !shown->isVisible() && shown->stickers().isEmpty(); }));
+  EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 0);
+
+  // A click sends the sticker under it.
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  QTest::mouseClick(shown->collectionView()->viewport(), Qt::LeftButton, {},
+                    shown->collectionView()->itemRect(2).center());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedStickers() == (QStringList{idOf(1), idOf(2)}); }));
+  EXPECT_TRUE(input->toPlainText().isEmpty());
+  EXPECT_FALSE(shown->isVisible());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return historyFirst() == idOf(2); }));
+
+  // While an own message is edited nothing is sent; the sticker still enters the history, the
+  // input is finished and the strip hides.
+  chat->editingMode = 3;
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  QTest::keyClick(input, Qt::Key_Up);
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return historyFirst() == idOf(0); }));
+  EXPECT_EQ(storedStickers(), (QStringList{idOf(1), idOf(2)}));
+  EXPECT_TRUE(input->toPlainText().isEmpty());
+  EXPECT_FALSE(shown->isVisible());
+  chat->editingMode = 0;
+
+  // In Japanese, with the word as an input method hands it over.
+  BundleEx::setLanguage(QStringLiteral("ja"));
+  ASSERT_TRUE(typeAndWait(chat, input, QString::fromUtf8("やあ"), 3));
+  QTest::keyClick(input, Qt::Key_Up);
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-one-to-one-ja"));
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("wave"), kStickers));
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-one-to-one-two-rows"));
+  content->workQueue()->sync([] {});
+  ASSERT_TRUE(testsupport::drain());
+}
+
+// The group's strip is the same one: shown over its toolbar, chosen with the arrows, sent by
+// Return to the group with the input finished.
+TEST_F(SuggestStripWiringTest, TheGroupStripSendsTheChosenStickerToTheGroup) {
+  GroupIMViewController::Later later = GroupIMViewController::later();
+  const auto realSend = later.sendSticker;
+  ASSERT_TRUE(realSend);
+  QStringList sent;
+  later.sendSticker = [&](GroupIMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
+    sent << QStringLiteral("%1 %2").arg(sticker.stickerID).arg(clearText);
+    realSend(view, sticker, clearText);
+  };
+  GroupIMViewController::setLater(later);
+  GroupIMViewController* chat = open<GroupIMViewController>(chatlist::ChatListRow(GroupInfo::readByGroupID(kGroupId)));
+  ASSERT_TRUE(chat);
+  IMTextView* input = chat->textView;
+
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  StickerSuggestStrip* shown = strip(chat);
+  ASSERT_TRUE(shown && shown->isVisible());
+  EXPECT_EQ(shown->height(), 84);
+  EXPECT_EQ(shown->geometry().bottom() + 1, chat->toolbarContentView->geometry().top());
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-group-en"));
+  QTest::keyClick(input, Qt::Key_Up);
+  QTest::keyClick(input, Qt::Key_Right);
+  EXPECT_EQ(shown->highlightedIndex(), 1);
+  QTest::keyClick(input, Qt::Key_Return);
+  EXPECT_EQ(sent, QStringList{QStringLiteral("%1 1").arg(idOf(1))});
+  EXPECT_TRUE(input->toPlainText().isEmpty());
+  EXPECT_FALSE(shown->isVisible());
+  EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return historyFirst() == idOf(1); }));
+
+  BundleEx::setLanguage(QStringLiteral("ja"));
+  ASSERT_TRUE(typeAndWait(chat, input, QString::fromUtf8("やあ"), 3));
+  QTest::keyClick(input, Qt::Key_Up);
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-group-ja"));
+  content->workQueue()->sync([] {});
+  ASSERT_TRUE(testsupport::drain());
+}
+
+}  // namespace
