@@ -108,6 +108,9 @@ void GiphySetViewController::setupUi() {
   connect(searchTextField_, &QLineEdit::textEdited, this, &GiphySetViewController::controlTextDidChange);
   clearTextButton_ = new CursorButton(searchbarView_);
   connect(clearTextButton_, &QPushButton::clicked, this, &GiphySetViewController::onClearTextButton);
+  // Shown while there is text to clear.
+  connect(searchTextField_, &QLineEdit::textChanged, clearTextButton_,
+          [this](const QString& text) { clearTextButton_->setVisible(!text.isEmpty()); });
 
   leftBarCollectionView_ = new StickerCollectionView(this);
   leftBarCollectionView_->setLayout(QSize(kTabSide, kTabSide), 0, 0);
@@ -172,6 +175,7 @@ void GiphySetViewController::styleViews() {
   clearTextButton_->setIconSize(QSize(kClearSide, kClearSide));
   clearTextButton_->setFlat(true);
   clearTextButton_->setCursor(Qt::PointingHandCursor);
+  clearTextButton_->hide();
 
   QFont hintFont = font();
   hintFont.setPixelSize(14);
