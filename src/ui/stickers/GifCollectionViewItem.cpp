@@ -131,7 +131,8 @@ void GifCollectionViewItem::viewDidDisappear() {
 void GifCollectionViewItem::paint(QPainter& painter, const QRect& rect, qint64 clockMs) {
   painter.fillRect(rect, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND)));
   if (!animation_) {
-    paintSpinner(painter, QRect(rect.center() - QPoint(kSpinnerSide / 2, kSpinnerSide / 2), QSize(kSpinnerSide, kSpinnerSide)),
+    paintSpinner(painter,
+                 QRect(rect.center() - QPoint(kSpinnerSide / 2, kSpinnerSide / 2), QSize(kSpinnerSide, kSpinnerSide)),
                  clockMs);
     return;
   }

@@ -52,7 +52,7 @@ void addShadow(QWidget* view) {
 }  // namespace
 
 const QStringList& GiphySetViewController::emojiNames() {
-  static const QStringList names{QStringLiteral("emoji_lol"),  QStringLiteral("emoji_rolleyes"),
+  static const QStringList names{QStringLiteral("emoji_lol"),   QStringLiteral("emoji_rolleyes"),
                                  QStringLiteral("emoji_happy"), QStringLiteral("emoji_meme"),
                                  QStringLiteral("emoji_love"),  QStringLiteral("emoji_smile"),
                                  QStringLiteral("emoji_cry"),   QStringLiteral("emoji_cheer")};
@@ -136,8 +136,7 @@ void GiphySetViewController::setupUi() {
   }
   downloadQueue_ = new GifDownloadQueue(this);
 
-  for (const QString& name : emojiNames())
-    emojiArr_.append(StyleUtil::getPixmapByName(name, kTabImageSide).toImage());
+  for (const QString& name : emojiNames()) emojiArr_.append(StyleUtil::getPixmapByName(name, kTabImageSide).toImage());
   historyImage_ = icon(kHistoryTabImage, kTabImageSide).toImage();
 }
 
@@ -217,7 +216,8 @@ void GiphySetViewController::layoutViews() {
   contentClipView_->setGeometry(clip);
   const int side = clip.width() / 2 - 15;
   contentCollectionView_->setLayout(QSize(side, side), 5, 0);
-  contentCollectionView_->setGeometry(contentClipView_->rect().adjusted(kGridInset, kGridInset, -kGridInset, -kGridInset));
+  contentCollectionView_->setGeometry(
+      contentClipView_->rect().adjusted(kGridInset, kGridInset, -kGridInset, -kGridInset));
 
   tipLabel_->setGeometry(clip.adjusted(30, 0, -30, 0));
   const int notFoundTop = clip.center().y() - (kNotFoundSide + 28) / 2;

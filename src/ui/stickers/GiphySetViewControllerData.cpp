@@ -156,14 +156,15 @@ void GiphySetViewController::setSearchString(const QString& searchString) {
   const quint64 limit = defaultKey ? kTabLimit : kTextLimit;
   QPointer<GiphySetViewController> weak(this);
   const Search& run = search() ? search() : Search(&DNMR_AXCGiphy::searchGiphyWithTerm);
-  run(term, limit, 0, [weak, generation, expected](const std::optional<DNMR_AXCGiphy::List>& gifs,
-                                                   const std::optional<platform::Error>&) {
-    platform::DispatchQueue::main()->async([weak, generation, expected, gifs] {
-      if (!weak || weak->searchGeneration_ != generation) return;
-      if (weak->searchString_.isEmpty() || weak->searchString_ != expected) return;
-      weak->applyResults(gifs);
-    });
-  });
+  run(term, limit, 0,
+      [weak, generation, expected](const std::optional<DNMR_AXCGiphy::List>& gifs,
+                                   const std::optional<platform::Error>&) {
+        platform::DispatchQueue::main()->async([weak, generation, expected, gifs] {
+          if (!weak || weak->searchGeneration_ != generation) return;
+          if (weak->searchString_.isEmpty() || weak->searchString_ != expected) return;
+          weak->applyResults(gifs);
+        });
+      });
 }
 
 void GiphySetViewController::applyResults(const std::optional<DNMR_AXCGiphy::List>& results) {

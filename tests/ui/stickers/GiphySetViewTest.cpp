@@ -35,19 +35,20 @@ class GiphyPageTest : public PickerTest {
     if (HasFatalFailure()) return;
     GiphySetViewController::setServicerLookup([this] { return servicer; });
     // The real client, with every request noted; answers of a held term wait for release().
-    GiphySetViewController::setSearch([this](const QString& term, quint64 limit, quint64 offset,
-                                             DNMR_AXCGiphy::SearchCompletion completion) {
-      requests.push_back({term, limit, offset});
-      const bool hold = term == heldTerm;
-      DNMR_AXCGiphy::searchGiphyWithTerm(
-          term, limit, offset, [this, hold, completion](const auto& gifs, const auto& error) {
-            if (!hold) return completion(gifs, error);
-            // Completions come on a background queue; the held one is kept for the GUI thread.
-            platform::DispatchQueue::main()->async([this, completion, gifs, error] {
-              held.push_back([completion, gifs, error] { completion(gifs, error); });
-            });
-          });
-    });
+    GiphySetViewController::setSearch(
+        [this](const QString& term, quint64 limit, quint64 offset, DNMR_AXCGiphy::SearchCompletion completion) {
+          requests.push_back({term, limit, offset});
+          const bool hold = term == heldTerm;
+          DNMR_AXCGiphy::searchGiphyWithTerm(term, limit, offset,
+                                             [this, hold, completion](const auto& gifs, const auto& error) {
+                                               if (!hold) return completion(gifs, error);
+                                               // Completions come on a background queue; the held one is kept for the
+                                               // GUI thread.
+                                               platform::DispatchQueue::main()->async([this, completion, gifs, error] {
+                                                 held.push_back([completion, gifs, error] { completion(gifs, error); });
+                                               });
+                                             });
+        });
   }
   void TearDown() override {
     GiphySetViewController::setSearch({});
@@ -279,7 +280,7 @@ TEST_F(GiphyPageTest, Renderings) {
     BundleEx::setLanguage(QString::fromLatin1(language));
     const QString suffix = QString::fromLatin1(language);
     auto page = shownPage();
-    testsupport::saveSnapshot(page.get(), QStringLiteral("GifPicker-emptyhistory-") + suffix);
+    testsupport::saveSnapshot(page.get(), QStringLiteral("GifPicker-opened-") + suffix);
     page->selectTab(1);
     ASSERT_TRUE(testsupport::spinUntil([&] { return cellsLoaded(*page); }, 15000));
     testsupport::saveSnapshot(page.get(), QStringLiteral("GifPicker-tab-") + suffix);
