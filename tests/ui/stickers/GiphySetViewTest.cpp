@@ -132,7 +132,6 @@ TEST_F(GiphyPageTest, AnEmptyHistoryShowsItsHintAndATabSearchesItsWordAndShowsTh
   EXPECT_EQ(page->contentCollectionView()->itemSize(), QSize(185, 185));
   ASSERT_TRUE(testsupport::spinUntil([&] { return cellsLoaded(*page); }, 15000));
   EXPECT_TRUE(cell(*page, 0)->animation()->isAnimated());
-  EXPECT_LE(page->downloadQueue()->peakRunning(), GifDownloadQueue::kMaxConcurrent);
 
   // Back to the history tab: the hint again, the grid empty.
   page->selectTab(0);
@@ -240,6 +239,42 @@ TEST_F(GiphyPageTest, APickedGifGoesToTheFrontOfTheHistoryOnceAndItsIdToTheOwner
   click(*page, 1);
   ASSERT_TRUE(testsupport::spinUntil([&] { return historyIds() == (QStringList{"EmuLolOwl03", "EmuLolDog02"}); }));
   EXPECT_EQ(tapped.last(), QStringLiteral("EmuLolOwl03"));
+}
+
+TEST_F(GiphyPageTest, AtMostFiveGifsLoadAtOnceAndEveryShownCellGetsItsOwn) {
+  startServicer({}, false);
+  // Eight different GIFs in the history: the emulator's renditions of its lol GIFs.
+  QList<QUrl> urls;
+  {
+    auto probe = shownPage();
+    probe->selectTab(1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return probe->giphyResults().has_value(); }, 15000));
+    for (const DNMR_AXCGiphy::Ptr& gif : *probe->giphyResults())
+      for (const char* rendition : {"fixed_height", "fixed_width", "downsized_small"}) {
+        QUrl url = gif->fixedHeightImage.url;
+        url.setPath(url.path().replace(QStringLiteral("fixed_height"), QString::fromLatin1(rendition)));
+        urls.append(url);
+      }
+  }
+  ASSERT_GE(urls.size(), 8);
+  for (int i = 7; i >= 0; --i) {
+    auto info = std::make_shared<GiphyInfo>();
+    info->gifID = QStringLiteral("Gif%1").arg(i);
+    info->thumbURL = urls.at(i);
+    servicer->checkAndUpdateGiphyHistoryWithGiphyInfo(info);
+  }
+  ASSERT_TRUE(testsupport::spinUntil([&] { return historyIds().size() == 8; }));
+  cells::AnimatedPictureCache::shared().clear();
+  auto page = shownPage();
+  page->resize(441, 700);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return page->contentCollectionView()->visibleItems().size() > 5; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return cellsLoaded(*page); }, 15000));
+  EXPECT_LE(page->downloadQueue()->peakRunning(), GifDownloadQueue::kMaxConcurrent);
+  EXPECT_GE(page->downloadQueue()->peakRunning(), 1);
+  for (StickerCollectionItem* item : page->contentCollectionView()->visibleItems()) {
+    auto* gif = qobject_cast<GifCollectionViewItem*>(item);
+    EXPECT_EQ(gif->url(), urls.at(item->index())) << item->index();
+  }
 }
 
 TEST_F(GiphyPageTest, TheStickerButtonsSwitchBackAndEscClearsThenCloses) {
