@@ -15,6 +15,7 @@
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
+#include "ui/stickers/GiphySetViewController.h"
 #include "ui/stickers/StickerPictures.h"
 #include "ui/stickers/StickerSetPageViewController.h"
 #include "ui/stickers/StickerStoreViewController.h"
@@ -106,7 +107,11 @@ void registerStickerWindow() {
     if (!sticker) return std::nullopt;
     return rowSticker(*sticker);
   };
-  // The GIF page is not built yet: makeGiphySetPage stays unset.
+  hooks.makeGiphySetPage = [](chatstickers::GIFCalls calls) -> QWidget* {
+    auto* page = new GiphySetViewController();
+    page->delegate = {std::move(calls.switchStickerVCUsingDelegate), std::move(calls.didTapGiphyKey)};
+    return page;
+  };
   ChatStickerWindow::setHooks(std::move(hooks));
 }
 

@@ -103,7 +103,6 @@ TEST_F(StickersWiringTest, ThePickersStickerReachesTheViewWithItsPlaces) {
   EXPECT_EQ(chosen[0].stickerID, QStringLiteral("st2_dance"));
   EXPECT_TRUE(chosen[0].URL.path().endsWith(QStringLiteral("/StickerProduct/13/st2_dance.png")));
   EXPECT_TRUE(chosen[0].fileURL.toLocalFile().endsWith(QStringLiteral("/13/st2_dance.png")));
-  EXPECT_FALSE(ChatStickerWindow::hooks().makeGiphySetPage) << "the GIF page is not built yet";
 
   // A view without its conversation sends nothing.
   IMViewController oneToOne;

@@ -2,6 +2,7 @@
 // window (the capture and file buttons are the base's). The sticker button asks the speaking
 // limit first.
 #include "core/foundation/Log.h"
+#include "core/groupsending/GroupIMManager.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatScreenCapture.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -35,6 +36,16 @@ ChatStickerWindow& GroupIMViewController::stickerWindow() {
         later().sendSticker(*this, sticker, false);
       else
         DLogWarn("%s sending stickers is not available", "onSelectSticker");
+    };
+    parts.didTapGiphyKey = [this](const QString& gifId) {
+      // Scheduled GIFs are not offered yet: one picked in schedule mode is logged, not sent.
+      if (later().scheduleMode && later().scheduleMode(*this)) {
+        DLogInfo("%s GIF in schedule mode not sent", "didTapGiphyKey");
+        return;
+      }
+      const GroupInfoPtr group = roomInfo();
+      if (gifId.isEmpty() || !group || !group->groupId) return;
+      GroupIMManager::instance().sendGIF(gifId, group->groupId);
     };
     // A tapped sticker opens the picker as the button does, speaking limit first.
     parts.onStickerButton = [this] { onStickerButton(); };

@@ -1,6 +1,8 @@
 // The one-to-one view's parts of its sticker window: the window sits a little inside the chat
-// window's lower-left corner, and a picked sticker goes to the peer.
+// window's lower-left corner, and a picked sticker or GIF goes to the peer.
 #include "core/foundation/Log.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/PersistentIMManager.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -23,6 +25,16 @@ ChatStickerWindow& IMViewController::stickerWindow() {
         inputServices().sendSticker(*this, sticker, false);
       else
         DLogWarn("%s sending stickers is not available", "onSelectSticker");
+    };
+    parts.didTapGiphyKey = [this](const QString& gifId) {
+      // Scheduled GIFs are not offered yet: one picked in schedule mode is logged, not sent.
+      if (scheduleMode) {
+        DLogInfo("%s GIF in schedule mode not sent", "didTapGiphyKey");
+        return;
+      }
+      const std::shared_ptr<Contact> peer = peerContact();
+      if (gifId.isEmpty() || !peer) return;
+      PersistentIMManager::instance().sendGIF(gifId, peer->accountName);
     };
     stickerWindow_ = std::make_unique<ChatStickerWindow>(*this, std::move(parts));
   }
