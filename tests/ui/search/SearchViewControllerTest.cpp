@@ -46,6 +46,9 @@ class SearchViewControllerTest : public chatlisttest::ChatListActionsTest {
   void SetUp() override {
     ChatListActionsTest::SetUp();
     if (HasFatalFailure()) return;
+    // The pane's own first load, started when it was made before the account was signed in,
+    // ends before the fixture's data goes in.
+    ASSERT_TRUE(testsupport::drain());
     const qint64 mango = addContact(QStringLiteral("mia"), QStringLiteral("Mia Mango"), QString(), 71);
     addContact(QStringLiteral("max"), QStringLiteral("Max"), QString(), 72);
     addContact(QStringLiteral("@mapbot"), QStringLiteral("Map Bot"), QString(), 73);
