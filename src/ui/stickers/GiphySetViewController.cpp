@@ -6,7 +6,6 @@
 #include <QScrollBar>
 
 #include "core/foundation/BundleEx.h"
-#include "core/shell/FeatureControl.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/Palette.h"
@@ -29,13 +28,9 @@ QPixmap icon(const char* name, int side, const QColor& tint = QColor()) {
 // Places within the page (points).
 constexpr int kMargin = 10;
 constexpr int kBarHeight = 32;
-constexpr int kSegmentWidth = 40;
-constexpr int kSegmentInset = 2;
 constexpr int kSegmentIconSide = 20;
 constexpr int kBodyTop = kMargin + kBarHeight + kMargin;
 constexpr int kGridInset = 5;
-constexpr int kSearchIconSide = 16;
-constexpr int kClearSide = 16;
 constexpr int kNotFoundSide = 80;
 // Tab images are drawn at this side inside their 40 x 40 cells.
 constexpr int kTabImageSide = 28;
@@ -69,13 +64,7 @@ GiphySetViewController::GiphySetViewController(QWidget* parent) : QWidget(parent
   setupUi();
   styleViews();
   clearContent_ = false;
-  // An edition without custom stickers offers stickers and GIFs only.
-  if (!FeatureControl::instance().supportCustomSticker()) {
-    delete switchCustomStickerButtonContentView_;
-    switchCustomStickerButtonContentView_ = nullptr;
-    switchCustomStickerButton_ = nullptr;
-    switchCustomStickerButtonImageView_ = nullptr;
-  }
+  header_->dropCustomSegmentUnlessSupported();
   layoutViews();
   stickerServicer_ = servicerLookup() ? servicerLookup()() : DNMRStickerServicer::current();
   leftBarCollectionView_->reloadData();
@@ -85,32 +74,12 @@ GiphySetViewController::GiphySetViewController(QWidget* parent) : QWidget(parent
 }
 
 void GiphySetViewController::setupUi() {
-  switchButtonView_ = new foundation::LayerView(this);
-  const auto makeSegment = [this](QWidget*& content, QLabel*& image, CursorButton*& button) {
-    content = new QWidget(switchButtonView_);
-    button = new CursorButton(content);
-    image = new QLabel(content);
-    image->setAlignment(Qt::AlignCenter);
-    image->setAttribute(Qt::WA_TransparentForMouseEvents);
-  };
-  makeSegment(switchStickerButtonContentView_, switchStickerButtonImageView_, switchStickerButton_);
-  makeSegment(switchCustomStickerButtonContentView_, switchCustomStickerButtonImageView_, switchCustomStickerButton_);
-  makeSegment(switchGIFButtonContentView_, switchGIFButtonImageView_, switchGIFButton_);
-  connect(switchStickerButton_, &QPushButton::clicked, this, &GiphySetViewController::onSwitchStickerButton);
-  connect(switchCustomStickerButton_, &QPushButton::clicked, this,
+  header_ = new StickerWindowPageHeader(this, [this] { emptyFieldAndShowTab(); });
+  connect(header_, &StickerWindowPageHeader::stickerClicked, this, &GiphySetViewController::onSwitchStickerButton);
+  connect(header_, &StickerWindowPageHeader::customStickerClicked, this,
           &GiphySetViewController::onSwtichCustomStickerButton);
-
-  searchbarView_ = new foundation::LayerView(this);
-  searchIconView_ = new QLabel(searchbarView_);
-  searchTextField_ = new QLineEdit(searchbarView_);
-  searchTextField_->setFrame(false);
-  searchTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  connect(searchTextField_, &QLineEdit::textEdited, this, &GiphySetViewController::controlTextDidChange);
-  clearTextButton_ = new CursorButton(searchbarView_);
-  connect(clearTextButton_, &QPushButton::clicked, this, &GiphySetViewController::onClearTextButton);
-  // Shown while there is text to clear.
-  connect(searchTextField_, &QLineEdit::textChanged, clearTextButton_,
-          [this](const QString& text) { clearTextButton_->setVisible(!text.isEmpty()); });
+  connect(header_->searchTextField(), &QLineEdit::textEdited, this, &GiphySetViewController::controlTextDidChange);
+  connect(header_, &StickerWindowPageHeader::clearClicked, this, &GiphySetViewController::onClearTextButton);
 
   leftBarCollectionView_ = new StickerCollectionView(this);
   leftBarCollectionView_->setLayout(QSize(kTabSide, kTabSide), 0, 0);
@@ -142,39 +111,30 @@ void GiphySetViewController::setupUi() {
 
 void GiphySetViewController::styleViews() {
   setStyleSheet(QStringLiteral("GiphySetViewController { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));
-  switchButtonView_->setLayerBackgroundColor(hex(kSwitchBackground));
-  switchButtonView_->setLayerCornerRadius(10);
-  switchStickerButton_->setLayerBackgroundColor(hex(kSwitchBackground));
-  switchStickerButton_->setLayerCornerRadius(10);
-  switchStickerButtonImageView_->setPixmap(icon(kStickerSegmentImage, kSegmentIconSide, hex(kIconTint)));
-  switchCustomStickerButton_->setColorArray(std::nullopt);
-  switchCustomStickerButton_->redrawView();
-  switchCustomStickerButton_->setLayerBackgroundColor(Qt::transparent);
-  switchCustomStickerButtonImageView_->setPixmap(icon(kCustomSegmentImage, kSegmentIconSide, hex(kIconTint)));
+  header_->switchButtonView()->setLayerBackgroundColor(hex(kSwitchBackground));
+  header_->switchButtonView()->setLayerCornerRadius(10);
+  const StickerWindowPageHeader::Segment& sticker = header_->stickerSegment();
+  sticker.button->setLayerBackgroundColor(hex(kSwitchBackground));
+  sticker.button->setLayerCornerRadius(10);
+  sticker.image->setPixmap(icon(kStickerSegmentImage, kSegmentIconSide, hex(kIconTint)));
+  const StickerWindowPageHeader::Segment& custom = header_->customSegment();
+  custom.button->setColorArray(std::nullopt);
+  custom.button->redrawView();
+  custom.button->setLayerBackgroundColor(Qt::transparent);
+  custom.image->setPixmap(icon(kCustomSegmentImage, kSegmentIconSide, hex(kIconTint)));
   // The GIF segment is the page shown.
-  switchGIFButton_->setLayerBackgroundColor(hex(kSelectedSegmentColor));
-  switchGIFButton_->setColorArray(StyleUtil::getGradientColorArray());
-  switchGIFButton_->setLayerCornerRadius(10);
-  addShadow(switchGIFButton_);
-  switchGIFButton_->redrawView();
-  switchGIFButtonImageView_->setPixmap(icon(kGIFSegmentImage, kSegmentIconSide, hex(DNMR_HEX_WHITE)));
-  for (QWidget* content :
-       {switchStickerButtonContentView_, switchCustomStickerButtonContentView_, switchGIFButtonContentView_}) {
-    content->setAttribute(Qt::WA_NoSystemBackground);
-  }
+  const StickerWindowPageHeader::Segment& gif = header_->gifSegment();
+  gif.button->setLayerBackgroundColor(hex(kSelectedSegmentColor));
+  gif.button->setColorArray(StyleUtil::getGradientColorArray());
+  gif.button->setLayerCornerRadius(10);
+  addShadow(gif.button);
+  gif.button->redrawView();
+  gif.image->setPixmap(icon(kGIFSegmentImage, kSegmentIconSide, hex(DNMR_HEX_WHITE)));
+  for (QWidget* content : {sticker.content, custom.content, gif.content}) content->setAttribute(Qt::WA_NoSystemBackground);
 
-  searchbarView_->setLayerBackgroundColor(hex(kSearchBackground));
-  searchbarView_->setLayerCornerRadius(10);
-  addShadow(searchbarView_);
-  searchIconView_->setPixmap(icon(kSearchImage, kSearchIconSide, hex(kHintColor)));
-  searchTextField_->setPlaceholderText(foundation::localized(QString::fromUtf8(kSearchPlaceholder)));
-  searchTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { background: transparent; color: #" DNMR_HEX_MAIN_TEXT "; font-size: 13px; }"));
-  clearTextButton_->setIcon(icon(kClearImage, kClearSide));
-  clearTextButton_->setIconSize(QSize(kClearSide, kClearSide));
-  clearTextButton_->setFlat(true);
-  clearTextButton_->setCursor(Qt::PointingHandCursor);
-  clearTextButton_->hide();
+  header_->styleSearchBar(
+      {foundation::localized(QString::fromUtf8(kSearchPlaceholder)), hex(kSearchBackground), hex(kHintColor)});
+  header_->clearTextButton()->setCursor(Qt::PointingHandCursor);
 
   QFont hintFont = font();
   hintFont.setPixelSize(14);
@@ -192,23 +152,7 @@ void GiphySetViewController::styleViews() {
 void GiphySetViewController::layoutViews() {
   const int width = this->width();
   const int height = this->height();
-  const int segments = switchCustomStickerButtonContentView_ ? 3 : 2;
-  switchButtonView_->setGeometry(kMargin, kMargin, segments * kSegmentWidth + 2 * kSegmentInset, kBarHeight);
-  int x = kSegmentInset;
-  for (QWidget* content :
-       {switchStickerButtonContentView_, switchCustomStickerButtonContentView_, switchGIFButtonContentView_}) {
-    if (!content) continue;
-    content->setGeometry(x, kSegmentInset, kSegmentWidth, kBarHeight - 2 * kSegmentInset);
-    for (QWidget* child : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      child->setGeometry(content->rect());
-    x += kSegmentWidth;
-  }
-  const int searchLeft = switchButtonView_->geometry().right() + 1 + kMargin;
-  searchbarView_->setGeometry(searchLeft, kMargin, width - kMargin - searchLeft, kBarHeight);
-  searchIconView_->setGeometry(10, (kBarHeight - kSearchIconSide) / 2, kSearchIconSide, kSearchIconSide);
-  clearTextButton_->setGeometry(searchbarView_->width() - 8 - kClearSide, (kBarHeight - kClearSide) / 2, kClearSide,
-                                kClearSide);
-  searchTextField_->setGeometry(32, 0, clearTextButton_->x() - 4 - 32, kBarHeight);
+  header_->layout(width - kMargin);
 
   const int bodyHeight = height - kBodyTop;
   leftBarCollectionView_->setGeometry(0, kBodyTop, kTabSide, bodyHeight);

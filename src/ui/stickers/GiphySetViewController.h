@@ -20,6 +20,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/stickers/GifCollectionViewItem.h"
 #include "ui/stickers/StickerCollectionView.h"
+#include "ui/stickers/StickerWindowPageHeader.h"
 
 #include "ui/foundation/LayerView.h"
 
@@ -80,16 +81,16 @@ class GiphySetViewController : public QWidget,
   // ---- Views (for the owner's and the tests' eyes) ----
   StickerCollectionView* contentCollectionView() const { return contentCollectionView_; }
   StickerCollectionView* leftBarCollectionView() const { return leftBarCollectionView_; }
-  QLineEdit* searchTextField() const { return searchTextField_; }
-  QWidget* searchbarView() const { return searchbarView_; }
-  CursorButton* clearTextButton() const { return clearTextButton_; }
+  QLineEdit* searchTextField() const { return header_->searchTextField(); }
+  QWidget* searchbarView() const { return header_->searchbarView(); }
+  CursorButton* clearTextButton() const { return header_->clearTextButton(); }
   QLabel* tipLabel() const { return tipLabel_; }
   QLabel* notfoundLabel() const { return notfoundLabel_; }
   QLabel* notfoundImageView() const { return notfoundImageView_; }
-  CursorButton* switchStickerButton() const { return switchStickerButton_; }
-  CursorButton* switchCustomStickerButton() const { return switchCustomStickerButton_; }
-  CursorButton* switchGIFButton() const { return switchGIFButton_; }
-  QWidget* switchCustomStickerButtonContentView() const { return switchCustomStickerButtonContentView_; }
+  CursorButton* switchStickerButton() const { return header_->stickerSegment().button; }
+  CursorButton* switchCustomStickerButton() const { return header_->customSegment().button; }
+  CursorButton* switchGIFButton() const { return header_->gifSegment().button; }
+  QWidget* switchCustomStickerButtonContentView() const { return header_->customSegment().content; }
 
   // ---- Actions of the controls ----
   void onSwitchStickerButton();
@@ -117,7 +118,6 @@ class GiphySetViewController : public QWidget,
   void layoutViews();
   // GiphySetViewControllerData.cpp: notifications, search, modes and picks.
   void observeNotifications();
-  void onShortcutPressed(const platform::Notification& notification);
   void controlTextDidChange(const QString& text);
   void applyResults(const std::optional<DNMR_AXCGiphy::List>& results);
   void emptyFieldAndShowTab();
@@ -139,20 +139,7 @@ class GiphySetViewController : public QWidget,
   GifDownloadQueue* downloadQueue_ = nullptr;
   QList<platform::NotificationCenter::ObserverToken> observers_;
 
-  foundation::LayerView* switchButtonView_ = nullptr;
-  QWidget* switchStickerButtonContentView_ = nullptr;
-  QWidget* switchCustomStickerButtonContentView_ = nullptr;
-  QWidget* switchGIFButtonContentView_ = nullptr;
-  CursorButton* switchStickerButton_ = nullptr;
-  CursorButton* switchCustomStickerButton_ = nullptr;
-  CursorButton* switchGIFButton_ = nullptr;
-  QLabel* switchStickerButtonImageView_ = nullptr;
-  QLabel* switchCustomStickerButtonImageView_ = nullptr;
-  QLabel* switchGIFButtonImageView_ = nullptr;
-  foundation::LayerView* searchbarView_ = nullptr;
-  QLabel* searchIconView_ = nullptr;
-  QLineEdit* searchTextField_ = nullptr;
-  CursorButton* clearTextButton_ = nullptr;
+  StickerWindowPageHeader* header_ = nullptr;
   StickerCollectionView* leftBarCollectionView_ = nullptr;
   QWidget* contentClipView_ = nullptr;
   StickerCollectionView* contentCollectionView_ = nullptr;

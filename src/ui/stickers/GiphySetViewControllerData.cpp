@@ -1,14 +1,10 @@
 // The GIF page's data: the history and its notification, the tabs, the search and its answers,
 // the hint and not-found state, the clear button, Esc and a picked GIF.
-#include <QApplication>
-#include <QKeyEvent>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/DispatchQueue.h"
-#include "ui/foundation/ShortcutKeyUtil.h"
-#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/stickers/GiphySetTexts.h"
 #include "ui/stickers/GiphySetViewController.h"
 #include "ui/stickers/StickerBottomBarItem.h"
@@ -51,10 +47,6 @@ void GiphySetViewController::observeNotifications() {
                                            if (weak && weak->stickerServicer_)
                                              weak->setGiphyHistorySet(weak->stickerServicer_->giphyHistory());
                                          });
-                                       }));
-  observers_.append(center.addObserver(foundation::kShortcutPressedNotification, {}, nullptr,
-                                       [weak](const platform::Notification& notification) {
-                                         if (weak) weak->onShortcutPressed(notification);
                                        }));
 }
 
@@ -139,7 +131,7 @@ void GiphySetViewController::selectTab(int index) {
   if (key.isEmpty()) return;
   tabSelected_ = key;
   setSearchString(key);
-  searchTextField_->clear();
+  header_->searchTextField()->clear();
   checkShowTipLabel();
 }
 
@@ -204,7 +196,7 @@ void GiphySetViewController::controlTextDidChange(const QString& text) {
 void GiphySetViewController::emptyFieldAndShowTab() {
   debounce_.stop();
   reloadContentView(true);
-  searchTextField_->clear();
+  header_->searchTextField()->clear();
   giphyResults_.reset();
   gifNotFound_ = false;
   setSearchString(tabSelected_);
@@ -217,21 +209,7 @@ void GiphySetViewController::onClearTextButton() {
 }
 
 void GiphySetViewController::clearSearchTextOrClose() {
-  if (!searchTextField_->text().isEmpty()) {
-    emptyFieldAndShowTab();
-    return;
-  }
-  if (QWidget* top = window(); top && top != this) top->close();
-}
-
-void GiphySetViewController::onShortcutPressed(const platform::Notification& notification) {
-  auto* event = notification.object.value<QEvent*>();
-  if (!event || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) return;
-  auto* key = static_cast<QKeyEvent*>(event);
-  // Only the page of the key window answers.
-  auto* window = qobject_cast<CustomTittleWindowController*>(QApplication::activeWindow());
-  if (!window || window->contentViewController() != this) return;
-  if (ShortcutKeyUtil::isKeyEsc(key) && !ShortcutKeyUtil::isPressingCommand(key)) clearSearchTextOrClose();
+  header_->clearSearchTextOrClose();
 }
 
 // ---- A picked GIF ----

@@ -1,15 +1,11 @@
 // The picker page's data: the tab list from the servicer and its notifications, what the grid and
 // the strip show, the labels, the search, paging the strip and the page's keys.
-#include <QApplication>
-#include <QKeyEvent>
 #include <QScrollBar>
 
 #include "core/foundation/NotificationNames.h"
 #include "core/stickers/StickerKeys.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/CursorButton.h"
-#include "ui/foundation/ShortcutKeyUtil.h"
-#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/stickers/StickerBottomBarItem.h"
 #include "ui/stickers/StickerSetPageViewController.h"
 
@@ -71,10 +67,6 @@ void StickerSetPageViewController::observeNotifications() {
           if (page.enableCustomStickerMode_) page.reloadBoth();
         });
       }));
-  observers_.append(center.addObserver(foundation::kShortcutPressedNotification, {}, nullptr,
-                                       [weak](const platform::Notification& notification) {
-                                         if (weak) weak->onShortcutPressed(notification);
-                                       }));
 }
 
 void StickerSetPageViewController::showEvent(QShowEvent* event) {
@@ -185,7 +177,6 @@ void StickerSetPageViewController::evaluateNotFoundLabel() {
 
 void StickerSetPageViewController::onSearchTextChanged(const QString& text) {
   searchString_ = text;
-  clearTextButton_->setVisible(!text.isEmpty());
   if (suggestSearch())
     suggestSearch()(*this, text);
   else
@@ -202,10 +193,8 @@ void StickerSetPageViewController::updateSuggestStickers(const std::optional<QLi
 }
 
 void StickerSetPageViewController::clearSearch() {
-  const QSignalBlocker block(searchTextField_);
-  searchTextField_->clear();
+  header_->clearSilently();
   searchString_.clear();
-  clearTextButton_->hide();
   contentCollectionView_->reloadData();
   evaluateNotFoundLabel();
 }
@@ -215,21 +204,7 @@ void StickerSetPageViewController::clearTextButton() {
 }
 
 void StickerSetPageViewController::clearSearchTextOrClose() {
-  if (!searchTextField_->text().isEmpty()) {
-    clearSearch();
-    return;
-  }
-  if (QWidget* top = window(); top && top != this) top->close();
-}
-
-void StickerSetPageViewController::onShortcutPressed(const platform::Notification& notification) {
-  auto* event = notification.object.value<QEvent*>();
-  if (!event || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) return;
-  auto* key = static_cast<QKeyEvent*>(event);
-  // Only the page of the key window answers.
-  auto* window = qobject_cast<CustomTittleWindowController*>(QApplication::activeWindow());
-  if (!window || window->contentViewController() != this) return;
-  if (ShortcutKeyUtil::isKeyEsc(key) && !ShortcutKeyUtil::isPressingCommand(key)) clearSearchTextOrClose();
+  header_->clearSearchTextOrClose();
 }
 
 // ---- Paging the strip ----

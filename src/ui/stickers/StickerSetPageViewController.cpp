@@ -7,7 +7,6 @@
 #include <QResizeEvent>
 
 #include "core/foundation/BundleEx.h"
-#include "core/shell/FeatureControl.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/Palette.h"
@@ -26,14 +25,10 @@ QColor hex(const char* text) {
 // Places within the page (points).
 constexpr int kMargin = 10;
 constexpr int kBarHeight = 32;
-constexpr int kSegmentWidth = 40;
-constexpr int kSegmentInset = 2;
 constexpr int kSegmentIconSide = 20;
 constexpr int kAddSide = 32;
 constexpr int kGridTop = kMargin + kBarHeight + kMargin;
 constexpr int kArrowWidth = 24;
-constexpr int kSearchIconSide = 16;
-constexpr int kClearSide = 16;
 constexpr int kNotFoundSide = 80;
 
 QPixmap icon(const char* name, int side, const QColor& tint = QColor()) {
@@ -55,43 +50,19 @@ StickerSetPageViewController::StickerSetPageViewController(QWidget* parent) : QW
   evaluateNotFoundLabel();
   searchString_.clear();
   applySwitchState();
-  // An edition without custom stickers offers stickers and GIFs only.
-  if (!FeatureControl::instance().supportCustomSticker()) {
-    delete switchCustomStickerButtonContentView_;
-    switchCustomStickerButtonContentView_ = nullptr;
-    switchCustomStickerButton_ = nullptr;
-    switchCustomStickerButtonImageView_ = nullptr;
-  }
+  header_->dropCustomSegmentUnlessSupported();
   observeNotifications();
   layoutViews();
 }
 
 void StickerSetPageViewController::setupUi() {
-  switchButtonView_ = new foundation::LayerView(this);
-  const auto makeSegment = [this](QWidget*& content, QLabel*& image, CursorButton*& button) {
-    content = new QWidget(switchButtonView_);
-    button = new CursorButton(content);
-    image = new QLabel(content);
-    image->setAlignment(Qt::AlignCenter);
-    image->setAttribute(Qt::WA_TransparentForMouseEvents);
-  };
-  makeSegment(switchStickerButtonContentView_, switchStickerButtonImageView_, switchStickerButton_);
-  makeSegment(switchCustomStickerButtonContentView_, switchCustomStickerButtonImageView_, switchCustomStickerButton_);
-  makeSegment(switchGIFButtonContentView_, switchGIFButtonImageView_, switchGIFButton_);
-  connect(switchStickerButton_, &QPushButton::clicked, this, &StickerSetPageViewController::onSwitchStickerButton);
-  connect(switchCustomStickerButton_, &QPushButton::clicked, this,
+  header_ = new StickerWindowPageHeader(this, [this] { clearSearch(); });
+  connect(header_, &StickerWindowPageHeader::stickerClicked, this, &StickerSetPageViewController::onSwitchStickerButton);
+  connect(header_, &StickerWindowPageHeader::customStickerClicked, this,
           &StickerSetPageViewController::onSwtichCustomStickerButton);
-  connect(switchGIFButton_, &QPushButton::clicked, this, &StickerSetPageViewController::onGIFButton);
-
-  searchbarView_ = new foundation::LayerView(this);
-  searchIconView_ = new QLabel(searchbarView_);
-  searchTextField_ = new QLineEdit(searchbarView_);
-  searchTextField_->setFrame(false);
-  searchTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  // The page takes Esc itself while the field has text (the application's key monitor hands it on).
-  connect(searchTextField_, &QLineEdit::textChanged, this, &StickerSetPageViewController::onSearchTextChanged);
-  clearTextButton_ = new CursorButton(searchbarView_);
-  connect(clearTextButton_, &QPushButton::clicked, this, &StickerSetPageViewController::clearTextButton);
+  connect(header_, &StickerWindowPageHeader::gifClicked, this, &StickerSetPageViewController::onGIFButton);
+  connect(header_->searchTextField(), &QLineEdit::textChanged, this, &StickerSetPageViewController::onSearchTextChanged);
+  connect(header_, &StickerWindowPageHeader::clearClicked, this, &StickerSetPageViewController::clearTextButton);
 
   addButton_ = new QPushButton(this);
   addButton_->setFlat(true);
@@ -113,7 +84,7 @@ void StickerSetPageViewController::setupUi() {
   bottomTabCollectionView_->setDataSource(this);
   connect(bottomTabCollectionView_, &StickerCollectionView::didSelectItem, this, [this](int index) {
     hidePreview();
-    searchTextField_->clear();
+    header_->searchTextField()->clear();
     searchString_.clear();
     setTabSelectIndex(index);
     evaluateNotFoundLabel();
@@ -163,28 +134,14 @@ void StickerSetPageViewController::styleViews() {
   previewStickerButton_->setLayerBorderColor(hex(kShadowColor));
   previewStickerButton_->setLayerBackgroundColor(hex(DNMR_HEX_WHITE));
 
-  switchButtonView_->setLayerBackgroundColor(hex(kSwitchBackground));
-  switchButtonView_->setLayerCornerRadius(10);
-  switchGIFButton_->setLayerBackgroundColor(Qt::transparent);
-  switchGIFButton_->setLayerCornerRadius(10);
-  switchGIFButtonImageView_->setPixmap(icon(kGIFSegmentImage, kSegmentIconSide, hex(kIconTint)));
+  header_->switchButtonView()->setLayerBackgroundColor(hex(kSwitchBackground));
+  header_->switchButtonView()->setLayerCornerRadius(10);
+  header_->gifSegment().button->setLayerBackgroundColor(Qt::transparent);
+  header_->gifSegment().button->setLayerCornerRadius(10);
+  header_->gifSegment().image->setPixmap(icon(kGIFSegmentImage, kSegmentIconSide, hex(kIconTint)));
 
-  searchbarView_->setLayerBackgroundColor(hex(DNMR_HEX_WINDOW_BACKGROUND));
-  searchbarView_->setLayerCornerRadius(10);
-  auto* shadow = new QGraphicsDropShadowEffect(searchbarView_);
-  shadow->setColor(hex(kShadowColor));
-  shadow->setOffset(0, 1);
-  shadow->setBlurRadius(2);
-  searchbarView_->setGraphicsEffect(shadow);
-  searchIconView_->setPixmap(icon(kSearchImage, kSearchIconSide, hex(kNoRecordColor)));
-  searchTextField_->setPlaceholderText(foundation::localized(QString::fromUtf8(kSearchPlaceholder)));
-  searchTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { background: transparent; color: #" DNMR_HEX_MAIN_TEXT "; font-size: 13px; }"));
-  clearTextButton_->setIcon(icon(kClearImage, kClearSide));
-  clearTextButton_->setIconSize(QSize(kClearSide, kClearSide));
-  clearTextButton_->setFlat(true);
-  // Shown while there is text to clear.
-  clearTextButton_->hide();
+  header_->styleSearchBar({foundation::localized(QString::fromUtf8(kSearchPlaceholder)),
+                           hex(DNMR_HEX_WINDOW_BACKGROUND), hex(kNoRecordColor)});
 
   addButton_->setStyleSheet(
       QStringLiteral("QPushButton { background: #" DNMR_HEX_WINDOW_BACKGROUND "; border: none; }"));
@@ -202,26 +159,9 @@ void StickerSetPageViewController::styleViews() {
 void StickerSetPageViewController::layoutViews() {
   const int width = this->width();
   const int height = this->height();
-  const int segments = switchCustomStickerButtonContentView_ ? 3 : 2;
-  switchButtonView_->setGeometry(kMargin, kMargin, segments * kSegmentWidth + 2 * kSegmentInset, kBarHeight);
-  int x = kSegmentInset;
-  for (QWidget* content :
-       {switchStickerButtonContentView_, switchCustomStickerButtonContentView_, switchGIFButtonContentView_}) {
-    if (!content) continue;
-    content->setGeometry(x, kSegmentInset, kSegmentWidth, kBarHeight - 2 * kSegmentInset);
-    for (QWidget* child : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      child->setGeometry(content->rect());
-    x += kSegmentWidth;
-  }
   addButton_->setGeometry(width - kMargin - kAddSide, kMargin, kAddSide, kBarHeight);
   stickerRedDotView_->setGeometry(addButton_->width() - 10, 5, 6, 5);
-  const int searchLeft = switchButtonView_->geometry().right() + 1 + kMargin;
-  const int searchRight = addButton_->isHidden() ? width - kMargin : addButton_->x() - kMargin / 2;
-  searchbarView_->setGeometry(searchLeft, kMargin, searchRight - searchLeft, kBarHeight);
-  searchIconView_->setGeometry(10, (kBarHeight - kSearchIconSide) / 2, kSearchIconSide, kSearchIconSide);
-  clearTextButton_->setGeometry(searchbarView_->width() - 8 - kClearSide, (kBarHeight - kClearSide) / 2, kClearSide,
-                                kClearSide);
-  searchTextField_->setGeometry(32, 0, clearTextButton_->x() - 4 - 32, kBarHeight);
+  header_->layout(addButton_->isHidden() ? width - kMargin : addButton_->x() - kMargin / 2);
 
   const int stripTop = height - kTabHeight;
   const QRect grid(0, kGridTop, width, stripTop - 1 - kGridTop);
@@ -241,8 +181,10 @@ void StickerSetPageViewController::resizeEvent(QResizeEvent* event) {
   layoutViews();
 }
 
-void StickerSetPageViewController::styleSegment(CursorButton* button, QLabel* image, const char* imageName,
-                                                bool selected) {
+void StickerSetPageViewController::styleSegment(const StickerWindowPageHeader::Segment& segment,
+                                                const char* imageName, bool selected) {
+  CursorButton* button = segment.button;
+  QLabel* image = segment.image;
   if (!button || !image) return;
   if (selected) {
     button->setLayerBackgroundColor(hex(kSelectedSegmentColor));
@@ -265,11 +207,10 @@ void StickerSetPageViewController::styleSegment(CursorButton* button, QLabel* im
 }
 
 void StickerSetPageViewController::applySwitchState() {
-  styleSegment(switchStickerButton_, switchStickerButtonImageView_, kStickerSegmentImage, !enableCustomStickerMode_);
-  styleSegment(switchCustomStickerButton_, switchCustomStickerButtonImageView_, kCustomSegmentImage,
-               enableCustomStickerMode_);
+  styleSegment(header_->stickerSegment(), kStickerSegmentImage, !enableCustomStickerMode_);
+  styleSegment(header_->customSegment(), kCustomSegmentImage, enableCustomStickerMode_);
   addButton_->setHidden(enableCustomStickerMode_);
-  searchbarView_->setHidden(enableCustomStickerMode_);
+  header_->searchbarView()->setHidden(enableCustomStickerMode_);
   layoutViews();
 }
 

@@ -22,6 +22,7 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/stickers/StickerCollectionView.h"
 #include "ui/stickers/StickerContentItem.h"
+#include "ui/stickers/StickerWindowPageHeader.h"
 
 class CursorButton;
 class QPushButton;
@@ -74,18 +75,18 @@ class StickerSetPageViewController : public QWidget,
   StickerCollectionView* contentCollectionView() const { return contentCollectionView_; }
   StickerCollectionView* bottomTabCollectionView() const { return bottomTabCollectionView_; }
   CursorButton* previewStickerButton() const { return previewStickerButton_; }
-  QLineEdit* searchTextField() const { return searchTextField_; }
-  QWidget* searchbarView() const { return searchbarView_; }
+  QLineEdit* searchTextField() const { return header_->searchTextField(); }
+  QWidget* searchbarView() const { return header_->searchbarView(); }
   QPushButton* addButton() const { return addButton_; }
   QWidget* stickerRedDotView() const { return stickerRedDotView_; }
   QLabel* noRecordLabel() const { return noRecordLabel_; }
   QLabel* notfoundLabel() const { return notfoundLabel_; }
   QLabel* notfoundImageView() const { return notfoundImageView_; }
-  CursorButton* switchStickerButton() const { return switchStickerButton_; }
-  CursorButton* switchCustomStickerButton() const { return switchCustomStickerButton_; }
-  CursorButton* switchGIFButton() const { return switchGIFButton_; }
-  QWidget* switchCustomStickerButtonContentView() const { return switchCustomStickerButtonContentView_; }
-  CursorButton* clearTextButtonView() const { return clearTextButton_; }
+  CursorButton* switchStickerButton() const { return header_->stickerSegment().button; }
+  CursorButton* switchCustomStickerButton() const { return header_->customSegment().button; }
+  CursorButton* switchGIFButton() const { return header_->gifSegment().button; }
+  QWidget* switchCustomStickerButtonContentView() const { return header_->customSegment().content; }
+  CursorButton* clearTextButtonView() const { return header_->clearTextButton(); }
   QPushButton* leftButton() const { return leftButton_; }
   QPushButton* rightButton() const { return rightButton_; }
   // The animation playing in the preview (none for still stickers).
@@ -132,11 +133,10 @@ class StickerSetPageViewController : public QWidget,
   void layoutViews();
   void styleViews();
   void applySwitchState();
-  void styleSegment(CursorButton* button, QLabel* image, const char* imageName, bool selected);
+  void styleSegment(const StickerWindowPageHeader::Segment& segment, const char* imageName, bool selected);
   // StickerSetPageData.cpp: lists, labels, search, keys.
   void refreshOnAppearance();
   void observeNotifications();
-  void onShortcutPressed(const platform::Notification& notification);
   void reloadBoth();
   void selectTabInStrip(int index);
   void evaluateNoRecordLabel();
@@ -166,20 +166,7 @@ class StickerSetPageViewController : public QWidget,
   int previewClock_ = 0;
   QList<platform::NotificationCenter::ObserverToken> observers_;
 
-  foundation::LayerView* switchButtonView_ = nullptr;
-  QWidget* switchStickerButtonContentView_ = nullptr;
-  QLabel* switchStickerButtonImageView_ = nullptr;
-  CursorButton* switchStickerButton_ = nullptr;
-  QWidget* switchCustomStickerButtonContentView_ = nullptr;
-  QLabel* switchCustomStickerButtonImageView_ = nullptr;
-  CursorButton* switchCustomStickerButton_ = nullptr;
-  QWidget* switchGIFButtonContentView_ = nullptr;
-  QLabel* switchGIFButtonImageView_ = nullptr;
-  CursorButton* switchGIFButton_ = nullptr;
-  foundation::LayerView* searchbarView_ = nullptr;
-  QLabel* searchIconView_ = nullptr;
-  QLineEdit* searchTextField_ = nullptr;
-  CursorButton* clearTextButton_ = nullptr;
+  StickerWindowPageHeader* header_ = nullptr;
   QPushButton* addButton_ = nullptr;
   foundation::LayerView* stickerRedDotView_ = nullptr;
   QPushButton* leftButton_ = nullptr;
