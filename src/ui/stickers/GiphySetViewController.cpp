@@ -130,7 +130,8 @@ void GiphySetViewController::styleViews() {
   addShadow(gif.button);
   gif.button->redrawView();
   gif.image->setPixmap(icon(kGIFSegmentImage, kSegmentIconSide, hex(DNMR_HEX_WHITE)));
-  for (QWidget* content : {sticker.content, custom.content, gif.content}) content->setAttribute(Qt::WA_NoSystemBackground);
+  for (QWidget* content : {sticker.content, custom.content, gif.content})
+    content->setAttribute(Qt::WA_NoSystemBackground);
 
   header_->styleSearchBar(
       {foundation::localized(QString::fromUtf8(kSearchPlaceholder)), hex(kSearchBackground), hex(kHintColor)});

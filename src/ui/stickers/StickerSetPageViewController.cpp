@@ -57,11 +57,13 @@ StickerSetPageViewController::StickerSetPageViewController(QWidget* parent) : QW
 
 void StickerSetPageViewController::setupUi() {
   header_ = new StickerWindowPageHeader(this, [this] { clearSearch(); });
-  connect(header_, &StickerWindowPageHeader::stickerClicked, this, &StickerSetPageViewController::onSwitchStickerButton);
+  connect(header_, &StickerWindowPageHeader::stickerClicked, this,
+          &StickerSetPageViewController::onSwitchStickerButton);
   connect(header_, &StickerWindowPageHeader::customStickerClicked, this,
           &StickerSetPageViewController::onSwtichCustomStickerButton);
   connect(header_, &StickerWindowPageHeader::gifClicked, this, &StickerSetPageViewController::onGIFButton);
-  connect(header_->searchTextField(), &QLineEdit::textChanged, this, &StickerSetPageViewController::onSearchTextChanged);
+  connect(header_->searchTextField(), &QLineEdit::textChanged, this,
+          &StickerSetPageViewController::onSearchTextChanged);
   connect(header_, &StickerWindowPageHeader::clearClicked, this, &StickerSetPageViewController::clearTextButton);
 
   addButton_ = new QPushButton(this);
@@ -181,8 +183,8 @@ void StickerSetPageViewController::resizeEvent(QResizeEvent* event) {
   layoutViews();
 }
 
-void StickerSetPageViewController::styleSegment(const StickerWindowPageHeader::Segment& segment,
-                                                const char* imageName, bool selected) {
+void StickerSetPageViewController::styleSegment(const StickerWindowPageHeader::Segment& segment, const char* imageName,
+                                                bool selected) {
   CursorButton* button = segment.button;
   QLabel* image = segment.image;
   if (!button || !image) return;

@@ -15,8 +15,11 @@
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/stickers/StickerWindowTexts.h"
 
 namespace {
+
+using namespace stickerwindow;
 
 // Places within the page (points).
 constexpr int kMargin = 10;
@@ -25,10 +28,6 @@ constexpr int kSegmentWidth = 40;
 constexpr int kSegmentInset = 2;
 constexpr int kSearchIconSide = 16;
 constexpr int kClearSide = 16;
-
-constexpr const char* kSearchImage = "icon_chatlist_search";
-constexpr const char* kClearImage = "icon_sign_clear_light";
-constexpr const char* kShadowColor = "33000000";
 
 QPixmap icon(const char* name, int side, const QColor& tint = QColor()) {
   return StyleUtil::getPixmapByName(QString::fromLatin1(name), side, tint);
