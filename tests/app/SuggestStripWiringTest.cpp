@@ -25,11 +25,13 @@
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/ChatStickerWindow.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 #include "ui/main/MainViewController.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/stickers/StickerSetPageViewController.h"
@@ -302,6 +304,61 @@ TEST_F(SuggestStripWiringTest, TheOneToOneStripShowsChoosesSendsAndHides) {
   testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-one-to-one-ja"));
   ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("wave"), kStickers));
   testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-one-to-one-two-rows"));
+  content->workQueue()->sync([] {});
+  ASSERT_TRUE(testsupport::drain());
+}
+
+// The quote bar sits just above the input toolbar: while it shows the strip stands on it, following
+// its opening, closing and resizing, and goes back onto the toolbar once it closes.
+TEST_F(SuggestStripWiringTest, TheStripStandsOnTheQuoteBarWhileItShows) {
+  IMViewController* chat = open<IMViewController>(chatlist::ChatListRow(peerRoom));
+  ASSERT_TRUE(chat);
+  IMTextView* input = chat->textView;
+  QTest::keyClicks(input, QStringLiteral("hello"));
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !chat->messages.isEmpty(); }));
+
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  StickerSuggestStrip* shown = strip(chat);
+  ASSERT_TRUE(shown && shown->isVisible());
+  QWidget* toolbar = chat->toolbarContentView;
+  EXPECT_EQ(shown->geometry().bottom() + 1, toolbar->geometry().top());
+
+  const auto standsOnBar = [&](const IMSelectMessageView* bar) {
+    const QRect strip = shown->geometry();
+    return shown->isVisible() && bar->isVisible() && strip.bottom() + 1 == bar->geometry().top() &&
+           !strip.intersects(bar->geometry()) && strip.width() == toolbar->width() && strip.x() == toolbar->x();
+  };
+  // The bar is made at the first quote, while the strip already shows.
+  chat->quoteEdit().quoteMessageByObject(chat->messages.last());
+  IMSelectMessageView* bar = chat->quoteEdit().selectMessageView();
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return standsOnBar(bar); }))
+      << "strip " << shown->geometry().y() << "+" << shown->height() << ", bar top " << bar->geometry().top();
+  EXPECT_EQ(shown->height(), 84);
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-over-quote-bar-en"));
+
+  // Both follow the window; two rows stand on the bar as well.
+  window->resize(1300, 760);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return toolbar->width() > 700 && standsOnBar(bar); }));
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("wave"), kStickers));
+  EXPECT_EQ(shown->height(), 168);
+  EXPECT_TRUE(standsOnBar(bar));
+
+  // Closed: back on the toolbar; quoted again: on the bar again.
+  QTest::mouseClick(bar->closeButton, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bar->isHidden(); }));
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->geometry().bottom() + 1, toolbar->geometry().top());
+  chat->quoteEdit().quoteMessageByObject(chat->messages.last());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return standsOnBar(bar); }));
+
+  // The edit bar is the same bar in its other mode.
+  chat->quoteEdit().selectMessageViewOnCloseButton();
+  chat->quoteEdit().editMessageByObject(chat->messages.last());
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  EXPECT_TRUE(standsOnBar(bar));
+  chat->quoteEdit().selectMessageViewOnCloseButton();
   content->workQueue()->sync([] {});
   ASSERT_TRUE(testsupport::drain());
 }
