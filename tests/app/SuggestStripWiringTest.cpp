@@ -5,6 +5,7 @@
 // word no keyword equals hide it, and a message being edited takes no sticker.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "app/ChatViewsWiring.h"
@@ -311,11 +313,22 @@ TEST_F(SuggestStripWiringTest, TheOneToOneStripShowsChoosesSendsAndHides) {
 // The quote bar sits just above the input toolbar: while it shows the strip stands on it, following
 // its opening, closing and resizing, and goes back onto the toolbar once it closes.
 TEST_F(SuggestStripWiringTest, TheStripStandsOnTheQuoteBarWhileItShows) {
+  // An own text of today to quote and edit.
+  const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  messagerows::chat(static_cast<int>(*peerRoom->chatRoomId()))
+      .sender(accountName)
+      .kind(0)
+      .status(2)
+      .readCount(1)
+      .time(now)
+      .serverTime(now)
+      .globalId(9001)
+      .text(QString::fromUtf8(
+          QJsonDocument(QJsonObject{{QStringLiteral("msg"), QStringLiteral("hello")}}).toJson(QJsonDocument::Compact)))
+      .store();
   IMViewController* chat = open<IMViewController>(chatlist::ChatListRow(peerRoom));
   ASSERT_TRUE(chat);
   IMTextView* input = chat->textView;
-  QTest::keyClicks(input, QStringLiteral("hello"));
-  QTest::keyClick(input, Qt::Key_Return);
   ASSERT_TRUE(testsupport::spinUntil([&] { return !chat->messages.isEmpty(); }));
 
   ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
