@@ -21,6 +21,7 @@
 #include "core/chatlist/ChatListRow.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
+#include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -407,6 +408,21 @@ TEST_F(SuggestStripWiringTest, TheGroupStripSendsTheChosenStickerToTheGroup) {
   EXPECT_FALSE(shown->isVisible());
   EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 0);
   ASSERT_TRUE(testsupport::spinUntil([&] { return historyFirst() == idOf(1); }));
+
+  // The group's quote bar carries the strip as the one-to-one's does.
+  const GroupChatPtr quoted = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
+                                  .sender(accountName)
+                                  .kind(0)
+                                  .text(QStringLiteral("{\"msg\":\"ours\"}"))
+                                  .build();
+  chat->showSelectMessageView(quoted, {});
+  const IMSelectMessageView* bar = chat->selectMessageView();
+  ASSERT_TRUE(bar && bar->isVisible());
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  EXPECT_EQ(shown->geometry().bottom() + 1, bar->geometry().top());
+  EXPECT_FALSE(shown->geometry().intersects(bar->geometry()));
+  chat->selectMessageViewOnCloseButton();
+  EXPECT_EQ(shown->geometry().bottom() + 1, chat->toolbarContentView->geometry().top());
 
   BundleEx::setLanguage(QStringLiteral("ja"));
   ASSERT_TRUE(typeAndWait(chat, input, QString::fromUtf8("やあ"), 3));
