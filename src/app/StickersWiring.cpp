@@ -262,9 +262,14 @@ void registerBroadcast() {
 
 StickerSuggestStrip* oneToOneStrip(IMViewController& view) {
   QPointer<IMViewController> weak(&view);
-  return suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
-    if (weak) selectSuggestion(*weak, std::optional(sticker), IMViewController::inputServices().sendSticker);
-  });
+  const bool made = existingStrip(view) != nullptr;
+  StickerSuggestStrip* strip =
+      suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
+        if (weak) selectSuggestion(*weak, std::optional(sticker), IMViewController::inputServices().sendSticker);
+      });
+  if (strip && !made)
+    strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->quoteEdit().selectMessageView() : nullptr; });
+  return strip;
 }
 
 void registerOneToOne() {
@@ -306,9 +311,13 @@ void registerOneToOne() {
 
 StickerSuggestStrip* groupStrip(GroupIMViewController& view) {
   QPointer<GroupIMViewController> weak(&view);
-  return suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
-    if (weak) selectSuggestion(*weak, std::optional(sticker), GroupIMViewController::later().sendSticker);
-  });
+  const bool made = existingStrip(view) != nullptr;
+  StickerSuggestStrip* strip =
+      suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
+        if (weak) selectSuggestion(*weak, std::optional(sticker), GroupIMViewController::later().sendSticker);
+      });
+  if (strip && !made) strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->selectMessageView() : nullptr; });
+  return strip;
 }
 
 void registerGroup() {

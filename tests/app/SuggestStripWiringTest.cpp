@@ -5,6 +5,7 @@
 // word no keyword equals hide it, and a message being edited takes no sticker.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "app/ChatViewsWiring.h"
@@ -19,6 +21,7 @@
 #include "core/chatlist/ChatListRow.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
+#include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -26,10 +29,12 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/chat/ChatStickerWindow.h"
+#include "ui/chat/IMSelectMessageView.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 #include "ui/main/MainViewController.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/stickers/StickerSetPageViewController.h"
@@ -306,6 +311,72 @@ TEST_F(SuggestStripWiringTest, TheOneToOneStripShowsChoosesSendsAndHides) {
   ASSERT_TRUE(testsupport::drain());
 }
 
+// The quote bar sits just above the input toolbar: while it shows the strip stands on it, following
+// its opening, closing and resizing, and goes back onto the toolbar once it closes.
+TEST_F(SuggestStripWiringTest, TheStripStandsOnTheQuoteBarWhileItShows) {
+  // An own text of today to quote and edit.
+  const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  messagerows::chat(static_cast<int>(*peerRoom->chatRoomId()))
+      .sender(accountName)
+      .kind(0)
+      .status(2)
+      .readCount(1)
+      .time(now)
+      .serverTime(now)
+      .globalId(9001)
+      .text(QString::fromUtf8(
+          QJsonDocument(QJsonObject{{QStringLiteral("msg"), QStringLiteral("hello")}}).toJson(QJsonDocument::Compact)))
+      .store();
+  IMViewController* chat = open<IMViewController>(chatlist::ChatListRow(peerRoom));
+  ASSERT_TRUE(chat);
+  IMTextView* input = chat->textView;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !chat->messages.isEmpty(); }));
+
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  StickerSuggestStrip* shown = strip(chat);
+  ASSERT_TRUE(shown && shown->isVisible());
+  QWidget* toolbar = chat->toolbarContentView;
+  EXPECT_EQ(shown->geometry().bottom() + 1, toolbar->geometry().top());
+
+  const auto standsOnBar = [&](const IMSelectMessageView* bar) {
+    const QRect strip = shown->geometry();
+    return shown->isVisible() && bar->isVisible() && strip.bottom() + 1 == bar->geometry().top() &&
+           !strip.intersects(bar->geometry()) && strip.width() == toolbar->width() && strip.x() == toolbar->x();
+  };
+  // The bar is made at the first quote, while the strip already shows.
+  chat->quoteEdit().quoteMessageByObject(chat->messages.last());
+  IMSelectMessageView* bar = chat->quoteEdit().selectMessageView();
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return standsOnBar(bar); }))
+      << "strip " << shown->geometry().y() << "+" << shown->height() << ", bar top " << bar->geometry().top();
+  EXPECT_EQ(shown->height(), 84);
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-over-quote-bar-en"));
+
+  // Both follow the window; two rows stand on the bar as well.
+  window->resize(1300, 760);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return toolbar->width() > 700 && standsOnBar(bar); }));
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("wave"), kStickers));
+  EXPECT_EQ(shown->height(), 168);
+  EXPECT_TRUE(standsOnBar(bar));
+
+  // Closed: back on the toolbar; quoted again: on the bar again.
+  QTest::mouseClick(bar->closeButton, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bar->isHidden(); }));
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->geometry().bottom() + 1, toolbar->geometry().top());
+  chat->quoteEdit().quoteMessageByObject(chat->messages.last());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return standsOnBar(bar); }));
+
+  // The edit bar is the same bar in its other mode.
+  chat->quoteEdit().selectMessageViewOnCloseButton();
+  chat->quoteEdit().editMessageByObject(chat->messages.last());
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  EXPECT_TRUE(standsOnBar(bar));
+  chat->quoteEdit().selectMessageViewOnCloseButton();
+  content->workQueue()->sync([] {});
+  ASSERT_TRUE(testsupport::drain());
+}
+
 // The group's strip is the same one: shown over its toolbar, chosen with the arrows, sent by
 // Return to the group with the input finished.
 TEST_F(SuggestStripWiringTest, TheGroupStripSendsTheChosenStickerToTheGroup) {
@@ -337,6 +408,21 @@ TEST_F(SuggestStripWiringTest, TheGroupStripSendsTheChosenStickerToTheGroup) {
   EXPECT_FALSE(shown->isVisible());
   EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 0);
   ASSERT_TRUE(testsupport::spinUntil([&] { return historyFirst() == idOf(1); }));
+
+  // The group's quote bar carries the strip as the one-to-one's does.
+  const GroupChatPtr quoted = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
+                                  .sender(accountName)
+                                  .kind(0)
+                                  .text(QStringLiteral("{\"msg\":\"ours\"}"))
+                                  .build();
+  chat->showSelectMessageView(quoted, {});
+  const IMSelectMessageView* bar = chat->selectMessageView();
+  ASSERT_TRUE(bar && bar->isVisible());
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  EXPECT_EQ(shown->geometry().bottom() + 1, bar->geometry().top());
+  EXPECT_FALSE(shown->geometry().intersects(bar->geometry()));
+  chat->selectMessageViewOnCloseButton();
+  EXPECT_EQ(shown->geometry().bottom() + 1, chat->toolbarContentView->geometry().top());
 
   BundleEx::setLanguage(QStringLiteral("ja"));
   ASSERT_TRUE(typeAndWait(chat, input, QString::fromUtf8("やあ"), 3));

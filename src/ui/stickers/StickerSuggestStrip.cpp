@@ -51,12 +51,30 @@ int StickerSuggestStrip::itemNumPerRow() const {
 
 void StickerSuggestStrip::placeAbove(QWidget* anchor) {
   if (anchor_) anchor_->removeEventFilter(this);
+  if (parentWidget()) parentWidget()->removeEventFilter(this);
   anchor_ = anchor;
   if (anchor) {
     if (parentWidget() != anchor->parentWidget()) setParent(anchor->parentWidget());
     anchor->installEventFilter(this);
+    // A bar made later is polished before it first shows: the strip starts watching it then.
+    if (parentWidget()) parentWidget()->installEventFilter(this);
   }
+  watchBar();
   place();
+}
+
+void StickerSuggestStrip::stackOnBar(std::function<QWidget*()> bar) {
+  barSource_ = std::move(bar);
+  watchBar();
+  place();
+}
+
+void StickerSuggestStrip::watchBar() {
+  QWidget* bar = barSource_ ? barSource_() : nullptr;
+  if (bar == bar_) return;
+  if (bar_) bar_->removeEventFilter(this);
+  bar_ = bar;
+  if (bar) bar->installEventFilter(this);
 }
 
 void StickerSuggestStrip::place() {
@@ -65,7 +83,10 @@ void StickerSuggestStrip::place() {
   const int height = heightFor(static_cast<int>(stickers_.size()), perRow);
   if (anchor_) {
     const QRect below = anchor_->geometry();
-    setGeometry(below.left(), below.top() - height, below.width(), height);
+    int bottom = below.top();
+    if (bar_ && !bar_->isHidden() && bar_->parentWidget() == parentWidget())
+      bottom = std::min(bottom, bar_->geometry().top());
+    setGeometry(below.left(), bottom - height, below.width(), height);
     setVisible(height > 0 && !anchor_->isHidden());
     if (isVisible()) raise();
   }
@@ -75,7 +96,14 @@ void StickerSuggestStrip::place() {
 }
 
 bool StickerSuggestStrip::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == anchor_) {
+  if (watched == parentWidget() && watched != anchor_) {
+    if (event->type() == QEvent::ChildPolished && !bar_) {
+      watchBar();
+      if (bar_) place();
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  if (watched == anchor_ || (bar_ && watched == bar_)) {
     switch (event->type()) {
       case QEvent::Move:
       case QEvent::Resize:

@@ -41,6 +41,9 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
 
   // The strip lies over `anchor`'s parent just above it, as wide, and follows its moves.
   void placeAbove(QWidget* anchor);
+  // The bar the owner may show just above the anchor (the quote and edit bar; made late, so asked
+  // for anew): while it is shown the strip sits on it instead, following its moves.
+  void stackOnBar(std::function<QWidget*()> bar);
 
   // The keys' choice: the cell at `index` chosen (and scrolled into view), the one before unmarked;
   // -1 chooses none.
@@ -63,11 +66,14 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
 
  private:
   void place();
+  void watchBar();
   void markCell(int index, bool selected);
 
   StickerCollectionView* collectionView_ = nullptr;
   StickerSuggestModel* model_ = nullptr;
   QPointer<QWidget> anchor_;
+  std::function<QWidget*()> barSource_;
+  QPointer<QWidget> bar_;
   QList<StickerPtr> stickers_;
   int highlighted_ = -1;
   int height_ = 0;
