@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
@@ -27,17 +26,6 @@ struct Fetch {
   QUrl url;
   QString destination;
 };
-
-// The set's folder is made here, by the writer: computing a sticker's path creates nothing.
-bool writeWhole(const QString& destination, const QByteArray& body) {
-  StickerLocation::noteFileWork();
-  if (!StickerLocation::isInsideStickerFolder(destination)) return false;
-  if (!QDir().mkpath(QFileInfo(destination).absolutePath())) return false;
-  // The folder just made must still be inside (a link put in its place would lead out).
-  if (!StickerLocation::isInsideStickerFolder(destination)) return false;
-  QSaveFile file(destination);
-  return file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
-}
 
 using Answered = std::function<void(bool arrived)>;
 
@@ -59,7 +47,7 @@ void fetchOne(const Fetch& fetch, const platform::DispatchQueue::Ptr& queue, Ans
       const QByteArray body = reply->readAll();
       // Disk work: on the servicer's queue, not the session's thread.
       queue->async([fetch, body, answered] {
-        const bool written = writeWhole(fetch.destination, body);
+        const bool written = StickerLocation::writeFile(fetch.destination, body);
         if (!written) DLogWarn("stickerServicer picture write failed %@", fetch.destination);
         answered(written);
       });

@@ -1,8 +1,11 @@
 #include "core/stickers/StickerLocation.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -118,6 +121,22 @@ void StickerLocation::setFileWorkObserverForTesting(std::function<void()> observ
   std::lock_guard lock(observerMutex);
   observerSlot() = observer ? std::make_shared<std::function<void()>>(std::move(observer)) : nullptr;
   watched.store(observerSlot() != nullptr);
+}
+
+bool StickerLocation::writeFile(const QString& path, const QByteArray& bytes) {
+  noteFileWork();
+  if (path.isEmpty() || !isInsideStickerFolder(path)) return false;
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  if (!isInsideStickerFolder(path)) return false;
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool StickerLocation::writeStill(const QString& path, const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  return writeFile(path, png);
 }
 
 void StickerLocation::noteFileWork() {

@@ -5,12 +5,14 @@
 // only, at most 128 characters (so neither can step out of its folder). The local still file is
 // "<sticker folder>/<set id>/<sticker id>.png"; the remote pictures live on the sticker
 // persistence host under "StickerProduct/<set id>/<sticker id>" with ".png", ".json" or ".gif".
-// Pure computations: nothing here touches the disk except isInsideStickerFolder, which resolves
-// links and so belongs off the GUI thread, beside the file work it guards.
+// Pure computations, except isInsideStickerFolder (it resolves links) and the one writer of
+// sticker files, which both belong off the GUI thread.
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <optional>
+
+class QImage;
 
 namespace stickers {
 
@@ -46,6 +48,12 @@ struct StickerLocation {
   // True when the path, with "..", "." and symbolic links of its existing part resolved, names an
   // entry strictly inside the sticker folder. Reads the disk: off the GUI thread.
   static bool isInsideStickerFolder(const QString& path);
+  // The one writer of sticker files: only inside the sticker folder (checked again once the
+  // file's folder is made, as a link put in its place would lead out), through a temporary file
+  // renamed into place when whole. Writes the disk: off the GUI thread.
+  static bool writeFile(const QString& path, const QByteArray& bytes);
+  // A still's local copy, as PNG, through writeFile.
+  static bool writeStill(const QString& path, const QImage& image);
 
   // Every read or write of a sticker file calls noteFileWork on the thread doing it, so tests can
   // tell that none happens on the GUI thread. The watch costs one atomic load while none is set.

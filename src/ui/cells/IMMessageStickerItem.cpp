@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 
 #include "core/foundation/BundleEx.h"
@@ -29,22 +28,6 @@ QString textOf(const char* key) {
 cells::rowpictures::AddressRule sameHost(const QUrl& url) {
   const QString host = url.host();
   return [host](const QUrl& to) { return to.scheme() == QLatin1String("https") && to.host() == host; };
-}
-
-// The still picture's local copy: PNG, through a temporary file renamed into place, and only
-// inside the sticker folder. Runs off the GUI thread.
-bool writeStickerFile(const QImage& image, const QString& path) {
-  if (!cells::StickerLocation::isInsideStickerFolder(path)) return false;
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  // The folder just made must still be inside (a link put in its place would lead out).
-  if (!cells::StickerLocation::isInsideStickerFolder(path)) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!image.save(&file, "PNG")) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }
 
 }  // namespace
@@ -237,7 +220,8 @@ void IMMessageStickerItem::loadStillImage(const std::weak_ptr<IMMessageStickerIt
               const QImage image = QImage::fromData(bytes);
               if (image.isNull()) return;
               // The one write of the message list: the downloaded still's local copy.
-              if (weakItem.lock() && !writeStickerFile(image, filePath)) DLogWarn("write sticker image to file fail");
+              if (weakItem.lock() && !cells::StickerLocation::writeStill(filePath, image))
+                DLogWarn("write sticker image to file fail");
               platform::DispatchQueue::main()->async([show, image, remoteKey] { show(image, remoteKey); });
             });
           });

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 #include "core/foundation/Log.h"
 #include "core/stickers/Sticker.h"
@@ -21,22 +20,6 @@ namespace {
 cells::rowpictures::AddressRule sameHost(const QUrl& url) {
   const QString host = url.host();
   return [host](const QUrl& to) { return to.scheme() == QLatin1String("https") && to.host() == host; };
-}
-
-// The fetched still's local copy, only inside the sticker folder. Off the GUI thread.
-bool writeStickerFile(const QImage& image, const QString& path) {
-  cells::StickerLocation::noteFileWork();
-  if (path.isEmpty() || !cells::StickerLocation::isInsideStickerFolder(path)) return false;
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  // The folder just made must still be inside (a link put in its place would lead out).
-  if (!cells::StickerLocation::isInsideStickerFolder(path)) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!image.save(&file, "PNG")) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }
 
 }  // namespace
@@ -96,7 +79,7 @@ void loadStill(const std::shared_ptr<Sticker>& sticker, QObject* owner, Wanted w
         platform::DispatchQueue::global()->async([show, key, path, writeFile, bytes] {
           const QImage image = QImage::fromData(bytes);
           if (image.isNull()) return;
-          if (writeFile && !writeStickerFile(image, path)) DLogWarn("%s", stickerpage::kWriteFailLog);
+          if (writeFile && !cells::StickerLocation::writeStill(path, image)) DLogWarn("%s", stickerpage::kWriteFailLog);
           platform::DispatchQueue::main()->async([show, image, key] { show(image, key); });
         });
       });

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include "core/foundation/Log.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -24,19 +23,6 @@ cells::rowpictures::AddressRule sameHost(const QUrl& url) {
   return [host](const QUrl& to) { return to.scheme() == QLatin1String("https") && to.host() == host; };
 }
 
-// The fetched bytes as they came, through a temporary file renamed into place, only inside the
-// sticker folder. Background queue.
-void writeLocalCopy(const QByteArray& bytes, const QString& path) {
-  StickerLocation::noteFileWork();
-  bool written = false;
-  if (StickerLocation::isInsideStickerFolder(path) && QDir().mkpath(QFileInfo(path).absolutePath()) &&
-      StickerLocation::isInsideStickerFolder(path)) {
-    QSaveFile file(path);
-    written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-  }
-  if (!written) DLogWarn("write sticker image to file fail");
-}
-
 void fetchRemote(const QUrl& url, const QString& path, const PictureDone& done) {
   const QString key = url.toString();
   cells::rowpictures::fetchBytes(url, sameHost(url), [key, path, done](const QByteArray& bytes) {
@@ -48,7 +34,8 @@ void fetchRemote(const QUrl& url, const QString& path, const PictureDone& done) 
       const QImage picture = QImage::fromData(bytes);
       if (!picture.isNull() && !path.isEmpty()) {
         StickerLocation::noteFileWork();
-        if (!QFileInfo::exists(path)) writeLocalCopy(bytes, path);
+        if (!QFileInfo::exists(path) && !StickerLocation::writeFile(path, bytes))
+          DLogWarn("write sticker image to file fail");
       }
       platform::DispatchQueue::main()->async([key, picture, done] {
         if (!picture.isNull()) DNMRMediaFileManager::instance().storeImage(picture, key);
