@@ -149,9 +149,9 @@ StickerPtr stickerOfRow(const imrowitems::RowSticker& row) {
   return Sticker::initWithName(row.name, row.stickerSetID, row.stickerID);
 }
 
-// A chat view's suggestion strip just above its input toolbar, made at its first use: the model's
-// answers shown at the strip's height (kept in the view's compose state), a click picked as the
-// view's `pick` says.
+// A chat view's suggestion strip just above its input toolbar (or the go-back-to-reply bar while it
+// shows), made at its first use: the model's answers shown at the strip's height (kept in the
+// view's compose state), a click picked as the view's `pick` says.
 StickerSuggestStrip* existingStrip(BaseMessageViewController& view) {
   return view.findChild<StickerSuggestStrip*>(QString(), Qt::FindDirectChildrenOnly);
 }
@@ -179,6 +179,8 @@ StickerSuggestStrip* suggestStrip(BaseMessageViewController& view, QWidget* tool
     if (sticker && pick) pick(rowSticker(*sticker));
   };
   strip->placeAbove(toolbar);
+  // Every view's go-back-to-reply bar lies on the input as the quote bar does.
+  strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->goBackReplyContentView.data() : nullptr; });
   return strip;
 }
 
@@ -316,7 +318,11 @@ StickerSuggestStrip* groupStrip(GroupIMViewController& view) {
       suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
         if (weak) selectSuggestion(*weak, std::optional(sticker), GroupIMViewController::later().sendSticker);
       });
-  if (strip && !made) strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->selectMessageView() : nullptr; });
+  if (strip && !made) {
+    strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->selectMessageView() : nullptr; });
+    // The member list of a mention being typed is the user's own ask: the strip steps aside.
+    strip->giveWayTo([weak]() -> QWidget* { return weak ? weak->mentioningTableView() : nullptr; });
+  }
   return strip;
 }
 

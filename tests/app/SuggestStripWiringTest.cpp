@@ -2,7 +2,8 @@
 // window as the application wires them, against the signed-in account's servicer and a keyword
 // package: a typed keyword shows its stickers just above the input toolbar (one row, two for
 // many), the arrows move the choice, Return or a click sends it and finishes the input, Esc and a
-// word no keyword equals hide it, and a message being edited takes no sticker.
+// word no keyword equals hide it, and a message being edited takes no sticker. The bars shown over
+// the input (quote and edit, go back to reply) carry the strip; the group's member list hides it.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -28,11 +29,14 @@
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/cells/IMTableCellView.h"
+#include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/ChatStickerWindow.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/main/MainViewController.h"
@@ -50,6 +54,19 @@ constexpr int kStickers = 12;
 
 QString idOf(int i) {
   return QStringLiteral("w%1").arg(i + 1);
+}
+
+// A text message's payload, answering `quoting` when given.
+QString textPayload(const QString& text, qint64 quoting = 0) {
+  QJsonObject payload{{QStringLiteral("msg"), text}};
+  if (quoting > 0) payload.insert(QStringLiteral("quote"), QJsonObject{{QStringLiteral("global_id"), quoting}});
+  return QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+}
+
+int rowOfGlobalId(const QList<IMMessageUIModelPtr>& rows, qint64 globalId) {
+  for (int i = 0; i < rows.size(); ++i)
+    if (rows[i]->tag && rows[i]->tag->global_id == globalId) return i;
+  return -1;
 }
 
 // A still's local picture: a round face of its own colour.
@@ -179,6 +196,25 @@ class SuggestStripWiringTest : public recordtest::SignedInTest {
   }
   static StickerSuggestStrip* strip(QWidget* view) {
     return view->findChild<StickerSuggestStrip*>(QString(), Qt::FindDirectChildrenOnly);
+  }
+  // The strip shows right on `bar`, its bottom on the bar's top, over none of it, as wide as the
+  // toolbar and in line with it.
+  static bool standsOn(const StickerSuggestStrip* strip, const QWidget* bar, const QWidget* toolbar) {
+    const QRect s = strip->geometry();
+    return strip->isVisible() && bar->isVisible() && s.bottom() + 1 == bar->geometry().top() &&
+           !s.intersects(bar->geometry()) && s.width() == toolbar->width() && s.x() == toolbar->x();
+  }
+  static bool onToolbar(const StickerSuggestStrip* strip, const QWidget* toolbar) {
+    return strip->isVisible() && strip->geometry().bottom() + 1 == toolbar->geometry().top();
+  }
+  // A reply's quote clicked: the list jumps to the quoted message and the go-back bar shows.
+  template <class View>
+  static QWidget* jumpFromReply(View& view, const QList<IMMessageUIModelPtr>& rows, qint64 reply) {
+    IMTableCellView* cell = view.tableView()->viewAtRow(rowOfGlobalId(rows, reply), true);
+    if (!cell) return nullptr;
+    view.tableViewDidClickCustomViewByCell(cell);
+    if (!testsupport::spinUntil([&] { return chatgoback::goBackReplyViewShown(view); })) return nullptr;
+    return view.goBackReplyContentView;
   }
   // The input holds `text` as the user typed it, and the strip answered it with `count` stickers.
   static bool typeAndWait(QWidget* view, IMTextView* input, const QString& text, int count) {
@@ -324,8 +360,7 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheQuoteBarWhileItShows) {
       .time(now)
       .serverTime(now)
       .globalId(9001)
-      .text(QString::fromUtf8(
-          QJsonDocument(QJsonObject{{QStringLiteral("msg"), QStringLiteral("hello")}}).toJson(QJsonDocument::Compact)))
+      .text(textPayload(QStringLiteral("hello")))
       .store();
   IMViewController* chat = open<IMViewController>(chatlist::ChatListRow(peerRoom));
   ASSERT_TRUE(chat);
@@ -338,11 +373,7 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheQuoteBarWhileItShows) {
   QWidget* toolbar = chat->toolbarContentView;
   EXPECT_EQ(shown->geometry().bottom() + 1, toolbar->geometry().top());
 
-  const auto standsOnBar = [&](const IMSelectMessageView* bar) {
-    const QRect strip = shown->geometry();
-    return shown->isVisible() && bar->isVisible() && strip.bottom() + 1 == bar->geometry().top() &&
-           !strip.intersects(bar->geometry()) && strip.width() == toolbar->width() && strip.x() == toolbar->x();
-  };
+  const auto standsOnBar = [&](const IMSelectMessageView* bar) { return standsOn(shown, bar, toolbar); };
   // The bar is made at the first quote, while the strip already shows.
   chat->quoteEdit().quoteMessageByObject(chat->messages.last());
   IMSelectMessageView* bar = chat->quoteEdit().selectMessageView();
@@ -373,6 +404,84 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheQuoteBarWhileItShows) {
   ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
   EXPECT_TRUE(standsOnBar(bar));
   chat->quoteEdit().selectMessageViewOnCloseButton();
+  content->workQueue()->sync([] {});
+  ASSERT_TRUE(testsupport::drain());
+}
+
+// After a jump to a quoted message the go-back-to-reply bar lies on the input bar, where the strip
+// stands: the strip stands on the bar while it shows, following it, on the higher of the two when
+// the quote bar shows too, and goes back onto the toolbar once the bar closes.
+TEST_F(SuggestStripWiringTest, TheStripStandsOnTheGoBackBarWhileItShows) {
+  const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  const int room = static_cast<int>(*peerRoom->chatRoomId());
+  const auto storeText = [&](const QString& sender, qint64 globalId, const QString& payload, double at) {
+    messagerows::chat(room)
+        .sender(sender)
+        .kind(0)
+        .status(2)
+        .readCount(1)
+        .time(at)
+        .serverTime(at)
+        .globalId(globalId)
+        .text(payload)
+        .store();
+  };
+  storeText(kPeer, 901, textPayload(QStringLiteral("Where do we meet?")), now - 600);
+  storeText(accountName, 902, textPayload(QStringLiteral("At the station"), 901), now - 60);
+  IMViewController* chat = open<IMViewController>(chatlist::ChatListRow(peerRoom));
+  ASSERT_TRUE(chat);
+  IMTextView* input = chat->textView;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rowOfGlobalId(chat->messages, 902) >= 0; }));
+  QWidget* toolbar = chat->toolbarContentView;
+
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  StickerSuggestStrip* shown = strip(chat);
+  ASSERT_TRUE(shown && onToolbar(shown, toolbar));
+  const QRect alone = shown->geometry();
+
+  QWidget* back = jumpFromReply(*chat, chat->messages, 902);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(alone.intersects(back->geometry())) << "the bar lies where the strip stood";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return standsOn(shown, back, toolbar); }))
+      << "strip " << shown->geometry().y() << "+" << shown->height() << ", bar top " << back->geometry().top();
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-over-go-back-bar-en"));
+
+  // Both follow the window; two rows stand on the bar as well.
+  window->resize(1300, 760);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return toolbar->width() > 700 && standsOn(shown, back, toolbar); }));
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("wave"), kStickers));
+  EXPECT_EQ(shown->height(), 168);
+  EXPECT_TRUE(standsOn(shown, back, toolbar));
+
+  // The bar's button goes back and removes it: the strip is on the toolbar again.
+  chat->goBackReplyButton->click();
+  ASSERT_FALSE(chatgoback::goBackReplyViewShown(*chat));
+  EXPECT_TRUE(onToolbar(shown, toolbar));
+
+  // A quoted photo shows the way back whatever the quote bar does: with both shown the strip stands
+  // on the higher, over neither.
+  chat->quoteEdit().quoteMessageByObject(chat->messages.last());
+  IMSelectMessageView* quote = chat->quoteEdit().selectMessageView();
+  ASSERT_TRUE(quote);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return standsOn(shown, quote, toolbar); }));
+  IMViewCellClicks::services().showGoBackReplyView(*chat, [] {});
+  ASSERT_TRUE(chatgoback::goBackReplyViewShown(*chat));
+  const auto onBoth = [&] {
+    const QRect s = shown->geometry();
+    const int top = std::min(quote->geometry().top(), back->geometry().top());
+    return shown->isVisible() && quote->isVisible() && back->isVisible() && s.bottom() + 1 == top &&
+           !s.intersects(quote->geometry()) && !s.intersects(back->geometry());
+  };
+  ASSERT_TRUE(testsupport::spinUntil(onBoth)) << "strip bottom " << shown->geometry().bottom() << ", quote bar top "
+                                              << quote->geometry().top() << ", go-back bar top "
+                                              << back->geometry().top();
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-over-quote-and-go-back-bars-en"));
+  // The quote bar closed: on the go-back bar; that one closed too: on the toolbar.
+  chat->quoteEdit().selectMessageViewOnCloseButton();
+  ASSERT_TRUE(chatgoback::goBackReplyViewShown(*chat));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return quote->isHidden() && standsOn(shown, back, toolbar); }));
+  imcellclicks::hideGoBackBar(*chat);
+  EXPECT_TRUE(onToolbar(shown, toolbar));
   content->workQueue()->sync([] {});
   ASSERT_TRUE(testsupport::drain());
 }
@@ -428,6 +537,85 @@ TEST_F(SuggestStripWiringTest, TheGroupStripSendsTheChosenStickerToTheGroup) {
   ASSERT_TRUE(typeAndWait(chat, input, QString::fromUtf8("やあ"), 3));
   QTest::keyClick(input, Qt::Key_Up);
   testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-group-ja"));
+  content->workQueue()->sync([] {});
+  ASSERT_TRUE(testsupport::drain());
+}
+
+// In the group the go-back bar carries the strip too. A mention typed before a keyword ("@" put in
+// front of "hi") opens the member list while the keyword's stickers still show, for the input asks
+// for no suggestions while a mention is typed: the list, asked for by the user, wins and the strip
+// hides, keeping its stickers, and shows again on the bar once the list closes. Esc closes both.
+TEST_F(SuggestStripWiringTest, TheGroupStripStandsOnTheGoBackBarAndGivesWayToTheMemberList) {
+  const GroupInfoPtr group = GroupInfo::readByGroupID(kGroupId);
+  ASSERT_TRUE(group);
+  QJsonArray members{QJsonObject{{"userName", accountName}, {"userId", 1}, {"displayName", "Me"}}};
+  members.append(QJsonObject{{"userName", "alice"}, {"userId", 2}, {"displayName", "Alice"}});
+  members.append(QJsonObject{{"userName", kPeer}, {"userId", 3}, {"displayName", "Bob"}});
+  group->memberList = QString::fromUtf8(QJsonDocument(members).toJson(QJsonDocument::Compact));
+  group->memberCount = static_cast<int>(members.size());
+  group->updateMemberList();
+  inDB([&](database::Connection& db) { group->updateMemberCountWithDB(db); });
+  const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  const auto storeText = [&](const QString& sender, qint64 globalId, const QString& payload, double at) {
+    messagerows::group<GroupChat>(static_cast<int>(kGroupId))
+        .sender(sender)
+        .kind(0)
+        .status(2)
+        .readCount(1)
+        .time(at)
+        .serverTime(at)
+        .globalId(globalId)
+        .text(payload)
+        .store();
+  };
+  storeText(QStringLiteral("alice"), 1001, textPayload(QStringLiteral("Lunch?")), now - 600);
+  storeText(accountName, 1002, textPayload(QStringLiteral("Yes, at one"), 1001), now - 60);
+  GroupIMViewController* chat = open<GroupIMViewController>(chatlist::ChatListRow(GroupInfo::readByGroupID(kGroupId)));
+  ASSERT_TRUE(chat);
+  IMTextView* input = chat->textView;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rowOfGlobalId(chat->rows, 1002) >= 0; }));
+  QWidget* toolbar = chat->toolbarContentView;
+
+  ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("hi"), 3));
+  StickerSuggestStrip* shown = strip(chat);
+  ASSERT_TRUE(shown && onToolbar(shown, toolbar));
+  QWidget* back = jumpFromReply(*chat, chat->rows, 1002);
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return standsOn(shown, back, toolbar); }))
+      << "strip " << shown->geometry().y() << "+" << shown->height() << ", bar top " << back->geometry().top();
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-group-over-go-back-bar-en"));
+
+  const auto mentionInFront = [&] {
+    QTest::keyClick(input, Qt::Key_Home);
+    QTest::keyClicks(input, QStringLiteral("@"));
+    return testsupport::spinUntil([&] { return chat->mentioningListShown(); });
+  };
+  ASSERT_TRUE(mentionInFront());
+  EXPECT_EQ(chat->inputText(), QStringLiteral("@hi"));
+  EXPECT_FALSE(shown->isVisible()) << "strip " << shown->geometry().y() << "+" << shown->height() << ", list "
+                                   << chat->mentioningTableView()->geometry().y() << "+"
+                                   << chat->mentioningTableView()->height();
+  EXPECT_EQ(shown->stickers().size(), 3);
+  testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-group-mention-list-en"));
+  // The arrows are the list's.
+  QTest::keyClick(input, Qt::Key_Down);
+  EXPECT_EQ(chat->mentioningIndex(), 1);
+  EXPECT_EQ(shown->highlightedIndex(), -1);
+
+  // The "@" taken back: the list closes and the keyword's stickers show on the bar again.
+  QTest::keyClick(input, Qt::Key_Backspace);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !chat->mentioningListShown(); }));
+  EXPECT_EQ(chat->inputText(), QStringLiteral("hi"));
+  EXPECT_TRUE(standsOn(shown, back, toolbar));
+  EXPECT_EQ(shown->stickers().size(), 3);
+
+  // One Esc closes the list and the hidden strip; the next may close the chat.
+  ASSERT_TRUE(mentionInFront());
+  EXPECT_FALSE(chat->checkShouldCloseChatRoomByESC());
+  EXPECT_FALSE(chat->mentioningListShown());
+  EXPECT_FALSE(shown->isVisible());
+  EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 0);
+  EXPECT_TRUE(chat->checkShouldCloseChatRoomByESC());
   content->workQueue()->sync([] {});
   ASSERT_TRUE(testsupport::drain());
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
@@ -59,22 +60,41 @@ void StickerSuggestStrip::placeAbove(QWidget* anchor) {
     // A bar made later is polished before it first shows: the strip starts watching it then.
     if (parentWidget()) parentWidget()->installEventFilter(this);
   }
-  watchBar();
+  watchBars();
   place();
 }
 
 void StickerSuggestStrip::stackOnBar(std::function<QWidget*()> bar) {
-  barSource_ = std::move(bar);
-  watchBar();
+  watch(std::move(bar), false);
+}
+
+void StickerSuggestStrip::giveWayTo(std::function<QWidget*()> view) {
+  watch(std::move(view), true);
+}
+
+void StickerSuggestStrip::watch(std::function<QWidget*()> source, bool givesWay) {
+  if (!source) return;
+  watched_.push_back({std::move(source), nullptr, givesWay});
+  watchBars();
   place();
 }
 
-void StickerSuggestStrip::watchBar() {
-  QWidget* bar = barSource_ ? barSource_() : nullptr;
-  if (bar == bar_) return;
-  if (bar_) bar_->removeEventFilter(this);
-  bar_ = bar;
-  if (bar) bar->installEventFilter(this);
+bool StickerSuggestStrip::watchBars() {
+  bool changed = false;
+  for (Watched& each : watched_) {
+    QWidget* widget = each.source();
+    if (widget == each.widget) continue;
+    if (each.widget) each.widget->removeEventFilter(this);
+    each.widget = widget;
+    if (widget) widget->installEventFilter(this);
+    changed = true;
+  }
+  return changed;
+}
+
+bool StickerSuggestStrip::watches(const QObject* object) const {
+  return std::any_of(watched_.begin(), watched_.end(),
+                     [object](const Watched& each) { return each.widget && each.widget == object; });
 }
 
 void StickerSuggestStrip::place() {
@@ -84,10 +104,16 @@ void StickerSuggestStrip::place() {
   if (anchor_) {
     const QRect below = anchor_->geometry();
     int bottom = below.top();
-    if (bar_ && !bar_->isHidden() && bar_->parentWidget() == parentWidget())
-      bottom = std::min(bottom, bar_->geometry().top());
+    bool givenWay = false;
+    for (const Watched& each : watched_) {
+      if (!each.widget || each.widget->isHidden()) continue;
+      if (each.givesWay)
+        givenWay = true;
+      else if (each.widget->parentWidget() == parentWidget())
+        bottom = std::min(bottom, each.widget->geometry().top());
+    }
     setGeometry(below.left(), bottom - height, below.width(), height);
-    setVisible(height > 0 && !anchor_->isHidden());
+    setVisible(height > 0 && !anchor_->isHidden() && !givenWay);
     if (isVisible()) raise();
   }
   if (height == height_) return;
@@ -97,13 +123,12 @@ void StickerSuggestStrip::place() {
 
 bool StickerSuggestStrip::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && watched != anchor_) {
-    if (event->type() == QEvent::ChildPolished && !bar_) {
-      watchBar();
-      if (bar_) place();
-    }
+    const bool unresolved =
+        std::any_of(watched_.begin(), watched_.end(), [](const Watched& each) { return !each.widget; });
+    if (event->type() == QEvent::ChildPolished && unresolved && watchBars()) place();
     return QWidget::eventFilter(watched, event);
   }
-  if (watched == anchor_ || (bar_ && watched == bar_)) {
+  if (watched == anchor_ || watches(watched)) {
     switch (event->type()) {
       case QEvent::Move:
       case QEvent::Resize:

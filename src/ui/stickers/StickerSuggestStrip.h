@@ -3,11 +3,13 @@
 // StickerRecommendItem cells without spacing on a dark translucent ground, fed by its own
 // StickerSuggestModel. It keeps its height (0 hidden, one row, or two when the stickers do not fit
 // one row), the cell the arrow keys chose (scrolled to the strip's vertical centre) and its place
-// just above the widget it follows. The model's answers, the height and the picked stickers go
-// back to the owner. GUI thread only.
+// just above the widget it follows or the owner's bars shown over it, out of the way of the lists
+// it gives way to. The model's answers, the height and the picked stickers go back to the owner.
+// GUI thread only.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "core/stickers/StickerSuggestModel.h"
 #include "ui/stickers/StickerCollectionView.h"
@@ -41,9 +43,13 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
 
   // The strip lies over `anchor`'s parent just above it, as wide, and follows its moves.
   void placeAbove(QWidget* anchor);
-  // The bar the owner may show just above the anchor (the quote and edit bar; made late, so asked
-  // for anew): while it is shown the strip sits on it instead, following its moves.
+  // A bar the owner may show just above the anchor (the quote and edit bar, the go-back-to-reply
+  // bar; made late, so asked for anew): while one is shown the strip sits on the topmost shown,
+  // following their moves. Each call adds one.
   void stackOnBar(std::function<QWidget*()> bar);
+  // A list the owner may show over the input (the group's mention list; made late): while it is
+  // shown the strip hides, keeping its stickers, and comes back once it hides.
+  void giveWayTo(std::function<QWidget*()> view);
 
   // The keys' choice: the cell at `index` chosen (and scrolled into view), the one before unmarked;
   // -1 chooses none.
@@ -65,15 +71,24 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A widget of the owner's the strip follows: a bar it stands on, or a list it gives way to.
+  struct Watched {
+    std::function<QWidget*()> source;
+    QPointer<QWidget> widget;
+    bool givesWay = false;
+  };
+
   void place();
-  void watchBar();
+  void watch(std::function<QWidget*()> source, bool givesWay);
+  // Asks the sources anew; true when a widget changed.
+  bool watchBars();
+  bool watches(const QObject* object) const;
   void markCell(int index, bool selected);
 
   StickerCollectionView* collectionView_ = nullptr;
   StickerSuggestModel* model_ = nullptr;
   QPointer<QWidget> anchor_;
-  std::function<QWidget*()> barSource_;
-  QPointer<QWidget> bar_;
+  std::vector<Watched> watched_;
   QList<StickerPtr> stickers_;
   int highlighted_ = -1;
   int height_ = 0;
