@@ -472,9 +472,9 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheGoBackBarWhileItShows) {
     return shown->isVisible() && quote->isVisible() && back->isVisible() && s.bottom() + 1 == top &&
            !s.intersects(quote->geometry()) && !s.intersects(back->geometry());
   };
-  ASSERT_TRUE(testsupport::spinUntil(onBoth)) << "strip bottom " << shown->geometry().bottom() << ", quote bar top "
-                                              << quote->geometry().top() << ", go-back bar top "
-                                              << back->geometry().top();
+  ASSERT_TRUE(testsupport::spinUntil(onBoth))
+      << "strip bottom " << shown->geometry().bottom() << ", quote bar top " << quote->geometry().top()
+      << ", go-back bar top " << back->geometry().top();
   testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-over-quote-and-go-back-bars-en"));
   // The quote bar closed: on the go-back bar; that one closed too: on the toolbar.
   chat->quoteEdit().selectMessageViewOnCloseButton();
