@@ -320,7 +320,8 @@ StickerSuggestStrip* groupStrip(GroupIMViewController& view) {
       });
   if (strip && !made) {
     strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->selectMessageView() : nullptr; });
-    // The member list of a mention being typed is the user's own ask: the strip steps aside.
+    // While a mention is typed the input asks for no suggestions, so the last keyword's stickers
+    // would stay over the member list; the list is the user's own ask and wins.
     strip->giveWayTo([weak]() -> QWidget* { return weak ? weak->mentioningTableView() : nullptr; });
   }
   return strip;
