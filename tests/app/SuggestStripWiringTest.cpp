@@ -458,8 +458,8 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheGoBackBarWhileItShows) {
   ASSERT_FALSE(chatgoback::goBackReplyViewShown(*chat));
   EXPECT_TRUE(onToolbar(shown, toolbar));
 
-  // A quoted photo shows the way back whatever the quote bar does: with both shown the strip stands
-  // on the higher, over neither.
+  // A quoted photo shows the way back whatever the quote bar does: with both shown the go-back bar
+  // stands on the quote bar and the strip on the go-back bar, none over another.
   chat->quoteEdit().quoteMessageByObject(chat->messages.last());
   IMSelectMessageView* quote = chat->quoteEdit().selectMessageView();
   ASSERT_TRUE(quote);
@@ -470,16 +470,20 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheGoBackBarWhileItShows) {
     const QRect s = shown->geometry();
     const int top = std::min(quote->geometry().top(), back->geometry().top());
     return shown->isVisible() && quote->isVisible() && back->isVisible() && s.bottom() + 1 == top &&
-           !s.intersects(quote->geometry()) && !s.intersects(back->geometry());
+           !s.intersects(quote->geometry()) && !s.intersects(back->geometry()) &&
+           back->geometry().bottom() + 1 == quote->geometry().top();
   };
   ASSERT_TRUE(testsupport::spinUntil(onBoth))
       << "strip bottom " << shown->geometry().bottom() << ", quote bar top " << quote->geometry().top()
-      << ", go-back bar top " << back->geometry().top();
+      << ", go-back bar " << back->geometry().top() << ".." << back->geometry().bottom();
   testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-over-quote-and-go-back-bars-en"));
   // The quote bar closed: on the go-back bar; that one closed too: on the toolbar.
   chat->quoteEdit().selectMessageViewOnCloseButton();
   ASSERT_TRUE(chatgoback::goBackReplyViewShown(*chat));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return quote->isHidden() && standsOn(shown, back, toolbar); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return quote->isHidden() && standsOn(shown, back, toolbar) &&
+           back->geometry().bottom() + 1 == chat->inputBarFrame().top();
+  })) << "go-back bar bottom " << back->geometry().bottom() << ", input top " << chat->inputBarFrame().top();
   imcellclicks::hideGoBackBar(*chat);
   EXPECT_TRUE(onToolbar(shown, toolbar));
   content->workQueue()->sync([] {});

@@ -29,11 +29,18 @@ class Follower : public QObject {
     view.installEventFilter(this);
   }
   Place place;
-  void follow(QWidget* widget) {
-    if (followed_ == widget) return;
-    if (followed_) followed_->removeEventFilter(this);
-    followed_ = widget;
-    if (widget) widget->installEventFilter(this);
+  void follow(const QList<QWidget*>& widgets) {
+    for (const QPointer<QWidget>& widget : followed_)
+      if (widget && !widgets.contains(widget.data())) widget->removeEventFilter(this);
+    QList<QPointer<QWidget>> kept;
+    for (QWidget* widget : widgets) {
+      if (!widget) continue;
+      bool known = false;
+      for (const QPointer<QWidget>& old : followed_) known = known || old == widget;
+      if (!known) widget->installEventFilter(this);
+      kept.append(widget);
+    }
+    followed_ = kept;
   }
   void apply() {
     QWidget* bar = view_.goBackReplyContentView;
@@ -54,13 +61,15 @@ class Follower : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched == &view_ && (type == QEvent::Resize || type == QEvent::LayoutRequest)) apply();
-    if (watched == followed_ && (type == QEvent::Move || type == QEvent::Resize)) apply();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
+      for (const QPointer<QWidget>& widget : followed_)
+        if (watched == widget) apply();
     return false;
   }
 
  private:
   BaseMessageViewController& view_;
-  QPointer<QWidget> followed_;
+  QList<QPointer<QWidget>> followed_;
 };
 
 QWidget* bar(BaseMessageViewController& view) {
@@ -118,8 +127,13 @@ QRect placeAbove(const BaseMessageViewController& view, const QWidget* above, in
   return QRect(0, bottom - kBarHeight, std::max(0, rightEdge), kBarHeight);
 }
 
+int standOn(const BaseMessageViewController& view, const QWidget* quoteBar, int bottom) {
+  if (!quoteBar || quoteBar->isHidden() || !view.isAncestorOf(quoteBar)) return bottom;
+  return std::min(bottom, quoteBar->mapTo(&view, QPoint(0, 0)).y());
+}
+
 void showGoBackReplyView(BaseMessageViewController& view, Place place, std::function<void()> callback,
-                         QWidget* follow) {
+                         const QList<QWidget*>& follow) {
   QWidget* content = bar(view);
   if (Follower* f = follower(view)) {
     f->place = std::move(place);

@@ -86,14 +86,17 @@ void GroupCellEvents::showGoBackBar(const GroupChatPtr& from) {
         // Above the whole input area, so that its buttons stay reachable.
         const QWidget* input =
             group.toolbarTopLineView ? static_cast<const QWidget*>(group.toolbarTopLineView) : group.textContentView;
-        return chatgoback::placeAbove(base, input, base.width() - postWidth);
+        QRect place = chatgoback::placeAbove(base, input, base.width() - postWidth);
+        place.moveBottom(chatgoback::standOn(base, group.selectMessageView(), place.bottom() + 1) - 1);
+        return place;
       },
       [view, from] {
         if (!view) return;
         view->scrollToChat(from, false);
         chatgoback::hideGoBackReplyView(*view);
       },
-      vc_.toolbarTopLineView ? static_cast<QWidget*>(vc_.toolbarTopLineView) : vc_.textContentView);
+      {vc_.toolbarTopLineView ? static_cast<QWidget*>(vc_.toolbarTopLineView) : vc_.textContentView,
+       vc_.selectMessageView()});
 }
 
 void GroupCellEvents::jumpToQuotedMessage(const GroupChatPtr& from, qint64 globalId, bool fromText) {

@@ -21,7 +21,8 @@
 
 namespace {
 
-// The go-back bar sits right on the input bar, left of the posts list, and follows the input's size.
+// The go-back bar sits right on the input bar (on the quote bar while that shows), left of the posts
+// list, and follows both.
 void showGoBackBar(IMViewController& vc, std::function<void()> back) {
   chatgoback::showGoBackReplyView(
       vc,
@@ -29,10 +30,10 @@ void showGoBackBar(IMViewController& vc, std::function<void()> back) {
         auto& view = const_cast<IMViewController&>(static_cast<const IMViewController&>(base));
         const auto& postListWidth = IMViewController::later().postListWidth;
         const int postWidth = postListWidth ? static_cast<int>(postListWidth(view)) : 0;
-        return QRect(0, view.inputBarFrame().top() - chatgoback::kBarHeight, std::max(0, view.width() - postWidth),
-                     chatgoback::kBarHeight);
+        const int bottom = chatgoback::standOn(view, view.quoteEdit().selectMessageView(), view.inputBarFrame().top());
+        return QRect(0, bottom - chatgoback::kBarHeight, std::max(0, view.width() - postWidth), chatgoback::kBarHeight);
       },
-      std::move(back), vc.toolbarContentView);
+      std::move(back), {vc.toolbarContentView, vc.quoteEdit().selectMessageView()});
 }
 
 // The system services a test does not replace.
