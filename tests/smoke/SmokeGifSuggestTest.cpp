@@ -58,19 +58,14 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
   // slides across, while the rows stay.
   static QRect gifGround(const QImage& shot, const QRect& area) { return smoke::pixelsIn(shot, area, yellow); }
 
-  // Opens the chat list's row in the window. A client may list a group under a placeholder until
-  // its record is read again, which its view does as it loads: the row is opened a second time
-  // after a visit to the first.
-  void openGroupRow(const QString& window, int row) {
-    const QPoint first = desktop.geometry(window).topLeft() + smoke::kFirstRow;
+  // Opens the chat list's row in the window, once its rows are in their places.
+  void openRow(const QString& window, int row) {
     const QRect pane = desktop.geometry(window).adjusted(smoke::kChatPaneLeft, 0, 0, 0);
     ASSERT_TRUE(desktop.focus(window));
-    ASSERT_TRUE(desktop.click(first + QPoint(0, row * smoke::kRowHeight)));
-    QImage shown = changedShot(settledShot(), pane);
-    ASSERT_TRUE(desktop.click(first));
-    shown = changedShot(shown, pane);
-    ASSERT_TRUE(desktop.click(first + QPoint(0, row * smoke::kRowHeight)));
-    changedShot(shown, pane);
+    const QImage before = settledShot();
+    ASSERT_TRUE(
+        desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
+    changedShot(before, pane);
   }
 
   // alice types the keyword in her open chat; the strip shows the Cats sticker and her click on it
@@ -167,9 +162,9 @@ TEST_F(SmokeGifSuggest, ASuggestedStickerAndASearchedGifReachThePeerInTheChatAnd
   ASSERT_FALSE(HasFatalFailure());
 
   // The demo group stands under the one-to-one chat in both lists.
-  openGroupRow(bobMain, 1);
+  openRow(bobMain, 1);
   ASSERT_FALSE(HasFatalFailure());
-  openGroupRow(aliceMain, 1);
+  openRow(aliceMain, 1);
   ASSERT_FALSE(HasFatalFailure());
   sendSuggested(aliceMain, bobMain, QStringLiteral("group"));
   ASSERT_FALSE(HasFatalFailure());
