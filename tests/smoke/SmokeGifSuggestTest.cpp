@@ -3,7 +3,8 @@
 // names the first Cats sticker, an orange square): the suggestion strip shows it over the input
 // and a click sends it. Then she opens the sticker window, switches to its GIF page and searches
 // "cat": the emulator's one cat GIF shows (yellow, a dark bar sliding across) and a click sends it.
-// bob, with the same chat open, sees the sticker and the GIF, and the GIF moves.
+// bob, with the same chat open, sees the sticker and the GIF, and the GIF moves. Once, each of the
+// page's eight search tabs shows a GIF first.
 #include <QColor>
 
 #include "SmokeSend.h"
@@ -17,6 +18,15 @@ namespace {
 const QPoint kGifSegment(112, 26);
 const QPoint kSearchField(280, 26);
 const QRect kGifGrid(40, 52, 401, 388);
+// The tab column's first tab (the history), the others 40 points below one another, and the
+// grid's first cell.
+const QPoint kHistoryTab(20, 72);
+constexpr int kTabSide = 40;
+const QRect kFirstCell(45, 57, 185, 185);
+// The ground colour of the first GIF each search tab finds in the emulator's catalogue, in tab
+// order: lol, rolleyes, happy, meme, love, smile, cry, cheer.
+const QColor kTabGround[] = {QColor(250, 200, 40),  QColor(200, 120, 220), QColor(230, 60, 90),   QColor(250, 140, 60),
+                             QColor(250, 170, 190), QColor(60, 200, 200),  QColor(150, 150, 170), QColor(230, 60, 90)};
 const QString kKeyword = QStringLiteral("hello");
 const QString kSearch = QStringLiteral("cat");
 // The Cats stills' orange, and the cat GIF's yellow ground and dark bar.
@@ -28,8 +38,12 @@ bool near(QRgb pixel, const QColor& colour, int tolerance = 30) {
   return std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
          std::abs(c.blue() - colour.blue()) <= tolerance;
 }
-bool yellow(QRgb pixel) { return near(pixel, kYellow); }
-bool orange(QRgb pixel) { return near(pixel, kOrange); }
+bool yellow(QRgb pixel) {
+  return near(pixel, kYellow);
+}
+bool orange(QRgb pixel) {
+  return near(pixel, kOrange);
+}
 // The strip draws its stickers dimmed on a dark ground: orange by hue, still strongly saturated
 // (the Dogs set's brown is not).
 bool dimmedOrange(QRgb pixel) {
@@ -41,8 +55,7 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
  protected:
   // The chat pane above the input bar's tools, where the strip lies.
   static QRect stripArea(const QRect& frame) {
-    return QRect(frame.left() + smoke::kChatPaneLeft, frame.bottom() - 300, frame.width() - smoke::kChatPaneLeft,
-                 215);
+    return QRect(frame.left() + smoke::kChatPaneLeft, frame.bottom() - 300, frame.width() - smoke::kChatPaneLeft, 215);
   }
   // bob's window raised and focused: his open chat shows what arrived.
   QImage bobsChat(const QString& bobMain, const QString& name) {
@@ -73,8 +86,8 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
   void sendSuggested(const QString& aliceMain, const QString& bobMain, const QString& where) {
     const QRect frame = desktop.geometry(aliceMain);
     const QRect bobArea = smoke::messageArea(desktop, bobMain);
-    ASSERT_FALSE(showsSticker(bobsChat(bobMain, QStringLiteral("smoke-gifsuggest-%1-bob-before.png").arg(where)),
-                              bobArea))
+    ASSERT_FALSE(
+        showsSticker(bobsChat(bobMain, QStringLiteral("smoke-gifsuggest-%1-bob-before.png").arg(where)), bobArea))
         << "bob's chat shows an orange square already";
     ASSERT_TRUE(desktop.focus(aliceMain));
     ASSERT_TRUE(smoke::pixelsIn(settledShot(), stripArea(frame), dimmedOrange).isEmpty())
@@ -103,9 +116,28 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
         << qPrintable(bob.output());
   }
 
+  // Each search tab of the GIF page fills the grid's first cell with its GIF, whose ground takes
+  // up two thirds of it in every frame.
+  void everyTabShowsAGif(const QString& window) {
+    const QRect cell = kFirstCell.translated(in(window, QPoint()));
+    for (int tab = 1; tab <= 8; ++tab) {
+      ASSERT_TRUE(desktop.click(in(window, kHistoryTab + QPoint(0, tab * kTabSide))));
+      const QColor ground = kTabGround[tab - 1];
+      const QString name = QStringLiteral("smoke-gifsuggest-tab-%1.png").arg(tab);
+      EXPECT_TRUE(testsupport::spinUntil(
+          [&] {
+            const QRect found =
+                smoke::pixelsIn(screenshot(name), cell, [&](QRgb pixel) { return near(pixel, ground); });
+            return found.width() >= cell.width() / 3 && found.height() >= cell.height() - 4;
+          },
+          30000))
+          << "tab " << tab << " of the GIF page showed no GIF";
+    }
+  }
+
   // alice searches the GIF page for "cat" and clicks the GIF it shows; bob's open chat shows it,
   // and it moves.
-  void sendSearchedGif(const QString& aliceMain, const QString& bobMain, const QString& where) {
+  void sendSearchedGif(const QString& aliceMain, const QString& bobMain, const QString& where, bool allTabs = false) {
     const QRect bobArea = smoke::messageArea(desktop, bobMain);
     ASSERT_TRUE(gifGround(bobsChat(bobMain, QStringLiteral("smoke-gifsuggest-%1-bob-no-gif.png").arg(where)), bobArea)
                     .isEmpty())
@@ -113,6 +145,7 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
     const QString window = openStickerWindow(alice, aliceMain);
     ASSERT_FALSE(window.isEmpty()) << "the sticker button opened no window\n" << qPrintable(alice.output());
     clickIn(window, kGifSegment, QStringLiteral("smoke-gifsuggest-%1-gif-page.png").arg(where));
+    if (allTabs) everyTabShowsAGif(window);
     ASSERT_TRUE(desktop.click(in(window, kSearchField)));
     ASSERT_TRUE(desktop.type(kSearch));
     const QRect grid = kGifGrid.translated(in(window, QPoint()));
@@ -158,7 +191,7 @@ TEST_F(SmokeGifSuggest, ASuggestedStickerAndASearchedGifReachThePeerInTheChatAnd
 
   sendSuggested(aliceMain, bobMain, QStringLiteral("chat"));
   ASSERT_FALSE(HasFatalFailure());
-  sendSearchedGif(aliceMain, bobMain, QStringLiteral("chat"));
+  sendSearchedGif(aliceMain, bobMain, QStringLiteral("chat"), true);
   ASSERT_FALSE(HasFatalFailure());
 
   // The demo group stands under the one-to-one chat in both lists.
