@@ -7,18 +7,17 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "SmokeFixture.h"
 #include "SmokeSend.h"
+#include "SmokeStickerWindow.h"
 #include "core/foundation/PropertyList.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 namespace {
 
-// Places in the sticker window's content, below its 28-point title bar (the picker and the store
-// are 441 x 440 and fill the rest). The picker: the + button at the right end of its top bar, the
-// custom segment of the switch at its left end, the grid's first sticker, and the second tab of
-// the strip (the history's tab stands first, then the sets, 42 points apart).
-constexpr int kTitleBar = 28;
+// Places in the sticker window's content (the picker and the store are 441 x 440 and fill it).
+// The picker: the + button at the right end of its top bar, the custom segment of the switch at
+// its left end, the grid's first sticker, and the second tab of the strip (the history's tab
+// stands first, then the sets, 42 points apart).
 const QPoint kAddButton(415, 26);
 const QPoint kCustomSegment(72, 26);
 const QPoint kFirstSticker(55, 107);
@@ -68,52 +67,8 @@ int pixelsOf(const QImage& screen, const QRect& area, const QColor& colour) {
   return count;
 }
 
-class SmokeStickers : public smoke::SmokeTest {
+class SmokeStickers : public smoke::StickerWindowTest {
  protected:
-  // The screen's part that shows the window.
-  QRect boxOf(const QString& window) { return desktop.geometry(window); }
-  // A point of the sticker window's content.
-  QPoint in(const QString& window, const QPoint& at) { return boxOf(window).topLeft() + QPoint(0, kTitleBar) + at; }
-
-  // Opens the sticker window from the input bar's sticker button (the toolbar's third, after the
-  // file and burn buttons, 40 points apart); its window id.
-  QString openStickerWindow(smoke::Client& client, const QString& main) {
-    const QRect frame = desktop.geometry(main);
-    const QSet<QString> before = desktop.visibleWindows(client.app);
-    EXPECT_TRUE(desktop.focus(main));
-    EXPECT_TRUE(desktop.click(QPoint(frame.left() + smoke::kChatPaneLeft + 12 + 2 * 40 + 24, frame.bottom() - 65)));
-    const QString window = newWindow(client, before);
-    if (!window.isEmpty()) quietShot(boxOf(window));
-    return window;
-  }
-
-  // The screen once `area` of it held still for two photographs in a row, or as it is after the
-  // timeout: stickers that play keep their part of the screen moving, so this waits for the
-  // layout, not for stillness.
-  QImage quietShot(const QRect& area, const QString& name = QString(), int timeoutMs = 5000) {
-    const QString file = name.isEmpty() ? scratchShot() : name;
-    QImage last = screenshot(file);
-    testsupport::spinUntil(
-        [&] {
-          QImage now = screenshot(file);
-          const bool still = alikeButCaret(last.copy(area), now.copy(area));
-          last = std::move(now);
-          return still;
-        },
-        timeoutMs);
-    return last;
-  }
-  // Clicks at a place of the sticker window's content and waits until the part of the window
-  // given (all of it by default) shows something else; the screen then.
-  QImage clickIn(const QString& window, const QPoint& at, const QString& name = QString(), QRect watched = QRect()) {
-    const QRect box = watched.isNull() ? boxOf(window) : watched.translated(in(window, QPoint()));
-    const QImage before = screenshot(scratchShot()).copy(box);
-    EXPECT_TRUE(desktop.click(in(window, at)));
-    const bool changed = testsupport::spinUntil([&] { return screenshot(scratchShot()).copy(box) != before; }, 30000);
-    EXPECT_TRUE(changed) << "the sticker window did not change on the click at " << at.x() << "," << at.y() << " ("
-                         << qPrintable(name) << ")";
-    return quietShot(boxOf(window), name);
-  }
   // Waits until the store list's first rows show their pictures (the sets' coloured stills) at
   // `pictureX`; the screen then, or a null image when they do not show.
   QImage rowsShown(const QString& window, int rows, int pictureX, const QString& name = QString()) {

@@ -199,7 +199,8 @@ TEST_F(GiphyPageTest, AnUnknownWordShowsNotFoundAndClearingInHistoryModeReturnsT
   EXPECT_EQ(page->contentCollectionView()->numberOfItems(), 0);
   EXPECT_FALSE(page->tipLabel()->isVisible());
 
-  // A tab without GIFs is not found either.
+  // A tab the service finds no GIFs for is not found either.
+  emulator->respond({{"path", "/v1/gifs/search"}, {"json", QJsonObject{{"data", QJsonArray()}}}});
   page->selectTab(4);
   ASSERT_TRUE(testsupport::spinUntil([&] { return page->gifNotFound(); }, 15000));
   page->selectTab(0);

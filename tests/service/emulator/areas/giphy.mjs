@@ -15,6 +15,11 @@ const CATALOGUE = [
   ['EmuLolOwl03', 'owl giggles', ['lol', 'owl'], 150, [[120, 200, 120], [90, 40, 20]]],
   ['EmuCheer04', 'cheering crowd', ['cheer', 'happy'], 356, [[230, 60, 90], [250, 250, 120]]],
   ['EmuCry05', 'crying cloud', ['cry', 'sad'], 180, [[150, 150, 170], [30, 60, 200]]],
+  // One for each picker tab the ones above leave empty.
+  ['EmuRollEyes06', 'eyes rolling', ['rolleyes'], 240, [[200, 120, 220], [20, 20, 80]]],
+  ['EmuMeme07', 'classic meme', ['meme'], 300, [[250, 140, 60], [30, 30, 30]]],
+  ['EmuLove08', 'floating hearts', ['love'], 220, [[250, 170, 190], [210, 20, 60]]],
+  ['EmuSmile09', 'big smile', ['smile'], 260, [[60, 200, 200], [250, 220, 0]]],
 ];
 
 function keyOf() {
