@@ -483,7 +483,8 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheGoBackBarWhileItShows) {
   ASSERT_TRUE(testsupport::spinUntil([&] {
     return quote->isHidden() && standsOn(shown, back, toolbar) &&
            back->geometry().bottom() + 1 == chat->inputBarFrame().top();
-  })) << "go-back bar bottom " << back->geometry().bottom() << ", input top " << chat->inputBarFrame().top();
+  })) << "go-back bar bottom "
+      << back->geometry().bottom() << ", input top " << chat->inputBarFrame().top();
   imcellclicks::hideGoBackBar(*chat);
   EXPECT_TRUE(onToolbar(shown, toolbar));
   content->workQueue()->sync([] {});
