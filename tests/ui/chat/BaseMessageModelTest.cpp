@@ -152,13 +152,15 @@ TEST_F(BaseMessageModelTest, ARefusalOrAnErrorIsShownAndTheCardNotAnswered) {
   const auto [kanban, cards] = seedCards(QJsonArray{QJsonObject{{"public", 1}, {"userAuth", 1}}});
   // The service's own refusal of an unknown card (status 5), the limit status and a scripted 0.
   EXPECT_TRUE(askCard(kanban, cards[0] + 1000).isEmpty());
-  EXPECT_EQ(errors, QStringList{BundleEx::localizedStringForKey(foundation::textkey::kUnknownError) + QStringLiteral(" (5)")});
+  EXPECT_EQ(errors,
+            QStringList{BundleEx::localizedStringForKey(foundation::textkey::kUnknownError) + QStringLiteral(" (5)")});
   emulator->respond({{"path", detailPath()}, {"json", QJsonObject{{"status", 803}}}});
   EXPECT_TRUE(askCard(kanban, cards[0]).isEmpty());
   EXPECT_EQ(errors, QStringList{BundleEx::localizedStringForKey(foundation::textkey::kLimitExceeded)});
   emulator->respond({{"path", detailPath()}, {"json", QJsonObject{{"status", 0}, {"data", QJsonObject{}}}}});
   EXPECT_TRUE(askCard(kanban, cards[0]).isEmpty());
-  EXPECT_EQ(errors, QStringList{BundleEx::localizedStringForKey(foundation::textkey::kUnknownError) + QStringLiteral(" (0)")});
+  EXPECT_EQ(errors,
+            QStringList{BundleEx::localizedStringForKey(foundation::textkey::kUnknownError) + QStringLiteral(" (0)")});
 
   // No network: the transport's error, mapped by the base.
   platform::Reachability::instance().updateReachable(false);

@@ -85,8 +85,8 @@ TEST_F(CardShareClick, TheCardOpensOnlyWithViewPermission) {
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(view->alerts, expected);
   ASSERT_EQ(posted.entries.size(), 1);
-  EXPECT_EQ(posted.entries[0].object.toMap(),
-            (QVariantMap{{"D_SHOW_KANBAN_ROOM_ID", "room-share"}, {"D_SHOW_KANBAN_CARD_ID", cardIds.at(2).toInteger()}}));
+  EXPECT_EQ(posted.entries[0].object.toMap(), (QVariantMap{{"D_SHOW_KANBAN_ROOM_ID", "room-share"},
+                                                           {"D_SHOW_KANBAN_CARD_ID", cardIds.at(2).toInteger()}}));
   EXPECT_EQ(emulator->requests(QStringLiteral("/message/v2/kanban/%1/card/detail").arg(own)).size(), 3);
 }
 
