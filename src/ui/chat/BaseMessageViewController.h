@@ -584,7 +584,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // A kanban row's click: the room's kanban and the card ("D_NOTIFICATION_SHOW_KANBAN", then
   // "D_NOTIFICATION_KEEP_NAME_SHOW_CARD"); nothing when either id is missing.
   void openKanbnByCard(const QVariant& cardId, const QVariant& roomId);
-  // A shared card's click: asks the user's permission on the card, then opens it or says why not.
+  // A shared card's click: asks the view model for the user's access to the card, then opens it
+  // or says why not.
   void goShareCardVC(const QVariant& cardId, const QVariant& roomId, const QVariant& kanbanId);
   // Opens the card ("D_NOTIFICATION_KEEP_NAME_SHOW_CARD"); nothing when either id is missing.
   void goCardDetailVC(const QVariant& cardId, const QVariant& roomId);

@@ -1,13 +1,12 @@
 #pragma once
 // What the chat view base hands to the bubble items of album, post, note-album and kanban rows,
-// and to the calendar and card-permission services, which later work builds and registers with
+// and to the calendar service, which later work builds and registers with
 // BaseMessageViewController::setSpecialRowServices. Plain values, made on the GUI thread.
 #include <QColor>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,10 +100,6 @@ struct Services {
   // Creates a calendar event starting and ending at the date (seconds since 1970) under the key,
   // and reports its outcome itself.
   std::function<void(const QString& title, double date, const QString& eventKey)> addToCalendar;
-  // The user's permission on a card of a kanban, answered on the GUI thread (0 none, 1 to 3 may
-  // view, 4 archived); a failed request is reported by the service and never answered.
-  std::function<void(const QVariant& kanbanId, const QVariant& cardId, std::function<void(int permission)> completion)>
-      cardPermission;
 };
 
 }  // namespace chatspecial

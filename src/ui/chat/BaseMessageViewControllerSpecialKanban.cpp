@@ -143,12 +143,8 @@ void BaseMessageViewController::openKanbnByCard(const QVariant& cardId, const QV
 void BaseMessageViewController::goShareCardVC(const QVariant& cardId, const QVariant& roomId,
                                               const QVariant& kanbanId) {
   if (missingId(cardId) || missingId(kanbanId)) return;
-  if (!specialRowServices().cardPermission) {
-    DLogWarn("card permissions are not available; the shared card is not opened");
-    return;
-  }
   QPointer<BaseMessageViewController> weakSelf(this);
-  specialRowServices().cardPermission(kanbanId, cardId, [weakSelf, cardId, roomId](int permission) {
+  model().board_getCardPermission(kanbanId, cardId, [weakSelf, cardId, roomId](int permission) {
     if (!weakSelf) return;
     switch (permission) {
       case 0:

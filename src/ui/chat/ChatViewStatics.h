@@ -80,10 +80,10 @@ struct ChatViewStatics {
   static void setForwardModelFactory(ForwardModelFactory factory);
   static void setScheduleModelFactory(ScheduleModelFactory factory);
 
-  // Bubble items, the post author's contact, the calendar and the card permission, from later
-  // work; process-wide, registered once at start on the GUI thread. Until each is set: its kind
-  // gives no row; post shares name no contact (unless the contact cache holds one); the calendar
-  // and permission requests are logged and do nothing.
+  // Bubble items, the post author's contact and the calendar, from later work; process-wide,
+  // registered once at start on the GUI thread. Until each is set: its kind gives no row; post
+  // shares name no contact (unless the contact cache holds one); calendar requests are logged and
+  // do nothing.
   static void setSpecialRowServices(chatspecial::Services services);
   static const chatspecial::Services& specialRowServices();
 

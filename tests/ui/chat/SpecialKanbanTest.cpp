@@ -1,6 +1,5 @@
 // Special rows of the chat view base, kanban: event rows, card shares, due dates and their
-// calendar action, comments with shortened card titles, and the kanban, card and shared-card
-// clicks with the permission check.
+// calendar action, comments with shortened card titles, and the kanban and card clicks.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -10,10 +9,8 @@
 #include "ChatRoomTestSupport.h"
 #include "MessageRows.h"
 #include "SpecialRowsTestSupport.h"
-#include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/BubbleColors.h"
@@ -27,14 +24,11 @@ using specialrowstest::json;
 using specialrowstest::StandInItem;
 using specialrowstest::word;
 
-// A chat view with a message table and alerts it records.
+// A chat view with a message table.
 class ChatView : public BaseMessageViewController {
  public:
-  using BaseMessageViewController::showAlert;
   QAbstractScrollArea* getMainScrollView() override { return &scroll; }
-  void showAlert(const QString& message) override { alerts << message; }
   QScrollArea scroll;
-  QStringList alerts;
 };
 
 class SpecialKanbanTest : public roomtest::ChatRoomTest {
@@ -231,49 +225,6 @@ TEST_F(SpecialKanbanTest, KanbanAndCardClicksPostTheirTargets) {
   vc->openKanbnByCard(QVariant(), QStringLiteral("room-1"));
   vc->openKanbnByCard(7, QString());
   vc->goCardDetailVC(7, QVariant());
-  EXPECT_TRUE(posted.isEmpty());
-}
-
-TEST_F(SpecialKanbanTest, SharedCardOpensOnlyWithViewPermission) {
-  QList<QPair<QVariant, QVariant>> asked;
-  int answer = 0;
-  chatspecial::Services services;
-  services.cardPermission = [&](const QVariant& kanbanId, const QVariant& cardId, std::function<void(int)> done) {
-    asked.append({kanbanId, cardId});
-    platform::DispatchQueue::main()->async([done, answer] { done(answer); });
-  };
-  BaseMessageViewController::setSpecialRowServices(services);
-
-  struct Case {
-    int permission;
-    const char* alert;  // null: the card opens
-  };
-  for (const Case& c : {Case{0, "You don't have view permission."}, Case{4, "The card has been deleted"},
-                        Case{1, nullptr}, Case{2, nullptr}, Case{3, nullptr}}) {
-    answer = c.permission;
-    posted.clear();
-    vc->alerts.clear();
-    vc->goShareCardVC(9, QStringLiteral("room-3"), QStringLiteral("k-9"));
-    ASSERT_TRUE(testsupport::drain());
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_EQ(asked.last(), qMakePair(QVariant(QStringLiteral("k-9")), QVariant(9)));
-    if (c.alert) {
-      EXPECT_EQ(vc->alerts, QStringList{word(c.alert)}) << c.permission;
-      EXPECT_TRUE(posted.isEmpty());
-    } else {
-      EXPECT_TRUE(vc->alerts.isEmpty()) << c.permission;
-      ASSERT_EQ(posted.size(), 1);
-      EXPECT_EQ(posted[0].first, QStringLiteral("D_NOTIFICATION_KEEP_NAME_SHOW_CARD"));
-      EXPECT_EQ(posted[0].second, target(9, QStringLiteral("room-3")));
-    }
-  }
-
-  // The answer reaching a view that is gone does nothing.
-  answer = 2;
-  posted.clear();
-  vc->goShareCardVC(9, QStringLiteral("room-3"), QStringLiteral("k-9"));
-  vc.reset();
-  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(posted.isEmpty());
 }
 

@@ -113,8 +113,9 @@ export function register(app) {
   }
 
   function cardView(card) {
+    const { access, ...fields } = card;
     return {
-      ...card,
+      ...fields,
       replies: card.replies.map((r) => ({ ...r })),
       checklist: [...card.checklist].sort((a, b) => a.position - b.position),
     };
@@ -144,6 +145,7 @@ export function register(app) {
       payload: fields.payload ?? '', position: fields.position ?? last + POSITION_STEP, expire: fields.expire ?? 0,
       delegates: fields.delegates ?? [], files: fields.files ?? [], tagIds: fields.tagIds ?? [],
       coverObject: fields.coverObject ?? '', checklist: [], replies: [], archived: false, archiveTime: 0,
+      access: fields.access ?? {},
       creatorId: userId, createTime: Date.now(), needCalendarMessage: fields.needCalendarMessage ?? null,
     };
     for (const [i, itemTitle] of (fields.checklistItemTitles ?? []).entries()) {
@@ -484,8 +486,14 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    return app.ok({ status: 1, card: cardView(card) });
+    return app.ok({ status: 1, card: cardView(card), data: detailData(card) });
   });
+
+  // The detail as the client reads it: the card with "isArchive" from its state and the seeded
+  // "public" and "userAuth" (absent unless seeded; a seeded null or absence stays as given).
+  function detailData(card) {
+    return { ...cardView(card), isArchive: card.archived ? 1 : 0, ...card.access };
+  }
 
   function fileList(value, name) {
     if (!Array.isArray(value)) throw new BadRequest(`${name} is not a list`);
@@ -822,8 +830,9 @@ export function register(app) {
 
   // --- Test commands ---
   // A kanban owned by an account: {owner, roomId, title?, boards?: [titles], tags?: [{title, color}],
-  // cards?: [{board (index), title, replies?: [texts], ...fields}], viewers?: [{account, editAuth}]};
-  // answers the ids made.
+  // cards?: [{board (index), title, replies?: [texts], access?: {public?, userAuth?, isArchive?},
+  // ...fields}], viewers?: [{account, editAuth}]}; a card's access goes into its detail's "data" as
+  // given (a null kept as null). Answers the ids made.
   app.control('board.seed', ({ owner, roomId, title, boards = [], tags = [], cards = [], viewers = [] }) => {
     const account = app.account(owner);
     if (!account) throw new Error(`no account ${owner}`);
