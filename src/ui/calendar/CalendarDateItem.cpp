@@ -32,6 +32,7 @@ void CalendarDateItem::prepareForReuse() {
   dotColor_ = palette::calendarMark();
   dotHidden_ = true;
   bandHidden_ = true;
+  bandStarts_ = bandEnds_ = false;
   isToday_ = disable_ = currentSelected_ = haveEvent_ = false;
   date_ = QDateTime();
   representValue_ = 0;
@@ -85,6 +86,12 @@ void CalendarDateItem::setSelectedBGViewHidden(bool hidden) {
   update();
 }
 
+void CalendarDateItem::setSelectedBGViewEnds(bool startsHere, bool endsHere) {
+  bandStarts_ = startsHere;
+  bandEnds_ = endsHere;
+  update();
+}
+
 void CalendarDateItem::onSelectBtn() {
   Q_EMIT didItemClicked(this);
 }
@@ -125,7 +132,11 @@ void CalendarDateItem::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const int side = std::max(0, std::min(width(), height()) - 2 * kCircleInset);
   const QRectF circle((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-  if (!bandHidden_) painter.fillRect(QRectF(0, circle.top(), width(), side), palette::calendarMark(kBandAlpha));
+  if (!bandHidden_) {
+    const qreal left = bandStarts_ ? width() / 2.0 : 0;
+    const qreal right = bandEnds_ ? width() / 2.0 : width();
+    painter.fillRect(QRectF(left, circle.top(), right - left, side), palette::calendarMark(kBandAlpha));
+  }
   if (circleColor_.isValid() && circleColor_.alpha() > 0) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(circleColor_);

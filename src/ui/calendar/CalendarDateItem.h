@@ -36,6 +36,10 @@ class CalendarDateItem : public QWidget {
   void setHaveEvent(bool haveEvent);
   bool selectedBGViewHidden() const { return bandHidden_; }
   void setSelectedBGViewHidden(bool hidden);
+  // The first and last day of a range: the band starts (or ends) at the cell's centre.
+  void setSelectedBGViewEnds(bool startsHere, bool endsHere);
+  bool selectedBGViewStarts() const { return bandStarts_; }
+  bool selectedBGViewEnds() const { return bandEnds_; }
 
   // The looks as painted; an invalid colour is a clear circle.
   QColor labelColor() const { return labelColor_; }
@@ -71,6 +75,8 @@ class CalendarDateItem : public QWidget {
   QColor dotColor_;
   bool dotHidden_ = true;
   bool bandHidden_ = true;
+  bool bandStarts_ = false;
+  bool bandEnds_ = false;
   bool isToday_ = false;
   bool disable_ = false;
   bool currentSelected_ = false;

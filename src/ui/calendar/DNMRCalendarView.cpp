@@ -21,7 +21,7 @@ constexpr int kMostRows = 6;
 constexpr int kHeaderHeight = 48;
 constexpr int kBottomMargin = 8;
 constexpr int kGridWidth = kColumns * calendarlooks::kDaySide;
-constexpr int kWidth = kGridWidth + 40;
+constexpr int kWidth = kGridWidth + 60;
 constexpr int kHeight = kHeaderHeight + (kMostRows + 1) * calendarlooks::kDaySide + kBottomMargin;
 constexpr int kArrowSide = 24;
 constexpr int kArrowIcon = 20;
@@ -56,11 +56,19 @@ CursorButton* titleButton(QWidget* parent, QLabel*& label) {
   return button;
 }
 
-// The locale's short weekday name when it fits a cell, else its narrow one.
-QString weekdayTitle(const QLocale& locale, int day, const QFont& font) {
-  const QString shortName = locale.standaloneDayName(day, QLocale::ShortFormat);
-  if (QFontMetrics(font).horizontalAdvance(shortName) <= calendarlooks::kDaySide - 4) return shortName;
-  return locale.standaloneDayName(day, QLocale::NarrowFormat);
+// The locale's short weekday names when every one fits a cell, else its narrow ones, so that
+// the titles share one form. Monday is 1.
+QStringList weekdayTitles(const QLocale& locale, int firstWeekday, const QFont& font) {
+  QStringList titles;
+  bool fit = true;
+  for (int i = 0; i < 7; ++i) {
+    titles << locale.standaloneDayName((firstWeekday - 1 + i) % 7 + 1, QLocale::ShortFormat);
+    fit = fit && QFontMetrics(font).horizontalAdvance(titles.last()) <= calendarlooks::kDaySide - 4;
+  }
+  if (fit) return titles;
+  titles.clear();
+  for (int i = 0; i < 7; ++i) titles << locale.standaloneDayName((firstWeekday - 1 + i) % 7 + 1, QLocale::NarrowFormat);
+  return titles;
 }
 }  // namespace
 
@@ -129,11 +137,9 @@ void DNMRCalendarView::setupUI() {
 void DNMRCalendarView::setupData() {
   const QLocale locale = calendarrules::inAppLocale();
   firstWeekday_ = calendarrules::firstWeekday();
-  headerArray_.clear();
   QFont titleFont = font();
   titleFont.setPixelSize(calendarlooks::kLabelFontSize);
-  for (int i = 0; i < kColumns; ++i)
-    headerArray_ << weekdayTitle(locale, (firstWeekday_ - 1 + i) % kColumns + 1, titleFont);
+  headerArray_ = weekdayTitles(locale, firstWeekday_, titleFont);
   for (int i = 0; i < kColumns; ++i) headerItems_[i]->setStr(headerArray_[i]);
   const QDateTime today = calendarrules::midnight(QDate::currentDate());
   setCalendarDate(today);

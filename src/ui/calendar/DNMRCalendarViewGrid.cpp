@@ -46,6 +46,7 @@ void DNMRCalendarView::reloadData() {
     }
     const qint64 at = date.toMSecsSinceEpoch();
     item->setSelectedBGViewHidden(!band || at < bandFrom || at > bandTo);
+    if (band) item->setSelectedBGViewEnds(at == bandFrom, at == bandTo);
     item->show();
   }
 }

@@ -1,5 +1,7 @@
 #include "ui/calendar/SingleCalendarViewController.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
@@ -17,19 +19,38 @@ constexpr int kButtonGap = 16;
 constexpr int kMargin = 16;
 constexpr int kButtonFont = 14;
 
+constexpr qreal kCornerRadius = 8;
+
+// The gradient keeps to the rounded corners of the button's layer.
+class RoundedButton : public CursorButton {
+ public:
+  using CursorButton::CursorButton;
+
+ protected:
+  void drawRect(QPainter& painter) override {
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(rounded);
+    CursorButton::drawRect(painter);
+  }
+};
+
 CursorButton* popupButton(QWidget* parent, const char* key, const QColor& background) {
-  auto* button = new CursorButton(parent);
+  auto* button = new RoundedButton(parent);
   QFont font = button->font();
   font.setPixelSize(kButtonFont);
   button->setAttributedTitle(
       {BundleEx::localizedStringForKey(QString::fromLatin1(key)), palette::white(), font, Qt::AlignHCenter});
   button->setLayerBackgroundColor(background);
-  button->setLayerCornerRadius(8);
+  button->setLayerCornerRadius(kCornerRadius);
   return button;
 }
 }  // namespace
 
-SingleCalendarViewController::SingleCalendarViewController(QWidget* parent) : QWidget(parent) {}
+SingleCalendarViewController::SingleCalendarViewController(QWidget* parent) : QWidget(parent) {
+  setupUI();
+}
 
 SingleCalendarViewController::~SingleCalendarViewController() = default;
 
@@ -40,8 +61,9 @@ QSize SingleCalendarViewController::sizeHint() const {
 
 DNMRCalendarView* SingleCalendarViewController::calendar() {
   if (!calendar_) {
-    calendar_ = new DNMRCalendarView(calendarView_ ? calendarView_ : this);
-    if (!calendarView_) calendar_->hide();
+    // Hidden until loading has given it the stored settings.
+    calendar_ = new DNMRCalendarView(calendarView_);
+    calendar_->hide();
   }
   return calendar_;
 }
@@ -64,7 +86,6 @@ void SingleCalendarViewController::showEvent(QShowEvent* event) {
 void SingleCalendarViewController::loadView() {
   if (loaded_) return;
   loaded_ = true;
-  setupUI();
   setupCalendar();
 }
 
@@ -86,16 +107,12 @@ void SingleCalendarViewController::setupUI() {
   buttons->addWidget(doneBtn_);
   buttons->addStretch(1);
   root->addLayout(buttons);
-  // Made while the popup is being shown: shown with it explicitly.
-  for (QWidget* part : {calendarView_, static_cast<QWidget*>(cancelBtn_), static_cast<QWidget*>(doneBtn_)})
-    part->show();
   connect(cancelBtn_, &QAbstractButton::clicked, this, &SingleCalendarViewController::onCancelBtn);
   connect(doneBtn_, &QAbstractButton::clicked, this, &SingleCalendarViewController::onDoneBtn);
 }
 
 void SingleCalendarViewController::setupCalendar() {
   DNMRCalendarView* view = calendar();
-  view->setParent(calendarView_);
   auto* pin = new QVBoxLayout(calendarView_);
   pin->setContentsMargins(0, 0, 0, 0);
   pin->addWidget(view);

@@ -33,7 +33,8 @@ class SingleCalendarViewController : public QWidget {
   const std::optional<QDateTime>& maxDate() const { return maxDate_; }
   bool singleSelection() const { return singleSelection_; }
 
-  // Loads the view (buttons and calendar with the stored settings); showing loads it too.
+  // Loads the view: the calendar is put in its place with the stored settings. The first
+  // showing loads it.
   void loadView();
   bool isViewLoaded() const { return loaded_; }
 

@@ -4,6 +4,7 @@
 
 #include "ui/calendar/SingleCalendarViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowChrome.h"
 
 namespace singlecalendarwindow {
 
@@ -16,6 +17,8 @@ CustomTittleWindowController* open(QWidget* over, const Settings& settings, Hand
   if (settings.selectedDate.isValid()) popup->setSelectedDate(settings.selectedDate);
   if (settings.calendarDate.isValid()) popup->setCalendarDate(settings.calendarDate);
   window->setContentViewController(popup);
+  // As small as the popup: the window only grows to its content by itself.
+  window->resize(popup->sizeHint() + QSize(0, shell::kTitleBarHeight));
   window->setWindowModality(Qt::ApplicationModal);
 
   // One answer per window: a result, or the cancel that a close without one stands for.

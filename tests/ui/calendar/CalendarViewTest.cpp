@@ -99,13 +99,14 @@ TEST_F(CalendarView, WeekdayTitlesAndMonthNamesAreInTheInAppLanguage) {
     EXPECT_EQ(view->monthArray().size(), 12);
     EXPECT_EQ(view->monthArray()[1], c.february);
   }
-  // Burmese short names do not fit a cell: the narrow ones stand in, each fitting.
+  // Some Burmese short names do not fit a cell: all seven take the narrow form, each fitting.
   Language burmese(QStringLiteral("my"));
   auto view = shown();
-  for (CalendarHeaderItem* item : view->headerItems()) {
-    EXPECT_FALSE(item->str().isEmpty());
-    QFont font = item->font();
-    EXPECT_LE(QFontMetrics(font).horizontalAdvance(item->str()), item->width());
+  const QLocale locale(QStringLiteral("my"));
+  for (int i = 0; i < 7; ++i) {
+    CalendarHeaderItem* item = view->headerItems()[i];
+    EXPECT_EQ(item->str(), locale.standaloneDayName(i == 0 ? 7 : i, QLocale::NarrowFormat)) << i;
+    EXPECT_LE(QFontMetrics(item->font()).horizontalAdvance(item->str()), item->width());
   }
 }
 
@@ -231,6 +232,10 @@ TEST_F(CalendarView, RangePicksAreHeldLaterFirstWithABandBetweenThem) {
         << qPrintable(day.toString());
     EXPECT_FALSE(item->isToday());
   }
+  // The band runs from the first day's centre to the last day's.
+  EXPECT_TRUE(dayCell(*view, QDate(2026, 2, 3))->selectedBGViewStarts());
+  EXPECT_TRUE(dayCell(*view, QDate(2026, 2, 10))->selectedBGViewEnds());
+  EXPECT_FALSE(dayCell(*view, QDate(2026, 2, 5))->selectedBGViewStarts());
   // A third pick starts a new range.
   click(dayCell(*view, QDate(2026, 2, 20)));
   EXPECT_EQ(*view->selectedMultipleDate(), QList<QDateTime>{at(2026, 2, 20)});
