@@ -166,6 +166,7 @@ void DNMRDatePickViewController::setupUi() {
   detailScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   detailScrollView_->setFixedHeight(kDetailHeight);
   detailTextView_ = makeLabel(detailScrollView_, palette::mainText());
+  detailTextView_->setTextFormat(Qt::PlainText);
   detailTextView_->setWordWrap(true);
   detailTextView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   detailScrollView_->setWidget(detailTextView_);
@@ -222,7 +223,6 @@ void DNMRDatePickViewController::viewDidLoad() {
   timePicker_->setDateTime(base);
   timePicker_->setVisible(!hideTimePicker_);
   endDatePicker_->setDateTimeRange(base, endLimit_);
-  endDatePicker_->setDateTime(base);
 
   repeatLabel_->setText(text(datepicktexts::kRepeat));
   endRepeatLabel_->setText(text(datepicktexts::kEndRepeat));
@@ -242,7 +242,9 @@ void DNMRDatePickViewController::viewDidLoad() {
   notifyMemberLabel_->setText(text(datepicktexts::kNotifyMembers));
   notifyMemberView_->setVisible(showNotifyMembers_);
   notifyMemberFullBtn_->setText(QString());
+  // The end of a repeat starts at its start.
   followStartWithEnd();
+  if (const std::optional<QDateTime> start = selectedDate()) endDatePicker_->setDateTime(*start);
 
   setRepeatIndex(0);
   setNotifyMembers(true);
