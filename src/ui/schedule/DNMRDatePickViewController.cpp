@@ -44,6 +44,8 @@ QString text(const char* key) {
 
 QLabel* makeLabel(QWidget* parent, const QColor& color) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   label->setFont(DefaultStyle::systemFont(kFontSize));
   widgetcolors::setTextColor(label, color);
   return label;
@@ -89,14 +91,16 @@ void DNMRDatePickViewController::loadView() {
   viewDidLoad();
 }
 
-void DNMRDatePickViewController::showEvent(QShowEvent* event) {
-  loadView();
-  QWidget::showEvent(event);
+void DNMRDatePickViewController::setVisible(bool visible) {
+  // Loaded before showing: children made while the panel shows would stay hidden.
+  if (visible) loadView();
+  QWidget::setVisible(visible);
 }
 
 QSize DNMRDatePickViewController::sizeHint() const {
-  const QSize content = QWidget::sizeHint();
-  return {std::max(kWidth, content.width()), content.height()};
+  // As wide as the widest row needs, at least kWidth; the summary wraps inside.
+  const int width = std::max(kWidth, layout() ? layout()->minimumSize().width() : 0);
+  return {width, QWidget::sizeHint().height()};
 }
 
 void DNMRDatePickViewController::setupUi() {
@@ -134,7 +138,6 @@ void DNMRDatePickViewController::setupUi() {
   repeatRow->addSpacing(8);
   repeatRow->addWidget(endRepeatLabel_);
   repeatRow->addWidget(endDatePicker_);
-  repeatRow->addSpacing(-4);
   repeatRow->addWidget(endCalendarBtn_);
   repeatRow->addStretch(1);
   column->addWidget(repeatContentView_);
@@ -165,13 +168,16 @@ void DNMRDatePickViewController::setupUi() {
   detailScrollView_->setWidgetResizable(true);
   detailScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   detailScrollView_->setFixedHeight(kDetailHeight);
+  // The text wraps to the panel's width rather than widening it.
+  detailScrollView_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   detailTextView_ = makeLabel(detailScrollView_, palette::mainText());
-  detailTextView_->setTextFormat(Qt::PlainText);
+  detailTextView_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   detailTextView_->setWordWrap(true);
   detailTextView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   detailScrollView_->setWidget(detailTextView_);
   column->addWidget(detailScrollView_);
   refusalLabel_ = makeLabel(this, palette::danger());
+  refusalLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   refusalLabel_->setWordWrap(true);
   refusalLabel_->hide();
   column->addWidget(refusalLabel_);

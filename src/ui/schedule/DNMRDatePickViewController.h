@@ -132,15 +132,13 @@ class DNMRDatePickViewController : public QWidget {
   void singleCalendarDonePressed(bool endCalendar, const QDateTime& date);
 
   QSize sizeHint() const override;
+  void setVisible(bool visible) override;
 
  Q_SIGNALS:
   // DNMRDatePickViewControllerDelegate
   void datePickViewControllerOnCancelButton(DNMRDatePickViewController* panel, QWidget* button);
   void datePickViewControllerOnConfirmButton(DNMRDatePickViewController* panel, QWidget* button,
                                              const BVScheduleSetting::Ptr& settingResult, bool notifyMembers);
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void setupUi();
