@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/CalendarWiring.h"
 #include "core/foundation/Log.h"
 #include "ui/anongroup/create/AnonymousGroupCreateLater.h"
 #include "ui/anongroup/create/AnonymousGroupCreateViewController.h"
@@ -91,6 +92,7 @@ void installChatAppearance() {
 
 void installSettings() {
   installCropSheets();
+  installCalendar();
   installPages();
   installChatAppearance();
 }

@@ -67,6 +67,7 @@
 #define DNMR_HEX_PROGRESS "50C964"                // progress, selection marks and picked thumbnails
 #define DNMR_HEX_PROGRESS_BRANDED "FFA79B"        // the branded edition's picked thumbnails
 #define DNMR_HEX_DROP_BORDER "14C7A4"             // the frame of a drop target
+#define DNMR_HEX_CALENDAR_MARK "14CB8E"           // the month calendar's today, selection, event dots and range band
 #define DNMR_HEX_ROW_FLASH "2FADEA"               // the highlight over a row
 #define DNMR_HEX_MENTION_ALL "3D7CF5"             // the avatar of a mention of everyone
 #define DNMR_HEX_PANEL_SHADOW "5060DB"            // the shadow of floating panels (with an alpha)
@@ -163,6 +164,7 @@ DNMR_PALETTE_ROLE(rowHighlight, DNMR_HEX_ROW_HIGHLIGHT)
 DNMR_PALETTE_ROLE(whiteBoard, DNMR_HEX_WHITE_BOARD)
 DNMR_PALETTE_ROLE(searchMatch, DNMR_HEX_SEARCH_MATCH)
 DNMR_PALETTE_ROLE(accent, DNMR_HEX_ACCENT)
+DNMR_PALETTE_ROLE(calendarMark, DNMR_HEX_CALENDAR_MARK)
 DNMR_PALETTE_ROLE(accentText, DNMR_HEX_ACCENT_TEXT)
 DNMR_PALETTE_ROLE(accentTextHover, DNMR_HEX_ACCENT_TEXT_HOVER)
 DNMR_PALETTE_ROLE(progress, DNMR_HEX_PROGRESS)
