@@ -1,6 +1,7 @@
 #include "ui/schedule/DNMRDatePickViewController.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,11 +17,13 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/schedule/DatePickTexts.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
 constexpr int kWidth = 600;
 constexpr int kMargin = 24;
+constexpr int kRowSpacing = 8;
 constexpr int kFontSize = 15;
 constexpr int kPickerHeight = 30;
 constexpr int kDatePickerWidth = 130;
@@ -77,7 +80,8 @@ DNMRDatePickViewController::DNMRDatePickViewController(QWidget* parent)
 }
 
 DNMRDatePickViewController::~DNMRDatePickViewController() {
-  if (calendarWindowController_) calendarWindowController_->deleteLater();
+  // An open popup goes with the panel (its window deletes itself once closed).
+  if (calendarWindowController_) calendarWindowController_->closeWindow();
 }
 
 QDateTime DNMRDatePickViewController::now() const {
@@ -98,8 +102,15 @@ void DNMRDatePickViewController::setVisible(bool visible) {
 }
 
 QSize DNMRDatePickViewController::sizeHint() const {
-  // As wide as the widest row needs, at least kWidth; the summary wraps inside.
-  const int width = std::max(kWidth, layout() ? layout()->minimumSize().width() : 0);
+  int width = kWidth;
+  if (loaded_) {
+    // Wide enough for the repeat row in either state, so that choosing a repeat moves nothing.
+    const int label = repeatLabel_->sizeHint().width() + kRowSpacing;
+    const int ends = kRowSpacing + endRepeatLabel_->sizeHint().width() + kRowSpacing + kDatePickerWidth +
+                     kRowSpacing + kCalendarButtonSide;
+    width = std::max({width, label + kRepeatMenuWideWidth + 2 * kMargin,
+                      label + kRepeatMenuNarrowWidth + kRowSpacing + ends + 2 * kMargin});
+  }
   return {width, QWidget::sizeHint().height()};
 }
 
@@ -132,10 +143,10 @@ void DNMRDatePickViewController::setupUi() {
   endCalendarBtn_ = makeCalendarButton(repeatContentView_);
   auto* repeatRow = new QHBoxLayout(repeatContentView_);
   repeatRow->setContentsMargins(0, 0, 0, 0);
-  repeatRow->setSpacing(8);
+  repeatRow->setSpacing(kRowSpacing);
   repeatRow->addWidget(repeatLabel_);
   repeatRow->addWidget(repeatPopupBtn_);
-  repeatRow->addSpacing(8);
+  repeatRow->addSpacing(kRowSpacing);
   repeatRow->addWidget(endRepeatLabel_);
   repeatRow->addWidget(endDatePicker_);
   repeatRow->addWidget(endCalendarBtn_);
@@ -377,11 +388,4 @@ void DNMRDatePickViewController::onConfirmButton() {
   }
   setting->selectedStartDate = seconds(toMinute(*selectedDate()));
   Q_EMIT datePickViewControllerOnConfirmButton(this, confirmButton_, setting, notifyMembers_);
-}
-
-void DNMRDatePickViewController::singleCalendarDonePressed(bool endCalendar, const QDateTime& date) {
-  if (!loaded_) return;
-  // The picker's signal refreshes the summary and Confirm.
-  (endCalendar ? endDatePicker_ : datePicker_)->setDateTime(date);
-  if (calendarWindowController_) calendarWindowController_->close();
 }

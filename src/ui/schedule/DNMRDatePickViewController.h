@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "core/schedule/BVScheduleSetting.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 class BVStyleButton;
 class CursorButton;
@@ -116,6 +117,8 @@ class DNMRDatePickViewController : public QWidget {
   CursorButton* notifyMemberFullBtn() const { return notifyMemberFullBtn_; }
   BVStyleButton* cancelButton() const { return cancelButton_; }
   BVStyleButton* confirmButton() const { return confirmButton_; }
+  // The calendar popup's window while one is open (made anew at each opening).
+  CustomTittleWindowController* calendarWindowController() const { return calendarWindowController_; }
   // The name of the check-box image shown now.
   QString notifyMemberCheckImageName() const { return checkImageName_; }
 
@@ -128,7 +131,8 @@ class DNMRDatePickViewController : public QWidget {
   void onCancelButton();
   void onConfirmButton();
 
-  // SingleCalendarViewControllerDelegate: a day picked in the start or the end calendar.
+  // SingleCalendarViewControllerDelegate: a day picked in the start or the end calendar becomes
+  // the value of its picker.
   void singleCalendarDonePressed(bool endCalendar, const QDateTime& date);
 
   QSize sizeHint() const override;
@@ -190,5 +194,5 @@ class DNMRDatePickViewController : public QWidget {
   BVStyleButton* cancelButton_ = nullptr;
   BVStyleButton* confirmButton_ = nullptr;
   QWidget* separatorLine_ = nullptr;
-  QPointer<QWidget> calendarWindowController_;
+  QPointer<CustomTittleWindowController> calendarWindowController_;
 };

@@ -2,6 +2,7 @@
 // a repeat without an end, in English, Japanese and Burmese; every shown label must fit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 
@@ -52,6 +53,8 @@ TEST(DatePickRendering, EachPurposeAndRepeatKindInThreeLanguages) {
         ASSERT_FALSE(panel.view.refusalText().isEmpty());
       }
       panel.view.resize(panel.view.sizeHint());
+      // The layouts settle as they would before the next paint.
+      QApplication::processEvents();
       EXPECT_EQ(testsupport::labelOverflows(panel.view), QStringList());
       EXPECT_FALSE(testsupport::saveSnapshot(&panel.view, name).isNull());
     }
