@@ -320,10 +320,13 @@ void DNMRDatePickViewController::updateCheckImage() {
 void DNMRDatePickViewController::updateRepeatRow() {
   repeatContentView_->setVisible(showRepeatOption_);
   const bool once = repeatIndex_ == 0;
+  // The menu narrows before the end controls show and widens after they hide, so that the row
+  // never asks for both at once (a window would keep the width it grew to).
+  if (!once) repeatPopupBtn_->setFixedWidth(kRepeatMenuNarrowWidth);
   for (QWidget* end : {static_cast<QWidget*>(endRepeatLabel_), static_cast<QWidget*>(endDatePicker_),
                        static_cast<QWidget*>(endCalendarBtn_)})
     end->setVisible(!once);
-  repeatPopupBtn_->setFixedWidth(once ? kRepeatMenuWideWidth : kRepeatMenuNarrowWidth);
+  if (once) repeatPopupBtn_->setFixedWidth(kRepeatMenuWideWidth);
   if (repeatIndex_ >= 0 && repeatIndex_ < repeatPopupBtn_->count())
     repeatPopupBtn_->setCurrentIndex(static_cast<int>(repeatIndex_));
 }

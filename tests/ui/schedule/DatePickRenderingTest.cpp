@@ -53,8 +53,9 @@ TEST(DatePickRendering, EachPurposeAndRepeatKindInThreeLanguages) {
         ASSERT_FALSE(panel.view.refusalText().isEmpty());
       }
       panel.view.resize(panel.view.sizeHint());
-      // The layouts settle as they would before the next paint.
+      // The layouts settle as they would before the next paint, and the panel keeps its width.
       QApplication::processEvents();
+      EXPECT_EQ(panel.view.width(), panel.view.sizeHint().width());
       EXPECT_EQ(testsupport::labelOverflows(panel.view), QStringList());
       EXPECT_FALSE(testsupport::saveSnapshot(&panel.view, name).isNull());
     }
