@@ -12,6 +12,10 @@
 
 #include "DatePickTestSupport.h"
 #include "TestSupport.h"
+#include "ui/calendar/CalendarDateItem.h"
+#include "ui/calendar/DNMRCalendarView.h"
+#include "ui/calendar/SingleCalendarViewController.h"
+#include "ui/calendar/SingleCalendarWindow.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/schedule/DatePickWindow.h"
@@ -346,6 +350,68 @@ TEST_F(DatePick, ModalWindowClosesOnConfirmAndCancel) {
     EXPECT_EQ(answers, 1);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !window && !panel; }));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The calendar's cell of a day of the shown month (null when it is not shown).
+CalendarDateItem* dayCell(DNMRCalendarView& view, const QDate& day) {
+  for (CalendarDateItem* item : view.dayItems())
+    if (item->date().date() == day && day.month() == view.getCalendarDate().date().month()) return item;
+  return nullptr;
+}
+
+TEST_F(DatePick, DayPickedInTheCalendarShowsAtOnce) {
+  Panel panel;
+  panel.view.setShowRepeatOption(true);
+  panel.show();
+  // Only a few minutes ahead: Confirm goes off.
+  panel.pick(kDay, QTime(10, 30));
+  ASSERT_FALSE(panel.view.confirmButton()->isEnabled());
+
+  click(panel.view.startCalendarBtn());
+  QPointer<CustomTittleWindowController> window = panel.view.calendarWindowController();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  SingleCalendarViewController* popup = singlecalendarwindow::popupOf(window);
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(popup->singleSelection());
+  EXPECT_EQ(popup->minDate(), panel.view.datePicker()->minimumDateTime());
+  EXPECT_EQ(popup->maxDate(), panel.view.datePicker()->maximumDateTime());
+  CalendarDateItem* cell = dayCell(*popup->calendar(), kDay.addDays(2));
+  ASSERT_TRUE(cell);
+  click(cell);
+  click(popup->doneBtn());
+  EXPECT_TRUE(!window || !window->isVisible());
+  EXPECT_EQ(panel.view.datePicker()->date(), kDay.addDays(2));
+  EXPECT_EQ(panel.view.selectedDate(), at(kDay.addDays(2), 10, 30));
+  EXPECT_TRUE(panel.view.detailText().contains(QLocale::system().toString(kDay.addDays(2), QLocale::ShortFormat)));
+  EXPECT_TRUE(panel.view.confirmButton()->isEnabled());
+
+  // The end's calendar starts at the start moment; a later day becomes the end.
+  panel.view.setRepeatIndex(1);
+  click(panel.view.endCalendarBtn());
+  window = panel.view.calendarWindowController();
+  ASSERT_TRUE(window);
+  popup = singlecalendarwindow::popupOf(window);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->minDate(), at(kDay.addDays(2), 10, 30));
+  cell = dayCell(*popup->calendar(), kDay.addDays(9));
+  ASSERT_TRUE(cell);
+  click(cell);
+  click(popup->doneBtn());
+  EXPECT_EQ(panel.view.endDatePicker()->date(), kDay.addDays(9));
+  EXPECT_TRUE(panel.view.detailText().endsWith(
+      QLocale::system().toString(kDay.addDays(9), QLocale::ShortFormat) + QStringLiteral(".")));
+
+  // Cancel changes nothing.
+  click(panel.view.startCalendarBtn());
+  popup = singlecalendarwindow::popupOf(panel.view.calendarWindowController());
+  ASSERT_TRUE(popup);
+  click(popup->cancelBtn());
+  EXPECT_EQ(panel.view.datePicker()->date(), kDay.addDays(2));
 }
 
 }  // namespace
