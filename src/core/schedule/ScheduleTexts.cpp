@@ -50,7 +50,8 @@ std::optional<QString> sendTimeText(qint64 repeatType, const QDateTime& start, c
     case 2:
       return platform::stringWithFormat(text(kSendWeekly), shortTime(start), weekdayName(start), endText);
     case 3:
-      return platform::stringWithFormat(text(kSendMonthly), shortTime(start), QString::number(start.date().day()), endText);
+      return platform::stringWithFormat(text(kSendMonthly), shortTime(start), QString::number(start.date().day()),
+                                        endText);
     default:
       return std::nullopt;
   }

@@ -1,13 +1,13 @@
 #include "ui/schedule/DNMRDatePickViewController.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -106,8 +106,8 @@ QSize DNMRDatePickViewController::sizeHint() const {
   if (loaded_) {
     // Wide enough for the repeat row in either state, so that choosing a repeat moves nothing.
     const int label = repeatLabel_->sizeHint().width() + kRowSpacing;
-    const int ends = kRowSpacing + endRepeatLabel_->sizeHint().width() + kRowSpacing + kDatePickerWidth +
-                     kRowSpacing + kCalendarButtonSide;
+    const int ends = kRowSpacing + endRepeatLabel_->sizeHint().width() + kRowSpacing + kDatePickerWidth + kRowSpacing +
+                     kCalendarButtonSide;
     width = std::max({width, label + kRepeatMenuWideWidth + 2 * kMargin,
                       label + kRepeatMenuNarrowWidth + kRowSpacing + ends + 2 * kMargin});
   }

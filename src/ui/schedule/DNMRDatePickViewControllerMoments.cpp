@@ -6,7 +6,6 @@
 #include "core/schedule/ScheduleTexts.h"
 #include "ui/schedule/DNMRDatePickViewController.h"
 
-
 QDateTime DNMRDatePickViewController::combineDate(const QDateTime& date, const QDateTime& time) {
   if (!date.isValid() || !time.isValid()) return QDateTime();
   // QDate counts in the Gregorian calendar.

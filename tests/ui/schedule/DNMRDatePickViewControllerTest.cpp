@@ -80,9 +80,9 @@ TEST_F(DatePick, ValidityDependsOnThePurpose) {
     QDateTime now;
     bool valid;
   } const cases[] = {
-      {0, at(kDay, 10, 0, 0), false},  {0, at(kDay, 9, 59, 59), true},  {1, at(kDay, 10, 0, 0), false},
-      {1, at(kDay, 9, 59, 59), true},  {2, at(kDay, 10, 0, 0), true},   {2, at(kDay, 11, 0, 0), true},
-      {0, at(kDay, 11, 0, 0), false},  {3, at(kDay, 9, 0, 0), false},   {4, at(kDay, 9, 0, 0), false},
+      {0, at(kDay, 10, 0, 0), false}, {0, at(kDay, 9, 59, 59), true}, {1, at(kDay, 10, 0, 0), false},
+      {1, at(kDay, 9, 59, 59), true}, {2, at(kDay, 10, 0, 0), true},  {2, at(kDay, 11, 0, 0), true},
+      {0, at(kDay, 11, 0, 0), false}, {3, at(kDay, 9, 0, 0), false},  {4, at(kDay, 9, 0, 0), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "purpose " << c.purpose << " at " << c.now.toString().toStdString());
@@ -109,9 +109,8 @@ TEST_F(DatePick, HiddenTimePickerGivesTheDaysMidnight) {
   EXPECT_FALSE(panel.view.timePicker()->isVisibleTo(&panel.view));
   panel.view.datePicker()->setDate(kDay.addDays(1));
   EXPECT_EQ(panel.view.selectedDate(), at(kDay.addDays(1), 0, 0));
-  EXPECT_EQ(panel.view.detailText(),
-            "The message will be sent at Tomorrow " + QLocale::system().toString(QTime(0, 0), QLocale::ShortFormat) +
-                ".");
+  EXPECT_EQ(panel.view.detailText(), "The message will be sent at Tomorrow " +
+                                         QLocale::system().toString(QTime(0, 0), QLocale::ShortFormat) + ".");
   panel.confirm();
   ASSERT_EQ(panel.confirmed.size(), 1u);
   EXPECT_EQ(panel.confirmed[0].setting->selectedStartDate, seconds(at(kDay.addDays(1), 0, 0)));
@@ -159,12 +158,17 @@ TEST_F(DatePick, RepeatSummariesNameTimeDayAndEnd) {
     QString text;
   } const cases[] = {
       // The day of the month goes in as a plain number before the text's own ending.
-      {"en", 3, QDate(2027, 4, 1), "The message will be sent at " + time + " on the 1th of every month until " + endDay + "."},
-      {"en", 3, QDate(2027, 4, 2), "The message will be sent at " + time + " on the 2th of every month until " + endDay + "."},
-      {"en", 3, QDate(2027, 4, 3), "The message will be sent at " + time + " on the 3th of every month until " + endDay + "."},
-      {"en", 3, QDate(2027, 4, 22), "The message will be sent at " + time + " on the 22th of every month until " + endDay + "."},
+      {"en", 3, QDate(2027, 4, 1),
+       "The message will be sent at " + time + " on the 1th of every month until " + endDay + "."},
+      {"en", 3, QDate(2027, 4, 2),
+       "The message will be sent at " + time + " on the 2th of every month until " + endDay + "."},
+      {"en", 3, QDate(2027, 4, 3),
+       "The message will be sent at " + time + " on the 3th of every month until " + endDay + "."},
+      {"en", 3, QDate(2027, 4, 22),
+       "The message will be sent at " + time + " on the 22th of every month until " + endDay + "."},
       // 17 March 2027 is a Wednesday.
-      {"en", 2, QDate(2027, 3, 17), "The message will be sent at " + time + " on every Wednesday until " + endDay + "."},
+      {"en", 2, QDate(2027, 3, 17),
+       "The message will be sent at " + time + " on every Wednesday until " + endDay + "."},
       {"ja", 2, QDate(2027, 3, 17), "メッセージは" + endDay + "まで毎週水曜日の" + time + "に送信されます。"},
       {"en", 1, QDate(2027, 3, 17), "The message will be sent at " + time + " every day until " + endDay + "."},
   };
@@ -403,8 +407,8 @@ TEST_F(DatePick, DayPickedInTheCalendarShowsAtOnce) {
   click(cell);
   click(popup->doneBtn());
   EXPECT_EQ(panel.view.endDatePicker()->date(), kDay.addDays(9));
-  EXPECT_TRUE(panel.view.detailText().endsWith(
-      QLocale::system().toString(kDay.addDays(9), QLocale::ShortFormat) + QStringLiteral(".")));
+  EXPECT_TRUE(panel.view.detailText().endsWith(QLocale::system().toString(kDay.addDays(9), QLocale::ShortFormat) +
+                                               QStringLiteral(".")));
 
   // Cancel changes nothing.
   click(panel.view.startCalendarBtn());

@@ -27,14 +27,17 @@ struct Scene {
 
 TEST(DatePickRendering, EachPurposeAndRepeatKindInThreeLanguages) {
   const Scene scenes[] = {
-      {"message_once", 0, true, false, 0, false},   {"message_weekly", 0, true, false, 2, false},
-      {"reminder", 1, false, false, 0, false},      {"due_date_notify", 2, false, true, 0, false},
+      {"message_once", 0, true, false, 0, false},
+      {"message_weekly", 0, true, false, 2, false},
+      {"reminder", 1, false, false, 0, false},
+      {"due_date_notify", 2, false, true, 0, false},
       {"message_repeat_refused", 0, true, false, 1, true},
   };
   for (const char* code : {"en", "ja", "my"}) {
     Language language(QString::fromLatin1(code));
     for (const Scene& scene : scenes) {
-      const QString name = QStringLiteral("datepick_%1_%2").arg(QString::fromLatin1(scene.name), QString::fromLatin1(code));
+      const QString name =
+          QStringLiteral("datepick_%1_%2").arg(QString::fromLatin1(scene.name), QString::fromLatin1(code));
       SCOPED_TRACE(name.toStdString());
       Panel panel;
       panel.view.setDatePickFor(scene.purpose);
