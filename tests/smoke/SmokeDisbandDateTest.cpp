@@ -8,14 +8,14 @@
 namespace {
 
 // Places, from the top left corner of a window: the chat list's plus button in the main window;
-// in the create-group window (640 x 560 under its 28-point title band) the disband date button,
+// in the create-group window the disband date button,
 // the first row of the member list and the button that goes on (Next, then Create); in the
 // calendar popup (340 points wide) its right arrow, the first day cell's centre (cells are 40
 // points apart) and Done.
-const QPoint kPlusButton(374, 125);
-const QPoint kDisbandButton(560, 330);
-const QPoint kFirstMember(200, 180);
-const QPoint kGoOn(556, 550);
+const QPoint kPlusButton(338, 125);
+const QPoint kDisbandButton(520, 334);
+const QPoint kFirstMember(150, 114);
+const QPoint kGoOn(520, 430);
 const QPoint kRightArrow(298, 52);
 const QPoint kFirstDay(50, 136);
 constexpr int kDayPitch = 40;

@@ -1,8 +1,9 @@
 #include "ui/calendar/DNMRCalendarView.h"
 
 #include <QFontMetrics>
-#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/calendar/CalendarDateItem.h"
@@ -12,7 +13,6 @@
 #include "ui/calendar/CalendarTexts.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
-#include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
 namespace {
@@ -30,15 +30,31 @@ constexpr int kTitleGap = 6;
 constexpr int kYearsShown = 16;
 constexpr int kYearsBefore = 8;
 
-CursorButton* arrowButton(QWidget* parent, const QString& image) {
-  auto* button = new CursorButton(parent);
-  QIcon icon;
-  icon.addPixmap(StyleUtil::getPixmapByName(image, kArrowIcon, palette::mainText()), QIcon::Normal);
-  icon.addPixmap(StyleUtil::getPixmapByName(image, kArrowIcon, palette::secondaryText(0.5)), QIcon::Disabled);
-  button->setIcon(icon);
-  button->setIconSize(QSize(kArrowIcon, kArrowIcon));
-  return button;
-}
+// An arrow drawn as a chevron, crisp at any scale; grey while the month it leads to is closed.
+class ArrowButton : public CursorButton {
+ public:
+  ArrowButton(QWidget* parent, bool pointsLeft) : CursorButton(parent), pointsLeft_(pointsLeft) {}
+
+ protected:
+  void drawRect(QPainter& painter) override {
+    const QPointF centre = QRectF(rect()).center();
+    const qreal half = kArrowIcon * 0.275;
+    const qreal depth = pointsLeft_ ? half : -half;
+    QPainterPath chevron;
+    chevron.moveTo(centre + QPointF(depth / 2, -half));
+    chevron.lineTo(centre + QPointF(-depth / 2, 0));
+    chevron.lineTo(centre + QPointF(depth / 2, half));
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(isEnabled() ? palette::mainText() : palette::secondaryText(0.5), 1.8);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.drawPath(chevron);
+  }
+
+ private:
+  bool pointsLeft_;
+};
 
 // A button showing a bold label, the label's size.
 CursorButton* titleButton(QWidget* parent, QLabel*& label) {
@@ -94,8 +110,8 @@ void DNMRCalendarView::setupUI() {
   dateTitleView_ = new QWidget(headerView_);
   monthBtn_ = titleButton(dateTitleView_, monthLabel_);
   yearBtn_ = titleButton(dateTitleView_, yearLabel_);
-  leftBtn_ = arrowButton(headerView_, QStringLiteral("icon_stickersgif_arrowleft"));
-  rightBtn_ = arrowButton(headerView_, QStringLiteral("icon_stickersgif_arrowright"));
+  leftBtn_ = new ArrowButton(headerView_, true);
+  rightBtn_ = new ArrowButton(headerView_, false);
   todayButton_ = new CursorButton(headerView_);
   QFont todayFont = todayButton_->font();
   todayFont.setPixelSize(calendarlooks::kLabelFontSize);
