@@ -103,7 +103,7 @@ void DNMRDatePickViewController::setVisible(bool visible) {
 
 QSize DNMRDatePickViewController::sizeHint() const {
   int width = kWidth;
-  if (loaded_) {
+  if (loaded_ && showRepeatOption_) {
     // Wide enough for the repeat row in either state, so that choosing a repeat moves nothing.
     const int label = repeatLabel_->sizeHint().width() + kRowSpacing;
     const int ends = kRowSpacing + endRepeatLabel_->sizeHint().width() + kRowSpacing + kDatePickerWidth + kRowSpacing +
