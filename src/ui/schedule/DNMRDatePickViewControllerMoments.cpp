@@ -4,6 +4,7 @@
 #include <QScrollArea>
 
 #include "core/schedule/ScheduleTexts.h"
+#include "ui/foundation/CursorButton.h"
 #include "ui/schedule/DNMRDatePickViewController.h"
 
 QDateTime DNMRDatePickViewController::combineDate(const QDateTime& date, const QDateTime& time) {
@@ -50,6 +51,10 @@ void DNMRDatePickViewController::followStartWithEnd() {
   // Raising the earliest date moves an earlier value up to it. A start past the latest end
   // leaves the bounds as they are: then no end fits and a repeat is refused.
   endDatePicker_->setMinimumDateTime(std::min(*start, endLimit_));
+  // With no end to choose, the end controls say so by going off.
+  const bool endFits = *start <= endLimit_;
+  endDatePicker_->setEnabled(endFits);
+  endCalendarBtn_->setEnabled(endFits);
 }
 
 QString DNMRDatePickViewController::detailText() const {

@@ -287,6 +287,8 @@ TEST_F(DatePick, RepeatWithoutAnEndIsRefusedWithAText) {
   ASSERT_EQ(panel.view.repeatIndex(), 1);
   panel.pick(lastDay, QTime(23, 0));
   EXPECT_FALSE(panel.view.selectedEndDate());
+  EXPECT_FALSE(panel.view.endDatePicker()->isEnabled());
+  EXPECT_FALSE(panel.view.endCalendarBtn()->isEnabled());
   EXPECT_TRUE(panel.view.refusalText().isEmpty());
   panel.confirm();
   EXPECT_TRUE(panel.confirmed.empty());
@@ -296,6 +298,7 @@ TEST_F(DatePick, RepeatWithoutAnEndIsRefusedWithAText) {
   // A start the end can follow clears the refusal, and the repeat goes through.
   panel.pick(lastDay, QTime(10, 0));
   ASSERT_TRUE(panel.view.selectedEndDate());
+  EXPECT_TRUE(panel.view.endDatePicker()->isEnabled());
   EXPECT_TRUE(panel.view.refusalText().isEmpty());
   panel.confirm();
   ASSERT_EQ(panel.confirmed.size(), 1u);
