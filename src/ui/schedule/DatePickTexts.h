@@ -1,0 +1,21 @@
+#pragma once
+// Interface-text keys of the date and repeat picker (the summary's are scheduletexts'). Cancel
+// and OK are the alert table's keys.
+namespace datepicktexts {
+
+inline constexpr char kCancel[] = "btn_cancel";
+inline constexpr char kConfirm[] = "btn_ok";
+inline constexpr char kRepeat[] = "msg_repeat";
+inline constexpr char kEndRepeat[] = "End Repeat";
+inline constexpr char kNotifyMembers[] = "Notify members";
+
+// The repeat menu, by repeat index.
+inline constexpr char kRepeatNone[] = "item_passcode_None";
+inline constexpr char kEveryDay[] = "Every Day";
+inline constexpr char kEveryWeek[] = "Every Week";
+inline constexpr char kEveryMonth[] = "Every Month";
+
+// Shown when a repeat is confirmed with no end date that may follow its start.
+inline constexpr char kRepeatNeedsEnd[] = "schedule_repeat_end_required";
+
+}  // namespace datepicktexts
