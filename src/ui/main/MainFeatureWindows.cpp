@@ -280,7 +280,11 @@ void MainFeatureWindows::selectGalleryItem(const QVariant& object) {
     request.room = room;
     request.photos = photos;
     request.needShowMenuPage = false;
-    request.selectedIndex = message ? photos.indexOf(message) : -1;
+    // The records' own equality, as the list was read anew.
+    qsizetype index = -1;
+    for (qsizetype i = 0; message && i < photos.size() && index < 0; ++i)
+      if (photos.at(i) && photos.at(i)->isEqual(*message)) index = i;
+    request.selectedIndex = index;
     self->fill(self->gallery_, hooks().features.galleryContent, request, mainwindow::kPhotosTitleKey);
     self->galleryViewControllerHidden(false);
   });

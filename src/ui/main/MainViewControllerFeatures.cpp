@@ -83,7 +83,7 @@ void MainViewController::onProfileButton() {
 }
 
 bool MainViewController::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
       (watched == avatarImageView_ || (profileStackeView_ && watched == profileStackeView_->parentWidget()))) {
     onProfileButton();
     return true;
