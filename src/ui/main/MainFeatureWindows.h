@@ -114,6 +114,8 @@ class MainFeatureWindows : public QObject {
   void showEnterSafeboxPassword(const QVariantMap& userInfo);
   // A new prompt for the backup-key reply; `success` runs after a right password.
   void showSafeboxPassword(const QVariantMap& backupKey, std::function<void()> success);
+  // Server answers of that check applied so far (tests wait on it).
+  quint64 backupKeyAnswersApplied() const { return backupKeyAnswersApplied_; }
 
   // --- Closing ---
   // CustomTittleWindowControllerDelegate for these windows.
@@ -164,4 +166,5 @@ class MainFeatureWindows : public QObject {
   quint64 galleryLoadsApplied_ = 0;
   DNMRIMServicerPtr safeboxServicer_;
   bool didTapSafebox_ = false;
+  quint64 backupKeyAnswersApplied_ = 0;
 };

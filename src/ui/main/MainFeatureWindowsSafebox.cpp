@@ -114,6 +114,7 @@ void MainFeatureWindows::showEnterSafeboxPassword(const QVariantMap& userInfo) {
           const qint64 status = api::replyStatus(data.json);
           platform::DispatchQueue::main()->async([self, reply, status] {
             if (!self) return;
+            ++self->backupKeyAnswersApplied_;
             if (status == 1) {
               self->showSafeboxPassword(reply, {});
             } else if (status == 800) {
