@@ -230,9 +230,10 @@ void MainFeatureWindows::showGallery(const QVariant& object) {
     gallery_.vc = nullptr;
   }
   galleryRoom_ = room;
-  loadGalleryPhotos(*room, [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
-    self->applyGallery(room, photos);
-  });
+  loadGalleryPhotos(*room,
+                    [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
+                      self->applyGallery(room, photos);
+                    });
 }
 
 void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos) {
@@ -241,7 +242,8 @@ void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::
     gallery_.wc = makeWindow(true, mainwindow::kPhotosTitleKey, kGallerySize, QSize());
     connect(static_cast<ResizableCustomTittleWindowController*>(gallery_.wc.data()),
             &ResizableCustomTittleWindowController::windowDidResize, this, [this] {
-              if (gallery_.vc && !isMissingContent(gallery_.vc)) mainview::invokeIfPresent(gallery_.vc, "resizeToFitWindow");
+              if (gallery_.vc && !isMissingContent(gallery_.vc))
+                mainview::invokeIfPresent(gallery_.vc, "resizeToFitWindow");
             });
   }
   FeatureRequest request;
@@ -261,33 +263,35 @@ void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::
 void MainFeatureWindows::reloadGallery(const QVariant& object) {
   const std::optional<ChatListRow> room = roomOf(object);
   if (!gallery_.vc || !room || !galleryRoom_ || *room != *galleryRoom_) return;
-  loadGalleryPhotos(*room, [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
-    if (!self->gallery_.vc) return;
-    FeatureRequest request;
-    request.room = room;
-    request.photos = photos;
-    self->fill(self->gallery_, hooks().features.galleryContent, request, mainwindow::kPhotosTitleKey);
-  });
+  loadGalleryPhotos(*room,
+                    [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
+                      if (!self->gallery_.vc) return;
+                      FeatureRequest request;
+                      request.room = room;
+                      request.photos = photos;
+                      self->fill(self->gallery_, hooks().features.galleryContent, request, mainwindow::kPhotosTitleKey);
+                    });
 }
 
 void MainFeatureWindows::selectGalleryItem(const QVariant& object) {
   if (!gallery_.vc || !galleryRoom_) return;
   const std::shared_ptr<MessageProtocol> message = messageOf(object);
-  loadGalleryPhotos(*galleryRoom_, [room = *galleryRoom_, message](
-                                       MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
-    if (!self->gallery_.vc) return;
-    FeatureRequest request;
-    request.room = room;
-    request.photos = photos;
-    request.needShowMenuPage = false;
-    // The records' own equality, as the list was read anew.
-    qsizetype index = -1;
-    for (qsizetype i = 0; message && i < photos.size() && index < 0; ++i)
-      if (photos.at(i) && photos.at(i)->isEqual(*message)) index = i;
-    request.selectedIndex = index;
-    self->fill(self->gallery_, hooks().features.galleryContent, request, mainwindow::kPhotosTitleKey);
-    self->galleryViewControllerHidden(false);
-  });
+  loadGalleryPhotos(
+      *galleryRoom_,
+      [room = *galleryRoom_, message](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
+        if (!self->gallery_.vc) return;
+        FeatureRequest request;
+        request.room = room;
+        request.photos = photos;
+        request.needShowMenuPage = false;
+        // The records' own equality, as the list was read anew.
+        qsizetype index = -1;
+        for (qsizetype i = 0; message && i < photos.size() && index < 0; ++i)
+          if (photos.at(i) && photos.at(i)->isEqual(*message)) index = i;
+        request.selectedIndex = index;
+        self->fill(self->gallery_, hooks().features.galleryContent, request, mainwindow::kPhotosTitleKey);
+        self->galleryViewControllerHidden(false);
+      });
 }
 
 void MainFeatureWindows::galleryViewControllerHidden(bool hidden) {
@@ -320,8 +324,10 @@ void MainFeatureWindows::forgetSingle(Entry& entry, bool keepContent) {
 void MainFeatureWindows::didCloseWindow(CustomTittleWindowController* windowController) {
   if (!windowController) return;
   // The kanban overview and the gallery go with their windows; the others wait to be shown again.
-  if (windowController == boardMe_.wc) forgetSingle(boardMe_, false);
-  else if (windowController == gallery_.wc) forgetSingle(gallery_, false);
+  if (windowController == boardMe_.wc)
+    forgetSingle(boardMe_, false);
+  else if (windowController == gallery_.wc)
+    forgetSingle(gallery_, false);
 }
 
 void MainFeatureWindows::closeAllPopupWindow() {

@@ -145,7 +145,8 @@ class MainFeatureWindows : public QObject {
   void fill(Entry& entry, const Content& content, const mainview::FeatureRequest& request, const QString& featureKey);
   void present(CustomTittleWindowController* window);
   void forgetSingle(Entry& entry, bool keepContent);
-  void loadGalleryPhotos(const chatlist::ChatListRow& room, std::function<void(MainFeatureWindows*, QList<std::shared_ptr<MessageProtocol>>)> then);
+  void loadGalleryPhotos(const chatlist::ChatListRow& room,
+                         std::function<void(MainFeatureWindows*, QList<std::shared_ptr<MessageProtocol>>)> then);
   void applyGallery(const chatlist::ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos);
   void closeTable(QHash<QString, Entry>& table);
   void closeEntry(QHash<QString, Entry>& table, const QString& key);

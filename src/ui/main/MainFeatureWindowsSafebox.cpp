@@ -65,7 +65,8 @@ void MainFeatureWindows::setupSafeboxServicer() {
   };
   callbacks.onSafeboxNeedSync = [self] {
     onMain([self] {
-      if (self && self->main_) self->main_->showAlert(
+      if (self && self->main_)
+        self->main_->showAlert(
             platform::stringWithFormat(foundation::localized(mainwindow::kSafeboxNeedSyncKey), MiscUtil::getAppName()));
     });
   };
@@ -109,7 +110,8 @@ void MainFeatureWindows::showEnterSafeboxPassword(const QVariantMap& userInfo) {
       pool->inDatabase([&key](database::Connection& db) { key = HashKey::getSafeboxHashKeyWithDataBase(db); });
     if (key) return;
     api::SafeBoxCalls::instance().getKeepBackupKeyWithUserID(
-        userId, token, [self](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>&) {
+        userId, token,
+        [self](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>&) {
           const QVariantMap reply = data.object().toVariantMap();
           const qint64 status = api::replyStatus(data.json);
           platform::DispatchQueue::main()->async([self, reply, status] {
@@ -126,7 +128,8 @@ void MainFeatureWindows::showEnterSafeboxPassword(const QVariantMap& userInfo) {
 }
 
 void MainFeatureWindows::showSafeboxPassword(const QVariantMap& backupKey, std::function<void()> success) {
-  if (!enterPassword_.wc) enterPassword_.wc = makeWindow(false, mainwindow::kEmptyTitleKey, kPasswordMinSize, kPasswordMinSize);
+  if (!enterPassword_.wc)
+    enterPassword_.wc = makeWindow(false, mainwindow::kEmptyTitleKey, kPasswordMinSize, kPasswordMinSize);
   FeatureRequest request;
   request.backupKey = backupKey;
   request.success = std::move(success);

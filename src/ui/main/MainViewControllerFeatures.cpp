@@ -15,7 +15,9 @@ using mainview::hooks;
 void MainViewController::registerFeatureObservers() {
   using N = const platform::Notification&;
   // The request travels as the object; the group's head menu gives it as the user info.
-  const auto requestOf = [](N n) { return n.object.typeId() == QMetaType::QVariantMap ? n.object.toMap() : n.userInfo; };
+  const auto requestOf = [](N n) {
+    return n.object.typeId() == QMetaType::QVariantMap ? n.object.toMap() : n.userInfo;
+  };
   observe(foundation::kShowKanbanNotification,
           [requestOf](MainViewController* self, N n) { self->featureWindows_->showKanban(requestOf(n)); });
   observe(foundation::kShowCardNotification, [](MainViewController* self, N n) {

@@ -165,8 +165,8 @@ TEST_F(FeatureWindowsSafeboxTest, TheKeepWindowOpensWhenTheServicerSaysTheItemsA
   // No backup on the server: the sync hint.
   callbacks.onSafeboxNeedSync();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->popupWindowController(); }));
-  EXPECT_TRUE(alertText().contains(platform::stringWithFormat(
-      foundation::localized(mainwindow::kSafeboxNeedSyncKey), MiscUtil::getAppName())))
+  EXPECT_TRUE(alertText().contains(
+      platform::stringWithFormat(foundation::localized(mainwindow::kSafeboxNeedSyncKey), MiscUtil::getAppName())))
       << alertText().toStdString();
 
   // A backup the local key does not match: a new prompt each time; the right password opens the

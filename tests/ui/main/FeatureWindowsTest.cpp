@@ -105,77 +105,90 @@ TEST_F(FeatureWindowsTest, SingleWindowsOpenAtTheirSizeAndComeBackAfterClosingAs
     // Closing the window drops it with its content.
     bool released;
   };
-  const std::vector<Row> rows = {
-      {"me", [&] { QTest::mouseClick(bar->fullMeButton(), Qt::LeftButton); },
-       [&]() -> const auto& { return features()->meWindow(); }, QStringLiteral("Me"), {502, 700}, {0, 0}, false, false},
-      {"boardMe", [&] { QTest::mouseClick(bar->fullKanbanButton(), Qt::LeftButton); },
-       [&]() -> const auto& { return features()->boardMeWindow(); }, QStringLiteral("Kanban"), {502, 700}, {502, 700},
-       false, true},
-      {"moment", [&] { bar->buttonAction(bar->fullMomentButton()); },
-       [&]() -> const auto& { return features()->momentWindow(); }, QStringLiteral("Moment"), {502, 700}, {502, 700},
-       false, false},
-      // No safe-box servicer hook: the button shows the window at once.
-      {"safebox", [&] { QTest::mouseClick(bar->fullSafeBoxButton(), Qt::LeftButton); },
-       [&]() -> const auto& { return features()->safeboxWindow(); }, QStringLiteral("Keep"), {502, 700}, {0, 0}, false,
-       false},
-      {"stickers", [&] { postObject(foundation::kShowStickerStoreNotification, QVariant()); },
-       [&]() -> const auto& { return features()->stickerStoreWindow(); }, QStringLiteral("Stickers"), {502, 700},
-       {0, 0}, true, false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.kind);
-    asked.clear();
-    row.open();
-    QPointer<CustomTittleWindowController> first = row.entry().wc;
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
-    EXPECT_FALSE(first->isModal());
-    EXPECT_EQ(first->windowTitle(), foundation::localized(row.titleKey));
-    EXPECT_EQ(first->size(), row.size);
-    EXPECT_EQ(first->minimumSize(), row.minimum);
-    EXPECT_EQ(qobject_cast<ResizableCustomTittleWindowController*>(first.data()) != nullptr, row.resizable);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].kind, QString::fromLatin1(row.kind));
-    EXPECT_FALSE(asked[0].current);
-    QPointer<QWidget> page = first->contentViewController();
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->objectName(), QString::fromLatin1(row.kind));
-
-    QTest::mouseClick(first->closeButton(), Qt::LeftButton);
-    if (row.released) {
-      ASSERT_TRUE(gone(first));
-    }
-    row.open();
-    ASSERT_TRUE(row.entry().wc);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.entry().wc));
-    ASSERT_EQ(asked.size(), 2u);
-    if (row.released) {
-      EXPECT_FALSE(first) << "the closed window went";
-      EXPECT_FALSE(page) << "its content went with it";
-      EXPECT_FALSE(asked[1].current);
-    } else {
-      EXPECT_EQ(row.entry().wc, first.data());
-      EXPECT_EQ(asked[1].current, page.data());
-      EXPECT_EQ(first->contentViewController(), page.data());
-    }
-  }
-  EXPECT_TRUE(features()->stickerStoreWindow().wc->miniaturizeButton()->isHidden());
-  EXPECT_TRUE(features()->stickerStoreWindow().wc->zoomButton()->isHidden());
-
-  // Closing every pop-up forgets the windows; the contents but the overview's come back in new ones.
-  QPointer<CustomTittleWindowController> me = features()->meWindow().wc;
-  QPointer<QWidget> mePage = me->contentViewController();
-  QPointer<QWidget> boardPage = features()->boardMeWindow().wc->contentViewController();
-  view->closeAllPopupWindow();
-  ASSERT_TRUE(gone(me));
-  for (const Row& row : rows) EXPECT_FALSE(row.entry().wc) << row.kind;
-  EXPECT_TRUE(mePage);
-  EXPECT_FALSE(boardPage);
+  const std::vector<Row> rows = {{"me", [&] { QTest::mouseClick(bar->fullMeButton(), Qt::LeftButton); },
+                                  [&]() -> const auto& {return features()->meWindow();
+}
+, QStringLiteral("Me"), {502, 700}, {0, 0}, false, false
+}  // namespace
+, {"boardMe", [&] { QTest::mouseClick(bar->fullKanbanButton(), Qt::LeftButton); },
+   [&]() -> const auto& {return features()->boardMeWindow();
+}  // namespace mainviewtest
+, QStringLiteral("Kanban"), {502, 700}, {502, 700}, false, true
+}
+, {"moment",
+   [&] { bar->buttonAction(bar->fullMomentButton()); }, [&]() -> const auto& {return features()->momentWindow();
+}
+, QStringLiteral("Moment"), {502, 700}, {502, 700}, false, false
+}
+,
+    // No safe-box servicer hook: the button shows the window at once.
+    {"safebox", [&] { QTest::mouseClick(bar->fullSafeBoxButton(), Qt::LeftButton); },
+     [&]() -> const auto& {return features()->safeboxWindow();
+}
+, QStringLiteral("Keep"), {502, 700}, {0, 0}, false, false
+}
+, {"stickers", [&] { postObject(foundation::kShowStickerStoreNotification, QVariant()); },
+   [&]() -> const auto& {return features()->stickerStoreWindow();
+}
+, QStringLiteral("Stickers"), {502, 700}, {0, 0}, true, false
+}
+,
+}
+;
+for (const Row& row : rows) {
+  SCOPED_TRACE(row.kind);
   asked.clear();
-  QTest::mouseClick(bar->fullMeButton(), Qt::LeftButton);
+  row.open();
+  QPointer<CustomTittleWindowController> first = row.entry().wc;
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+  EXPECT_FALSE(first->isModal());
+  EXPECT_EQ(first->windowTitle(), foundation::localized(row.titleKey));
+  EXPECT_EQ(first->size(), row.size);
+  EXPECT_EQ(first->minimumSize(), row.minimum);
+  EXPECT_EQ(qobject_cast<ResizableCustomTittleWindowController*>(first.data()) != nullptr, row.resizable);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].current, mePage.data());
-  EXPECT_EQ(features()->meWindow().wc->contentViewController(), mePage.data());
+  EXPECT_EQ(asked[0].kind, QString::fromLatin1(row.kind));
+  EXPECT_FALSE(asked[0].current);
+  QPointer<QWidget> page = first->contentViewController();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->objectName(), QString::fromLatin1(row.kind));
+
+  QTest::mouseClick(first->closeButton(), Qt::LeftButton);
+  if (row.released) {
+    ASSERT_TRUE(gone(first));
+  }
+  row.open();
+  ASSERT_TRUE(row.entry().wc);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(row.entry().wc));
+  ASSERT_EQ(asked.size(), 2u);
+  if (row.released) {
+    EXPECT_FALSE(first) << "the closed window went";
+    EXPECT_FALSE(page) << "its content went with it";
+    EXPECT_FALSE(asked[1].current);
+  } else {
+    EXPECT_EQ(row.entry().wc, first.data());
+    EXPECT_EQ(asked[1].current, page.data());
+    EXPECT_EQ(first->contentViewController(), page.data());
+  }
+}
+EXPECT_TRUE(features()->stickerStoreWindow().wc->miniaturizeButton()->isHidden());
+EXPECT_TRUE(features()->stickerStoreWindow().wc->zoomButton()->isHidden());
+
+// Closing every pop-up forgets the windows; the contents but the overview's come back in new ones.
+QPointer<CustomTittleWindowController> me = features()->meWindow().wc;
+QPointer<QWidget> mePage = me->contentViewController();
+QPointer<QWidget> boardPage = features()->boardMeWindow().wc->contentViewController();
+view->closeAllPopupWindow();
+ASSERT_TRUE(gone(me));
+for (const Row& row : rows) EXPECT_FALSE(row.entry().wc) << row.kind;
+EXPECT_TRUE(mePage);
+EXPECT_FALSE(boardPage);
+asked.clear();
+QTest::mouseClick(bar->fullMeButton(), Qt::LeftButton);
+ASSERT_EQ(asked.size(), 1u);
+EXPECT_EQ(asked[0].current, mePage.data());
+EXPECT_EQ(features()->meWindow().wc->contentViewController(), mePage.data());
 }
 
 TEST_F(FeatureWindowsTest, MomentsShowTheOwnFeedUnlessAPersonAbove0IsAskedFor) {
@@ -473,6 +486,16 @@ TEST_F(FeatureWindowsTest, PopupRequestsOfInvitesAndPostsReachTheirHooksAndThePr
 
   QTest::mouseClick(view->avatarImageView(), Qt::LeftButton);
   EXPECT_EQ(settings, std::vector<std::optional<int>>{0});
+
+  // One pop-up at a time: an alert request closes the open version prompt first.
+  view->showCheckVersionVC({{QStringLiteral("type"), 1}});
+  QPointer<QWidget> prompt = view->popupWindowController();
+  ASSERT_TRUE(prompt);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
+  post(foundation::kPopupNormalAlertNotification, {{mainwindow::kMsgKey, QStringLiteral("Saved")}});
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return view->popupWindowController() && view->popupWindowController() != prompt.data(); }));
+  EXPECT_TRUE(!prompt || !prompt->isVisible());
 }
 
 }  // namespace
