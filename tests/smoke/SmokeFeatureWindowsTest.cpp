@@ -1,6 +1,5 @@
-// The tab bar's feature buttons in the real program: Kanban, Keep, Me and Settings each open their
-// window, which closes from its title band and comes back at the next press. (Moment stays
-// collapsed in the demo edition: the service sends no country list for it.)
+// The tab bar's feature buttons in the real program: Kanban, Moment, Keep, Me and Settings each
+// open their window, which closes from its title band and comes back at the next press.
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,12 +9,14 @@
 namespace {
 
 // The tab bar's entries stand at its bottom, 60 points each above a 12-point margin; a point in
-// the middle of each, from the main window's bottom left corner (Moment collapsed).
+// the middle of each, from the main window's bottom left corner. Moment shows once the service's
+// settings allow it, and Kanban stands above it then.
 constexpr int kTabbarMiddle = 36;
 constexpr int kSettingsFromBottom = 42;
 constexpr int kMeFromBottom = 102;
 constexpr int kKeepFromBottom = 162;
-constexpr int kKanbanFromBottom = 222;
+constexpr int kMomentFromBottom = 222;
+constexpr int kKanbanFromBottom = 282;
 // The close button of a drawn title band, from the window's top left corner.
 const QPoint kCloseButton(16, 14);
 
@@ -44,6 +45,17 @@ class SmokeFeatureWindows : public smoke::SmokeTest {
     return found;
   }
 
+  // Whether an icon is drawn in the tab bar entry (dark pixels around its middle).
+  bool entryShown(const QString& main, int fromBottom) {
+    const QRect frame = desktop.geometry(main);
+    const QImage shot = screenshot(QStringLiteral("smoke-featurewindows-tabbar.png"));
+    const QPoint middle(frame.left() + kTabbarMiddle, frame.bottom() + 1 - fromBottom);
+    for (int y = middle.y() - 10; y <= middle.y() + 10; ++y)
+      for (int x = middle.x() - 10; x <= middle.x() + 10; ++x)
+        if (shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 180) return true;
+    return false;
+  }
+
   bool closeFromTitleBand(const QString& window) {
     if (!desktop.click(desktop.geometry(window).topLeft() + kCloseButton)) return false;
     return testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(window); }, 15000);
@@ -56,6 +68,8 @@ TEST_F(SmokeFeatureWindows, EachFeatureButtonOpensItsWindowAgainAfterItClosed) {
   ASSERT_FALSE(HasFatalFailure());
   const QString main = signedInClient(alice, QStringLiteral("alice"), password, code);
   ASSERT_FALSE(main.isEmpty());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return entryShown(main, kKanbanFromBottom); }, 60000))
+      << "the Moment entry did not show (smoke-featurewindows-tabbar.png)";
   settledShot(QStringLiteral("smoke-featurewindows-main.png"));
 
   struct Button {
@@ -65,6 +79,7 @@ TEST_F(SmokeFeatureWindows, EachFeatureButtonOpensItsWindowAgainAfterItClosed) {
   };
   const std::vector<Button> buttons = {
       {"kanban", kKanbanFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Kanban"))},
+      {"moment", kMomentFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Moment"))},
       {"keep", kKeepFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Keep"))},
       {"me", kMeFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Me"))},
       {"settings", kSettingsFromBottom, shippedText(QStringLiteral("foundation"), QStringLiteral("setting_tittle"))},
