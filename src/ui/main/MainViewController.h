@@ -136,7 +136,8 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     Content safeboxPasswordContent;
     // The safe box of the account: the three callbacks go onto its servicer (`servicer` as the
     // engine holds it), and the Keep button asks it for the kept items with the password prompt
-    // allowed. Unset: no callback is installed; the button's request is logged.
+    // allowed. Unset: no callback is installed, and the button opens the Keep window at once (it
+    // says the feature is not available).
     std::function<void(const DNMRIMServicerPtr& servicer, const mainview::SafeboxCallbacks& callbacks)>
         setupSafeboxServicer;
     std::function<void(const DNMRIMServicerPtr& servicer)> getKeepList;
