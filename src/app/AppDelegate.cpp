@@ -22,6 +22,7 @@
 #include "app/ConferenceWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/EmojiWiring.h"
+#include "app/FeatureWindowsWiring.h"
 #include "app/ForwardWiring.h"
 #include "app/GiphyWiring.h"
 #include "app/GroupWindowsWiring.h"
@@ -140,6 +141,7 @@ void registerFeatureWindows() {
   app::groupWindows(features);
   app::tagWindows(features);
   app::settingsWindows(features);
+  app::featureWindowContents(features);
   MainViewController::setFeatureWindows(features);
 }
 

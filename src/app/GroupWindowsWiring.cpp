@@ -61,6 +61,9 @@ void groupWindows(MainViewController::FeatureWindows& features) {
   features.showGroupBanMember = [](MainViewController* main, const QVariantMap& userInfo) {
     memberWindows().openBanMembers(userInfo, over(main));
   };
+  features.showGroupInvite = [](MainViewController* main, const QVariantMap& userInfo) {
+    memberWindows().openInvite(userInfo, over(main));
+  };
   features.showGroupSettings = [](MainViewController* main, const QVariantMap& userInfo) {
     settingsWindow().open(userInfo, over(main));
   };

@@ -372,4 +372,8 @@ void installStickerPicker() {
   registerGroup();
 }
 
+QWidget* makeStoreContent(std::function<void()> back) {
+  return makeStickerStore(std::move(back));
+}
+
 }  // namespace app

@@ -4,8 +4,14 @@
 // sending a sticker chosen in a one-to-one or group chat. Registered once at start on the GUI
 // thread.
 
+#include <functional>
+
+class QWidget;
+
 namespace app {
 
 void installStickerPicker();
+// A new sticker store; its back button runs `back`.
+QWidget* makeStoreContent(std::function<void()> back);
 
 }  // namespace app

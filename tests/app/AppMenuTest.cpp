@@ -117,10 +117,16 @@ TEST_F(AppMenuTest, MenuItemsAndFunctionKeysOfTheMainWindowOpenTheSettingsPagesA
   features.showSetting = [&](MainViewController*, std::optional<int> page) {
     opened << (page ? QStringLiteral("settings %1").arg(*page) : QStringLiteral("settings"));
   };
-  features.showMoment = [&](MainViewController*) { opened << QStringLiteral("moments"); };
-  features.showMeWindow = [&](MainViewController*) { opened << QStringLiteral("me"); };
-  features.showSafeBox = [&](MainViewController*) { opened << QStringLiteral("safe box"); };
-  features.showBoardMe = [&](MainViewController*) { opened << QStringLiteral("kanban"); };
+  const auto content = [&](const char* which) {
+    return [&opened, which](MainViewController*, QWidget* current, const mainview::FeatureRequest&) {
+      opened << QString::fromLatin1(which);
+      return current;
+    };
+  };
+  features.momentContent = content("moments");
+  features.meContent = content("me");
+  features.safeboxContent = content("safe box");
+  features.boardMeContent = content("kanban");
   MainViewController::setFeatureWindows(features);
   AppDelegate delegate;
   auto* main = new MainWindowController(new MainViewController);

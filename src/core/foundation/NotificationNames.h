@@ -160,8 +160,21 @@ inline const QString kShowCardNotification = QStringLiteral("D_NOTIFICATION_KEEP
 // Posted (object none) for the main window's group join window; user info {"group": the stored
 // GroupInfoPtr} when the group is known here, else {"dataDict", "qrCodeToken"}.
 inline const QString kPopupJoinGroupNotification = QStringLiteral("MainVCPopupJoinGroupVC");
-// A contact's moments open; user info {"momentTargetID"}.
+// A contact's moments open; the object is {"momentTargetID": the contact's user id}.
 inline const QString kShowPersonalMomentNotification = QStringLiteral("D_NOTIFICATION_SHOW_PERSONAL_MOMENT");
+// {"group": the group record}: the invite view of the group's members window opens.
+inline const QString kPopupGroupInviteNotification = QStringLiteral("MainVCPopupGroupInviteVC");
+// The moment editor opens (no user info).
+inline const QString kPopupCreatePublicPostNotification = QStringLiteral("MainVCPopupCreatePublicPostVC");
+// {"Post": the post record}: its post or album window opens.
+inline const QString kPopupPostDetailNotification = QStringLiteral("MainVCPopupPostDetailVC");
+// Object: a sticker set id (optional); the main window's sticker store opens at that set.
+inline const QString kShowStickerStoreNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_SHOW_STICKER_STORE");
+// Posted by the safe-box servicer when it is made, on the making thread.
+inline const QString kKeepSetupNotification = QStringLiteral("D_NOTIFICATION_KEEP_SETUP");
+// {K_NOTIFY_ACCOUNT_NAME}: the account's safe-box password prompt opens when the server holds a
+// backup of a key this device lacks.
+inline const QString kKeepPasswordNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_KEEP_PASSWORD");
 
 // --- Tags and preferences ---
 // A tag window learnt that a tag is gone on the service: the servicer fetches every tag again.

@@ -53,4 +53,27 @@ inline const QString kSeperatedTipText2 = QStringLiteral("Show the chat here?");
 inline const QString kShowSeperatedWindowText = QStringLiteral("Show Separate Window");
 inline const QString kShowHereText = QStringLiteral("Show Here");
 
+// --- Feature windows ---
+// Keys of a kanban or card request (the notification's object).
+inline const QString kShowKanbanRoomIdKey = QStringLiteral("D_SHOW_KANBAN_ROOM_ID");
+inline const QString kShowKanbanCardIdKey = QStringLiteral("D_SHOW_KANBAN_CARD_ID");
+inline const QString kShowKanbanPreTextKey = QStringLiteral("D_SHOW_KANBAN_PRE_TEXT");
+inline const QString kShowKanbanPreFilesKey = QStringLiteral("D_SHOW_KANBAN_PRE_FILES");
+inline const QString kShowKanbanBoardIdKey = QStringLiteral("D_SHOW_KANBAN_BOARD_ID");
+inline const QString kCreateNewKey = QStringLiteral("CreateNew");
+inline const QString kMomentTargetIDKey = QStringLiteral("momentTargetID");
+using foundation::kNotifyAccountNameKey;
+// Titles of the feature windows (interface-text keys); the password prompt and cards have none.
+inline const QString kMeTitleKey = QStringLiteral("Me");
+inline const QString kKanbanTitleKey = QStringLiteral("Kanban");
+inline const QString kMomentTitleKey = QStringLiteral("Moment");
+inline const QString kStickersTitleKey = QStringLiteral("Stickers");
+inline const QString kKeepTitleKey = QStringLiteral("Keep");
+inline const QString kPhotosTitleKey = QStringLiteral("Photos");
+inline const QString kEmptyTitleKey = QStringLiteral("");
+// A feature window without its content: "<feature> is not available in this version."
+inline const QString kFeatureNotAvailableKey = QStringLiteral("feature_window_not_available");
+inline const QString kSafeboxNeedSyncKey =
+    QStringLiteral("To continue using Safe Box, please enable 'Sync to Brisvane server' on your mobile device.");
+
 }  // namespace mainwindow

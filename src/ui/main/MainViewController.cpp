@@ -35,6 +35,7 @@
 #include "ui/im/IMViewController.h"
 #include "ui/main/CustomTabbarView.h"
 #include "ui/main/LauncherBadge.h"
+#include "ui/main/MainFeatureWindows.h"
 #include "ui/main/MainKeys.h"
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/main/SeperatedWindowTipViewController.h"
@@ -149,6 +150,7 @@ MainViewController::MainViewController(QWidget* parent) : DNMRAlertBaseViewContr
   workQueue_ = platform::DispatchQueue::create(QStringLiteral("DNMR.MainViewController.Work"));
   badgeQueue_ = platform::DispatchQueue::create(QStringLiteral("DNMR.MainViewController.Badge"));
   launcherBadge_ = std::make_unique<LauncherBadge>();
+  featureWindows_ = new MainFeatureWindows(this);
   viewDidLoad();
 }
 
@@ -231,7 +233,10 @@ void MainViewController::registerObservers() {
         {chatlinks::kPopupJoinGroupNotification, &FeatureWindows::showJoinGroup},
         {foundation::kPopupCreateAnonymousGroupNotification, &FeatureWindows::showCreateAnonymousGroup},
         {foundation::kPopupCreateTagNotification, &FeatureWindows::showCreateTag},
-        {foundation::kPopupEditTagNotification, &FeatureWindows::showEditTag}}) {
+        {foundation::kPopupEditTagNotification, &FeatureWindows::showEditTag},
+        {foundation::kPopupGroupInviteNotification, &FeatureWindows::showGroupInvite},
+        {foundation::kPopupCreatePublicPostNotification, &FeatureWindows::showCreatePublicPost},
+        {foundation::kPopupPostDetailNotification, &FeatureWindows::showPostDetail}}) {
     observe(name, [name = name, window = window](MainViewController* self, N n) {
       if (const FeatureWindows::PopupWindow show = hooks().features.*window)
         show(self, n.userInfo);
@@ -242,6 +247,7 @@ void MainViewController::registerObservers() {
   observe(foundation::kGoToChatroomNotification, [](MainViewController* self, N n) { self->goToChatroomNotify(n); });
   observe(mainwindow::kSeperatedWindowNotification,
           [](MainViewController* self, N n) { self->seperatedWindowNotif(n); });
+  registerFeatureObservers();
   registerShortcutObserver();
   lastRoomInfo_.reset();
 }
@@ -379,6 +385,9 @@ void MainViewController::customUI() {
   leftColumn_->setFixedWidth(width);
 
   connect(notificationListButton_, &QAbstractButton::clicked, this, &MainViewController::onNotificationListButton);
+  // The avatar and the names are the profile button.
+  avatarImageView_->installEventFilter(this);
+  profileStackeView_->parentWidget()->installEventFilter(this);
   updateNotificationListIcon();
 
   networkTipPresenter_ = new shell::NetworkTipPresenter(networkTipView_, this);
@@ -556,7 +565,7 @@ void MainViewController::addListView(QWidget* list) {
 void MainViewController::tabbarButtonDidSelectIndex(int index) {
   const mainview::Hooks h = hooks();
   if (index == 2) {
-    if (h.features.showMeWindow) h.features.showMeWindow(this);
+    featureWindows_->showMeWindow();
     return;
   }
   QWidget* shown = leftListViewController_;
@@ -592,27 +601,6 @@ void MainViewController::tabbarButtonDidSelectIndex(int index) {
     chatListViewController_->setSelectTagMode(false);
     leftListViewController_ = chatListViewController_.data();
   }
-}
-
-void MainViewController::tabbarButtonDidTapSetting() {
-  if (const auto show = hooks().features.showSetting)
-    show(this, LoginManager::instance().haveNewVersionInStore() ? 1 : 0);
-}
-
-void MainViewController::tabbarButtonDidTapSafeBox() {
-  if (const auto show = hooks().features.showSafeBox) show(this);
-}
-
-void MainViewController::tabbarButtonDidTapKanBan() {
-  if (const auto show = hooks().features.showBoardMe) show(this);
-}
-
-void MainViewController::tabbarButtonDidTapMoment() {
-  if (const auto show = hooks().features.showMoment) show(this);
-}
-
-void MainViewController::tabbarButtonDidTapMe() {
-  if (const auto show = hooks().features.showMeWindow) show(this);
 }
 
 // ---- List delegates ----

@@ -16,6 +16,8 @@
 //                                 each kind of room, the previous chat
 //   MainViewControllerChatsWindows.cpp  chats in windows of their own, the tip standing for
 //                                 them in the right pane, closing every pop-up and window
+//   MainViewControllerFeatures.cpp  the tab bar's buttons, the profile button and the requests
+//                                 of feature windows (the windows: MainFeatureWindows.h)
 //
 // Subsystems built later reach in through the hooks below (process-wide, registered once at
 // start on the main thread). Until a hook is set its moment does nothing (each says what).
@@ -35,9 +37,11 @@
 #include <vector>
 
 #include "core/chatlist/ChatListRow.h"
+#include "core/engine/DNMRIMServicerProtocol.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/main/FeatureRequest.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -48,6 +52,7 @@ class CursorButton;
 class CustomTabbarView;
 class DragCursorButton;
 class LauncherBadge;
+class MainFeatureWindows;
 class MessageProtocol;
 class NameAvatarView;
 class SeperatedWindowTipViewController;
@@ -106,17 +111,36 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     std::function<void(MainViewController*)> hideSearchVC;
     // The search pane shows (whichever list's field feeds it); Esc then ends the search.
     std::function<bool(MainViewController*)> searchShown;
+    // The results are read again (a group was left).
+    std::function<void(MainViewController*)> refreshSearchResultList;
   };
   static void setGlobalSearch(GlobalSearch search);
 
-  // Feature windows opened from the tab bar and the profile panel. Until set, their buttons do
-  // nothing.
+  // Feature windows. The main window makes, sizes, keeps and closes them (MainFeatureWindows.h);
+  // what they show comes from the subsystems through the content hooks: each is asked with the
+  // content its window holds now (null when none) and the request, and answers the content to
+  // show (the same one brought up to date, or a new one). Unset, or answering null, the window
+  // opens with a text saying the feature is not available.
   struct FeatureWindows {
-    std::function<void(MainViewController*)> showMeWindow;
-    std::function<void(MainViewController*)> showBoardMe;
-    std::function<void(MainViewController*)> showMoment;
-    // The safe box asks for its kept items (password prompt allowed) and opens when they come.
-    std::function<void(MainViewController*)> showSafeBox;
+    using Content =
+        std::function<QWidget*(MainViewController*, QWidget* current, const mainview::FeatureRequest& request)>;
+    Content meContent;
+    Content boardMeContent;
+    Content momentContent;
+    Content kanbanContent;
+    Content cardContent;
+    Content galleryContent;
+    Content stickerStoreContent;
+    Content safeboxContent;
+    // A new prompt every time (current is always null).
+    Content safeboxPasswordContent;
+    // The safe box of the account: the three callbacks go onto its servicer (`servicer` as the
+    // engine holds it), and the Keep button asks it for the kept items with the password prompt
+    // allowed. Unset: no callback is installed, and the button opens the Keep window at once (it
+    // says the feature is not available).
+    std::function<void(const DNMRIMServicerPtr& servicer, const mainview::SafeboxCallbacks& callbacks)>
+        setupSafeboxServicer;
+    std::function<void(const DNMRIMServicerPtr& servicer)> getKeepList;
     // The settings window. With a page (1 about, 2 feedback, 3 shortcuts, 0 the account page) a
     // new window replaces an open one; without, an open window comes to the front.
     std::function<void(MainViewController*, std::optional<int> preItem)> showSetting;
@@ -139,9 +163,18 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     PopupWindow showCreateAnonymousGroup;
     PopupWindow showCreateTag;
     PopupWindow showEditTag;
-    // Every feature window closes (Me, add-contact, posts, password, gallery, stickers, kanban
-    // overview, kanban and card windows, notification list, moments, safe box, group and tag
-    // windows, album chooser), each window's own close handling forgetting it.
+    // The invite view of the group's members window ("MainVCPopupGroupInviteVC", {"group"}): the
+    // members window opens first when there is none, and one that was open is not raised.
+    PopupWindow showGroupInvite;
+    // Posts: the moment editor ("MainVCPopupCreatePublicPostVC"), a post's or album's window
+    // ("MainVCPopupPostDetailVC", {"Post"}), and the editor of one post (the album window's edit
+    // request). Unset: logged, nothing opens.
+    PopupWindow showCreatePublicPost;
+    PopupWindow showPostDetail;
+    std::function<void(MainViewController*, const QVariant& post)> goToEditPostWithPost;
+    // The feature windows of the subsystems close (add contact, posts, notification list, group
+    // and tag windows, album chooser), each window's own close handling forgetting it; the main
+    // window's own feature windows close before.
     std::function<void(MainViewController*)> closeFeatureWindows;
   };
   static void setFeatureWindows(FeatureWindows windows);
@@ -322,6 +355,16 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   CustomTittleWindowController* logoutWindowController() const { return logoutWindowController_; }
   void closePopupWindow();
 
+  // --- Feature windows (MainViewControllerFeatures.cpp) ---
+  MainFeatureWindows* featureWindows() const { return featureWindows_; }
+  // The profile button: the settings window at its first page.
+  void onProfileButton();
+  // BaseMessageViewControllerDelegate: a group was left; the search results and the contact list
+  // are read again.
+  void reloadAfterChange() override;
+  // The album window's edit request: the post editor with that post alone.
+  void goToEditPostWithPost(const QVariant& post);
+
   // --- Pieces of the layout ---
   QWidget* profileContentView() const { return profileContentView_; }
   QLabel* avatarImageView() const { return avatarImageView_; }
@@ -379,6 +422,7 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void viewDidLoad();
@@ -387,6 +431,7 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   void initProfile();
   void registerObservers();
   void registerShortcutObserver();
+  void registerFeatureObservers();
   // The chat view in the right pane, or null.
   BaseMessageViewController* rightChatView() const;
   // The one-to-one or group chat view in the right pane, the one the chat hot keys reach; null for
@@ -465,6 +510,7 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   QPointer<QWidget> popupWindowController_;
   QPointer<CustomTittleWindowController> logoutWindowController_;
 
+  MainFeatureWindows* featureWindows_ = nullptr;
   SeperatedWindowTipViewController* seperatedWindowTipViewController_ = nullptr;
   QList<chatlist::ChatListRow> roomArray_;
   QList<QPointer<CustomTittleWindowController>> windowsArray_;

@@ -6,6 +6,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
+#include "ui/main/MainFeatureWindows.h"
 #include "ui/main/MainKeys.h"
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/main/SeperatedWindowTipViewController.h"
@@ -180,6 +181,7 @@ void MainViewController::closeAllPopupWindow() {
   closePopupWindow();
   const mainview::Hooks h = hooks();
   if (h.features.closeSettingWindow) h.features.closeSettingWindow(this);
+  featureWindows_->closeAllPopupWindow();
   if (h.features.closeFeatureWindows) h.features.closeFeatureWindows(this);
   closeAllSperatedWindows();
 }

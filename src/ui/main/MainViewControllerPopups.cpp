@@ -96,22 +96,6 @@ void MainViewController::onOpenHotKeyList() {
   if (const auto show = hooks().features.showSetting) show(this, 3);
 }
 
-void MainViewController::onOpenMoment() {
-  if (const auto show = hooks().features.showMoment) show(this);
-}
-
-void MainViewController::onOpenMe() {
-  if (const auto show = hooks().features.showMeWindow) show(this);
-}
-
-void MainViewController::onOpenSafeBox() {
-  if (const auto show = hooks().features.showSafeBox) show(this);
-}
-
-void MainViewController::onOpenKanban() {
-  if (const auto show = hooks().features.showBoardMe) show(this);
-}
-
 // ---- Generic alert ----
 
 void MainViewController::closePopupWindow() {

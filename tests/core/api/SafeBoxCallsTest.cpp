@@ -339,7 +339,7 @@ TEST_F(SafeBoxCallsTest, KeyBackupRoundTripKeepsItsSecretsOutOfTheLogFiles) {
   result = run([&](auto c) { api_.getKeepBackupKeyWithUserID("7", kToken, c); });
   ASSERT_FALSE(result.error);
   EXPECT_EQ(emulator->lastRequest(kKeeps).value("rawPath").toString(), "/user_service/v2/7/keepbackup/");
-  EXPECT_EQ(result.data.object().value("data").toObject().value("encrypted_key").toString(), secrets[0]);
+  EXPECT_EQ(result.data.object().value("encrypted_key").toString(), secrets[0]);
 
   // A wrong old password is the service's refusal; the right one replaces key and password.
   result = run([&](auto c) { api_.setKeepBackupKeyWithUserID("7", kToken, secrets[2], 18, "not-it", secrets[3], c); });
@@ -357,7 +357,7 @@ TEST_F(SafeBoxCallsTest, KeyBackupRoundTripKeepsItsSecretsOutOfTheLogFiles) {
                                                         {"new_password_hash", secrets[3]},
                                                         {"hash_id", "18"}}));
   result = run([&](auto c) { api_.getKeepBackupKeyWithUserID("7", kToken, c); });
-  EXPECT_EQ(result.data.object().value("data").toObject().value("password_hash").toString(), secrets[3]);
+  EXPECT_EQ(result.data.object().value("password_hash").toString(), secrets[3]);
 
   result = run([&](auto c) { api_.turnOffKeepBackupWithUserID("7", kToken, c); });
   seen = emulator->lastRequest(kKeeps);
@@ -365,7 +365,7 @@ TEST_F(SafeBoxCallsTest, KeyBackupRoundTripKeepsItsSecretsOutOfTheLogFiles) {
   EXPECT_EQ(seen.value("rawPath").toString(), "/user_service/v2/7/keepbackup/");
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   result = run([&](auto c) { api_.getKeepBackupKeyWithUserID("7", kToken, c); });
-  EXPECT_EQ(result.data.object().value("status").toInt(), 2);
+  EXPECT_EQ(result.data.object().value("status").toInt(), 800);
 
   ASSERT_TRUE(logs->fileLogger()->waitUntilWritten(std::chrono::seconds(10)));
   QByteArray written;

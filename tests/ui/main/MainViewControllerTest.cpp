@@ -219,10 +219,16 @@ TEST_F(MainViewTest, ActionTabsOpenFeatureWindowsAndTheMeTabKeepsThePane) {
   std::vector<QString> opened;
   bool settingSawNewVersion = false;
   MainViewController::FeatureWindows windows;
-  windows.showMeWindow = [&](MainViewController*) { opened.push_back(QStringLiteral("me")); };
-  windows.showBoardMe = [&](MainViewController*) { opened.push_back(QStringLiteral("kanban")); };
-  windows.showMoment = [&](MainViewController*) { opened.push_back(QStringLiteral("moment")); };
-  windows.showSafeBox = [&](MainViewController*) { opened.push_back(QStringLiteral("safebox")); };
+  const auto content = [&](const char* which) {
+    return [&opened, which](MainViewController*, QWidget* current, const mainview::FeatureRequest&) {
+      opened.push_back(QString::fromLatin1(which));
+      return current;
+    };
+  };
+  windows.meContent = content("me");
+  windows.boardMeContent = content("kanban");
+  windows.momentContent = content("moment");
+  windows.safeboxContent = content("safebox");
   windows.showSetting = [&](MainViewController*, std::optional<int> page) {
     opened.push_back(QStringLiteral("setting"));
     settingSawNewVersion = page == 1;

@@ -59,6 +59,8 @@ class EditGroupViewController : public DNMRAlertBaseViewController,
   // has not joined hides the header area and the add button.
   void setSelectGroup(const GroupInfoPtr& group);
   const GroupInfoPtr& selectGroup() const { return selectGroup_; }
+  // The invitation window for the group (made once, then raised).
+  void showInviteVC();
   // Called after the view closed its window itself.
   std::function<void()> closeWindowCompletion;
 
@@ -145,7 +147,6 @@ class EditGroupViewController : public DNMRAlertBaseViewController,
   void updateMemberCountLabel();
   void configureRow(GroupMemberCellView& cell, int row);
   void showContactInfo(const ContactPtr& contact);
-  void showInviteVC();
   void groupInfoUpdate(const platform::Notification& notification);
   void logout();
   ContactPtr contactAt(int row) const;

@@ -69,6 +69,15 @@ void GroupMemberWindows::openBanMembers(const QVariantMap& userInfo, QWidget* ov
   present(banMembersWindow_, over);
 }
 
+void GroupMemberWindows::openInvite(const QVariantMap& userInfo, QWidget* over) {
+  const GroupInfoPtr group = groupOf(userInfo);
+  if (!group) return;
+  if (!editGroupWindow_ || !editGroup_) openEditGroup(userInfo, over);
+  if (!editGroup_) return;
+  if (editGroup_->selectGroup() != group) editGroup_->setSelectGroup(group);
+  editGroup_->showInviteVC();
+}
+
 void GroupMemberWindows::closeAll() {
   closeAndDrop(editGroupWindow_);
   closeAndDrop(banMembersWindow_);

@@ -23,6 +23,10 @@ class GroupMemberWindows {
   // opens over the middle of (may be null).
   void openEditGroup(const QVariantMap& userInfo, QWidget* over);
   void openBanMembers(const QVariantMap& userInfo, QWidget* over);
+  // The members window's invite view for the group: the members window opens first when there
+  // is none; one that was open switches to the group (unless it holds that very record) and is
+  // not raised.
+  void openInvite(const QVariantMap& userInfo, QWidget* over);
   void closeAll();
 
   EditGroupViewController* editGroupViewController() const { return editGroup_; }

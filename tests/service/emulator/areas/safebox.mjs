@@ -136,10 +136,11 @@ export function register(app) {
   });
 
   // --- Backup of the safe-box key ---
+  // The record's fields stand beside "status"; 800 says the server holds no backup.
   app.route('GET', `${base}/keepbackup/`, byUser((req, userId) => {
     const backup = s().backups.get(userId);
-    if (!backup) return app.ok({ status: 2, message: 'no backup' });
-    return app.ok({ status: 1, data: backup });
+    if (!backup) return app.ok({ status: 800, message: 'no backup' });
+    return app.ok({ status: 1, ...backup });
   }));
 
   app.route('POST', `${base}/keepbackup`, byUser((req, userId) => {

@@ -1,0 +1,101 @@
+// The tab bar's feature buttons in the real program: Kanban, Moment, Keep, Me and Settings each
+// open their window, which closes from its title band and comes back at the next press.
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "SmokeFixture.h"
+
+namespace {
+
+// The tab bar's entries stand at its bottom, 60 points each above a 12-point margin; a point in
+// the middle of each, from the main window's bottom left corner. Moment shows once the service's
+// settings allow it, and Kanban stands above it then.
+constexpr int kTabbarMiddle = 36;
+constexpr int kSettingsFromBottom = 42;
+constexpr int kMeFromBottom = 102;
+constexpr int kKeepFromBottom = 162;
+constexpr int kMomentFromBottom = 222;
+constexpr int kKanbanFromBottom = 282;
+// The close button of a drawn title band, from the window's top left corner.
+const QPoint kCloseButton(16, 14);
+
+QString shippedText(const QString& file, const QString& key) {
+  QFile table(smoke::kSource + QStringLiteral("/resources/i18n/en/%1.json").arg(file));
+  if (!table.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(table.readAll()).object().value(key).toString();
+}
+
+class SmokeFeatureWindows : public smoke::SmokeTest {
+ protected:
+  // Presses the tab bar entry; the window of the program titled so (or beginning so) that shows.
+  QString press(const QString& main, int fromBottom, const QString& title) {
+    EXPECT_TRUE(desktop.focus(main));
+    const QSet<QString> before = desktop.visibleWindows(alice.app);
+    const QRect frame = desktop.geometry(main);
+    EXPECT_TRUE(desktop.click(QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - fromBottom)));
+    QString found;
+    testsupport::spinUntil(
+        [&] {
+          for (const QString& id : desktop.visibleWindows(alice.app))
+            if (!before.contains(id) && desktop.title(id).startsWith(title)) found = id;
+          return !found.isEmpty();
+        },
+        15000);
+    return found;
+  }
+
+  // Whether an icon is drawn in the tab bar entry (dark pixels around its middle).
+  bool entryShown(const QString& main, int fromBottom) {
+    const QRect frame = desktop.geometry(main);
+    const QImage shot = screenshot(QStringLiteral("smoke-featurewindows-tabbar.png"));
+    const QPoint middle(frame.left() + kTabbarMiddle, frame.bottom() + 1 - fromBottom);
+    for (int y = middle.y() - 10; y <= middle.y() + 10; ++y)
+      for (int x = middle.x() - 10; x <= middle.x() + 10; ++x)
+        if (shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 180) return true;
+    return false;
+  }
+
+  bool closeFromTitleBand(const QString& window) {
+    if (!desktop.click(desktop.geometry(window).topLeft() + kCloseButton)) return false;
+    return testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(window); }, 15000);
+  }
+};
+
+TEST_F(SmokeFeatureWindows, EachFeatureButtonOpensItsWindowAgainAfterItClosed) {
+  QString password, code;
+  startFirstClient(password, code);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString main = signedInClient(alice, QStringLiteral("alice"), password, code);
+  ASSERT_FALSE(main.isEmpty());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return entryShown(main, kKanbanFromBottom); }, 60000))
+      << "the Moment entry did not show (smoke-featurewindows-tabbar.png)";
+  settledShot(QStringLiteral("smoke-featurewindows-main.png"));
+
+  struct Button {
+    const char* name;
+    int fromBottom;
+    QString title;
+  };
+  const std::vector<Button> buttons = {
+      {"kanban", kKanbanFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Kanban"))},
+      {"moment", kMomentFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Moment"))},
+      {"keep", kKeepFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Keep"))},
+      {"me", kMeFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Me"))},
+      {"settings", kSettingsFromBottom, shippedText(QStringLiteral("foundation"), QStringLiteral("setting_tittle"))},
+  };
+  for (const Button& button : buttons) {
+    SCOPED_TRACE(button.name);
+    ASSERT_FALSE(button.title.isEmpty());
+    const QString window = press(main, button.fromBottom, button.title);
+    ASSERT_FALSE(window.isEmpty()) << "no window titled " << qPrintable(button.title) << "\n"
+                                   << qPrintable(alice.output());
+    settledShot(QStringLiteral("smoke-featurewindows-%1.png").arg(QString::fromLatin1(button.name)));
+    ASSERT_TRUE(closeFromTitleBand(window)) << "the window stayed";
+    const QString again = press(main, button.fromBottom, button.title);
+    ASSERT_FALSE(again.isEmpty()) << "the window did not come back";
+    ASSERT_TRUE(closeFromTitleBand(again));
+  }
+}
+
+}  // namespace
