@@ -32,6 +32,7 @@
 #include "app/MessageItemsWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
+#include "app/ScheduleWiring.h"
 #include "app/SettingsWiring.h"
 #include "app/StickersWiring.h"
 #include "app/TagsSearchWiring.h"
@@ -319,6 +320,7 @@ void AppDelegate::startApplication() {
   app::installGroupPages();
   app::installConferenceRoom();
   app::installStickerPicker();
+  app::installScheduleMode();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(

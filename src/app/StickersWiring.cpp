@@ -36,11 +36,7 @@ imrowitems::RowSticker rowSticker(const Sticker& sticker) {
 
 // What a sticker message carries: the set and the sticker; none without both.
 std::optional<QJsonObject> stickerInfo(const imrowitems::RowSticker& sticker) {
-  if (sticker.stickerSetID <= 0 || sticker.stickerID.isEmpty()) return std::nullopt;
-  QJsonObject info{{QStringLiteral("productId"), static_cast<double>(sticker.stickerSetID)},
-                   {QStringLiteral("stickerId"), sticker.stickerID}};
-  if (!sticker.name.isEmpty()) info.insert(QStringLiteral("name"), sticker.name);
-  return info;
+  return app::stickerPayload(sticker);
 }
 
 // The store's back button reaches the chat view's sticker window; lives as the store's child.
@@ -361,6 +357,14 @@ void registerGroup() {
 }
 
 }  // namespace
+
+std::optional<QJsonObject> stickerPayload(const imrowitems::RowSticker& sticker) {
+  if (sticker.stickerSetID <= 0 || sticker.stickerID.isEmpty()) return std::nullopt;
+  QJsonObject info{{QStringLiteral("productId"), static_cast<double>(sticker.stickerSetID)},
+                   {QStringLiteral("stickerId"), sticker.stickerID}};
+  if (!sticker.name.isEmpty()) info.insert(QStringLiteral("name"), sticker.name);
+  return info;
+}
 
 void installStickerPicker() {
   DNMRStickerServicer::install();

@@ -38,9 +38,11 @@ ChatStickerWindow& GroupIMViewController::stickerWindow() {
         DLogWarn("%s sending stickers is not available", "onSelectSticker");
     };
     parts.didTapGiphyKey = [this](const QString& gifId) {
-      // Scheduled GIFs are not offered yet: one picked in schedule mode is logged, not sent.
       if (later().scheduleMode && later().scheduleMode(*this)) {
-        DLogInfo("%s GIF in schedule mode not sent", "didTapGiphyKey");
+        if (later().sendScheduleGIF)
+          later().sendScheduleGIF(*this, gifId);
+        else
+          DLogWarn("%s scheduled messages are not available", "didTapGiphyKey");
         return;
       }
       const GroupInfoPtr group = roomInfo();

@@ -27,9 +27,11 @@ ChatStickerWindow& IMViewController::stickerWindow() {
         DLogWarn("%s sending stickers is not available", "onSelectSticker");
     };
     parts.didTapGiphyKey = [this](const QString& gifId) {
-      // Scheduled GIFs are not offered yet: one picked in schedule mode is logged, not sent.
       if (scheduleMode) {
-        DLogInfo("%s GIF in schedule mode not sent", "didTapGiphyKey");
+        if (inputServices().sendScheduleGIF)
+          inputServices().sendScheduleGIF(*this, gifId);
+        else
+          DLogWarn("%s scheduled messages are not available", "didTapGiphyKey");
         return;
       }
       const std::shared_ptr<Contact> peer = peerContact();

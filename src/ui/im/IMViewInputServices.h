@@ -31,6 +31,8 @@ struct Services {
   std::function<void(IMViewController&, const QUrl& url)> sendScheduleVideoMessage;
   std::function<void(IMViewController&, const QImage& image, const QByteArray& gifData)> sendSchedulePhotoMessage;
   std::function<void(IMViewController&, const QUrl& url, const QString& oriFileName)> sendScheduleFileMessage;
+  // A GIF picked on the GIF page in schedule mode, by its key.
+  std::function<void(IMViewController&, const QString& gifKey)> sendScheduleGIF;
   // The sticker suggestions: the whole input text to search; the strip's stickers per row; its
   // highlight changed (index or select mode); a suggestion picked (none: the strip just closes).
   std::function<void(IMViewController&, const QString& text)> updateTextToStickerSuggest;
