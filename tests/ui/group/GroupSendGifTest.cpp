@@ -1,5 +1,6 @@
 // A GIF picked on the sticker window's GIF page of a group chat: the view stores it in the group
-// through the real group sending manager with its key alone; in schedule mode it is not sent.
+// through the real group sending manager with its key alone; in schedule mode it goes to the
+// scheduled sender instead.
 #include <QJsonDocument>
 
 #include "../chat/StickerWindowPages.h"
@@ -49,13 +50,18 @@ TEST_F(GroupSendGif, APickedGifIsStoredInTheGroupByItsKey) {
   EXPECT_EQ(ownRows().first().first, GroupChat::kTypeGif);
   EXPECT_EQ(ownRows().first().second, (QJsonObject{{"gif_key", "EmuCheer04"}}));
 
-  // Scheduled GIFs are not offered: nothing more is stored.
-  GroupIMViewController::Later later = GroupIMViewController::later();
+  // In schedule mode the key goes to the scheduled sender; nothing more is stored.
+  const GroupIMViewController::Later before = GroupIMViewController::later();
+  GroupIMViewController::Later later = before;
   later.scheduleMode = [](GroupIMViewController&) { return true; };
+  QStringList scheduled;
+  later.sendScheduleGIF = [&scheduled](GroupIMViewController&, const QString& key) { scheduled << key; };
   GroupIMViewController::setLater(later);
   pages->gif.didTapGiphyKey(QStringLiteral("EmuCry05"));
   testsupport::drain();
   EXPECT_EQ(ownRows().size(), 1);
+  EXPECT_EQ(scheduled, QStringList{QStringLiteral("EmuCry05")});
+  GroupIMViewController::setLater(before);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A GIF picked on the sticker window's GIF page of a one-to-one chat: the view stores it for the
 // peer through the real sending manager with its key alone, the input untouched; in schedule mode
-// it is not sent.
+// it goes to the scheduled sender instead.
 #include "../chat/StickerWindowPages.h"
 #include "InputTestSupport.h"
 
@@ -33,12 +33,15 @@ TEST_F(SendGif, APickedGifIsStoredForThePeerByItsKey) {
   EXPECT_EQ(storedPayloads(), (QList<QJsonObject>{QJsonObject{{"gif_key", "EmuLolCat01"}}}));
   EXPECT_EQ(input.inputText(), QStringLiteral("typed"));
 
-  // Scheduled GIFs are not offered: nothing is stored, nothing is scheduled.
+  // In schedule mode the key goes to the scheduled sender; nothing more is stored.
+  iminput::Services s = recordingServices();
+  s.sendScheduleGIF = [this](IMViewController&, const QString& key) { calls << QStringLiteral("scheduleGIF %1").arg(key); };
+  IMViewController::setInputServices(s);
   input.scheduleMode = true;
   pages->gif.didTapGiphyKey(QStringLiteral("EmuLolDog02"));
   EXPECT_EQ(storedPayloads().size(), 1);
   input.scheduleMode = false;
-  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_EQ(calls, QStringList{QStringLiteral("scheduleGIF EmuLolDog02")});
 }
 
 }  // namespace
