@@ -2,6 +2,9 @@
 
 #include "app/StickersWiring.h"
 #include "core/foundation/Log.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/schedule/BVScheduleModel.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupViewSchedule.h"
 #include "ui/im/IMViewController.h"
@@ -10,6 +13,72 @@
 namespace app {
 
 namespace {
+
+BVScheduleModel::RoomObject roomObject(const chatschedule::Room& room) {
+  if (room.chat) return room.chat;
+  return room.group;
+}
+
+// The view's own model; none answers 30 (nothing to send with).
+template <class Send>
+void withModel(BaseMessageViewController& view, const chatschedule::Done& done, Send send) {
+  if (const std::shared_ptr<BVScheduleModel> model = view.scheduleModel()) return send(*model);
+  DLogWarn("%s no scheduling model", "schedule");
+  if (done) done(BVScheduleModel::kResultMissing);
+}
+
+void registerModel() {
+  BaseMessageViewController::setScheduleModelFactory([](std::function<void(const QString&)> errorAlert) {
+    auto model = std::make_shared<BVScheduleModel>();
+    model->setErrorAlert(std::move(errorAlert));
+    return model;
+  });
+  chatschedule::ModelCalls calls;
+  using chatschedule::Done;
+  using chatschedule::Room;
+  using chatschedule::Setting;
+  calls.sendText = [](BaseMessageViewController& view, const Room& room, const QString& text,
+                      const std::optional<QJsonObject>& style, const Setting& setting, Done done) {
+    withModel(view, done, [&](BVScheduleModel& model) {
+      model.sendScheduleTextMessage(text, style.value_or(QJsonObject()), roomObject(room), setting, done);
+    });
+  };
+  calls.sendPhoto = [](BaseMessageViewController& view, const Room& room, const QImage& image,
+                       const QByteArray& gifData, const Setting& setting, Done done) {
+    withModel(view, done, [&](BVScheduleModel& model) {
+      model.sendSchedulePhoto(image, gifData, roomObject(room), setting, done);
+    });
+  };
+  calls.sendVideo = [](BaseMessageViewController& view, const Room& room, const QUrl& url, const Setting& setting,
+                       Done done) {
+    withModel(view, done,
+              [&](BVScheduleModel& model) { model.sendScheduleVideo(url, roomObject(room), setting, done); });
+  };
+  calls.sendFile = [](BaseMessageViewController& view, const Room& room, const QUrl& url, const QString& name,
+                      const Setting& setting, Done done) {
+    withModel(view, done,
+              [&](BVScheduleModel& model) { model.sendScheduleFile(url, name, roomObject(room), setting, done); });
+  };
+  calls.sendSticker = [](BaseMessageViewController& view, const Room& room, const QJsonObject& sticker,
+                         const Setting& setting, Done done) {
+    withModel(view, done,
+              [&](BVScheduleModel& model) { model.sendScheduleSticker(sticker, setting, roomObject(room), done); });
+  };
+  calls.sendGIF = [](BaseMessageViewController& view, const Room& room, const QString& key, const Setting& setting,
+                     Done done) {
+    withModel(view, done,
+              [&](BVScheduleModel& model) { model.sendScheduleGIF(key, setting, roomObject(room), done); });
+  };
+  calls.resetListTime = [](BaseMessageViewController& view) {
+    if (const std::shared_ptr<BVScheduleModel> model = view.scheduleModel())
+      model->setLastUpdateScheduleListTime(std::nullopt);
+  };
+  calls.resultText = [](const BVScheduleSetting& setting, bool isGroup, const QString& roomName) {
+    return setting.getSendResultString(isGroup, roomName);
+  };
+  // The room's list (the header's count) comes with the model's query half.
+  chatschedule::setModelCalls(std::move(calls));
+}
 
 void registerOneToOne() {
   iminput::Services services = IMViewController::inputServices();
@@ -103,6 +172,7 @@ void registerGroup() {
 }  // namespace
 
 void installScheduleMode() {
+  registerModel();
   registerOneToOne();
   registerGroup();
 }

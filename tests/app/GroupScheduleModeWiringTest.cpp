@@ -20,14 +20,16 @@ class GroupScheduleModeWiring : public groupinputtest::GroupInputTest {
     GroupInputTest::SetUp();
     if (HasFatalFailure()) return;
     addGroupWithMembers({{QStringLiteral("ann"), QStringLiteral("Ann")}});
-    chatschedule::setModelCalls(model.modelCalls());
     app::installScheduleMode();
+    // The recording model in place of the real one.
+    chatschedule::setModelCalls(model.modelCalls());
     pages = std::make_unique<stickerwindowtest::FakePages>(true);
     dir = testsupport::freshDir(QStringLiteral("groupschedule"));
   }
   void TearDown() override {
     pages.reset();
     chatschedule::setModelCalls({});
+    BaseMessageViewController::setScheduleModelFactory({});
     GroupIMViewController::setLater({});
     GroupInputTest::TearDown();
   }

@@ -23,13 +23,15 @@ class ScheduleModeWiring : public filestest::FilesTest {
   void SetUp() override {
     filestest::FilesTest::SetUp();
     if (HasFatalFailure()) return;
-    chatschedule::setModelCalls(model.modelCalls());
     app::installScheduleMode();
+    // The recording model in place of the real one.
+    chatschedule::setModelCalls(model.modelCalls());
     pages = std::make_unique<stickerwindowtest::FakePages>(true);
   }
   void TearDown() override {
     pages.reset();
     chatschedule::setModelCalls({});
+    BaseMessageViewController::setScheduleModelFactory({});
     IMViewController::setLater({});
     filestest::FilesTest::TearDown();
   }
