@@ -17,7 +17,7 @@ chatschedule::ChatScheduleMode& of(IMViewController& view) {
     };
     parts.hidesCount = [weak] {
       const std::shared_ptr<Contact> peer = weak ? weak->peerContact() : nullptr;
-      return peer && peer->isBotAccount();
+      return peer && (peer->isBotAccount() || peer->isSBAccount());
     };
     parts.modeChanged = [weak](bool on) {
       if (weak) weak->scheduleMode = on;

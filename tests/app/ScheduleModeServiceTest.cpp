@@ -1,0 +1,72 @@
+// Schedule mode of the one-to-one chat view with the real scheduling model against the service
+// emulator: the text typed in schedule mode becomes one scheduled task of the signed-in account
+// for the peer at the chosen time, the confirmation shows and the mode ends; nothing is published.
+#include "../ui/im/InputTestSupport.h"
+#include "ScheduleModeTestSupport.h"
+#include "ServiceEmulator.h"
+#include "app/ScheduleWiring.h"
+#include "core/api/DomainConfig.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "ui/im/IMViewSchedule.h"
+
+namespace {
+
+constexpr qint64 kUserId = 4343;
+const QString kToken = QStringLiteral("schedule-token");
+
+class ScheduleModeService : public inputtest::InputTest {
+ protected:
+  void SetUp() override {
+    inputtest::InputTest::SetUp();
+    if (HasFatalFailure()) return;
+    emulator = std::make_unique<testsupport::ServiceEmulator>();
+    ASSERT_TRUE(emulator->isRunning()) << emulator->problem().toStdString();
+    api::DomainConfig::instance().updateWebDomain();
+    emulator->addAccount(accountName, kToken, kUserId);
+    emulator->addAccount(QStringLiteral("peer"), QStringLiteral("peer-token"), kUserId + 1);
+    AccountPreferenceManager& prefs = AccountPreferenceManager::instance();
+    prefs.setAccountKeyChainPassword(kToken, QString::fromLatin1(AccountPreferenceManager::kToken), accountName);
+    prefs.setAccountID(kUserId, accountName);
+    app::installScheduleMode();
+  }
+  void TearDown() override {
+    testsupport::drain();
+    chatschedule::setModelCalls({});
+    BaseMessageViewController::setScheduleModelFactory({});
+    IMViewController::setLater({});
+    emulator.reset();
+    inputtest::InputTest::TearDown();
+  }
+  std::unique_ptr<testsupport::ServiceEmulator> emulator;
+};
+
+TEST_F(ScheduleModeService, ATypedTextBecomesTheAccountsScheduledTaskForThePeer) {
+  IMViewController& view = shownInput();
+  chatschedule::ChatScheduleMode& mode = imschedule::of(view);
+  scheduletest::click(view.scheduleButton);
+  ASSERT_TRUE(mode.datePickViewController());
+  scheduletest::click(mode.datePickViewController()->confirmButton());
+  ASSERT_TRUE(view.scheduleMode);
+  ASSERT_TRUE(view.scheduleSetting);
+
+  type(QStringLiteral("see you at ten"));
+  key(Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.alertWindowController() != nullptr; }, 20000));
+  EXPECT_EQ(scheduletest::alertText(view),
+            view.scheduleSetting->getSendResultString(false, view.peerContact()->searchKey()));
+  EXPECT_FALSE(view.scheduleMode);
+  EXPECT_TRUE(view.inputText().isEmpty());
+
+  const QJsonArray tasks = emulator->control(QStringLiteral("schedule.tasks")).toArray();
+  ASSERT_EQ(tasks.size(), 1) << QJsonDocument(tasks).toJson().toStdString();
+  const QJsonObject task = tasks.first().toObject();
+  EXPECT_EQ(task.value(QStringLiteral("account")).toString(), accountName);
+  EXPECT_EQ(task.value(QStringLiteral("message")).toObject().value(QStringLiteral("topic")).toString(),
+            QStringLiteral("user/peer/MessageBox"));
+  // Not sent now: no row in the chat, nothing published.
+  EXPECT_TRUE(storedPayloads().isEmpty());
+  EXPECT_TRUE(emulator->requests(QStringLiteral("/message/send_message/")).isEmpty());
+  ASSERT_TRUE(scheduletest::closeAlert(view));
+}
+
+}  // namespace
