@@ -66,8 +66,7 @@ void registerModel() {
   };
   calls.sendGIF = [](BaseMessageViewController& view, const Room& room, const QString& key, const Setting& setting,
                      Done done) {
-    withModel(view, done,
-              [&](BVScheduleModel& model) { model.sendScheduleGIF(key, setting, roomObject(room), done); });
+    withModel(view, done, [&](BVScheduleModel& model) { model.sendScheduleGIF(key, setting, roomObject(room), done); });
   };
   calls.resetListTime = [](BaseMessageViewController& view) {
     if (const std::shared_ptr<BVScheduleModel> model = view.scheduleModel())

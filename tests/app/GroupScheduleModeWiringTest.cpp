@@ -46,9 +46,9 @@ class GroupScheduleModeWiring : public groupinputtest::GroupInputTest {
   int groupRows() {
     int n = 0;
     inDB([&](database::Connection& db) {
-      database::ResultSet rs = db.executeQuery(
-          QStringLiteral("SELECT COUNT(*) AS n FROM GroupMessage WHERE group_id = ? AND owner = ?"),
-          {grouptest::kGroupId, accountName});
+      database::ResultSet rs =
+          db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM GroupMessage WHERE group_id = ? AND owner = ?"),
+                          {grouptest::kGroupId, accountName});
       if (rs.next()) n = rs.intForColumn(QStringLiteral("n"));
       rs.close();
     });

@@ -50,9 +50,9 @@ struct RecordingModel {
     m.sendText = [this, keep](BaseMessageViewController&, const chatschedule::Room& r, const QString& text,
                               const std::optional<QJsonObject>& style, const chatschedule::Setting& s,
                               chatschedule::Done done) {
-      calls << QStringLiteral("text [%1] %2").arg(text, style ? QString::fromUtf8(QJsonDocument(*style).toJson(
-                                                                   QJsonDocument::Compact))
-                                                              : QStringLiteral("-"));
+      calls << QStringLiteral("text [%1] %2")
+                   .arg(text, style ? QString::fromUtf8(QJsonDocument(*style).toJson(QJsonDocument::Compact))
+                                    : QStringLiteral("-"));
       keep(r, s, std::move(done));
     };
     m.sendPhoto = [this, keep](BaseMessageViewController&, const chatschedule::Room& r, const QImage& image,
@@ -72,7 +72,8 @@ struct RecordingModel {
     };
     m.sendSticker = [this, keep](BaseMessageViewController&, const chatschedule::Room& r, const QJsonObject& sticker,
                                  const chatschedule::Setting& s, chatschedule::Done done) {
-      calls << QStringLiteral("sticker %1").arg(QString::fromUtf8(QJsonDocument(sticker).toJson(QJsonDocument::Compact)));
+      calls
+          << QStringLiteral("sticker %1").arg(QString::fromUtf8(QJsonDocument(sticker).toJson(QJsonDocument::Compact)));
       keep(r, s, std::move(done));
     };
     m.sendGIF = [this, keep](BaseMessageViewController&, const chatschedule::Room& r, const QString& key,

@@ -128,18 +128,17 @@ TEST_F(ScheduleModeWiring, EverySendKindGoesToTheModelWithTheSettingAndNothingIs
   const QUrl gifUrl = gif(QStringLiteral("g.gif"));
   const QUrl notes = sparse(QStringLiteral("notes.txt"), 10);
   view.files().checkFileTypeAndSendURLs({clip, photo, gifUrl, notes}, {});
-  ASSERT_TRUE(testsupport::spinUntil([&] { return model.calls.size() == 4; }, 15000)) << model.calls.join('\n').toStdString();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return model.calls.size() == 4; }, 15000))
+      << model.calls.join('\n').toStdString();
   model.calls.sort();
   QFile gifFile(gifUrl.toLocalFile());
   ASSERT_TRUE(gifFile.open(QIODevice::ReadOnly));
   const QImage gifImage(gifUrl.toLocalFile());
-  EXPECT_EQ(model.calls, (QStringList{QStringLiteral("file notes.txt notes.txt"),
-                                      QStringLiteral("photo %1x%2 gif %3")
-                                          .arg(gifImage.width())
-                                          .arg(gifImage.height())
-                                          .arg(gifFile.size()),
-                                      QStringLiteral("photo 30x20 gif 0"),
-                                      QStringLiteral("video %1").arg(clip.fileName())}));
+  EXPECT_EQ(model.calls,
+            (QStringList{
+                QStringLiteral("file notes.txt notes.txt"),
+                QStringLiteral("photo %1x%2 gif %3").arg(gifImage.width()).arg(gifImage.height()).arg(gifFile.size()),
+                QStringLiteral("photo 30x20 gif 0"), QStringLiteral("video %1").arg(clip.fileName())}));
 
   // A sticker from the picker and a GIF from the GIF page.
   model.calls.clear();
@@ -227,8 +226,7 @@ TEST_F(ScheduleModeWiring, RendersInScheduleMode) {
     IMViewController& view = shownInput();
     enterByPicker();
     ASSERT_TRUE(testsupport::spinUntil([&] { return view.headView->scheduleView()->isVisibleTo(&view); }));
-    EXPECT_EQ(scheduletest::placeholder(view.textView),
-              foundation::localized(QStringLiteral("set_schedule_message")));
+    EXPECT_EQ(scheduletest::placeholder(view.textView), foundation::localized(QStringLiteral("set_schedule_message")));
     testsupport::saveSnapshot(window.get(), QStringLiteral("im-schedule-mode-%1").arg(QLatin1String(language)));
     window.reset();
   }

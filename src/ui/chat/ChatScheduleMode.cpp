@@ -79,8 +79,7 @@ void ChatScheduleMode::setScheduleMode(bool on) {
 }
 
 void ChatScheduleMode::updateLook() {
-  if (BoardCursorButton* button = parts_.scheduleButton ? parts_.scheduleButton() : nullptr)
-    button->setSelected(on_);
+  if (BoardCursorButton* button = parts_.scheduleButton ? parts_.scheduleButton() : nullptr) button->setSelected(on_);
   if (parts_.updateInputPlaceHolder) parts_.updateInputPlaceHolder();
 }
 

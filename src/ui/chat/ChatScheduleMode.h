@@ -63,8 +63,7 @@ struct ModelCalls {
   std::function<void(BaseMessageViewController&, const Room&, const QString& gifKey, const Setting&, Done)> sendGIF;
   // The room's scheduled messages counted; none when the model skipped the load (within its
   // one-minute throttle) or it failed. Any thread.
-  std::function<void(BaseMessageViewController&, const Room&, std::function<void(std::optional<int> count)>)>
-      loadList;
+  std::function<void(BaseMessageViewController&, const Room&, std::function<void(std::optional<int> count)>)> loadList;
   // The next list load goes to the server.
   std::function<void(BaseMessageViewController&)> resetListTime;
   // The confirmation text of an accepted schedule (unset: the shared sentence of scheduletexts).

@@ -35,7 +35,9 @@ TEST_F(SendGif, APickedGifIsStoredForThePeerByItsKey) {
 
   // In schedule mode the key goes to the scheduled sender; nothing more is stored.
   iminput::Services s = recordingServices();
-  s.sendScheduleGIF = [this](IMViewController&, const QString& key) { calls << QStringLiteral("scheduleGIF %1").arg(key); };
+  s.sendScheduleGIF = [this](IMViewController&, const QString& key) {
+    calls << QStringLiteral("scheduleGIF %1").arg(key);
+  };
   IMViewController::setInputServices(s);
   input.scheduleMode = true;
   pages->gif.didTapGiphyKey(QStringLiteral("EmuLolDog02"));
