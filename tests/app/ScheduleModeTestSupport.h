@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "OpenAlerts.h"
 #include "TestSupport.h"
+#include "core/foundation/BundleEx.h"
 #include "core/schedule/BVScheduleSetting.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatScheduleMode.h"
@@ -102,15 +104,12 @@ struct RecordingModel {
 
 // The texts of the alert up over the view (empty when none).
 inline QString alertText(const BaseMessageViewController& view) {
-  QStringList texts;
-  if (QWidget* alert = view.alertWindowController())
-    for (const QLabel* label : alert->findChildren<QLabel*>())
-      if (!label->text().isEmpty()) texts << label->text();
-  return texts.join(QLatin1Char('|'));
+  return testsupport::confirmText(&view);
 }
 
+// Its OK button pressed.
 inline bool closeAlert(BaseMessageViewController& view) {
-  if (auto* window = qobject_cast<CustomTittleWindowController*>(view.alertWindowController())) window->closeWindow();
+  if (!testsupport::answerConfirm(&view, 0)) return false;
   return testsupport::spinUntil([&] { return view.alertWindowController() == nullptr; });
 }
 

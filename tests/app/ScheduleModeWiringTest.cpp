@@ -87,7 +87,9 @@ TEST_F(ScheduleModeWiring, TheClockOpensThePickerWhoseConfirmSwitchesTheModeOnAn
   EXPECT_EQ(scheduletest::placeholder(view.textView), foundation::localized(QStringLiteral("set_schedule_message")));
   ASSERT_TRUE(view.scheduleSetting);
   EXPECT_EQ(view.scheduleSetting->repeatType, 1);
-  EXPECT_DOUBLE_EQ(view.scheduleSetting->selectedStartDate, earliest.toSecsSinceEpoch());
+  // The picker's default start, on the whole minute.
+  const QDateTime start(earliest.date(), QTime(earliest.time().hour(), earliest.time().minute()));
+  EXPECT_DOUBLE_EQ(view.scheduleSetting->selectedStartDate, start.toSecsSinceEpoch());
   ASSERT_TRUE(testsupport::spinUntil([&] { return !mode().datePickWindowController(); }));
 
   // Pressed again: the mode goes off and no picker opens.
