@@ -384,6 +384,8 @@ class GroupIMViewController : public BaseMessageViewController,
   // The header's settings menu and kanban button, and the toolbar's contact-card button.
   void onHeadViewSettingButton() override;
   void onHeadViewKanbanButton() override;
+  // The header's scheduled count: the group's list (GroupViewSchedule.cpp).
+  void onHeadViewScheduleButton() override;
   void onContactInfoButton();
   // The base's windows, then those of the view's own features.
   void closeAllSubWindow() override;

@@ -100,6 +100,8 @@ struct Later {
   std::function<void(GroupIMViewController&, const QUrl& url, const QString& oriFileName)> sendScheduleFileMessage;
   // A GIF picked on the GIF page in schedule mode, by its key.
   std::function<void(GroupIMViewController&, const QString& gifKey)> sendScheduleGIF;
+  // The header's scheduled count clicked: the group's scheduled-message list.
+  Step showScheduleListVC;
   // Windows of later work closed with the view's others: the scheduled-message list, the date
   // picker, the reminder window.
   Step closeScheduleListVC;

@@ -1,5 +1,6 @@
 #include "ui/group/GroupViewSchedule.h"
 
+#include "core/foundation/Log.h"
 #include "core/groups/GroupInfo.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupSpeakLimits.h"
@@ -31,3 +32,11 @@ chatschedule::ChatScheduleMode& of(GroupIMViewController& view) {
 }
 
 }  // namespace groupschedule
+
+void GroupIMViewController::onHeadViewScheduleButton() {
+  if (!later().showScheduleListVC) {
+    DLogInfo("%s the scheduled-message list is not available", "onHeadViewScheduleButton");
+    return;
+  }
+  later().showScheduleListVC(*this);
+}
