@@ -112,6 +112,7 @@ void registerOneToOne() {
   IMViewController::setInputServices(std::move(services));
 
   IMViewController::Later later = IMViewController::later();
+  later.setBurnMode = [](IMViewController& view, bool on) { imschedule::setBurnMode(view, on); };
   later.loadSchedules = [](IMViewController& view) {
     chatschedule::ChatScheduleMode& mode = imschedule::of(view);
     mode.loadScheduleMessageSourceAndUpdateUI();

@@ -221,6 +221,45 @@ TEST_F(ScheduleModeWiring, ASuccessLeavesTheModeAndReloadsTheCountAFailureKeepsM
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedTexts().contains(QStringLiteral("now")); }));
 }
 
+TEST_F(ScheduleModeWiring, EnteringTheModeEndsTheChatsBurnTimeAndStoresItWithItsNotice) {
+  inDB([&](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE Contact SET burn_msg_switch = 1, read_to_delete_second = 30 WHERE id = ?"),
+                     {peerId});
+  });
+  IMViewController& view = shownInput();
+  ASSERT_EQ(view.peerContact()->readToDeleteTime, std::optional<qint64>(30));
+  ASSERT_TRUE(view.burnUnreadButton);
+  EXPECT_TRUE(view.burnUnreadButton->selected());
+  const int rowsBefore = storedPayloads().size();
+
+  enterByPicker();
+  EXPECT_FALSE(view.burnMode);
+  EXPECT_FALSE(view.burnUnreadButton->selected());
+  EXPECT_EQ(view.peerContact()->readToDeleteTime, std::optional<qint64>(0));
+  EXPECT_FALSE(view.peerContact()->burnMsgSwitch);
+  const auto stored = [&] {
+    qint64 seconds = -1;
+    inDB([&](database::Connection& db) {
+      database::ResultSet rs =
+          db.executeQuery(QStringLiteral("SELECT read_to_delete_second FROM Contact WHERE id = ?"), {peerId});
+      if (rs.next()) seconds = rs.longLongIntForColumn(QStringLiteral("read_to_delete_second"));
+      rs.close();
+    });
+    return seconds;
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stored() == 0; }));
+  // The notice row of the change.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedPayloads().size() == rowsBefore + 1; }));
+
+  // Burn mode going on again ends schedule mode.
+  view.selectedBurnTime = 10;
+  IMViewController::later().setBurnMode(view, true);
+  EXPECT_FALSE(view.scheduleMode);
+  EXPECT_FALSE(view.scheduleButton->selected());
+  EXPECT_TRUE(view.burnUnreadButton->selected());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stored() == 10; }));
+}
+
 TEST_F(ScheduleModeWiring, RendersInScheduleMode) {
   for (const char* language : {"en", "ja", "my"}) {
     SCOPED_TRACE(language);

@@ -1,10 +1,25 @@
 #include "ui/im/IMViewSchedule.h"
 
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/foundation/BoardCursorButton.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace imschedule {
+
+namespace {
+
+// The peer's read-to-delete writes, in the order they were chosen.
+const platform::DispatchQueue::Ptr& burnQueue() {
+  static const platform::DispatchQueue::Ptr queue = platform::DispatchQueue::create(QStringLiteral("DNMR.IMView.Burn"));
+  return queue;
+}
+
+}  // namespace
 
 chatschedule::ChatScheduleMode& of(IMViewController& view) {
   return chatschedule::ChatScheduleMode::of(view, [&view] {
@@ -24,14 +39,39 @@ chatschedule::ChatScheduleMode& of(IMViewController& view) {
     };
     parts.enteringMode = [weak] {
       if (!weak) return;
-      if (const auto& setBurnMode = IMViewController::later().setBurnMode)
-        setBurnMode(*weak, false);
-      else
-        weak->burnMode = false;
+      setBurnMode(*weak, false);
       weak->quoteEdit().selectMessageViewOnCloseButton();
     };
     return chatschedule::withFrame(view, std::move(parts));
   });
+}
+
+void setBurnMode(IMViewController& view, bool on) {
+  view.burnMode = on;
+  if (on) {
+    if (chatschedule::ChatScheduleMode* mode = chatschedule::ChatScheduleMode::existing(view))
+      mode->setScheduleMode(false);
+    else
+      view.scheduleMode = false;
+  }
+  const qint64 seconds = std::exchange(view.selectedBurnTime, std::nullopt).value_or(0);
+  const std::shared_ptr<Contact> peer = view.peerContact();
+  if (peer && peer->readToDeleteTime.value_or(0) != seconds) {
+    peer->readToDeleteTime = seconds;
+    peer->burnMsgSwitch = seconds != 0;
+    const auto row = std::make_shared<Contact>(*peer);
+    const std::optional<qint64> roomId = view.roomInfo ? view.roomInfo->chatRoomId() : std::nullopt;
+    const QString account = LoginManager::instance().loginAccountName();
+    burnQueue()->async([row, roomId, account] {
+      row->updateBurnMsgSwitchAndReadDeleteTime();
+      // The next received message reads the room, and its new time, again.
+      if (const auto receiver = DNMRIMMessageReceiveServicer::forAccount(account))
+        receiver->removeChatroomCache(roomId);
+    });
+    view.createAnnounceChat(seconds);
+  }
+  if (view.burnUnreadButton) view.burnUnreadButton->setSelected(on);
+  view.updateInputPlaceHolder();
 }
 
 }  // namespace imschedule
