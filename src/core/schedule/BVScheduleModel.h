@@ -47,8 +47,6 @@ class BVScheduleModel : public DNMRBaseModel {
 
   // The upload folder of scheduled media.
   static constexpr const char* kUploadFolder = "schedule";
-  // The progress notification of a video's conversion; its object is {"progress": float}.
-  static constexpr const char* kVideoProgressNotification = "VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION";
 
   using RoomObject = std::shared_ptr<DNMRModelProtocol>;  // ChatRoom or GroupInfo
   using SettingPtr = BVScheduleSetting::Ptr;
@@ -65,8 +63,8 @@ class BVScheduleModel : public DNMRBaseModel {
   void sendScheduleTextMessage(const QString& text, const QJsonObject& customStyleInfo, const RoomObject& room,
                                const SettingPtr& setting, SendCompletion completion);
   // Task type 6; without a sticker the send ends without a completion.
-  void sendScheduleSticker(const std::optional<QJsonObject>& sticker, const SettingPtr& setting,
-                           const RoomObject& room, SendCompletion completion);
+  void sendScheduleSticker(const std::optional<QJsonObject>& sticker, const SettingPtr& setting, const RoomObject& room,
+                           SendCompletion completion);
   // Task type 7 with {"gif_key": key}; without a key the send ends without a completion.
   void sendScheduleGIF(const QString& gifKey, const SettingPtr& setting, const RoomObject& room,
                        SendCompletion completion);
@@ -76,7 +74,8 @@ class BVScheduleModel : public DNMRBaseModel {
   // Picture and thumbnail (and the GIF bytes when given) in archives under one password.
   void sendSchedulePhoto(const QImage& image, const QByteArray& gifData, const RoomObject& room,
                          const SettingPtr& setting, SendCompletion completion);
-  // The video converted to MP4, with a thumbnail of its first frame.
+  // The video converted to MP4, with a thumbnail of its first frame; the conversion's progress is
+  // posted as the video progress notification with the object {"progress": float} alone.
   void sendScheduleVideo(const QUrl& videoURL, const RoomObject& room, const SettingPtr& setting,
                          SendCompletion completion);
   // A document under its source file name.

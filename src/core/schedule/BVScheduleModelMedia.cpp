@@ -8,6 +8,7 @@
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/schedule/BVScheduleModel.h"
 #include "core/schedule/ScheduleFiles.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -82,8 +83,7 @@ void BVScheduleModel::sendSchedulePhoto(const QImage& image, const QByteArray& g
 
 void BVScheduleModel::sendScheduleVideo(const QUrl& videoURL, const RoomObject& room, const SettingPtr& setting,
                                         SendCompletion completion) {
-  if (!videoURL.isValid() || !DNMRMediaFileManager::checkFileExistByPath(videoURL.toLocalFile()) || !room ||
-      !setting) {
+  if (!videoURL.isValid() || !DNMRMediaFileManager::checkFileExistByPath(videoURL.toLocalFile()) || !room || !setting) {
     if (completion) completion(kResultMissing);
     return;
   }
@@ -114,8 +114,8 @@ void BVScheduleModel::sendScheduleVideo(const QUrl& videoURL, const RoomObject& 
     const auto videoArchive = mp4 ? writeArchive(*mp4, entryName, videoName, password) : std::nullopt;
     if (!videoArchive) return self->failSend(completion, "the converted video is empty or could not be packed");
     QMap<QString, UploadObjectPtr> files;
-    files.insert(QStringLiteral("video_key"), uploadObject(*videoArchive, videoName, QStringLiteral("video_key"),
-                                                           kFileMime));
+    files.insert(QStringLiteral("video_key"),
+                 uploadObject(*videoArchive, videoName, QStringLiteral("video_key"), kFileMime));
     if (thumb) {
       if (const auto thumbArchive = writeArchive(*thumb, thumbName, thumbName, password))
         files.insert(QStringLiteral("thumb_key"),
@@ -127,14 +127,13 @@ void BVScheduleModel::sendScheduleVideo(const QUrl& videoURL, const RoomObject& 
   };
   auto progress = [](double fraction) {
     platform::NotificationCenter::defaultCenter().post(
-        QString::fromLatin1(kVideoProgressNotification),
+        foundation::kVideoConvertAndUploadProgressNotification,
         QVariantMap{{QStringLiteral("progress"), float(0.25 + 0.25 * fraction)}});
   };
   notifyDataLoading(true);
-  const auto session = DNMRMediaFileManager::convertVideoToMP4(
-      videoURL, target, progress, [converted](bool ok) {
-        platform::DispatchQueue::main()->async([converted, ok] { converted(ok); });
-      });
+  const auto session = DNMRMediaFileManager::convertVideoToMP4(videoURL, target, progress, [converted](bool ok) {
+    platform::DispatchQueue::main()->async([converted, ok] { converted(ok); });
+  });
   if (!session) {
     notifyDataLoading(false);
     failSend(completion, "the video conversion did not start");
@@ -158,7 +157,8 @@ void BVScheduleModel::sendScheduleFile(const QUrl& fileURL, const QString& oriFi
   if (password.isEmpty()) return failSend(completion, "no archive password");
 
   const QString extension = schedulefiles::safeExtension(QFileInfo(oriFileName).suffix());
-  const QString name = DNMRMediaFileManager::createRadonFileNameWithExtension(extension.isEmpty() ? QString() : extension);
+  const QString name =
+      DNMRMediaFileManager::createRadonFileNameWithExtension(extension.isEmpty() ? QString() : extension);
   const QString tempCopy = DNMRMediaFileManager::getTempPathForFileName(name);
   if (tempCopy.isEmpty() || !DNMRMediaFileManager::instance().saveData(bytes, tempCopy, true))
     DLogError("copy file error : %@", name);
@@ -198,9 +198,9 @@ void BVScheduleModel::uploadAndSchedule(const QMap<QString, UploadObjectPtr>& fi
     platform::DispatchQueue::main()->async([uploaded] { uploaded(filetransfer::kUploadBatchFailed, std::nullopt); });
     return;
   }
-  handler->uploadByFileDict(files, QString::fromLatin1(kUploadFolder), QString(),
-                            [uploaded](qint64 code, const std::optional<QList<UploadObjectPtr>>& objects) {
-                              platform::DispatchQueue::main()->async(
-                                  [uploaded, code, objects] { uploaded(code, objects); });
-                            });
+  handler->uploadByFileDict(
+      files, QString::fromLatin1(kUploadFolder), QString(),
+      [uploaded](qint64 code, const std::optional<QList<UploadObjectPtr>>& objects) {
+        platform::DispatchQueue::main()->async([uploaded, code, objects] { uploaded(code, objects); });
+      });
 }

@@ -33,8 +33,8 @@ class ScheduleDeliveryTest : public apitest::EmulatorTest {
     conversationtest::seedOnService(*emulator, alice);
     conversationtest::seedOnService(*emulator, bob);
     peertest::removeDatabaseOf(QStringLiteral("bob"));
-    ASSERT_TRUE(conversationtest::bringUp(bob, testsupport::freshDir(QStringLiteral("keychain")) +
-                                                   QStringLiteral("/keychain.json")));
+    ASSERT_TRUE(conversationtest::bringUp(
+        bob, testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json")));
   }
   void TearDown() override {
     conversationtest::bringDown();
@@ -52,8 +52,9 @@ class ScheduleDeliveryTest : public apitest::EmulatorTest {
     task->endDate = end;
     auto state = std::make_shared<qint32>(-1);
     task->completion = [state](qint32 s, const QJsonValue&) { *state = s; };
-    task->doSendUserName(alice.name, alice.userId, QStringLiteral("Alice"), alice.token(), true,
-                         {{QStringLiteral("bob"), QStringLiteral("bob"), QString(), DNMRShareUploadTaskReceiver::kPerson}});
+    task->doSendUserName(
+        alice.name, alice.userId, QStringLiteral("Alice"), alice.token(), true,
+        {{QStringLiteral("bob"), QStringLiteral("bob"), QString(), DNMRShareUploadTaskReceiver::kPerson}});
     testsupport::spinUntil([&] { return *state != -1; }, 20000);
     return *state;
   }
@@ -99,7 +100,8 @@ TEST_F(ScheduleDeliveryTest, DailyTextArrivesAtItsTimeAndOnEachDayUntilItsEnd) {
   // A day later again, with a global id of its own.
   EXPECT_EQ(advance(kDayMs), 1);
   EXPECT_TRUE(testsupport::spinUntil([] { return rowsFromAlice() == 2; }, 30000));
-  EXPECT_NE(onlyTask().value(QStringLiteral("globalId")).toInteger(), sent.value(QStringLiteral("globalId")).toInteger());
+  EXPECT_NE(onlyTask().value(QStringLiteral("globalId")).toInteger(),
+            sent.value(QStringLiteral("globalId")).toInteger());
 
   // The last day is the end date's; nothing after it.
   EXPECT_EQ(advance(5 * kDayMs), 1);

@@ -313,8 +313,8 @@ TEST_F(ScheduleModelSendTest, VideoIsConvertedAndUnconvertibleVideoFails) {
 TEST_F(ScheduleModelSendTest, FilesAndTheirFailures) {
   const QByteArray bytes = QByteArray("quarterly figures\n").repeated(200);
   const QString path = testsupport::writeFreshFile("doc", "report.final.pdf", bytes);
-  model->sendScheduleFile(QUrl::fromLocalFile(path), QStringLiteral("report.final.pdf"),
-                          groupRoom(55, 0), setting(0), recorder());
+  model->sendScheduleFile(QUrl::fromLocalFile(path), QStringLiteral("report.final.pdf"), groupRoom(55, 0), setting(0),
+                          recorder());
   ASSERT_TRUE(waitResults(1));
   ASSERT_EQ(results.front(), 1);
   const QJsonObject body = scheduled().last().toObject();
@@ -345,8 +345,8 @@ TEST_F(ScheduleModelSendTest, ConfirmationTexts) {
   EXPECT_FALSE(toPerson.contains(QStringLiteral("Climbers"))) << toPerson.toStdString();
   EXPECT_FALSE(toPerson.isEmpty());
   const double end = futureStart() + 10 * 86400.0;
-  const QString endDay = QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(end)).date(),
-                                                    QLocale::ShortFormat);
+  const QString endDay =
+      QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(end)).date(), QLocale::ShortFormat);
   for (qint64 repeat : {1, 2, 3}) {
     const QString text = setting(repeat, end)->getSendResultString(false, QString());
     EXPECT_TRUE(text.contains(endDay)) << repeat << " " << text.toStdString();
