@@ -20,6 +20,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/schedule/BVScheduleModel.h"
+#include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 namespace {
@@ -281,6 +282,36 @@ TEST_F(ScheduleModelSendTest, PhotoArchivesOpenWithTheMessagePassword) {
   EXPECT_EQ(QImage::fromData(*thumb).size(), QSize(640, 480));
   EXPECT_EQ(unpacked(content["gif_key"].toString(), password), gif);
   EXPECT_FALSE(unpacked(content["image_key"].toString(), QStringLiteral("wrong")));
+}
+
+// The archives go to the "schedule" folder; when their upload fails the base model's text for
+// the failure is shown, no completion comes and the loading flag goes off again.
+TEST_F(ScheduleModelSendTest, FailedUploadShowsItsErrorAndDoesNotComplete) {
+  std::vector<bool> loading;
+  QStringList alerts;
+  model->setDataLoading([&](bool on) { loading.push_back(on); });
+  model->setErrorAlert([&](const QString& text) { alerts << text; });
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const QString presign =
+      QStringLiteral("/user_service/v3/schedule/presigned/%1").arg(LoginManager::instance().user_id());
+  emulator->respond({{"method", "GET"}, {"path", presign}, {"status", 500}, {"json", QJsonObject{}}});
+  model->sendSchedulePhoto(image, QByteArray(), personRoom(QStringLiteral("bob")), setting(0), recorder());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !alerts.isEmpty(); }, 30000));
+  filetransfertest::settle();
+  EXPECT_EQ(alerts, QStringList{BVScheduleModel::getErrorMsgWithObj(QVariant(qint64(-999)))});
+  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(loading, (std::vector<bool>{true, false}));
+  EXPECT_EQ(emulator->requests(presign).size(), 1);
+
+  // The same picture once the service answers: upload, then the task, each with its flag.
+  loading.clear();
+  model->sendSchedulePhoto(image, QByteArray(), personRoom(QStringLiteral("bob")), setting(0), recorder());
+  ASSERT_TRUE(waitResults(1));
+  filetransfertest::settle();
+  EXPECT_EQ(results, (std::vector<qint32>{1}));
+  EXPECT_EQ(loading, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(emulator->requests(presign).size(), 2);
 }
 
 // A video goes as its MP4 conversion with a thumbnail; size and duration are the MP4's. A file
