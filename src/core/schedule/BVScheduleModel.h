@@ -11,12 +11,14 @@
 //   BVScheduleModelQuery*.cpp  month overview, day and room lists, delete, display records
 //
 // Send operations are called on the main queue and complete there, once per send that got past
-// its checks. Every started task is kept until it reports, so a second send never swallows the
-// first one's outcome. Query completions arrive on the service client's background queue.
+// its checks. Compression, conversion and packing of media run off the main queue. Every started task is kept until it
+// reports, so a second send never swallows the first one's outcome. Query completions arrive on the service client's
+// background queue.
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -128,6 +130,17 @@ class BVScheduleModel : public DNMRBaseModel {
                  const filetransfer::DNMRShareUploadTaskReceiver& receiver, SendCompletion completion);
   // Ends a send whose content could not be prepared (main queue).
   void failSend(const SendCompletion& completion, const char* why);
+  // Archives made off the main queue for one media send; `failure` names why there are none.
+  struct PreparedMedia {
+    QMap<QString, filetransfer::UploadObjectPtr> files;
+    QString zipPassword;
+    QJsonObject initInfo;
+    const char* failure = nullptr;
+    bool endsLoading = false;  // a conversion turned the loading flag on
+  };
+  // Back on the main queue with what the background preparation made: the upload, or the failure.
+  void preparedMedia(const PreparedMedia& media, qint32 taskType, const SettingPtr& setting,
+                     const filetransfer::DNMRShareUploadTaskReceiver& receiver, const SendCompletion& completion);
   // Uploads the archives, then starts a task of `taskType` for them (main queue until the upload).
   void uploadAndSchedule(const QMap<QString, filetransfer::UploadObjectPtr>& files, qint32 taskType,
                          const QString& zipPassword, const QJsonObject& initInfo, const SettingPtr& setting,

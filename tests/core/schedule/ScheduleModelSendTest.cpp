@@ -365,6 +365,8 @@ TEST_F(ScheduleModelSendTest, FilesAndTheirFailures) {
                           recorder());
   model->sendScheduleFile(QUrl::fromLocalFile(folder + QStringLiteral("/gone.txt")), QStringLiteral("gone.txt"),
                           personRoom("bob"), setting(0), recorder());
+  ASSERT_TRUE(waitResults(3));
+  filetransfertest::settle();
   EXPECT_EQ(results, (std::vector<qint32>{0, 0, 0}));
 }
 
