@@ -7,7 +7,6 @@
 #include "app/ScheduleWiring.h"
 #include "core/api/DomainConfig.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "platform/Bundle.h"
 #include "ui/im/IMViewSchedule.h"
 
 namespace {
@@ -28,7 +27,6 @@ class ScheduleModeService : public inputtest::InputTest {
     AccountPreferenceManager& prefs = AccountPreferenceManager::instance();
     prefs.setAccountKeyChainPassword(kToken, QString::fromLatin1(AccountPreferenceManager::kToken), accountName);
     prefs.setAccountID(kUserId, accountName);
-    pointBundleAtEmulator();
     app::installScheduleMode();
   }
   void TearDown() override {
@@ -36,23 +34,8 @@ class ScheduleModeService : public inputtest::InputTest {
     chatschedule::setModelCalls({});
     BaseMessageViewController::setScheduleModelFactory({});
     IMViewController::setLater({});
-    platform::Bundle::overrideConfigurationFile(QString());
     emulator.reset();
     inputtest::InputTest::TearDown();
-  }
-  // The schedule call's host is the bundle's "API_DOMAIN": the emulator's first host and port.
-  void pointBundleAtEmulator() {
-    QFile compiled(QStringLiteral(":/config/bundle.json"));
-    ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
-    QJsonObject bundle = QJsonDocument::fromJson(compiled.readAll()).object();
-    bundle.insert(QStringLiteral("API_DOMAIN"),
-                  QStringLiteral("%1:%2").arg(emulator->hosts().first()).arg(emulator->port()));
-    const QString path = testsupport::freshDir(QStringLiteral("schedulebundle")) + QStringLiteral("/bundle.json");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(bundle).toJson());
-    file.close();
-    ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(path));
   }
   std::unique_ptr<testsupport::ServiceEmulator> emulator;
 };
