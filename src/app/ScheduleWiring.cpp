@@ -162,10 +162,6 @@ void registerGroup() {
     mode.loadScheduleMessageSourceAndUpdateUI();
     mode.checkScheduleMessageToShowHeadView();
   };
-  later.closeDatePickVC = [now = later.closeDatePickVC](GroupIMViewController& view) {
-    if (now) now(view);
-    if (chatschedule::ChatScheduleMode* mode = chatschedule::ChatScheduleMode::existing(view)) mode->closeDatePickVC();
-  };
   GroupIMViewController::setLater(std::move(later));
 }
 

@@ -98,6 +98,13 @@ TEST_F(ScheduleModeWiring, TheClockOpensThePickerWhoseConfirmSwitchesTheModeOnAn
   EXPECT_FALSE(view.scheduleButton->selected());
   EXPECT_FALSE(mode().datePickViewController());
   EXPECT_TRUE(model.calls.isEmpty());
+
+  // An open picker closes with the view's other windows, the mode untouched.
+  click(view.scheduleButton);
+  ASSERT_TRUE(mode().datePickWindowController());
+  view.closeAllSubWindow();
+  EXPECT_FALSE(mode().datePickViewController());
+  EXPECT_FALSE(view.scheduleMode);
 }
 
 TEST_F(ScheduleModeWiring, EverySendKindGoesToTheModelWithTheSettingAndNothingIsPublished) {

@@ -10,6 +10,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/ChatUnreadMark.h"
 #include "ui/chat/ChatViewFrame.h"
@@ -162,6 +163,8 @@ void BaseMessageViewController::closeAllSubWindow() {
   if (CustomTittleWindowController* forward = chooseForwardWindowController()) forward->closeWindow();
   if (screenCapture_) screenCapture_->closeEditor();
   if (forwardFailListWindowController) forwardFailListWindowController->closeWindow();
+  // The schedule picker of the views that have one.
+  if (chatschedule::ChatScheduleMode* mode = chatschedule::ChatScheduleMode::existing(*this)) mode->closeDatePickVC();
 }
 
 void BaseMessageViewController::didCloseWindow(CustomTittleWindowController* windowController) {
