@@ -10,16 +10,7 @@
 #include "ui/chat/ChatSenderNames.h"
 
 BaseMessageViewController::BaseMessageViewController(QWidget* parent)
-    : DNMRAlertBaseViewController(parent), preview_(std::make_unique<BaseMessagePreview>(*this)) {
-  // A new own bubble colour must not be answered from the cache; other accounts' colours come
-  // from their contact rows, which the view reads once.
-  QPointer<BaseMessageViewController> weakSelf(this);
-  bubbleColorToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-      foundation::kBubbleColorDidChangeNotification, {}, platform::DispatchQueue::main(),
-      [weakSelf](const platform::Notification& n) {
-        if (weakSelf && weakSelf->bubbleTextColorCache_) weakSelf->bubbleTextColorCache_->remove(n.object.toString());
-      });
-}
+    : DNMRAlertBaseViewController(parent), preview_(std::make_unique<BaseMessagePreview>(*this)) {}
 
 BaseMessageViewController::~BaseMessageViewController() {
   DLogDebug("BaseMessageViewController dealloc");
@@ -27,7 +18,6 @@ BaseMessageViewController::~BaseMessageViewController() {
   BaseMessageViewController::closeAllSubWindow();
   // The player and its timer are children; nothing they report may reach a view half gone.
   dropVoicePlayer();
-  platform::NotificationCenter::defaultCenter().removeObserver(bubbleColorToken_);
 }
 
 void BaseMessageViewController::setDelegate(BaseMessageViewControllerDelegate* delegate) {
@@ -44,8 +34,3 @@ QCache<QString, std::shared_ptr<Contact>>& BaseMessageViewController::contactCac
   return *contactCache_;
 }
 
-QCache<QString, qint64>& BaseMessageViewController::bubbleTextColorCache() {
-  if (!bubbleTextColorCache_)
-    bubbleTextColorCache_ = std::make_unique<QCache<QString, qint64>>(kBubbleTextColorCacheLimit);
-  return *bubbleTextColorCache_;
-}
