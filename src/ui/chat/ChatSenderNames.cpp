@@ -135,6 +135,10 @@ std::optional<qint64> ChatSenderNames::colour(const QString& account) {
       colours_.insert(account, *now);
       return now;
     }
+  // No row shows a stand-in for the account yet: an instant name is kept first, so the rows asking
+  // while the colour is looked up show it.
+  if (instant_ && !known_.contains(account))
+    if (std::optional<QString> now = instant_(account)) known_.insert(account, *now);
   ask(account, false);
   return std::nullopt;
 }

@@ -146,7 +146,7 @@ QString GroupCellEvents::getFeedbackTooltipByGlobalId(std::optional<qint64> glob
   const qint64 id = *globalId;
   const auto known = tooltips_.constFind(id);
   if (known != tooltips_.constEnd() && known->summary == summary) return known->reading ? QString() : known->text;
-  tooltips_.insert(id, Tooltip{summary, QString(), true});
+  tooltips_.insert(id, Tooltip{summary, QString(), true, {}});
   const QString account = LoginManager::instance().loginAccountName();
   QPointer<GroupIMViewController> weakView(&vc_);
   platform::DispatchQueue::global()->async([weakView, account, id, summary] {

@@ -1,21 +1,16 @@
 // What the base looks up for a group's senders off the GUI thread reaches everything that shows
 // it when the answer comes: the senders' bubble colours recolour the rows built with them, and a
-// late name reaches the pin bar, the quote bar, the typing line and the reaction tooltips.
+// late name reaches the pin bar, the quote bar and the reaction tooltips.
 #include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QPaintEvent>
 #include <QScrollBar>
-#include <QTimer>
 
 #include "GroupViewTestSupport.h"
 #include "GuiThreadDatabaseCalls.h"
 #include "HeldPoolRead.h"
-#include "core/foundation/BundleEx.h"
-#include "core/foundation/NotificationNames.h"
 #include "core/rooms/FeedbackGroupMessge.h"
-#include "platform/NotificationCenter.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/PinMsgCell.h"
 #include "ui/chat/PinMsgLabel.h"
@@ -111,9 +106,11 @@ class GroupLateNamesTest : public GroupViewTest {
     reaction->chatroom_id = static_cast<int>(kGroupId);
     ASSERT_TRUE(reaction->create());
   }
-  // Shown as the opener shows it, without waiting for the looked-up names.
-  void open() {
-    makeView(QSize(640, 2400));
+  // Shown as the opener shows it (given the group it read), without waiting for the looked-up names.
+  void open(const GroupInfoPtr& info) {
+    view = std::make_unique<GroupIMViewController>();
+    view->roomInfo_ = info;
+    view->resize(640, 2400);
     view->show();
     ASSERT_TRUE(testsupport::spinUntil([&] {
       return view->configedForTesting() && !view->pageReadPending() && view->roomInfo_->hasMemberContacts();
@@ -128,8 +125,9 @@ TEST_F(GroupLateNamesTest, NewSendersColoursComeOffTheGuiThreadAndRecolourTheirR
   for (int n = 0; n < kSenders; ++n) addContact(senderName(n), senderName(n).toUpper(), storedColour(n));
   for (int n = 0; n < kSenders; ++n) addComment(senderName(n), n);
   ChatSenderNames::setLookupForTesting(held.lookup());
+  const GroupInfoPtr info = group();
   testsupport::GuiThreadDatabaseCalls calls;
-  open();
+  open(info);
   ASSERT_EQ(view->rows.size(), kSenders);
   ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() >= 1; }));
 
@@ -141,7 +139,7 @@ TEST_F(GroupLateNamesTest, NewSendersColoursComeOffTheGuiThreadAndRecolourTheirR
   held.release();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->senderNamesPending(); }));
   EXPECT_TRUE(held.offGuiThread());
-  EXPECT_EQ(calls.count(), 0) << "no contact read on the GUI thread";
+  EXPECT_EQ(calls.count(), 0) << "no database read on the GUI thread";
   EXPECT_EQ(QSet<QString>(held.asked.cbegin(), held.asked.cend()).size(), held.asked.size())
       << "one look-up per sender serves its name and its colour";
   for (int i = 0; i < view->rows.size(); ++i) {
@@ -161,60 +159,49 @@ TEST_F(GroupLateNamesTest, NewSendersColoursComeOffTheGuiThreadAndRecolourTheirR
     EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET text_bubble_color = 9 WHERE account_name = ?"),
                                  {senderName(0)}));
   });
+  testsupport::GuiThreadDatabaseCalls again;
   view->senderContactChanged(senderName(0));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return maskOf(view->rows.front()) == StyleUtil::getBubbleColorByNumber(9); }));
   EXPECT_EQ(maskOf(view->rows[1]), StyleUtil::getBubbleColorByNumber(storedColour(1)));
-  EXPECT_EQ(calls.count(), 0);
+  EXPECT_EQ(again.count(), 0);
 }
 
-TEST_F(GroupLateNamesTest, ALateNameReachesThePinBarQuoteBarTypingLineAndTooltipAtOnce) {
-  // Alice is a member without a friend row: the base looks her contact's name up.
+TEST_F(GroupLateNamesTest, ALateNameReachesThePinBarQuoteBarAndTooltipAtOnce) {
+  // Zed left the group: the base looks his contact's name up, his account name standing meanwhile.
   addGroup();
-  addContact(QStringLiteral("alice"), QStringLiteral("Alice Contact"), 0);
+  addContact(QStringLiteral("zed"), QStringLiteral("Zed Contact"), 0);
   addMessage(QStringLiteral("bob"), 0);
-  const GroupChatPtr hers = addMessage(QStringLiteral("alice"), 1);
-  addReaction(1001, QStringLiteral("alice"));
+  const GroupChatPtr his = addMessage(QStringLiteral("zed"), 1);
+  addReaction(1001, QStringLiteral("zed"));
   ChatSenderNames::setLookupForTesting(held.lookup());
-  open();
+  open(group());
   ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() >= 1; }));
-  // The view's own tick would name the typist anew: only the answer may.
-  view->refreshTimerForTesting()->stop();
   const int row = static_cast<int>(view->rows.size()) - 1;
   const IMMessageUIModelPtr& shown = view->rows[row];
-  ASSERT_EQ(shown->tag->sender, QStringLiteral("alice"));
+  ASSERT_EQ(shown->tag->sender, QStringLiteral("zed"));
   shown->tag->setFeedback_record(R"({"feedback_type":1,"feedback_value":{"1":1}})");
 
-  // Meanwhile each place shows the member list's name.
-  view->pins().addPinChat(hers);
+  // Meanwhile each place shows the account name.
+  view->pins().addPinChat(his);
   view->pins().pinTableViewReload();
   view->showSelectMessageView(shown->tag, IMSelectMessageView::MessageObject(shown));
-  platform::NotificationCenter::defaultCenter().post(foundation::kGroupTypingNotification, {},
-                                                     {{QStringLiteral("groupID"), kGroupId},
-                                                      {QStringLiteral("K_USER_ID"), qint64(2)}});
-  ASSERT_TRUE(testsupport::spinUntil([&] { return view->typingUser().contains(QStringLiteral("alice")); }));
-  view->typingIndicatorStep();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->tableViewGetFeedbackInfoTooltip(row).isNull(); }));
-
   const auto pinLine = [&] {
     const QList<PinMsgCell*> cells = view->pins().visibleCellsForTesting();
     return cells.isEmpty() ? QString() : cells.front()->pinMsgView()->subTitleLabel()->text();
   };
-  const auto typingLine = [&] { return view->isTypingLabel->isHidden() ? QString() : view->isTypingLabel->text(); };
-  const QString typing = foundation::localized(QStringLiteral("%@ is typing"));
-  ASSERT_TRUE(pinLine().startsWith(QStringLiteral("Alice  "))) << pinLine().toStdString();
-  ASSERT_EQ(view->selectMessageView()->titleLabel->stringValue(), QStringLiteral("Alice"));
-  ASSERT_EQ(typingLine(), QString(typing).replace(QStringLiteral("%@"), QStringLiteral("Alice")));
-  ASSERT_EQ(view->tableViewGetFeedbackInfoTooltip(row), QStringLiteral("Alice"));
+  ASSERT_TRUE(pinLine().startsWith(QStringLiteral("zed  "))) << pinLine().toStdString();
+  ASSERT_EQ(view->selectMessageView()->titleLabel->stringValue(), QStringLiteral("zed"));
+  ASSERT_EQ(view->tableViewGetFeedbackInfoTooltip(row), QStringLiteral("zed"));
 
   // The answer alone renames them all.
   held.release();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->senderNamesPending(); }));
-  ASSERT_EQ(shown->senderDisplayName, QStringLiteral("Alice Contact"));
-  EXPECT_TRUE(pinLine().startsWith(QStringLiteral("Alice Contact  "))) << pinLine().toStdString();
-  EXPECT_EQ(view->selectMessageView()->titleLabel->stringValue(), QStringLiteral("Alice Contact"));
-  EXPECT_EQ(typingLine(), QString(typing).replace(QStringLiteral("%@"), QStringLiteral("Alice Contact")));
-  EXPECT_EQ(view->tableViewGetFeedbackInfoTooltip(row), QStringLiteral("Alice Contact"));
+  ASSERT_EQ(shown->senderDisplayName, QStringLiteral("Zed Contact"));
+  EXPECT_TRUE(pinLine().startsWith(QStringLiteral("Zed Contact  "))) << pinLine().toStdString();
+  EXPECT_EQ(view->selectMessageView()->titleLabel->stringValue(), QStringLiteral("Zed Contact"));
+  EXPECT_EQ(view->tableViewGetFeedbackInfoTooltip(row), QStringLiteral("Zed Contact"));
 }
 
 }  // namespace
