@@ -33,4 +33,3 @@ QCache<QString, std::shared_ptr<Contact>>& BaseMessageViewController::contactCac
   if (!contactCache_) contactCache_ = std::make_unique<QCache<QString, std::shared_ptr<Contact>>>();
   return *contactCache_;
 }
-

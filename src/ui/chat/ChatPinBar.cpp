@@ -103,8 +103,7 @@ void ChatPinBar::pinTableViewReloadDispatchToMainQueue(bool later) {
 void ChatPinBar::namesChanged(const QSet<QString>& accounts) {
   // Only rows on screen name anyone; a hidden list names them when it is next laid out.
   bool named = false;
-  for (int row = 0; row < shownRows_ && row < pinCount() && !named; ++row)
-    named = accounts.contains(pinAt(row).sender);
+  for (int row = 0; row < shownRows_ && row < pinCount() && !named; ++row) named = accounts.contains(pinAt(row).sender);
   if (named) layoutRows();
 }
 

@@ -58,8 +58,8 @@ void GroupIMViewController::shownNamesChanged(const QSet<QString>& accounts) {
     selectMessageView_->senderNamesChanged(selectChat->sender, accounts,
                                            [&] { return getDisplayNameFromGroupChat(*selectChat); });
   if (typing_ && isTypingLabel && !isTypingLabel->isHidden())
-    if (const std::optional<QString> text =
-            typing_->renamed(accounts, [this](const QString& account) { return getDisplayNameFromAccountName(account); })) {
+    if (const std::optional<QString> text = typing_->renamed(
+            accounts, [this](const QString& account) { return getDisplayNameFromAccountName(account); })) {
       isTypingLabel->setText(*text);
       placeTypingDots();
     }

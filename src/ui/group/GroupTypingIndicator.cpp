@@ -47,5 +47,6 @@ std::optional<QString> GroupTypingIndicator::renamed(
 }
 
 QString GroupTypingIndicator::textOf(const QStringList& names) {
-  return foundation::shownFormat(foundation::localized(QStringLiteral("%@ is typing")), names.join(QStringLiteral(", ")));
+  return foundation::shownFormat(foundation::localized(QStringLiteral("%@ is typing")),
+                                 names.join(QStringLiteral(", ")));
 }

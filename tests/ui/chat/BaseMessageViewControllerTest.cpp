@@ -110,7 +110,8 @@ TEST_F(BaseMessageViewControllerTest, BubbleColoursFromPreferencesAndContactsNev
     EXPECT_EQ(vc->getBubbleColorFromAccountName(QString()), 0);
     EXPECT_EQ(vc->getBubbleColorFromAccountName(accountName), 3) << "the own preference, never a contact row";
     // Contacts' colours are looked up with their names; the default look stands meanwhile.
-    for (const QString& contact : contacts) EXPECT_EQ(vc->getBubbleColorFromAccountName(contact), 0) << contact.toStdString();
+    for (const QString& contact : contacts)
+      EXPECT_EQ(vc->getBubbleColorFromAccountName(contact), 0) << contact.toStdString();
     EXPECT_TRUE(vc->senderNamesPending());
     EXPECT_EQ(calls.count(), 0);
   }

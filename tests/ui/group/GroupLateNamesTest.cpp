@@ -11,11 +11,11 @@
 #include "GuiThreadDatabaseCalls.h"
 #include "HeldPoolRead.h"
 #include "core/rooms/FeedbackGroupMessge.h"
+#include "ui/chat/ChatSenderNames.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/PinMsgCell.h"
 #include "ui/chat/PinMsgLabel.h"
 #include "ui/chat/PinMsgView.h"
-#include "ui/chat/ChatSenderNames.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupPins.h"
 
@@ -161,8 +161,8 @@ TEST_F(GroupLateNamesTest, NewSendersColoursComeOffTheGuiThreadAndRecolourTheirR
   });
   testsupport::GuiThreadDatabaseCalls again;
   view->senderContactChanged(senderName(0));
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return maskOf(view->rows.front()) == StyleUtil::getBubbleColorByNumber(9); }));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return maskOf(view->rows.front()) == StyleUtil::getBubbleColorByNumber(9); }));
   EXPECT_EQ(maskOf(view->rows[1]), StyleUtil::getBubbleColorByNumber(storedColour(1)));
   EXPECT_EQ(again.count(), 0);
 }

@@ -131,7 +131,9 @@ TEST(GroupTyping, AMemberShowsTypingForTenTicksOnceTheyReadTheNewestRow) {
   EXPECT_EQ(typing.typingUser().value("erin"), 9);
 
   // A late name of one of those shown names the line anew, without a tick; any other changes nothing.
-  const auto later = [](const QString& a) { return a == QStringLiteral("carol") ? QStringLiteral("Caroline") : a.toUpper(); };
+  const auto later = [](const QString& a) {
+    return a == QStringLiteral("carol") ? QStringLiteral("Caroline") : a.toUpper();
+  };
   EXPECT_EQ(typing.renamed({QStringLiteral("erin"), QStringLiteral("zoe")}, later), std::nullopt);
   const std::optional<QString> renamed = typing.renamed({QStringLiteral("carol")}, later);
   ASSERT_TRUE(renamed);

@@ -232,12 +232,14 @@ TEST_F(QuoteEdit, TheBarAndThePinTakeTheQuotedSendersNameWhenItsLookUpAnswers) {
     return cells.isEmpty() ? QString() : cells.front()->pinMsgView()->subTitleLabel()->text();
   };
   ASSERT_TRUE(testsupport::spinUntil([&] { return !input.senderNamesPending(); }));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return bar()->titleLabel->stringValue() == QStringLiteral("peer-display"); }));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return bar()->titleLabel->stringValue() == QStringLiteral("peer-display"); }));
   ASSERT_TRUE(pinLine().startsWith(QStringLiteral("peer-display  "))) << pinLine().toStdString();
 
   // The contact's change looks the name up again; its answer alone names both anew.
   inDB([&](database::Connection& db) {
-    EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = 'Pat' WHERE account_name = 'peer'"), {}));
+    EXPECT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = 'Pat' WHERE account_name = 'peer'"), {}));
   });
   input.senderContactChanged(QStringLiteral("peer"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !input.senderNamesPending(); }));
