@@ -1,10 +1,7 @@
 #include "ui/chat/BaseMessageViewController.h"
 
 #include "core/foundation/Log.h"
-#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
-#include "core/settings/AccountPreferenceManager.h"
-#include "platform/DispatchQueue.h"
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/ChatSenderNames.h"
