@@ -29,6 +29,10 @@ QFont textFont() {
 QFont lineFont() {
   return DefaultStyle::systemFont(kLineFont);
 }
+// A sticker's or GIF's label line: as tall as the script it is written in needs.
+int labelHeight() {
+  return static_cast<int>(std::ceil(QFontMetricsF(textFont()).height()));
+}
 
 void drawIcon(QPainter* painter, const QRect& rect, const char* name, const QColor& tint = QColor()) {
   const QPixmap pixmap = StyleUtil::getPixmapByName(QString::fromLatin1(name), rect.width(), tint);
@@ -117,7 +121,7 @@ QRect ScheduleMessageCellView::contentRect(const QRect& row) const {
 
 QRect ScheduleMessageCellView::pictureRect(const QRect& content) const {
   QRect box = content;
-  if (kind_ == Kind::StickerGif) box.setTop(content.top() + 22);
+  if (kind_ == Kind::StickerGif) box.setTop(content.top() + labelHeight() + 6);
   if (box.height() <= 0) return {};
   QSize size = image_.isNull() ? QSize(box.height() * 4 / 3, box.height()) : image_.size();
   size.scale(std::min(box.width(), 260), box.height(), Qt::KeepAspectRatio);
@@ -158,7 +162,7 @@ void ScheduleMessageCellView::paintContent(QPainter* painter, const QRect& conte
       break;
     }
     case Kind::StickerGif: {
-      DrawnText::draw(*painter, QRect(content.left(), content.top(), content.width(), 20),
+      DrawnText::draw(*painter, QRect(content.left(), content.top(), content.width(), labelHeight()),
                       Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignTop, r.topString, textFont());
       if (!image_.isNull()) painter->drawImage(pictureRect(content), image_);
       break;

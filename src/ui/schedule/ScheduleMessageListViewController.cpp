@@ -97,6 +97,10 @@ void ScheduleMessageListViewController::buildView() {
     underline->setLayerCornerRadius(4);
     underline->setFixedHeight(4);
     underline->setupView();
+    // The hidden underline keeps its place, so both titles stay on one line.
+    QSizePolicy policy = underline->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    underline->setSizePolicy(policy);
     columnLayout->addWidget(button);
     columnLayout->addWidget(underline);
     tabsLayout->addWidget(column);
