@@ -1,6 +1,8 @@
 #include "core/filetransfer/DNMRShareAPIHelper.h"
 
 #include "core/api/AccountSysAPI.h"
+#include "core/api/ApiUrl.h"
+#include "core/api/DomainConfig.h"
 #include "platform/Bundle.h"
 #include "platform/Format.h"
 
@@ -25,7 +27,10 @@ QString DNMRShareAPIHelper::buildFileServerURL() {
 }
 
 QString DNMRShareAPIHelper::buildMessageServer() {
-  return buildFileServerURL();
+  // The service host in use now: a host the bundle names may be one the service has moved from.
+  const QString domain = api::DomainConfig::instance().accountSystemDomain();
+  if (domain.isEmpty()) return QString();
+  return api::url::httpsUrl(domain, QString());
 }
 
 }  // namespace filetransfer

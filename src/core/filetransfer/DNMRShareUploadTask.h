@@ -7,7 +7,7 @@
 //
 // Files of this class:
 //   DNMRShareUploadTask.cpp          fields, start by kind, payloads, envelope, topics, outcome
-//   DNMRShareUploadTaskSchedule.cpp  the schedule-send call (POST on the bundle's "API_DOMAIN")
+//   DNMRShareUploadTaskSchedule.cpp  the schedule-send call (POST on the current service host)
 //
 // The outcome is reported exactly once, on the main queue (an unknown kind or a task that
 // cannot be scheduled reports before doSendUserName returns). Envelopes use hash type 8: their
@@ -140,9 +140,9 @@ class DNMRShareUploadTask : public std::enable_shared_from_this<DNMRShareUploadT
   // (reply or undefined, the HTTP response, error or none); runs on a background queue.
   using ScheduleCompletion = std::function<void(const QJsonValue& reply, const api::HttpResponse& response,
                                                 const std::optional<platform::Error>& error)>;
-  // POST "<https://API_DOMAIN>/message/schedule/<account>" with the default client headers and
-  // the bearer token; not through the service API client (no request id, no tunnel, no
-  // fail-over), 10 s time-out. Returns at once. Without an "API_DOMAIN" the completion gets an
+  // POST "https://<current service host>/message/schedule/<account>" with the default client
+  // headers and the bearer token; not through the service API client (no request id, no tunnel,
+  // no fail-over), 10 s time-out. Returns at once. Without a current host the completion gets an
   // error of the URL-loading domain and nothing is sent.
   static void API_scheduleSendMessage(const QString& userName, const QString& token, const QString& topic, int type,
                                       double startDate, std::optional<double> endDate, const QString& dayOfWeek,

@@ -187,16 +187,14 @@ std::optional<int> ZipPacking::encryptionMethod() {
   return std::nullopt;
 }
 
-std::optional<QByteArray> ZipPacking::zipFileToUploadData(const QString& path, const QString& password) {
-  if (hasPassword(password)) DLogInfo("upload file with zip password");
-  const QFileInfo info(path);
-  if (path.isEmpty() || !info.isFile()) {
-    DLogError("%s file not exist", __func__);
-    return std::nullopt;
-  }
+namespace {
+
+// One entry, made by `makeEntry` for the open archive, packed in memory under the password.
+std::optional<QByteArray> packOneEntry(const QString& entryName, const QString& password,
+                                       const std::function<zip_source_t*(zip_t*)>& makeEntry) {
   std::optional<int> method;
   if (hasPassword(password)) {
-    method = encryptionMethod();
+    method = ZipPacking::encryptionMethod();
     if (!method) return std::nullopt;
   }
   zip_error_t error;
@@ -214,9 +212,8 @@ std::optional<QByteArray> ZipPacking::zipFileToUploadData(const QString& path, c
     DLogError("Zip file fail: %@", QString::fromUtf8(zip_error_strerror(&error)));
   } else {
     const QByteArray password8 = password.toUtf8();
-    zip_source_t* entry = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
-    const zip_int64_t index =
-        entry ? zip_file_add(archive, info.fileName().toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
+    zip_source_t* entry = makeEntry(archive);
+    const zip_int64_t index = entry ? zip_file_add(archive, entryName.toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0 && entry) zip_source_free(entry);
     bool ok = index >= 0;
     if (ok && method)
@@ -233,6 +230,32 @@ std::optional<QByteArray> ZipPacking::zipFileToUploadData(const QString& path, c
   zip_source_free(target);
   zip_error_fini(&error);
   return result;
+}
+
+}  // namespace
+
+std::optional<QByteArray> ZipPacking::zipFileToUploadData(const QString& path, const QString& password) {
+  if (hasPassword(password)) DLogInfo("upload file with zip password");
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isFile()) {
+    DLogError("%s file not exist", __func__);
+    return std::nullopt;
+  }
+  return packOneEntry(info.fileName(), password, [&path](zip_t* archive) {
+    return zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
+  });
+}
+
+std::optional<QByteArray> ZipPacking::zipDataToUploadData(const QByteArray& data, const QString& entryName,
+                                                          const QString& password) {
+  if (!isSafeEntryName(entryName)) {
+    DLogError("%s entry name is not a bare file name", __func__);
+    return std::nullopt;
+  }
+  return packOneEntry(entryName, password, [&data](zip_t* archive) {
+    // The bytes outlive the archive: it is closed before this returns.
+    return zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+  });
 }
 
 QString ZipPacking::zipFileToUploadWithFilePath(const QString& path, const QString& password) {

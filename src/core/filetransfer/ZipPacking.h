@@ -36,6 +36,9 @@ class ZipPacking {
   static QString zipFileToUploadWithFilePath(const QString& path, const QString& password);
   // The same archive built in memory: its bytes, or none (logged). Safe to run in parallel.
   static std::optional<QByteArray> zipFileToUploadData(const QString& path, const QString& password);
+  // An archive of the bytes under the entry name (a bare file name, else none), in memory.
+  static std::optional<QByteArray> zipDataToUploadData(const QByteArray& data, const QString& entryName,
+                                                       const QString& password);
 
   // The bytes of the file inside the archive, or none (logged) when it is refused; `outcome`,
   // when given, says why. An archive of several files gives the one whose name sorts last.

@@ -30,15 +30,24 @@ class SyncCallsTest : public apitest::EmulatorTest {
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId);
   }
-  // Creates a scheduled message through the message area's own call; answers its id.
+  // Schedules a one-off message to a topic at a moment (UTC calendar fields); answers its id.
   QString addSchedule(const QString& topic, qint64 taskTime) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(taskTime, QTimeZone::utc());
     api::CallRequest request;
     request.method = api::kHttpPost;
-    request.path = "/message/v2/schedule/" + kUid;
-    request.params = QVariantMap{{"topic", topic}, {"payload", "p"}, {"taskTime", taskTime}, {"type", 1}};
+    request.path = "/message/schedule/alice";
+    request.params = QVariantMap{
+        {"message", QVariantMap{{"topic", topic}, {"payload", "p"}, {"type", 600}}},
+        {"startDate", taskTime},
+        {"endDate", taskTime + 86400000},
+        {"hour", at.time().hour()},
+        {"minutes", at.time().minute()},
+        {"date", at.date().day()},
+        {"month", at.date().month()},
+        {"offset", 0}};
     request.headers = AccountSysAPI::tokenHeaders(kToken);
     const apitest::CallResult result = run([&](auto c) { AccountSysAPI::send(request, c); });
-    return result.data.object().value("taskId").toString();
+    return result.data.object().value("data").toObject().value("id").toString();
   }
   QJsonObject syncState() { return emulator->control("sync.state").toObject(); }
 
@@ -136,9 +145,10 @@ TEST_F(SyncCallsTest, BroadcastSendsThePayloadAndTheEntries) {
 }
 
 TEST_F(SyncCallsTest, ScheduleListsSendTimeAndOffsetButNoPageLimit) {
-  const qint64 day = QDateTime(QDate(2026, 12, 17), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+  const qint64 day = QDateTime(QDate(2030, 3, 17), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+  // In the future of the schedule clock, so that neither goes out during the test.
   const QString first = addSchedule("alice_bob", day + 3600000);
-  const QString second = addSchedule("alice_carol", day + 7200000);
+  const QString second = addSchedule("user/carol/MessageBox", day + 7200000);
   ASSERT_FALSE(first.isEmpty());
 
   apitest::CallResult result = run([&](auto c) { api_.getMonthScheduleOverview("alice", kToken, day, 0, c); });
@@ -147,8 +157,8 @@ TEST_F(SyncCallsTest, ScheduleListsSendTimeAndOffsetButNoPageLimit) {
   EXPECT_EQ(seen.value("method").toString(), "GET");
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/schedule/alice/overview");
   EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"time", QString::number(day)}, {"offset", "0"}}));
-  EXPECT_EQ(result.data.object().value("data").toArray(),
-            (QJsonArray{QJsonObject{{"time", double(day)}, {"count", 2}}}));
+  // The month's marked days, as the starts of those days.
+  EXPECT_EQ(result.data.object().value("data").toArray(), (QJsonArray{double(day)}));
 
   // The caller's page limit is not sent; a null topic and cursor are left out.
   result = run([&](auto c) { api_.getSchedule("alice", kToken, day, 0, QString(), QString(), 50, c); });
@@ -158,10 +168,18 @@ TEST_F(SyncCallsTest, ScheduleListsSendTimeAndOffsetButNoPageLimit) {
   EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"time", QString::number(day)}, {"offset", "0"}}));
   EXPECT_EQ(result.data.object().value("data").toArray().size(), 2);
 
-  result = run([&](auto c) { api_.getSchedule("alice", kToken, day, 0, "alice_carol", first, 50, c); });
+  const QJsonObject entry = result.data.object().value("data").toArray().at(0).toObject();
+  EXPECT_EQ(entry.value("id").toString(), first);
+  EXPECT_EQ(entry.value("message").toObject().value("topic").toString(), "alice_bob");
+  EXPECT_EQ(entry.value("firstTime").toDouble(), double(day + 3600000));
+  EXPECT_EQ(entry.value("isRepeat").toInt(), 0);
+  EXPECT_FALSE(entry.contains("globalId"));
+
+  // A conversation's list: its topic and the cursor go along.
+  result = run([&](auto c) { api_.getSchedule("alice", kToken, day, 0, "user/carol/MessageBox", "1", 50, c); });
   ASSERT_FALSE(result.error);
   EXPECT_EQ(emulator->lastRequest("/message/").value("query").toObject(),
-            (QJsonObject{{"time", QString::number(day)}, {"offset", "0"}, {"topic", "alice_carol"}, {"after", first}}));
+            (QJsonObject{{"time", QString::number(day)}, {"offset", "0"}, {"topic", "user/carol/MessageBox"}, {"after", "1"}}));
   const QJsonArray listed = result.data.object().value("data").toArray();
   ASSERT_EQ(listed.size(), 1);
   EXPECT_EQ(listed.at(0).toObject().value("id").toString(), second);
@@ -175,9 +193,9 @@ TEST_F(SyncCallsTest, ScheduleListsSendTimeAndOffsetButNoPageLimit) {
   EXPECT_EQ(seen.value("method").toString(), "DELETE");
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/schedule/alice");
   EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"id", first}}));
-  const QJsonObject schedules = emulator->control("message.state").toObject().value("schedules").toObject();
-  EXPECT_FALSE(schedules.contains(first));
-  EXPECT_TRUE(schedules.contains(second));
+  const QJsonArray tasks = emulator->control("schedule.tasks").toArray();
+  ASSERT_EQ(tasks.size(), 1);
+  EXPECT_EQ(tasks.at(0).toObject().value("id").toString(), second);
 }
 
 TEST_F(SyncCallsTest, RemindersCarryVersionTwoAndTheSelfFlag) {

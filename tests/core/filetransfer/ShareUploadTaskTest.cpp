@@ -6,6 +6,7 @@
 
 #include "FileTransferTestSupport.h"
 #include "core/crypto/HashKey.h"
+#include "core/api/DomainConfig.h"
 #include "core/filetransfer/DNMRShareUploadTask.h"
 #include "platform/Bundle.h"
 
@@ -68,7 +69,8 @@ class ShareUploadTaskTest : public filetransfertest::FileTransferTest {
   void SetUp() override {
     FileTransferTest::SetUp();
     if (HasFatalFailure()) return;
-    useApiDomain(QStringLiteral("%1:%2").arg(emulator->hosts().first()).arg(emulator->port()));
+    // A bundle host nobody answers on: the schedule call must use the current service host.
+    useApiDomain(QStringLiteral("127.0.0.1:9"));
   }
   void TearDown() override {
     platform::Bundle::overrideConfigurationFile(QString());
@@ -440,12 +442,14 @@ TEST_F(ShareUploadTaskTest, FailuresReportStateTwo) {
     EXPECT_EQ(std::get<0>(outcome.at(0)), DNMRShareUploadTask::kStateFailed);
   }
 
-  // Without a schedule server address nothing is sent and the task fails.
-  useApiDomain(QString());
+  // Without a current service host nothing is sent and the task fails.
+  const QString host = api::DomainConfig::instance().accountSystemDomain();
+  api::DomainConfig::instance().setAccountSystemDomain(QString());
   Outcome outcome;
   auto task = makeTask(DNMRShareUploadTask::kTaskText, outcome);
   start(task);
   EXPECT_EQ(awaitOutcome(outcome), DNMRShareUploadTask::kStateFailed);
+  api::DomainConfig::instance().setAccountSystemDomain(host);
 }
 
 // The call itself: an HTTP error status arrives as that code; a body that is no JSON as the

@@ -289,12 +289,12 @@ class ScheduleConversation : public BroadcastConversation {
   void SetUp() override {
     BroadcastConversation::SetUp();
     if (HasFatalFailure()) return;
-    // The schedule call goes straight to the bundle's "API_DOMAIN".
+    // The bundle's "API_DOMAIN" names a host nobody answers on: the schedule call must go to the
+    // current service host.
     QFile shipped(QStringLiteral(":/config/bundle.json"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     QJsonObject bundle = QJsonDocument::fromJson(shipped.readAll()).object();
-    bundle.insert(QStringLiteral("API_DOMAIN"),
-                  QStringLiteral("%1:%2").arg(emulator->hosts().first()).arg(emulator->port()));
+    bundle.insert(QStringLiteral("API_DOMAIN"), QStringLiteral("127.0.0.1:9"));
     const QString path = testsupport::writeFreshFile("bundle", "bundle.json", QJsonDocument(bundle).toJson());
     ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(path));
   }

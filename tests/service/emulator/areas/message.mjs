@@ -98,6 +98,30 @@ function publicEntry(entry) {
   return { topic, global_id, sequence_id, topicSequenceId, server_time, sender, payload, type };
 }
 
+// Publishes one envelope from an account as the send call does: a new global id, every receiver's
+// box, their open sockets, and (with copies to the sender) the sender's own box. Scheduled
+// messages go out through here too. Answers {global_id, server_time, delivered}.
+export function publish(app, from, envelope) {
+  const s = areaState(app);
+  const receivers = receiversOf(app, from, envelope.topic);
+  const global_id = s.nextGlobalId++;
+  const server_time = Date.now() + s.stampShiftMs;
+  s.sent.push({ from, envelope, server_time, delivered: receivers.length > 0 });
+  if (receivers.length === 0) return { global_id, server_time, delivered: false };
+  // With copies to the sender, the account's other computers see what it sent; the sending
+  // computer knows the copy by the envelope's device UUID.
+  const boxes = s.copyToSender && !receivers.includes(from) ? [...receivers, from] : receivers;
+  for (const name of boxes) {
+    const entry = deliver(s, name, {
+      topic: envelope.topic, type: envelope.type, payload: envelope.payload,
+      sender: senderOf(app, from, envelope.topic), global_id,
+      server_time,
+    });
+    app.userSocket.delivered(name, entry); // the receiver's open sockets hear of it
+  }
+  return { global_id, server_time, delivered: true };
+}
+
 export function register(app) {
   const s = () => areaState(app);
 
@@ -111,24 +135,10 @@ export function register(app) {
       const ok = envelope && typeof envelope === 'object' && typeof envelope.topic === 'string' &&
         typeof envelope.echo === 'string' && typeof envelope.payload === 'string';
       if (!ok) continue; // nothing to answer for
-      const receivers = receiversOf(app, account.name, envelope.topic);
-      const global_id = s().nextGlobalId++;
-      const server_time = Date.now() + s().stampShiftMs;
-      s().sent.push({ from: account.name, envelope, server_time, delivered: receivers.length > 0 });
-      if (receivers.length === 0) {
+      const { global_id, server_time, delivered } = publish(app, account.name, envelope);
+      if (!delivered) {
         results.push({ echo: envelope.echo, global_id: 0, result: 0, server_time });
         continue;
-      }
-      // With copies to the sender, the account's other computers see what it sent; the sending
-      // computer knows the copy by the envelope's device UUID.
-      const boxes = s().copyToSender && !receivers.includes(account.name) ? [...receivers, account.name] : receivers;
-      for (const name of boxes) {
-        const entry = deliver(s(), name, {
-          topic: envelope.topic, type: envelope.type, payload: envelope.payload,
-          sender: senderOf(app, account.name, envelope.topic), global_id,
-          server_time,
-        });
-        app.userSocket.delivered(name, entry); // the receiver's open sockets hear of it
       }
       results.push({ echo: envelope.echo, global_id, result: 1, server_time });
     }

@@ -1,6 +1,6 @@
 // The message service's own lists: delete-for-me and cleared rooms that keep an account's devices
-// in step, broadcasts to the members of a tag, the month overviews and day lists of scheduled
-// messages and reminders. Every call carries the bearer login token of the account that its path
+// in step, broadcasts to the members of a tag, and reminders (scheduled messages are the schedule
+// area's). Every call carries the bearer login token of the account that its path
 // names (by user id or by account name); another account's token is refused with 401.
 import { randomUUID } from 'node:crypto';
 
@@ -170,77 +170,6 @@ export function register(app) {
     }
     return app.ok({ status: 1, count: messages.length });
   });
-
-  // --- Scheduled messages (the tasks of the message area) ---
-  const schedulesOf = (account) => {
-    const tasks = app.state.message?.schedules ?? new Map();
-    return [...tasks].filter(([, t]) => String(t.userId) === String(account.userId))
-      .map(([id, t]) => ({ id, topic: t.topic, taskTime: t.taskTime, type: t.type, payload: t.payload }))
-      .sort((a, b) => a.taskTime - b.taskTime || a.id.localeCompare(b.id));
-  };
-
-  app.route('GET', '/message/schedule/:account/overview', (req) => {
-    const { account, refused } = byName(req);
-    if (refused) return refused;
-    const q = timeQuery(req);
-    if (q.refused) return q.refused;
-    return app.ok({ status: 1, data: monthOverview(schedulesOf(account).map((t) => t.taskTime), q) });
-  });
-
-  app.route('GET', '/message/schedule/:account', (req) => {
-    const { account, refused } = byName(req);
-    if (refused) return refused;
-    const q = timeQuery(req);
-    if (q.refused) return q.refused;
-    const day = dayOf(q.time, q.offset);
-    let list = schedulesOf(account).filter((t) => dayOf(t.taskTime, q.offset) === day);
-    if (req.query.topic !== undefined) list = list.filter((t) => t.topic === req.query.topic);
-    if (req.query.after !== undefined) {
-      const at = list.findIndex((t) => t.id === req.query.after);
-      if (at >= 0) list = list.slice(at + 1);
-    }
-    return app.ok({ status: 1, data: list });
-  });
-
-  app.route('DELETE', '/message/schedule/:account', (req) => {
-    const { account, refused } = byName(req);
-    if (refused) return refused;
-    const id = req.query.id;
-    const tasks = app.state.message?.schedules;
-    const task = id !== undefined ? tasks?.get(id) : undefined;
-    if (!task || String(task.userId) !== String(account.userId)) return app.fail(404, { status: 0, message: 'no such schedule' });
-    tasks.delete(id);
-    return app.ok({ status: 1 });
-  });
-
-  // A message scheduled by the client itself (an envelope, a start, and a repetition): one-off
-  // messages carry "date" and "month" as integers and end a day after the start; repetitions carry
-  // "date" (text, monthly), "dayOfWeek" (weekly) or neither (daily) and an end of their own.
-  // Kept as sent; "sync.scheduled" lists them.
-  app.route('POST', '/message/schedule/:account', (req) => {
-    const { account, refused } = byName(req);
-    if (refused) return refused;
-    const b = bodyOf(req);
-    const m = b.message;
-    const isInt = (v) => Number.isInteger(v);
-    const bad = (message) => app.fail(400, { status: 0, message });
-    if (!m || typeof m !== 'object' || typeof m.topic !== 'string' || typeof m.payload !== 'string' || !isInt(m.type)) {
-      return bad('message {topic, payload, type} is required');
-    }
-    if (!isInt(b.startDate) || !isInt(b.endDate) || b.endDate <= b.startDate) return bad('startDate and a later endDate are required');
-    if (!isInt(b.hour) || b.hour < 0 || b.hour > 23 || !isInt(b.minutes) || b.minutes < 0 || b.minutes > 59) return bad('hour and minutes are required');
-    if (!isInt(b.offset) || b.offset < -12 || b.offset > 14) return bad('offset is required');
-    const weekdays = ['sun', 'mon', 'tue', 'wed', 'thu', 'fri', 'sat'];
-    if (b.dayOfWeek !== undefined && !weekdays.includes(b.dayOfWeek)) return bad('dayOfWeek must be sun to sat');
-    if (b.dayOfWeek !== undefined && b.date !== undefined) return bad('dayOfWeek and date exclude each other');
-    if (b.month !== undefined && (!isInt(b.month) || !isInt(b.date))) return bad('a one-off message needs date and month as integers');
-    if (b.fileKeys !== undefined && (typeof b.fileKeys !== 'object' || Array.isArray(b.fileKeys))) return bad('fileKeys must be an object');
-    s().scheduled ??= [];
-    const id = randomUUID();
-    s().scheduled.push({ id, account: account.name, userId: account.userId, ...b });
-    return app.ok({ status: 1, data: { id } });
-  });
-  app.control('sync.scheduled', () => s().scheduled ?? []);
 
   // --- Reminders ---
   const remindersOf = (account) => [...s().reminders.values()].filter((r) => r.account === account.name)
