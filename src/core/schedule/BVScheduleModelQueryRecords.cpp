@@ -1,0 +1,128 @@
+// The schedule model's display records: a service entry's conversation, content, date line and
+// repetition text, and the stored row of a message the service has sent.
+#include <QDateTime>
+#include <QJsonDocument>
+
+#include "core/crypto/HashKey.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/database/records/Chat.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/schedule/BVMeDetailMessageUIModel.h"
+#include "core/schedule/BVScheduleModel.h"
+#include "core/schedule/ScheduleEntry.h"
+#include "core/session/LoginManager.h"
+
+namespace {
+
+std::optional<qint64> numberOf(const QJsonValue& v) {
+  if (v.isDouble()) return static_cast<qint64>(v.toDouble());
+  if (v.isString()) {
+    bool ok = false;
+    const qint64 n = v.toString().toLongLong(&ok);
+    if (ok) return n;
+  }
+  return std::nullopt;
+}
+
+// What the stored row of a sent photo or video holds in its text.
+std::optional<scheduleentry::StoredMedia> storedMediaOf(const std::shared_ptr<MessageProtocol>& row) {
+  if (!row) return std::nullopt;
+  const QJsonObject text = QJsonDocument::fromJson(row->text().toUtf8()).object();
+  scheduleentry::StoredMedia media;
+  media.thumbPath = text.value(QStringLiteral("thumb_path")).toString();
+  media.gifPath = text.value(QStringLiteral("gif_path")).toString();
+  media.hasGifKey = text.contains(QStringLiteral("gif_key"));
+  return media;
+}
+
+}  // namespace
+
+BVScheduleModel::RecordPtr BVScheduleModel::createMeDetailMessage(const QJsonObject& entry) {
+  const QJsonValue messageValue = entry.value(QStringLiteral("message"));
+  if (!messageValue.isObject()) return nullptr;
+  const QJsonObject message = messageValue.toObject();
+  const QString login = LoginManager::instance().loginAccountName();
+  const scheduleentry::Topic topic = scheduleentry::parseTopic(message.value(QStringLiteral("topic")).toString(), login);
+  auto record = std::make_shared<BVMeDetailMessageUIModel>();
+  if (topic.kind == scheduleentry::Topic::Kind::Group) {
+    record->chatRoomKey = QString::number(topic.groupId);
+    record->isGroup = true;
+    if (const auto group = GroupInfo::readByGroupID(topic.groupId)) {
+      record->photoKey = group->photoKey;
+      record->displayName = group->groupName;
+    }
+  } else if (topic.kind == scheduleentry::Topic::Kind::User) {
+    const auto queue = DataBaseManager::instance().getDBQueue();
+    if (!queue) return nullptr;
+    ChatRoomPtr room;
+    queue->inDatabase([&](database::Connection& db) {
+      Contact::autoAddContact(topic.accountName, std::nullopt, db);
+      room = ChatRoom::getOrCreateChatRoomByAccountName(topic.accountName, 0, db);
+    });
+    if (!room || !room->ownContact) return nullptr;
+    record->chatRoomKey = room->ownContact->accountName;
+    record->photoKey = room->ownContact->photoKey;
+    record->displayName = room->ownContact->searchKey();
+  } else {
+    return nullptr;
+  }
+  record->globalId = numberOf(entry.value(QStringLiteral("globalId")));
+  record->uuid = entry.value(QStringLiteral("id")).toVariant().toString();
+  const QJsonValue createTime = entry.value(QStringLiteral("createTime"));
+  if (createTime.isDouble()) record->sortNumber = createTime.toDouble();
+  record->isRepeat = numberOf(entry.value(QStringLiteral("isRepeat"))) == 1;
+  record->bRead = record->globalId.has_value();
+  const QJsonObject payload =
+      QJsonDocument::fromJson(message.value(QStringLiteral("payload")).toString().toUtf8()).object();
+  setupUIModel(record, payload);
+  setupUIModelSubString(record, entry);
+  if (record->isRepeat) setupUIModelRepeatString(record, entry);
+  return record;
+}
+
+void BVScheduleModel::setupUIModel(const RecordPtr& record, const QJsonObject& payloadDict) {
+  if (!record) return;
+  const auto content = scheduleentry::decodeContent(
+      payloadDict, [](const QString& userId, const QString& text, const QString& key) -> std::optional<QString> {
+        const QString aes = HashKey::getGroupAESByAccountName(userId);
+        if (aes.isEmpty()) return std::nullopt;
+        const QString plain = HashKey::decodeStr(text, key, aes);
+        if (plain.isEmpty()) return std::nullopt;
+        return plain;
+      });
+  std::optional<scheduleentry::StoredMedia> stored;
+  if (record->globalId) stored = storedMediaOf(getChatObject(record));
+  const scheduleentry::Pending pending = scheduleentry::fillContent(*record, payloadDict, content, stored);
+  // The row's thumbnail is fetched by the message's own download when the list shows it; the
+  // record keeps no path until then.
+  if (pending.thumbDownload) DLogDebug("schedule record %@ waits for its row's thumbnail", record->uuid);
+}
+
+void BVScheduleModel::setupUIModelSubString(const RecordPtr& record, const QJsonObject& dict) {
+  if (record) record->subString = scheduleentry::subString(*record, dict, QDateTime::currentDateTime());
+}
+
+void BVScheduleModel::setupUIModelRepeatString(const RecordPtr& record, const QJsonObject& dict) {
+  if (record) record->repeatString = scheduleentry::repeatString(dict);
+}
+
+std::shared_ptr<MessageProtocol> BVScheduleModel::getChatObject(const RecordPtr& record) {
+  if (!record || !record->globalId) return nullptr;
+  const auto queue = DataBaseManager::instance().getDBQueue();
+  if (!queue) return nullptr;
+  std::shared_ptr<MessageProtocol> row;
+  const qint64 globalId = *record->globalId;
+  const bool group = record->isGroup;
+  queue->inDatabase([&](database::Connection& db) {
+    if (group)
+      row = GroupChat::readByGlobalID(globalId, 1, db);
+    else
+      row = Chat::readByGlobalID(globalId, 1, db);
+  });
+  return row;
+}
