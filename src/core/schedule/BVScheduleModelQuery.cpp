@@ -19,14 +19,22 @@
 
 namespace {
 
-double nowSeconds() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double nowSeconds() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
-qint64 timeOf(double seconds) { return scheduleentry::timeValue(seconds).toLongLong(); }
+qint64 timeOf(double seconds) {
+  return scheduleentry::timeValue(seconds).toLongLong();
+}
 
-qint64 offsetNow() { return scheduleentry::utcOffsetHours(QDateTime::currentDateTime()); }
+qint64 offsetNow() {
+  return scheduleentry::utcOffsetHours(QDateTime::currentDateTime());
+}
 
 // The reply's status when it is an object; 0 otherwise.
-qint64 statusOf(const api::ReplyData& data) { return data.isObject() ? api::replyStatus(data.json) : 0; }
+qint64 statusOf(const api::ReplyData& data) {
+  return data.isObject() ? api::replyStatus(data.json) : 0;
+}
 
 // The conversation's message box; the empty text when it has none the service lists.
 QString topicOf(const BVScheduleModel::RoomObject& room) {
@@ -50,7 +58,8 @@ void BVScheduleModel::getMonthScheduleOverViewByDate(double date,
   QPointer<BVScheduleModel> weak(this);
   api::SyncCalls::instance().getMonthScheduleOverview(
       login.loginAccountName(), login.token(), timeOf(date), offsetNow(),
-      [weak, completion](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+      [weak, completion](const api::ReplyData& data, const api::HttpResponse&,
+                         const std::optional<platform::Error>& error) {
         if (!weak) return;
         QList<double> days;
         if (error) {
@@ -70,7 +79,8 @@ void BVScheduleModel::getScheduleListByDate(double date, std::function<void(cons
   QPointer<BVScheduleModel> weak(this);
   api::SyncCalls::instance().getSchedule(
       login.loginAccountName(), login.token(), timeOf(date), offsetNow(), QString(), QString(), std::nullopt,
-      [weak, completion](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+      [weak, completion](const api::ReplyData& data, const api::HttpResponse&,
+                         const std::optional<platform::Error>& error) {
         if (!weak) return;
         Records records;
         if (error) {
@@ -106,7 +116,8 @@ void BVScheduleModel::getScheduleListByRoomInfo(const RoomObject& room, const QV
   QPointer<BVScheduleModel> weak(this);
   api::SyncCalls::instance().getSchedule(
       login.loginAccountName(), login.token(), timeOf(nowSeconds()), offsetNow(), topic, after.toString(), std::nullopt,
-      [weak, completion](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+      [weak, completion](const api::ReplyData& data, const api::HttpResponse&,
+                         const std::optional<platform::Error>& error) {
         if (!weak) return;
         Records records;
         if (error) {
@@ -127,7 +138,8 @@ void BVScheduleModel::deleteScheduleMessageTaskId(const QString& taskId, std::fu
   QPointer<BVScheduleModel> weak(this);
   api::SyncCalls::instance().deleteScheduleMessage(
       taskId, login.loginAccountName(), login.token(),
-      [weak, completion](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+      [weak, completion](const api::ReplyData& data, const api::HttpResponse&,
+                         const std::optional<platform::Error>& error) {
         if (!weak) return;
         if (error) {
           weak->showErrorWithErrorObject(*error);

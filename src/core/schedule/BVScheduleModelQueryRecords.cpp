@@ -47,7 +47,8 @@ BVScheduleModel::RecordPtr BVScheduleModel::createMeDetailMessage(const QJsonObj
   if (!messageValue.isObject()) return nullptr;
   const QJsonObject message = messageValue.toObject();
   const QString login = LoginManager::instance().loginAccountName();
-  const scheduleentry::Topic topic = scheduleentry::parseTopic(message.value(QStringLiteral("topic")).toString(), login);
+  const scheduleentry::Topic topic =
+      scheduleentry::parseTopic(message.value(QStringLiteral("topic")).toString(), login);
   auto record = std::make_shared<BVMeDetailMessageUIModel>();
   if (topic.kind == scheduleentry::Topic::Kind::Group) {
     record->chatRoomKey = QString::number(topic.groupId);

@@ -19,7 +19,9 @@ namespace {
 
 using Records = BVScheduleModel::Records;
 
-double futureStart() { return double(QDateTime(QDate(2030, 1, 14), QTime(9, 5)).toSecsSinceEpoch()); }
+double futureStart() {
+  return double(QDateTime(QDate(2030, 1, 14), QTime(9, 5)).toSecsSinceEpoch());
+}
 
 std::shared_ptr<ChatRoom> personRoom(const QString& name) {
   auto room = std::make_shared<ChatRoom>();
@@ -34,13 +36,13 @@ QString contentOf(const QJsonObject& content) {
 
 QJsonObject entry(const QString& topic, const QJsonObject& content, int type, const QString& id) {
   const QJsonObject envelope{{"type", type}, {"hash_content", contentOf(content)}, {"user_id", "alice"}};
-  return {{"id", id},
-          {"createTime", 5},
-          {"firstTime", futureStart() * 1000},
-          {"endDate", futureStart() * 1000},
-          {"message",
-           QJsonObject{{"topic", topic},
-                       {"payload", QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact))}}}};
+  return {
+      {"id", id},
+      {"createTime", 5},
+      {"firstTime", futureStart() * 1000},
+      {"endDate", futureStart() * 1000},
+      {"message", QJsonObject{{"topic", topic},
+                              {"payload", QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact))}}}};
 }
 
 class ScheduleModelQueryTest : public filetransfertest::FileTransferTest {
@@ -118,10 +120,12 @@ TEST_F(ScheduleModelQueryTest, RoomListGivesRecordsAndIsThrottledUntilADelete) {
   // Deleting what is gone shows the failure and calls nothing.
   bool called = false;
   model->deleteScheduleMessageTaskId(record->uuid, [&](bool) { called = true; });
-  ASSERT_TRUE(testsupport::spinUntil([&] {
-    std::lock_guard lock(mutex);
-    return !errors.empty();
-  }, 20000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return !errors.empty();
+      },
+      20000));
   EXPECT_FALSE(called);
 }
 
@@ -156,7 +160,9 @@ TEST_F(ScheduleModelQueryTest, ServiceEntriesBecomeRecordsOrAreSkipped) {
       QJsonObject{{"id", "t-null"}, {"message", QJsonValue::Null}},
       entry("user/carol/MessageBox", {{"voice_key", "schedule/v"}, {"voice_duration", 2999}}, 605, "t-voice"),
   };
-  emulator->respond({{"method", "GET"}, {"path", "/message/schedule/alice"}, {"status", 200},
+  emulator->respond({{"method", "GET"},
+                     {"path", "/message/schedule/alice"},
+                     {"status", 200},
                      {"json", QJsonObject{{"status", 1}, {"data", data}}}});
   Records records;
   bool done = false;
@@ -179,7 +185,9 @@ TEST_F(ScheduleModelQueryTest, ServiceEntriesBecomeRecordsOrAreSkipped) {
 }
 
 TEST_F(ScheduleModelQueryTest, MonthOverviewDaysAndFailures) {
-  emulator->respond({{"method", "GET"}, {"path", "/message/schedule/alice/overview"}, {"status", 200},
+  emulator->respond({{"method", "GET"},
+                     {"path", "/message/schedule/alice/overview"},
+                     {"status", 200},
                      {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{1999, 86400000}}}}});
   QList<double> days;
   bool done = false;
@@ -190,7 +198,9 @@ TEST_F(ScheduleModelQueryTest, MonthOverviewDaysAndFailures) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return done; }, 20000));
   EXPECT_EQ(days, (QList<double>{1.0, 86400.0}));
 
-  emulator->respond({{"method", "GET"}, {"path", "/message/schedule/alice/overview"}, {"status", 200},
+  emulator->respond({{"method", "GET"},
+                     {"path", "/message/schedule/alice/overview"},
+                     {"status", 200},
                      {"json", QJsonObject{{"status", 7}}}});
   done = false;
   model->getMonthScheduleOverViewByDate(futureStart(), [&](const QList<double>& d) {
@@ -199,8 +209,13 @@ TEST_F(ScheduleModelQueryTest, MonthOverviewDaysAndFailures) {
   });
   ASSERT_TRUE(testsupport::spinUntil([&] { return done; }, 20000));
   EXPECT_TRUE(days.isEmpty()) << "completes empty on a bad status";
-  std::lock_guard lock(mutex);
-  EXPECT_FALSE(errors.empty());
+  // The text reaches the interface through the main queue.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return !errors.empty();
+      },
+      20000));
 }
 
 }  // namespace
