@@ -7,6 +7,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
+#include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -16,6 +17,7 @@
 #include "core/schedule/BVScheduleModel.h"
 #include "core/schedule/ScheduleEntry.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 
 namespace {
 
@@ -126,4 +128,24 @@ std::shared_ptr<MessageProtocol> BVScheduleModel::getChatObject(const RecordPtr&
       row = Chat::readByGlobalID(globalId, 1, db);
   });
   return row;
+}
+
+void BVScheduleModel::getAvatarImage(const QString& accountName, const QString& photoKey, const QSize& viewSize,
+                                     std::function<void(const QImage& image)> completion) {
+  // The name the initials are made of: the stored contact's (its retained-message name is the
+  // same record's search key).
+  // Read off the GUI thread; the loader is asked on the main queue, as its views are.
+  platform::DispatchQueue::global()->async([accountName, photoKey, viewSize, completion] {
+    const ContactPtr contact = Contact::readByAccountName(accountName);
+    const QString displayName = contact ? contact->searchKey() : accountName;
+    platform::DispatchQueue::main()->async([accountName, photoKey, viewSize, displayName, completion] {
+      filetransfer::AvatarLoader::instance().getUserAvatarImage(accountName, photoKey, viewSize, displayName,
+                                                                completion);
+    });
+  });
+}
+
+void BVScheduleModel::getGroupImage(qint64 groupId, const QString& photoKey, const QSize& viewSize,
+                                    const QString& groupName, std::function<void(const QImage& image)> completion) {
+  filetransfer::AvatarLoader::instance().getGroupImage(groupId, photoKey, viewSize, groupName, std::move(completion));
 }
