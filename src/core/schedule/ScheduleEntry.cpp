@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/foundation/BundleEx.h"
+#include "core/schedule/ScheduleFiles.h"
 
 namespace scheduleentry {
 
@@ -45,15 +46,6 @@ QString timeOfDay(const QDateTime& moment) {
 
 bool isWildcard(const QJsonValue& v) {
   return v.isString() && v.toString() == QLatin1String("*");
-}
-
-// Keeps letters, digits, '-' and '_' of ASCII only.
-QString safePart(const QString& raw) {
-  QString out;
-  for (const QChar c : raw)
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_')
-      out.append(c);
-  return out;
 }
 
 }  // namespace
@@ -226,29 +218,20 @@ QString repeatString(const QJsonObject& entry) {
   return QString();
 }
 
-QString mediaFileName(const QString& taskId, const QString& extension) {
-  const QString id = safePart(taskId);
-  if (id.isEmpty()) return QString();
-  const QString ext = safePart(extension).left(16);
-  return ext.isEmpty() ? QStringLiteral("schedule-%1").arg(id) : QStringLiteral("schedule-%1.%2").arg(id, ext);
-}
-
 QString thumbFileName(const QString& taskId, bool gif) {
-  const QString id = safePart(taskId);
-  if (id.isEmpty()) return QString();
-  return QStringLiteral("schedule-thumb-%1.%2").arg(id, gif ? QStringLiteral("gif") : QStringLiteral("jpg"));
+  return schedulefiles::thumbnailName(taskId, gif ? QStringLiteral("gif") : QStringLiteral("jpg"));
 }
 
 QString localCopyName(const BVMeDetailMessageUIModel& record) {
   switch (record.msgType) {
     case 604:
-      return mediaFileName(record.uuid, record.gifKey.isEmpty() ? QStringLiteral("jpg") : QStringLiteral("gif"));
+      return schedulefiles::copyName(record.uuid, record.gifKey.isEmpty() ? QStringLiteral("jpg") : QStringLiteral("gif"));
     case 606:
-      return mediaFileName(record.uuid, QStringLiteral("mp4"));
+      return schedulefiles::copyName(record.uuid, QStringLiteral("mp4"));
     case 605:
-      return mediaFileName(record.uuid, QStringLiteral("m4a"));
+      return schedulefiles::copyName(record.uuid, QStringLiteral("m4a"));
     case 608:
-      return mediaFileName(record.uuid, QFileInfo(record.fileName).suffix());
+      return schedulefiles::copyName(record.uuid, QFileInfo(record.fileName).suffix());
     default:
       return QString();
   }

@@ -81,10 +81,8 @@ QString subString(const BVMeDetailMessageUIModel& record, const QJsonObject& ent
 // The repetition text of a repeating entry, or a null text when its rule has no text.
 QString repeatString(const QJsonObject& entry);
 
-// Local media names made from a task id: the id and the extension reduced to letters, digits,
-// '-' and '_' so that a name from the service can never leave the media folder or hide as a dot
-// file; a null text when nothing is left of the id.
-QString mediaFileName(const QString& taskId, const QString& extension);
+// The thumbnail cache's name of a row ("schedule-thumb-%@.gif" or ".jpg"), safe as
+// schedulefiles makes it; a null text when nothing is left of the id.
 QString thumbFileName(const QString& taskId, bool gif);
 // The local copy's name of a row's media by its type ("schedule-%@.%@", ".mp4", ".m4a").
 QString localCopyName(const BVMeDetailMessageUIModel& record);

@@ -152,10 +152,8 @@ TEST(ScheduleEntry, DateLineAndRepetitionText) {
 }
 
 TEST(ScheduleEntry, MediaNamesStayInsideTheFolder) {
-  EXPECT_EQ(mediaFileName("task-1", "jpg"), "schedule-task-1.jpg");
-  EXPECT_EQ(mediaFileName("../../etc/passwd", "pdf"), "schedule-etcpasswd.pdf");
-  EXPECT_EQ(mediaFileName("a/b", "../x"), "schedule-ab.x");
-  EXPECT_TRUE(mediaFileName("../..", "jpg").isNull());
+  EXPECT_TRUE(thumbFileName("../..", false).isNull());
+  EXPECT_EQ(thumbFileName("../../etc/t0", false), "schedule-thumb-etct0.jpg");
   EXPECT_EQ(thumbFileName("t1", true), "schedule-thumb-t1.gif");
   BVMeDetailMessageUIModel file;
   file.msgType = 608;
