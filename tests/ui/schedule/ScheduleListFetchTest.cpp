@@ -10,15 +10,25 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <QJsonArray>
+#include <QTest>
 #include "EngineTestSupport.h"
 #include "NetworkDrain.h"
+#include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
+#include "core/filetransfer/DataTransferHandler.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/schedule/ScheduleFileFetch.h"
+#include "ui/schedule/ScheduleListServices.h"
 #include "ui/schedule/ScheduleMessageCellView.h"
 #include "ui/schedule/ScheduleMessageListViewController.h"
+#include "ui/schedule/ScheduleMessageTableView.h"
+#include "ui/shell/PopupAlertViewController.h"
+#include "ui/shell/PopupAlertWindowController.h"
 
 namespace {
 
@@ -163,6 +173,44 @@ TEST_F(ScheduleListFetchTest, PendingFileOpensFromItsFetchedCopy) {
   list.openFile(bare);
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(opened.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The list wired to a real schedule model: the pending tab loads the room's schedules from the
+// service and cancelling one removes it there.
+TEST_F(ScheduleListFetchTest, ModelBackedListLoadsAndCancelsAtTheService) {
+  filetransfer::DataTransferHandler::registerWithHub();
+  BVScheduleModel model;
+  auto room = std::make_shared<ChatRoom>();
+  room->ownContact = std::make_shared<Contact>();
+  room->ownContact->accountName = QStringLiteral("bob");
+  auto setting = std::make_shared<BVScheduleSetting>();
+  setting->selectedStartDate = double(QDateTime(QDate(2030, 1, 14), QTime(9, 5)).toSecsSinceEpoch());
+  int result = -1;
+  model.sendScheduleTextMessage(QStringLiteral("see you at nine"), {}, room, setting, [&](qint32 r) { result = r; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return result != -1; }, 30000));
+  ASSERT_EQ(result, 1);
+  model.setLastUpdateScheduleListTime(std::nullopt);
+
+  ScheduleMessageListViewController list;
+  list.setServices(schedulelist::servicesFor(&model, room));
+  std::vector<BVMeDetailMessageUIModel::Ptr> cancelled;
+  list.setScheduleMessageBedelete([&](const BVMeDetailMessageUIModel::Ptr& r) { cancelled.push_back(r); });
+  list.resize(480, 640);
+  list.show();
+  list.onToBeSentButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return list.tableView()->numberOfRowsShown() == 1; }, 20000));
+  const auto record = list.dataSource().front();
+  EXPECT_EQ(record->topString, "see you at nine");
+  list.onDeleteSchedule(record);
+  const auto alerts = testsupport::openAlerts();
+  ASSERT_EQ(alerts.size(), 1);
+  QTest::mouseClick(alerts.first()->contentViewController()->yesButton(), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return cancelled.size() == 1; }, 20000));
+  EXPECT_TRUE(emulator->control(QStringLiteral("schedule.tasks")).toArray().isEmpty());
 }
 
 }  // namespace
