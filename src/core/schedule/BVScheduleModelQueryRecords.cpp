@@ -2,12 +2,15 @@
 // repetition text, and the stored row of a message the service has sent.
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QPointer>
 
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
+#include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -40,6 +43,30 @@ std::optional<scheduleentry::StoredMedia> storedMediaOf(const std::shared_ptr<Me
   media.gifPath = text.value(QStringLiteral("gif_path")).toString();
   media.hasGifKey = text.contains(QStringLiteral("gif_key"));
   return media;
+}
+
+// Starts the stored row's thumbnail download; its paths reach the record afterwards.
+void fetchRowThumbnail(BVScheduleModel* model, const BVScheduleModel::RecordPtr& record,
+                       const scheduleentry::Pending& pending) {
+  const auto row = model->getChatObject(record);
+  const auto servicer = std::dynamic_pointer_cast<filetransfer::DNMRIMDownloadFileServicer>(
+      DNMRIMSystem::defaultIMSystem().getDownloadFileServicerWithAccountName(
+          LoginManager::instance().loginAccountName()));
+  if (!row || !servicer) return;
+  QPointer<BVScheduleModel> weak(model);
+  servicer->downLoadThumbPhotoByMessageModel(row, [weak, record, pending](const std::optional<QByteArray>&, int state,
+                                                                         const QString&) {
+    if (state != 1) return;
+    // The row holds its new paths now; read off the GUI thread, applied on it, where the lists
+    // read their records.
+    platform::DispatchQueue::global()->async([weak, record, pending] {
+      if (!weak) return;
+      const auto stored = storedMediaOf(weak->getChatObject(record));
+      if (!stored) return;
+      platform::DispatchQueue::main()->async(
+          [record, pending, stored] { scheduleentry::applyStoredPaths(*record, pending, *stored); });
+    });
+  });
 }
 
 }  // namespace
@@ -101,10 +128,9 @@ void BVScheduleModel::setupUIModel(const RecordPtr& record, const QJsonObject& p
   std::optional<scheduleentry::StoredMedia> stored;
   if (record->globalId) stored = storedMediaOf(getChatObject(record));
   const scheduleentry::Pending pending = scheduleentry::fillContent(*record, payloadDict, content, stored);
-  // The row's thumbnail is fetched by the message's own download when the list shows it; the
-  // record keeps no path until then.
-  if (pending.thumbDownload) DLogDebug("schedule record %@ waits for its row's thumbnail", record->uuid);
+  if (pending.thumbDownload) fetchRowThumbnail(this, record, pending);
 }
+
 
 void BVScheduleModel::setupUIModelSubString(const RecordPtr& record, const QJsonObject& dict) {
   if (record) record->subString = scheduleentry::subString(*record, dict, QDateTime::currentDateTime());
