@@ -8,9 +8,9 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
+#include "core/engine/DNMRIMSystem.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
-#include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -54,19 +54,19 @@ void fetchRowThumbnail(BVScheduleModel* model, const BVScheduleModel::RecordPtr&
           LoginManager::instance().loginAccountName()));
   if (!row || !servicer) return;
   QPointer<BVScheduleModel> weak(model);
-  servicer->downLoadThumbPhotoByMessageModel(row, [weak, record, pending](const std::optional<QByteArray>&, int state,
-                                                                         const QString&) {
-    if (state != 1) return;
-    // The row holds its new paths now; read off the GUI thread, applied on it, where the lists
-    // read their records.
-    platform::DispatchQueue::global()->async([weak, record, pending] {
-      if (!weak) return;
-      const auto stored = storedMediaOf(weak->getChatObject(record));
-      if (!stored) return;
-      platform::DispatchQueue::main()->async(
-          [record, pending, stored] { scheduleentry::applyStoredPaths(*record, pending, *stored); });
-    });
-  });
+  servicer->downLoadThumbPhotoByMessageModel(
+      row, [weak, record, pending](const std::optional<QByteArray>&, int state, const QString&) {
+        if (state != 1) return;
+        // The row holds its new paths now; read off the GUI thread, applied on it, where the lists
+        // read their records.
+        platform::DispatchQueue::global()->async([weak, record, pending] {
+          if (!weak) return;
+          const auto stored = storedMediaOf(weak->getChatObject(record));
+          if (!stored) return;
+          platform::DispatchQueue::main()->async(
+              [record, pending, stored] { scheduleentry::applyStoredPaths(*record, pending, *stored); });
+        });
+      });
 }
 
 }  // namespace
@@ -130,7 +130,6 @@ void BVScheduleModel::setupUIModel(const RecordPtr& record, const QJsonObject& p
   const scheduleentry::Pending pending = scheduleentry::fillContent(*record, payloadDict, content, stored);
   if (pending.thumbDownload) fetchRowThumbnail(this, record, pending);
 }
-
 
 void BVScheduleModel::setupUIModelSubString(const RecordPtr& record, const QJsonObject& dict) {
   if (record) record->subString = scheduleentry::subString(*record, dict, QDateTime::currentDateTime());

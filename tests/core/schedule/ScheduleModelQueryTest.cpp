@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include "FileTransferTestSupport.h"
+#include "MessageRows.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
@@ -216,6 +217,31 @@ TEST_F(ScheduleModelQueryTest, MonthOverviewDaysAndFailures) {
         return !errors.empty();
       },
       20000));
+}
+
+TEST_F(ScheduleModelQueryTest, SentPhotoTakesTheStoredRowsThumbnail) {
+  messagerows::chat(7)
+      .sender(QStringLiteral("alice"))
+      .kind(2)
+      .status(2)
+      .fromDevice(1)
+      .time(1700000000.5)
+      .globalId(4242)
+      .text(QStringLiteral("{\"thumb_path\":\"/media/t.jpg\",\"gif_path\":\"\"}"))
+      .store();
+  const QJsonObject photo{{"thumb_key", "schedule/t.jpg"}, {"image_key", "schedule/i.jpg"}};
+  QJsonObject sent = entry("user/bob/MessageBox", photo, 604, "t-sent");
+  sent["globalId"] = 4242;
+  const auto record = model->createMeDetailMessage(sent);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->topImageKey, "/media/t.jpg");
+  EXPECT_TRUE(record->fileKey.isNull()) << "a sent photo opens through its stored row";
+  EXPECT_TRUE(record->bRead);
+  ASSERT_TRUE(model->getChatObject(record));
+  sent["globalId"] = 4243;
+  const auto unstored = model->createMeDetailMessage(sent);
+  ASSERT_TRUE(unstored);
+  EXPECT_TRUE(unstored->topImageKey.isNull());
 }
 
 }  // namespace
