@@ -213,7 +213,8 @@ std::optional<QByteArray> packOneEntry(const QString& entryName, const QString& 
   } else {
     const QByteArray password8 = password.toUtf8();
     zip_source_t* entry = makeEntry(archive);
-    const zip_int64_t index = entry ? zip_file_add(archive, entryName.toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
+    const zip_int64_t index =
+        entry ? zip_file_add(archive, entryName.toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0 && entry) zip_source_free(entry);
     bool ok = index >= 0;
     if (ok && method)

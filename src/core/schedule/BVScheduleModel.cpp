@@ -66,7 +66,8 @@ void BVScheduleModel::configTask(DNMRShareUploadTask& task, const BVScheduleSett
   if (!setting.selectedEndDate || setting.repeatType == 0) return;
   task.endDate = *setting.selectedEndDate;
   // The service reads weekday and day in UTC, hour and minute in the sender's zone.
-  const QDate start = QDateTime::fromMSecsSinceEpoch(qint64(setting.selectedStartDate * 1000.0), QTimeZone::utc()).date();
+  const QDate start =
+      QDateTime::fromMSecsSinceEpoch(qint64(setting.selectedStartDate * 1000.0), QTimeZone::utc()).date();
   if (setting.repeatType == 2) {
     const int weekday = start.dayOfWeek() % 7;  // Qt: Monday 1 ... Sunday 7
     task.dayOfWeek = QString::fromLatin1(kWeekdayCodes[weekday]);

@@ -11,12 +11,14 @@
 //   BVScheduleModelQuery*.cpp  month overview, day and room lists, delete, display records
 //
 // Send operations are called on the main queue and complete there, once per send that got past
-// its checks. Every started task is kept until it reports, so a second send never swallows the
-// first one's outcome. Query completions arrive on the service client's background queue.
+// its checks. Compression, conversion and packing of media run off the main queue. Every started task is kept until it
+// reports, so a second send never swallows the first one's outcome. Query completions arrive on the service client's
+// background queue.
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -47,8 +49,6 @@ class BVScheduleModel : public DNMRBaseModel {
 
   // The upload folder of scheduled media.
   static constexpr const char* kUploadFolder = "schedule";
-  // The progress notification of a video's conversion; its object is {"progress": float}.
-  static constexpr const char* kVideoProgressNotification = "VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION";
 
   using RoomObject = std::shared_ptr<DNMRModelProtocol>;  // ChatRoom or GroupInfo
   using SettingPtr = BVScheduleSetting::Ptr;
@@ -65,8 +65,8 @@ class BVScheduleModel : public DNMRBaseModel {
   void sendScheduleTextMessage(const QString& text, const QJsonObject& customStyleInfo, const RoomObject& room,
                                const SettingPtr& setting, SendCompletion completion);
   // Task type 6; without a sticker the send ends without a completion.
-  void sendScheduleSticker(const std::optional<QJsonObject>& sticker, const SettingPtr& setting,
-                           const RoomObject& room, SendCompletion completion);
+  void sendScheduleSticker(const std::optional<QJsonObject>& sticker, const SettingPtr& setting, const RoomObject& room,
+                           SendCompletion completion);
   // Task type 7 with {"gif_key": key}; without a key the send ends without a completion.
   void sendScheduleGIF(const QString& gifKey, const SettingPtr& setting, const RoomObject& room,
                        SendCompletion completion);
@@ -76,7 +76,8 @@ class BVScheduleModel : public DNMRBaseModel {
   // Picture and thumbnail (and the GIF bytes when given) in archives under one password.
   void sendSchedulePhoto(const QImage& image, const QByteArray& gifData, const RoomObject& room,
                          const SettingPtr& setting, SendCompletion completion);
-  // The video converted to MP4, with a thumbnail of its first frame.
+  // The video converted to MP4, with a thumbnail of its first frame; the conversion's progress is
+  // posted as the video progress notification with the object {"progress": float} alone.
   void sendScheduleVideo(const QUrl& videoURL, const RoomObject& room, const SettingPtr& setting,
                          SendCompletion completion);
   // A document under its source file name.
@@ -129,6 +130,17 @@ class BVScheduleModel : public DNMRBaseModel {
                  const filetransfer::DNMRShareUploadTaskReceiver& receiver, SendCompletion completion);
   // Ends a send whose content could not be prepared (main queue).
   void failSend(const SendCompletion& completion, const char* why);
+  // Archives made off the main queue for one media send; `failure` names why there are none.
+  struct PreparedMedia {
+    QMap<QString, filetransfer::UploadObjectPtr> files;
+    QString zipPassword;
+    QJsonObject initInfo;
+    const char* failure = nullptr;
+    bool endsLoading = false;  // a conversion turned the loading flag on
+  };
+  // Back on the main queue with what the background preparation made: the upload, or the failure.
+  void preparedMedia(const PreparedMedia& media, qint32 taskType, const SettingPtr& setting,
+                     const filetransfer::DNMRShareUploadTaskReceiver& receiver, const SendCompletion& completion);
   // Uploads the archives, then starts a task of `taskType` for them (main queue until the upload).
   void uploadAndSchedule(const QMap<QString, filetransfer::UploadObjectPtr>& files, qint32 taskType,
                          const QString& zipPassword, const QJsonObject& initInfo, const SettingPtr& setting,

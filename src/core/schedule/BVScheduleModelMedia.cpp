@@ -8,6 +8,7 @@
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/schedule/BVScheduleModel.h"
 #include "core/schedule/ScheduleFiles.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -60,85 +61,100 @@ void BVScheduleModel::sendSchedulePhoto(const QImage& image, const QByteArray& g
   }
   const auto receiver = receiverFor(room);
   if (!receiver) return;
-  const auto full = DNMRMediaFileManager::compressAndResizeImage(image, kFullPicture);
-  const auto thumb = DNMRMediaFileManager::compressAndResizeImage(image, kThumbnail);
-  const QString password = DNMRShareUploadTask::createRandomAESKeyString();
-  if (password.isEmpty()) return failSend(completion, "no archive password");
-
-  QMap<QString, UploadObjectPtr> files;
-  const auto add = [&](const std::optional<QByteArray>& bytes, const QString& name, const QString& field) {
-    if (!bytes) return;
-    if (const auto archive = writeArchive(*bytes, name, name, password))
-      files.insert(field, uploadObject(*archive, name, field, kImageMime));
-  };
-  add(full, DNMRMediaFileManager::createRadonImageName(), QStringLiteral("image_key"));
-  add(thumb, DNMRMediaFileManager::createRadonImageName(), QStringLiteral("thumb_key"));
-  if (!gifData.isEmpty()) add(gifData, DNMRMediaFileManager::createRadonGifFileName(), QStringLiteral("gif_key"));
-  // Without the picture itself the message would arrive empty.
-  if (!files.contains(QStringLiteral("image_key"))) return failSend(completion, "the picture could not be packed");
-  uploadAndSchedule(files, DNMRShareUploadTask::kTaskPhoto, password, QJsonObject(), setting, *receiver,
-                    std::move(completion));
+  QPointer<BVScheduleModel> self(this);
+  const DNMRShareUploadTaskReceiver to = *receiver;
+  platform::DispatchQueue::global()->async([self, image, gifData, setting, to, completion] {
+    PreparedMedia media;
+    media.zipPassword = DNMRShareUploadTask::createRandomAESKeyString();
+    const auto add = [&media](const std::optional<QByteArray>& bytes, const QString& name, const QString& field) {
+      if (!bytes) return;
+      if (const auto archive = writeArchive(*bytes, name, name, media.zipPassword))
+        media.files.insert(field, uploadObject(*archive, name, field, kImageMime));
+    };
+    if (media.zipPassword.isEmpty()) {
+      media.failure = "no archive password";
+    } else {
+      add(DNMRMediaFileManager::compressAndResizeImage(image, kFullPicture),
+          DNMRMediaFileManager::createRadonImageName(), QStringLiteral("image_key"));
+      add(DNMRMediaFileManager::compressAndResizeImage(image, kThumbnail), DNMRMediaFileManager::createRadonImageName(),
+          QStringLiteral("thumb_key"));
+      if (!gifData.isEmpty()) add(gifData, DNMRMediaFileManager::createRadonGifFileName(), QStringLiteral("gif_key"));
+      // Without the picture itself the message would arrive empty.
+      if (!media.files.contains(QStringLiteral("image_key"))) media.failure = "the picture could not be packed";
+    }
+    platform::DispatchQueue::main()->async([self, media, setting, to, completion] {
+      if (self) self->preparedMedia(media, DNMRShareUploadTask::kTaskPhoto, setting, to, completion);
+    });
+  });
 }
 
 void BVScheduleModel::sendScheduleVideo(const QUrl& videoURL, const RoomObject& room, const SettingPtr& setting,
                                         SendCompletion completion) {
-  if (!videoURL.isValid() || !DNMRMediaFileManager::checkFileExistByPath(videoURL.toLocalFile()) || !room ||
-      !setting) {
+  if (!videoURL.isValid() || !DNMRMediaFileManager::checkFileExistByPath(videoURL.toLocalFile()) || !room || !setting) {
     if (completion) completion(kResultMissing);
     return;
   }
   const auto receiver = receiverFor(room);
   if (!receiver) return;
-  const auto thumb =
-      DNMRMediaFileManager::compressAndResizeImage(DNMRMediaFileManager::thumbnailImageFromURL(videoURL), kThumbnail);
-  const QString password = DNMRShareUploadTask::createRandomAESKeyString();
-  if (password.isEmpty()) return failSend(completion, "no archive password");
-  const QString videoName = DNMRMediaFileManager::createRadonVideoFileName();
-  const QString entryName = DNMRMediaFileManager::createRadonVideoFileName();
-  const QString thumbName = DNMRMediaFileManager::createRadonImageName();
-  const QString target = DNMRMediaFileManager::getFilePathByFileName(videoName);
-  if (target.isEmpty()) return failSend(completion, "no media folder");
-
   QPointer<BVScheduleModel> self(this);
-  const SettingPtr kept = setting;
   const DNMRShareUploadTaskReceiver to = *receiver;
-  auto converted = [self, kept, to, completion, target, videoName, entryName, thumbName, thumb, password](bool ok) {
-    if (!self) return;
-    self->notifyDataLoading(false);
-    if (!ok) return self->failSend(completion, "the video could not be converted");
-    DLogInfo("convert success");
-    const quint64 size = DNMRMediaFileManager::fileSizrFromPath(target);
-    const qint64 duration = DNMRMediaFileManager::durationFromURL(QUrl::fromLocalFile(target));
-    const std::optional<QByteArray> mp4 = DNMRMediaFileManager::instance().getDatabyPath(target);
-    // The converted file is replaced by its archive.
-    const auto videoArchive = mp4 ? writeArchive(*mp4, entryName, videoName, password) : std::nullopt;
-    if (!videoArchive) return self->failSend(completion, "the converted video is empty or could not be packed");
-    QMap<QString, UploadObjectPtr> files;
-    files.insert(QStringLiteral("video_key"), uploadObject(*videoArchive, videoName, QStringLiteral("video_key"),
-                                                           kFileMime));
-    if (thumb) {
-      if (const auto thumbArchive = writeArchive(*thumb, thumbName, thumbName, password))
-        files.insert(QStringLiteral("thumb_key"),
-                     uploadObject(*thumbArchive, thumbName, QStringLiteral("thumb_key"), kImageMime));
-    }
-    const QJsonObject info{{QStringLiteral("video_size"), QString::number(size)},
-                           {QStringLiteral("video_duration"), QString::number(duration)}};
-    self->uploadAndSchedule(files, DNMRShareUploadTask::kTaskVideo, password, info, kept, to, completion);
-  };
-  auto progress = [](double fraction) {
-    platform::NotificationCenter::defaultCenter().post(
-        QString::fromLatin1(kVideoProgressNotification),
-        QVariantMap{{QStringLiteral("progress"), float(0.25 + 0.25 * fraction)}});
+  const auto finish = [self, setting, to, completion](const PreparedMedia& media) {
+    platform::DispatchQueue::main()->async([self, media, setting, to, completion] {
+      if (self) self->preparedMedia(media, DNMRShareUploadTask::kTaskVideo, setting, to, completion);
+    });
   };
   notifyDataLoading(true);
-  const auto session = DNMRMediaFileManager::convertVideoToMP4(
-      videoURL, target, progress, [converted](bool ok) {
-        platform::DispatchQueue::main()->async([converted, ok] { converted(ok); });
-      });
-  if (!session) {
-    notifyDataLoading(false);
-    failSend(completion, "the video conversion did not start");
-  }
+  platform::DispatchQueue::global()->async([videoURL, finish] {
+    const auto thumb =
+        DNMRMediaFileManager::compressAndResizeImage(DNMRMediaFileManager::thumbnailImageFromURL(videoURL), kThumbnail);
+    const QString password = DNMRShareUploadTask::createRandomAESKeyString();
+    const QString videoName = DNMRMediaFileManager::createRadonVideoFileName();
+    const QString entryName = DNMRMediaFileManager::createRadonVideoFileName();
+    const QString thumbName = DNMRMediaFileManager::createRadonImageName();
+    const QString target = DNMRMediaFileManager::getFilePathByFileName(videoName);
+    const auto failed = [finish](const char* why) {
+      PreparedMedia media;
+      media.endsLoading = true;
+      media.failure = why;
+      finish(media);
+    };
+    if (password.isEmpty() || target.isEmpty()) return failed("no archive password or media folder");
+
+    // Runs on the conversion's thread: the packing of the MP4 stays off the main queue too.
+    auto converted = [finish, failed, target, videoName, entryName, thumbName, thumb, password](bool ok) {
+      if (!ok) return failed("the video could not be converted");
+      DLogInfo("convert success");
+      PreparedMedia media;
+      media.endsLoading = true;
+      media.zipPassword = password;
+      const quint64 size = DNMRMediaFileManager::fileSizrFromPath(target);
+      const qint64 duration = DNMRMediaFileManager::durationFromURL(QUrl::fromLocalFile(target));
+      const std::optional<QByteArray> mp4 = DNMRMediaFileManager::instance().getDatabyPath(target);
+      // The converted file is replaced by its archive.
+      const auto videoArchive = mp4 ? writeArchive(*mp4, entryName, videoName, password) : std::nullopt;
+      if (!videoArchive) {
+        media.failure = "the converted video is empty or could not be packed";
+        return finish(media);
+      }
+      media.files.insert(QStringLiteral("video_key"),
+                         uploadObject(*videoArchive, videoName, QStringLiteral("video_key"), kFileMime));
+      if (thumb) {
+        if (const auto thumbArchive = writeArchive(*thumb, thumbName, thumbName, password))
+          media.files.insert(QStringLiteral("thumb_key"),
+                             uploadObject(*thumbArchive, thumbName, QStringLiteral("thumb_key"), kImageMime));
+      }
+      media.initInfo = QJsonObject{{QStringLiteral("video_size"), QString::number(size)},
+                                   {QStringLiteral("video_duration"), QString::number(duration)}};
+      finish(media);
+    };
+    auto progress = [](double fraction) {
+      platform::NotificationCenter::defaultCenter().post(
+          foundation::kVideoConvertAndUploadProgressNotification,
+          QVariantMap{{QStringLiteral("progress"), float(0.25 + 0.25 * fraction)}});
+    };
+    if (!DNMRMediaFileManager::convertVideoToMP4(videoURL, target, progress, converted))
+      failed("the video conversion did not start");
+  });
 }
 
 void BVScheduleModel::sendScheduleFile(const QUrl& fileURL, const QString& oriFileName, const RoomObject& room,
@@ -149,26 +165,47 @@ void BVScheduleModel::sendScheduleFile(const QUrl& fileURL, const QString& oriFi
   }
   const auto receiver = receiverFor(room);
   if (!receiver) return;
-  const QString source = fileURL.toLocalFile();
-  QFile file(source);
-  if (!file.open(QIODevice::ReadOnly)) return failSend(completion, "the file cannot be read");
-  const QByteArray bytes = file.readAll();
-  if (bytes.isEmpty()) return failSend(completion, "the file is empty");
-  const QString password = DNMRShareUploadTask::createRandomAESKeyString();
-  if (password.isEmpty()) return failSend(completion, "no archive password");
+  QPointer<BVScheduleModel> self(this);
+  const DNMRShareUploadTaskReceiver to = *receiver;
+  platform::DispatchQueue::global()->async([self, fileURL, oriFileName, setting, to, completion] {
+    PreparedMedia media;
+    const QString source = fileURL.toLocalFile();
+    QFile file(source);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    media.zipPassword = DNMRShareUploadTask::createRandomAESKeyString();
+    if (!file.isOpen()) {
+      media.failure = "the file cannot be read";
+    } else if (bytes.isEmpty()) {
+      media.failure = "the file is empty";
+    } else if (media.zipPassword.isEmpty()) {
+      media.failure = "no archive password";
+    } else {
+      const QString extension = schedulefiles::safeExtension(QFileInfo(oriFileName).suffix());
+      const QString name =
+          DNMRMediaFileManager::createRadonFileNameWithExtension(extension.isEmpty() ? QString() : extension);
+      const QString tempCopy = DNMRMediaFileManager::getTempPathForFileName(name);
+      if (tempCopy.isEmpty() || !DNMRMediaFileManager::instance().saveData(bytes, tempCopy, true))
+        DLogError("copy file error : %@", name);
+      if (const auto archive = writeArchive(bytes, name, name, media.zipPassword)) {
+        media.files.insert(QStringLiteral("file_key"),
+                           uploadObject(*archive, oriFileName, QStringLiteral("file_key"), kFileMime));
+        media.initInfo = QJsonObject{{QStringLiteral("file_size"), QString::number(quint64(QFileInfo(source).size()))},
+                                     {QStringLiteral("file_name"), oriFileName}};
+      } else {
+        media.failure = "the file could not be packed";
+      }
+    }
+    platform::DispatchQueue::main()->async([self, media, setting, to, completion] {
+      if (self) self->preparedMedia(media, DNMRShareUploadTask::kTaskFile, setting, to, completion);
+    });
+  });
+}
 
-  const QString extension = schedulefiles::safeExtension(QFileInfo(oriFileName).suffix());
-  const QString name = DNMRMediaFileManager::createRadonFileNameWithExtension(extension.isEmpty() ? QString() : extension);
-  const QString tempCopy = DNMRMediaFileManager::getTempPathForFileName(name);
-  if (tempCopy.isEmpty() || !DNMRMediaFileManager::instance().saveData(bytes, tempCopy, true))
-    DLogError("copy file error : %@", name);
-  const auto archive = writeArchive(bytes, name, name, password);
-  if (!archive) return failSend(completion, "the file could not be packed");
-  QMap<QString, UploadObjectPtr> files;
-  files.insert(QStringLiteral("file_key"), uploadObject(*archive, oriFileName, QStringLiteral("file_key"), kFileMime));
-  const QJsonObject info{{QStringLiteral("file_size"), QString::number(quint64(QFileInfo(source).size()))},
-                         {QStringLiteral("file_name"), oriFileName}};
-  uploadAndSchedule(files, DNMRShareUploadTask::kTaskFile, password, info, setting, *receiver, std::move(completion));
+void BVScheduleModel::preparedMedia(const PreparedMedia& media, qint32 taskType, const SettingPtr& setting,
+                                    const DNMRShareUploadTaskReceiver& receiver, const SendCompletion& completion) {
+  if (media.endsLoading) notifyDataLoading(false);
+  if (media.failure) return failSend(completion, media.failure);
+  uploadAndSchedule(media.files, taskType, media.zipPassword, media.initInfo, setting, receiver, completion);
 }
 
 void BVScheduleModel::uploadAndSchedule(const QMap<QString, UploadObjectPtr>& files, qint32 taskType,
@@ -198,9 +235,9 @@ void BVScheduleModel::uploadAndSchedule(const QMap<QString, UploadObjectPtr>& fi
     platform::DispatchQueue::main()->async([uploaded] { uploaded(filetransfer::kUploadBatchFailed, std::nullopt); });
     return;
   }
-  handler->uploadByFileDict(files, QString::fromLatin1(kUploadFolder), QString(),
-                            [uploaded](qint64 code, const std::optional<QList<UploadObjectPtr>>& objects) {
-                              platform::DispatchQueue::main()->async(
-                                  [uploaded, code, objects] { uploaded(code, objects); });
-                            });
+  handler->uploadByFileDict(
+      files, QString::fromLatin1(kUploadFolder), QString(),
+      [uploaded](qint64 code, const std::optional<QList<UploadObjectPtr>>& objects) {
+        platform::DispatchQueue::main()->async([uploaded, code, objects] { uploaded(code, objects); });
+      });
 }

@@ -36,15 +36,14 @@ class SyncCallsTest : public apitest::EmulatorTest {
     api::CallRequest request;
     request.method = api::kHttpPost;
     request.path = "/message/schedule/alice";
-    request.params = QVariantMap{
-        {"message", QVariantMap{{"topic", topic}, {"payload", "p"}, {"type", 600}}},
-        {"startDate", taskTime},
-        {"endDate", taskTime + 86400000},
-        {"hour", at.time().hour()},
-        {"minutes", at.time().minute()},
-        {"date", at.date().day()},
-        {"month", at.date().month()},
-        {"offset", 0}};
+    request.params = QVariantMap{{"message", QVariantMap{{"topic", topic}, {"payload", "p"}, {"type", 600}}},
+                                 {"startDate", taskTime},
+                                 {"endDate", taskTime + 86400000},
+                                 {"hour", at.time().hour()},
+                                 {"minutes", at.time().minute()},
+                                 {"date", at.date().day()},
+                                 {"month", at.date().month()},
+                                 {"offset", 0}};
     request.headers = AccountSysAPI::tokenHeaders(kToken);
     const apitest::CallResult result = run([&](auto c) { AccountSysAPI::send(request, c); });
     return result.data.object().value("data").toObject().value("id").toString();
@@ -179,10 +178,37 @@ TEST_F(SyncCallsTest, ScheduleListsSendTimeAndOffsetButNoPageLimit) {
   result = run([&](auto c) { api_.getSchedule("alice", kToken, day, 0, "user/carol/MessageBox", "1", 50, c); });
   ASSERT_FALSE(result.error);
   EXPECT_EQ(emulator->lastRequest("/message/").value("query").toObject(),
-            (QJsonObject{{"time", QString::number(day)}, {"offset", "0"}, {"topic", "user/carol/MessageBox"}, {"after", "1"}}));
+            (QJsonObject{
+                {"time", QString::number(day)}, {"offset", "0"}, {"topic", "user/carol/MessageBox"}, {"after", "1"}}));
   const QJsonArray listed = result.data.object().value("data").toArray();
   ASSERT_EQ(listed.size(), 1);
   EXPECT_EQ(listed.at(0).toObject().value("id").toString(), second);
+
+  // An update replaces the task's timing; an unknown id is refused.
+  {
+    api::CallRequest request;
+    request.method = api::kHttpPut;
+    request.path = "/message/schedule/alice?id=" + first;
+    request.params = QVariantMap{{"message", QVariantMap{{"topic", "alice_bob"}, {"payload", "p2"}, {"type", 600}}},
+                                 {"startDate", day + 5 * 3600000},
+                                 {"endDate", day + 3 * 86400000},
+                                 {"hour", 5},
+                                 {"minutes", 0},
+                                 {"offset", 0}};
+    request.headers = AccountSysAPI::tokenHeaders(kToken);
+    result = run([&](auto c) { AccountSysAPI::send(request, c); });
+    ASSERT_FALSE(result.error) << result.error->description().toStdString();
+    result = run([&](auto c) { api_.getSchedule("alice", kToken, day + 86400000, 0, QString(), QString(), 50, c); });
+    const QJsonArray nextDay = result.data.object().value("data").toArray();
+    ASSERT_EQ(nextDay.size(), 1);
+    EXPECT_EQ(nextDay.at(0).toObject().value("id").toString(), first);
+    EXPECT_EQ(nextDay.at(0).toObject().value("isRepeat").toInt(), 1);
+    EXPECT_EQ(nextDay.at(0).toObject().value("dayOfWeek").toString(), "*");
+    request.path = "/message/schedule/alice?id=nothing";
+    result = run([&](auto c) { AccountSysAPI::send(request, c); });
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, 404);
+  }
 
   // Deleting names the schedule in the query; nothing is handed back.
   apitest::Capture deleted;

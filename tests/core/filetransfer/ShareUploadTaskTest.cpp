@@ -5,8 +5,8 @@
 #include <QTimeZone>
 
 #include "FileTransferTestSupport.h"
-#include "core/crypto/HashKey.h"
 #include "core/api/DomainConfig.h"
+#include "core/crypto/HashKey.h"
 #include "core/filetransfer/DNMRShareUploadTask.h"
 #include "platform/Bundle.h"
 

@@ -33,8 +33,8 @@ class ScheduleDeliveryTest : public apitest::EmulatorTest {
     conversationtest::seedOnService(*emulator, alice);
     conversationtest::seedOnService(*emulator, bob);
     peertest::removeDatabaseOf(QStringLiteral("bob"));
-    ASSERT_TRUE(conversationtest::bringUp(bob, testsupport::freshDir(QStringLiteral("keychain")) +
-                                                   QStringLiteral("/keychain.json")));
+    ASSERT_TRUE(conversationtest::bringUp(
+        bob, testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json")));
   }
   void TearDown() override {
     conversationtest::bringDown();
@@ -44,16 +44,18 @@ class ScheduleDeliveryTest : public apitest::EmulatorTest {
   }
 
   // alice's device schedules a text to bob; answers the task's state once it reported.
-  qint32 aliceSchedules(const QString& text, double start, std::optional<double> end) {
+  qint32 aliceSchedules(const QString& text, double start, std::optional<double> end, const QString& date = QString()) {
     auto task = DNMRShareUploadTask::create();
     task->taskType = DNMRShareUploadTask::kTaskText;
     task->text = text;
     task->triggerTime = start;
     task->endDate = end;
+    task->date = date;
     auto state = std::make_shared<qint32>(-1);
     task->completion = [state](qint32 s, const QJsonValue&) { *state = s; };
-    task->doSendUserName(alice.name, alice.userId, QStringLiteral("Alice"), alice.token(), true,
-                         {{QStringLiteral("bob"), QStringLiteral("bob"), QString(), DNMRShareUploadTaskReceiver::kPerson}});
+    task->doSendUserName(
+        alice.name, alice.userId, QStringLiteral("Alice"), alice.token(), true,
+        {{QStringLiteral("bob"), QStringLiteral("bob"), QString(), DNMRShareUploadTaskReceiver::kPerson}});
     testsupport::spinUntil([&] { return *state != -1; }, 20000);
     return *state;
   }
@@ -99,13 +101,34 @@ TEST_F(ScheduleDeliveryTest, DailyTextArrivesAtItsTimeAndOnEachDayUntilItsEnd) {
   // A day later again, with a global id of its own.
   EXPECT_EQ(advance(kDayMs), 1);
   EXPECT_TRUE(testsupport::spinUntil([] { return rowsFromAlice() == 2; }, 30000));
-  EXPECT_NE(onlyTask().value(QStringLiteral("globalId")).toInteger(), sent.value(QStringLiteral("globalId")).toInteger());
+  EXPECT_NE(onlyTask().value(QStringLiteral("globalId")).toInteger(),
+            sent.value(QStringLiteral("globalId")).toInteger());
 
   // The last day is the end date's; nothing after it.
   EXPECT_EQ(advance(5 * kDayMs), 1);
   EXPECT_TRUE(testsupport::spinUntil([] { return rowsFromAlice() == 3; }, 30000));
   EXPECT_EQ(advance(5 * kDayMs), 0);
   EXPECT_EQ(onlyTask().value(QStringLiteral("sent")).toArray().size(), 3);
+}
+
+// A monthly message on the 31st goes out only in months that have one, at the same local time.
+TEST_F(ScheduleDeliveryTest, MonthlyOnTheThirtyFirstSkipsShorterMonths) {
+  const QDateTime now = QDateTime::currentDateTime();
+  QDate first(now.date().year() + 1, 1, 31);
+  const QDateTime start(first, QTime(12, 0));
+  const QDateTime end(first.addMonths(4).addDays(5), QTime(12, 0));  // early June
+  ASSERT_EQ(aliceSchedules(QStringLiteral("rent is due"), double(start.toSecsSinceEpoch()),
+                           double(end.toSecsSinceEpoch()), QStringLiteral("31")),
+            DNMRShareUploadTask::kStateDone);
+  EXPECT_EQ(onlyTask().value(QStringLiteral("date")).toString(), QStringLiteral("31"));
+
+  EXPECT_EQ(advance(end.toMSecsSinceEpoch() - now.toMSecsSinceEpoch() + 60000), 3);
+  QList<QDateTime> sentAt;
+  for (const QJsonValue& sending : onlyTask().value(QStringLiteral("sent")).toArray())
+    sentAt << QDateTime::fromMSecsSinceEpoch(sending.toObject().value(QStringLiteral("at")).toInteger());
+  EXPECT_EQ(sentAt, (QList<QDateTime>{start, QDateTime(QDate(first.year(), 3, 31), QTime(12, 0)),
+                                      QDateTime(QDate(first.year(), 5, 31), QTime(12, 0))}));
+  EXPECT_TRUE(testsupport::spinUntil([] { return rowsFromAlice() == 3; }, 30000));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/schedule/BVScheduleModel.h"
+#include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 namespace {
@@ -283,6 +284,36 @@ TEST_F(ScheduleModelSendTest, PhotoArchivesOpenWithTheMessagePassword) {
   EXPECT_FALSE(unpacked(content["image_key"].toString(), QStringLiteral("wrong")));
 }
 
+// The archives go to the "schedule" folder; when their upload fails the base model's text for
+// the failure is shown, no completion comes and the loading flag goes off again.
+TEST_F(ScheduleModelSendTest, FailedUploadShowsItsErrorAndDoesNotComplete) {
+  std::vector<bool> loading;
+  QStringList alerts;
+  model->setDataLoading([&](bool on) { loading.push_back(on); });
+  model->setErrorAlert([&](const QString& text) { alerts << text; });
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const QString presign =
+      QStringLiteral("/user_service/v3/schedule/presigned/%1").arg(LoginManager::instance().user_id());
+  emulator->respond({{"method", "GET"}, {"path", presign}, {"status", 500}, {"json", QJsonObject{}}});
+  model->sendSchedulePhoto(image, QByteArray(), personRoom(QStringLiteral("bob")), setting(0), recorder());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !alerts.isEmpty(); }, 30000));
+  filetransfertest::settle();
+  EXPECT_EQ(alerts, QStringList{BVScheduleModel::getErrorMsgWithObj(QVariant(qint64(-999)))});
+  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(loading, (std::vector<bool>{true, false}));
+  EXPECT_EQ(emulator->requests(presign).size(), 1);
+
+  // The same picture once the service answers: upload, then the task, each with its flag.
+  loading.clear();
+  model->sendSchedulePhoto(image, QByteArray(), personRoom(QStringLiteral("bob")), setting(0), recorder());
+  ASSERT_TRUE(waitResults(1));
+  filetransfertest::settle();
+  EXPECT_EQ(results, (std::vector<qint32>{1}));
+  EXPECT_EQ(loading, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(emulator->requests(presign).size(), 2);
+}
+
 // A video goes as its MP4 conversion with a thumbnail; size and duration are the MP4's. A file
 // that is no video ends with a failure.
 TEST_F(ScheduleModelSendTest, VideoIsConvertedAndUnconvertibleVideoFails) {
@@ -313,8 +344,8 @@ TEST_F(ScheduleModelSendTest, VideoIsConvertedAndUnconvertibleVideoFails) {
 TEST_F(ScheduleModelSendTest, FilesAndTheirFailures) {
   const QByteArray bytes = QByteArray("quarterly figures\n").repeated(200);
   const QString path = testsupport::writeFreshFile("doc", "report.final.pdf", bytes);
-  model->sendScheduleFile(QUrl::fromLocalFile(path), QStringLiteral("report.final.pdf"),
-                          groupRoom(55, 0), setting(0), recorder());
+  model->sendScheduleFile(QUrl::fromLocalFile(path), QStringLiteral("report.final.pdf"), groupRoom(55, 0), setting(0),
+                          recorder());
   ASSERT_TRUE(waitResults(1));
   ASSERT_EQ(results.front(), 1);
   const QJsonObject body = scheduled().last().toObject();
@@ -334,6 +365,8 @@ TEST_F(ScheduleModelSendTest, FilesAndTheirFailures) {
                           recorder());
   model->sendScheduleFile(QUrl::fromLocalFile(folder + QStringLiteral("/gone.txt")), QStringLiteral("gone.txt"),
                           personRoom("bob"), setting(0), recorder());
+  ASSERT_TRUE(waitResults(3));
+  filetransfertest::settle();
   EXPECT_EQ(results, (std::vector<qint32>{0, 0, 0}));
 }
 
@@ -345,8 +378,8 @@ TEST_F(ScheduleModelSendTest, ConfirmationTexts) {
   EXPECT_FALSE(toPerson.contains(QStringLiteral("Climbers"))) << toPerson.toStdString();
   EXPECT_FALSE(toPerson.isEmpty());
   const double end = futureStart() + 10 * 86400.0;
-  const QString endDay = QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(end)).date(),
-                                                    QLocale::ShortFormat);
+  const QString endDay =
+      QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(end)).date(), QLocale::ShortFormat);
   for (qint64 repeat : {1, 2, 3}) {
     const QString text = setting(repeat, end)->getSendResultString(false, QString());
     EXPECT_TRUE(text.contains(endDay)) << repeat << " " << text.toStdString();
