@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/schedule/ScheduleEntry.h"
+#include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chat/BVMessageConfirmViewController.h"
 #include "ui/foundation/BVGradientView.h"
@@ -344,8 +347,12 @@ void ScheduleMessageListViewController::fetchAndOpen(const Record& record, const
 QImage ScheduleMessageListViewController::imageFor(const Record& record, bool* placeholder) {
   *placeholder = false;
   const auto kind = ScheduleMessageCellView::kindOf(*record);
-  if (kind != ScheduleMessageCellView::Kind::Photo && kind != ScheduleMessageCellView::Kind::Video) return QImage();
   const QString id = record->uuid;
+  if (kind == ScheduleMessageCellView::Kind::StickerGif) {
+    if (!images_.contains(id) && !loading_.contains(id)) loadSticker(record);
+    return images_.value(id);
+  }
+  if (kind != ScheduleMessageCellView::Kind::Photo && kind != ScheduleMessageCellView::Kind::Video) return QImage();
   if (images_.contains(id)) return images_.value(id);
   if (placeholders_.contains(id)) {
     *placeholder = true;
@@ -354,6 +361,30 @@ QImage ScheduleMessageListViewController::imageFor(const Record& record, bool* p
   if (!loading_.contains(id)) loadThumbnail(record);
   *placeholder = placeholders_.contains(id);
   return images_.value(id);
+}
+
+void ScheduleMessageListViewController::loadSticker(const Record& record) {
+  // A sticker's picture is its stored file; a GIF of the search service shows its label only.
+  if (record->msgType != 33 || record->msgInfo.isEmpty()) return;
+  const QJsonObject info = QJsonDocument::fromJson(record->msgInfo.toUtf8()).object();
+  const QJsonValue product = info.value(QStringLiteral("productId"));
+  const QString stickerId = info.value(QStringLiteral("stickerId")).toString();
+  if (product.isUndefined() || product.isNull() || stickerId.isEmpty()) return;
+  auto sticker = std::make_shared<Sticker>(QStringLiteral("temp"), product.toVariant().toLongLong(), stickerId);
+  if (!sticker->hasPlainIds()) return;
+  const QString id = record->uuid;
+  loading_.insert(id);
+  QPointer<ScheduleMessageListViewController> weak(this);
+  platform::DispatchQueue::global()->async([weak, sticker, id] {
+    const QImage image = sticker->image();
+    onMain(weak, [id, image](ScheduleMessageListViewController* self) {
+      self->loading_.remove(id);
+      // No picture leaves the row as it was, and the next showing tries again.
+      if (image.isNull()) return;
+      self->images_.insert(id, image);
+      self->tableView_->viewport()->update();
+    });
+  });
 }
 
 void ScheduleMessageListViewController::loadThumbnail(const Record& record) {

@@ -100,6 +100,7 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
   void deleteMessageConfirmed(const Record& record, bool forEveryone);
   void closeConfirm();
   void loadThumbnail(const Record& record);
+  void loadSticker(const Record& record);
   void fetchAndOpen(const Record& record, const QString& key, qint64 cap, const QString& path);
   void open(const QString& path);
   void reload();

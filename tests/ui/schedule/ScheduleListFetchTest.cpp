@@ -21,6 +21,7 @@
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/stickers/Sticker.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/schedule/ScheduleFileFetch.h"
 #include "ui/schedule/ScheduleListServices.h"
@@ -211,6 +212,34 @@ TEST_F(ScheduleListFetchTest, ModelBackedListLoadsAndCancelsAtTheService) {
   QTest::mouseClick(alerts.first()->contentViewController()->yesButton(), Qt::LeftButton);
   ASSERT_TRUE(testsupport::spinUntil([&] { return cancelled.size() == 1; }, 20000));
   EXPECT_TRUE(emulator->control(QStringLiteral("schedule.tasks")).toArray().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A sticker row shows the stored sticker file; a payload without "stickerId" shows none.
+TEST_F(ScheduleListFetchTest, StickerRowShowsItsStoredPicture) {
+  const Sticker sticker(QStringLiteral("temp"), 12, QStringLiteral("st_77"));
+  ASSERT_FALSE(sticker.filePath().isEmpty());
+  QDir().mkpath(QFileInfo(sticker.filePath()).absolutePath());
+  QImage picture(40, 40, QImage::Format_ARGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(sticker.filePath(), "PNG"));
+  ScheduleMessageListViewController list;
+  auto record = std::make_shared<BVMeDetailMessageUIModel>();
+  record->msgType = 33;
+  record->uuid = QStringLiteral("t-sticker");
+  record->msgInfo = QStringLiteral("{\"productId\":12,\"stickerId\":\"st_77\"}");
+  bool placeholder = false;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !list.imageFor(record, &placeholder).isNull(); }, 20000));
+  EXPECT_EQ(list.imageFor(record, &placeholder).size(), QSize(40, 40));
+  auto bare = std::make_shared<BVMeDetailMessageUIModel>(*record);
+  bare->uuid = QStringLiteral("t-bare");
+  bare->msgInfo = QStringLiteral("{\"productId\":12}");
+  EXPECT_TRUE(list.imageFor(bare, &placeholder).isNull());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_TRUE(list.imageFor(bare, &placeholder).isNull());
 }
 
 }  // namespace
