@@ -11,6 +11,8 @@
 
 namespace schedulelist {
 
+// The owner also hands the model's error texts to the list (model.setErrorAlert with the list's
+// showAlert), so that a failed delete takes the overlay down.
 ScheduleMessageListViewController::Services servicesFor(QPointer<BVScheduleModel> model,
                                                         const BVScheduleModel::RoomObject& room);
 

@@ -264,8 +264,12 @@ void ScheduleMessageListViewController::deleteMessageConfirmed(const Record& rec
       self->refreshScheduleMessageForSent(true);
     });
   });
-  // A failure is shown by the model; the overlay must not stay up for it.
-  onMain(weak, [](ScheduleMessageListViewController* self) { self->hudShow(false); });
+}
+
+void ScheduleMessageListViewController::showAlert(const QString& message) {
+  // A failure the model reports ends whatever the overlay was waiting for.
+  hudShow(false);
+  DNMRAlertBaseViewController::showAlert(message);
 }
 
 void ScheduleMessageListViewController::onDeleteSchedule(const Record& record) {

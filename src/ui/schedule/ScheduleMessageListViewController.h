@@ -88,6 +88,10 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
   // The picture a row paints and whether it is the lost-picture placeholder.
   QImage imageFor(const Record& record, bool* placeholder);
 
+  // The model's error texts (the owner hands them here): the overlay goes, the alert shows.
+  using DNMRAlertBaseViewController::showAlert;
+  void showAlert(const QString& message) override;
+
   // The pending files' store (made on first use).
   filetransfer::StorageDownload& storage();
 

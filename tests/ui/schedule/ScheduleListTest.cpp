@@ -213,6 +213,24 @@ TEST(ScheduleList, DeletingASentMessageHidesItDeletesTheRecordAndReloadsSent) {
   }
 }
 
+TEST(ScheduleList, AFailedDeleteTakesTheOverlayDownWithItsAlert) {
+  Shown shown;
+  QTest::mouseClick(shown.list.sentButton(), Qt::LeftButton);
+  const Record sent = make(600, "delivered", true);
+  shown.room.loads[0].second(Records{sent});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shown.list.tableView()->numberOfRowsShown() == 1; }));
+  shown.list.onDeleteMessage(sent);
+  auto* dialog = shown.list.deleteMessageConfirmWindowController()->findChild<BVMessageConfirmViewController*>();
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(dialog->upButton, Qt::LeftButton);
+  ASSERT_EQ(shown.room.deletes.size(), 1u);
+  EXPECT_TRUE(shown.list.progressMaskView()->isVisible()) << "waits for the service";
+  shown.list.showAlert(QStringLiteral("msg_no_network"));
+  EXPECT_FALSE(shown.list.progressMaskView()->isVisible());
+  EXPECT_EQ(testsupport::openAlerts().size(), 1);
+  testsupport::closeAlerts();
+}
+
 TEST(ScheduleListRendering, EveryCellKindInThreeLanguages) {
   for (const char* code : {"en", "ja", "my"}) {
     BundleEx::setLanguage(QString::fromLatin1(code));
