@@ -15,9 +15,12 @@
 #include "core/filetransfer/StorageDownload.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/giphy/DNMR_AXCGiphy.h"
 #include "core/schedule/ScheduleEntry.h"
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
+#include "ui/cells/GifAddress.h"
+#include "ui/cells/RowPictures.h"
 #include "ui/chat/BVMessageConfirmViewController.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
@@ -368,9 +371,14 @@ QImage ScheduleMessageListViewController::imageFor(const Record& record, bool* p
 }
 
 void ScheduleMessageListViewController::loadSticker(const Record& record) {
-  // A sticker's picture is its stored file; a GIF of the search service shows its label only.
-  if (record->msgType != 33 || record->msgInfo.isEmpty()) return;
+  if (record->msgInfo.isEmpty()) return;
   const QJsonObject info = QJsonDocument::fromJson(record->msgInfo.toUtf8()).object();
+  if (record->msgType == 7) {
+    loadGif(record, info.value(QStringLiteral("gif_key")).toString());
+    return;
+  }
+  // A sticker's picture is its stored file.
+  if (record->msgType != 33) return;
   const QJsonValue product = info.value(QStringLiteral("productId"));
   const QString stickerId = info.value(QStringLiteral("stickerId")).toString();
   if (product.isUndefined() || product.isNull() || stickerId.isEmpty()) return;
@@ -387,6 +395,39 @@ void ScheduleMessageListViewController::loadSticker(const Record& record) {
       if (image.isNull()) return;
       self->images_.insert(id, image);
       self->tableView_->viewport()->update();
+    });
+  });
+}
+
+void ScheduleMessageListViewController::loadGif(const Record& record, const QString& gifKey) {
+  if (gifKey.isEmpty()) return;
+  const QString id = record->uuid;
+  loading_.insert(id);
+  QPointer<ScheduleMessageListViewController> weak(this);
+  const auto show = [weak, id](const QImage& image) {
+    onMain(weak, [id, image](ScheduleMessageListViewController* self) {
+      self->loading_.remove(id);
+      if (image.isNull()) return;
+      self->images_.insert(id, image);
+      self->tableView_->viewport()->update();
+    });
+  };
+  // The GIF's fixed-height rendition on the provider's media hosts, shared with the chat rows'
+  // picture cache; the row shows its first frame.
+  DNMR_AXCGiphy::gifForID(gifKey, [show](const DNMR_AXCGiphy::Ptr& gif, const std::optional<platform::Error>&) {
+    const QUrl url = gif ? gif->fixedHeightImage.url : QUrl();
+    if (url.isEmpty() || !cells::isAllowedGifAddress(url)) return show(QImage());
+    platform::DispatchQueue::main()->async([url, show] {
+      const QString key = url.toString(QUrl::FullyEncoded);
+      if (const auto cached = cells::AnimatedPictureCache::shared().objectForKey(key))
+        return show(cached->firstFrame());
+      cells::rowpictures::loadAnimatedPicture(
+          url, cells::rowpictures::PictureFormat::Image, cells::isAllowedGifAddress,
+          [key, show](const foundation::AnimatedPicturePtr& picture, const QByteArray& bytes) {
+            if (!picture) return show(QImage());
+            cells::AnimatedPictureCache::shared().setObject(picture, key, bytes.size());
+            show(picture->firstFrame());
+          });
     });
   });
 }

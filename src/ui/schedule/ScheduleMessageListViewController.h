@@ -105,6 +105,7 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
   void closeConfirm();
   void loadThumbnail(const Record& record);
   void loadSticker(const Record& record);
+  void loadGif(const Record& record, const QString& gifKey);
   void fetchAndOpen(const Record& record, const QString& key, qint64 cap, const QString& path);
   void open(const QString& path);
   void reload();

@@ -243,3 +243,20 @@ TEST_F(ScheduleListFetchTest, StickerRowShowsItsStoredPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A GIF row looks its GIF up at the GIF service and shows the fixed-height rendition's frame.
+TEST_F(ScheduleListFetchTest, GifRowShowsItsRenditionFromTheGifService) {
+  ScheduleMessageListViewController list;
+  auto record = std::make_shared<BVMeDetailMessageUIModel>();
+  record->msgType = 7;
+  record->uuid = QStringLiteral("t-gif");
+  record->msgInfo = QStringLiteral("{\"gif_key\":\"EmuLolDog02\"}");
+  bool placeholder = false;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !list.imageFor(record, &placeholder).isNull(); }, 20000));
+  EXPECT_EQ(list.imageFor(record, &placeholder).height(), 200);
+  EXPECT_FALSE(emulator->requests("/media/EmuLolDog02/fixed_height.gif").isEmpty());
+}
+
+}  // namespace
