@@ -225,7 +225,8 @@ QString thumbFileName(const QString& taskId, bool gif) {
 QString localCopyName(const BVMeDetailMessageUIModel& record) {
   switch (record.msgType) {
     case 604:
-      return schedulefiles::copyName(record.uuid, record.gifKey.isEmpty() ? QStringLiteral("jpg") : QStringLiteral("gif"));
+      return schedulefiles::copyName(record.uuid,
+                                     record.gifKey.isEmpty() ? QStringLiteral("jpg") : QStringLiteral("gif"));
     case 606:
       return schedulefiles::copyName(record.uuid, QStringLiteral("mp4"));
     case 605:
