@@ -60,9 +60,9 @@ ScheduleMessageCellView::Kind ScheduleMessageCellView::kindOf(const BVMeDetailMe
     case 7:
       return Kind::StickerGif;
     case 604:
-      return r.topImageKey.isEmpty() ? Kind::Other : Kind::Photo;
+      return r.topImageKey.isNull() ? Kind::Other : Kind::Photo;
     case 606:
-      return r.topImageKey.isEmpty() ? Kind::Other : Kind::Video;
+      return r.topImageKey.isNull() ? Kind::Other : Kind::Video;
     case 608:
       return r.fileName.isEmpty() ? Kind::Other : Kind::File;
     case 605:
@@ -74,7 +74,7 @@ ScheduleMessageCellView::Kind ScheduleMessageCellView::kindOf(const BVMeDetailMe
 
 int ScheduleMessageCellView::rowHeight(const BVMeDetailMessageUIModel& r, int viewWidth) {
   int height = 0;
-  if ((r.msgType == 604 || r.msgType == 606) && !r.topImageKey.isEmpty())
+  if ((r.msgType == 604 || r.msgType == 606) && !r.topImageKey.isNull())
     height = kMediaRowHeight;
   else if (r.msgType == 608)
     height = kFileRowHeight;

@@ -35,7 +35,8 @@ class ScheduleMessageCellView {
   // The row's height in a list `viewWidth` wide.
   static int rowHeight(const BVMeDetailMessageUIModel& record, int viewWidth);
 
-  // What the row shows of the record.
+  // What the row shows of the record. A photo or video whose thumbnail key is empty (not none) is
+  // one whose fetch failed: it keeps its picture's place and shows the placeholder.
   enum class Kind { Text, StickerGif, Photo, Video, File, Voice, Other };
   static Kind kindOf(const BVMeDetailMessageUIModel& record);
   // "%02i:%02i" of whole minutes and the remaining seconds.

@@ -486,7 +486,7 @@ void ScheduleMessageListViewController::loadThumbnail(const Record& record) {
           self->loading_.remove(id);
           if (image.isNull()) {
             // The row shows the placeholder from its next showing on, and is not fetched again.
-            record->topImageKey = QString();
+            record->topImageKey = QStringLiteral("");
             return;
           }
           self->images_.insert(id, image);

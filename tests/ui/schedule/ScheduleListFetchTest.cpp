@@ -131,9 +131,15 @@ TEST_F(ScheduleListFetchTest, RefusedArchivesLeaveThePlaceholderForTheNextShowin
     bool placeholder = false;
     list.imageFor(record, &placeholder);
     ASSERT_TRUE(testsupport::spinUntil([&] { return record->topImageKey.isEmpty(); }, 20000));
+    EXPECT_FALSE(placeholder) << "the failed fetch leaves the showing row as it was";
+    // The row keeps its picture's place and shows the placeholder from now on, asking nothing.
+    EXPECT_FALSE(record->topImageKey.isNull());
+    EXPECT_EQ(ScheduleMessageCellView::kindOf(*record), ScheduleMessageCellView::Kind::Photo);
+    const int asked = emulator->requests("/" + QString::fromLatin1(key)).size();
     EXPECT_TRUE(list.imageFor(record, &placeholder).isNull());
-    // From now on the row is a text row: no picture and no further request.
-    EXPECT_EQ(ScheduleMessageCellView::kindOf(*record), ScheduleMessageCellView::Kind::Other);
+    EXPECT_TRUE(placeholder);
+    ASSERT_TRUE(testsupport::drainWithNetwork());
+    EXPECT_EQ(emulator->requests("/" + QString::fromLatin1(key)).size(), asked);
     EXPECT_FALSE(QFileInfo::exists(mediaFolder() + "/schedule-thumb-" + record->uuid + ".jpg"));
   }
   EXPECT_FALSE(QFileInfo::exists(mediaFolder() + "/../slip.jpg"));
