@@ -122,6 +122,9 @@ void ScheduleMessageListViewController::buildView() {
   tablePalette.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
   tableView_->setPalette(tablePalette);
   tableView_->rowCount = [this] { return static_cast<int>(dataSource_.size()); };
+  tableView_->recordAt = [this](int row) {
+    return row >= 0 && row < static_cast<int>(dataSource_.size()) ? dataSource_.at(row) : Record();
+  };
   tableView_->bindCell = [this](ScheduleMessageCellView& cell, int row) {
     if (row < 0 || row >= static_cast<int>(dataSource_.size())) return false;
     const Record& record = dataSource_.at(row);

@@ -17,8 +17,9 @@ class ScheduleMessageTableView::Delegate : public QStyledItemDelegate {
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int width = std::max(1, list_->viewport()->width());
-    if (!bind(index.row())) return QSize(std::max(1, option.rect.width()), 1);
-    return QSize(width, ScheduleMessageCellView::rowHeight(*cell_.data(), width));
+    const auto record = list_->recordAt ? list_->recordAt(index.row()) : nullptr;
+    if (!record) return QSize(std::max(1, option.rect.width()), 1);
+    return QSize(width, ScheduleMessageCellView::rowHeight(*record, width));
   }
   bool bind(int row) const { return list_->bindCell && list_->bindCell(cell_, row) && cell_.data(); }
   ScheduleMessageCellView& cell() const { return cell_; }

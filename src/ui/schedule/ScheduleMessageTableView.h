@@ -16,7 +16,10 @@ class ScheduleMessageTableView : public PaintedListView {
 
   // Set by the owner before the first reload.
   std::function<int()> rowCount;
-  // Binds the row's record and picture to the cell (false when out of range).
+  // The row's record (null when out of range): enough for its height, so that laying the list
+  // out fetches no picture.
+  std::function<BVMeDetailMessageUIModel::Ptr(int row)> recordAt;
+  // Binds the row's record and picture to the cell (false when out of range); for painted rows.
   std::function<bool(ScheduleMessageCellView& cell, int row)> bindCell;
   std::function<void(int row, const QPoint& globalPos)> moreClicked;
   std::function<void(int row)> openClicked;

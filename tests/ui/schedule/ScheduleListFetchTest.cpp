@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -263,6 +264,28 @@ TEST_F(ScheduleListFetchTest, GifRowShowsItsRenditionFromTheGifService) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !list.imageFor(record, &placeholder).isNull(); }, 20000));
   EXPECT_EQ(list.imageFor(record, &placeholder).height(), 200);
   EXPECT_FALSE(emulator->requests("/media/EmuLolDog02/fixed_height.gif").isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Laying out a long list fetches only the pictures of the rows that are painted.
+TEST_F(ScheduleListFetchTest, OnlyShownRowsFetchTheirPictures) {
+  ScheduleMessageListViewController list;
+  ScheduleMessageListViewController::Records rows;
+  for (int i = 0; i < 40; ++i)
+    rows.push_back(pendingPhoto(QStringLiteral("many%1").arg(i), QStringLiteral("schedule/many%1.jpg").arg(i)));
+  list.resize(480, 640);
+  list.show();
+  list.setMsgArray(rows);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  QApplication::processEvents();
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  int asked = 0;
+  for (int i = 0; i < 40; ++i) asked += emulator->requests(QStringLiteral("/schedule/many%1.jpg").arg(i)).size();
+  EXPECT_GT(asked, 0);
+  EXPECT_LE(asked, 4) << "a 640-pixel list shows at most four 220-pixel rows";
 }
 
 }  // namespace
