@@ -292,6 +292,16 @@ std::optional<StorageDownload::Location> StorageDownload::locationForKey(const Q
                     Store::FirstGeneration);
 }
 
+std::optional<StorageDownload::Location> StorageDownload::v2RootLocation(const QString& key) {
+  const QString path = keyPath(key);
+  if (path.isNull()) return std::nullopt;
+  Location location;
+  location.domain = api::DomainConfig::instance().awsS3ServerV2Domain();
+  location.store = Store::V2;
+  location.url = QUrl(api::url::httpsUrl(location.domain, QLatin1Char('/') + path));
+  return location;
+}
+
 std::optional<StorageDownload::Location> StorageDownload::userPhotoLocation(const QString& key) {
   return locationIn(api::DomainConfig::instance().awsS3ServerDomain(), QString::fromLatin1(kUserPhotoFolder), key,
                     Store::FirstGeneration);

@@ -60,6 +60,9 @@ class StorageDownload {
   // with every "@v2" removed, any other under "/brisvane_file/". None for an empty key or one
   // that is no clean relative path ("." or ".." segments, empty segments, control characters).
   static std::optional<Location> locationForKey(const QString& key);
+  // A key at the v2 store's root, as the files of a scheduled message not yet sent are kept; none
+  // for a key that is no clean relative path.
+  static std::optional<Location> v2RootLocation(const QString& key);
   // Avatars on the first-generation store under "/user_photo/" and "/chatroom_photo/".
   static std::optional<Location> userPhotoLocation(const QString& key);
   static std::optional<Location> chatroomPhotoLocation(const QString& key);

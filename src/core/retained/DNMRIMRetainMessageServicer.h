@@ -129,6 +129,8 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   QString getPhotoKeyFromAccountName(const QString& accountName);
   // 0: the default colour; 1 to 19 a colour of the style table.
   qint64 getTextBubbleColorFromAccountName(const QString& accountName);
+  // The cached colour only, never reading (for the GUI thread); nullopt on a miss.
+  std::optional<qint64> cachedTextBubbleColor(const QString& accountName) const;
   // Drops the name's display name and bubble colour.
   void removeDisplayNameCacheByName(const QString& accountName);
   void removeDisplayNameAllCache();

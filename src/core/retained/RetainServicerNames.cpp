@@ -135,6 +135,11 @@ qint64 DNMRIMRetainMessageServicer::getTextBubbleColorFromAccountName(const QStr
   return *color;
 }
 
+std::optional<qint64> DNMRIMRetainMessageServicer::cachedTextBubbleColor(const QString& accountName) const {
+  std::lock_guard lock(names_->mutex);
+  return NameCaches::find(names_->bubbleTextColorCache, accountName);
+}
+
 void DNMRIMRetainMessageServicer::removeDisplayNameCacheByName(const QString& accountName) {
   std::lock_guard lock(names_->mutex);
   if (names_->displayNameCache) names_->displayNameCache->remove(accountName);

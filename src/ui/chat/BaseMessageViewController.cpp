@@ -1,25 +1,13 @@
 #include "ui/chat/BaseMessageViewController.h"
 
 #include "core/foundation/Log.h"
-#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
-#include "core/settings/AccountPreferenceManager.h"
-#include "platform/DispatchQueue.h"
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/ChatSenderNames.h"
 
 BaseMessageViewController::BaseMessageViewController(QWidget* parent)
-    : DNMRAlertBaseViewController(parent), preview_(std::make_unique<BaseMessagePreview>(*this)) {
-  // A new own bubble colour must not be answered from the cache; other accounts' colours come
-  // from their contact rows, which the view reads once.
-  QPointer<BaseMessageViewController> weakSelf(this);
-  bubbleColorToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-      foundation::kBubbleColorDidChangeNotification, {}, platform::DispatchQueue::main(),
-      [weakSelf](const platform::Notification& n) {
-        if (weakSelf && weakSelf->bubbleTextColorCache_) weakSelf->bubbleTextColorCache_->remove(n.object.toString());
-      });
-}
+    : DNMRAlertBaseViewController(parent), preview_(std::make_unique<BaseMessagePreview>(*this)) {}
 
 BaseMessageViewController::~BaseMessageViewController() {
   DLogDebug("BaseMessageViewController dealloc");
@@ -27,7 +15,6 @@ BaseMessageViewController::~BaseMessageViewController() {
   BaseMessageViewController::closeAllSubWindow();
   // The player and its timer are children; nothing they report may reach a view half gone.
   dropVoicePlayer();
-  platform::NotificationCenter::defaultCenter().removeObserver(bubbleColorToken_);
 }
 
 void BaseMessageViewController::setDelegate(BaseMessageViewControllerDelegate* delegate) {
@@ -42,10 +29,4 @@ BaseMessageViewControllerDelegate* BaseMessageViewController::delegate() const {
 QCache<QString, std::shared_ptr<Contact>>& BaseMessageViewController::contactCache() {
   if (!contactCache_) contactCache_ = std::make_unique<QCache<QString, std::shared_ptr<Contact>>>();
   return *contactCache_;
-}
-
-QCache<QString, qint64>& BaseMessageViewController::bubbleTextColorCache() {
-  if (!bubbleTextColorCache_)
-    bubbleTextColorCache_ = std::make_unique<QCache<QString, qint64>>(kBubbleTextColorCacheLimit);
-  return *bubbleTextColorCache_;
 }

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -497,15 +498,16 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // answer comes (senderNamesRenamed).
   ChatSenderNames& senderNames();
   bool senderNamesPending() const;
-  // A contact changed (empty: any contact): its kept name is looked up again.
+  // A contact changed (empty: any contact): its kept name and colour are looked up again.
   void senderContactChanged(const QString& accountName);
-  // Account name -> bubble-colour number, at most kBubbleTextColorCacheLimit entries.
-  QCache<QString, qint64>& bubbleTextColorCache();
 
   // --- Bubble colours, display names and timer texts ---
-  // 0 (no colour chosen) or 1 to 19. A cache miss reads the contact row through the read-only
-  // pool on the calling thread.
+  // 0 (no colour chosen) or 1 to 19, from memory: the own preference, else a contact's colour
+  // looked up off the GUI thread with its name (senderNames), 0 until it comes.
   qint64 getBubbleColorFromAccountName(const QString& accountName);
+  // The sender's colour for a row built for `record`; the row is coloured again when the
+  // sender's colour comes or changes (senderColoursCame).
+  QColor senderBubbleColor(const MessageProtocol& record);
   QColor getTextColorByMessage(const MessageProtocol& record) const;
   // Never null, and never waits for the database: a contact's name not known yet is looked up off
   // the GUI thread (senderNames), the account name standing for it meanwhile. The group chat view
@@ -516,6 +518,11 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Names shown changed (account -> name before, name now): the rows that show one of them as
   // sender, forwarded-from origin or quoted sender take the new one and are measured again.
   void senderNamesRenamed(const QHash<QString, std::pair<QString, QString>>& renamed);
+  // Colours that came (account -> number): rows built with one of them showing another take it.
+  void senderColoursCame(const QHash<QString, qint64>& colours);
+  // Names shown for these accounts changed: what shows names outside the rows (the pin bar, the
+  // quote bar, a kind's own lines) takes the new ones.
+  virtual void shownNamesChanged(const QSet<QString>& accounts);
 
   // --- Text rows ---
   // The row's text colour, on the model and on its item.
@@ -667,8 +674,12 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   std::unique_ptr<QCache<QString, std::shared_ptr<Contact>>> contactCache_;
   QHash<QString, QString> displayNameCache_;
   std::unique_ptr<ChatSenderNames> senderNames_;
-  std::unique_ptr<QCache<QString, qint64>> bubbleTextColorCache_;
-  platform::NotificationCenter::ObserverToken bubbleColorToken_ = 0;
+  // Records whose rows took their sender's colour, by sender; the expired are pruned now and then.
+  static constexpr int kColourRowsPruneEvery = 1000;
+  QHash<QString, QHash<const MessageProtocol*, std::weak_ptr<const MessageProtocol>>> colourRows_;
+  int colourRowsNoted_ = 0;
+  std::optional<qint64> senderColourNumber(const QString& accountName);
+  void pruneColourRows();
   std::unique_ptr<BaseMessagePreview> preview_;
   std::unique_ptr<ChatScreenCapture> screenCapture_;
   friend class BaseDragWatch;

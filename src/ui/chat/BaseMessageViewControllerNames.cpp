@@ -1,15 +1,12 @@
-// Bubble colours, display names (contacts' read off the GUI thread, the rows named again when they
-// come), timer texts and forwarded-from lines of the chat view base.
+// Bubble colours and display names (contacts' read off the GUI thread, the rows coloured and named
+// again when they come), timer texts and forwarded-from lines of the chat view base.
 #include <cmath>
 #include <limits>
 
-#include "core/database/DataBaseManager.h"
-#include "core/database/DatabasePool.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/TextKeys.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
-#include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/BubbleColors.h"
@@ -114,27 +111,59 @@ bool renameRow(BaseMessageViewController& view, IMMessageUIModel& row, const Ren
 
 }  // namespace
 
-qint64 BaseMessageViewController::getBubbleColorFromAccountName(const QString& accountName) {
-  if (const auto servicer = runningRetainServicer()) return servicer->getTextBubbleColorFromAccountName(accountName);
-  if (accountName.isNull()) return 0;
-  QCache<QString, qint64>& cache = bubbleTextColorCache();
-  if (const qint64* cached = cache.object(accountName)) return *cached;
-
-  std::optional<qint64> found;
+std::optional<qint64> BaseMessageViewController::senderColourNumber(const QString& accountName) {
+  if (accountName.isEmpty() || accountName.startsWith(kAnonymousPrefix)) return 0;
+  // The own colour is the account's preference, answered from memory.
   const QString login = LoginManager::instance().loginAccountName();
-  if (!login.isEmpty() && accountName == login) {
-    found = AccountPreferenceManager::instance().getBubbleColor(login);
-  } else if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool()) {
-    pool->inDatabase([&](database::Connection& db) {
-      if (const ContactPtr contact = Contact::readByAccountName(accountName, db)) found = contact->textBubbleColor;
-    });
+  if (!login.isEmpty() && accountName == login) return AccountPreferenceManager::instance().getBubbleColor(login);
+  return senderNames().colour(accountName);
+}
+
+qint64 BaseMessageViewController::getBubbleColorFromAccountName(const QString& accountName) {
+  return senderColourNumber(accountName).value_or(0);
+}
+
+QColor BaseMessageViewController::senderBubbleColor(const MessageProtocol& record) {
+  const std::optional<qint64> number = senderColourNumber(record.sender);
+  // Every record asking is noted (not only those waiting): a contact's later change recolours them too.
+  if (!record.sender.isEmpty()) {
+    if (++colourRowsNoted_ > kColourRowsPruneEvery) pruneColourRows();
+    colourRows_[record.sender].insert(&record, record.weak_from_this());
   }
-  // Every number found is kept, the default look (0) too: the rows of a long group chat would
-  // otherwise read the contact row again for each message. No contact row is not kept; the own
-  // colour's change drops its number (see the constructor).
-  if (!found) return 0;
-  cache.insert(accountName, new qint64(*found));
-  return *found;
+  return StyleUtil::getBubbleColorByNumber(number.value_or(0));
+}
+
+void BaseMessageViewController::pruneColourRows() {
+  colourRowsNoted_ = 0;
+  for (auto account = colourRows_.begin(); account != colourRows_.end();) {
+    for (auto it = account->begin(); it != account->end();) it = it->expired() ? account->erase(it) : std::next(it);
+    account = account->isEmpty() ? colourRows_.erase(account) : std::next(account);
+  }
+}
+
+void BaseMessageViewController::senderColoursCame(const QHash<QString, qint64>& colours) {
+  const TableBinding& table = tableBinding();
+  if (!table.rows) return;
+  std::vector<int> changed;
+  for (int i = 0; i < table.rows->size(); ++i) {
+    const IMMessageUIModelPtr& row = (*table.rows)[i];
+    const MessageProtocol* record = row ? row->tag.get() : nullptr;
+    if (!record) continue;
+    const auto colour = colours.constFind(record->sender);
+    if (colour == colours.constEnd()) continue;
+    // Only rows built with their sender's colour take it; the record is still the one that asked.
+    const auto noted = colourRows_.constFind(record->sender);
+    if (noted == colourRows_.constEnd()) continue;
+    const auto asked = noted->constFind(record);
+    if (asked == noted->constEnd() || asked->lock().get() != record) continue;
+    const QColor now = StyleUtil::getBubbleColorByNumber(*colour);
+    QColor& shown = row->item ? row->item->maskColor : row->maskColor;
+    if (shown == now && row->maskColor == now) continue;
+    shown = now;
+    row->maskColor = now;
+    changed.push_back(i);
+  }
+  if (!changed.empty() && table.table) table.table->reloadDataForRowIndexes(changed);
 }
 
 QColor BaseMessageViewController::getTextColorByMessage(const MessageProtocol& record) const {
@@ -176,6 +205,11 @@ ChatSenderNames& BaseMessageViewController::senderNames() {
         [](const QString& account) -> std::optional<QString> {
           const auto servicer = runningRetainServicer();
           return servicer ? servicer->cachedDisplayName(account) : std::nullopt;
+        },
+        [this](const QHash<QString, qint64>& colours) { senderColoursCame(colours); },
+        [](const QString& account) -> std::optional<qint64> {
+          const auto servicer = runningRetainServicer();
+          return servicer ? servicer->cachedTextBubbleColor(account) : std::nullopt;
         });
   return *senderNames_;
 }
@@ -193,6 +227,7 @@ void BaseMessageViewController::senderContactChanged(const QString& accountName)
 }
 
 void BaseMessageViewController::senderNamesRenamed(const QHash<QString, std::pair<QString, QString>>& renamed) {
+  shownNamesChanged(QSet<QString>(renamed.keyBegin(), renamed.keyEnd()));
   const TableBinding& table = tableBinding();
   if (!table.rows) return;
   std::vector<int> changed;
@@ -202,6 +237,8 @@ void BaseMessageViewController::senderNamesRenamed(const QHash<QString, std::pai
   table.table->noteHeightOfRowsWithIndexesChanged(changed);
   table.table->reloadDataForRowIndexes(changed);
 }
+
+void BaseMessageViewController::shownNamesChanged(const QSet<QString>& /*accounts*/) {}
 
 QString ChatViewStatics::convertTimerStringByTimeInterval(double x) {
   if (!(x > 0)) return foundation::localized(kDefaultTimerKey);

@@ -34,7 +34,7 @@ IMMessageUIModelPtr baseRowModel(BaseMessageViewController& view, const std::sha
 }
 
 QColor senderMaskColor(BaseMessageViewController& view, const MessageProtocol& record) {
-  return StyleUtil::getBubbleColorByNumber(view.getBubbleColorFromAccountName(record.sender));
+  return view.senderBubbleColor(record);
 }
 
 QColor rowTextColor(const MessageProtocol& record, const QString& ownAccountName) {

@@ -100,6 +100,13 @@ void ChatPinBar::pinTableViewReloadDispatchToMainQueue(bool later) {
   });
 }
 
+void ChatPinBar::namesChanged(const QSet<QString>& accounts) {
+  // Only rows on screen name anyone; a hidden list names them when it is next laid out.
+  bool named = false;
+  for (int row = 0; row < shownRows_ && row < pinCount() && !named; ++row) named = accounts.contains(pinAt(row).sender);
+  if (named) layoutRows();
+}
+
 double ChatPinBar::rowHeightOfPin(const MessageProtocol& pin) const {
   return PinMsgView::getNeedHeightByText(oneLine(pin.getMessageString()), view_.width());
 }

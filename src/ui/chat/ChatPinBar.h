@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -64,6 +65,9 @@ class ChatPinBar : public QObject {
   // The bars' buttons.
   void pinMsgViewOnLeftButton(PinMsgView* view, QPushButton* button);
   void pinMsgViewOnRightButton(PinMsgView* view, QPushButton* button);
+
+  // Names shown for these accounts changed: the rows of their pins name them anew.
+  void namesChanged(const QSet<QString>& accounts);
 
   // The view lays the pin area out from `top` at `width`; answers the top of what follows.
   int layoutPinArea(int top, int width);

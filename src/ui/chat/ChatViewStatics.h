@@ -27,7 +27,6 @@ class Connection;
 
 struct ChatViewStatics {
   // --- Constants ---
-  static constexpr int kBubbleTextColorCacheLimit = 100;
   static constexpr int kPageSize = conversation::kPageSize;
   static constexpr int kNewerPage = 0;
   static constexpr int kOlderPage = 1;

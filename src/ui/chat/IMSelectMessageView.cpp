@@ -221,6 +221,14 @@ void IMSelectMessageView::setupTitleText(const QString& title, const QString& su
   fill(title, subText, messageUIModel, true);
 }
 
+void IMSelectMessageView::senderNamesChanged(const QString& sender, const QSet<QString>& accounts,
+                                             const std::function<QString()>& name) {
+  if (isHidden() || !accounts.contains(sender)) return;
+  const QString title = name();
+  titleLabel->setStringValue(title.isNull() ? QString(QLatin1String("")) : title);
+  updateLayout();
+}
+
 void IMSelectMessageView::fill(const QString& title, const QString& subText, const MessageObject& messageUIModel,
                                bool mayDownload) {
   ++fillGeneration_;

@@ -7,6 +7,7 @@
 // once it is in, while the bar still exists.
 #include <QFont>
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -76,6 +77,9 @@ class IMSelectMessageView : public foundation::LayerView {
   // thumbnail, a sticker already in the image cache, an album photo's stored file), the title and
   // the sub-text (a null text shows as an empty line).
   void setupTitleText(const QString& title, const QString& subText, const MessageObject& messageUIModel);
+  // The bar quotes a message of `sender`: when one of `accounts`, whose shown names changed, the
+  // title takes `name` (the rest stays).
+  void senderNamesChanged(const QString& sender, const QSet<QString>& accounts, const std::function<QString()>& name);
   // The two lines start beside the thumbnail when there is one, beside the accent line otherwise.
   void updateLayout();
 

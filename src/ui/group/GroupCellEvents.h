@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,8 @@ class GroupCellEvents {
   // or while they are read; `summary` tells one state of the reactions from the next (the
   // record's reaction summary), so a changed summary is read again.
   QString getFeedbackTooltipByGlobalId(std::optional<qint64> globalId, const QString& summary);
+  // Names shown for these accounts changed: the tooltips naming one of them name them anew.
+  void namesChanged(const QSet<QString>& accounts);
 
   // Jumps to the message with `globalId` quoted by `from` (a text also looks for an album photo),
   // with the go-back bar when it applies.
@@ -102,7 +105,10 @@ class GroupCellEvents {
     QString summary;
     QString text;
     bool reading = false;
+    // Who the text names, in order.
+    QStringList owners;
   };
+  QString ownerNames(const QStringList& owners) const;
   QHash<qint64, Tooltip> tooltips_;
   // Contacts being read for their photo keys.
   QSet<QString> photoReads_;

@@ -1,5 +1,6 @@
 // Quick unsend, the selection box, and the questions cells ask.
 #include <QPointer>
+#include <algorithm>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
@@ -145,7 +146,7 @@ QString GroupCellEvents::getFeedbackTooltipByGlobalId(std::optional<qint64> glob
   const qint64 id = *globalId;
   const auto known = tooltips_.constFind(id);
   if (known != tooltips_.constEnd() && known->summary == summary) return known->reading ? QString() : known->text;
-  tooltips_.insert(id, Tooltip{summary, QString(), true});
+  tooltips_.insert(id, Tooltip{summary, QString(), true, {}});
   const QString account = LoginManager::instance().loginAccountName();
   QPointer<GroupIMViewController> weakView(&vc_);
   platform::DispatchQueue::global()->async([weakView, account, id, summary] {
@@ -158,11 +159,29 @@ QString GroupCellEvents::getFeedbackTooltipByGlobalId(std::optional<qint64> glob
       if (entry == self.tooltips_.end() || entry->summary != summary) return;
       entry->reading = false;
       if (owners.isEmpty() || owners.size() > groupcells::kMostTooltipNames) return;
-      QStringList names;
-      for (const QString& owner : owners) names.append(weakView->getDisplayNameFromAccountName(owner));
-      entry->text = names.join(QStringLiteral(", "));
+      entry->owners = owners;
+      entry->text = self.ownerNames(owners);
       weakView->reloadMessageTable();
     });
   });
   return QString();
+}
+
+QString GroupCellEvents::ownerNames(const QStringList& owners) const {
+  QStringList names;
+  for (const QString& owner : owners) names.append(vc_.getDisplayNameFromAccountName(owner));
+  return names.join(QStringLiteral(", "));
+}
+
+void GroupCellEvents::namesChanged(const QSet<QString>& accounts) {
+  bool renamed = false;
+  for (Tooltip& tooltip : tooltips_) {
+    if (std::none_of(tooltip.owners.cbegin(), tooltip.owners.cend(),
+                     [&](const QString& owner) { return accounts.contains(owner); }))
+      continue;
+    const QString text = ownerNames(tooltip.owners);
+    renamed = renamed || text != tooltip.text;
+    tooltip.text = text;
+  }
+  if (renamed) vc_.reloadMessageTable();
 }

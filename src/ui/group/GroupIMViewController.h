@@ -262,6 +262,9 @@ class GroupIMViewController : public BaseMessageViewController,
   // name, and the rows are named again when they come (GroupIMViewControllerNames.cpp).
   QString getDisplayNameFromAccountName(const QString& accountName) override;
   QString getDisplayNameFromGroupChat(const MessageProtocol& record);
+  // Late names (contacts' and members') reach the pin bar, the quote bar, the typing line and the
+  // reaction tooltips (the rows take them where they come).
+  void shownNamesChanged(const QSet<QString>& accounts) override;
   class GroupMemberNames& memberNames();
 
   // ---- Sending from the input (GroupIMViewControllerSend*.cpp) ----

@@ -1,9 +1,15 @@
 // The names over a group's rows: the member contacts first, read off the GUI thread once the view
 // asks for a name, the member list's names until they come.
+#include <QLabel>
+
 #include "core/groups/GroupChat.h"
 #include "core/rooms/Contact.h"
+#include "ui/chat/IMSelectMessageView.h"
+#include "ui/group/GroupCellEvents.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMemberNames.h"
+#include "ui/group/GroupPins.h"
+#include "ui/group/GroupTypingIndicator.h"
 
 GroupMemberNames& GroupIMViewController::memberNames() {
   if (!memberNames_)
@@ -43,4 +49,19 @@ void GroupIMViewController::membersNamed(const QHash<QString, QString>& interimN
   }
   if (renamed) reloadMessageTable();
   if (roomInfo_ && roomInfo_->type.value_or(0) == 1) updateInputPlaceHolder();
+  shownNamesChanged(QSet<QString>(interimNames.keyBegin(), interimNames.keyEnd()));
+}
+
+void GroupIMViewController::shownNamesChanged(const QSet<QString>& accounts) {
+  if (pins_) pins_->namesChanged(accounts);
+  if (selectMessageView_ && selectChat)
+    selectMessageView_->senderNamesChanged(selectChat->sender, accounts,
+                                           [&] { return getDisplayNameFromGroupChat(*selectChat); });
+  if (typing_ && isTypingLabel && !isTypingLabel->isHidden())
+    if (const std::optional<QString> text = typing_->renamed(
+            accounts, [this](const QString& account) { return getDisplayNameFromAccountName(account); })) {
+      isTypingLabel->setText(*text);
+      placeTypingDots();
+    }
+  if (cellEvents_) cellEvents_->namesChanged(accounts);
 }

@@ -3,8 +3,11 @@
 // at the half-second tick), but only once they have read past the newest row, so a member still
 // catching up is not shown as answering. At most three names show. GUI thread only.
 #include <QMap>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class GroupTypingIndicator {
  public:
@@ -25,9 +28,17 @@ class GroupTypingIndicator {
   Shown refresh(const std::function<bool(const QString& accountName)>& readPastNewestRow,
                 const std::function<QString(const QString& accountName)>& displayName);
 
+  // The line's text with the names shown at the last tick named anew, when one of `accounts` is
+  // among them; nullopt otherwise (nothing to redo).
+  std::optional<QString> renamed(const QSet<QString>& accounts,
+                                 const std::function<QString(const QString& accountName)>& displayName) const;
+
   const QMap<QString, int>& typingUser() const { return typingUser_; }
 
  private:
+  static QString textOf(const QStringList& names);
+  // Who the last tick named, in order.
+  QStringList shownAccounts_;
   // Entries are never removed; they rest at 0.
   QMap<QString, int> typingUser_;
   int istTypingDotCount_ = 0;

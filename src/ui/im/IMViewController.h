@@ -95,6 +95,8 @@ class IMViewController : public BaseMessageViewController,
   ChatPtr yellowBGChat;
   std::shared_ptr<MessageProtocol> selectChat;
   int editingMode = 0;
+  // Late names reach the pin bar and the quote bar (the rows take them in the base).
+  void shownNamesChanged(const QSet<QString>& accounts) override;
 
   // ---- Life cycle ----
   void viewDidLoad() override;

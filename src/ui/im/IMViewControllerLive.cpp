@@ -12,10 +12,12 @@
 #include "platform/Numbers.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewPins.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -158,6 +160,13 @@ void IMViewController::contactDataReloadNotify(const platform::Notification& not
       reloadTable(vc);
     });
   });
+}
+
+void IMViewController::shownNamesChanged(const QSet<QString>& accounts) {
+  pins().namesChanged(accounts);
+  if (IMSelectMessageView* bar = quoteEdit().selectMessageView(); bar && selectChat)
+    bar->senderNamesChanged(selectChat->sender, accounts,
+                            [&] { return getDisplayNameFromAccountName(selectChat->sender); });
 }
 
 void IMViewController::updateRoomDeleteTimerFromNotif(const platform::Notification& notification) {

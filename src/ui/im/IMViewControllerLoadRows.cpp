@@ -88,7 +88,7 @@ IMMessageUIModelPtr IMViewController::createSingleFileUIModel(const ChatPtr& cha
   auto row = std::make_shared<IMMessageUIModel>(own ? senderId : chat->sender, displayName, chat->time);
   row->msgType = chat->messageType.value_or(0);
   row->tag = chat;
-  row->maskColor = StyleUtil::getBubbleColorByNumber(getBubbleColorFromAccountName(chat->sender));
+  row->maskColor = senderBubbleColor(*chat);
   const QJsonObject payload = MiscUtil::receiveJson(chat->text()).object();
   const QJsonValue stored = payload.value(QStringLiteral("file_path"));
   if (stored.isString() && !stored.toString().isEmpty()) {

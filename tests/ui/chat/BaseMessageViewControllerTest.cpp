@@ -1,5 +1,5 @@
 // The chat view base: interval texts, bubble colours and display names read from the account's
-// database (names off the GUI thread) with their caches, forwarded-from lines, the text-row font and colour rules, and
+// database (off the GUI thread) with their caches, forwarded-from lines, the text-row font and colour rules, and
 // the notice rows with their texts and colours.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "../cells/ItemPaintSupport.h"
 #include "ChatRoomTestSupport.h"
+#include "GuiThreadDatabaseCalls.h"
 #include "MessageRows.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
@@ -97,33 +98,45 @@ class BaseMessageViewControllerTest : public roomtest::ChatRoomTest {
   std::unique_ptr<BaseMessageViewController> vc;
 };
 
-TEST_F(BaseMessageViewControllerTest, BubbleColoursFromPreferencesAndContacts) {
+TEST_F(BaseMessageViewControllerTest, BubbleColoursFromPreferencesAndContactsNeverReadOnTheGuiThread) {
   addContact(QStringLiteral("carol"));
   setContactColumn(QStringLiteral("carol"), "text_bubble_color", 7);
   addContact(QStringLiteral("dave"));
   ASSERT_TRUE(AccountPreferenceManager::instance().setBubbleColor(3, accountName));
 
-  EXPECT_EQ(vc->getBubbleColorFromAccountName(QString()), 0);
-  EXPECT_EQ(vc->getBubbleColorFromAccountName(accountName), 3) << "the own preference, never a contact row";
+  const QStringList contacts{QStringLiteral("carol"), QStringLiteral("dave"), QStringLiteral("nobody")};
+  {
+    testsupport::GuiThreadDatabaseCalls calls;
+    EXPECT_EQ(vc->getBubbleColorFromAccountName(QString()), 0);
+    EXPECT_EQ(vc->getBubbleColorFromAccountName(accountName), 3) << "the own preference, never a contact row";
+    // Contacts' colours are looked up with their names; the default look stands meanwhile.
+    for (const QString& contact : contacts)
+      EXPECT_EQ(vc->getBubbleColorFromAccountName(contact), 0) << contact.toStdString();
+    EXPECT_TRUE(vc->senderNamesPending());
+    EXPECT_EQ(calls.count(), 0);
+  }
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc->senderNamesPending(); }));
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("carol")), 7);
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("dave")), 0);
-  EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("nobody")), 0);
-  EXPECT_FALSE(vc->bubbleTextColorCache().contains(QStringLiteral("nobody"))) << "no contact row is not kept";
-  EXPECT_TRUE(vc->bubbleTextColorCache().contains(QStringLiteral("dave"))) << "a found 0 is kept";
-  EXPECT_EQ(vc->bubbleTextColorCache().maxCost(), 100);
 
-  // A kept number, the default one too, answers without a read; a name without a row is read again.
+  // A kept number, the default one too, stands until the contact changes; a name without a row
+  // is looked up again when asked, so a row stored later counts.
   setContactColumn(QStringLiteral("carol"), "text_bubble_color", 9);
   setContactColumn(QStringLiteral("dave"), "text_bubble_color", 4);
   addContact(QStringLiteral("nobody"));
   setContactColumn(QStringLiteral("nobody"), "text_bubble_color", 5);
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("carol")), 7);
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("dave")), 0);
+  EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("nobody")), 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc->senderNamesPending(); }));
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("nobody")), 5);
+  vc->senderContactChanged(QStringLiteral("carol"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->getBubbleColorFromAccountName(QStringLiteral("carol")) == 9; }));
+  EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("dave")), 0) << "only the changed contact is read again";
 
-  // The own choice changing drops the kept number.
+  // The own choice changing shows at once.
   ASSERT_TRUE(AccountPreferenceManager::instance().setBubbleColor(11, accountName));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->getBubbleColorFromAccountName(accountName) == 11; }));
+  EXPECT_EQ(vc->getBubbleColorFromAccountName(accountName), 11);
 }
 
 TEST_F(BaseMessageViewControllerTest, DisplayNamesAndForwardedLines) {

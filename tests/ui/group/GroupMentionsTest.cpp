@@ -129,6 +129,16 @@ TEST(GroupTyping, AMemberShowsTypingForTenTicksOnceTheyReadTheNewestRow) {
   EXPECT_TRUE(shown.text.contains(QStringLiteral("BOB, CAROL, DAN"))) << shown.text.toStdString();
   EXPECT_FALSE(shown.text.contains(QStringLiteral("ERIN")));
   EXPECT_EQ(typing.typingUser().value("erin"), 9);
+
+  // A late name of one of those shown names the line anew, without a tick; any other changes nothing.
+  const auto later = [](const QString& a) {
+    return a == QStringLiteral("carol") ? QStringLiteral("Caroline") : a.toUpper();
+  };
+  EXPECT_EQ(typing.renamed({QStringLiteral("erin"), QStringLiteral("zoe")}, later), std::nullopt);
+  const std::optional<QString> renamed = typing.renamed({QStringLiteral("carol")}, later);
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(*renamed, QString(shown.text).replace(QStringLiteral("CAROL"), QStringLiteral("Caroline")));
+  EXPECT_EQ(typing.typingUser().value("erin"), 9) << "no tick";
 }
 
 }  // namespace

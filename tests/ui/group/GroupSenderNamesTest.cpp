@@ -9,7 +9,6 @@
 #include "GroupViewTestSupport.h"
 #include "GuiThreadDatabaseCalls.h"
 #include "HeldPoolRead.h"
-#include "core/chatlist/ChatListDisplayNames.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageTextItem.h"
@@ -29,7 +28,7 @@ struct HeldNames : testsupport::HeldPoolRead {
   ChatSenderNames::Lookup lookup() {
     return [this](const QString& account) {
       enter([&] { asked << account; });
-      return chatlist::ChatListDisplayNames::lookup(account);
+      return ChatSenderNames::lookup(account);
     };
   }
 };

@@ -10,9 +10,13 @@
 #include "core/foundation/BundleEx.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/chat/IMSelectMessageView.h"
+#include "ui/chat/PinMsgCell.h"
+#include "ui/chat/PinMsgLabel.h"
+#include "ui/chat/PinMsgView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ImageView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
@@ -209,6 +213,39 @@ TEST_F(QuoteEdit, RendersTheChatWithTheQuoteBarAndTheEditBar) {
     EXPECT_FALSE(testsupport::saveSnapshot(window.get(), QStringLiteral("im-quote-bar-%1").arg(c.name)).isNull());
     input.quoteEdit().selectMessageViewOnCloseButton();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a late name reaches outside the rows: the quote bar's title and the pin's line.
+TEST_F(QuoteEdit, TheBarAndThePinTakeTheQuotedSendersNameWhenItsLookUpAnswers) {
+  IMViewController& input = shownWith({{QStringLiteral("peer"), QStringLiteral("lunch?")}});
+  const auto pin = std::dynamic_pointer_cast<Chat>(input.messages[0]->tag);
+  ASSERT_NE(pin, nullptr);
+  input.quoteEdit().quoteMessageByObject(input.messages[0]);
+  input.pins().addPinChat(pin);
+  input.pins().pinTableViewReload();
+  const auto pinLine = [&] {
+    const QList<PinMsgCell*> cells = input.pins().visibleCellsForTesting();
+    return cells.isEmpty() ? QString() : cells.front()->pinMsgView()->subTitleLabel()->text();
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !input.senderNamesPending(); }));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return bar()->titleLabel->stringValue() == QStringLiteral("peer-display"); }));
+  ASSERT_TRUE(pinLine().startsWith(QStringLiteral("peer-display  "))) << pinLine().toStdString();
+
+  // The contact's change looks the name up again; its answer alone names both anew.
+  inDB([&](database::Connection& db) {
+    EXPECT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = 'Pat' WHERE account_name = 'peer'"), {}));
+  });
+  input.senderContactChanged(QStringLiteral("peer"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !input.senderNamesPending(); }));
+  EXPECT_EQ(bar()->titleLabel->stringValue(), QStringLiteral("Pat"));
+  EXPECT_TRUE(pinLine().startsWith(QStringLiteral("Pat  "))) << pinLine().toStdString();
+  EXPECT_EQ(bar()->subTitleLabel->stringValue(), QStringLiteral("lunch?")) << "only the title changes";
 }
 
 }  // namespace
