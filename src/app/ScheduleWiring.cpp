@@ -1,5 +1,9 @@
 #include "app/ScheduleWiring.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/ScheduleListWiring.h"
 #include "app/StickersWiring.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupInfo.h"
@@ -14,10 +18,7 @@ namespace app {
 
 namespace {
 
-BVScheduleModel::RoomObject roomObject(const chatschedule::Room& room) {
-  if (room.chat) return room.chat;
-  return room.group;
-}
+using schedulelistwindow::roomObject;
 
 // The view's own model; none answers 30 (nothing to send with).
 template <class Send>
@@ -75,7 +76,24 @@ void registerModel() {
   calls.resultText = [](const BVScheduleSetting& setting, bool isGroup, const QString& roomName) {
     return setting.getSendResultString(isGroup, roomName);
   };
-  // The room's list (the header's count) comes with the model's query half.
+  // The room's pending list: its count for the header, its rows for the view's open list.
+  calls.loadList = [](BaseMessageViewController& view, const Room& room,
+                      std::function<void(std::optional<int> count)> done) {
+    const std::shared_ptr<BVScheduleModel> model = view.scheduleModel();
+    if (!model) return;
+    QPointer<BaseMessageViewController> weak(&view);
+    model->getScheduleListByRoomInfo(roomObject(room), 1,
+                                     [weak, done](const std::optional<BVScheduleModel::Records>& records) {
+                                       if (!records) return;
+                                       if (done) done(static_cast<int>(records->size()));
+                                       QMetaObject::invokeMethod(
+                                           QCoreApplication::instance(),
+                                           [weak, records] {
+                                             if (weak) schedulelistwindow::push(*weak, *records);
+                                           },
+                                           Qt::QueuedConnection);
+                                     });
+  };
   chatschedule::setModelCalls(std::move(calls));
 }
 
@@ -110,6 +128,15 @@ void registerOneToOne() {
       DLogInfo("%s sticker without set or id not scheduled", "sendSticker");
   };
   IMViewController::setInputServices(std::move(services));
+
+  imhead::Services head = IMViewController::headServices();
+  head.showScheduleListVC = [](IMViewController& view) {
+    QPointer<IMViewController> weak(&view);
+    schedulelistwindow::show(view, chatschedule::Room{view.roomInfo, nullptr}, [weak] {
+      if (weak) imschedule::of(*weak).loadScheduleMessageSourceAndUpdateUI();
+    });
+  };
+  IMViewController::setHeadServices(std::move(head));
 
   IMViewController::Later later = IMViewController::later();
   later.setBurnMode = [](IMViewController& view, bool on) { imschedule::setBurnMode(view, on); };
@@ -162,6 +189,13 @@ void registerGroup() {
     mode.loadScheduleMessageSourceAndUpdateUI();
     mode.checkScheduleMessageToShowHeadView();
   };
+  later.showScheduleListVC = [](GroupIMViewController& view) {
+    QPointer<GroupIMViewController> weak(&view);
+    schedulelistwindow::show(view, chatschedule::Room{nullptr, view.roomInfo()}, [weak] {
+      if (weak) groupschedule::of(*weak).loadScheduleMessageSourceAndUpdateUI();
+    });
+  };
+  later.closeScheduleListVC = [](GroupIMViewController& view) { schedulelistwindow::close(view); };
   GroupIMViewController::setLater(std::move(later));
 }
 

@@ -119,11 +119,20 @@ TEST_F(GroupScheduleModeWiring, ASuccessLeavesTheModeAndAFailureKeepsIt) {
   EXPECT_EQ(vc.textView->toPlainText(), QStringLiteral("retry me"));
   ASSERT_TRUE(scheduletest::closeAlert(vc));
 
+  // The confirmation is the group's sentence, naming the group.
+  chatschedule::ModelCalls calls = chatschedule::modelCalls();
+  calls.resultText = [](const BVScheduleSetting& setting, bool isGroup, const QString& roomName) {
+    return setting.getSendResultString(isGroup, roomName);
+  };
+  chatschedule::setModelCalls(calls);
+  ASSERT_TRUE(vc.scheduleSetting);
+  const QString confirmation = vc.scheduleSetting->getSendResultString(true, vc.roomInfo()->searchKey());
   model.listCount = 1;
   key(Qt::Key_Return);
   model.answer(1);
   ASSERT_TRUE(testsupport::spinUntil([&] { return vc.alertWindowController() != nullptr; }));
-  EXPECT_FALSE(scheduletest::alertText(vc).isEmpty());
+  EXPECT_EQ(scheduletest::alertText(vc), confirmation);
+  EXPECT_TRUE(confirmation.contains(vc.roomInfo()->searchKey())) << confirmation.toStdString();
   EXPECT_FALSE(scheduling());
   EXPECT_FALSE(vc.scheduleButton->selected());
   EXPECT_TRUE(vc.textView->toPlainText().isEmpty());

@@ -6,8 +6,13 @@
 #include "ServiceEmulator.h"
 #include "app/ScheduleWiring.h"
 #include "core/api/DomainConfig.h"
+#include "core/foundation/BundleEx.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/im/IMViewSchedule.h"
+#include "ui/schedule/ScheduleMessageListViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -67,6 +72,26 @@ TEST_F(ScheduleModeService, ATypedTextBecomesTheAccountsScheduledTaskForThePeer)
   EXPECT_TRUE(storedPayloads().isEmpty());
   EXPECT_TRUE(emulator->requests(QStringLiteral("/message/send_message/")).isEmpty());
   ASSERT_TRUE(scheduletest::closeAlert(view));
+
+  // The room's pending list comes back from the service: its count in the header, its row in the
+  // list the header's count opens, in a window titled for it.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return mode.scheduleMessageCount() == 1; }, 20000));
+  view.onHeadViewScheduleButton();
+  ScheduleMessageListViewController* list = nullptr;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* window = qobject_cast<CustomTittleWindowController*>(top); window && window->isVisible())
+            if (auto* content = qobject_cast<ScheduleMessageListViewController*>(window->contentViewController()))
+              list = content;
+        return list && list->dataSource().size() == 1;
+      },
+      20000));
+  EXPECT_EQ(list->window()->windowTitle(), foundation::localized(QStringLiteral("schedule_message")));
+  EXPECT_NE(list->window()->windowTitle(), QStringLiteral("schedule_message"));
+  EXPECT_EQ(list->dataSource().front()->uuid, task.value(QStringLiteral("id")).toVariant().toString());
+  testsupport::saveSnapshot(list->window(), QStringLiteral("schedule-list-from-header-en"));
+  list->window()->close();
 }
 
 }  // namespace

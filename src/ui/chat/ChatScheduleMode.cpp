@@ -199,7 +199,8 @@ void ChatScheduleMode::handleScheduleResponse(int code) {
         const BVScheduleSetting& setting = *view_.scheduleSetting;
         const QString name = parts_.roomName ? parts_.roomName() : QString();
         if (calls().resultText) {
-          text = calls().resultText(setting, false, name);
+          const bool isGroup = parts_.room && parts_.room().group != nullptr;
+          text = calls().resultText(setting, isGroup, name);
         } else {
           const std::optional<QDateTime> end =
               setting.selectedEndDate ? std::optional(fromSeconds(*setting.selectedEndDate)) : std::nullopt;
