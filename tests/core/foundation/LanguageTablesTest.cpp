@@ -140,9 +140,11 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
 // A key written as English text (a blank in it, or a capital and no "_") is its own English text,
 // blanks and punctuation included: callers add the blanks and quotes around it themselves.
 TEST(LanguageTablesTest, EnglishSentenceKeysAreTheirOwnText) {
-  // One-word names of message kinds, worded by the tables.
-  const QSet<QString> chosenWords = {QStringLiteral("Album"), QStringLiteral("Card"), QStringLiteral("GIF"),
-                                     QStringLiteral("Photo"), QStringLiteral("Post"), QStringLiteral("Sticker")};
+  // One-word names of message kinds, worded by the tables; "Messages" follows a kind's name with
+  // no blank between ("%@%@"), so its text brings its own.
+  const QSet<QString> chosenWords = {QStringLiteral("Album"),   QStringLiteral("Card"), QStringLiteral("GIF"),
+                                     QStringLiteral("Photo"),   QStringLiteral("Post"), QStringLiteral("Sticker"),
+                                     QStringLiteral("Messages")};
   const QJsonObject english = readLanguage(QStringLiteral(":/i18n/en"));
   ASSERT_TRUE(english.contains(QStringLiteral("%@ leave conference call.")));
   for (auto it = english.begin(); it != english.end(); ++it) {
