@@ -8,6 +8,7 @@
 // Times are the schedule clock's: the real clock plus a shift that tests move forward
 // ("schedule.advance"), so that a daily repetition can be seen without waiting a day.
 import { randomUUID } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { publish } from './message.mjs';
 
 const HOUR_MS = 60 * 60 * 1000;
@@ -159,7 +160,21 @@ export function register(app) {
       count += 1;
     }
   };
-  setInterval(runDue, TICK_MS).unref?.();
+  // An emulator started by the scripts reads no commands: for tests of clients run that way, the
+  // file DNMR_EMULATOR_SCHEDULE_SHIFT_FILE names holds the clock's whole shift in milliseconds,
+  // read at each tick; only a larger one is taken, as "schedule.advance" only moves forward.
+  const shiftFile = process.env.DNMR_EMULATOR_SCHEDULE_SHIFT_FILE;
+  const readShift = () => {
+    if (!shiftFile) return;
+    let shift;
+    try {
+      shift = Number(readFileSync(shiftFile, 'utf8').trim());
+    } catch {
+      return;
+    }
+    if (Number.isFinite(shift) && shift > s().clockShiftMs) s().clockShiftMs = shift;
+  };
+  setInterval(() => { readShift(); runDue(); }, TICK_MS).unref?.();
 
   const fill = (task, b, rule) => Object.assign(task, {
     message: { topic: b.message.topic, payload: b.message.payload, type: b.message.type },
