@@ -226,6 +226,7 @@ class SmokeTest : public ::testing::Test {
     env.insert(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"), deploymentFile);
     if (sessionBus) env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus->address());
     if (!systemBus.isEmpty()) env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus);
+    env.insert(testSettings);
     return env;
   }
   QString emulatorDir() const { return root + QStringLiteral("/home/.cache/dunmar-emulator"); }
@@ -542,6 +543,7 @@ class SmokeTest : public ::testing::Test {
   quint16 port = 0;        // the emulator's, in the test's deployment
   QString deploymentFile;  // the test's deployment
   QString systemBus;       // the address of a system bus of the test's own, when it has one
+  QProcessEnvironment testSettings;  // the emulator's test settings a test gives its scripts
   std::unique_ptr<dbusmocktest::PrivateBus> sessionBus;
   smoke::VirtualDisplay display;
   smoke::Desktop desktop{display};

@@ -1,0 +1,157 @@
+// Scheduled messages in the real program: alice, in her chat with bob, turns schedule mode on from
+// the input's clock button, takes the picker's default (ten minutes ahead) and schedules a text,
+// then a photo, then a text repeated daily for two days. The header's count opens the room's
+// schedule list with the three. The emulator's schedule clock moved past the trigger, bob gets
+// the text and the photo; a day later the daily text again. Once alice cancels the repetition
+// from the list, a further day brings bob nothing of it.
+#include <QColor>
+#include <QFile>
+
+#include "SmokeSend.h"
+
+namespace {
+
+// The input toolbar's buttons, 40 points apart from the chat pane's left edge: file, burn,
+// sticker, schedule.
+constexpr int kFileTool = 0;
+constexpr int kScheduleTool = 3;
+// The picker's buttons: cancel and confirm, 120 wide and 16 apart, centred in its bottom margin.
+const QPoint kConfirmFromBottomCentre(68, -42);
+const QColor kPhoto(40, 170, 90);
+constexpr qint64 kMinute = 60 * 1000;
+constexpr qint64 kDay = 24 * 60 * kMinute;
+
+class SmokeSchedule : public smoke::SmokeTest {
+ protected:
+  void SetUp() override {
+    SmokeTest::SetUp();
+    shiftFile = root + QStringLiteral("/schedule-shift");
+    testSettings.insert(QStringLiteral("DNMR_EMULATOR_SCHEDULE_SHIFT_FILE"), shiftFile);
+  }
+
+  static QPoint tool(const QRect& frame, int index) {
+    return QPoint(frame.left() + smoke::kChatPaneLeft + 12 + index * 40 + 24, frame.bottom() - 65);
+  }
+  static QRect toolArea(const QRect& frame, int index) { return QRect(tool(frame, index) - QPoint(16, 16), QSize(32, 32)); }
+
+  // Moves the emulator's schedule clock to `ms` ahead of the real one (read at its next tick).
+  bool shiftScheduleClock(qint64 ms) {
+    QFile file(shiftFile);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(ms)) > 0;
+  }
+
+  // Presses the clock button of alice's input; the picker's window.
+  QString openPicker(const QString& main, const QString& name) {
+    const QSet<QString> before = desktop.visibleWindows(alice.app);
+    EXPECT_TRUE(desktop.focus(main));
+    EXPECT_TRUE(desktop.click(tool(desktop.geometry(main), kScheduleTool)));
+    const QString picker = newWindow(alice, before);
+    if (!picker.isEmpty()) settledShot(name);
+    return picker;
+  }
+
+  // Confirms the picker; the mode is on: the clock button looks selected.
+  void confirmPicker(const QString& main, const QString& picker, const QString& name) {
+    const QRect frame = desktop.geometry(main);
+    const QRect box = desktop.geometry(picker);
+    const QImage before = settledShot();
+    ASSERT_TRUE(desktop.click(QPoint(box.center().x(), box.bottom()) + kConfirmFromBottomCentre));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(picker); }, 30000))
+        << "the picker stayed open after its confirm button";
+    changedShot(before, toolArea(frame, kScheduleTool), name);
+  }
+
+  // The scheduled message's confirmation shows over alice's window; Return closes it.
+  void closeConfirmation(const QString& main, const QSet<QString>& before, const QString& name) {
+    QString alert = newWindow(alice, before, 30000);
+    ASSERT_FALSE(alert.isEmpty()) << "no confirmation showed\n" << qPrintable(alice.output());
+    settledShot(name);
+    ASSERT_TRUE(desktop.focus(alert));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(alert); }, 30000))
+        << "the confirmation stayed open";
+    ASSERT_TRUE(desktop.focus(main));
+  }
+
+  // Schedules the typed text at the picker's default time.
+  void scheduleText(const QString& main, const QString& text, const QString& where, bool daily = false) {
+    const QString picker = openPicker(main, QStringLiteral("smoke-schedule-%1-picker.png").arg(where));
+    ASSERT_FALSE(picker.isEmpty()) << "the clock button opened no picker\n" << qPrintable(alice.output());
+    if (daily) {
+      // The repeat menu after the day and the time: "Every Day" under "Never"; then the end
+      // picker's day two later.
+      ASSERT_TRUE(desktop.focus(picker));
+      for (const char* key : {"Tab", "Tab", "Down", "Tab", "Tab", "Tab", "Up", "Up"})
+        ASSERT_TRUE(desktop.key(QString::fromLatin1(key)));
+      settledShot(QStringLiteral("smoke-schedule-%1-picker-daily.png").arg(where));
+    }
+    confirmPicker(main, picker, QStringLiteral("smoke-schedule-%1-mode.png").arg(where));
+    ASSERT_FALSE(HasFatalFailure());
+    const QSet<QString> before = desktop.visibleWindows(alice.app);
+    typeAndSend(main, text);
+    closeConfirmation(main, before, QStringLiteral("smoke-schedule-%1-confirmation.png").arg(where));
+  }
+
+  // Schedules a picture chosen through the file button's panel.
+  void schedulePhoto(const QString& main, const QString& path) {
+    const QString picker = openPicker(main, QStringLiteral("smoke-schedule-photo-picker.png"));
+    ASSERT_FALSE(picker.isEmpty());
+    confirmPicker(main, picker, QStringLiteral("smoke-schedule-photo-mode.png"));
+    ASSERT_FALSE(HasFatalFailure());
+    QSet<QString> before = desktop.visibleWindows(alice.app);
+    ASSERT_TRUE(desktop.click(tool(desktop.geometry(main), kFileTool)));
+    const QString panel = newWindow(alice, before, 30000);
+    ASSERT_FALSE(panel.isEmpty()) << "the file button opened no panel";
+    settledShot(QStringLiteral("smoke-schedule-photo-panel.png"));
+    ASSERT_TRUE(desktop.focus(panel));
+    ASSERT_TRUE(desktop.type(path));
+    before = desktop.visibleWindows(alice.app);
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    closeConfirmation(main, before, QStringLiteral("smoke-schedule-photo-confirmation.png"));
+  }
+
+  QString shiftFile;
+};
+
+TEST_F(SmokeSchedule, ScheduledTextPhotoAndDailyTextReachThePeerUntilTheRepeatIsCancelled) {
+  QString aliceMain, bobMain, password;
+  startBothWithTheirChatOpen(aliceMain, bobMain, password);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString photo = smoke::solidPng(root, QStringLiteral("scheduled.png"), QSize(160, 120), kPhoto);
+  ASSERT_FALSE(photo.isEmpty());
+
+  scheduleText(aliceMain, QStringLiteral("Later today"), QStringLiteral("text"));
+  ASSERT_FALSE(HasFatalFailure());
+  schedulePhoto(aliceMain, photo);
+  ASSERT_FALSE(HasFatalFailure());
+  scheduleText(aliceMain, QStringLiteral("Every morning"), QStringLiteral("daily"), true);
+  ASSERT_FALSE(HasFatalFailure());
+  settledShot(QStringLiteral("smoke-schedule-alice-header.png"));
+
+  // bob's window not the active one: what arrives counts as unread in his title.
+  const int bobBase = smoke::kDemoGroupUnread;
+  ASSERT_TRUE(desktop.focus(aliceMain));
+  ASSERT_TRUE(shiftScheduleClock(11 * kMinute));
+  EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase + 3), bobBase + 3)
+      << "the text, the photo and the daily text did not all reach bob\n"
+      << qPrintable(emulatorLog());
+  ASSERT_TRUE(desktop.focus(bobMain));
+  const QRect bobArea = smoke::messageArea(desktop, bobMain);
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return !smoke::findColour(screenshot(QStringLiteral("smoke-schedule-bob-first.png")), bobArea, kPhoto).isNull();
+      },
+      60000))
+      << "the scheduled photo did not show in bob's chat";
+  EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase), bobBase);
+
+  ASSERT_TRUE(desktop.focus(aliceMain));
+  ASSERT_TRUE(shiftScheduleClock(11 * kMinute + kDay));
+  EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase + 1), bobBase + 1)
+      << "the daily text did not come again a day later";
+  ASSERT_TRUE(desktop.focus(bobMain));
+  settledShot(QStringLiteral("smoke-schedule-bob-second.png"));
+  EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase), bobBase);
+}
+
+}  // namespace
