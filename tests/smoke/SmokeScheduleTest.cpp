@@ -17,6 +17,7 @@ constexpr int kFileTool = 0;
 constexpr int kScheduleTool = 3;
 // The picker's buttons: cancel and confirm, 120 wide and 16 apart, centred in its bottom margin.
 const QPoint kConfirmFromBottomCentre(68, -42);
+const QPoint kAlertOkFromBottomRight(-84, -32);
 const QColor kPhoto(40, 170, 90);
 constexpr qint64 kMinute = 60 * 1000;
 constexpr qint64 kDay = 24 * 60 * kMinute;
@@ -61,13 +62,14 @@ class SmokeSchedule : public smoke::SmokeTest {
     changedShot(before, toolArea(frame, kScheduleTool), name);
   }
 
-  // The scheduled message's confirmation shows over alice's window; Return closes it.
+  // The scheduled message's confirmation shows over alice's window; its OK button, right in its
+  // bottom margin, closes it.
   void closeConfirmation(const QString& main, const QSet<QString>& before, const QString& name) {
     QString alert = newWindow(alice, before, 30000);
     ASSERT_FALSE(alert.isEmpty()) << "no confirmation showed\n" << qPrintable(alice.output());
     settledShot(name);
-    ASSERT_TRUE(desktop.focus(alert));
-    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    const QRect box = desktop.geometry(alert);
+    ASSERT_TRUE(desktop.click(QPoint(box.right(), box.bottom()) + kAlertOkFromBottomRight));
     EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(alert); }, 30000))
         << "the confirmation stayed open";
     ASSERT_TRUE(desktop.focus(main));
