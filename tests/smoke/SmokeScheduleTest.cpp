@@ -17,6 +17,8 @@ constexpr int kFileTool = 0;
 constexpr int kScheduleTool = 3;
 // The picker's buttons: cancel and confirm, 120 wide and 16 apart, centred in its bottom margin.
 const QPoint kConfirmFromBottomCentre(68, -42);
+// The scheduled count under the chat header's name.
+const QPoint kHeaderCount(smoke::kChatPaneLeft + 40, 68);
 const QPoint kAlertOkFromBottomRight(-84, -32);
 const QColor kPhoto(40, 170, 90);
 constexpr qint64 kMinute = 60 * 1000;
@@ -80,10 +82,10 @@ class SmokeSchedule : public smoke::SmokeTest {
     const QString picker = openPicker(main, QStringLiteral("smoke-schedule-%1-picker.png").arg(where));
     ASSERT_FALSE(picker.isEmpty()) << "the clock button opened no picker\n" << qPrintable(alice.output());
     if (daily) {
-      // The repeat menu after the day and the time: "Every Day" under "Never"; then the end
-      // picker's day two later.
+      // Tab goes through the sections of the day (year, month, day) and the time (hours, minutes)
+      // to the repeat menu: "Every Day" under "None"; then to the end picker's day, two later.
       ASSERT_TRUE(desktop.focus(picker));
-      for (const char* key : {"Tab", "Tab", "Down", "Tab", "Tab", "Tab", "Up", "Up"})
+      for (const char* key : {"Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Tab", "Tab", "Tab", "Up", "Up"})
         ASSERT_TRUE(desktop.key(QString::fromLatin1(key)));
       settledShot(QStringLiteral("smoke-schedule-%1-picker-daily.png").arg(where));
     }
@@ -112,6 +114,18 @@ class SmokeSchedule : public smoke::SmokeTest {
     closeConfirmation(main, before, QStringLiteral("smoke-schedule-photo-confirmation.png"));
   }
 
+  // The header's count under the peer's name opens the room's schedule list.
+  QString openList(const QString& main) {
+    const QSet<QString> before = desktop.visibleWindows(alice.app);
+    EXPECT_TRUE(desktop.focus(main));
+    EXPECT_TRUE(desktop.click(desktop.geometry(main).topLeft() + kHeaderCount));
+    const QString list = newWindow(alice, before, 30000);
+    if (list.isEmpty()) return {};
+    EXPECT_TRUE(desktop.title(list).startsWith(QStringLiteral("Scheduled Messages"))) << qPrintable(desktop.title(list));
+    settledShot(QStringLiteral("smoke-schedule-list.png"));
+    return list;
+  }
+
   QString shiftFile;
 };
 
@@ -129,6 +143,8 @@ TEST_F(SmokeSchedule, ScheduledTextPhotoAndDailyTextReachThePeerUntilTheRepeatIs
   scheduleText(aliceMain, QStringLiteral("Every morning"), QStringLiteral("daily"), true);
   ASSERT_FALSE(HasFatalFailure());
   settledShot(QStringLiteral("smoke-schedule-alice-header.png"));
+  const QString list = openList(aliceMain);
+  ASSERT_FALSE(list.isEmpty()) << "the header's count opened no \"Scheduled Messages\" window";
 
   // bob's window not the active one: what arrives counts as unread in his title.
   const int bobBase = smoke::kDemoGroupUnread;
@@ -144,7 +160,8 @@ TEST_F(SmokeSchedule, ScheduledTextPhotoAndDailyTextReachThePeerUntilTheRepeatIs
         return !smoke::findColour(screenshot(QStringLiteral("smoke-schedule-bob-first.png")), bobArea, kPhoto).isNull();
       },
       60000))
-      << "the scheduled photo did not show in bob's chat";
+      << "the scheduled photo did not show in bob's chat\n"
+      << qPrintable(bob.output().right(4000));
   EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase), bobBase);
 
   ASSERT_TRUE(desktop.focus(aliceMain));
