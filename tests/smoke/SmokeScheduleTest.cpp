@@ -126,6 +126,48 @@ class SmokeSchedule : public smoke::SmokeTest {
     return list;
   }
 
+  // Cancels the list's last row: its "more" button shows while the pointer is over the row, and
+  // its menu holds "Cancel schedule" alone or, once the row was sent, "Delete schedule only"
+  // second; the question's right button says yes.
+  void cancelLastRow(const QString& list) {
+    const QRect box = desktop.geometry(list);
+    ASSERT_TRUE(desktop.focus(list));
+    ASSERT_TRUE(desktop.pointTo(QPoint(box.left() + box.width() / 3, box.bottom() - 60)));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(desktop.xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+    ASSERT_TRUE(desktop.pointTo(QPoint(box.left() + box.width() / 3, box.bottom() - 50)));
+    QPoint more;
+    const QRect strip(box.right() - 90, box.top() + 70, 70, box.height() - 80);
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+          const QImage shot = screenshot(QStringLiteral("smoke-schedule-list-hover.png"));
+          const QRect found = smoke::pixelsIn(shot, strip, [](QRgb pixel) {
+            const QColor c(pixel);
+            return std::abs(c.red() - 0x8D) < 12 && std::abs(c.green() - 0x92) < 12 && std::abs(c.blue() - 0xA6) < 12;
+          });
+          more = found.isEmpty() ? QPoint() : found.center();
+          return !found.isEmpty();
+        },
+        30000))
+        << "no \"more\" button showed on the list's last row";
+    ASSERT_FALSE(more.isNull());
+    QSet<QString> before = desktop.visibleWindows(alice.app);
+    ASSERT_TRUE(desktop.click(more));
+    const QString opened = newWindow(alice, before);
+    ASSERT_FALSE(opened.isEmpty()) << "the \"more\" button opened no menu";
+    settledShot(QStringLiteral("smoke-schedule-list-menu.png"));
+    const bool sent = desktop.geometry(opened).height() > 60;
+    before = desktop.visibleWindows(alice.app);
+    choose(sent ? 2 : 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString question = newWindow(alice, before, 30000);
+    ASSERT_FALSE(question.isEmpty()) << "no question before cancelling";
+    settledShot(QStringLiteral("smoke-schedule-list-question.png"));
+    const QRect asked = desktop.geometry(question);
+    ASSERT_TRUE(desktop.click(QPoint(asked.right(), asked.bottom()) + kAlertOkFromBottomRight));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(question); }, 30000));
+    settledShot(QStringLiteral("smoke-schedule-list-cancelled.png"));
+  }
+
   QString shiftFile;
 };
 
@@ -171,6 +213,14 @@ TEST_F(SmokeSchedule, ScheduledTextPhotoAndDailyTextReachThePeerUntilTheRepeatIs
   ASSERT_TRUE(desktop.focus(bobMain));
   settledShot(QStringLiteral("smoke-schedule-bob-second.png"));
   EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase), bobBase);
+
+  cancelLastRow(list);
+  ASSERT_FALSE(HasFatalFailure());
+  // A day on, then a plain text of alice's: it comes after anything the clock's next tick sent.
+  ASSERT_TRUE(shiftScheduleClock(11 * kMinute + 2 * kDay));
+  typeAndSend(aliceMain, QStringLiteral("Plain one"));
+  EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase + 1), bobBase + 1)
+      << "the cancelled repeat still came, or the plain text did not";
 }
 
 }  // namespace
