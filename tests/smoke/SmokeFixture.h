@@ -540,9 +540,9 @@ class SmokeTest : public ::testing::Test {
   QString takenHost() const { return smoke::takenHost(port); }
 
   QString root;
-  quint16 port = 0;        // the emulator's, in the test's deployment
-  QString deploymentFile;  // the test's deployment
-  QString systemBus;       // the address of a system bus of the test's own, when it has one
+  quint16 port = 0;                  // the emulator's, in the test's deployment
+  QString deploymentFile;            // the test's deployment
+  QString systemBus;                 // the address of a system bus of the test's own, when it has one
   QProcessEnvironment testSettings;  // the emulator's test settings a test gives its scripts
   std::unique_ptr<dbusmocktest::PrivateBus> sessionBus;
   smoke::VirtualDisplay display;

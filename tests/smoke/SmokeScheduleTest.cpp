@@ -35,7 +35,9 @@ class SmokeSchedule : public smoke::SmokeTest {
   static QPoint tool(const QRect& frame, int index) {
     return QPoint(frame.left() + smoke::kChatPaneLeft + 12 + index * 40 + 24, frame.bottom() - 65);
   }
-  static QRect toolArea(const QRect& frame, int index) { return QRect(tool(frame, index) - QPoint(16, 16), QSize(32, 32)); }
+  static QRect toolArea(const QRect& frame, int index) {
+    return QRect(tool(frame, index) - QPoint(16, 16), QSize(32, 32));
+  }
 
   // Moves the emulator's schedule clock to `ms` ahead of the real one (read at its next tick).
   bool shiftScheduleClock(qint64 ms) {
@@ -121,7 +123,8 @@ class SmokeSchedule : public smoke::SmokeTest {
     EXPECT_TRUE(desktop.click(desktop.geometry(main).topLeft() + kHeaderCount));
     const QString list = newWindow(alice, before, 30000);
     if (list.isEmpty()) return {};
-    EXPECT_TRUE(desktop.title(list).startsWith(QStringLiteral("Scheduled Messages"))) << qPrintable(desktop.title(list));
+    EXPECT_TRUE(desktop.title(list).startsWith(QStringLiteral("Scheduled Messages")))
+        << qPrintable(desktop.title(list));
     settledShot(QStringLiteral("smoke-schedule-list.png"));
     return list;
   }
