@@ -1,7 +1,5 @@
 #include "ui/calendar/SingleCalendarViewController.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
@@ -9,6 +7,7 @@
 #include "ui/calendar/DNMRCalendarView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -21,23 +20,9 @@ constexpr int kButtonFont = 14;
 
 constexpr qreal kCornerRadius = 8;
 
-// The gradient keeps to the rounded corners of the button's layer.
-class RoundedButton : public CursorButton {
- public:
-  using CursorButton::CursorButton;
-
- protected:
-  void drawRect(QPainter& painter) override {
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(rounded);
-    CursorButton::drawRect(painter);
-  }
-};
-
 CursorButton* popupButton(QWidget* parent, const char* key, const QColor& background) {
-  auto* button = new RoundedButton(parent);
+  // The gradient keeps to the rounded corners of the button's layer.
+  auto* button = new RoundedGradientButton(parent);
   QFont font = button->font();
   font.setPixelSize(kButtonFont);
   button->setAttributedTitle(

@@ -12,6 +12,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/stickers/StickerCollectionView.h"
 #include "ui/stickers/StickerContentItem.h"
@@ -28,23 +29,6 @@ constexpr int kButtonWidth = 132;
 constexpr int kButtonPadding = 22;
 constexpr int kButtonHeight = 32;
 constexpr int kButtonRadius = 8;
-
-// The download button's fill keeps to its rounded corners, as its layer's background does.
-class RoundedFillButton : public CursorButton {
- public:
-  using CursorButton::CursorButton;
-
- protected:
-  void drawRect(QPainter& painter) override {
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(clip);
-    CursorButton::drawRect(painter);
-    painter.restore();
-  }
-};
 
 }  // namespace
 
@@ -74,7 +58,8 @@ StickerInfoView::StickerInfoView(QWidget* parent) : QWidget(parent) {
   closeButton_->setFixedSize(kCloseSide, kCloseSide);
   closeButton_->setFocusPolicy(Qt::NoFocus);
 
-  downloadButton_ = new RoundedFillButton(this);
+  // Its fill keeps to its rounded corners, as its layer's background does.
+  downloadButton_ = new RoundedGradientButton(this);
   downloadButton_->setFixedSize(kButtonWidth, kButtonHeight);
   downloadButton_->setLayerCornerRadius(kButtonRadius);
   downloadButton_->setFocusPolicy(Qt::NoFocus);

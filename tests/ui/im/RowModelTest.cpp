@@ -135,6 +135,10 @@ TEST_F(RowModels, AStickerQuotingAMessageGetsItOnceTheCacheHasIt) {
   quoted.globalId = 8800;
   quoted.serverTime = 1699999000.0;
   addMessage(quoted);
+  // The quoted sender's name is known first (it is looked up off the GUI thread as well, and a
+  // late one reaches only the view's own sticker items, not the recorded ones).
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return vc->getDisplayNameFromAccountName(QStringLiteral("peer")) != QStringLiteral("peer"); }));
   // The older key's misspelling is what the service sends; "global_id" is read when it is absent.
   const QJsonObject payload{{"productId", 7}, {"stickerId", "s1"}, {"quote", QJsonObject{{"qoute_global_id", 8800}}}};
   IMMessageUIModelPtr row = vc->createStickerUIModel(message(33, false, payload));
