@@ -133,11 +133,12 @@ TEST_F(GroupScheduleModeWiring, ASuccessLeavesTheModeAndAFailureKeepsIt) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return vc.alertWindowController() != nullptr; }));
   EXPECT_EQ(scheduletest::alertText(vc), confirmation);
   EXPECT_TRUE(confirmation.contains(vc.roomInfo()->searchKey())) << confirmation.toStdString();
-  EXPECT_FALSE(scheduling());
+  EXPECT_TRUE(scheduling());
+  ASSERT_TRUE(scheduletest::closeAlert(vc));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !scheduling(); }));
   EXPECT_FALSE(vc.scheduleButton->selected());
   EXPECT_TRUE(vc.textView->toPlainText().isEmpty());
   ASSERT_TRUE(testsupport::spinUntil([&] { return vc.headView->scheduleLabel()->text() == QStringLiteral("1"); }));
-  ASSERT_TRUE(scheduletest::closeAlert(vc));
   EXPECT_TRUE(sent.isEmpty());
 }
 

@@ -59,7 +59,8 @@ TEST_F(ScheduleModeService, ATypedTextBecomesTheAccountsScheduledTaskForThePeer)
   ASSERT_TRUE(testsupport::spinUntil([&] { return view.alertWindowController() != nullptr; }, 20000));
   EXPECT_EQ(scheduletest::alertText(view),
             view.scheduleSetting->getSendResultString(false, view.peerContact()->searchKey()));
-  EXPECT_FALSE(view.scheduleMode);
+  ASSERT_TRUE(scheduletest::closeAlert(view));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view.scheduleMode; }));
   EXPECT_TRUE(view.inputText().isEmpty());
 
   const QJsonArray tasks = emulator->control(QStringLiteral("schedule.tasks")).toArray();
@@ -71,7 +72,6 @@ TEST_F(ScheduleModeService, ATypedTextBecomesTheAccountsScheduledTaskForThePeer)
   // Not sent now: no row in the chat, nothing published.
   EXPECT_TRUE(storedPayloads().isEmpty());
   EXPECT_TRUE(emulator->requests(QStringLiteral("/message/send_message/")).isEmpty());
-  ASSERT_TRUE(scheduletest::closeAlert(view));
 
   // The room's pending list comes back from the service: its count in the header, its row in the
   // list the header's count opens, in a window titled for it.

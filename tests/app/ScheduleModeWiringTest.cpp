@@ -214,12 +214,16 @@ TEST_F(ScheduleModeWiring, ASuccessLeavesTheModeAndReloadsTheCountAFailureKeepsM
       *scheduletexts::sendTimeText(s.repeatType, QDateTime::fromSecsSinceEpoch(qint64(s.selectedStartDate)),
                                    std::nullopt, QDateTime::currentDateTime());
   EXPECT_EQ(scheduletest::alertText(view), confirmation);
+  // The chat moves on once the confirmation is dismissed.
+  EXPECT_FALSE(view.inputText().isEmpty());
+  EXPECT_TRUE(view.scheduleMode);
+  EXPECT_EQ(model.listResets, 0);
+  ASSERT_TRUE(scheduletest::closeAlert(view));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view.scheduleMode; }));
   EXPECT_TRUE(view.inputText().isEmpty());
-  EXPECT_FALSE(view.scheduleMode);
   EXPECT_FALSE(view.scheduleButton->selected());
   EXPECT_EQ(model.listResets, 1);
   ASSERT_TRUE(testsupport::spinUntil([&] { return view.headView->scheduleLabel()->text() == QStringLiteral("4"); }));
-  ASSERT_TRUE(scheduletest::closeAlert(view));
 
   // Out of the mode a text is published, not scheduled.
   const int scheduled = model.calls.size();

@@ -3,31 +3,18 @@
 // calendar popup to the next month with its arrow, picks the 15th and presses Done; the window
 // shows that day, and the group she then creates with bob is stored with that day as its disband
 // time. The windows are photographed.
+#include "SmokeCalendar.h"
 #include "SmokeGroupFixture.h"
 
 namespace {
 
 // Places, from the top left corner of a window: the chat list's plus button in the main window;
-// in the create-group window the disband date button,
-// the first row of the member list and the button that goes on (Next, then Create); in the
-// calendar popup (340 points wide) its right arrow, the first day cell's centre (cells are 40
-// points apart) and Done.
+// in the create-group window the disband date button, the first row of the member list and the
+// button that goes on (Next, then Create).
 const QPoint kPlusButton(338, 125);
 const QPoint kDisbandButton(520, 334);
 const QPoint kFirstMember(150, 114);
 const QPoint kGoOn(520, 430);
-const QPoint kRightArrow(298, 52);
-const QPoint kFirstDay(50, 136);
-constexpr int kDayPitch = 40;
-const QPoint kDone(238, 396);
-
-// The grid cell of the month's 15th with weeks starting on Sunday: a month starting on Sunday
-// has a whole row of the previous month before it.
-QPoint fifteenthCell(const QDate& month) {
-  const int weekday = QDate(month.year(), month.month(), 1).dayOfWeek() % 7;
-  const int index = (weekday == 0 ? 7 : weekday) + 14;
-  return kFirstDay + QPoint(index % 7 * kDayPitch, index / 7 * kDayPitch);
-}
 
 class SmokeDisbandDate : public smoke::GroupTest {};
 
@@ -65,11 +52,11 @@ TEST_F(SmokeDisbandDate, ATemporaryGroupIsStoredWithTheDayPickedOnTheCalendar) {
   // The next month's 15th, then Done.
   const QDate nextMonth = QDate::currentDate().addMonths(1);
   const QDate picked(nextMonth.year(), nextMonth.month(), 15);
-  ASSERT_TRUE(desktop.click(popupFrame.topLeft() + kRightArrow));
+  ASSERT_TRUE(desktop.click(popupFrame.topLeft() + smoke::calendar::kRightArrow));
   shown = changedShot(shown, popupFrame, QStringLiteral("smoke-disband-next-month.png"));
-  ASSERT_TRUE(desktop.click(popupFrame.topLeft() + fifteenthCell(nextMonth)));
+  ASSERT_TRUE(desktop.click(popupFrame.topLeft() + smoke::calendar::dayCell(picked)));
   changedShot(shown, popupFrame, QStringLiteral("smoke-disband-picked.png"));
-  ASSERT_TRUE(desktop.click(popupFrame.topLeft() + kDone));
+  ASSERT_TRUE(desktop.click(popupFrame.topLeft() + smoke::calendar::kDone));
   EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(popup); }, 15000))
       << "Done did not close the calendar popup";
   settledShot(QStringLiteral("smoke-disband-date-shown.png"));

@@ -2,11 +2,14 @@
 // the input's clock button, takes the picker's default (ten minutes ahead) and schedules a text,
 // then a photo, then a text repeated daily for two days. The header's count opens the room's
 // schedule list with the three. The emulator's schedule clock moved past the trigger, bob gets
-// the text and the photo's message; a day later the daily text again. Once alice cancels the repetition
+// the text and the photo; a day later the daily text again. Once alice cancels the repetition
 // from the list, a further day brings bob nothing of it.
 #include <QColor>
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 
+#include "SmokeCalendar.h"
 #include "SmokeSend.h"
 
 namespace {
@@ -20,6 +23,8 @@ const QPoint kConfirmFromBottomCentre(68, -42);
 // The scheduled count under the chat header's name.
 const QPoint kHeaderCount(smoke::kChatPaneLeft + 40, 68);
 const QPoint kAlertOkFromBottomRight(-84, -32);
+// The picker's calendar button of the repeat's end, from its top left corner.
+const QPoint kEndCalendarButton(520, 112);
 const QColor kPhoto(40, 170, 90);
 constexpr qint64 kMinute = 60 * 1000;
 constexpr qint64 kDay = 24 * 60 * kMinute;
@@ -79,16 +84,39 @@ class SmokeSchedule : public smoke::SmokeTest {
     ASSERT_TRUE(desktop.focus(main));
   }
 
+  // Sets the picker's repeat end on its calendar popup, which opens on the end's month.
+  void pickEnd(const QString& picker, const QDate& start, const QDate& end, const QString& where) {
+    const QSet<QString> before = desktop.visibleWindows(alice.app);
+    ASSERT_TRUE(desktop.click(desktop.geometry(picker).topLeft() + kEndCalendarButton));
+    const QString popup = newWindow(alice, before);
+    ASSERT_FALSE(popup.isEmpty()) << "the end date's calendar did not open";
+    const QRect frame = desktop.geometry(popup);
+    QImage shown = settledShot(QStringLiteral("smoke-schedule-%1-end-calendar.png").arg(where));
+    if (QDate(end.year(), end.month(), 1) != QDate(start.year(), start.month(), 1)) {
+      ASSERT_TRUE(desktop.click(frame.topLeft() + smoke::calendar::kRightArrow));
+      shown = changedShot(shown, frame);
+    }
+    ASSERT_TRUE(desktop.click(frame.topLeft() + smoke::calendar::dayCell(end)));
+    changedShot(shown, frame, QStringLiteral("smoke-schedule-%1-end-picked.png").arg(where));
+    ASSERT_TRUE(desktop.click(frame.topLeft() + smoke::calendar::kDone));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(popup); }, 15000))
+        << "Done did not close the end date's calendar";
+  }
+
   // Schedules the typed text at the picker's default time.
   void scheduleText(const QString& main, const QString& text, const QString& where, bool daily = false) {
+    // The picker starts ten minutes ahead; a repeat's end starts on the same day.
+    const QDate start = QDateTime::currentDateTime().addSecs(600).date();
     const QString picker = openPicker(main, QStringLiteral("smoke-schedule-%1-picker.png").arg(where));
     ASSERT_FALSE(picker.isEmpty()) << "the clock button opened no picker\n" << qPrintable(alice.output());
     if (daily) {
       // Tab goes through the sections of the day (year, month, day) and the time (hours, minutes)
-      // to the repeat menu: "Every Day" under "None"; then to the end picker's day, two later.
+      // to the repeat menu: "Every Day" under "None"; the end, two days on, from its calendar.
       ASSERT_TRUE(desktop.focus(picker));
-      for (const char* key : {"Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Tab", "Tab", "Tab", "Up", "Up"})
+      for (const char* key : {"Tab", "Tab", "Tab", "Tab", "Tab", "Down"})
         ASSERT_TRUE(desktop.key(QString::fromLatin1(key)));
+      pickEnd(picker, start, start.addDays(2), where);
+      ASSERT_FALSE(HasFatalFailure());
       settledShot(QStringLiteral("smoke-schedule-%1-picker-daily.png").arg(where));
     }
     confirmPicker(main, picker, QStringLiteral("smoke-schedule-%1-mode.png").arg(where));
@@ -198,10 +226,15 @@ TEST_F(SmokeSchedule, ScheduledTextPhotoAndDailyTextReachThePeerUntilTheRepeatIs
   EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase + 3), bobBase + 3)
       << "the text, the photo and the daily text did not all reach bob\n"
       << qPrintable(emulatorLog());
-  // The photo's message arrives (counted above); its picture, kept under the "schedule" folder,
-  // is not yet fetched by the receiving side, so bob's bubble is not checked for it here.
   ASSERT_TRUE(desktop.focus(bobMain));
-  settledShot(QStringLiteral("smoke-schedule-bob-first.png"));
+  const QRect bobArea = smoke::messageArea(desktop, bobMain);
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return !smoke::findColour(screenshot(QStringLiteral("smoke-schedule-bob-first.png")), bobArea, kPhoto).isNull();
+      },
+      60000))
+      << "the scheduled photo did not show in bob's chat\n"
+      << qPrintable(bob.output().right(4000));
   EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), bobBase), bobBase);
 
   ASSERT_TRUE(desktop.focus(aliceMain));

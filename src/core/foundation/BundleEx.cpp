@@ -222,6 +222,10 @@ QString BundleEx::bv_languageSET() {
   return edition.isNull() ? QString(QLatin1String("")) : edition;
 }
 
+QLocale BundleEx::localeInEffect() {
+  return QLocale(languageInEffect());
+}
+
 QString BundleEx::languageInEffect() {
   QString root;
   std::optional<LanguageSource> language;

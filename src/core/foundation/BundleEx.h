@@ -11,6 +11,7 @@
 //   "Tessalorne/<code>/" ...        the same layout for the branded edition's overlay, which holds
 //                                   only the texts that edition words differently.
 // Tables are read once and shared; lookups are safe from any thread.
+#include <QLocale>
 #include <QString>
 
 class BundleEx {
@@ -36,6 +37,8 @@ class BundleEx {
   static QString pluralCategory(const QString& code, qint64 count);
   // The language code lookups answer in: the chosen one, else the system's choice.
   static QString languageInEffect();
+  // The locale of that language: dates and times set into its texts, month and weekday names.
+  static QLocale localeInEffect();
 
   // Tests: reads the tables from a folder laid out like ":/i18n/" (an empty path goes back to
   // the compiled-in tables) and detaches language and overlay, as at process start.

@@ -38,10 +38,10 @@ QDateTime momentOf(const QJsonObject& entry, const char* key) {
 }
 
 QString shortDate(const QDateTime& moment) {
-  return QLocale::system().toString(moment.date(), QLocale::ShortFormat);
+  return BundleEx::localeInEffect().toString(moment.date(), QLocale::ShortFormat);
 }
 QString timeOfDay(const QDateTime& moment) {
-  return QLocale::system().toString(moment.time(), QStringLiteral("HH:mm"));
+  return BundleEx::localeInEffect().toString(moment.time(), QStringLiteral("HH:mm"));
 }
 
 bool isWildcard(const QJsonValue& v) {

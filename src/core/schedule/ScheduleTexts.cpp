@@ -14,7 +14,7 @@ QString text(const char* key) {
 }
 
 QString shortTime(const QDateTime& moment) {
-  return QLocale::system().toString(moment.time(), QLocale::ShortFormat);
+  return BundleEx::localeInEffect().toString(moment.time(), QLocale::ShortFormat);
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ QString relativeDate(const QDateTime& moment, const QDateTime& now) {
   if (days == -1) return text(kYesterday);
   if (days == 0) return text(kToday);
   if (days == 1) return text(kTomorrow);
-  return QLocale::system().toString(moment.date(), QLocale::ShortFormat);
+  return BundleEx::localeInEffect().toString(moment.date(), QLocale::ShortFormat);
 }
 
 QString relativeDateTime(const QDateTime& moment, const QDateTime& now) {

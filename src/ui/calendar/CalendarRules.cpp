@@ -7,7 +7,7 @@
 namespace calendarrules {
 
 QLocale inAppLocale() {
-  return QLocale(BundleEx::languageInEffect());
+  return BundleEx::localeInEffect();
 }
 
 int firstWeekday() {

@@ -209,12 +209,16 @@ void ChatScheduleMode::handleScheduleResponse(int code) {
                      .value_or(QString());
         }
       }
-      view_.showAlert(text);
-      view_.finishSendMessage();
-      // The model forgets its last load on a send; asked again so the count is never stale.
-      if (calls().resetListTime) calls().resetListTime(view_);
-      loadScheduleMessageSourceAndUpdateUI();
-      setScheduleMode(false);
+      // The alert is modal; the chat moves on once it is dismissed.
+      QPointer<ChatScheduleMode> weak(this);
+      view_.showAlertThen(text, [weak] {
+        if (!weak) return;
+        weak->view_.finishSendMessage();
+        // The model forgets its last load on a send; asked again so the count is never stale.
+        if (calls().resetListTime) calls().resetListTime(weak->view_);
+        weak->loadScheduleMessageSourceAndUpdateUI();
+        weak->setScheduleMode(false);
+      });
       return;
     }
     // A failure keeps the mode and the typed text, so the user can send again.

@@ -22,8 +22,10 @@
 #include "ui/cells/GifAddress.h"
 #include "ui/cells/RowPictures.h"
 #include "ui/chat/BVMessageConfirmViewController.h"
+#include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/FrameClock.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/schedule/ScheduleFileFetch.h"
 #include "ui/schedule/ScheduleListTexts.h"
@@ -47,6 +49,17 @@ QImage decodeThumb(const QByteArray& data) {
   const QSize size = reader.size();
   if (!size.isValid() || size.width() > kMaxThumbSide || size.height() > kMaxThumbSide) return QImage();
   return reader.read();
+}
+
+// A GIF thumbnail plays; any other picture, or a GIF of one frame, stays still.
+ScheduleMessageListViewController::Picture decodePicture(const QByteArray& data, bool gif) {
+  ScheduleMessageListViewController::Picture picture;
+  picture.still = decodeThumb(data);
+  if (gif && !picture.still.isNull()) {
+    auto movie = foundation::AnimatedPicture::fromData(data);
+    if (movie && movie->isAnimated()) picture.movie = movie;
+  }
+  return picture;
 }
 
 template <typename F>
@@ -360,17 +373,35 @@ QImage ScheduleMessageListViewController::imageFor(const Record& record, bool* p
   const QString id = record->uuid;
   if (kind == ScheduleMessageCellView::Kind::StickerGif) {
     if (!images_.contains(id) && !loading_.contains(id)) loadSticker(record);
-    return images_.value(id);
+    return shownFrame(id);
   }
   if (kind != ScheduleMessageCellView::Kind::Photo && kind != ScheduleMessageCellView::Kind::Video) return QImage();
-  if (images_.contains(id)) return images_.value(id);
+  if (images_.contains(id)) return shownFrame(id);
   if (placeholders_.contains(id)) {
     *placeholder = true;
     return QImage();
   }
   if (!loading_.contains(id)) loadThumbnail(record);
   *placeholder = placeholders_.contains(id);
-  return images_.value(id);
+  return shownFrame(id);
+}
+
+QImage ScheduleMessageListViewController::shownFrame(const QString& id) {
+  const Picture picture = images_.value(id);
+  if (!picture.movie) return picture.still;
+  // A painted GIF asks for the next tick; a tick with no GIF painted since ends the clock.
+  movieShown_ = true;
+  auto& clock = foundation::FrameClock::instance();
+  if (!clock.isSubscribed(clockSubscription_))
+    clockSubscription_ = clock.subscribe(this, [this](qint64) {
+      if (!movieShown_) {
+        foundation::FrameClock::instance().unsubscribe(clockSubscription_);
+        return;
+      }
+      movieShown_ = false;
+      tableView_->viewport()->update();
+    });
+  return picture.movie->frameAt(clock.nowMs());
 }
 
 void ScheduleMessageListViewController::loadSticker(const Record& record) {
@@ -396,7 +427,7 @@ void ScheduleMessageListViewController::loadSticker(const Record& record) {
       self->loading_.remove(id);
       // No picture leaves the row as it was, and the next showing tries again.
       if (image.isNull()) return;
-      self->images_.insert(id, image);
+      self->images_.insert(id, Picture{image, nullptr});
       self->tableView_->viewport()->update();
     });
   });
@@ -407,29 +438,30 @@ void ScheduleMessageListViewController::loadGif(const Record& record, const QStr
   const QString id = record->uuid;
   loading_.insert(id);
   QPointer<ScheduleMessageListViewController> weak(this);
-  const auto show = [weak, id](const QImage& image) {
-    onMain(weak, [id, image](ScheduleMessageListViewController* self) {
+  const auto show = [weak, id](const foundation::AnimatedPicturePtr& movie) {
+    onMain(weak, [id, movie](ScheduleMessageListViewController* self) {
       self->loading_.remove(id);
-      if (image.isNull()) return;
-      self->images_.insert(id, image);
+      if (!movie) return;
+      const QImage still = movie->firstFrame();
+      if (still.isNull()) return;
+      self->images_.insert(id, Picture{still, movie->isAnimated() ? movie : nullptr});
       self->tableView_->viewport()->update();
     });
   };
   // The GIF's fixed-height rendition on the provider's media hosts, shared with the chat rows'
-  // picture cache; the row shows its first frame.
+  // picture cache, where the row plays it.
   DNMR_AXCGiphy::gifForID(gifKey, [show](const DNMR_AXCGiphy::Ptr& gif, const std::optional<platform::Error>&) {
     const QUrl url = gif ? gif->fixedHeightImage.url : QUrl();
-    if (url.isEmpty() || !cells::isAllowedGifAddress(url)) return show(QImage());
+    if (url.isEmpty() || !cells::isAllowedGifAddress(url)) return show(nullptr);
     platform::DispatchQueue::main()->async([url, show] {
       const QString key = url.toString(QUrl::FullyEncoded);
-      if (const auto cached = cells::AnimatedPictureCache::shared().objectForKey(key))
-        return show(cached->firstFrame());
+      if (const auto cached = cells::AnimatedPictureCache::shared().objectForKey(key)) return show(cached);
       cells::rowpictures::loadAnimatedPicture(
           url, cells::rowpictures::PictureFormat::Image, cells::isAllowedGifAddress,
           [key, show](const foundation::AnimatedPicturePtr& picture, const QByteArray& bytes) {
-            if (!picture) return show(QImage());
+            if (!picture) return show(nullptr);
             cells::AnimatedPictureCache::shared().setObject(picture, key, bytes.size());
-            show(picture->firstFrame());
+            show(picture);
           });
     });
   });
@@ -438,61 +470,68 @@ void ScheduleMessageListViewController::loadGif(const Record& record, const QStr
 void ScheduleMessageListViewController::loadThumbnail(const Record& record) {
   const QString id = record->uuid;
   const bool gif = !record->gifKey.isEmpty();
-  const QString cache = schedulefetch::mediaPath(scheduleentry::thumbFileName(id, gif));
-  QPointer<ScheduleMessageListViewController> weak(this);
-  const auto show = [weak, id](const QImage& image) {
-    onMain(weak, [id, image](ScheduleMessageListViewController* self) {
-      self->loading_.remove(id);
-      if (image.isNull())
-        self->placeholders_.insert(id);
-      else
-        self->images_.insert(id, image);
-      self->tableView_->viewport()->update();
-    });
-  };
   loading_.insert(id);
-  if (!cache.isEmpty() && QFileInfo::exists(cache)) {
-    platform::DispatchQueue::global()->async([cache, show] {
-      QFile file(cache);
-      QByteArray data;
-      if (file.open(QIODevice::ReadOnly)) data = file.read(filetransfer::archivecaps::kGif);
-      show(decodeThumb(data));
-    });
-    return;
-  }
-  if (record->globalId) {
-    if (!services_.sentThumbnail) {
-      show(QImage());
+  QPointer<ScheduleMessageListViewController> weak(this);
+  // The cache's path and file are looked at off the GUI thread: making the path waits on the
+  // media folder's queue.
+  platform::DispatchQueue::global()->async([weak, record, id, gif] {
+    const QString cache = schedulefetch::mediaPath(scheduleentry::thumbFileName(id, gif));
+    QFile file(cache);
+    if (!cache.isEmpty() && file.open(QIODevice::ReadOnly)) {
+      const Picture picture = decodePicture(file.read(filetransfer::archivecaps::kGif), gif);
+      onMain(weak, [id, picture](ScheduleMessageListViewController* self) { self->showThumbnail(id, picture); });
       return;
     }
-    services_.sentThumbnail(record, [show](QImage image) { show(image); });
-    return;
-  }
-  if (!record->topImageKey.startsWith(QLatin1String("schedule/")) || cache.isEmpty()) {
-    loading_.remove(id);
+    onMain(weak,
+           [record, cache](ScheduleMessageListViewController* self) { self->loadUncachedThumbnail(record, cache); });
+  });
+}
+
+void ScheduleMessageListViewController::showThumbnail(const QString& id, const Picture& picture) {
+  loading_.remove(id);
+  if (picture.still.isNull())
     placeholders_.insert(id);
+  else
+    images_.insert(id, picture);
+  tableView_->viewport()->update();
+}
+
+void ScheduleMessageListViewController::loadUncachedThumbnail(const Record& record, const QString& cache) {
+  const QString id = record->uuid;
+  const bool gif = !record->gifKey.isEmpty();
+  QPointer<ScheduleMessageListViewController> weak(this);
+  if (record->globalId) {
+    if (!services_.sentThumbnail) return showThumbnail(id, Picture());
+    services_.sentThumbnail(record, [weak, id](QImage image) {
+      onMain(weak, [id, image](ScheduleMessageListViewController* self) {
+        self->showThumbnail(id, Picture{image, nullptr});
+      });
+    });
     return;
   }
+  if (!record->topImageKey.startsWith(QLatin1String("schedule/")) || cache.isEmpty())
+    return showThumbnail(id, Picture());
   const QString key = gif ? record->gifKey : record->topImageKey;
   const QString password = record->zipPassword;
   const qint64 cap = gif ? filetransfer::archivecaps::kGif : filetransfer::archivecaps::kThumbnail;
   schedulefetch::fetchPendingFile(
-      storage(), key, [weak, record, id, password, cap, cache](const std::optional<QByteArray>& data, qint64 status) {
+      storage(), key,
+      [weak, record, id, password, cap, cache, gif](const std::optional<QByteArray>& data, qint64 status) {
         std::optional<QByteArray> file;
         if (status == 1 && data) file = schedulefetch::unzipData(*data, password, cap);
-        const QImage image = file ? decodeThumb(*file) : QImage();
-        if (file && !image.isNull()) {
+        const Picture picture = file ? decodePicture(*file, gif) : Picture();
+        if (file && !picture.still.isNull()) {
           QFile out(cache);
           if (out.open(QIODevice::WriteOnly)) out.write(*file);
         }
-        onMain(weak, [record, id, image](ScheduleMessageListViewController* self) {
+        onMain(weak, [record, id, picture](ScheduleMessageListViewController* self) {
           self->loading_.remove(id);
-          if (image.isNull()) {
+          if (picture.still.isNull()) {
             // The row shows the placeholder from its next showing on, and is not fetched again.
             record->topImageKey = QStringLiteral("");
             return;
           }
-          self->images_.insert(id, image);
+          self->images_.insert(id, picture);
           self->tableView_->viewport()->update();
         });
       });

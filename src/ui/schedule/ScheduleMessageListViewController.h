@@ -27,6 +27,9 @@ class BVGradientView;
 class CursorButton;
 class ScheduleMessageTableView;
 
+namespace foundation {
+class AnimatedPicture;
+}
 namespace filetransfer {
 class StorageDownload;
 }
@@ -88,6 +91,12 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
   // The picture a row paints and whether it is the lost-picture placeholder.
   QImage imageFor(const Record& record, bool* placeholder);
 
+  // A row's picture: a GIF's plays from `movie`, shown as `still` until it does.
+  struct Picture {
+    QImage still;
+    std::shared_ptr<foundation::AnimatedPicture> movie;
+  };
+
   // The model's error texts (the owner hands them here): the overlay goes, the alert shows.
   using DNMRAlertBaseViewController::showAlert;
   void showAlert(const QString& message) override;
@@ -103,7 +112,10 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
   void refreshScheduleMessageForSent(bool sent);
   void deleteMessageConfirmed(const Record& record, bool forEveryone);
   void closeConfirm();
+  QImage shownFrame(const QString& id);
   void loadThumbnail(const Record& record);
+  void loadUncachedThumbnail(const Record& record, const QString& cache);
+  void showThumbnail(const QString& id, const Picture& picture);
   void loadSticker(const Record& record);
   void loadGif(const Record& record, const QString& gifKey);
   void fetchAndOpen(const Record& record, const QString& key, qint64 cap, const QString& path);
@@ -125,7 +137,9 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
   QPointer<CustomTittleWindowController> confirmWindow_;
   std::function<void(bool)> deleteMessageConfirmBlock_;
   // Pictures by task id, and the rows whose picture is being fetched or is the placeholder.
-  QMap<QString, QImage> images_;
+  QMap<QString, Picture> images_;
+  bool movieShown_ = false;
+  int clockSubscription_ = 0;
   QSet<QString> loading_;
   QSet<QString> placeholders_;
   std::unique_ptr<filetransfer::StorageDownload> storage_;

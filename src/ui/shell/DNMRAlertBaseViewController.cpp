@@ -57,6 +57,20 @@ void DNMRAlertBaseViewController::showAlert(const QString& message, const QStrin
   showAlert(composeAlertText(message, title));
 }
 
+void DNMRAlertBaseViewController::showAlertThen(const QString& message, std::function<void()> dismissed) {
+  const QPointer<QWidget> before = alertWindowController_;
+  showAlert(message);
+  QWidget* window = alertWindowController_;
+  if (!window || window == before) {
+    if (dismissed) dismissed();
+    return;
+  }
+  // Alert windows delete themselves once closed, by their button or their window's.
+  connect(window, &QObject::destroyed, this, [dismissed = std::move(dismissed)] {
+    if (dismissed) dismissed();
+  });
+}
+
 void DNMRAlertBaseViewController::showConfirm(const QString& message, bool isDeleteType, ConfirmCallback callback) {
   showPopupAlert(isDeleteType ? PopupAlertViewController::kAlertTypeDelete : PopupAlertViewController::kAlertTypeYesNo,
                  QString(), message, QString(), QString(), std::move(callback));

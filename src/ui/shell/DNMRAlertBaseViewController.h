@@ -63,6 +63,9 @@ class DNMRAlertBaseViewController : public QWidget {
   virtual void showAlert(const QString& message);
   // "title\nmessage", or whichever of the two is not empty, passed to showAlert(message).
   void showAlert(const QString& message, const QString& title);
+  // showAlert(message), then `dismissed` once the alert has gone; at once when no alert came up
+  // (another one was up). Not called once this controller is gone.
+  void showAlertThen(const QString& message, std::function<void()> dismissed);
   // Yes and no, or with isDeleteType a red delete button and cancel.
   void showConfirm(const QString& message, bool isDeleteType, ConfirmCallback callback);
   // Yes/no look with the given button titles, without or with a title.

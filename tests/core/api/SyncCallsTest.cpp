@@ -247,7 +247,8 @@ TEST_F(SyncCallsTest, RemindersCarryVersionTwoAndTheSelfFlag) {
   EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"self", 0}, {"version", 2}}));
   EXPECT_TRUE(seen.value("body").toString().contains("\"version\":2"));
 
-  const qint64 when = static_cast<qint64>(created.value("time").toDouble());
+  // Listed on the day of its last reminding time.
+  const qint64 when = static_cast<qint64>(created.value("createTime").toDouble()) + 3 * 3600000;
   result = run([&](auto c) { api_.getReminder("alice", kToken, when, 8, c); });
   ASSERT_FALSE(result.error);
   seen = emulator->lastRequest("/message/");
@@ -262,7 +263,13 @@ TEST_F(SyncCallsTest, RemindersCarryVersionTwoAndTheSelfFlag) {
   seen = emulator->lastRequest("/message/");
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/reminder/alice/overview");
   EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"time", QString::number(when)}, {"offset", "-5"}}));
-  EXPECT_EQ(result.data.object().value("data").toArray().at(0).toObject().value("count").toInt(), 1);
+  // One day, given as the millisecond its local day (by the offset) starts.
+  const QJsonArray days = result.data.object().value("data").toArray();
+  ASSERT_EQ(days.size(), 1);
+  const qint64 dayStart = static_cast<qint64>(days.at(0).toDouble());
+  EXPECT_LE(dayStart, when);
+  EXPECT_GT(dayStart + 24 * 3600000, when);
+  EXPECT_EQ((dayStart - 5 * 3600000) % (24 * 3600000), 0);
 
   result = run([&](auto c) { api_.deleteReminder("alice", kToken, created.value("id").toString(), c); });
   ASSERT_FALSE(result.error);

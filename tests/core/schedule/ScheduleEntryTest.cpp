@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include "core/foundation/BundleEx.h"
 #include "core/schedule/ScheduleEntry.h"
 
 using namespace scheduleentry;
@@ -121,7 +122,7 @@ TEST(ScheduleEntry, DateLineAndRepetitionText) {
   const QDateTime first(QDate(2026, 1, 5), QTime(9, 5));  // a Monday
   const QDateTime end(QDate(2026, 3, 1), QTime(0, 0));
   const QJsonObject entry{{"firstTime", ms(first)}, {"endDate", ms(end)}};
-  const QLocale locale = QLocale::system();
+  const QLocale locale = BundleEx::localeInEffect();
   const QString firstDate = locale.toString(first.date(), QLocale::ShortFormat);
 
   BVMeDetailMessageUIModel repeating;

@@ -16,6 +16,7 @@
 #include "core/crypto/HashKey.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
+#include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -379,7 +380,7 @@ TEST_F(ScheduleModelSendTest, ConfirmationTexts) {
   EXPECT_FALSE(toPerson.isEmpty());
   const double end = futureStart() + 10 * 86400.0;
   const QString endDay =
-      QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(end)).date(), QLocale::ShortFormat);
+      BundleEx::localeInEffect().toString(QDateTime::fromSecsSinceEpoch(qint64(end)).date(), QLocale::ShortFormat);
   for (qint64 repeat : {1, 2, 3}) {
     const QString text = setting(repeat, end)->getSendResultString(false, QString());
     EXPECT_TRUE(text.contains(endDay)) << repeat << " " << text.toStdString();

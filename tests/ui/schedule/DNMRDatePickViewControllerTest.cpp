@@ -12,6 +12,7 @@
 
 #include "DatePickTestSupport.h"
 #include "TestSupport.h"
+#include "core/foundation/BundleEx.h"
 #include "ui/calendar/CalendarDateItem.h"
 #include "ui/calendar/DNMRCalendarView.h"
 #include "ui/calendar/SingleCalendarViewController.h"
@@ -110,7 +111,7 @@ TEST_F(DatePick, HiddenTimePickerGivesTheDaysMidnight) {
   panel.view.datePicker()->setDate(kDay.addDays(1));
   EXPECT_EQ(panel.view.selectedDate(), at(kDay.addDays(1), 0, 0));
   EXPECT_EQ(panel.view.detailText(), "The message will be sent at Tomorrow " +
-                                         QLocale::system().toString(QTime(0, 0), QLocale::ShortFormat) + ".");
+                                         BundleEx::localeInEffect().toString(QTime(0, 0), QLocale::ShortFormat) + ".");
   panel.confirm();
   ASSERT_EQ(panel.confirmed.size(), 1u);
   EXPECT_EQ(panel.confirmed[0].setting->selectedStartDate, seconds(at(kDay.addDays(1), 0, 0)));
@@ -149,8 +150,9 @@ TEST_F(DatePick, BackFromEveryWeekToNoneHidesTheEndAndRepeatsNothing) {
 }
 
 TEST_F(DatePick, RepeatSummariesNameTimeDayAndEnd) {
-  const QString time = QLocale::system().toString(QTime(10, 37), QLocale::ShortFormat);
-  const QString endDay = QLocale::system().toString(QDate(2027, 6, 30), QLocale::ShortFormat);
+  // Time and day are written the in-app language's way: "{t}" and "{d}" stand for them.
+  const QString time = QStringLiteral("{t}");
+  const QString endDay = QStringLiteral("{d}");
   struct Case {
     const char* language;
     qint64 repeatIndex;
@@ -175,18 +177,22 @@ TEST_F(DatePick, RepeatSummariesNameTimeDayAndEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
     Language language(QString::fromLatin1(c.language));
+    const QLocale locale = BundleEx::localeInEffect();
+    QString expected = c.text;
+    expected.replace(time, locale.toString(QTime(10, 37), QLocale::ShortFormat))
+        .replace(endDay, locale.toString(QDate(2027, 6, 30), QLocale::ShortFormat));
     Panel panel;
     panel.view.setShowRepeatOption(true);
     panel.show();
     panel.view.setRepeatIndex(c.repeatIndex);
     panel.pick(c.start, QTime(10, 37));
     panel.view.endDatePicker()->setDate(QDate(2027, 6, 30));
-    EXPECT_EQ(panel.view.detailText(), c.text);
+    EXPECT_EQ(panel.view.detailText(), expected);
   }
 }
 
 TEST_F(DatePick, OnceSummaryUsesTheDayWordsOfTheInAppLanguage) {
-  const QString time = QLocale::system().toString(QTime(10, 37), QLocale::ShortFormat);
+  const QString time = BundleEx::localeInEffect().toString(QTime(10, 37), QLocale::ShortFormat);
   Panel panel;
   panel.show();
   EXPECT_EQ(panel.view.detailText(), "The message will be sent at Today " + time + ".");
@@ -194,12 +200,14 @@ TEST_F(DatePick, OnceSummaryUsesTheDayWordsOfTheInAppLanguage) {
   EXPECT_EQ(panel.view.detailText(), "The message will be sent at Tomorrow " + time + ".");
   panel.view.datePicker()->setDate(kDay.addDays(2));
   EXPECT_EQ(panel.view.detailText(), "The message will be sent at " +
-                                         QLocale::system().toString(kDay.addDays(2), QLocale::ShortFormat) + " " +
-                                         time + ".");
+                                         BundleEx::localeInEffect().toString(kDay.addDays(2), QLocale::ShortFormat) +
+                                         " " + time + ".");
   {
     Language japanese(QStringLiteral("ja"));
     panel.view.datePicker()->setDate(kDay.addDays(1));
-    EXPECT_EQ(panel.view.detailText(), "メッセージは明日 " + time + "に送信されます。");
+    const QString japaneseTime = BundleEx::localeInEffect().toString(QTime(10, 37), QLocale::ShortFormat);
+    EXPECT_EQ(japaneseTime, QStringLiteral("10:37"));
+    EXPECT_EQ(panel.view.detailText(), "メッセージは明日 " + japaneseTime + "に送信されます。");
   }
   // The summary shows only for scheduled messages.
   EXPECT_TRUE(panel.view.detailScrollView()->isVisibleTo(&panel.view));
@@ -394,7 +402,8 @@ TEST_F(DatePick, DayPickedInTheCalendarShowsAtOnce) {
   EXPECT_TRUE(!window || !window->isVisible());
   EXPECT_EQ(panel.view.datePicker()->date(), kDay.addDays(2));
   EXPECT_EQ(panel.view.selectedDate(), at(kDay.addDays(2), 10, 30));
-  EXPECT_TRUE(panel.view.detailText().contains(QLocale::system().toString(kDay.addDays(2), QLocale::ShortFormat)));
+  EXPECT_TRUE(
+      panel.view.detailText().contains(BundleEx::localeInEffect().toString(kDay.addDays(2), QLocale::ShortFormat)));
   EXPECT_TRUE(panel.view.confirmButton()->isEnabled());
 
   // The end's calendar starts at the start moment; a later day becomes the end.
@@ -410,8 +419,8 @@ TEST_F(DatePick, DayPickedInTheCalendarShowsAtOnce) {
   click(cell);
   click(popup->doneBtn());
   EXPECT_EQ(panel.view.endDatePicker()->date(), kDay.addDays(9));
-  EXPECT_TRUE(panel.view.detailText().endsWith(QLocale::system().toString(kDay.addDays(9), QLocale::ShortFormat) +
-                                               QStringLiteral(".")));
+  EXPECT_TRUE(panel.view.detailText().endsWith(
+      BundleEx::localeInEffect().toString(kDay.addDays(9), QLocale::ShortFormat) + QStringLiteral(".")));
 
   // Cancel changes nothing.
   click(panel.view.startCalendarBtn());

@@ -137,8 +137,7 @@ TEST_F(ScheduleListFetchTest, RefusedArchivesLeaveThePlaceholderForTheNextShowin
     EXPECT_FALSE(record->topImageKey.isNull());
     EXPECT_EQ(ScheduleMessageCellView::kindOf(*record), ScheduleMessageCellView::Kind::Photo);
     const int asked = emulator->requests("/" + QString::fromLatin1(key)).size();
-    EXPECT_TRUE(list.imageFor(record, &placeholder).isNull());
-    EXPECT_TRUE(placeholder);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return list.imageFor(record, &placeholder).isNull() && placeholder; }));
     ASSERT_TRUE(testsupport::drainWithNetwork());
     EXPECT_EQ(emulator->requests("/" + QString::fromLatin1(key)).size(), asked);
     EXPECT_FALSE(QFileInfo::exists(mediaFolder() + "/schedule-thumb-" + record->uuid + ".jpg"));
@@ -253,8 +252,8 @@ TEST_F(ScheduleListFetchTest, StickerRowShowsItsStoredPicture) {
 
 namespace {
 
-// A GIF row looks its GIF up at the GIF service and shows the fixed-height rendition's frame.
-TEST_F(ScheduleListFetchTest, GifRowShowsItsRenditionFromTheGifService) {
+// A GIF row looks its GIF up at the GIF service and plays the fixed-height rendition.
+TEST_F(ScheduleListFetchTest, GifRowPlaysItsRenditionFromTheGifService) {
   ScheduleMessageListViewController list;
   auto record = std::make_shared<BVMeDetailMessageUIModel>();
   record->msgType = 7;
@@ -262,8 +261,11 @@ TEST_F(ScheduleListFetchTest, GifRowShowsItsRenditionFromTheGifService) {
   record->msgInfo = QStringLiteral("{\"gif_key\":\"EmuLolDog02\"}");
   bool placeholder = false;
   ASSERT_TRUE(testsupport::spinUntil([&] { return !list.imageFor(record, &placeholder).isNull(); }, 20000));
-  EXPECT_EQ(list.imageFor(record, &placeholder).height(), 200);
+  const QImage first = list.imageFor(record, &placeholder);
+  EXPECT_EQ(first.height(), 200);
   EXPECT_FALSE(emulator->requests("/media/EmuLolDog02/fixed_height.gif").isEmpty());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return list.imageFor(record, &placeholder) != first; }, 10000))
+      << "the GIF row shows a still picture";
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // covered by the policy, and that the part "file" comes last; it answers 204 on success.
 // Downloads: GET "/file/<name>" reads the v2 object "file/<name>"; "/brisvane_file/<key>",
 // "/user_photo/<key>" and "/chatroom_photo/<key>" read first-generation objects stored under
-// "<folder>/<key>"; "/kanban/<rest>" reads the v2 object of that whole key (card attachments). A
+// "<folder>/<key>"; "/kanban/<rest>" and "/schedule/<rest>" read the v2 object of that whole key
+// (card attachments, scheduled media; the latter also under "/brisvane_file/schedule/<rest>"). A
 // missing object answers 404, an expired one 403.
 import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 
@@ -180,6 +181,15 @@ export function register(app) {
   app.route('GET', /^\/file\/(?<name>[^?]+)$/, (req) => download(req, 'v2', `file/${decodeURIComponent(req.params.name)}`));
   // Card attachments and covers are read by their whole object key ("kanban/<user>/<id>").
   app.route('GET', /^\/(?<key>kanban\/[^?]+)$/, (req) => download(req, 'v2', decodeURIComponent(req.params.key)));
+  // Media of scheduled messages: the sender reads a pending one at the root by its whole key
+  // ("schedule/<name>"); once delivered, recipients read the same key under the first-generation
+  // folder, since it carries no "@v2".
+  app.route('GET', /^\/(?<key>schedule\/[^?]+)$/, (req) => download(req, 'v2', decodeURIComponent(req.params.key)));
+  app.route('GET', /^\/brisvane_file\/(?<key>schedule\/[^?]+)$/, (req) => {
+    const key = decodeURIComponent(req.params.key);
+    const firstGeneration = `brisvane_file/${key}`;
+    return s().v1.has(firstGeneration) ? download(req, 'v1', firstGeneration) : download(req, 'v2', key);
+  });
   app.route('GET', new RegExp(`^/(?<folder>${kFirstGenerationFolders.join('|')})/(?<key>[^?]+)$`),
     (req) => download(req, 'v1', `${req.params.folder}/${decodeURIComponent(req.params.key)}`));
 

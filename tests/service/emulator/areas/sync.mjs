@@ -15,7 +15,7 @@ function areaState(app) {
       clearedRooms: [], // {removeId, account, chatroomName, periodMs}
       nextRemoveId: 1,
       broadcasts: [], // {account, userId, userName, payload, messages}
-      reminders: new Map(), // id -> {id, account, topic, messageId, every, limit, self, version, time}
+      reminders: new Map(), // id -> {id, account, topic, messageId, createTime, every, limit, self, version}
     };
   }
   return app.state.sync;
@@ -172,55 +172,94 @@ export function register(app) {
   });
 
   // --- Reminders ---
+  // A reminder belongs to the day of its last reminding time (createTime + limit x every).
+  const endOf = (r) => r.createTime + (r.limit ?? 1) * (r.every ?? 0);
   const remindersOf = (account) => [...s().reminders.values()].filter((r) => r.account === account.name)
-    .sort((a, b) => a.time - b.time);
+    .sort((a, b) => endOf(a) - endOf(b));
+  const shownReminder = ({ account: _, timers: __, ...rest }) => rest;
 
-  // A reminder fires once at its time, unless deleted before: an unencrypted envelope of type 400
-  // goes to the box of the account that set it ("self" 1) or of the person its one-to-one topic
-  // names ("self" 0), from the account that set it.
+  // Who hears a reminder: the account that set it ("self" 1), or the person its one-to-one topic
+  // names, or every other member of the group its topic names ("self" 0). Each hears it on the
+  // topic the receiver reads it from: a person's own box, or the group's.
+  const reminderReceivers = (reminder) => {
+    if (reminder.self === 1) return [{ name: reminder.account, topic: `user/${reminder.account}/MessageBox` }];
+    let m = /^user\/([^/]+)\/MessageBox$/.exec(reminder.topic);
+    if (m) {
+      const name = String(m[1]).toLowerCase();
+      return app.account(name) ? [{ name, topic: `user/${name}/MessageBox` }] : [];
+    }
+    m = /^chatroom\/([0-9]+)\/MessageBox$/.exec(reminder.topic);
+    const group = m ? app.state.groups?.groups?.get(m[1]) : null;
+    if (!group || !group.members.has(reminder.account)) return [];
+    return [...group.members.keys()].filter((name) => name !== reminder.account)
+      .map((name) => ({ name, topic: reminder.topic }));
+  };
+
+  // A reminder fires `limit` times, `every` milliseconds apart from its creation, unless deleted
+  // before: each time an unencrypted envelope of type 400 from the account that set it.
   const scheduleReminder = (reminder) => {
     const fire = () => {
       if (s().reminders.get(reminder.id) !== reminder) return;
-      let target = reminder.account;
-      if (reminder.self !== 1) {
-        const m = /^user\/([^/]+)\/MessageBox$/.exec(reminder.topic);
-        if (!m || !app.account(m[1])) return;
-        target = String(m[1]).toLowerCase();
-      }
       const messageId = Number(reminder.messageId);
       const payload = { type: 400, user_id: reminder.account, topic: reminder.topic, self: reminder.self };
       if (Number.isSafeInteger(messageId)) payload.messageId = messageId;
-      app.command('message.deliver', {
-        account: target, topic: `user/${target}/MessageBox`, type: 400, sender: reminder.account,
-        payload: JSON.stringify(payload),
-      });
+      for (const { name, topic } of reminderReceivers(reminder)) {
+        app.command('message.deliver', {
+          account: name, topic, type: 400, sender: reminder.account, payload: JSON.stringify(payload),
+        });
+      }
     };
-    setTimeout(fire, Math.max(0, reminder.time - Date.now())).unref?.();
+    const count = Math.max(1, reminder.limit ?? 1);
+    const every = Math.max(0, reminder.every ?? 0);
+    reminder.timers = [];
+    for (let k = 1; k <= count; k++) {
+      const timer = setTimeout(fire, Math.max(0, reminder.createTime + k * every - Date.now()));
+      timer.unref?.();
+      reminder.timers.push(timer);
+    }
+  };
+
+  // Reminding the others of a group needs the right: its owner and admins have it, and every
+  // member when the group's admin level has bit 8 (256).
+  const mayRemindOthers = (account, topic) => {
+    const m = /^chatroom\/([0-9]+)\/MessageBox$/.exec(topic);
+    if (!m) return true;
+    const group = app.state.groups?.groups?.get(m[1]);
+    if (!group || !group.members.has(account)) return false;
+    if ((Number(group.adminLevel) & 256) !== 0) return true;
+    return group.root === account || group.members.get(account)?.position === 9 || group.members.get(account)?.position === 11;
   };
 
   app.route('POST', '/message/reminder/:account', (req) => {
     const { account, refused } = byName(req);
     if (refused) return refused;
     const { topic, messageId, every, limit, self, version } = bodyOf(req);
-    if (typeof topic !== 'string' || typeof messageId !== 'string') return app.fail(400, { status: 0, message: 'topic and messageId are required' });
+    if (typeof topic !== 'string' || (typeof messageId !== 'string' && !Number.isSafeInteger(messageId))) {
+      return app.fail(400, { status: 0, message: 'topic and messageId are required' });
+    }
     if (self !== 0 && self !== 1) return app.fail(400, { status: 0, message: 'self must be 0 or 1' });
     if (version !== 2) return app.fail(400, { status: 0, message: 'unsupported version' });
+    if (!Number.isSafeInteger(every) || every <= 0 || !Number.isSafeInteger(limit) || limit < 1) {
+      return app.fail(400, { status: 0, message: 'every and limit must be positive integers' });
+    }
+    if (self === 0 && !mayRemindOthers(account.name, topic)) return app.ok({ status: 31 });
     const reminder = {
-      id: randomUUID(), account: account.name, topic, messageId, every: every ?? null, limit: limit ?? null,
-      self, version, time: Date.now() + (typeof every === 'number' ? every : 0),
+      id: randomUUID(), account: account.name, topic, messageId: String(messageId), every, limit,
+      self, version, createTime: Date.now(),
     };
     s().reminders.set(reminder.id, reminder);
     scheduleReminder(reminder);
-    const { account: _, ...shown } = reminder;
-    return app.ok({ status: 1, data: shown });
+    return app.ok({ status: 1, data: shownReminder(reminder) });
   });
 
+  // The days of the queried month that hold reminders, each as the millisecond of its start.
   app.route('GET', '/message/reminder/:account/overview', (req) => {
     const { account, refused } = byName(req);
     if (refused) return refused;
     const q = timeQuery(req);
     if (q.refused) return q.refused;
-    return app.ok({ status: 1, data: monthOverview(remindersOf(account).map((r) => r.time), q) });
+    const days = monthOverview(remindersOf(account).map(endOf), q).map((d) => d.time);
+    return app.ok({ status: 1, data: days.sort((a, b) => a - b) });
   });
 
   app.route('GET', '/message/reminder/:account', (req) => {
@@ -229,7 +268,7 @@ export function register(app) {
     const q = timeQuery(req);
     if (q.refused) return q.refused;
     const day = dayOf(q.time, q.offset);
-    const data = remindersOf(account).filter((r) => dayOf(r.time, q.offset) === day).map(({ account: _, ...rest }) => rest);
+    const data = remindersOf(account).filter((r) => dayOf(endOf(r), q.offset) === day).map(shownReminder);
     return app.ok({ status: 1, data });
   });
 
@@ -239,21 +278,26 @@ export function register(app) {
     const reminder = s().reminders.get(req.query.id);
     if (!reminder || reminder.account !== account.name) return app.fail(404, { status: 0, message: 'no such reminder' });
     s().reminders.delete(req.query.id);
+    for (const timer of reminder.timers ?? []) clearTimeout(timer);
     return app.ok({ status: 1 });
   });
 
   // --- Test commands ---
-  // Seeds a reminder: {account, topic, messageId, time}.
+  // Seeds a reminder that does not fire: {account, topic, messageId, createTime?, every?, limit?,
+  // self?}.
   app.control('sync.addReminder', ({ account, ...fields }) => {
-    const reminder = { id: randomUUID(), every: null, limit: null, self: 0, version: 2, ...fields, account: String(account).toLowerCase() };
+    const reminder = {
+      id: randomUUID(), every: 60000, limit: 1, self: 0, version: 2, createTime: Date.now(), ...fields,
+      account: String(account).toLowerCase(),
+    };
     s().reminders.set(reminder.id, reminder);
-    return reminder;
+    return shownReminder(reminder);
   });
   app.control('sync.state', () => ({
     removals: s().removals,
     removedMessages: s().removedMessages,
     clearedRooms: s().clearedRooms,
     broadcasts: s().broadcasts,
-    reminders: [...s().reminders.values()],
+    reminders: [...s().reminders.values()].map(shownReminder),
   }));
 }
