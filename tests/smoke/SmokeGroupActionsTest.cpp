@@ -10,9 +10,7 @@
 // The screen is read where the program gives no other handle: other members' texts are found by
 // the grey of their bubbles, the select bar's button by its blue, the confirmation's Delete by
 // its red.
-#include <QColor>
-#include <cstdlib>
-
+#include "SmokeBubbles.h"
 #include "SmokeGroupFixture.h"
 
 namespace {
@@ -24,53 +22,15 @@ const QString kFromBob = QStringLiteral("Bob's remark the owner removes");
 const QString kPinMe = QStringLiteral("Carol's meeting point, pinned");
 const QString kAfterBan = QStringLiteral("Carol tries to speak while banned");
 
-// The grey of another member's bubble: light and nearly colourless.
-bool otherBubbleColour(QRgb pixel) {
-  const QColor colour(pixel);
-  return colour.hsvSaturation() < 40 && colour.value() >= 215 && colour.value() <= 250;
-}
-
-// How far two colours are apart (the sum of their channels' differences).
-int distance(QRgb a, QRgb b) {
-  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-}
-
 class SmokeGroupActions : public smoke::GroupTest {
  protected:
-  struct Bubble {
-    int top = 0;
-    int bottom = 0;
-    int x = 0;
-    QPoint centre() const { return {x + 40, (top + bottom) / 2}; }
-  };
-
-  // Other members' bubbles in a main window, top to bottom, read down a column just inside their
-  // left edge (right of the avatars, left of the texts), against the wallpaper in the gap between
-  // avatar and bubble.
-  static QList<Bubble> otherBubbles(const QImage& shot, const QRect& frame) {
-    const int x = frame.left() + smoke::kChatPaneLeft + 83;
-    const int gap = frame.left() + smoke::kChatPaneLeft + 69;
-    const int top = frame.top() + 90;
-    const int bottom = frame.bottom() - 110;
-    QList<Bubble> found;
-    int start = -1;
-    for (int y = top; y <= bottom + 1; ++y) {
-      const bool inside =
-          y <= bottom && otherBubbleColour(shot.pixel(x, y)) && distance(shot.pixel(x, y), shot.pixel(gap, y)) > 12;
-      if (inside && start < 0) start = y;
-      if (!inside && start >= 0) {
-        if (y - start >= 20) found.append(Bubble{start, y - 1, x});
-        start = -1;
-      }
-    }
-    return found;
-  }
+  using Bubble = smoke::OtherBubble;
 
   // The newest other member's bubble in the window, photographed as `name`; its window is the
   // active one afterwards.
   std::optional<Bubble> newestOtherBubble(const QString& window, const QString& name) {
     EXPECT_TRUE(desktop.focus(window));
-    const QList<Bubble> bubbles = otherBubbles(settledShot(name), desktop.geometry(window));
+    const QList<Bubble> bubbles = smoke::otherBubbles(settledShot(name), desktop.geometry(window));
     if (bubbles.isEmpty()) return std::nullopt;
     return bubbles.last();
   }
