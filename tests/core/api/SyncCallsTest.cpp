@@ -279,6 +279,59 @@ TEST_F(SyncCallsTest, RemindersCarryVersionTwoAndTheSelfFlag) {
   EXPECT_TRUE(syncState().value("reminders").toArray().isEmpty());
 }
 
+// The service's side that clients rely on: a reminder fires its count at its intervals on the
+// service's clock, to the one who set it or to the person its topic names, once each, and not
+// after it is deleted; the others of a group are reminded only by those with the right.
+TEST_F(SyncCallsTest, RemindersFireTheirCountOnTheServiceClockUntilDeleted) {
+  emulator->addAccount("bob", "bob-token", 8);
+  const auto reminders = [&](const QString& account) {
+    QStringList payloads;
+    const QJsonObject topics =
+        emulator->control("message.box", {{"account", account}}).toObject().value("topics").toObject();
+    for (const QJsonValue& topic : topics)
+      for (const QJsonValue& m : topic.toArray())
+        if (m.toObject().value("type").toInt() == 400) payloads << m.toObject().value("payload").toString();
+    return payloads;
+  };
+  apitest::CallResult result =
+      run([&](auto c) { api_.createReminder("alice", kToken, "user/bob/MessageBox", "41", 60000, 3, false, c); });
+  ASSERT_EQ(result.data.object().value("status").toInt(), 1);
+  result = run([&](auto c) { api_.createReminder("alice", kToken, "user/bob/MessageBox", "42", 90000, 1, true, c); });
+  const QString own = result.data.object().value("data").toObject().value("id").toString();
+  ASSERT_FALSE(own.isEmpty());
+
+  emulator->control("schedule.advance", {{"ms", 150000}});
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return reminders("bob").size() == 2 && reminders("alice").size() == 1; }, 5000))
+      << reminders("bob").join(", ").toStdString() << " / " << reminders("alice").join(", ").toStdString();
+  const QJsonObject fired = QJsonDocument::fromJson(reminders("bob").first().toUtf8()).object();
+  EXPECT_EQ(fired.value("messageId").toInteger(), 41);
+  EXPECT_EQ(fired.value("self").toInt(), 0);
+  EXPECT_EQ(fired.value("user_id").toString(), "alice");
+
+  // The third reminder of the first; a deleted one fires no more.
+  result = run([&](auto c) { api_.createReminder("alice", kToken, "user/bob/MessageBox", "43", 60000, 1, true, c); });
+  const QString deleted = result.data.object().value("data").toObject().value("id").toString();
+  run([&](auto c) { api_.deleteReminder("alice", kToken, deleted, c); });
+  emulator->control("schedule.advance", {{"ms", 120000}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return reminders("bob").size() == 3; }, 5000));
+  testsupport::spinFor(600);
+  EXPECT_EQ(reminders("bob").size(), 3);
+  EXPECT_EQ(reminders("alice").size(), 1);
+
+  // A plain member of a group without the members' right is refused.
+  emulator->control("groups.create", {{"id", 12}, {"title", "G"}, {"root", "bob"}, {"members", QJsonArray{"alice"}}});
+  result =
+      run([&](auto c) { api_.createReminder("alice", kToken, "chatroom/12/MessageBox", "44", 60000, 2, false, c); });
+  EXPECT_EQ(result.data.object().value("status").toInt(), 31);
+  emulator->control(
+      "groups.create",
+      {{"id", 13}, {"title", "H"}, {"root", "bob"}, {"members", QJsonArray{"alice"}}, {"adminLevel", 256}});
+  result =
+      run([&](auto c) { api_.createReminder("alice", kToken, "chatroom/13/MessageBox", "44", 60000, 2, false, c); });
+  EXPECT_EQ(result.data.object().value("status").toInt(), 1);
+}
+
 TEST_F(SyncCallsTest, OutsideValuesInPathsArriveIntact) {
   const QString room = QStringLiteral("a/b?c#d&e f..");
   apitest::CallResult result =

@@ -176,7 +176,7 @@ export function register(app) {
   const endOf = (r) => r.createTime + (r.limit ?? 1) * (r.every ?? 0);
   const remindersOf = (account) => [...s().reminders.values()].filter((r) => r.account === account.name)
     .sort((a, b) => endOf(a) - endOf(b));
-  const shownReminder = ({ account: _, timers: __, ...rest }) => rest;
+  const shownReminder = ({ account: _, fired: __, ...rest }) => rest;
 
   // Who hears a reminder: the account that set it ("self" 1), or the person its one-to-one topic
   // names, or every other member of the group its topic names ("self" 0). Each hears it on the
@@ -196,28 +196,27 @@ export function register(app) {
   };
 
   // A reminder fires `limit` times, `every` milliseconds apart from its creation, unless deleted
-  // before: each time an unencrypted envelope of type 400 from the account that set it.
-  const scheduleReminder = (reminder) => {
-    const fire = () => {
-      if (s().reminders.get(reminder.id) !== reminder) return;
-      const messageId = Number(reminder.messageId);
-      const payload = { type: 400, user_id: reminder.account, topic: reminder.topic, self: reminder.self };
-      if (Number.isSafeInteger(messageId)) payload.messageId = messageId;
-      for (const { name, topic } of reminderReceivers(reminder)) {
-        app.command('message.deliver', {
-          account: name, topic, type: 400, sender: reminder.account, payload: JSON.stringify(payload),
-        });
-      }
-    };
-    const count = Math.max(1, reminder.limit ?? 1);
-    const every = Math.max(0, reminder.every ?? 0);
-    reminder.timers = [];
-    for (let k = 1; k <= count; k++) {
-      const timer = setTimeout(fire, Math.max(0, reminder.createTime + k * every - Date.now()));
-      timer.unref?.();
-      reminder.timers.push(timer);
+  // before: each time an unencrypted envelope of type 400 from the account that set it. Due times
+  // are read on the service's clock for timed work (the schedule area's, which a test may move).
+  const fire = (reminder) => {
+    const messageId = Number(reminder.messageId);
+    const payload = { type: 400, user_id: reminder.account, topic: reminder.topic, self: reminder.self };
+    if (Number.isSafeInteger(messageId)) payload.messageId = messageId;
+    for (const { name, topic } of reminderReceivers(reminder)) {
+      app.command('message.deliver', {
+        account: name, topic, type: 400, sender: reminder.account, payload: JSON.stringify(payload),
+      });
     }
   };
+  const serviceNow = () => Date.now() + (app.state.schedule?.clockShiftMs ?? 0);
+  setInterval(() => {
+    for (const reminder of s().reminders.values()) {
+      while (reminder.fired < reminder.limit && reminder.createTime + (reminder.fired + 1) * reminder.every <= serviceNow()) {
+        reminder.fired += 1;
+        fire(reminder);
+      }
+    }
+  }, 200).unref?.();
 
   // Reminding the others of a group needs the right: its owner and admins have it, and every
   // member when the group's admin level has bit 8 (256).
@@ -247,8 +246,7 @@ export function register(app) {
       id: randomUUID(), account: account.name, topic, messageId: String(messageId), every, limit,
       self, version, createTime: Date.now(),
     };
-    s().reminders.set(reminder.id, reminder);
-    scheduleReminder(reminder);
+    s().reminders.set(reminder.id, { ...reminder, fired: 0 });
     return app.ok({ status: 1, data: shownReminder(reminder) });
   });
 
@@ -278,7 +276,6 @@ export function register(app) {
     const reminder = s().reminders.get(req.query.id);
     if (!reminder || reminder.account !== account.name) return app.fail(404, { status: 0, message: 'no such reminder' });
     s().reminders.delete(req.query.id);
-    for (const timer of reminder.timers ?? []) clearTimeout(timer);
     return app.ok({ status: 1 });
   });
 
@@ -290,6 +287,7 @@ export function register(app) {
       id: randomUUID(), every: 60000, limit: 1, self: 0, version: 2, createTime: Date.now(), ...fields,
       account: String(account).toLowerCase(),
     };
+    reminder.fired = reminder.limit;
     s().reminders.set(reminder.id, reminder);
     return shownReminder(reminder);
   });
