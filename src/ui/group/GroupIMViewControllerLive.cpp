@@ -176,8 +176,8 @@ void GroupIMViewController::contactDataReloadNotify(const platform::Notification
   group->memberList = memberList;
   QPointer<GroupIMViewController> weakSelf(this);
   const qint64 id = *updateId;
-  // The contact is read off the GUI thread; the reload runs later on it, with the member's rows
-  // in the contact's bubble colour.
+  // The contact is read off the GUI thread; the reload runs later on it, and the member's name and
+  // colour are looked up again (its rows change when the answer comes).
   platform::DispatchQueue::global()->async([weakSelf, id, group] {
     ContactPtr contact;
     if (id != kAnyContact) {
@@ -193,8 +193,6 @@ void GroupIMViewController::contactDataReloadNotify(const platform::Notification
     }
     platform::DispatchQueue::main()->async([weakSelf, contact] {
       if (!weakSelf) return;
-      if (contact)
-        weakSelf->rowBuilder_.senderColourChanged(contact->accountName, contact->textBubbleColor.value_or(0));
       weakSelf->senderContactChanged(contact ? contact->accountName : QString());
       weakSelf->reloadMessageTable();
     });

@@ -23,9 +23,7 @@ constexpr int kAnnounceFileLoading = -1;
 }  // namespace
 
 GroupIMViewRows::GroupIMViewRows(GroupRowContext& context)
-    : context_(context),
-      colours_([this](const QHash<QString, qint64>& colours) { coloursCame(colours); }),
-      alive_(std::make_shared<GroupIMViewRows*>(this)) {}
+    : context_(context), alive_(std::make_shared<GroupIMViewRows*>(this)) {}
 
 GroupIMViewRows::~GroupIMViewRows() = default;
 

@@ -10,7 +10,6 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/chat/ChatRowOrder.h"
-#include "ui/group/GroupSenderColours.h"
 
 class GroupChat;
 class GroupInfo;
@@ -75,10 +74,6 @@ class GroupIMViewRows {
 
   // Whether the record is the user's own: its sender is the identity the user speaks as here.
   bool isOwn(const GroupChat& record) const;
-  // Whether senders' colours are still being read.
-  bool coloursPending() const { return colours_.pending(); }
-  // A sender's contact changed its colour number: that sender's rows take it.
-  void senderColourChanged(const QString& account, qint64 colour);
 
  private:
   IMMessageUIModelPtr rowByKind(const std::shared_ptr<GroupChat>& record, bool live);
@@ -88,17 +83,13 @@ class GroupIMViewRows {
   IMMessageUIModelPtr headerRow(const std::shared_ptr<GroupChat>& record, bool ownAware, const QString& text = {});
   // The sender's colour for the row's bubble; the default look while it is read, and the row is
   // coloured when it comes.
-  QColor bubbleColor(const IMMessageUIModelPtr& row, const GroupChat& record);
-  void coloursCame(const QHash<QString, qint64>& colours);
+  QColor bubbleColor(const GroupChat& record);
   std::optional<RichText> forwardLine(const GroupChat& record);
   imrowitems::ImageLoadDone pictureArrived(const std::shared_ptr<GroupChat>& record, bool live);
   void readAnnouncePhoto(const IMMessageUIModelPtr& row, const std::shared_ptr<GroupChat>& record,
                          imrowitems::PhotoItemValues values, const QString& path, bool live);
 
   GroupRowContext& context_;
-  GroupSenderColours colours_;
-  // Rows built with the default look while their sender's colour is read, by sender.
-  QHash<QString, QList<std::weak_ptr<IMMessageUIModel>>> awaitingColour_;
   // Stands for this object in deferred work: expired once the rows are gone.
   std::shared_ptr<GroupIMViewRows*> alive_;
 };

@@ -23,7 +23,7 @@ IMMessageUIModelPtr GroupIMViewRows::createVoiceUIModel(const std::shared_ptr<Gr
   }
   IMMessageUIModelPtr row = headerRow(record, false);
   row->item = chatrowbuild::voiceItem(location, payload,
-                                      {row->isOutgoing, bubbleColor(row, *record),
+                                      {row->isOutgoing, bubbleColor(*record),
                                        context_.baseView().getTextColorByMessage(*record), forwardLine(*record)});
   return row;
 }
@@ -36,7 +36,7 @@ IMMessageUIModelPtr GroupIMViewRows::createContactInfoUIModel(const std::shared_
       context_.baseView(), name.toString(), LoginManager::instance().loginAccountName(), record);
   if (!contact) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, false);
-  row->item = chatrowbuild::contactItem(contact, {row->isOutgoing, bubbleColor(row, *record), {}, {}});
+  row->item = chatrowbuild::contactItem(contact, {row->isOutgoing, bubbleColor(*record), {}, {}});
   return row;
 }
 
@@ -48,7 +48,7 @@ IMMessageUIModelPtr GroupIMViewRows::createStickerUIModel(const std::shared_ptr<
   chatrowbuild::takeSticker(*row, *sticker);
   BaseMessageViewController& base = context_.baseView();
   imrowitems::StickerItemValues values = chatrowbuild::stickerValues(
-      *sticker, {row->isOutgoing, bubbleColor(row, *record), base.getTextColorByMessage(*record), {}});
+      *sticker, {row->isOutgoing, bubbleColor(*record), base.getTextColorByMessage(*record), {}});
   values.quoteGlobalId = record->getQuoteGlobalID();
   std::weak_ptr<GroupIMViewRows*> alive = alive_;
   const std::shared_ptr<GroupInfo> group = context_.roomInfo();
@@ -57,7 +57,7 @@ IMMessageUIModelPtr GroupIMViewRows::createStickerUIModel(const std::shared_ptr<
                                const std::shared_ptr<GroupIMViewRows*> rows = alive.lock();
                                if (!rows) return false;
                                // The quoting item is made anew: it takes the colour that came meanwhile.
-                               if (shown->item) shown->item->maskColor = (*rows)->bubbleColor(shown, *record);
+                               if (shown->item) shown->item->maskColor = (*rows)->bubbleColor(*record);
                                return (*rows)->context_.messages().contains(shown);
                              });
   return row;

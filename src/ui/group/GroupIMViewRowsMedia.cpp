@@ -44,9 +44,8 @@ IMMessageUIModelPtr GroupIMViewRows::createPhotoUIModel(const std::shared_ptr<Gr
   IMMessageUIModelPtr row = headerRow(record, true);
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("image_path"))));
 
-  imrowitems::PhotoItemValues values =
-      chatrowbuild::photoValues(record, payload, {row->isOutgoing, bubbleColor(row, *record), {}, forwardLine(*record)},
-                                pictureArrived(record, live));
+  imrowitems::PhotoItemValues values = chatrowbuild::photoValues(
+      record, payload, {row->isOutgoing, bubbleColor(*record), {}, forwardLine(*record)}, pictureArrived(record, live));
   const auto now = [] { return static_cast<double>(QDateTime::currentSecsSinceEpoch()); };
   if (const std::optional<QJsonObject> cleared = chatrowbuild::findThumbnail(values, payload, now)) {
     // Marked too early: the stored record loses the mark; this row's item keeps what it got.

@@ -44,49 +44,11 @@ IMMessageUIModelPtr GroupIMViewRows::headerRow(const std::shared_ptr<GroupChat>&
   return row;
 }
 
-QColor GroupIMViewRows::bubbleColor(const IMMessageUIModelPtr& row, const GroupChat& record) {
-  // Anonymous groups show no member's colour.
+QColor GroupIMViewRows::bubbleColor(const GroupChat& record) {
+  // Anonymous groups show no member's colour. Others' come from the chat views' shared look-up:
+  // the default look while it is read, and the row is coloured when it comes.
   if (!context_.showBubbleColor()) return QColor();
-  // The user's own colour is the account's preference, not a contact row.
-  const QString login = LoginManager::instance().loginAccountName();
-  if (!login.isEmpty() && record.sender == login)
-    return StyleUtil::getBubbleColorByNumber(context_.baseView().getBubbleColorFromAccountName(record.sender));
-  if (const std::optional<qint64> number = colours_.colour(record.sender))
-    return StyleUtil::getBubbleColorByNumber(*number);
-  if (row) awaitingColour_[record.sender].append(row);
-  return QColor();
-}
-
-void GroupIMViewRows::coloursCame(const QHash<QString, qint64>& colours) {
-  // Only rows whose colour changes are touched; the bubble is painted from the item's colour.
-  bool recoloured = false;
-  for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
-    const QList<std::weak_ptr<IMMessageUIModel>> waiting = awaitingColour_.take(it.key());
-    const QColor colour = StyleUtil::getBubbleColorByNumber(it.value());
-    if (!colour.isValid()) continue;
-    for (const std::weak_ptr<IMMessageUIModel>& weakRow : waiting) {
-      const IMMessageUIModelPtr row = weakRow.lock();
-      if (!row) continue;
-      QColor& shown = row->item ? row->item->maskColor : row->maskColor;
-      if (shown == colour) continue;
-      shown = colour;
-      recoloured = true;
-    }
-  }
-  if (recoloured) context_.baseView().reloadMessageTable();
-}
-
-void GroupIMViewRows::senderColourChanged(const QString& account, qint64 colour) {
-  colours_.changed(account, colour);
-  const QString login = LoginManager::instance().loginAccountName();
-  if (!context_.showBubbleColor() || account.isEmpty() || account == login) return;
-  const QColor shownColour = StyleUtil::getBubbleColorByNumber(colour);
-  for (const IMMessageUIModelPtr& row : context_.messages()) {
-    const auto* record = row ? dynamic_cast<const GroupChat*>(row->tag.get()) : nullptr;
-    if (!record || record->sender != account) continue;
-    QColor& shown = row->item ? row->item->maskColor : row->maskColor;
-    shown = shownColour;
-  }
+  return context_.baseView().senderBubbleColor(record);
 }
 
 std::optional<RichText> GroupIMViewRows::forwardLine(const GroupChat& record) {
@@ -110,7 +72,7 @@ IMMessageUIModelPtr GroupIMViewRows::createTextInfoUIModel(const std::shared_ptr
   BaseMessageViewController::applyTextRowFont(*row, *record);
 
   const std::shared_ptr<IMMessageTextItem> item =
-      chatrowbuild::textItem(*row, {row->isOutgoing, bubbleColor(row, *record), row->textColor, forwardLine(*record)},
+      chatrowbuild::textItem(*row, {row->isOutgoing, bubbleColor(*record), row->textColor, forwardLine(*record)},
                              context_.itemDelegate(), &base, context_.textItemDelegate());
   return chatrowbuild::withTextItem(base, row, item, record->getLocationInfo());
 }
@@ -119,7 +81,7 @@ IMMessageUIModelPtr GroupIMViewRows::createFileUIModel(const std::shared_ptr<Gro
   if (!record) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, true);
   const QJsonObject payload = payloadOf(*record);
-  row->maskColor = bubbleColor(row, *record);
+  row->maskColor = bubbleColor(*record);
   // Only the stored name inside the media folder is ever opened. The sender's own "ori_path" is a
   // path on the machine that sent it and is not trusted as a local path here.
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("file_path"))));

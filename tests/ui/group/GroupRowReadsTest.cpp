@@ -9,20 +9,21 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatRowBuilder.h"
+#include "ui/chat/ChatSenderNames.h"
 #include "ui/foundation/StyleUtil.h"
-#include "ui/group/GroupSenderColours.h"
 
 namespace grouptest {
 namespace {
 
-// Holds the colour read on its pool thread until released, noting what it was asked and where.
+// Holds the chat views' look-up of a sender (name and colour) on its thread until released,
+// noting whom it was asked for and where.
 struct HeldColours : testsupport::HeldPoolRead {
   QStringList asked;
 
-  GroupSenderColours::Read read() {
-    return [this](const QStringList& accounts) {
-      enter([&] { asked += accounts; });
-      return GroupSenderColours::readFromPool(accounts);
+  ChatSenderNames::Lookup lookup() {
+    return [this](const QString& account) {
+      enter([&] { asked += account; });
+      return ChatSenderNames::lookup(account);
     };
   }
 };
@@ -70,9 +71,9 @@ class GroupRowReadsTest : public GroupViewTest {
  protected:
   void TearDown() override {
     held.release();
-    if (view) testsupport::spinUntil([&] { return !view->rowBuilder().coloursPending(); });
+    if (view) testsupport::spinUntil([&] { return !view->senderNamesPending(); });
     testsupport::drain();
-    GroupSenderColours::setReadForTesting({});
+    ChatSenderNames::setLookupForTesting({});
     chatrowbuild::setCardReadHookForTesting({});
     GroupViewTest::TearDown();
   }
@@ -113,19 +114,21 @@ TEST_F(GroupRowReadsTest, SendersColoursAreReadOffTheGuiThreadAndColourTheRowsWh
     if (n != 18) addContact(senderName(n), senderName(n).toUpper(), n % 2 == 0, storedColour(n));
   QList<GroupChatPtr> records;
   for (int n = 0; n < 50; ++n) records.append(addMessage(senderName(n % 20), n));
-  GroupSenderColours::setReadForTesting(held.read());
+  ChatSenderNames::setLookupForTesting(held.lookup());
   makeView(QSize(640, 480));
-  showView();
+  // Shown with its page while the senders are looked up (names and colours come together).
+  view->show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting() && !view->pageReadPending(); }));
   ASSERT_FALSE(view->rows.isEmpty());
 
   // The page is on screen while the colours are read: every bubble has the default look, and the
-  // page's senders were asked in one read.
+  // page's senders were asked together, each once.
   for (const IMMessageUIModelPtr& row : view->rows)
     EXPECT_FALSE(maskOf(row).isValid()) << row->senderDisplayName.toStdString();
-  ASSERT_TRUE(view->rowBuilder().coloursPending());
+  ASSERT_TRUE(view->senderNamesPending());
   // The read has reached the pool thread (it is asked before it starts there).
   ASSERT_TRUE(testsupport::spinUntil([&] { return held.readCount() == 1; }));
-  // All fifty rows built meanwhile ask nothing more, nor read on the GUI thread.
+  // All fifty rows built meanwhile (outside the table) ask nothing more, nor read on the GUI thread.
   const auto buildAll = [&] {
     QList<IMMessageUIModelPtr> built;
     for (const GroupChatPtr& record : records) built.append(view->rowBuilder().createUIModelByChat(record));
@@ -137,10 +140,10 @@ TEST_F(GroupRowReadsTest, SendersColoursAreReadOffTheGuiThreadAndColourTheRowsWh
   EXPECT_EQ(held.readCount(), 1);
 
   held.release();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rowBuilder().coloursPending(); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->senderNamesPending(); }));
   testsupport::drain();
   EXPECT_TRUE(held.offGuiThread());
-  EXPECT_EQ(held.readCount(), 1);
+  EXPECT_EQ(held.readCount(), 20);
   EXPECT_EQ(QSet<QString>(held.asked.cbegin(), held.asked.cend()).size(), held.asked.size());
   // Each row now has its sender's stored colour (none for a row with the default look or none).
   const auto expectStoredColours = [&](const QList<IMMessageUIModelPtr>& rows) {
@@ -152,10 +155,12 @@ TEST_F(GroupRowReadsTest, SendersColoursAreReadOffTheGuiThreadAndColourTheRowsWh
     }
   };
   expectStoredColours(view->rows);
-  expectStoredColours(all);
-  // Rows built once the colours are in take them at once, without another read.
+  // Rows built once the colours are in take them at once; only the sender without a contact row,
+  // whose colour is not kept, is looked up again.
+  const qsizetype before = held.asked.size();
   expectStoredColours(buildAll());
-  EXPECT_EQ(held.readCount(), 1);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(held.asked.mid(before), QStringList{senderName(18)});
 }
 
 TEST_F(GroupRowReadsTest, ThePagesCardsAreReadWithThePageOffTheGuiThread) {
@@ -224,11 +229,10 @@ TEST_F(GroupRowReadsTest, AMembersNewColourRecoloursOnlyTheirRowsWhileTheViewIsO
   QList<GroupChatPtr> records;
   for (int n = 0; n < 4; ++n) records.append(addMessage(n % 2 ? QStringLiteral("bob") : QStringLiteral("alice"), n));
   held.release();
-  GroupSenderColours::setReadForTesting(held.read());
+  ChatSenderNames::setLookupForTesting(held.lookup());
   makeView(QSize(640, 480));
   showView();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rowBuilder().coloursPending(); }));
-  const int reads = held.readCount();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->senderNamesPending(); }));
   const auto coloursOf = [&](const QString& sender) {
     QList<QColor> colours;
     for (const IMMessageUIModelPtr& row : view->rows)
@@ -261,7 +265,9 @@ TEST_F(GroupRowReadsTest, AMembersNewColourRecoloursOnlyTheirRowsWhileTheViewIsO
     EXPECT_EQ(coloursOf(QStringLiteral("alice")), QList<QColor>({c.shown, c.shown}));
     EXPECT_EQ(coloursOf(QStringLiteral("bob")), QList<QColor>({bobs, bobs}));
     // A row built now takes the new colour without another read.
+    const int reads = held.readCount();
     EXPECT_EQ(maskOf(view->rowBuilder().createUIModelByChat(records[0])), c.shown);
+    ASSERT_TRUE(testsupport::drain());
     EXPECT_EQ(held.readCount(), reads);
   }
 }

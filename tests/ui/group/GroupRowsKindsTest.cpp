@@ -42,7 +42,7 @@ TEST_P(GroupRowsKinds, EveryKindMakesItsRowForOwnAndOthers) {
   warm->sender = QStringLiteral("peer");
   warm->setText(QStringLiteral(R"({"msg":"first"})"));
   ASSERT_NE(rows->createUIModelByChat(warm), nullptr);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !rows->coloursPending(); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->senderNamesPending(); }));
   const QString voice = mediaFile(QStringLiteral("v1.m4a"));
   const QString thumb = QStringLiteral("thumb1.jpg");
   const KindCase cases[] = {
