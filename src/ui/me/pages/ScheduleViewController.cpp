@@ -313,15 +313,15 @@ void ScheduleViewController::expandText(const QString& value) {
   if (textViewWindowController_) textViewWindowController_->close();
   auto* window = new ResizableCustomTittleWindowController(text(scheduleviewtexts::kShowPreviews));
   auto* content = new EditRemarkViewController();
-  content->setGeometry(100, 500, 600, 394);
-  content->resize(600, 394);
   content->setIsEditMode(false);
   content->setDefaultContent(value);
   window->setContentViewController(content);
-  window->resize(600, 394 + 40);
   textViewWindowController_ = window;
   textViewViewController_ = content;
   window->show();
+  // The text's view is 600 x 394; the window adds its title band around it.
+  window->move(100, 500);
+  window->resize(600 + window->width() - content->width(), 394 + window->height() - content->height());
 }
 
 void ScheduleViewController::openFilesByObject(const merows::RowObject& object) {
