@@ -1,6 +1,7 @@
 #include "ui/me/MeViewController.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <mutex>
@@ -142,7 +143,10 @@ void MeViewController::resetMenuButtons() {
   const QColor color = StyleUtil::colorWithHex(QString::fromLatin1(kTabColor));
   for (const auto& [button, key] : {std::pair{reminderBtn_, kReminderKey}, std::pair{scheduleBtn_, kScheduleKey},
                                     std::pair{summaryBtn_, kSummaryKey}}) {
-    button->setAttributedTitle({foundation::localized(QString::fromLatin1(key)), color, font, std::nullopt});
+    const QString title = foundation::localized(QString::fromLatin1(key));
+    button->setAttributedTitle({title, color, font, std::nullopt});
+    // Room for the whole title in every language, with a margin on each side.
+    button->setMinimumWidth(QFontMetrics(font).horizontalAdvance(title) + 24);
   }
   for (QWidget* line : {reminderLine_, scheduleLine_, summaryLine_}) setBackground(line, Qt::transparent);
 }

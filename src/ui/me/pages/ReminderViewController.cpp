@@ -93,9 +93,9 @@ void ReminderViewController::setupUI() {
   reminderScrollView_->setFrameShape(QFrame::NoFrame);
   reminderScrollView_->setWidgetResizable(true);
   reminderScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  reminderScrollView_->viewport()->setAutoFillBackground(false);
   reminderTableView_ = new QWidget;
-  reminderTableView_->setAttribute(Qt::WA_TranslucentBackground);
+  fillWhite(reminderTableView_);
+  fillWhite(reminderScrollView_->viewport());
   reminderScrollView_->setWidget(reminderTableView_);
   stack->addWidget(reminderScrollView_);
 
