@@ -1,0 +1,261 @@
+#include "ui/me/rows/ReminderMessageTableView.h"
+
+#include <cmath>
+
+#include "ui/me/rows/ReminderCustomTableCellView.h"
+#include "ui/me/rows/ReminderPhotoTableCellView.h"
+#include "ui/me/rows/ReminderRowPictures.h"
+#include "ui/me/rows/ReminderTextTableCellView.h"
+#include "ui/me/rows/SummaryRowSeam.h"
+
+using merows::Hit;
+using merows::RowObject;
+
+namespace {
+
+QString textOf(const QVariantMap& record) {
+  return record.value(QStringLiteral("Text")).toString();
+}
+QString imageKeyOf(const QVariantMap& record) {
+  return record.value(QStringLiteral("ImageKey")).toString();
+}
+bool isStickerOrGif(const BVMeDetailMessageUIModel& model) {
+  return model.msgType == 33 || model.msgType == 7;
+}
+
+}  // namespace
+
+double ReminderMessageTableView::textMeasure(const QString& text, double maxWidth) {
+  return ReminderTextTableCellView::getMessageLabelHeight(text, ReminderTextTableCellView::textFont(), maxWidth);
+}
+
+double ReminderMessageTableView::calculateReminderTextCellHeight(const QString& text, const QString&, double maxWidth) {
+  return textMeasure(text, maxWidth) + kTextRowExtra;
+}
+
+double ReminderMessageTableView::calculateSummaryTextCellHeight(const QString& text, double maxWidth) {
+  return textMeasure(text, maxWidth) + 8;
+}
+
+double ReminderMessageTableView::calculateScheduleTextCellHeight(const QString& text, bool, double maxWidth) {
+  return textMeasure(text, maxWidth) + kTextRowExtra;
+}
+
+ReminderMessageTableView::CellKind ReminderMessageTableView::cellKindFor(const RowObject& object, int mode) {
+  if (mode == merows::kReminderMode) {
+    const QVariantMap* record = merows::reminderOf(object);
+    if (!record) return CellKind::None;
+    if (!imageKeyOf(*record).isEmpty()) return CellKind::Photo;
+    if (!textOf(*record).isEmpty()) return CellKind::Text;
+    return CellKind::None;
+  }
+  const auto model = merows::messageOf(object);
+  if (!model) return CellKind::None;
+  if (mode == merows::kSummaryMode) return CellKind::Summary;
+  if (mode != merows::kScheduleMode) return CellKind::None;
+  if (!model->topImageKey.isEmpty()) return CellKind::Photo;
+  if (model->msgType == 608 || model->msgType == 605) return CellKind::Custom;
+  if (isStickerOrGif(*model)) return CellKind::Photo;
+  if (!model->topString.isEmpty()) return CellKind::Text;
+  return CellKind::None;
+}
+
+double ReminderMessageTableView::rowHeight(const RowObject& object, int mode, double width) {
+  if (mode == merows::kReminderMode) {
+    const QVariantMap* record = merows::reminderOf(object);
+    if (!record) return 0;
+    if (!imageKeyOf(*record).isEmpty()) return kPhotoRowHeight;
+    if (!textOf(*record).isEmpty()) return textMeasure(textOf(*record), width) + kTextRowExtra;
+    return 0;
+  }
+  const auto model = merows::messageOf(object);
+  if (!model) return 0;
+  if (mode == merows::kSummaryMode) {
+    const auto& rows = merows::summaryRows();
+    return rows.rowHeight ? rows.rowHeight(*model, width) : 0;
+  }
+  if (mode != merows::kScheduleMode) return 0;
+  if (!model->topImageKey.isEmpty() || isStickerOrGif(*model)) return kPhotoRowHeight;
+  if (model->msgType == 608) return kFileRowHeight;
+  if (model->msgType == 605) return kVoiceRowHeight;
+  if (!model->topString.isEmpty()) return textMeasure(model->topString, width) + kTextRowExtra;
+  return 0;
+}
+
+bool ReminderMessageTableView::showsSomething(const RowObject& object) {
+  if (const QVariantMap* record = merows::reminderOf(object))
+    return !textOf(*record).isEmpty() || !imageKeyOf(*record).isEmpty();
+  const auto model = merows::messageOf(object);
+  if (!model) return false;
+  return !model->topString.isEmpty() || !model->topImageKey.isEmpty() || model->msgType == 608 || model->msgType == 605;
+}
+
+void ReminderMessageTableView::setupTableViewCell(std::vector<RowObject> data) {
+  dataArray_ = std::move(data);
+  hoveredRow_ = -1;
+}
+
+void ReminderMessageTableView::changeRowMoreButtonShow(bool inside, int row) {
+  if (row < 0 || row >= numberOfRows()) {
+    if (!inside) hoveredRow_ = -1;
+    return;
+  }
+  if (!showsSomething(dataArray_.at(static_cast<size_t>(row)))) return;
+  if (inside)
+    hoveredRow_ = row;
+  else if (hoveredRow_ == row)
+    hoveredRow_ = -1;
+}
+
+QRect ReminderMessageTableView::rowRect(int row, const QRect& tableRect) const {
+  if (row < 0 || row >= numberOfRows()) return {};
+  double top = 0;
+  for (int i = 0; i < row; ++i)
+    top += rowHeight(dataArray_.at(static_cast<size_t>(i)), currentDataMode_, tableRect.width());
+  const double height = rowHeight(dataArray_.at(static_cast<size_t>(row)), currentDataMode_, tableRect.width());
+  const int y = tableRect.top() + static_cast<int>(std::floor(top));
+  return QRect(tableRect.left(), y, tableRect.width(),
+               static_cast<int>(std::ceil(top + height)) - (y - tableRect.top()));
+}
+
+int ReminderMessageTableView::rowAt(const QPoint& point, const QRect& tableRect) const {
+  if (!tableRect.contains(point)) return -1;
+  double top = tableRect.top();
+  for (int i = 0; i < numberOfRows(); ++i) {
+    const double height = rowHeight(dataArray_.at(static_cast<size_t>(i)), currentDataMode_, tableRect.width());
+    if (point.y() >= top && point.y() < top + height) return i;
+    top += height;
+  }
+  return -1;
+}
+
+void ReminderMessageTableView::paint(QPainter* painter, const QRect& tableRect, ReminderRowPictures* pictures) const {
+  const QRect clip = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : QRect();
+  double top = tableRect.top();
+  for (int i = 0; i < numberOfRows(); ++i) {
+    const double height = rowHeight(dataArray_.at(static_cast<size_t>(i)), currentDataMode_, tableRect.width());
+    const QRect rect(tableRect.left(), static_cast<int>(std::floor(top)), tableRect.width(),
+                     static_cast<int>(std::ceil(height)));
+    top += height;
+    if (height <= 0 || (clip.isValid() && !clip.intersects(rect))) continue;
+    paintRow(painter, i, rect, pictures);
+  }
+}
+
+void ReminderMessageTableView::paintRow(QPainter* painter, int row, const QRect& rect,
+                                        ReminderRowPictures* pictures) const {
+  const RowObject& object = dataArray_.at(static_cast<size_t>(row));
+  const bool hovered = hoveredRow_ == row;
+  const auto model = merows::messageOf(object);
+  const QVariantMap* record = merows::reminderOf(object);
+  switch (cellKindFor(object, currentDataMode_)) {
+    case CellKind::Text: {
+      ReminderTextTableCellView cell;
+      if (record)
+        cell.setData(*record, rect.width());
+      else
+        cell.setDataByDetailMessageUIModel(*model, rect.width());
+      cell.showMoreBtn(hovered);
+      cell.paint(painter, rect);
+      break;
+    }
+    case CellKind::Photo: {
+      ReminderPhotoTableCellView cell;
+      if (record)
+        cell.setData(*record);
+      else
+        cell.setDataByDetailMessageUIModel(*model);
+      if (pictures) cell.setPicture(pictures->pictureFor(object));
+      cell.showMoreBtn(hovered);
+      cell.paint(painter, rect);
+      break;
+    }
+    case CellKind::Custom: {
+      ReminderCustomTableCellView cell;
+      cell.setDataByDetailMessageUIModel(*model);
+      cell.showMoreBtn(hovered);
+      cell.paint(painter, rect);
+      break;
+    }
+    case CellKind::Summary: {
+      const auto& rows = merows::summaryRows();
+      if (rows.paint) rows.paint(painter, rect, *model, hovered);
+      break;
+    }
+    case CellKind::None:
+      break;
+  }
+}
+
+Hit ReminderMessageTableView::hitTest(const QPoint& point, const QRect& tableRect, int* row) const {
+  const int at = rowAt(point, tableRect);
+  if (row) *row = at;
+  if (at < 0) return Hit::None;
+  return hitRow(at, rowRect(at, tableRect), point);
+}
+
+Hit ReminderMessageTableView::hitRow(int row, const QRect& rect, const QPoint& point) const {
+  const RowObject& object = dataArray_.at(static_cast<size_t>(row));
+  const bool hovered = hoveredRow_ == row;
+  const auto model = merows::messageOf(object);
+  const QVariantMap* record = merows::reminderOf(object);
+  switch (cellKindFor(object, currentDataMode_)) {
+    case CellKind::Text: {
+      ReminderTextTableCellView cell;
+      if (record)
+        cell.setData(*record, rect.width());
+      else
+        cell.setDataByDetailMessageUIModel(*model, rect.width());
+      cell.showMoreBtn(hovered);
+      return cell.hitTest(rect, point);
+    }
+    case CellKind::Photo: {
+      ReminderPhotoTableCellView cell;
+      if (record)
+        cell.setData(*record);
+      else
+        cell.setDataByDetailMessageUIModel(*model);
+      cell.showMoreBtn(hovered);
+      return cell.hitTest(rect, point);
+    }
+    case CellKind::Custom: {
+      ReminderCustomTableCellView cell;
+      cell.setDataByDetailMessageUIModel(*model);
+      cell.showMoreBtn(hovered);
+      return cell.hitTest(rect, point);
+    }
+    case CellKind::Summary: {
+      const auto& rows = merows::summaryRows();
+      return rows.hitTest ? rows.hitTest(rect, point, *model, hovered) : Hit::None;
+    }
+    case CellKind::None:
+      break;
+  }
+  return Hit::None;
+}
+
+void ReminderMessageTableView::perform(Hit hit, int row, const QPoint& globalPos) {
+  // A row that is no longer in the table is ignored.
+  if (row < 0 || row >= numberOfRows()) return;
+  const RowObject object = dataArray_.at(static_cast<size_t>(row));
+  switch (hit) {
+    case Hit::More:
+      if (furtherActionByObject) furtherActionByObject(object, globalPos);
+      break;
+    case Hit::Expand: {
+      QString text;
+      if (const QVariantMap* record = merows::reminderOf(object))
+        text = textOf(*record);
+      else if (const auto model = merows::messageOf(object))
+        text = model->topString;
+      if (!text.isEmpty() && expandObjectText) expandObjectText(text);
+      break;
+    }
+    case Hit::Open:
+      if (openFilesByObject) openFilesByObject(object);
+      break;
+    case Hit::None:
+    case Hit::RoomMore:
+      break;
+  }
+}
