@@ -1,7 +1,7 @@
 #include "ui/me/MeViewController.h"
 
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <mutex>

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -89,15 +88,9 @@ void ReminderViewController::setupUI() {
   auto* listArea = new QWidget(this);
   auto* stack = new QStackedLayout(listArea);
   stack->setStackingMode(QStackedLayout::StackAll);
-  reminderScrollView_ = new QScrollArea(listArea);
-  reminderScrollView_->setFrameShape(QFrame::NoFrame);
-  reminderScrollView_->setWidgetResizable(true);
-  reminderScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  reminderTableView_ = new QWidget;
-  fillWhite(reminderTableView_);
-  fillWhite(reminderScrollView_->viewport());
-  reminderScrollView_->setWidget(reminderTableView_);
-  stack->addWidget(reminderScrollView_);
+  reminderTableView_ = new ReminderListView(listArea);
+  setupRows();
+  stack->addWidget(reminderTableView_);
 
   reminderEmptyContentView_ = new QWidget(listArea);
   fillWhite(reminderEmptyContentView_);
@@ -178,8 +171,11 @@ ReminderUIData::Ptr ReminderViewController::getDataFromArray(const std::vector<R
 void ReminderViewController::processReminderData(const std::vector<QJsonObject>& records) {
   // Grouped by conversation, the newest reminder's conversation first, records in model order.
   reminders_ = ReminderUIData::group(records);
+  // Avatars not had yet are asked again for the new rows.
+  avatarAsked_.clear();
   reminderEmptyContentView_->setVisible(reminders_.empty());
-  reminderScrollView_->setVisible(!reminders_.empty());
+  reminderTableView_->setVisible(!reminders_.empty());
+  reminderTableView_->reloadData();
   Q_EMIT remindersReloaded();
 }
 

@@ -5,12 +5,14 @@
 // service's order). From an entry the user opens the conversation, deletes the reminder after a
 // Yes/No question, or reads a long text in a preview window.
 //
-// Files: ReminderViewController.cpp (set-up, loading, grouping), ReminderViewControllerActions.cpp
-// (the entry menu, going to the conversation, delete, preview, avatars).
+// Files: ReminderViewController.cpp (set-up, loading, grouping), ReminderViewControllerRows.cpp
+// (the rows: room cards, their heights and avatars), ReminderViewControllerActions.cpp (the entry
+// menu, going to the conversation, delete, preview).
 //
 // All page work runs on the GUI thread; the model's answers arrive on a background queue, move
 // to the main queue and are dropped when the page is gone.
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -20,6 +22,7 @@
 
 #include "core/schedule/BVMeDetailMessageUIModel.h"
 #include "ui/contacts/EditRemarkViewController.h"
+#include "ui/me/rows/ReminderListView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -28,7 +31,6 @@ class DNMRCalendarView;
 class MessageProtocol;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class ReminderModel;
 
 class ReminderViewController : public DNMRAlertBaseViewController {
@@ -54,8 +56,10 @@ class ReminderViewController : public DNMRAlertBaseViewController {
   void onReminderBackTodayBtn();
 
   // --- Row cells' delegate (ReminderListCellDelegate) ---
-  // The entry menu of a reminder record at the mouse position; other objects are ignored.
+  // The entry menu of a reminder record at the mouse position (or the given global position);
+  // other objects are ignored.
   void detailActionByObject(const QJsonObject& record);
+  void detailActionByObject(const QJsonObject& record, const QPoint& globalPos);
   void expandText(const QString& text);
   // The menu detailActionByObject shows (built, not shown): tests and the row use it.
   QMenu* entryMenu(const QJsonObject& record);
@@ -76,8 +80,15 @@ class ReminderViewController : public DNMRAlertBaseViewController {
   QWidget* reminderEmptyContentView() const { return reminderEmptyContentView_; }
   QLabel* reminderEmptyTitleLabel() const { return reminderEmptyTitleLabel_; }
   QLabel* reminderEmptySubLabel() const { return reminderEmptySubLabel_; }
-  QScrollArea* reminderScrollView() const { return reminderScrollView_; }
-  QWidget* reminderTableView() const { return reminderTableView_; }
+  // The painted list of room cards is both the scroll view and the table.
+  ReminderListView* reminderScrollView() const { return reminderTableView_; }
+  ReminderListView* reminderTableView() const { return reminderTableView_; }
+  // A page row's height for its records at the list's width: the room card with its margins.
+  static double rowHeightFor(const ReminderUIData& row, double width);
+  // The records of a row as its card's inner rows.
+  static std::vector<merows::RowObject> rowObjectsOf(const ReminderUIData& row);
+  // The avatar shown for a conversation key (null until it arrived).
+  QImage avatarFor(const QString& key) const { return avatars_.value(key); }
   ReminderModel* remindModel() const { return remindModel_; }
   CustomTittleWindowController* textViewWindowController() const { return textViewWindowController_; }
   EditRemarkViewController* textViewViewController() const { return textViewViewController_; }
@@ -94,20 +105,24 @@ class ReminderViewController : public DNMRAlertBaseViewController {
   void updateReminderDateTitleLabel();
   void onGoToChatRoomWithData(const std::shared_ptr<MessageProtocol>& message);
   void onDeleteWithUUID(const QString& uuid);
+  void setupRows();
+  bool bindCell(ReminderListTableCellView& cell, int row);
 
   ReminderModel* remindModel_ = nullptr;
   DNMRCalendarView* reminderCalendar_ = nullptr;
   QWidget* reminderCalendarView_ = nullptr;
   CursorButton* reminderRefreshBtn_ = nullptr;
   QLabel* reminderDateTitleLabel_ = nullptr;
-  QScrollArea* reminderScrollView_ = nullptr;
-  QWidget* reminderTableView_ = nullptr;
+  ReminderListView* reminderTableView_ = nullptr;
   QWidget* reminderEmptyContentView_ = nullptr;
   QLabel* reminderEmptyImgView_ = nullptr;
   QLabel* reminderEmptyTitleLabel_ = nullptr;
   QLabel* reminderEmptySubLabel_ = nullptr;
   std::vector<ReminderUIData::Ptr> reminders_;
   QList<QDateTime> monthOverView_;
+  // Avatars by conversation key, and the keys asked for.
+  QHash<QString, QImage> avatars_;
+  QHash<QString, bool> avatarAsked_;
   QPointer<CustomTittleWindowController> textViewWindowController_;
   QPointer<EditRemarkViewController> textViewViewController_;
 };

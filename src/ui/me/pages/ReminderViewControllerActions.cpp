@@ -86,8 +86,12 @@ QMenu* ReminderViewController::entryMenu(const QJsonObject& record) {
 }
 
 void ReminderViewController::detailActionByObject(const QJsonObject& record) {
+  detailActionByObject(record, QCursor::pos());
+}
+
+void ReminderViewController::detailActionByObject(const QJsonObject& record, const QPoint& globalPos) {
   if (!record.contains(rr::kUUID)) return;
-  entryMenu(record)->popup(QCursor::pos());
+  entryMenu(record)->popup(globalPos);
 }
 
 void ReminderViewController::goToChatRoom(const QJsonObject& record) {
@@ -152,23 +156,4 @@ void ReminderViewController::expandText(const QString& content) {
   textViewWindowController_ = window;
   textViewViewController_ = preview;
   windowpresent::present(window, this, windowpresent::Place::Centre);
-}
-
-void ReminderViewController::loadAvatar(const ReminderUIData::Ptr& row, const QSize& size,
-                                        std::function<QString()> reuseKey, std::function<void(const QImage&)> apply) {
-  if (!row || row->reminders().empty()) return;
-  const QJsonObject& first = row->reminders().front();
-  const QString key = first.value(rr::kChatRoom).toString();
-  QPointer<ReminderViewController> weak(this);
-  auto completion = [weak, key, reuseKey, apply](const QImage& image) {
-    // The row may show another conversation by now.
-    if (!weak || image.isNull() || !reuseKey || reuseKey() != key) return;
-    if (apply) apply(image);
-  };
-  if (first.value(rr::kIsGroup).toBool()) {
-    remindModel_->getGroupImage(key.toLongLong(), first.value(rr::kPhotoKey).toString(), size,
-                                first.value(rr::kDisplayName).toString(), completion);
-  } else {
-    remindModel_->getAvatarImage(key, first.value(rr::kPhotoKey).toString(), size, completion);
-  }
 }

@@ -97,7 +97,11 @@ class ReminderPageTest : public enginetest::EngineTest {
     const int carol = roomOf("carol");
     addGroup();
     messagerows::chat(bob).sender("bob").globalId(501).text(R"({"msg":"Pick up the tickets"})").store();
-    messagerows::chat(bob).sender("alice").globalId(502).text(R"({"msg":"Call the hotel about the late check-in"})").store();
+    messagerows::chat(bob)
+        .sender("alice")
+        .globalId(502)
+        .text(R"({"msg":"Call the hotel about the late check-in"})")
+        .store();
     messagerows::chat(carol).sender("carol").globalId(503).text(R"({"msg":"Dinner at eight?"})").store();
     messagerows::group(int(kGroupId)).sender("bob").kind(2).globalId(504).text(R"({"thumb_path":"t504.jpg"})").store();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -247,12 +251,14 @@ TEST_F(ReminderPageTest, LateAvatarIsDroppedWhenTheRowShowsAnotherConversation) 
   for (const auto& row : page.reminders())
     if (row->chatRoom == "carol") carol = row;
   ASSERT_TRUE(carol);
-  page.loadAvatar(carol, QSize(40, 40), [&] { return shownKey; }, [&](const QImage&) { ++applied; });
+  page.loadAvatar(
+      carol, QSize(40, 40), [&] { return shownKey; }, [&](const QImage&) { ++applied; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return applied > 0; }, 10000)) << "the initials arrive";
   // The row is reused for the group before the next answer.
   applied = 0;
   shownKey = "12";
-  page.loadAvatar(page.reminders().back(), QSize(40, 40), [&] { return shownKey; }, [&](const QImage&) { ++applied; });
+  page.loadAvatar(
+      page.reminders().back(), QSize(40, 40), [&] { return shownKey; }, [&](const QImage&) { ++applied; });
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(applied, 0);
 }
@@ -287,9 +293,15 @@ TEST_F(ReminderPageTest, MeWindowRenderings) {
     ASSERT_TRUE(testsupport::drainWithNetwork());
     QApplication::processEvents();
     for (CursorButton* tab : {me.reminderBtn(), me.scheduleBtn(), me.summaryBtn()})
-      EXPECT_GE(tab->width(), QFontMetrics(*tab->attributedTitle()->font).horizontalAdvance(tab->attributedTitle()->text) + 16)
+      EXPECT_GE(tab->width(),
+                QFontMetrics(*tab->attributedTitle()->font).horizontalAdvance(tab->attributedTitle()->text) + 16)
           << code;
     EXPECT_FALSE(testsupport::saveSnapshot(&me, QStringLiteral("me_reminders_%1").arg(code)).isNull());
+    // Tall enough for every row of the day at once.
+    me.resize(502, 1700);
+    QApplication::processEvents();
+    EXPECT_FALSE(testsupport::saveSnapshot(&me, QStringLiteral("me_reminders_rows_%1").arg(code)).isNull());
+    me.resize(502, 660);
     page->reminderCalendar()->setSelectedDate(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
     ASSERT_TRUE(waitRows(*page, 0));
     QApplication::processEvents();
