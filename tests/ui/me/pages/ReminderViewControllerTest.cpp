@@ -300,6 +300,9 @@ TEST_F(ReminderPageTest, MeWindowRenderings) {
     // Tall enough for every row of the day at once.
     me.resize(502, 1700);
     QApplication::processEvents();
+    // The rows now in sight ask for their avatars.
+    ASSERT_TRUE(testsupport::drainWithNetwork());
+    QApplication::processEvents();
     EXPECT_FALSE(testsupport::saveSnapshot(&me, QStringLiteral("me_reminders_rows_%1").arg(code)).isNull());
     me.resize(502, 660);
     page->reminderCalendar()->setSelectedDate(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
