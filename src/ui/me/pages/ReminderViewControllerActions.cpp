@@ -124,7 +124,8 @@ void ReminderViewController::deleteReminder(const QJsonObject& record) {
   showConfirm(text(kDeleteQuestionKey), false, [weak, uuid](PopupAlertViewController*, qint32 index) {
     if (index != 0 || !weak) return;
     weak->onDeleteWithUUID(uuid);
-    weak->update();
+    // The row stays until the list is read again.
+    weak->reminderTableView()->viewport()->update();
   });
 }
 
