@@ -27,6 +27,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/me/MeViewController.h"
 #include "ui/me/pages/ReminderViewController.h"
+#include "ui/me/rows/ReminderRowPictures.h"
 
 namespace {
 
@@ -282,6 +283,13 @@ TEST_F(ReminderPageTest, PreviewShowsTheTextReadOnlyAndReplacesThePrevious) {
 // reminders and on the schedule tab, in English and Japanese.
 TEST_F(ReminderPageTest, MeWindowRenderings) {
   seedDay();
+  // The photo's thumbnail, as the message photo thumbnails would give it.
+  ReminderRowPictures::setMessageThumbnailLookup(
+      [](const QString&, qint64, const QString&, std::function<void(const QImage&)> done) {
+        QImage picture(260, 180, QImage::Format_RGB32);
+        picture.fill(QColor("#7FB3D5"));
+        done(picture);
+      });
   for (const char* code : {"en", "ja"}) {
     BundleEx::setLanguage(QString::fromLatin1(code));
     MeViewController me;
@@ -314,6 +322,7 @@ TEST_F(ReminderPageTest, MeWindowRenderings) {
     QApplication::processEvents();
     EXPECT_FALSE(testsupport::saveSnapshot(&me, QStringLiteral("me_schedule_%1").arg(code)).isNull());
   }
+  ReminderRowPictures::setMessageThumbnailLookup({});
   BundleEx::setLanguage(QStringLiteral("en"));
 }
 
