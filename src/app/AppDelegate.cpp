@@ -29,6 +29,7 @@
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
+#include "app/MeWiring.h"
 #include "app/MessageItemsWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
@@ -143,6 +144,7 @@ void registerFeatureWindows() {
   app::tagWindows(features);
   app::settingsWindows(features);
   app::featureWindowContents(features);
+  app::meWindowContent(features);
   MainViewController::setFeatureWindows(features);
 }
 

@@ -193,7 +193,7 @@ bool reminderFromExpectedSender(const QJsonObject& envelope, const QString& send
   return ownReminder == fromAccount;
 }
 
-void listReminder(const QString& senderName, qint64 globalId, double time, const QString& content,
+bool listReminder(const QString& senderName, qint64 globalId, double time, const QString& content,
                   const QString& account, database::Connection& db) {
   const NotificationListEntry entry = reminderListEntry(kWireReminder, senderName, globalId, time, content, account);
   const std::optional<NotificationListEntry> existing = ReceiveNotifications::readByGlobalID(globalId, db);
@@ -208,6 +208,7 @@ void listReminder(const QString& senderName, qint64 globalId, double time, const
   }
   platform::NotificationCenter::defaultCenter().post(foundation::kReloadNotificationListNotification,
                                                      QVariant(LoginManager::instance().loginAccountName()));
+  return !existing;
 }
 
 NotificationListEntry reminderListEntry(int type, const QString& sender, qint64 globalId, double time,

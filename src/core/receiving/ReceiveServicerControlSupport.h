@@ -73,8 +73,9 @@ void listDeletedMessages(NotificationListEntry entry, qsizetype count, database:
 // for itself, anyone else for the account.
 bool reminderFromExpectedSender(const QJsonObject& envelope, const QString& senderName, const QString& account);
 // Lists a reminder (kind 400) in the in-app notification list, which keeps its earliest time,
-// and asks the list to reload. Time in seconds.
-void listReminder(const QString& senderName, qint64 globalId, double time, const QString& content,
+// and asks the list to reload. Time in seconds. True when the list had no entry of the global id:
+// a reminder delivered again (a page fetched twice, a push and a fetch) is not notified again.
+bool listReminder(const QString& senderName, qint64 globalId, double time, const QString& content,
                   const QString& account, database::Connection& db);
 // The notification list's entry of a reminder or an unread reminder; group id 0.
 NotificationListEntry reminderListEntry(int type, const QString& sender, qint64 globalId, double time,

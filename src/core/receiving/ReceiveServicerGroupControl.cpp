@@ -339,8 +339,8 @@ void DNMRIMMessageReceiveServicer::processGroup_processReminderMessageWithGroupI
     }
   }
 
-  // 5
-  receiving::listReminder(senderName, *global_id, time, content, account, db);
+  // 5; a delivery already listed is not notified again.
+  if (!receiving::listReminder(senderName, *global_id, time, content, account, db)) return;
 
   // 6
   const std::optional<qint64> messageId = integerExistForKey(payloadDic, QStringLiteral("messageId"));

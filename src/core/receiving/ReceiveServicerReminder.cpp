@@ -72,7 +72,8 @@ void DNMRIMMessageReceiveServicer::process_ReminderMessage(const QJsonObject& pa
   if (topic.startsWith(kUserTopicPrefix))
     addRemindOthersKey(platform::stringWithFormat(kReminderKeyFormat, senderName));
 
-  receiving::listReminder(senderName, *global_id, time, content, account, db);
+  // Fired once, notified once.
+  if (!receiving::listReminder(senderName, *global_id, time, content, account, db)) return;
 
   const std::optional<qint64> messageId = foundation::integerExistForKey(payloadDic, kMessageId);
   if (!messageId) return;

@@ -242,3 +242,27 @@ TEST_F(ReminderTest, GroupReminderFromTheGroupBoxNotifiesInTheGroupAndAddsItsKey
   EXPECT_EQ(notes[0].globalId, 85001);
   EXPECT_EQ(listEntries().size(), 2u);
 }
+
+TEST_F(ReminderTest, ReminderDeliveredTwiceIsListedAndNotifiedOnce) {
+  // A reminder due while the program was closed comes with the next fetch; the same envelope may
+  // come again (the page asked again, or pushed and fetched), and must not notify twice.
+  shownRow(false, 86500);
+  const auto groupRow = shownRow(true, 86600);
+  const QString groupTopic = QStringLiteral("chatroom/%1/MessageBox").arg(kGroupId);
+  const QJsonObject personal = reminder(peer, QJsonValue::Undefined, QStringLiteral("user/x/MessageBox"), 86500);
+  QJsonObject inGroup = reminder(peer, QJsonValue::Undefined, groupTopic, 86600);
+  inGroup.insert("receiver", "*");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    engine::FetchedPage page{fetched(messageBoxTopic(), personal, 86001, 600, 1700000500000LL)};
+    inDB([&](Connection& db) { servicer->patchReceive_receiveMessageBox(page, messageBoxTopic(), db); });
+    engine::FetchedPage groupPage{fetched(groupTopic, inGroup, 86002, 601, 1700000500000LL)};
+    inDB([&](Connection& db) { servicer->patchReceive_receiveChatRoomMessageBox(groupPage, groupTopic, db); });
+  }
+  EXPECT_EQ(listEntries().size(), 2u);
+  const auto notes = notifications();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].globalId, 86001);
+  EXPECT_EQ(notes[1].globalId, 86002);
+  EXPECT_EQ(notes[1].message, groupRow->getMessageString());
+}
