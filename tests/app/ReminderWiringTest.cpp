@@ -12,6 +12,7 @@
 #include "core/schedule/ScheduleTexts.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/chat/BaseMessageReminders.h"
+#include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
 #include "ui/reminders/ReminderSelectionViewController.h"
 #include "ui/schedule/DNMRDatePickViewController.h"
@@ -194,6 +195,23 @@ TEST_F(ReminderWiring, ClosingTheViewsWindowsClosesTheChooser) {
   ASSERT_TRUE(chooserShown());
   chooser()->cancelBtn()->click();
   EXPECT_FALSE(chooserShown());
+}
+
+// The confirmation's time drops the part of a second; the minutes text is whole minutes.
+TEST(ReminderTexts, TheAcceptedTextNamesTheWholeSecondsAfterNowOrTheMinutes) {
+  const QDateTime present = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(kNow));
+  const QString note = foundation::localized(QStringLiteral("reminder_note_desc"));
+  EXPECT_EQ(chatreminders::acceptedText(0, 90500, kNow),
+            QString(note).replace(QStringLiteral("%@"), scheduletexts::relativeDateTime(present.addSecs(90), present)));
+  // A day later: the day's word changes with it.
+  EXPECT_EQ(
+      chatreminders::acceptedText(0, 86400000, kNow),
+      QString(note).replace(QStringLiteral("%@"), scheduletexts::relativeDateTime(present.addSecs(86400), present)));
+  EXPECT_NE(chatreminders::acceptedText(0, 86400000, kNow), chatreminders::acceptedText(0, 0, kNow));
+  EXPECT_EQ(chatreminders::acceptedText(1, 900000, kNow),
+            foundation::localized(QStringLiteral("The message you set will be notified every %@ minutes."))
+                .replace(QStringLiteral("%@"), QStringLiteral("15")));
+  EXPECT_TRUE(chatreminders::acceptedText(2, 900000, kNow).isEmpty());
 }
 
 // The topic and the key by the kind of peer.

@@ -72,20 +72,14 @@ using namespace chatreminders;
 
 void BaseMessageViewController::showReminderWC(qint64 type, const std::shared_ptr<MessageProtocol>& message) {
   closeReminderVC();
-  // Each opening replaces the chooser kept from the last one.
-  if (reminderSelectionVC) reminderSelectionVC->deleteLater();
+  // Each opening replaces the chooser kept from the last one, with its closed window. The window
+  // stays (hidden) until then, so that the custom time, chosen after it closed, still knows the
+  // message.
+  if (reminderSelectionVC) {
+    QWidget* old = reminderSelectionVC->window();
+    (old && old != this->window() ? old : reminderSelectionVC.data())->deleteLater();
+  }
   auto* window = new CustomTittleWindowController(localizedKey(kRemindMeTitleKey), this);
-  QPointer<CustomTittleWindowController> weakWindow(window);
-  // The closed window goes; the chooser stays with the view until the next opening, so that the
-  // custom time, chosen after it closed, still knows the message.
-  connect(window, &CustomTittleWindowController::didCloseWindow, this, [this, weakWindow] {
-    if (!weakWindow) return;
-    if (QWidget* content = weakWindow->takeContentViewController()) {
-      content->setParent(this);
-      content->hide();
-    }
-    weakWindow->deleteLater();
-  });
   if (type == kRemindMe)
     window->setTitleStr(localizedKey(kRemindMeTitleKey));
   else if (type == kRemindOthers)
@@ -118,7 +112,7 @@ void BaseMessageViewController::showReminderVC() {
 }
 
 void BaseMessageViewController::closeReminderVC() {
-  // The window deletes itself once closed; the chooser is kept.
+  // Hidden, with the chooser kept.
   if (reminderSelectionWC) reminderSelectionWC->closeWindow();
   reminderSelectionWC = nullptr;
 }
@@ -168,16 +162,15 @@ void BaseMessageViewController::createReminderWithTopic(const QString& topic, qi
                                                         std::optional<qint64> duration,
                                                         std::optional<qint64> frequency) {
   const std::shared_ptr<MessageProtocol> message = reminderSelectionVC ? reminderSelectionVC->selectChat() : nullptr;
-  const std::optional<qint64> globalId = message ? message->global_id : std::nullopt;
   // A message not accepted by the service yet has no id to remind of.
-  if (topic.isEmpty() || !duration || !frequency || !globalId) {
+  if (topic.isEmpty() || !duration || !frequency || !message || !message->global_id) {
     DLogInfo("reminder not created: no topic, values or message id");
     return;
   }
   LoginManager& login = LoginManager::instance();
   const QString account = login.loginAccountName();
   const QString token = login.token();
-  const QString messageId = QString::number(*globalId);
+  const QString messageId = QString::number(message->global_id.value_or(0));
   QPointer<BaseMessageViewController> weakSelf(this);
   // Off the GUI thread: the call signs and posts; its answer comes back to the view.
   platform::DispatchQueue::global()->async([account, token, topic, messageId, duration, frequency, type, weakSelf] {
