@@ -33,6 +33,7 @@
 #include "app/MessageItemsWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
+#include "app/ReminderWiring.h"
 #include "app/ScheduleWiring.h"
 #include "app/SettingsWiring.h"
 #include "app/StickersWiring.h"
@@ -323,6 +324,7 @@ void AppDelegate::startApplication() {
   app::installConferenceRoom();
   app::installStickerPicker();
   app::installScheduleMode();
+  app::installReminderServices();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(

@@ -67,11 +67,9 @@ struct LinkPreviewInfo;
 class MessageInfoViewController;
 class MessageProtocol;
 class IMMessageAlbumItemDelegate;
-class NoteMessageInfo;
 class QAction;
 class QFileDialog;
 class QLabel;
-class QLocale;
 class QPlainTextEdit;
 class QTextEdit;
 class QAbstractScrollArea;
@@ -142,7 +140,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
 
   // --- Windows opened from the chat ---
   // Closes the alert, the contact card, the contact chooser, the forward chooser, the list of
-  // failed forward targets and the capture editor.
+  // failed forward targets, the capture editor and the reminder windows.
   virtual void closeAllSubWindow();
   // Forgets the contact card, forward chooser, contact chooser, screen-capture or failed-target
   // window that closed (the first that matches); the base's own windows are forgotten by the base.
@@ -463,11 +461,21 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Made on first use by the forwarding work's factory; null until one is registered.
   std::shared_ptr<ForwardModel> forwardModel();
   QPointer<MessageInfoViewController> messageInfoVC;
+  // Reminders (BaseMessageViewControllerReminders.cpp): the chooser (kept after its window closes)
+  // and the custom time, made anew for each use; both answer through the kind's createReminder.
   QPointer<CustomTittleWindowController> reminderSelectionWC;
   QPointer<ReminderSelectionViewController> reminderSelectionVC;
   QPointer<CustomTittleWindowController> reminderMeCustomWC;
   QPointer<DNMRDatePickViewController> reminderMeCustomVC;
-
+  void showReminderWC(qint64 type, const std::shared_ptr<MessageProtocol>& message);  // 0 me, 1 others
+  void showReminderVC();
+  void closeReminderVC();
+  void showReminderMeCustomVC();  // network now + 300 s to + 30 days, no repeat
+  void closeReminderMeCustomVC();
+  // The request, off the GUI thread: nothing without topic, values or the message's global id.
+  void createReminderWithTopic(const QString& topic, qint64 type, std::optional<qint64> duration,
+                               std::optional<qint64> frequency);
+  virtual void createReminder(std::optional<qint64> duration, std::optional<qint64> frequency) {}
   // --- Scheduling, reactions and quick unsend ---
   // Made on first use by the scheduling work's factory, given the error callback that posts
   // "MainVCPopupNormalAlert" ({"msg": text}) while this view exists; null until one is registered.
@@ -477,7 +485,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   QString feedbackMsgOwner;
   std::optional<qint64> feedbackMsgGlobalID;
   std::optional<qint64> quickUnSendCount;  // empty before the first use
-
   // --- Drag and drop (BaseMessageViewControllerDrag.cpp) ---
   // No desktop here tells of drags elsewhere on the screen: while the view is shown, a drag that
   // carries files or a picture entering the view or any view inside it starts a drag
@@ -487,7 +494,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   virtual void onGlobalDragEnd() {}
   // Something was dropped on the view or its overlay: the drag ends at once.
   void dragDroppedOnView();
-
   // --- Caches (made on first use, kept for the life of the view) ---
   QCache<QString, std::shared_ptr<Contact>>& contactCache();
   QHash<QString, std::shared_ptr<MessageProtocol>> chatCache;
@@ -523,11 +529,9 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Names shown for these accounts changed: what shows names outside the rows (the pin bar, the
   // quote bar, a kind's own lines) takes the new ones.
   virtual void shownNamesChanged(const QSet<QString>& accounts);
-
   // --- Text rows ---
   // The row's text colour, on the model and on its item.
   void applyTextColor(IMMessageUIModel& model, const MessageProtocol& record) const;
-
   // --- Notice rows ---
   using ChatViewStatics::createAnnounceUIModel;
   // The record builder: the record's text with a border, no font or background colour; the

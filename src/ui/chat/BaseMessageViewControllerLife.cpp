@@ -165,6 +165,8 @@ void BaseMessageViewController::closeAllSubWindow() {
   if (forwardFailListWindowController) forwardFailListWindowController->closeWindow();
   // The schedule picker of the views that have one.
   if (chatschedule::ChatScheduleMode* mode = chatschedule::ChatScheduleMode::existing(*this)) mode->closeDatePickVC();
+  closeReminderVC();
+  closeReminderMeCustomVC();
 }
 
 void BaseMessageViewController::didCloseWindow(CustomTittleWindowController* windowController) {

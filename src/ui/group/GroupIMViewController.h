@@ -409,6 +409,18 @@ class GroupIMViewController : public BaseMessageViewController,
   void onGlobalDragEnd() override;
   void checkFileTypeAndSendURLs(const QList<QUrl>& fileURLs, const QList<QImage>& images);
 
+  // ---- Reminders on a message (GroupIMViewReminders.cpp) ----
+  // "chatroom/%lld/reminder" with the group id: the key of reminders others set in this group.
+  QString getReminderKey() const;
+  // Not when the edition bars it; else when the group lets members (bit 8 of member_admin_level)
+  // or the acting identity is an admin.
+  bool canRemindOther() const;
+  // The chooser for the menu's message; reminding others without the right is refused in an alert.
+  void remindMe(const ChatMessageSubject& subject);
+  void remindOthers(const ChatMessageSubject& subject);
+  // Under the group's "chatroom/%lld/MessageBox" topic.
+  void createReminder(std::optional<qint64> duration, std::optional<qint64> frequency) override;
+
   // ---- Later work ----
   GroupIMViewRows& rowBuilder() { return rowBuilder_; }
 

@@ -76,7 +76,7 @@ void GroupIMViewController::markGroupReadOnFirstAppearance() {
   if (!roomInfo_) return;
   const auto group = std::make_shared<GroupInfo>(*roomInfo_);
   const ReadCalls calls = readCalls();
-  const QString reminderKey = QStringLiteral("chatroom/%1/reminder").arg(group->groupId.value_or(0));
+  const QString reminderKey = getReminderKey();
   QPointer<GroupIMViewController> weakSelf(this);
   chatread::queue()->async([weakSelf, group, calls, reminderKey] {
     const auto servicer = std::dynamic_pointer_cast<DNMRIMMessageReceiveServicer>(
