@@ -12,10 +12,10 @@ using namespace merows::painting;
 namespace {
 
 constexpr int kInset = 16;
-constexpr int kTop = 8;
+constexpr int kTop = 16;
 constexpr int kFileHeight = 70;
 constexpr int kVoiceHeight = 36;
-constexpr int kLinesGap = 12;
+constexpr int kLinesGap = 14;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui/foundation/StyleUtil.h"
 #include "ui/me/rows/ReminderCustomTableCellView.h"
 #include "ui/me/rows/ReminderPhotoTableCellView.h"
 #include "ui/me/rows/ReminderRowPictures.h"
@@ -139,6 +140,14 @@ void ReminderMessageTableView::paint(QPainter* painter, const QRect& tableRect, 
     top += height;
     if (height <= 0 || (clip.isValid() && !clip.intersects(rect))) continue;
     paintRow(painter, i, rect, pictures);
+    // A hairline between two messages.
+    if (i + 1 < numberOfRows()) {
+      painter->save();
+      painter->setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("E6E9F2")), 1));
+      const int y = static_cast<int>(std::floor(top)) - 1;
+      painter->drawLine(rect.left() + 16, y, rect.right() - 16, y);
+      painter->restore();
+    }
   }
 }
 

@@ -13,8 +13,8 @@ using namespace merows::painting;
 namespace {
 
 constexpr int kInset = 16;
-constexpr int kTop = 8;
-constexpr int kLinesGap = 12;
+constexpr int kTop = 16;
+constexpr int kLinesGap = 14;
 
 }  // namespace
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kTextTop = 8;
-constexpr int kLinesGap = 12;
+constexpr int kTextTop = 20;
+constexpr int kLinesGap = 14;
 
 }  // namespace
 

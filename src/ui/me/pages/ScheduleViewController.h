@@ -1,0 +1,139 @@
+#pragma once
+// The schedule page of the Me window: a month calendar whose days with scheduled messages carry
+// a dot, the chosen day as "yyyy/MM/dd" with a refresh button, and that day's scheduled messages
+// as one room card per chat (the chat with the latest-created schedule first). From a card the
+// user opens a message's picture, video, voice note or file, reads a long text in a window of
+// its own, goes to the chat of a message already sent, or deletes the schedule.
+//
+// Everything that reads the database, a file or the network runs through `Services`, whose
+// completions may come on any queue; they are taken back to the GUI thread here and dropped
+// once the page is gone. Files: ScheduleViewController.cpp (view, list, menu, windows),
+// ScheduleViewControllerFiles.cpp (opening attachments), ScheduleViewControllerServices.cpp
+// (the services over the schedule model and the stores). GUI thread only.
+#include <QHash>
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/schedule/BVMeDetailMessageUIModel.h"
+#include "ui/contacts/EditRemarkViewController.h"
+#include "ui/me/rows/ReminderListCellDelegate.h"
+#include "ui/shell/DNMRAlertBaseViewController.h"
+#include "ui/shell/ResizableCustomTittleWindowController.h"
+
+class BVScheduleModel;
+class CursorButton;
+class DNMRCalendarView;
+class MessageProtocol;
+class QLabel;
+class ReminderListView;
+
+namespace filetransfer {
+class StorageDownload;
+}
+
+class ScheduleViewController : public DNMRAlertBaseViewController {
+  Q_OBJECT
+
+ public:
+  using Record = BVMeDetailMessageUIModel::Ptr;
+  using Records = std::vector<Record>;
+  using StoredMessage = std::shared_ptr<MessageProtocol>;
+
+  struct Services {
+    // Days (seconds since 1970, local midnights) of the month holding `date` with schedules;
+    // empty on failure.
+    std::function<void(double date, std::function<void(QList<double>)> done)> monthOverview;
+    // The day's scheduled messages in the service's order; empty on failure.
+    std::function<void(double date, std::function<void(Records)> done)> dayList;
+    // Deletes the task; `done(true)` on success.
+    std::function<void(const QString& uuid, std::function<void(bool)> done)> deleteTask;
+    // The stored message of a sent entry (null when none).
+    std::function<void(const Record& record, std::function<void(StoredMessage)> done)> chatObject;
+    // The room of a stored message, as the main window takes it ("room"): a ChatRoomPtr or a
+    // GroupInfoPtr; null when it cannot be found.
+    std::function<void(const StoredMessage& message, std::function<void(QVariant room)> done)> roomOf;
+    // The chat's picture (a null image: none).
+    std::function<void(const Record& first, const QSize& size, std::function<void(QImage)> done)> avatar;
+    // A sent entry's stored file, downloaded when missing (a null path: none to be had).
+    std::function<void(const Record& record, std::function<void(QString path)> done)> sentMediaPath;
+    // Opens a file for the user; the chat views' opener (programs are shown in their folder,
+    // never run) when not given.
+    std::function<void(const QString& path)> openFile;
+  };
+
+  explicit ScheduleViewController(QWidget* parent = nullptr);
+  ~ScheduleViewController() override;
+
+  // Replaces the services (tests); made from the page's own model otherwise.
+  void setServices(Services services) { services_ = std::move(services); }
+  BVScheduleModel* model() const { return model_; }
+
+  // viewWillAppear: the month's dots, then the day list.
+  void getMonthOverView();
+  void getData();
+  void processData(const Records& records);
+  void updateDateTitleLabel();
+  void onRefreshBtn();
+
+  // ReminderListCellDelegate of the cards.
+  void detailActionByObject(const merows::RowObject& object, const QPoint& globalPos);
+  void expandText(const QString& text);
+  void openFilesByObject(const merows::RowObject& object);
+  // The entry menu's actions.
+  void onGoToChatroomWithData(const StoredMessage& message);
+  void onDeleteWithData(const QString& uuid);
+  void openFile(const Record& record);
+
+  const std::vector<BVMeChatroomUIModel::Ptr>& dayOfMessages() const { return dayOfMessages_; }
+  const QList<double>& monthOverView() const { return monthOverView_; }
+  DNMRCalendarView* calendar() const { return calendar_; }
+  ReminderListView* tableView() const { return tableView_; }
+  QWidget* emptyContentView() const { return emptyContentView_; }
+  QLabel* dateTitleLabel() const { return dateTitleLabel_; }
+  CursorButton* refreshBtn() const { return refreshBtn_; }
+  QMenu* entryMenu() const { return entryMenu_; }
+  ResizableCustomTittleWindowController* textViewWindowController() const { return textViewWindowController_; }
+  EditRemarkViewController* textViewViewController() const { return textViewViewController_; }
+  // The row height of a room at the list's width.
+  double rowHeight(int row, double width) const;
+
+  // The unsent files' store (made on first use).
+  filetransfer::StorageDownload& storage();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildView();
+  Services defaultServices();
+  bool bindRoom(class ReminderListTableCellView& cell, int row);
+  void loadAvatar(const BVMeChatroomUIModel::Ptr& room);
+  void showEntryMenu(const Record& record, const StoredMessage& message, const QPoint& globalPos);
+  void openLocalOrFetch(const Record& record, const QString& local);
+  void fetchAndOpen(const Record& record, const QString& key, qint64 cap, const QString& path);
+  void open(const QString& path);
+
+  BVScheduleModel* model_ = nullptr;
+  Services services_;
+  DNMRCalendarView* calendar_ = nullptr;
+  QWidget* calendarView_ = nullptr;
+  QLabel* dateTitleLabel_ = nullptr;
+  CursorButton* refreshBtn_ = nullptr;
+  ReminderListView* tableView_ = nullptr;
+  QWidget* emptyContentView_ = nullptr;
+  QList<double> monthOverView_;
+  std::vector<BVMeChatroomUIModel::Ptr> dayOfMessages_;
+  QHash<QString, QImage> avatars_;
+  QSet<QString> avatarsLoading_;
+  QPointer<QMenu> entryMenu_;
+  QPointer<ResizableCustomTittleWindowController> textViewWindowController_;
+  QPointer<EditRemarkViewController> textViewViewController_;
+  std::unique_ptr<filetransfer::StorageDownload> storage_;
+};
