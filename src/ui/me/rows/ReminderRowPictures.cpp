@@ -133,8 +133,9 @@ merows::RowPicture ReminderRowPictures::pictureFor(const merows::RowObject& obje
   } else {
     // No sent message and no stored picture: the lost-picture mark.
     store(key, Picture{QImage(), nullptr, true});
-    return {QImage(), true};
   }
+  // What a load settled at once (the lost mark) shows now.
+  if (const Picture* settled = cache_.object(key)) return shown(*settled);
   return {};
 }
 
