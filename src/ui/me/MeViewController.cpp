@@ -12,6 +12,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/pages/ReminderViewController.h"
+#include "ui/me/pages/ScheduleViewController.h"
 
 namespace {
 
@@ -33,10 +34,6 @@ MeViewController::PageMaker& summaryMaker() {
   static MeViewController::PageMaker maker;
   return maker;
 }
-MeViewController::PageMaker& scheduleMaker() {
-  static MeViewController::PageMaker maker;
-  return maker;
-}
 
 MeViewController::PageMaker makerOf(MeViewController::PageMaker& slot) {
   std::lock_guard lock(makerMutex());
@@ -55,11 +52,6 @@ void setBackground(QWidget* widget, const QColor& color) {
 void MeViewController::setSummaryPageMaker(PageMaker maker) {
   std::lock_guard lock(makerMutex());
   summaryMaker() = std::move(maker);
-}
-
-void MeViewController::setSchedulePageMaker(PageMaker maker) {
-  std::lock_guard lock(makerMutex());
-  scheduleMaker() = std::move(maker);
 }
 
 MeViewController::MeViewController(QWidget* parent) : QWidget(parent) {
@@ -197,13 +189,7 @@ QWidget* MeViewController::reminderVC() {
 }
 
 QWidget* MeViewController::scheduleVC() {
-  if (!scheduleVC_) {
-    const PageMaker maker = makerOf(scheduleMaker());
-    QWidget* page = maker ? maker() : nullptr;
-    scheduleVC_ = page ? page : missingPage(QString::fromLatin1(kScheduleKey));
-    scheduleVC_->setParent(this);
-    scheduleVC_->hide();
-  }
+  if (!scheduleVC_) scheduleVC_ = new ScheduleViewController(this);
   return scheduleVC_;
 }
 

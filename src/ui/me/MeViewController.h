@@ -25,8 +25,6 @@ class MeViewController : public QWidget {
   // Makes the summary page (parentless); null answers keep the stand-in text.
   using PageMaker = std::function<QWidget*()>;
   static void setSummaryPageMaker(PageMaker maker);
-  // Makes the schedule page (parentless). Until set, the schedule tab shows the stand-in text.
-  static void setSchedulePageMaker(PageMaker maker);
 
   explicit MeViewController(QWidget* parent = nullptr);
 

@@ -10,6 +10,7 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/MeViewController.h"
 #include "ui/me/pages/ReminderViewController.h"
+#include "ui/me/pages/ScheduleViewController.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST(MeViewControllerTest, TabsMarkTheChosenPageAndKeepEachPage) {
   EXPECT_EQ(titleColor(me.reminderBtn()), StyleUtil::colorWithHex("5C6073"));
   EXPECT_EQ(lineColor(me.reminderLine()).alpha(), 0);
   EXPECT_NE(reminder->parentWidget(), me.pageContentView()) << "the reminder page left the page area";
+  EXPECT_TRUE(qobject_cast<ScheduleViewController*>(me.scheduleVC()));
   EXPECT_EQ(me.scheduleVC()->parentWidget(), me.pageContentView());
 
   // Back, and the same tab again: the same page controller, shown.

@@ -68,7 +68,6 @@ void ReminderViewController::setupUI() {
   reminderRefreshBtn_->setToolTip(foundation::localized(QString::fromLatin1(kRefreshKey)));
   connect(reminderRefreshBtn_, &QPushButton::clicked, this, &ReminderViewController::onReminderRefreshBtn);
   header->addWidget(reminderRefreshBtn_);
-  root->addLayout(header);
 
   reminderCalendarView_ = new QWidget(this);
   fillWhite(reminderCalendarView_);
@@ -84,6 +83,8 @@ void ReminderViewController::setupUI() {
   });
   // Another month loads nothing: the marks come from the overview read when the page showed.
   root->addWidget(reminderCalendarView_);
+  // The day's title under the calendar, as on the schedule page.
+  root->addLayout(header);
 
   auto* listArea = new QWidget(this);
   auto* stack = new QStackedLayout(listArea);
