@@ -88,6 +88,8 @@ TEST_F(ReminderWiring, RemindMeInFifteenMinutesIsCreatedForTheUserAndItsTimeConf
   EXPECT_EQ(chooser()->type(), ReminderSelectionViewController::kRemindMe);
   EXPECT_EQ(vc().reminderSelectionWC->titleStr(), foundation::localized(QStringLiteral("Remind me")));
   chooser()->setRemindMeIndex(1);
+  EXPECT_FALSE(
+      testsupport::saveSnapshot(vc().reminderSelectionWC, QStringLiteral("reminder_chooser_window_en")).isNull());
   chooser()->doneBtn()->click();
 
   const QDateTime present = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(kNow));
@@ -111,6 +113,8 @@ TEST_F(ReminderWiring, RemindOthersForTwoHoursEveryTenMinutesSendsTwelveTimesFor
   EXPECT_EQ(vc().reminderSelectionWC->titleStr(), foundation::localized(QStringLiteral("Remind others")));
   chooser()->setDurationIndex(2);
   chooser()->setFrequencyIndex(2);
+  EXPECT_FALSE(testsupport::saveSnapshot(vc().reminderSelectionWC, QStringLiteral("reminder_chooser_others_window_en"))
+                   .isNull());
   chooser()->doneBtn()->click();
   EXPECT_EQ(answered(), foundation::localized(QStringLiteral("The message you set will be notified every %@ minutes."))
                             .replace(QStringLiteral("%@"), QStringLiteral("10")));

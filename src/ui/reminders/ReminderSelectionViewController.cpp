@@ -159,6 +159,8 @@ void ReminderSelectionViewController::setupUi() {
   remindMeContentView_ = new QWidget(this);
   auto* me = new QVBoxLayout(remindMeContentView_);
   me->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  // The controls stay in the middle of a window taller than they are.
+  me->addStretch(1);
   me->addWidget(selectionBox(remindMeContentView_, &remindMeSelectionLabel_, &remindMeSelectionBtn_));
   me->addStretch(1);
 
@@ -170,12 +172,13 @@ void ReminderSelectionViewController::setupUi() {
   others->setVerticalSpacing(12);
   durationLabel_ = titleLabel(kDurationKey, remindOthersContentView_);
   frequencyLabel_ = titleLabel(kIntervalKey, remindOthersContentView_);
-  others->addWidget(durationLabel_, 0, 0);
-  others->addWidget(selectionBox(remindOthersContentView_, &durationSelectionLabel_, &durationSelectionBtn_), 0, 1);
-  others->addWidget(frequencyLabel_, 1, 0);
-  others->addWidget(selectionBox(remindOthersContentView_, &frequencySelectionLabel_, &frequencySelectionBtn_), 1, 1);
+  others->addWidget(durationLabel_, 1, 0);
+  others->addWidget(selectionBox(remindOthersContentView_, &durationSelectionLabel_, &durationSelectionBtn_), 1, 1);
+  others->addWidget(frequencyLabel_, 2, 0);
+  others->addWidget(selectionBox(remindOthersContentView_, &frequencySelectionLabel_, &frequencySelectionBtn_), 2, 1);
   others->setColumnStretch(1, 1);
-  others->setRowStretch(2, 1);
+  others->setRowStretch(0, 1);
+  others->setRowStretch(3, 1);
   for (QWidget* panel : {remindMeContentView_, remindOthersContentView_}) panel->hide();
 
   buttonView_ = new foundation::LayerView(this);
