@@ -16,6 +16,8 @@
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 
@@ -48,6 +50,15 @@ std::optional<QJsonObject> objectOf(const QString& text) {
 using receiving::reminderListEntry;
 using receiving::reminderNotification;
 
+// The conversation a reminder's notification names and opens: the sender's, or, for a reminder
+// the account set for itself, the conversation of the message (its own name would open no chat).
+QString reminderRoomKey(const Chat& chat, const QString& senderName, const QString& account, database::Connection& db) {
+  if (senderName != account || !chat.chatroomId) return senderName;
+  const ChatRoomPtr room = ChatRoom::readByID(std::optional<qint64>(*chat.chatroomId), db);
+  const ContactPtr contact = room ? Contact::readByContactDBId(room->contactId, db) : ContactPtr();
+  return contact && !contact->accountName.isEmpty() ? contact->accountName : senderName;
+}
+
 }  // namespace
 
 void DNMRIMMessageReceiveServicer::addRemindOthersKey(const QString& key) {
@@ -79,8 +90,8 @@ void DNMRIMMessageReceiveServicer::process_ReminderMessage(const QJsonObject& pa
   if (!messageId) return;
   if (const ChatPtr chat = Chat::readByGlobalID(*messageId, 1, db)) {
     receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(
-        reminderNotification(senderName, kWireReminder, chat->getMessageString(), senderName, *global_id, time,
-                             account),
+        reminderNotification(reminderRoomKey(*chat, senderName, account, db), kWireReminder, chat->getMessageString(),
+                             senderName, *global_id, time, account),
         db);
   }
 }

@@ -161,6 +161,18 @@ TEST_F(ReminderTest, ReminderNotifiesOnlyForAShownMessage) {
   EXPECT_EQ(listEntries().size(), 2u);
 }
 
+// A reminder the account set for itself comes from the account: its notification names and opens
+// the conversation of the message, not the account's own name.
+TEST_F(ReminderTest, OwnReminderNotifiesInTheConversationOfItsMessage) {
+  const auto row = shownRow(false, 83600);
+  receive(reminder(accountName, 1, QStringLiteral("user/%1/MessageBox").arg(peer), 83600), 83011, 1700000500000LL);
+  const auto notes = notifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].roomKey, peer);
+  EXPECT_EQ(notes[0].sender, accountName);
+  EXPECT_EQ(notes[0].message, row->getMessageString());
+}
+
 TEST_F(ReminderTest, UnreadReminderMakesOneEntryAndNotifiesByItsTopic) {
   const auto groupRow = shownRow(true, 84500);
   const auto personRow = shownRow(false, 84600);

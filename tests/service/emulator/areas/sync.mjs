@@ -202,7 +202,9 @@ export function register(app) {
     const messageId = Number(reminder.messageId);
     const payload = { type: 400, user_id: reminder.account, topic: reminder.topic, self: reminder.self };
     if (Number.isSafeInteger(messageId)) payload.messageId = messageId;
-    for (const { name, topic } of reminderReceivers(reminder)) {
+    const receivers = reminderReceivers(reminder);
+    app.log(`reminder ${reminder.id} fires (${reminder.fired} of ${reminder.limit}) for ${receivers.map((r) => r.name).join(', ') || 'nobody'}`);
+    for (const { name, topic } of receivers) {
       app.command('message.deliver', {
         account: name, topic, type: 400, sender: reminder.account, payload: JSON.stringify(payload),
       });
