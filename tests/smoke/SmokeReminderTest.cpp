@@ -122,43 +122,42 @@ TEST_F(SmokeReminder, ARemindMeFiresOnBothComputersOpensItsChatAndIsDeletedFromT
   ASSERT_TRUE(desktop.click(desktop.geometry(aliceMain).topLeft() + smoke::kFirstRow + QPoint(0, smoke::kRowHeight)));
   settledShot(QStringLiteral("smoke-reminder-group.png"));
 
-  // The first delay is five minutes: the service's clock moved past it fires the reminder once,
-  // on each of her computers (the second one also tells of the history it fetched).
-  // Her second computer's window in front: the first one, in the background, shows the reminder
-  // as a desktop notification (with previews hidden, a fresh profile's choice). The second holds
-  // no copy of the history from before it signed in, so it lists the reminder without one.
+  // The first delay is five minutes. With her second computer's window in front, the service's
+  // clock moved past it fires the reminder: the first computer, in the background, shows it as a
+  // desktop notification (with previews hidden, a fresh profile's choice); the second holds no
+  // copy of the history from before it signed in, so it lists the reminder without one. Each
+  // computer's notifications carry its own profile's icon.
   ASSERT_TRUE(desktop.focus(secondMain));
   const QRect bell(desktop.geometry(secondMain).topLeft() + kBell - QPoint(16, 16), QSize(32, 32));
   const QImage unbelled = settledShot(QStringLiteral("smoke-reminder-second.png"));
-  const auto notifyCount = [&] { return bus.calls(QStringLiteral("Notify")).size(); };
-  qsizetype notified = notifyCount();
-  testsupport::spinUntil(
-      [&] {
-        const qsizetype was = notified;
-        testsupport::spinFor(3000);
-        notified = notifyCount();
-        return notified == was;
-      },
-      60000);
+  const auto firstComputers = [&] {
+    QList<std::pair<uint, desktopnotificationstest::RecordedCall>> found;
+    uint id = 0;
+    for (const auto& call : bus.calls(QStringLiteral("Notify"))) {
+      // The mock numbers its new notifications from 1 in the order they came; one that replaces
+      // another keeps that one's number.
+      const uint replaced = call.args.value(1).toUInt();
+      const uint number = replaced != 0 ? replaced : ++id;
+      if (call.args.value(2).toString() == QStringLiteral("com.dunmar.desktop")) found.append({number, call});
+    }
+    return found;
+  };
+  ASSERT_TRUE(firstComputers().isEmpty()) << "the first computer notified while it was in front";
   ASSERT_TRUE(shiftServiceClock(6 * kMinute));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return notifyCount() > notified; }, 90000))
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !firstComputers().isEmpty(); }, 90000))
       << "the reminder raised no desktop notification\n"
       << qPrintable(emulatorLog()) << qPrintable(alice.output());
   changedShot(unbelled, bell, QStringLiteral("smoke-reminder-second-listed.png"));
-  testsupport::spinFor(3000);
-  const auto calls = bus.calls(QStringLiteral("Notify"));
-  ASSERT_EQ(calls.size(), notified + 1) << "one reminder, one notification";
-  EXPECT_EQ(calls.last().args.value(4).toString(), QStringLiteral("You have a new message"));
-  EXPECT_EQ(calls.last().args.value(3).toString(), QStringLiteral("bob")) << "the notification names bob's chat";
+  const auto fired = firstComputers();
+  ASSERT_EQ(fired.size(), 1) << "one reminder, one notification";
+  EXPECT_EQ(fired.first().second.args.value(4).toString(), QStringLiteral("You have a new message"));
+  EXPECT_EQ(fired.first().second.args.value(3).toString(), QStringLiteral("bob"))
+      << "the notification names bob's chat";
   screenshot(QStringLiteral("smoke-reminder-fired.png"));
 
-  // The mock numbers its new notifications from 1 in the order they came (one that replaces
-  // another keeps that one's number): invoking this one brings bob's chat back on the first
-  // computer.
-  uint id = calls.last().args.value(1).toUInt();
-  if (id == 0)
-    for (const auto& call : calls) id += call.args.value(1).toUInt() == 0 ? 1 : 0;
-  bus.emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {id, QStringLiteral("default")});
+  // Invoking it brings bob's chat back on the first computer.
+  bus.emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                 {fired.first().first, QStringLiteral("default")});
 
   // The chat header says whose chat the first computer shows: bob's again, as before the group's
   // (the test's display has no window manager to bring the window forward: the test does).
@@ -211,6 +210,8 @@ TEST_F(SmokeReminder, ARemindMeFiresOnBothComputersOpensItsChatAndIsDeletedFromT
       },
       15000))
       << "the day still shows its reminder";
+
+  EXPECT_EQ(firstComputers().size(), 1) << "the reminder notified again";
 
   for (smoke::Client* client : {&bob, &alice}) {
     const QString window = client == &alice ? aliceMain : secondMain;

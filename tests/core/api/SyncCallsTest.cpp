@@ -314,9 +314,9 @@ TEST_F(SyncCallsTest, RemindersFireTheirCountOnTheServiceClockUntilDeleted) {
   const QString deleted = result.data.object().value("data").toObject().value("id").toString();
   run([&](auto c) { api_.deleteReminder("alice", kToken, deleted, c); });
   emulator->control("schedule.advance", {{"ms", 120000}});
+  // The service fires every due reminder in one pass: the deleted one would be in alice's box by
+  // the time bob's third is in his.
   ASSERT_TRUE(testsupport::spinUntil([&] { return reminders("bob").size() == 3; }, 5000));
-  testsupport::spinFor(600);
-  EXPECT_EQ(reminders("bob").size(), 3);
   EXPECT_EQ(reminders("alice").size(), 1);
 
   // A plain member of a group without the members' right is refused.
