@@ -15,12 +15,9 @@
 #include "core/filetransfer/StorageDownload.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "core/giphy/DNMR_AXCGiphy.h"
 #include "core/schedule/ScheduleEntry.h"
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
-#include "ui/cells/GifAddress.h"
-#include "ui/cells/RowPictures.h"
 #include "ui/chat/BVMessageConfirmViewController.h"
 #include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/BVGradientView.h"
@@ -28,6 +25,7 @@
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/schedule/ScheduleFileFetch.h"
+#include "ui/schedule/ScheduleGifPicture.h"
 #include "ui/schedule/ScheduleListTexts.h"
 #include "ui/schedule/ScheduleMessageTableView.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -448,23 +446,7 @@ void ScheduleMessageListViewController::loadGif(const Record& record, const QStr
       self->tableView_->viewport()->update();
     });
   };
-  // The GIF's fixed-height rendition on the provider's media hosts, shared with the chat rows'
-  // picture cache, where the row plays it.
-  DNMR_AXCGiphy::gifForID(gifKey, [show](const DNMR_AXCGiphy::Ptr& gif, const std::optional<platform::Error>&) {
-    const QUrl url = gif ? gif->fixedHeightImage.url : QUrl();
-    if (url.isEmpty() || !cells::isAllowedGifAddress(url)) return show(nullptr);
-    platform::DispatchQueue::main()->async([url, show] {
-      const QString key = url.toString(QUrl::FullyEncoded);
-      if (const auto cached = cells::AnimatedPictureCache::shared().objectForKey(key)) return show(cached);
-      cells::rowpictures::loadAnimatedPicture(
-          url, cells::rowpictures::PictureFormat::Image, cells::isAllowedGifAddress,
-          [key, show](const foundation::AnimatedPicturePtr& picture, const QByteArray& bytes) {
-            if (!picture) return show(nullptr);
-            cells::AnimatedPictureCache::shared().setObject(picture, key, bytes.size());
-            show(picture);
-          });
-    });
-  });
+  schedulegif::loadRendition(gifKey, show);
 }
 
 void ScheduleMessageListViewController::loadThumbnail(const Record& record) {

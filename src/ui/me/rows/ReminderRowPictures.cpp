@@ -10,15 +10,13 @@
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/StorageDownload.h"
 #include "core/foundation/Log.h"
-#include "core/giphy/DNMR_AXCGiphy.h"
 #include "core/session/LoginManager.h"
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
-#include "ui/cells/GifAddress.h"
-#include "ui/cells/RowPictures.h"
 #include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/schedule/ScheduleFileFetch.h"
+#include "ui/schedule/ScheduleGifPicture.h"
 
 namespace {
 
@@ -249,20 +247,5 @@ void ReminderRowPictures::loadGif(const QString& gifKey, const QString& key) {
       self->store(key, Picture{still, movie->isAnimated() ? movie : nullptr, false});
     });
   };
-  // The GIF's fixed-height rendition, shared with the chat rows' picture cache.
-  DNMR_AXCGiphy::gifForID(gifKey, [show](const DNMR_AXCGiphy::Ptr& gif, const std::optional<platform::Error>&) {
-    const QUrl url = gif ? gif->fixedHeightImage.url : QUrl();
-    if (url.isEmpty() || !cells::isAllowedGifAddress(url)) return show(nullptr);
-    platform::DispatchQueue::main()->async([url, show] {
-      const QString cacheKey = url.toString(QUrl::FullyEncoded);
-      if (const auto cached = cells::AnimatedPictureCache::shared().objectForKey(cacheKey)) return show(cached);
-      cells::rowpictures::loadAnimatedPicture(
-          url, cells::rowpictures::PictureFormat::Image, cells::isAllowedGifAddress,
-          [cacheKey, show](const foundation::AnimatedPicturePtr& picture, const QByteArray& bytes) {
-            if (!picture) return show(nullptr);
-            cells::AnimatedPictureCache::shared().setObject(picture, cacheKey, bytes.size());
-            show(picture);
-          });
-    });
-  });
+  schedulegif::loadRendition(gifKey, show);
 }
