@@ -167,8 +167,9 @@ TEST(ReminderSelection, BothPanelsRenderInEnglishAndThai) {
       Sheet sheet(type);
       if (type == ReminderSelectionViewController::kRemindOthers) {
         EXPECT_EQ(sheet.view.durationLabel()->text(), foundation::localized(QStringLiteral("Duration")));
-        if (QString::fromLatin1(code) != QStringLiteral("en"))
+        if (QString::fromLatin1(code) != QStringLiteral("en")) {
           EXPECT_NE(sheet.view.durationLabel()->text(), QStringLiteral("Duration"));
+        }
       }
       sheet.view.resize(sheet.view.sizeHint());
       sheet.view.show();
