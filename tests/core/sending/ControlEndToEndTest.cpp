@@ -250,8 +250,7 @@ TEST_F(ControlConversation, WhatHappensToSentMessagesReachesThePeerAndTheOtherCo
   // Alice reminds bob of her first text; the service delivers the reminder when it is due.
   const apitest::CallResult reminder = run([&](api::DataCompletion done) {
     api::AccountSysAPI::instance().createReminder(kAlice, alice.token(), QStringLiteral("user/bob/MessageBox"),
-                                                  QString::number(*hello->global_id), 1000, 1, false,
-                                                  std::move(done));
+                                                  QString::number(*hello->global_id), 1000, 1, false, std::move(done));
   });
   EXPECT_EQ(reminder.data.object().value("status").toInt(), 1);
 
