@@ -22,7 +22,7 @@
 #include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
-#include "ui/foundation/FrameClock.h"
+#include "ui/foundation/PaintedMovies.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/schedule/ScheduleFileFetch.h"
 #include "ui/schedule/ScheduleGifPicture.h"
@@ -384,22 +384,14 @@ QImage ScheduleMessageListViewController::imageFor(const Record& record, bool* p
   return shownFrame(id);
 }
 
+void ScheduleMessageListViewController::repaintRows() {
+  tableView_->viewport()->update();
+}
+
 QImage ScheduleMessageListViewController::shownFrame(const QString& id) {
   const Picture picture = images_.value(id);
   if (!picture.movie) return picture.still;
-  // A painted GIF asks for the next tick; a tick with no GIF painted since ends the clock.
-  movieShown_ = true;
-  auto& clock = foundation::FrameClock::instance();
-  if (!clock.isSubscribed(clockSubscription_))
-    clockSubscription_ = clock.subscribe(this, [this](qint64) {
-      if (!movieShown_) {
-        foundation::FrameClock::instance().unsubscribe(clockSubscription_);
-        return;
-      }
-      movieShown_ = false;
-      tableView_->viewport()->update();
-    });
-  return picture.movie->frameAt(clock.nowMs());
+  return movies_.frame(*picture.movie);
 }
 
 void ScheduleMessageListViewController::loadSticker(const Record& record) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/schedule/BVMeDetailMessageUIModel.h"
+#include "ui/foundation/PaintedMovies.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -113,6 +114,7 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
   void deleteMessageConfirmed(const Record& record, bool forEveryone);
   void closeConfirm();
   QImage shownFrame(const QString& id);
+  void repaintRows();
   void loadThumbnail(const Record& record);
   void loadUncachedThumbnail(const Record& record, const QString& cache);
   void showThumbnail(const QString& id, const Picture& picture);
@@ -138,8 +140,8 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
   std::function<void(bool)> deleteMessageConfirmBlock_;
   // Pictures by task id, and the rows whose picture is being fetched or is the placeholder.
   QMap<QString, Picture> images_;
-  bool movieShown_ = false;
-  int clockSubscription_ = 0;
+  // GIFs play while painted.
+  foundation::PaintedMovies movies_{this, [this] { repaintRows(); }};
   QSet<QString> loading_;
   QSet<QString> placeholders_;
   std::unique_ptr<filetransfer::StorageDownload> storage_;

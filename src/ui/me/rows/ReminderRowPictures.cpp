@@ -14,7 +14,7 @@
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/AnimatedPicture.h"
-#include "ui/foundation/FrameClock.h"
+#include "ui/foundation/PaintedMovies.h"
 #include "ui/schedule/ScheduleFileFetch.h"
 #include "ui/schedule/ScheduleGifPicture.h"
 
@@ -88,19 +88,7 @@ merows::RowPicture ReminderRowPictures::shown(const Picture& picture) {
     out.image = picture.still;
     return out;
   }
-  // A painted GIF asks for the next tick; a tick with no GIF painted since ends the clock.
-  movieShown_ = true;
-  auto& clock = foundation::FrameClock::instance();
-  if (!clock.isSubscribed(clockSubscription_))
-    clockSubscription_ = clock.subscribe(this, [this](qint64) {
-      if (!movieShown_) {
-        foundation::FrameClock::instance().unsubscribe(clockSubscription_);
-        return;
-      }
-      movieShown_ = false;
-      if (changed) changed();
-    });
-  out.image = picture.movie->frameAt(clock.nowMs());
+  out.image = movies_.frame(*picture.movie);
   return out;
 }
 

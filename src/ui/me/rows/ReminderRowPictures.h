@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/foundation/PaintedMovies.h"
 #include "ui/me/rows/MeRowObject.h"
 
 namespace foundation {
@@ -66,6 +67,8 @@ class ReminderRowPictures : public QObject {
   QCache<QString, Picture> cache_;
   QSet<QString> loading_;
   std::unique_ptr<filetransfer::StorageDownload> storage_;
-  bool movieShown_ = false;
-  int clockSubscription_ = 0;
+  // GIFs play while painted.
+  foundation::PaintedMovies movies_{this, [this] {
+                                      if (changed) changed();
+                                    }};
 };
