@@ -1,6 +1,7 @@
 #include "ui/me/rows/ReminderMessageTableView.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/rows/ReminderCustomTableCellView.h"
@@ -22,6 +23,49 @@ QString imageKeyOf(const QVariantMap& record) {
 }
 bool isStickerOrGif(const BVMeDetailMessageUIModel& model) {
   return model.msgType == 33 || model.msgType == 7;
+}
+
+// Binds a text, photo or custom row's cell to its object as painting and hit-testing both see it
+// and hands it to `visit`; false for the kinds that have no such cell.
+template <typename Visit>
+bool withBoundCell(ReminderMessageTableView::CellKind kind, const RowObject& object, bool hovered, int width,
+                   Visit&& visit) {
+  using Kind = ReminderMessageTableView::CellKind;
+  const auto model = merows::messageOf(object);
+  const QVariantMap* record = merows::reminderOf(object);
+  switch (kind) {
+    case Kind::Text: {
+      ReminderTextTableCellView cell;
+      if (record)
+        cell.setData(*record, width);
+      else
+        cell.setDataByDetailMessageUIModel(*model, width);
+      cell.showMoreBtn(hovered);
+      visit(cell);
+      return true;
+    }
+    case Kind::Photo: {
+      ReminderPhotoTableCellView cell;
+      if (record)
+        cell.setData(*record);
+      else
+        cell.setDataByDetailMessageUIModel(*model);
+      cell.showMoreBtn(hovered);
+      visit(cell);
+      return true;
+    }
+    case Kind::Custom: {
+      ReminderCustomTableCellView cell;
+      cell.setDataByDetailMessageUIModel(*model);
+      cell.showMoreBtn(hovered);
+      visit(cell);
+      return true;
+    }
+    case Kind::Summary:
+    case Kind::None:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -155,45 +199,16 @@ void ReminderMessageTableView::paintRow(QPainter* painter, int row, const QRect&
                                         ReminderRowPictures* pictures) const {
   const RowObject& object = dataArray_.at(static_cast<size_t>(row));
   const bool hovered = hoveredRow_ == row;
-  const auto model = merows::messageOf(object);
-  const QVariantMap* record = merows::reminderOf(object);
-  switch (cellKindFor(object, currentDataMode_)) {
-    case CellKind::Text: {
-      ReminderTextTableCellView cell;
-      if (record)
-        cell.setData(*record, rect.width());
-      else
-        cell.setDataByDetailMessageUIModel(*model, rect.width());
-      cell.showMoreBtn(hovered);
-      cell.paint(painter, rect);
-      break;
-    }
-    case CellKind::Photo: {
-      ReminderPhotoTableCellView cell;
-      if (record)
-        cell.setData(*record);
-      else
-        cell.setDataByDetailMessageUIModel(*model);
+  const CellKind kind = cellKindFor(object, currentDataMode_);
+  const bool bound = withBoundCell(kind, object, hovered, rect.width(), [&](auto& cell) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(cell)>, ReminderPhotoTableCellView>) {
       if (pictures) cell.setPicture(pictures->pictureFor(object));
-      cell.showMoreBtn(hovered);
-      cell.paint(painter, rect);
-      break;
     }
-    case CellKind::Custom: {
-      ReminderCustomTableCellView cell;
-      cell.setDataByDetailMessageUIModel(*model);
-      cell.showMoreBtn(hovered);
-      cell.paint(painter, rect);
-      break;
-    }
-    case CellKind::Summary: {
-      const auto& rows = merows::summaryRows();
-      if (rows.paint) rows.paint(painter, rect, *model, hovered);
-      break;
-    }
-    case CellKind::None:
-      break;
-  }
+    cell.paint(painter, rect);
+  });
+  if (bound || kind != CellKind::Summary) return;
+  const auto& rows = merows::summaryRows();
+  if (rows.paint) rows.paint(painter, rect, *merows::messageOf(object), hovered);
 }
 
 Hit ReminderMessageTableView::hitTest(const QPoint& point, const QRect& tableRect, int* row) const {
@@ -206,41 +221,13 @@ Hit ReminderMessageTableView::hitTest(const QPoint& point, const QRect& tableRec
 Hit ReminderMessageTableView::hitRow(int row, const QRect& rect, const QPoint& point) const {
   const RowObject& object = dataArray_.at(static_cast<size_t>(row));
   const bool hovered = hoveredRow_ == row;
-  const auto model = merows::messageOf(object);
-  const QVariantMap* record = merows::reminderOf(object);
-  switch (cellKindFor(object, currentDataMode_)) {
-    case CellKind::Text: {
-      ReminderTextTableCellView cell;
-      if (record)
-        cell.setData(*record, rect.width());
-      else
-        cell.setDataByDetailMessageUIModel(*model, rect.width());
-      cell.showMoreBtn(hovered);
-      return cell.hitTest(rect, point);
-    }
-    case CellKind::Photo: {
-      ReminderPhotoTableCellView cell;
-      if (record)
-        cell.setData(*record);
-      else
-        cell.setDataByDetailMessageUIModel(*model);
-      cell.showMoreBtn(hovered);
-      return cell.hitTest(rect, point);
-    }
-    case CellKind::Custom: {
-      ReminderCustomTableCellView cell;
-      cell.setDataByDetailMessageUIModel(*model);
-      cell.showMoreBtn(hovered);
-      return cell.hitTest(rect, point);
-    }
-    case CellKind::Summary: {
-      const auto& rows = merows::summaryRows();
-      return rows.hitTest ? rows.hitTest(rect, point, *model, hovered) : Hit::None;
-    }
-    case CellKind::None:
-      break;
-  }
-  return Hit::None;
+  const CellKind kind = cellKindFor(object, currentDataMode_);
+  Hit hit = Hit::None;
+  if (withBoundCell(kind, object, hovered, rect.width(), [&](auto& cell) { hit = cell.hitTest(rect, point); }))
+    return hit;
+  if (kind != CellKind::Summary) return Hit::None;
+  const auto& rows = merows::summaryRows();
+  return rows.hitTest ? rows.hitTest(rect, point, *merows::messageOf(object), hovered) : Hit::None;
 }
 
 void ReminderMessageTableView::perform(Hit hit, int row, const QPoint& globalPos) {
