@@ -22,6 +22,8 @@ apt_packages=(
   # QR codes: made with libqrencode (sign-in window, invitations), read from pictures with ZXing;
   # country names in the user's language
   libqrencode-dev libzxing-dev libicu-dev
+  # calendar entries handed to the desktop's calendar as iCalendar files
+  libical-dev
   # Lottie stickers
   librlottie-dev
   # video thumbnails, durations and MP4 conversion (H.264 from x264, AAC and H.264 decoding from
