@@ -9,6 +9,7 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 void BaseMessageViewController::showConfirm(const QString& message, ConfirmCallback callback) {
   showConfirm(message, false, std::move(callback));
@@ -65,25 +66,7 @@ QString ChatViewStatics::attributedMessageHtml(const RichText& message) {
 
 void BaseMessageViewController::runModalForWindow(CustomTittleWindowController* windowController,
                                                   QWidget* viewController, bool hidden) {
-  if (!windowController) return;
-  if (hidden) {
-    // Closing an application-modal window ends its modal run.
-    windowController->closeWindow();
-    return;
-  }
-  if (viewController && windowController->contentViewController() != viewController)
-    windowController->setContentViewController(viewController);
-  if (windowController->windowModality() != Qt::ApplicationModal) {
-    // Modality changes take effect on the next showing.
-    windowController->hide();
-    windowController->setWindowModality(Qt::ApplicationModal);
-  }
-  const QWidget* host = window();
-  if (host && host != windowController && host->isVisible() && !windowController->isVisible())
-    windowController->move(host->geometry().center() - windowController->rect().center());
-  windowController->show();
-  windowController->raise();
-  windowController->activateWindow();
+  windowpresent::runModal(windowController, viewController, hidden, window());
 }
 
 void BaseMessageViewController::showToast(const QString& text, const QString& iconType) {

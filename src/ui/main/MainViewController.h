@@ -348,6 +348,9 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   Q_INVOKABLE void onOpenKanban();
   // "MainVCPopupNormalAlert": the open pop-up closes; with a "msg", the generic alert opens.
   void popupNormalAlert(const QVariantMap& userInfo);
+  // Shows the controller in the window as an application-modal window (hidden false), or closes the
+  // window, which ends its modal run (hidden true).
+  void runModalForWindow(CustomTittleWindowController* windowController, QWidget* viewController, bool hidden);
   // The generic alert, opened on the main queue; an open pop-up closes first.
   using DNMRAlertBaseViewController::showAlert;
   void showAlert(const QString& message) override;

@@ -22,6 +22,10 @@ enum class Place {
 // inside the screen.
 void present(QWidget* window, QWidget* over, Place place);
 
+// Shows `content` in the window as an application-modal window over `host`'s window (hidden false), or
+// closes the window, which ends its modal run (hidden true).
+void runModal(CustomTittleWindowController* window, QWidget* content, bool hidden, const QWidget* host);
+
 // Closes the window and deletes it later; the pointer is cleared.
 void closeAndDrop(QPointer<CustomTittleWindowController>& window);
 
