@@ -108,9 +108,9 @@ TEST_F(BaseStickerSaveTest, ASavedStickerShowsTheToastEachTime) {
     EXPECT_FALSE(hudVisible());
     EXPECT_TRUE(testsupport::openAlerts().isEmpty());
     EXPECT_EQ(copyCalls(), round);
+    if (round == 1) testsupport::saveSnapshot(view.get(), QStringLiteral("chat-base-sticker-saved"));
     for (auto* toast : view->findChildren<ToastTipView*>()) toast->hide();
   }
-  testsupport::saveSnapshot(view.get(), QStringLiteral("chat-base-sticker-saved"));
 }
 
 TEST_F(BaseStickerSaveTest, ARefusedSaveShowsTheServicersTextInAnAlert) {
