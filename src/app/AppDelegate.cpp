@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <mutex>
 
+#include "app/CalendarEntriesWiring.h"
 #include "app/CallsWiring.h"
 #include "app/ChatViewsWiring.h"
 #include "app/ChooserWiring.h"
@@ -325,6 +326,7 @@ void AppDelegate::startApplication() {
   app::installStickerPicker();
   app::installScheduleMode();
   app::installReminderServices();
+  app::installCalendarEntries();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(

@@ -586,6 +586,17 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // The due-date button's work: the event of the card's expiry, titled with the card (or
   // "No Title"), keyed by a numeric card id or by the title and the time.
   void addKanbanToCalendar(const QJsonObject& kanbanMessage);
+  // --- Custom stickers and calendar entries (BaseMessageViewControllerStickerCalendar.cpp) ---
+  // Whether the row is a sticker message (kind 33 of a one-to-one or group record) whose sticker
+  // users made (product id 9999), which the user may save as an own custom sticker.
+  static bool canSaveCustomSticker(const IMMessageUIModelPtr& model);
+  // Asks the signed-in account's sticker servicer to copy the row's custom sticker, with the
+  // progress shown; then an alert with the error text, or the toast "Sticker Saved". The answer
+  // is dropped when the view has gone.
+  void onSaveCustomStickerMenu(const IMMessageUIModelPtr& model);
+  // An event starting and ending at the date (seconds since 1970) under the key, made by the
+  // registered calendar service, which reports its outcome itself.
+  void addToCalendar(const QString& title, double date, const QString& eventKey);
   // The message table's scroll area; none before the table is built.
   virtual QAbstractScrollArea* getMainScrollView();
   // Whether the view draws a wallpaper; the one it draws, made on first use (ui/chat/ChatWallpaper.h).

@@ -93,11 +93,7 @@ void BaseMessageViewController::addKanbanToCalendar(const QJsonObject& kanbanMes
     eventKey = QString::number(cardId.toInteger());
   else
     eventKey = platform::stringWithFormat("%@_%@", title, QDateTime::currentMSecsSinceEpoch());
-  if (!specialRowServices().addToCalendar) {
-    DLogWarn("calendar events are not available; the due date is not added");
-    return;
-  }
-  specialRowServices().addToCalendar(title, date, eventKey);
+  addToCalendar(title, date, eventKey);
 }
 
 IMMessageUIModelPtr BaseMessageViewController::createKanbanCommetnMessageUIModel(

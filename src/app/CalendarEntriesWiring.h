@@ -1,0 +1,17 @@
+#pragma once
+// Custom stickers and calendar entries from messages meet the chat views: the message menus'
+// "Save sticker" of the one-to-one and group views (the chat base's rule and save), and the
+// due-date rows' "Add to calendar" (the calendar entries, then the main window's alert).
+// Registered once at start on the GUI thread.
+#include <QString>
+
+namespace app {
+
+void installCalendarEntries();
+
+// The due-date rows' calendar service: the event under the key, starting and ending at the date
+// (seconds since 1970); then "MainVCPopupNormalAlert" with {"msg": "success"} or {"msg": "failed"}
+// on the GUI thread.
+void addToCalendar(const QString& title, double date, const QString& eventKey);
+
+}  // namespace app
