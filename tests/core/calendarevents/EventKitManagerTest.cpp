@@ -146,10 +146,10 @@ TEST_F(EventKitManagerTest, EntryReachesTheOpenerAsAnOwnerOnlyFileThatLibicalRea
   const QString longUnicode =
       QString::fromUtf8("會議，討論;說明\\結束 ") + QString(40, QChar(0x4E2D)) + QString::fromUtf8("😀 Ünïcödé");
   const std::vector<Case> cases = {
-      {"plain", QStringLiteral("No Title"), kDue, kDue},
+      {"plain", QStringLiteral("No Title"), kDue, kDue, QString()},
       {"commas and line breaks", QStringLiteral("Plan, review;\nship \"it\"\r\nnow\\then\rend"), kDue + 0.75,
        kDue + 3600.4, QStringLiteral("Plan, review;\nship \"it\"\nnow\\then\nend")},
-      {"non-ASCII, folded", longUnicode, kDue, kDue + 60},
+      {"non-ASCII, folded", longUnicode, kDue, kDue + 60, QString()},
   };
   int openedSoFar = 0;
   for (const Case& c : cases) {
