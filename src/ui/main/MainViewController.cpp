@@ -21,7 +21,6 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "platform/UserDefaults.h"
 #include "ui/chat/BaseMessageLinks.h"
 #include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/chatlist/ChatListViewController.h"
@@ -196,6 +195,7 @@ void MainViewController::viewDidLoad() {
   showWelcome();
   initSeperatedWindowTipViewController();
   registerObservers();
+  registerPanelObservers();
 }
 
 void MainViewController::observe(const QString& name,
@@ -362,36 +362,16 @@ void MainViewController::setupUi() {
   layout->addWidget(rightContainerView_, 1);
 }
 
-int MainViewController::clampedProfileWidth(qint64 storedWidth) {
-  if (storedWidth <= kMinProfileWidth) return kMinProfileWidth;
-  if (storedWidth > kMaxProfileWidth) return kMaxProfileWidth;
-  return static_cast<int>(storedWidth);
-}
-
-int MainViewController::profileWidth() const {
-  return leftColumn_->minimumWidth();
-}
-
 void MainViewController::customUI() {
   setBackground(this, StyleUtil::colorWithHex(mainwindow::kWindowColor));
   initProfile();
-  // The line the divider draws itself; its drag (resizing the column) belongs to the panels.
-  centerLineView_->setNeedCustomized(true);
-  centerLineView_->setCursor(Qt::SizeHorCursor);
-  int width = kMinProfileWidth;
-  platform::UserDefaults& defaults = platform::UserDefaults::standard();
-  if (defaults.objectForKey(mainwindow::kMainProfileWidthKey).isValid())
-    width = clampedProfileWidth(defaults.integerForKey(mainwindow::kMainProfileWidthKey));
-  leftColumn_->setFixedWidth(width);
+  setupPanels();
 
   connect(notificationListButton_, &QAbstractButton::clicked, this, &MainViewController::onNotificationListButton);
   // The avatar and the names are the profile button.
   avatarImageView_->installEventFilter(this);
   profileStackeView_->parentWidget()->installEventFilter(this);
   updateNotificationListIcon();
-
-  networkTipPresenter_ = new shell::NetworkTipPresenter(networkTipView_, this);
-  alertTipView_->hide();
 }
 
 void MainViewController::initProfile() {
