@@ -331,7 +331,6 @@ void MainViewController::setupUi() {
 
   networkTipView_ = new BVNetworkTipView(leftColumn_);
   networkTipView_->awakeFromNib();
-  alertTipView_ = new AlertTipView(leftColumn_);
   leftListContainerView_ = new QWidget(leftColumn_);
   leftListLayout_ = new QGridLayout(leftListContainerView_);
   leftListLayout_->setContentsMargins(0, 0, 0, 0);
@@ -341,7 +340,6 @@ void MainViewController::setupUi() {
   leftLayout->setSpacing(0);
   leftLayout->addWidget(profileContentView_);
   leftLayout->addWidget(networkTipView_);
-  leftLayout->addWidget(alertTipView_);
   leftLayout->addWidget(leftListContainerView_, 1);
 
   centerLineView_ = new DragCursorButton(this);
@@ -349,9 +347,17 @@ void MainViewController::setupUi() {
   centerLineView_->setFixedWidth(11);
   centerLineView_->setFocusPolicy(Qt::NoFocus);
 
-  rightContainerView_ = new QWidget(this);
+  // The alert tip is a wide strip: it runs across the top of the right pane.
+  auto* rightColumn = new QWidget(this);
+  alertTipView_ = new AlertTipView(rightColumn);
+  rightContainerView_ = new QWidget(rightColumn);
   rightLayout_ = new QGridLayout(rightContainerView_);
   rightLayout_->setContentsMargins(0, 0, 0, 0);
+  auto* rightColumnLayout = new QVBoxLayout(rightColumn);
+  rightColumnLayout->setContentsMargins(0, 0, 0, 0);
+  rightColumnLayout->setSpacing(0);
+  rightColumnLayout->addWidget(alertTipView_);
+  rightColumnLayout->addWidget(rightContainerView_, 1);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -359,7 +365,7 @@ void MainViewController::setupUi() {
   layout->addWidget(tabbarView_);
   layout->addWidget(leftColumn_);
   layout->addWidget(centerLineView_);
-  layout->addWidget(rightContainerView_, 1);
+  layout->addWidget(rightColumn, 1);
 }
 
 void MainViewController::customUI() {

@@ -245,7 +245,7 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   void chatWallpaperViewControllerOnSaveButton(ChatWallpaperViewController* chooser);
   CustomTittleWindowController* wallpaperWindowViewController() const { return wallpaperWindowViewController_; }
   // Made at the first request and kept between them (hidden while no window shows it).
-  ChatWallpaperViewController* wallpaperViewController() const { return wallpaperViewController_; }
+  ChatWallpaperViewController* wallpaperViewController() const;
   // The record whose wallpaper is being chosen (a ContactPtr or GroupInfoPtr), or none.
   QVariant wallpaperCurrentRoomInfo() const { return wallpaperCurrentRoomInfo_; }
 

@@ -22,6 +22,8 @@ void MainViewController::setupPanels() {
   // The line the divider draws itself; dragging it sets the column's width.
   centerLineView_->setNeedCustomized(true);
   centerLineView_->setCursor(Qt::SizeHorCursor);
+  // The whole height between the column and the pane is the divider, not a button's height.
+  centerLineView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   // Direct: the event lives only for the call.
   connect(centerLineView_, &CursorButton::cursorButtonMouseDragged, this, &MainViewController::cursorButtonMouseDragged,
           Qt::DirectConnection);
@@ -50,7 +52,7 @@ void MainViewController::cursorButtonMouseDragged(CursorButton* button, QMouseEv
   if (button != centerLineView_ || !event) return;
   // Measured from the column's leading edge (right of the tab bar), so that the divider stays
   // under the pointer.
-  moveProfileWidthToPoint(leftColumn_->mapFrom(centerLineView_, event->position()));
+  moveProfileWidthToPoint(leftColumn_->mapFrom(this, centerLineView_->mapTo(this, event->position())));
 }
 
 void MainViewController::moveProfileWidthToPoint(const QPointF& point) {

@@ -1,6 +1,7 @@
 // One chat's wallpaper chooser: asked for by the conversation's settings panel, run as a modal
 // titled window over the main window. The room's key is read and written off the GUI thread.
 #include <QPointer>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -19,6 +20,7 @@ namespace {
 const QString kChatWallpaperTitleKey = QStringLiteral("Chat Wallpaper");
 // The one-to-one room of a contact.
 constexpr qint64 kOneToOneRoomType = 0;
+constexpr int kWindowHeight = 520;
 
 ContactPtr contactOf(const QVariant& object) {
   return object.metaType() == QMetaType::fromType<ContactPtr>() ? object.value<ContactPtr>() : nullptr;
@@ -29,6 +31,10 @@ GroupInfoPtr groupOf(const QVariant& object) {
 }
 
 }  // namespace
+
+ChatWallpaperViewController* MainViewController::wallpaperViewController() const {
+  return wallpaperViewController_;
+}
 
 void MainViewController::showWallpaperSettingFromNotif(const platform::Notification& notification) {
   const ContactPtr contact = contactOf(notification.object);
@@ -63,6 +69,9 @@ void MainViewController::showWallpaperSettingFromNotif(const platform::Notificat
     connect(windowController, &CustomTittleWindowController::didCloseWindow, self.data(),
             &MainViewController::wallpaperWindowDidClose);
     self->wallpaperWindowViewController_ = windowController;
+    windowController->setContentViewController(self->wallpaperViewController_);
+    // Tall enough for three rows of tiles above the default row and the buttons.
+    windowController->resize(windowController->width(), std::max(windowController->height(), kWindowHeight));
     self->runModalForWindow(windowController, self->wallpaperViewController_, false);
   };
   if (group) {

@@ -36,7 +36,7 @@ class MainPanelsTest : public MainViewTest {
   // A drag of the divider with the pointer at x in the left column's coordinates.
   void dragTo(double x) {
     DragCursorButton* divider = view->centerLineView();
-    const QPointF local = divider->mapFrom(leftColumn(), QPointF(x, 10));
+    const QPointF local = divider->mapFrom(view.data(), leftColumn()->mapTo(view.data(), QPointF(x, 10)));
     QMouseEvent move(QEvent::MouseMove, local, divider->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(divider, &move);
@@ -75,12 +75,17 @@ TEST_F(MainPanelsTest, DraggingTheDividerMovesTheColumnEdgeToThePointerOnEveryEv
   // The list pane follows the column at once.
   EXPECT_TRUE(testsupport::spinUntil([&] { return view->leftListContainerView()->width() == 420; }));
   EXPECT_NE(listWidth, 420);
-  // The divider now stands where the pointer is.
-  const QPoint dividerInColumn = leftColumn()->mapFrom(view->centerLineView(), QPoint(0, 0));
-  EXPECT_EQ(dividerInColumn.x(), 420);
+  // The divider runs the main view's whole height.
+  EXPECT_EQ(view->centerLineView()->height(), view->height());
+  // The divider now stands where the pointer is, once the main view has laid out again.
+  const auto dividerInColumn = [&] {
+    return leftColumn()->mapFrom(view.data(), view->centerLineView()->mapTo(view.data(), QPoint(0, 0))).x();
+  };
+  EXPECT_TRUE(testsupport::spinUntil([&] { return dividerInColumn() == 420; })) << dividerInColumn();
   dragTo(460);
   EXPECT_EQ(storedWidth(), 460);
   EXPECT_TRUE(columnIs(460));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return dividerInColumn() == 460; })) << dividerInColumn();
   dragTo(2000);
   EXPECT_EQ(storedWidth(), 500);
   EXPECT_TRUE(columnIs(500));
@@ -185,13 +190,18 @@ TEST_P(MainPanelsSnapshotTest, BothTipsShowUnderTheProfile) {
   ASSERT_TRUE(tipShows(QStringLiteral("Network connection unstable")));
   post(foundation::kShowAlertTipNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->alertTipView()->isVisible(); }));
-  // The tips sit between the profile and the list, one under the other, inside the column.
+  // The network tip sits between the profile and the list inside the column; the alert strip
+  // runs across the top of the right pane, above the pane's content.
   const QRect tipRect = tip()->geometry();
-  const QRect alertRect = view->alertTipView()->geometry();
   EXPECT_GE(tipRect.top(), view->profileContentView()->geometry().bottom());
-  EXPECT_GE(alertRect.top(), tipRect.bottom());
-  EXPECT_GE(view->leftListContainerView()->geometry().top(), alertRect.bottom());
-  EXPECT_LE(alertRect.right(), leftColumn()->width());
+  EXPECT_GE(view->leftListContainerView()->geometry().top(), tipRect.bottom());
+  const QRect alertRect = view->alertTipView()->geometry();
+  EXPECT_EQ(alertRect.top(), 0);
+  EXPECT_EQ(alertRect.width(), view->rightContainerView()->width());
+  EXPECT_GE(view->rightContainerView()->geometry().top(), alertRect.bottom());
+  // The capsule's text is not cut.
+  QLabel* capsule = view->alertTipView()->dontShowAgainLabel();
+  EXPECT_GE(capsule->width(), capsule->sizeHint().width());
   testsupport::saveSnapshot(window.get(), QStringLiteral("MainPanels-tips-%1").arg(QString::fromLatin1(GetParam())));
 }
 

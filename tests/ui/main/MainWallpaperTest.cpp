@@ -184,12 +184,13 @@ TEST_F(MainWallpaperTest, CancelAndTheTitleBarEndTheModalRunAndTheMainWindowTake
   ASSERT_TRUE(first);
   QPointer<CustomTittleWindowController> firstWindow(first);
   QPointer<ChatWallpaperViewController> made(chooser());
-  // While the chooser runs, the main window takes no clicks.
-  QTest::mouseClick(view->notificationListButton(), Qt::LeftButton);
-  EXPECT_EQ(notificationButtonClicks, 0);
+  // While the chooser runs, it is the application's modal window.
+  ASSERT_TRUE(first->windowHandle());
+  EXPECT_EQ(QGuiApplication::modalWindow(), first->windowHandle());
 
   QTest::mouseClick(chooser()->cancelButton, Qt::LeftButton);
   ASSERT_TRUE(waitClosed());
+  EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
   EXPECT_TRUE(testsupport::spinUntil([&] { return !firstWindow; }));
   // The chooser outlives its window, hidden in the main view.
   ASSERT_TRUE(made);
@@ -203,10 +204,13 @@ TEST_F(MainWallpaperTest, CancelAndTheTitleBarEndTheModalRunAndTheMainWindowTake
   CustomTittleWindowController* second = openChooser(QVariant::fromValue(group));
   ASSERT_TRUE(second);
   EXPECT_EQ(chooser(), made.data());
+  EXPECT_EQ(QGuiApplication::modalWindow(), second->windowHandle());
   QTest::mouseClick(second->closeButton(), Qt::LeftButton);
   ASSERT_TRUE(waitClosed());
+  EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
   QTest::mouseClick(view->notificationListButton(), Qt::LeftButton);
   EXPECT_EQ(notificationButtonClicks, 2);
+  EXPECT_TRUE(made);
   EXPECT_TRUE(changes.empty());
 }
 
