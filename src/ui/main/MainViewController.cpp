@@ -21,7 +21,6 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "platform/UserDefaults.h"
 #include "ui/chat/BaseMessageLinks.h"
 #include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/chatlist/ChatListViewController.h"
@@ -196,6 +195,7 @@ void MainViewController::viewDidLoad() {
   showWelcome();
   initSeperatedWindowTipViewController();
   registerObservers();
+  registerPanelObservers();
 }
 
 void MainViewController::observe(const QString& name,
@@ -331,7 +331,6 @@ void MainViewController::setupUi() {
 
   networkTipView_ = new BVNetworkTipView(leftColumn_);
   networkTipView_->awakeFromNib();
-  alertTipView_ = new AlertTipView(leftColumn_);
   leftListContainerView_ = new QWidget(leftColumn_);
   leftListLayout_ = new QGridLayout(leftListContainerView_);
   leftListLayout_->setContentsMargins(0, 0, 0, 0);
@@ -341,7 +340,6 @@ void MainViewController::setupUi() {
   leftLayout->setSpacing(0);
   leftLayout->addWidget(profileContentView_);
   leftLayout->addWidget(networkTipView_);
-  leftLayout->addWidget(alertTipView_);
   leftLayout->addWidget(leftListContainerView_, 1);
 
   centerLineView_ = new DragCursorButton(this);
@@ -349,9 +347,17 @@ void MainViewController::setupUi() {
   centerLineView_->setFixedWidth(11);
   centerLineView_->setFocusPolicy(Qt::NoFocus);
 
-  rightContainerView_ = new QWidget(this);
+  // The alert tip is a wide strip: it runs across the top of the right pane.
+  auto* rightColumn = new QWidget(this);
+  alertTipView_ = new AlertTipView(rightColumn);
+  rightContainerView_ = new QWidget(rightColumn);
   rightLayout_ = new QGridLayout(rightContainerView_);
   rightLayout_->setContentsMargins(0, 0, 0, 0);
+  auto* rightColumnLayout = new QVBoxLayout(rightColumn);
+  rightColumnLayout->setContentsMargins(0, 0, 0, 0);
+  rightColumnLayout->setSpacing(0);
+  rightColumnLayout->addWidget(alertTipView_);
+  rightColumnLayout->addWidget(rightContainerView_, 1);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -359,39 +365,19 @@ void MainViewController::setupUi() {
   layout->addWidget(tabbarView_);
   layout->addWidget(leftColumn_);
   layout->addWidget(centerLineView_);
-  layout->addWidget(rightContainerView_, 1);
-}
-
-int MainViewController::clampedProfileWidth(qint64 storedWidth) {
-  if (storedWidth <= kMinProfileWidth) return kMinProfileWidth;
-  if (storedWidth > kMaxProfileWidth) return kMaxProfileWidth;
-  return static_cast<int>(storedWidth);
-}
-
-int MainViewController::profileWidth() const {
-  return leftColumn_->minimumWidth();
+  layout->addWidget(rightColumn, 1);
 }
 
 void MainViewController::customUI() {
   setBackground(this, StyleUtil::colorWithHex(mainwindow::kWindowColor));
   initProfile();
-  // The line the divider draws itself; its drag (resizing the column) belongs to the panels.
-  centerLineView_->setNeedCustomized(true);
-  centerLineView_->setCursor(Qt::SizeHorCursor);
-  int width = kMinProfileWidth;
-  platform::UserDefaults& defaults = platform::UserDefaults::standard();
-  if (defaults.objectForKey(mainwindow::kMainProfileWidthKey).isValid())
-    width = clampedProfileWidth(defaults.integerForKey(mainwindow::kMainProfileWidthKey));
-  leftColumn_->setFixedWidth(width);
+  setupPanels();
 
   connect(notificationListButton_, &QAbstractButton::clicked, this, &MainViewController::onNotificationListButton);
   // The avatar and the names are the profile button.
   avatarImageView_->installEventFilter(this);
   profileStackeView_->parentWidget()->installEventFilter(this);
   updateNotificationListIcon();
-
-  networkTipPresenter_ = new shell::NetworkTipPresenter(networkTipView_, this);
-  alertTipView_->hide();
 }
 
 void MainViewController::initProfile() {

@@ -18,6 +18,9 @@
 //                                 them in the right pane, closing every pop-up and window
 //   MainViewControllerFeatures.cpp  the tab bar's buttons, the profile button and the requests
 //                                 of feature windows (the windows: MainFeatureWindows.h)
+//   MainViewControllerPanels.cpp  the divider's drag and the left column's width, the network
+//                                 and alert tip bars
+//   MainViewControllerWallpaper.cpp  one chat's wallpaper chooser window
 //
 // Subsystems built later reach in through the hooks below (process-wide, registered once at
 // start on the main thread). Until a hook is set its moment does nothing (each says what).
@@ -47,6 +50,8 @@
 
 class BVNetworkTipView;
 class AlertTipView;
+class ChatWallpaperViewController;
+class QMouseEvent;
 class ChatListViewController;
 class CursorButton;
 class CustomTabbarView;
@@ -209,8 +214,40 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   Q_INVOKABLE void removeAllObservers();
 
   // The stored width ("mainProfileW") clamped to 328..500.
-  static int clampedProfileWidth(qint64 storedWidth);
-  int profileWidth() const;
+  static double clampedProfileWidth(double storedWidth);
+  // The left column's width as last set (fractional, as stored); the column itself is laid out
+  // at the nearest whole pixel.
+  double profileWidth() const { return profileW_; }
+
+  // --- Panels (MainViewControllerPanels.cpp) ---
+  // CursorButtonMouseDelegate of the divider: a drag moves the column's edge to the pointer.
+  void cursorButtonMouseDragged(CursorButton* button, QMouseEvent* event);
+  // The point's x, measured from the left column's leading edge, clamped to 328..500, is stored
+  // under "mainProfileW" and becomes the column's width at once.
+  void moveProfileWidthToPoint(const QPointF& point);
+  // "D_NOTIFICATION_SHOW_ALERT_TIP": the alert tip shows unless the user hid it today or
+  // yesterday (AlertTipView's "Don't show again today").
+  void alertTipViewShow();
+  // AlertTipViewDelegate: either of the tip's buttons hides it.
+  void alertTipViewClose();
+  shell::NetworkTipPresenter* networkTipPresenter() const { return networkTipPresenter_; }
+
+  // --- Wallpaper (MainViewControllerWallpaper.cpp) ---
+  // "D_NOTIFICATION_SHOW_WALLPAPER_SETTING" (object: a Contact or GroupInfo record): a new
+  // titled window with the chooser, run modally once the room's current key has been read (off
+  // the GUI thread). Any other object does nothing.
+  void showWallpaperSettingFromNotif(const platform::Notification& notification);
+  // ChatWallpaperViewControllerDelegate. Cancel closes the window; Save stores the chosen key
+  // on the contact's one-to-one room (type 0) or on the group (off the GUI thread), caches an
+  // imported picture under its key, posts "D_NOTIFICATION_WALLPAPER_CHANGE" with the record
+  // (also for a contact without a room) and closes the window.
+  void chatWallpaperViewControllerOnCancelButton(ChatWallpaperViewController* chooser);
+  void chatWallpaperViewControllerOnSaveButton(ChatWallpaperViewController* chooser);
+  CustomTittleWindowController* wallpaperWindowViewController() const { return wallpaperWindowViewController_; }
+  // Made at the first request and kept between them (hidden while no window shows it).
+  ChatWallpaperViewController* wallpaperViewController() const;
+  // The record whose wallpaper is being chosen (a ContactPtr or GroupInfoPtr), or none.
+  QVariant wallpaperCurrentRoomInfo() const { return wallpaperCurrentRoomInfo_; }
 
   // --- Profile panel ---
   void updateProfileView();
@@ -435,6 +472,11 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   void registerObservers();
   void registerShortcutObserver();
   void registerFeatureObservers();
+  // The divider, the tip bars and their observers (MainViewControllerPanels.cpp).
+  void setupPanels();
+  void registerPanelObservers();
+  void closeWallpaperWindow();
+  void wallpaperWindowDidClose(CustomTittleWindowController* windowController);
   // The chat view in the right pane, or null.
   BaseMessageViewController* rightChatView() const;
   // The one-to-one or group chat view in the right pane, the one the chat hot keys reach; null for
@@ -489,6 +531,7 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   QWidget* leftListContainerView_ = nullptr;
   QGridLayout* leftListLayout_ = nullptr;
   DragCursorButton* centerLineView_ = nullptr;
+  double profileW_ = kMinProfileWidth;
   QWidget* rightContainerView_ = nullptr;
   QGridLayout* rightLayout_ = nullptr;
 
@@ -519,4 +562,11 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   QList<QPointer<CustomTittleWindowController>> windowsArray_;
   std::optional<chatlist::ChatListRow> lastRoomInfo_;
   quint64 chatRequest_ = 0;
+
+  QPointer<CustomTittleWindowController> wallpaperWindowViewController_;
+  QPointer<ChatWallpaperViewController> wallpaperViewController_;
+  QVariant wallpaperCurrentRoomInfo_;
+  // The newest wallpaper request: a key read for an earlier one opens nothing.
+  quint64 wallpaperRequest_ = 0;
+  bool wallpaperSaving_ = false;
 };

@@ -182,6 +182,7 @@ void MainViewController::closeAllPopupWindow() {
   const mainview::Hooks h = hooks();
   if (h.features.closeSettingWindow) h.features.closeSettingWindow(this);
   featureWindows_->closeAllPopupWindow();
+  closeWallpaperWindow();
   if (h.features.closeFeatureWindows) h.features.closeFeatureWindows(this);
   closeAllSperatedWindows();
 }
