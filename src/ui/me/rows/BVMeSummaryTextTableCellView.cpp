@@ -1,0 +1,66 @@
+#include "ui/me/rows/BVMeSummaryTextTableCellView.h"
+
+#include <QFontMetricsF>
+#include <cmath>
+
+#include "ui/cells/DrawnText.h"
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/me/rows/RowPainting.h"
+
+using namespace merows::painting;
+
+namespace {
+
+constexpr int kTop = 7;
+constexpr int kTimeWidth = 48;
+constexpr int kGap = 8;
+
+}  // namespace
+
+QFont BVMeSummaryTextTableCellView::textFont() {
+  return DefaultStyle::systemFont(static_cast<int>(kFontSize));
+}
+
+double BVMeSummaryTextTableCellView::cellNeedHight(const QString& text, double) {
+  if (text.isEmpty()) return 0;
+  const QRectF bounds = QFontMetricsF(textFont()).boundingRect(QRectF(0, 0, kTextWidth, 1e7), Qt::TextWordWrap, text);
+  return std::ceil(bounds.height()) + kFontSize;
+}
+
+QRect BVMeSummaryTextTableCellView::textRect(const QRect& row) {
+  const int width = static_cast<int>(std::ceil(kTextWidth));
+  return QRect(row.left(), row.top() + kTop, width, std::max(0, row.height() - static_cast<int>(kFontSize)));
+}
+
+QRect BVMeSummaryTextTableCellView::moreButtonRect(const QRect& row) {
+  return QRect(row.right() - kMoreSide + 1, row.top() + kTop - 2, kMoreSide, kMoreSide);
+}
+
+QRect BVMeSummaryTextTableCellView::timeRect(const QRect& row) {
+  const QRect more = moreButtonRect(row);
+  return QRect(more.left() - kGap - kTimeWidth, row.top() + kTop, kTimeWidth, kLineHeight + 2);
+}
+
+void BVMeSummaryTextTableCellView::paint(QPainter* painter, const QRect& row, const BVMeDetailMessageUIModel& model,
+                                         bool hovered) {
+  if (model.topString.isEmpty()) return;
+  painter->save();
+  painter->setPen(hex("03071A"));
+  // The text keeps its measured column; a narrow card clips it rather than re-wrapping.
+  const QRect text =
+      textRect(row).intersected(QRect(row.left(), row.top(), timeRect(row).left() - kGap - row.left(), row.height()));
+  painter->setClipRect(text, Qt::IntersectClip);
+  DrawnText::draw(*painter, textRect(row), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, model.topString,
+                  textFont());
+  painter->setClipping(false);
+  painter->setPen(hex("03071A"));
+  DrawnText::draw(*painter, timeRect(row), Qt::TextSingleLine | Qt::AlignRight | Qt::AlignTop, model.subString,
+                  textFont());
+  if (hovered) drawMore(painter, moreButtonRect(row));
+  painter->restore();
+}
+
+merows::Hit BVMeSummaryTextTableCellView::hitTest(const QRect& row, const QPoint& point, bool hovered) {
+  if (hovered && moreButtonRect(row).contains(point)) return merows::Hit::More;
+  return merows::Hit::None;
+}
