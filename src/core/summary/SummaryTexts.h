@@ -1,6 +1,6 @@
 #pragma once
 // Fixed texts and kinds of the Me window's summary: the message kinds its lists read, the
-// payload keys it looks at, its log lines and its keep notifications.
+// payload keys it looks at and its log lines.
 #include <QList>
 
 namespace summarytexts {
@@ -24,10 +24,5 @@ inline constexpr char kRemoteNoKeyLog[] = "%s -- remote no key";
 inline constexpr char kReadErrorLog[] = "%s - %@";
 inline constexpr char kDownloadFailLog[] = "%s - download fail(%ld)";
 inline constexpr char kKeepNotBuiltLog[] = "%s: the safe box is not available; nothing kept";
-
-inline constexpr char kKeepAddUpload[] = "D_NOTIFICATION_KEEP_NAME_ADD_UPLOAD";
-inline constexpr char kKeepDownloadFinish[] = "D_NOTIFICATION_KEEP_NAME_DOWNLOAD_FINISH";
-inline constexpr char kKeepUserInfoMsg[] = "D_NOTIFICATION_KEEP_USERINFO_MSG";
-inline constexpr char kNotifyAccountName[] = "K_NOTIFY_ACCOUNT_NAME";
 
 }  // namespace summarytexts

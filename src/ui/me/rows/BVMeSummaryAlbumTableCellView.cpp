@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kStep = BVMeSummaryAlbumTableCellView::imageW + BVMeSummaryAlbumTableCellView::imagePanding;
 constexpr int kTimeWidth = 48;
+constexpr int kInset = 16;
+constexpr int kGap = 8;
 
 int countOf(const BVMeDetailMessageUIModel& model) {
   return static_cast<int>(model.medias.size());
@@ -26,7 +28,7 @@ double BVMeSummaryAlbumTableCellView::cellNeedHight(const BVMeDetailMessageUIMod
 }
 
 QRect BVMeSummaryAlbumTableCellView::tileRect(const QRect& row, int index) {
-  return QRect(row.left() + (index % 2) * kStep, row.top() + (index / 2) * kStep, imageW, imageH);
+  return QRect(row.left() + kInset + (index % 2) * kStep, row.top() + (index / 2) * kStep, imageW, imageH);
 }
 
 QRect BVMeSummaryAlbumTableCellView::tileMoreRect(const QRect& row, int index) {
@@ -35,7 +37,8 @@ QRect BVMeSummaryAlbumTableCellView::tileMoreRect(const QRect& row, int index) {
 }
 
 QRect BVMeSummaryAlbumTableCellView::timeRect(const QRect& row) {
-  return QRect(row.right() - kTimeWidth + 1, row.top() + 5, kTimeWidth, kLineHeight + 2);
+  // In line with the other rows' times, left of where their more control sits.
+  return QRect(row.right() - kInset - kMoreSide - kGap - kTimeWidth + 1, row.top() + 5, kTimeWidth, kLineHeight + 2);
 }
 
 void BVMeSummaryAlbumTableCellView::paint(QPainter* painter, const QRect& row, const BVMeDetailMessageUIModel& model,

@@ -11,17 +11,18 @@ using namespace merows::painting;
 namespace {
 
 constexpr int kTop = 2;
+constexpr int kInset = 16;
 constexpr int kTimeWidth = 48;
 constexpr int kGap = 8;
 
 }  // namespace
 
 QRect BVMeSummaryPhotoTableCellView::thumbRect(const QRect& row) {
-  return QRect(row.left(), row.top() + kTop, kSide, kSide);
+  return QRect(row.left() + kInset, row.top() + kTop, kSide, kSide);
 }
 
 QRect BVMeSummaryPhotoTableCellView::moreButtonRect(const QRect& row) {
-  return QRect(row.right() - kMoreSide + 1, row.top() + kTop + 3, kMoreSide, kMoreSide);
+  return QRect(row.right() - kInset - kMoreSide + 1, row.top() + kTop + 3, kMoreSide, kMoreSide);
 }
 
 QRect BVMeSummaryPhotoTableCellView::timeRect(const QRect& row) {

@@ -12,6 +12,8 @@ using namespace merows::painting;
 namespace {
 
 constexpr int kTop = 7;
+// The rows keep the inner table's hairline inset on both sides.
+constexpr int kInset = 16;
 constexpr int kTimeWidth = 48;
 constexpr int kGap = 8;
 
@@ -29,11 +31,11 @@ double BVMeSummaryTextTableCellView::cellNeedHight(const QString& text, double) 
 
 QRect BVMeSummaryTextTableCellView::textRect(const QRect& row) {
   const int width = static_cast<int>(std::ceil(kTextWidth));
-  return QRect(row.left(), row.top() + kTop, width, std::max(0, row.height() - static_cast<int>(kFontSize)));
+  return QRect(row.left() + kInset, row.top() + kTop, width, std::max(0, row.height() - static_cast<int>(kFontSize)));
 }
 
 QRect BVMeSummaryTextTableCellView::moreButtonRect(const QRect& row) {
-  return QRect(row.right() - kMoreSide + 1, row.top() + kTop - 2, kMoreSide, kMoreSide);
+  return QRect(row.right() - kInset - kMoreSide + 1, row.top() + kTop - 2, kMoreSide, kMoreSide);
 }
 
 QRect BVMeSummaryTextTableCellView::timeRect(const QRect& row) {

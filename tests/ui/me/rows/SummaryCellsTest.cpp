@@ -89,10 +89,10 @@ TEST(SummaryCells, HeightsOfTheThreeRows) {
 
 TEST(SummaryCells, AlbumTilesSitInTwoColumnsAndTheirControlsNameTheirPhoto) {
   const QRect row(10, 20, 430, 458);
-  EXPECT_EQ(BVMeSummaryAlbumTableCellView::tileRect(row, 0), QRect(10, 20, 150, 150));
-  EXPECT_EQ(BVMeSummaryAlbumTableCellView::tileRect(row, 1), QRect(164, 20, 150, 150));
-  EXPECT_EQ(BVMeSummaryAlbumTableCellView::tileRect(row, 2), QRect(10, 174, 150, 150)) << "third: first column";
-  EXPECT_EQ(BVMeSummaryAlbumTableCellView::tileRect(row, 4), QRect(10, 328, 150, 150));
+  EXPECT_EQ(BVMeSummaryAlbumTableCellView::tileRect(row, 0), QRect(26, 20, 150, 150));
+  EXPECT_EQ(BVMeSummaryAlbumTableCellView::tileRect(row, 1), QRect(180, 20, 150, 150));
+  EXPECT_EQ(BVMeSummaryAlbumTableCellView::tileRect(row, 2), QRect(26, 174, 150, 150)) << "third: first column";
+  EXPECT_EQ(BVMeSummaryAlbumTableCellView::tileRect(row, 4), QRect(26, 328, 150, 150));
 
   auto album = albumRecord(3);
   ReminderMessageTableView table;
@@ -158,7 +158,7 @@ TEST(SummaryCells, RowsRenderTheirTextTimeAndPictures) {
   // The text starts at the row's left; the time sits right of the text column.
   const QRect textRow = table.rowRect(0, tableRect);
   bool inkInText = false;
-  for (int x = textRow.left(); x < textRow.left() + 200 && !inkInText; ++x)
+  for (int x = textRow.left() + 16; x < textRow.left() + 216 && !inkInText; ++x)
     for (int y = textRow.top(); y < textRow.bottom(); ++y)
       if (qGray(image.pixel(x, y)) < 128) {
         inkInText = true;
