@@ -17,6 +17,7 @@
 #include "ui/me/pages/SummaryViewController.h"
 #include "ui/me/rows/ReminderListView.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/WindowChrome.h"
 
 namespace {
 
@@ -155,12 +156,14 @@ void SummaryViewController::onCellMore(int row) {
         weak->singleWC_->setAttribute(Qt::WA_DeleteOnClose);
       }
       auto* single = new SummarySingleViewController;
-      single->setFixedSize(SummarySingleViewController::kWidth, SummarySingleViewController::kHeight);
       single->setSingleDelegate(weak);
       single->setRoomUIModel(room);
       single->setModel(weak->model_);
       weak->singleWC_->setContentViewController(single);
       weak->singleVC_ = single;
+      // The content is 416 x 494; the window adds its title band above it.
+      weak->singleWC_->resize(SummarySingleViewController::kWidth,
+                              SummarySingleViewController::kHeight + shell::kTitleBarHeight);
       weak->singleWC_->show();
       weak->singleWC_->raise();
     });

@@ -210,7 +210,8 @@ TEST_F(SummaryPageTest, MoreOpensAllOfTheChatInOneReusedWindow) {
   EXPECT_EQ(bob->messages().size(), 12u) << "the card shares the full list";
   CustomTittleWindowController* window = page.singleWC();
   ASSERT_TRUE(window);
-  EXPECT_EQ(page.singleVC()->size(), QSize(416, 494));
+  QApplication::processEvents();
+  EXPECT_EQ(page.singleVC()->size(), QSize(416, 494)) << "the window shows all of its content";
   ReminderListTableCellView single;
   ASSERT_TRUE(page.singleVC()->tableView()->bind(single, 0));
   EXPECT_FALSE(single.showMoreBtn()) << "the single-chat window offers no More";

@@ -165,9 +165,19 @@ TEST(SummaryCells, RowsRenderTheirTextTimeAndPictures) {
         break;
       }
   EXPECT_TRUE(inkInText);
-  EXPECT_GT(BVMeSummaryTextTableCellView::timeRect(textRow).left(),
-            BVMeSummaryTextTableCellView::textRect(textRow).right());
-  EXPECT_LE(BVMeSummaryTextTableCellView::moreButtonRect(textRow).right(), textRow.right());
+  // The whole measured column stays clear of the time and the more control, in the page's card
+  // and in the narrower single-chat window.
+  for (int width : {430, 344}) {
+    SCOPED_TRACE(width);
+    const QRect row(0, 0, width, 60);
+    const QRect text = BVMeSummaryTextTableCellView::textRect(row);
+    EXPECT_GE(text.width(), 294);
+    EXPECT_GE(text.left(), row.left());
+    EXPECT_GT(BVMeSummaryTextTableCellView::timeRect(row).left(), text.right());
+    EXPECT_LE(BVMeSummaryTextTableCellView::timeRect(row).right(), row.right());
+    EXPECT_GT(BVMeSummaryTextTableCellView::moreButtonRect(row).left(), text.right());
+    EXPECT_LE(BVMeSummaryTextTableCellView::moreButtonRect(row).right(), row.right());
+  }
   QLabel label;
   label.setPixmap(QPixmap::fromImage(image));
   label.resize(image.size());
