@@ -255,12 +255,14 @@ TEST_F(SummaryModelTest, MarksAndListsAgreeOnTheLocalDayInEveryZone) {
     const char* zone;
     int hour;
     int minute;
+    int offsetAtNoon;  // proves the zone is in force
   };
-  const Case cases[] = {{"Asia/Kolkata", 23, 50},
-                        {"Asia/Kolkata", 0, 10},
-                        {"Europe/Berlin", 23, 50},
-                        {"America/St_Johns", 23, 45},
-                        {"UTC", 0, 0}};
+  // St John's changes to summer time on that very day.
+  const Case cases[] = {{"Asia/Kolkata", 23, 50, 19800},
+                        {"Asia/Kolkata", 0, 10, 19800},
+                        {"Europe/Berlin", 23, 50, 3600},
+                        {"America/St_Johns", 23, 45, -9000},
+                        {"UTC", 0, 0, 0}};
   const int bob = roomOf(QStringLiteral("bob"));
   qint64 id = 700;
   for (const Case& c : cases) {
@@ -269,6 +271,7 @@ TEST_F(SummaryModelTest, MarksAndListsAgreeOnTheLocalDayInEveryZone) {
     tzset();
     inDB([&](database::Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM Message"), {}); });
     const QDate day(2024, 3, 10);
+    ASSERT_EQ(QDateTime(day, QTime(12, 0)).offsetFromUtc(), c.offsetAtNoon);
     messagerows::chat(bob)
         .sender("alice")
         .globalId(++id)

@@ -13,6 +13,7 @@
 #include "MessageRows.h"
 #include "NetworkDrain.h"
 #include "TestSupport.h"
+#include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/foundation/BundleEx.h"
@@ -314,6 +315,40 @@ TEST_F(SummaryPageTest, RefreshReloadsTheListAndDeleteAlsoTheMarks) {
   ASSERT_TRUE(waitCards(page, 4));
   ASSERT_TRUE(testsupport::spinUntil([&] { return page.monthOverView().size() == marks + 1; }, 20000))
       << "yesterday's dot and dave's today are gone, yesterday's remains";
+}
+
+TEST_F(SummaryPageTest, KeepWaitingOnThePasswordKeepsAfterThePromptSucceeds) {
+  seedDay(1);
+  std::vector<SummaryModel::Item> kept;
+  SummaryModel::setKeepStep([&](const SummaryModel::Item& item, const QString&) { kept.push_back(item); });
+  std::function<void()> unlock;
+  QJsonObject asked;
+  SummaryViewController::setSafeBoxPasswordPrompt(
+      [&](QWidget*, const QJsonObject& reply, std::function<void()> success) {
+        asked = reply;
+        unlock = std::move(success);
+      });
+  SummaryViewController page;
+  page.show();
+  ASSERT_TRUE(waitCards(page, 4));
+  const SummaryModel::Item message = SummaryModel::messageOf(*card(page, QStringLiteral("bob"))->messages().front());
+  emulator->control(QStringLiteral("respond"),
+                    {{"prefix", "/user_service/v2/"},
+                     {"status", 200},
+                     {"json", QJsonObject{{"status", 1}, {"encrypted_key", "ek"}, {"password_hash", "ph"}}}});
+  page.model()->onKeepWithData(message);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return static_cast<bool>(unlock); }, 20000));
+  EXPECT_EQ(asked.value("password_hash").toString(), QStringLiteral("ph"));
+  EXPECT_TRUE(kept.empty()) << "nothing is kept before the password";
+  // The window unlocked the key; its success keeps the remembered message at once.
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(HashKey::setSafeboxHashKey(QStringLiteral("0123456789abcdef0123456789abcdef"), 1, 1714000000, db));
+  });
+  unlock();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept.front(), message);
+  SummaryViewController::setSafeBoxPasswordPrompt({});
+  SummaryModel::setKeepStep({});
 }
 
 TEST_F(SummaryPageTest, Renderings) {
