@@ -8,10 +8,11 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/me/rows/BVMeSummaryAlbumTableCellView.h"
+#include "ui/me/rows/BVMeSummaryTextTableCellView.h"
 #include "ui/me/rows/MeRowsTexts.h"
 #include "ui/me/rows/ReminderTimeText.h"
 #include "ui/me/rows/RowPainting.h"
-#include "ui/me/rows/SummaryRowSeam.h"
 
 using merows::Hit;
 using merows::RowObject;
@@ -89,10 +90,15 @@ double ReminderListTableCellView::heightForScheduleCellWithData(const std::vecto
 
 double ReminderListTableCellView::heightForSummaryCellWithData(const std::vector<RowObject>& data, double maxWidth) {
   double sum = 0;
-  const auto& rows = merows::summaryRows();
   for (const RowObject& object : data) {
     const auto model = merows::messageOf(object);
-    if (model && rows.roomHeight) sum += rows.roomHeight(*model, maxWidth);
+    if (!model) continue;
+    if (model->isAlbum)
+      sum += BVMeSummaryAlbumTableCellView::cellNeedHight(*model, maxWidth);
+    else if (!model->topImageKey.isEmpty())
+      sum += 150;
+    else if (!model->topString.isEmpty())
+      sum += BVMeSummaryTextTableCellView::cellNeedHight(model->topString, maxWidth);
   }
   if (data.size() >= kMoreThreshold) sum += kMoreButtonHeight;
   return std::ceil(sum + 64 + 24);

@@ -4,11 +4,13 @@
 #include <type_traits>
 
 #include "ui/foundation/StyleUtil.h"
+#include "ui/me/rows/BVMeSummaryAlbumTableCellView.h"
+#include "ui/me/rows/BVMeSummaryPhotoTableCellView.h"
+#include "ui/me/rows/BVMeSummaryTextTableCellView.h"
 #include "ui/me/rows/ReminderCustomTableCellView.h"
 #include "ui/me/rows/ReminderPhotoTableCellView.h"
 #include "ui/me/rows/ReminderRowPictures.h"
 #include "ui/me/rows/ReminderTextTableCellView.h"
-#include "ui/me/rows/SummaryRowSeam.h"
 
 using merows::Hit;
 using merows::RowObject;
@@ -116,8 +118,9 @@ double ReminderMessageTableView::rowHeight(const RowObject& object, int mode, do
   const auto model = merows::messageOf(object);
   if (!model) return 0;
   if (mode == merows::kSummaryMode) {
-    const auto& rows = merows::summaryRows();
-    return rows.rowHeight ? rows.rowHeight(*model, width) : 0;
+    if (model->isAlbum) return BVMeSummaryAlbumTableCellView::cellNeedHight(*model, width);
+    if (!model->topImageKey.isEmpty()) return BVMeSummaryPhotoTableCellView::cellNeedHight();
+    return BVMeSummaryTextTableCellView::cellNeedHight(model->topString, width);
   }
   if (mode != merows::kScheduleMode) return 0;
   if (!model->topImageKey.isEmpty() || isStickerOrGif(*model)) return kPhotoRowHeight;
@@ -132,7 +135,8 @@ bool ReminderMessageTableView::showsSomething(const RowObject& object) {
     return !textOf(*record).isEmpty() || !imageKeyOf(*record).isEmpty();
   const auto model = merows::messageOf(object);
   if (!model) return false;
-  return !model->topString.isEmpty() || !model->topImageKey.isEmpty() || model->msgType == 608 || model->msgType == 605;
+  return !model->topString.isEmpty() || !model->topImageKey.isEmpty() || model->isAlbum || model->msgType == 608 ||
+         model->msgType == 605;
 }
 
 void ReminderMessageTableView::setupTableViewCell(std::vector<RowObject> data) {
@@ -207,8 +211,17 @@ void ReminderMessageTableView::paintRow(QPainter* painter, int row, const QRect&
     cell.paint(painter, rect);
   });
   if (bound || kind != CellKind::Summary) return;
-  const auto& rows = merows::summaryRows();
-  if (rows.paint) rows.paint(painter, rect, *merows::messageOf(object), hovered);
+  const auto model = merows::messageOf(object);
+  if (model->isAlbum) {
+    BVMeSummaryAlbumTableCellView::paint(painter, rect, *model, hovered, [&](int index) {
+      return pictures ? pictures->albumTile(*model, index) : QImage();
+    });
+  } else if (!model->topImageKey.isEmpty()) {
+    BVMeSummaryPhotoTableCellView::paint(painter, rect, *model, hovered,
+                                         pictures ? pictures->summaryPhoto(*model) : QImage());
+  } else {
+    BVMeSummaryTextTableCellView::paint(painter, rect, *model, hovered);
+  }
 }
 
 Hit ReminderMessageTableView::hitTest(const QPoint& point, const QRect& tableRect, int* row) const {
@@ -226,8 +239,11 @@ Hit ReminderMessageTableView::hitRow(int row, const QRect& rect, const QPoint& p
   if (withBoundCell(kind, object, hovered, rect.width(), [&](auto& cell) { hit = cell.hitTest(rect, point); }))
     return hit;
   if (kind != CellKind::Summary) return Hit::None;
-  const auto& rows = merows::summaryRows();
-  return rows.hitTest ? rows.hitTest(rect, point, *merows::messageOf(object), hovered) : Hit::None;
+  const auto model = merows::messageOf(object);
+  hitTile_ = -1;
+  if (model->isAlbum) return BVMeSummaryAlbumTableCellView::hitTest(rect, point, *model, hovered, &hitTile_);
+  if (!model->topImageKey.isEmpty()) return BVMeSummaryPhotoTableCellView::hitTest(rect, point, hovered);
+  return BVMeSummaryTextTableCellView::hitTest(rect, point, hovered);
 }
 
 void ReminderMessageTableView::perform(Hit hit, int row, const QPoint& globalPos) {
@@ -235,9 +251,18 @@ void ReminderMessageTableView::perform(Hit hit, int row, const QPoint& globalPos
   if (row < 0 || row >= numberOfRows()) return;
   const RowObject object = dataArray_.at(static_cast<size_t>(row));
   switch (hit) {
-    case Hit::More:
+    case Hit::More: {
+      // An album tile's control names its photo.
+      const auto model = merows::messageOf(object);
+      if (currentDataMode_ == merows::kSummaryMode && model && model->isAlbum) {
+        const int tile = hitTile_;
+        if (tile >= 0 && tile < static_cast<int>(model->medias.size()) && onMoreButtonByObject)
+          onMoreButtonByObject(object, model->medias.at(static_cast<size_t>(tile)));
+        break;
+      }
       if (furtherActionByObject) furtherActionByObject(object, globalPos);
       break;
+    }
     case Hit::Expand: {
       QString text;
       if (const QVariantMap* record = merows::reminderOf(object))

@@ -69,4 +69,6 @@ class ReminderMessageTableView {
   std::vector<merows::RowObject> dataArray_;
   int currentDataMode_ = merows::kReminderMode;
   int hoveredRow_ = -1;
+  // The album tile of the last hit test (-1: none), for the action that follows it.
+  mutable int hitTile_ = -1;
 };

@@ -6,6 +6,7 @@
 // (10); a row whose picture is being fetched is not asked again. `changed` repaints the list.
 // GUI thread only.
 #include <QCache>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <functional>
@@ -45,6 +46,13 @@ class ReminderRowPictures : public QObject {
   merows::RowPicture pictureFor(const merows::RowObject& object);
   bool isLoading(const QString& key) const { return loading_.contains(key); }
 
+  // Summary rows (ReminderRowPicturesSummary.cpp): an image row's thumbnail by its key and
+  // global id, and an album photo's tile (the shared image cache, the media folder, else a
+  // download within 30 days of the photo and while not expired). Null while fetched or when it
+  // cannot be had; each is asked for once.
+  QImage summaryPhoto(const BVMeDetailMessageUIModel& model);
+  QImage albumTile(const BVMeDetailMessageUIModel& model, int index);
+
   // The unsent pictures' store (made on first use).
   filetransfer::StorageDownload& storage();
 
@@ -64,7 +72,11 @@ class ReminderRowPictures : public QObject {
   void loadSticker(const BVMeDetailMessageUIModel& model, const QString& key);
   void loadGif(const QString& gifKey, const QString& key);
 
+  void storeSummary(const QString& key, const QImage& image);
+
   QCache<QString, Picture> cache_;
+  // Summary pictures, kept for the page's life (a day's thumbnails).
+  QHash<QString, QImage> summaryImages_;
   QSet<QString> loading_;
   std::unique_ptr<filetransfer::StorageDownload> storage_;
   // GIFs play while painted.

@@ -3,6 +3,8 @@
 // release on a control sends to the page; a rendering of a reminder-mode card.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -10,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "ui/me/rows/BVMeSummaryTextTableCellView.h"
 #include "ui/me/rows/ReminderCustomTableCellView.h"
 #include "ui/me/rows/ReminderListTableCellView.h"
 #include "ui/me/rows/ReminderListView.h"
@@ -18,7 +21,6 @@
 #include "ui/me/rows/ReminderRowPictures.h"
 #include "ui/me/rows/ReminderTextTableCellView.h"
 #include "ui/me/rows/ReminderTimeText.h"
-#include "ui/me/rows/SummaryRowSeam.h"
 
 namespace {
 
@@ -133,15 +135,12 @@ TEST_F(MeRows, TenMessagesLeaveRoomForMoreAndSummaryHeightsAreWhole) {
   nine.push_back(RowObject(message(605, "voice")));
   EXPECT_DOUBLE_EQ(Cell::heightForScheduleCellWithData(nine, 400), 10 * 116 + 24);
 
-  // The summary rows' own heights come from their registration.
-  merows::SummaryRows rows;
-  rows.roomHeight = [](const BVMeDetailMessageUIModel&, double) { return 10.25; };
-  merows::setSummaryRows(rows);
+  // Summary rooms: the summary text rows' heights plus 88, whole.
   const std::vector<RowObject> two{RowObject(message(600, "a")), RowObject(message(600, "b"))};
-  EXPECT_EQ(Cell::heightForSummaryCellWithData(two, 400), 109);  // ceil(20.5 + 88)
-  merows::setSummaryRows({});
-  EXPECT_EQ(Cell::heightForSummaryCellWithData(two, 400), 88);
-  EXPECT_EQ(ReminderMessageTableView::rowHeight(two[0], merows::kSummaryMode, 400), 0);
+  const double a = BVMeSummaryTextTableCellView::cellNeedHight(QStringLiteral("a"), 400);
+  const double b = BVMeSummaryTextTableCellView::cellNeedHight(QStringLiteral("b"), 400);
+  EXPECT_EQ(Cell::heightForSummaryCellWithData(two, 400), std::ceil(a + b + 88));
+  EXPECT_EQ(ReminderMessageTableView::rowHeight(two[0], merows::kSummaryMode, 400), a);
 
   // Reminder and schedule sums keep their fractions.
   const std::vector<RowObject> texts{RowObject(message(600, "a")), RowObject(message(600, "bb"))};
