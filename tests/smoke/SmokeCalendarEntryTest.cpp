@@ -217,7 +217,7 @@ TEST_F(SmokeCalendarEntry, ADueDateRowAddsTheCardToTheCalendarAndACustomStickerI
   EXPECT_EQ(entry.summary, kCardTitle);
   EXPECT_EQ(entry.start, dueSeconds);
 
-  // The main window's alert says so.
+  // The main window's alert shows (with "Success", in its photograph).
   const QString alert = newWindow(alice, windows, 30000);
   ASSERT_FALSE(alert.isEmpty()) << "the main window showed no alert";
   settledShot(QStringLiteral("smoke-calendar-entry-alert.png"));
