@@ -28,6 +28,7 @@
 #include "core/contacts/QRCodeManager.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
@@ -38,6 +39,8 @@
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/ConferenceAttendance.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -45,15 +48,22 @@
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/rooms/AlbumMedia.h"
+#include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "core/signin/PasswordLoginModel.h"
+#include "platform/DispatchQueue.h"
 
 namespace {
 
 constexpr int kSignInMs = 60000;
 constexpr int kSendMs = 90000;
+// An own row on its way out, and once the service took it.
+constexpr int kStatusSending = 1;
+constexpr int kStatusSent = 2;
+// The sticker set that custom stickers, made by users rather than bought in the shop, belong to.
+constexpr double kCustomStickerProduct = 9999;
 
 void say(const QString& text) {
   std::fprintf(stderr, "demo-peer: %s\n", qPrintable(text));
@@ -301,6 +311,46 @@ bool changeGroup(const QString& account, const demopeer::Step& step, const Group
   return done;
 }
 
+// The due-date notice of a card, as a peer sends it once it set the card's due date: the card's
+// id, title and expiry (ms), stored and shown as an own notice, encrypted for the person as every
+// message is and published under its own kind (the client's publishing sends every other kind but
+// pins, reactions and post notices as a text). Work of the database and the keys runs on a queue
+// of the pool. True once the service took it. The card's id follows its title, so the same card
+// keeps its id from run to run.
+bool sendKanbanDue(const QString& account, const demopeer::Step& step) {
+  const QJsonObject payload{{QStringLiteral("cardId"), static_cast<qint64>(qHash(step.value, 0) % 1000000000 + 1)},
+                            {QStringLiteral("cardTitle"), step.value},
+                            {QStringLiteral("expire"), step.dueMs}};
+  auto result = std::make_shared<std::atomic<int>>(0);
+  platform::DispatchQueue::global()->async([payload, account, to = step.to, result] {
+    PersistentIMManager& manager = PersistentIMManager::instance();
+    const PersistentIMManager::ChatRoomPtr room = manager.getChatroomFromCacheOrDBByName(to);
+    const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account);
+    // Notices never burn, whatever the contact's read-to-delete setting.
+    const ChatPtr row =
+        room && room->chatRoomId() && web
+            ? manager.createChatWithMediaInfo(payload, kStatusSending, foundation::kTypeKanbanDueDateAdded, room, true)
+            : nullptr;
+    const std::optional<QJsonObject> cipher =
+        row ? manager.getChiperInfo(manager.messageSendPreProcess(row), room) : std::nullopt;
+    if (!cipher) {
+      *result = -1;
+      return;
+    }
+    room->updateLastMessageID(row);
+    MessageHooks::postMessageUpdateNotification(row, 0);
+    QJsonObject envelope = manager.singleEnvelope(row, room, *cipher, false);
+    envelope.insert(QStringLiteral("type"), foundation::kTypeKanbanDueDateAdded);
+    web->message_send1v1Message(MiscUtil::dictionaryToString(envelope), to, [row, result](int) {
+      row->sendStatus = kStatusSent;
+      row->updateSendStatus();
+      MessageHooks::pushMessageNeedUpdateInQueue(row);
+      *result = 1;
+    });
+  });
+  return testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
+}
+
 // Runs one step; false when it failed.
 bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group) {
   if (step.kind == demopeer::Step::NewGroup) {
@@ -324,6 +374,12 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
   if (step.kind == demopeer::Step::Invite || step.kind == demopeer::Step::Ban ||
       step.kind == demopeer::Step::SpeakingFrequency)
     return changeGroup(account, step, group);
+  if (step.kind == demopeer::Step::KanbanDue) {
+    const bool sent = sendKanbanDue(account, step);
+    say(QStringLiteral("%1 %2 the due date of \"%3\" to %4")
+            .arg(account, sent ? QStringLiteral("sent") : QStringLiteral("could not send"), step.value, step.to));
+    return sent;
+  }
   const Table table = step.kind == demopeer::Step::Album ? Table::AlbumPhotos
                       : step.toGroup                     ? Table::GroupChats
                                                          : Table::Chats;
@@ -385,6 +441,11 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
   } else if (step.kind == demopeer::Step::ConferenceAttendance) {
     GroupIMManager::instance().sendMessageConferenceCallInfo(
         QString(), group->groupId, QJsonObject{{conferenceattendance::kKey, step.value.toInt()}});
+  } else if (step.kind == demopeer::Step::Sticker) {
+    // A custom sticker, as the picker's custom mode sends one.
+    PersistentIMManager::instance().sendSticker(
+        QJsonObject{{QStringLiteral("productId"), kCustomStickerProduct}, {QStringLiteral("stickerId"), step.value}},
+        nullptr, step.to);
   } else if (step.kind == demopeer::Step::ContactCard) {
     PersistentIMManager::instance().sendContactInfoWithContactAccountName(step.value, step.to);
   } else if (step.toGroup) {
@@ -401,7 +462,8 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
       {demopeer::Step::File, QStringLiteral("a file")},
       {demopeer::Step::Video, QStringLiteral("a video")},
       {demopeer::Step::ContactCard, QStringLiteral("a contact card")},
-      {demopeer::Step::ConferenceAttendance, QStringLiteral("a conference attendance")}};
+      {demopeer::Step::ConferenceAttendance, QStringLiteral("a conference attendance")},
+      {demopeer::Step::Sticker, QStringLiteral("a custom sticker")}};
   const QString what = names.value(step.kind, QStringLiteral("a text"));
   say(QStringLiteral("%1 %2 %3 to %4")
           .arg(account, taken ? QStringLiteral("sent") : QStringLiteral("could not send"), what, step.to));

@@ -120,6 +120,28 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
         return std::nullopt;
       }
       options.steps << Step{Step::ConferenceAttendance, *given, to, true, {}};
+    } else if (arg == QLatin1String("--kanban-due") || arg == QLatin1String("--sticker")) {
+      if (to.isEmpty() || toGroup) {
+        *problem = arg + QStringLiteral(" goes to a person (--to first)");
+        return std::nullopt;
+      }
+      Step step{Step::Sticker, *given, to, false, {}};
+      if (arg == QLatin1String("--kanban-due")) {
+        // The title may hold "@" itself: the due date follows the last one.
+        const qsizetype at = given->lastIndexOf(QLatin1Char('@'));
+        bool number = false;
+        step.kind = Step::KanbanDue;
+        step.value = given->left(at);
+        step.dueMs = at > 0 ? given->mid(at + 1).toLongLong(&number) : 0;
+        if (!number || step.dueMs <= 0) {
+          *problem = QStringLiteral("--kanban-due needs TITLE@EXPIRY_MS (a title, then milliseconds since 1970)");
+          return std::nullopt;
+        }
+      } else if (given->isEmpty()) {
+        *problem = QStringLiteral("--sticker needs a sticker id");
+        return std::nullopt;
+      }
+      options.steps << step;
     } else if (const std::optional<Step::Kind> kind = messageKind(arg, takesValue)) {
       if (to.isEmpty()) {
         *problem = QStringLiteral("say whom it goes to first (--to, --to-group or --new-group)");

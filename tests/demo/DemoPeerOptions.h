@@ -14,6 +14,7 @@ inline constexpr char kUsage[] =
     "                  --new-secret-chat TITLE]\n"
     "                 [TEXT | --photo FILE | --album FILE,FILE[,...] | --gif FILE | --file FILE |\n"
     "                  --video FILE | --contact NAME | --invite NAME | --ban NAME |\n"
+    "                  --kanban-due TITLE@EXPIRY_MS | --sticker ID |\n"
     "                  --speaking-frequency SECONDS | --conference-attendance 1|2] ...\n"
     "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
     "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
@@ -22,6 +23,8 @@ inline constexpr char kUsage[] =
     "  group, --ban stops a member speaking there and --speaking-frequency sets how long its members\n"
     "  wait between messages (both an admin's). --conference-attendance tells the group that the\n"
     "  account joined (1) or left (2) its conference room.\n"
+    "  --kanban-due tells a person (--to) that a card titled TITLE got a due date at EXPIRY_MS\n"
+    "  (milliseconds since 1970); --sticker sends a person the custom sticker ID.\n"
     "  --new-secret-chat makes a secret chat open to joins by code; --join-qr FILE then writes the\n"
     "  PNG picture of its join QR code (of the last --new-secret-chat or --to-group).\n";
 
@@ -40,15 +43,19 @@ struct Step {
     SpeakingFrequency,
     NewSecretChat,
     JoinQR,
-    ConferenceAttendance
+    ConferenceAttendance,
+    KanbanDue,
+    Sticker
   } kind = Text;
   // The text, the file sent (photo, GIF, file, video), the album's files (comma-separated), the
   // shared contact's account, the new group's title, the invited or banned account, the seconds
-  // to wait, the PNG file of a join QR code or the conference attendance (1 joined, 2 left).
+  // to wait, the PNG file of a join QR code, the conference attendance (1 joined, 2 left), the
+  // card's title of a due date or the custom sticker's id.
   QString value;
   QString to;  // the person or the group's title
   bool toGroup = false;
   QStringList members;  // of a new group, besides the signed-in account
+  qint64 dueMs = 0;     // a card's due date, milliseconds since 1970
 };
 
 struct Options {

@@ -1,5 +1,6 @@
 // The main view's pop-ups: the logout dialog, the about window, the upgrade prompt and the
 // generic alert.
+#include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -108,7 +109,9 @@ void MainViewController::closePopupWindow() {
 void MainViewController::popupNormalAlert(const QVariantMap& userInfo) {
   closePopupWindow();
   if (userInfo.isEmpty()) return;
-  showAlert(userInfo.value(mainwindow::kMsgKey).toString());
+  // Posters hand over a text in the user's language or a key of the text tables ("success",
+  // "failed"); a text that is no key shows as it stands.
+  showAlert(foundation::localized(userInfo.value(mainwindow::kMsgKey).toString()));
 }
 
 void MainViewController::showAlert(const QString& message) {

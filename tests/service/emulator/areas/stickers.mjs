@@ -105,8 +105,11 @@ function animatedGif(side, colours, delayCs) {
   return Buffer.from(bytes);
 }
 const MOVING_GIF = animatedGif(96, [[230, 30, 30], [200, 30, 200], [240, 200, 0]], 25);
-// The demo accounts' custom stickers: alice has one that moves.
-const DEMO_CUSTOM = [{ account: 'alice', stickerId: 'st3_demo-alice-disc', gifId: 'gif-demo-alice-disc' }];
+// The demo accounts' custom stickers: alice and bob each have one that moves.
+const DEMO_CUSTOM = [
+  { account: 'alice', stickerId: 'st3_demo-alice-disc', gifId: 'gif-demo-alice-disc' },
+  { account: 'bob', stickerId: 'st3_demo-bob-disc', gifId: 'gif-demo-bob-disc' },
+];
 
 // A still of one colour, `side` points square, as a PNG.
 function solidPng(side, [r, g, b]) {
