@@ -27,3 +27,7 @@ inline QString clockText(const QString& chatTime) {
   return chatTime.section(QLatin1Char(' '), 1);
 }
 }  // namespace exporting
+
+#include <QMetaType>
+// Carried in the progress notification's userInfo.
+Q_DECLARE_METATYPE(ChatHistoryList)
