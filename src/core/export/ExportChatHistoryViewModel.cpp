@@ -1,10 +1,9 @@
 #include "core/export/ExportChatHistoryViewModel.h"
 
-#include <cstdio>
-
 #include "core/database/records/Chat.h"
 #include "core/export/ChatHistoryBuilder.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "platform/Format.h"
 
@@ -93,8 +92,7 @@ QString ExportChatHistoryViewModel::headerText(const ChatHistoryList& history, c
 
 void ExportChatHistoryViewModel::removeExportFile(const QString& filePath) {
   const bool removed = QFile::exists(filePath) && QFile::remove(filePath);
-  std::fputs(removed ? "File deleted\n" : "Error\n", stdout);
-  std::fflush(stdout);
+  DLogDebug("%s", removed ? "File deleted" : "Error");
 }
 
 void ExportChatHistoryViewModel::exportChatHistory(const ChatHistoryList& history, const QString& roomName,

@@ -54,7 +54,7 @@ class ExportChatHistoryViewModel : public DNMRBaseModel {
   static QString titleText(const ChatHistoryList& history, const QString& roomName);
   // The header: title line and period line, each ending with a line feed.
   static QString headerText(const ChatHistoryList& history, const QString& roomName);
-  // Deletes the file at the path; prints "File deleted" or "Error".
+  // Deletes the file at the path; traces "File deleted" or, with nothing deleted, "Error".
   static void removeExportFile(const QString& filePath);
 
   struct Run;  // one export's handle and day text, shared with its operations

@@ -9,11 +9,11 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <atomic>
-#include <cstdio>
 
 #include "core/export/ExportChatHistoryViewModel.h"
 #include "core/export/ExportChatUtility.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -365,7 +365,6 @@ void ExportChatHistoryViewController::onExportAction() {
 }
 
 void ExportChatHistoryViewController::onCancelAction() {
-  std::fputs("Cancel\n", stdout);
-  std::fflush(stdout);
+  DLogDebug("Cancel");
   Q_EMIT closeExportChatHistoryViewController();
 }

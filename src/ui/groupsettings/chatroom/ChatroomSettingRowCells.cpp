@@ -1,12 +1,11 @@
 #include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
-#include <QPointer>
-#include <cstdio>
-
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsettings/GroupSettingsNames.h"
 #include "core/rooms/ChatRoom.h"
@@ -68,8 +67,7 @@ void ChatRoomExportChatHistoryCellView::setRoom(const ChatroomSettingRoom& room)
 }
 
 void ChatRoomExportChatHistoryCellView::onExport() {
-  std::fputs("Show Option\n", stdout);
-  std::fflush(stdout);
+  DLogDebug("Show Option");
   if (!roomID_ || room_.isNone()) return;
   platform::NotificationCenter::defaultCenter().post(
       groupsettings::kShowExportChatHistoryNotification, room_.toVariant(),
