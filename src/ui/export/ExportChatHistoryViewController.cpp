@@ -1,5 +1,6 @@
 #include "ui/export/ExportChatHistoryViewController.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,7 +58,9 @@ void openSavePanel(QWidget* parent, const QString& proposedName, std::function<v
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+  // The download folder, or the home folder on a machine without one.
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  dialog->setDirectory(QDir(downloads).exists() ? downloads : QDir::homePath());
   dialog->selectFile(proposedName);
   QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) { chosen(path); });
   dialog->open();
