@@ -134,8 +134,11 @@ inline const QString kShowWallpaperSettingNotification = QStringLiteral("D_NOTIF
 inline const QString kWallpaperChangeNotification = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
 // The chat appearance (font size, bubbles, wallpaper) changed; open chats draw again.
 inline const QString kReloadChatAppearanceNotification = QStringLiteral("D_Reload_Chat_Appearance");
-// Object: the conversation whose history is to be exported.
+// Object: the conversation whose history is to be exported; userInfo "RoomID" and "Group".
 inline const QString kShowExportChatHistoryNotification = QStringLiteral("D_NOTIFICATION_SHOW_EXPORT_CHAT_HISTORY");
+// Object: the room id. The messages to write, the room name and the chosen file.
+inline const QString kShowExportChatHistoryProgressNotification =
+    QStringLiteral("D_NOTIFICATION_SHOW_EXPORT_CHAT_HISTORY_PROGRESS");
 // The screen-capture hot key: the chat on screen starts a capture.
 inline const QString kOpenScreenshotBySpaceNotification = QStringLiteral("D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE");
 // The open one-to-one chat's peer is flagged: the main window shows its warning.

@@ -34,6 +34,7 @@
 #include "ui/im/IMViewController.h"
 #include "ui/main/CustomTabbarView.h"
 #include "ui/main/LauncherBadge.h"
+#include "ui/main/MainExportWindows.h"
 #include "ui/main/MainFeatureWindows.h"
 #include "ui/main/MainKeys.h"
 #include "ui/main/MainViewControllerHooks.h"
@@ -150,6 +151,7 @@ MainViewController::MainViewController(QWidget* parent) : DNMRAlertBaseViewContr
   badgeQueue_ = platform::DispatchQueue::create(QStringLiteral("DNMR.MainViewController.Badge"));
   launcherBadge_ = std::make_unique<LauncherBadge>();
   featureWindows_ = new MainFeatureWindows(this);
+  exportWindows_ = new MainExportWindows(this);
   viewDidLoad();
 }
 
@@ -212,6 +214,10 @@ void MainViewController::registerObservers() {
   observe(foundation::kUpdateTabbarAppIconBadgeNotification,
           [](MainViewController* self, N) { self->updateTabbarAndDockBadge(); });
   observe(foundation::kPopupLogoutNotification, [](MainViewController* self, N) { self->showLogoutAlert(); });
+  observe(foundation::kShowExportChatHistoryNotification,
+          [](MainViewController* self, N n) { self->exportWindows()->showExportChatHistoryFromNotif(n); });
+  observe(foundation::kShowExportChatHistoryProgressNotification,
+          [](MainViewController* self, N n) { self->exportWindows()->showExportChatHistoryProgressFromNotif(n); });
   observe(foundation::kGroupKickNotification, [](MainViewController* self, N n) { self->groupKickNotify(n.userInfo); });
   observe(foundation::kChatBeDeleteNotification, [](MainViewController* self, N n) { self->chatBeDelete(n.userInfo); });
   observe(foundation::kPopupNormalAlertNotification,

@@ -57,6 +57,7 @@ class CursorButton;
 class CustomTabbarView;
 class DragCursorButton;
 class LauncherBadge;
+class MainExportWindows;
 class MainFeatureWindows;
 class MessageProtocol;
 class NameAvatarView;
@@ -397,6 +398,8 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
 
   // --- Feature windows (MainViewControllerFeatures.cpp) ---
   MainFeatureWindows* featureWindows() const { return featureWindows_; }
+  // The chat-history export's options and progress windows (MainExportWindows.h).
+  MainExportWindows* exportWindows() const { return exportWindows_; }
   // The profile button: the settings window at its first page.
   void onProfileButton();
   // BaseMessageViewControllerDelegate: a group was left; the search results and the contact list
@@ -557,6 +560,7 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   QPointer<CustomTittleWindowController> logoutWindowController_;
 
   MainFeatureWindows* featureWindows_ = nullptr;
+  MainExportWindows* exportWindows_ = nullptr;
   SeperatedWindowTipViewController* seperatedWindowTipViewController_ = nullptr;
   QList<chatlist::ChatListRow> roomArray_;
   QList<QPointer<CustomTittleWindowController>> windowsArray_;

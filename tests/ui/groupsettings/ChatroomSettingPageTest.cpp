@@ -10,6 +10,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/groupsettings/AnonymousChatroomSettingModel.h"
 #include "core/groupsettings/GroupSettingsNames.h"
+#include "core/rooms/ChatRoom.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/groupmanage/rows/CheckListItemView.h"
@@ -205,14 +206,42 @@ TEST_F(ChatroomSettingPageTest, WallpaperRowAsksTheMainWindowAndFollowsChanges) 
 
 TEST_F(ChatroomSettingPageTest, ExportRowAsksForTheRoomsHistory) {
   const ContactPtr peer = contact(QStringLiteral("erin"));
+  const ChatRoomPtr personRoom = ChatRoom::getOrCreateChatRoomByAccountName(QStringLiteral("erin"), 0);
+  ASSERT_TRUE(personRoom && personRoom->chatRoomId());
   const auto vc = page(peer);
   settingstest::Posted asked(groupsettings::kShowExportChatHistoryNotification);
   auto* cell = qobject_cast<ChatRoomExportChatHistoryCellView*>(vc->rowView(Row::ExportChatHistory));
   ASSERT_NE(cell, nullptr);
   EXPECT_FALSE(cell->isGroup());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return cell->roomID().has_value(); }));
+  EXPECT_EQ(cell->roomID(), personRoom->chatRoomId());
   QTest::mouseClick(cell->exportBtn, Qt::LeftButton);
   ASSERT_EQ(asked.seen.size(), 1);
   EXPECT_EQ(asked.seen.first().object.value<ContactPtr>(), peer);
+  EXPECT_EQ(asked.seen.first().userInfo.value(QStringLiteral("RoomID")).toLongLong(), *personRoom->chatRoomId());
+  EXPECT_EQ(asked.seen.first().userInfo.value(QStringLiteral("Group")), QVariant(QStringLiteral("false")));
+}
+
+// A chat without a person room has no room id: nothing is asked for. A group gives its id.
+TEST_F(ChatroomSettingPageTest, ExportRowWithoutRoomIdPostsNothing) {
+  const auto vc = page(contact(QStringLiteral("frank")));
+  settingstest::Posted asked(groupsettings::kShowExportChatHistoryNotification);
+  auto* cell = qobject_cast<ChatRoomExportChatHistoryCellView*>(vc->rowView(Row::ExportChatHistory));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_FALSE(cell->roomID().has_value());
+  QTest::mouseClick(cell->exportBtn, Qt::LeftButton);
+  EXPECT_TRUE(asked.seen.isEmpty());
+
+  const auto groupPage = page(group(12, {}));
+  auto* groupCell = qobject_cast<ChatRoomExportChatHistoryCellView*>(groupPage->rowView(Row::ExportChatHistory));
+  ASSERT_NE(groupCell, nullptr);
+  EXPECT_TRUE(groupCell->isGroup());
+  EXPECT_EQ(groupCell->roomID(), std::optional<qint64>(12));
+  QTest::mouseClick(groupCell->exportBtn, Qt::LeftButton);
+  ASSERT_EQ(asked.seen.size(), 1);
+  EXPECT_EQ(asked.seen.first().userInfo.value(QStringLiteral("RoomID")).toLongLong(), 12);
+  EXPECT_EQ(asked.seen.first().userInfo.value(QStringLiteral("Group")), QVariant(QStringLiteral("true")));
 }
 
 }  // namespace

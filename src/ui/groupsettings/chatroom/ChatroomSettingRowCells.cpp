@@ -1,10 +1,16 @@
 #include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupInfo.h"
 #include "core/groupsettings/GroupSettingsNames.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
@@ -35,15 +41,36 @@ ChatRoomExportChatHistoryCellView::ChatRoomExportChatHistoryCellView(QWidget* pa
   exportBtn->setText(foundation::localized(QStringLiteral("btn_export_chat_history")));
   exportBtn->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #" DNMR_HEX_BUTTON_BORDER
                                           "; border-radius: 8px; padding: 6px 10px;"
-                                          " color: #" DNMR_HEX_MAIN_TEXT "; background: transparent; }"));
+                                          " color: #" DNMR_HEX_MAIN_TEXT "; background: transparent; }"
+                                          " QPushButton:hover { background: #" DNMR_HEX_SELECTED_BACKGROUND "; }"));
   layout->addWidget(exportBtn, 0, Qt::AlignVCenter);
-  connect(exportBtn, &QPushButton::clicked, this, [this] {
-    if (room_)
-      platform::NotificationCenter::defaultCenter().post(groupsettings::kShowExportChatHistoryNotification,
-                                                         room_.toVariant());
-  });
+  connect(exportBtn, &QPushButton::clicked, this, &ChatRoomExportChatHistoryCellView::onExport);
 }
 
 void ChatRoomExportChatHistoryCellView::setRoom(const ChatroomSettingRoom& room) {
+  if (room.isNone()) return;
   room_ = room;
+  roomID_.reset();
+  if (const auto& group = room.group()) {
+    roomID_ = group->groupId;
+    return;
+  }
+  // The person room is a database read: off the GUI thread, applied if the room is still this one.
+  QPointer<ChatRoomExportChatHistoryCellView> self(this);
+  platform::DispatchQueue::global()->async([self, room, contactId = room.contact()->contactId()] {
+    const ChatRoomPtr personRoom = ChatRoom::readByContactID(contactId, 0);
+    const std::optional<qint64> id = personRoom ? personRoom->chatRoomId() : std::nullopt;
+    platform::DispatchQueue::main()->async([self, room, id] {
+      if (self && self->room_ == room) self->roomID_ = id;
+    });
+  });
+}
+
+void ChatRoomExportChatHistoryCellView::onExport() {
+  DLogDebug("Show Option");
+  if (!roomID_ || room_.isNone()) return;
+  platform::NotificationCenter::defaultCenter().post(
+      groupsettings::kShowExportChatHistoryNotification, room_.toVariant(),
+      {{QStringLiteral("RoomID"), *roomID_},
+       {QStringLiteral("Group"), isGroup() ? QStringLiteral("true") : QStringLiteral("false")}});
 }

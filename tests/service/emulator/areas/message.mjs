@@ -2,6 +2,21 @@
 // drafts, message lifetimes, read state and scheduled messages. Every call carries the bearer
 // login token; calls that name an account in their path refuse a token of another account.
 import { randomUUID } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+
+// An emulator started by the scripts reads no commands: for tests of clients run that way, the file
+// DNMR_EMULATOR_STAMP_SHIFT_FILE names holds the shift in milliseconds (negative: earlier) added to
+// the server time of each envelope published while it holds; a missing or unreadable file adds none.
+function fileStampShiftMs() {
+  const file = process.env.DNMR_EMULATOR_STAMP_SHIFT_FILE;
+  if (!file) return 0;
+  try {
+    const shift = Number(readFileSync(file, 'utf8').trim());
+    return Number.isFinite(shift) ? shift : 0;
+  } catch {
+    return 0;
+  }
+}
 
 function areaState(app) {
   if (!app.state.message) {
@@ -105,7 +120,7 @@ export function publish(app, from, envelope) {
   const s = areaState(app);
   const receivers = receiversOf(app, from, envelope.topic);
   const global_id = s.nextGlobalId++;
-  const server_time = Date.now() + s.stampShiftMs;
+  const server_time = Date.now() + s.stampShiftMs + fileStampShiftMs();
   s.sent.push({ from, envelope, server_time, delivered: receivers.length > 0 });
   if (receivers.length === 0) return { global_id, server_time, delivered: false };
   // With copies to the sender, the account's other computers see what it sent; the sending
