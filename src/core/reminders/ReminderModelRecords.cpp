@@ -9,7 +9,6 @@
 #include "core/database/DatabasePool.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
-#include "core/engine/DNMRIMSystem.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
@@ -18,7 +17,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/reminders/ReminderModel.h"
 #include "core/reminders/ReminderRecord.h"
-#include "core/retained/DNMRIMRetainMessageServicer.h"
+#include "core/retained/RetainedAvatar.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -230,23 +229,7 @@ void ReminderModel::getAvatarImage(const QString& accountName, const QString& ph
     if (completion) platform::DispatchQueue::main()->async([completion, image] { completion(image); });
     return;
   }
-  const QString login = LoginManager::instance().loginAccountName();
-  // The retained-message servicer may read the name from the database: off the GUI thread.
-  platform::DispatchQueue::global()->async([login, accountName, photoKey, viewSize, completion] {
-    QString displayName = accountName;
-    if (const auto retained = std::dynamic_pointer_cast<DNMRIMRetainMessageServicer>(
-            DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(login))) {
-      displayName = retained->getDisplayNameFromAccountName(accountName);
-    } else if (const ContactPtr contact = Contact::readByAccountName(accountName)) {
-      displayName = contact->searchKey();
-    }
-    platform::DispatchQueue::main()->async([accountName, photoKey, viewSize, displayName, completion] {
-      filetransfer::AvatarLoader::instance().getUserAvatarImage(accountName, photoKey, viewSize, displayName,
-                                                                [completion](const QImage& image) {
-                                                                  if (completion) completion(image);
-                                                                });
-    });
-  });
+  retained::loadUserAvatar(accountName, photoKey, viewSize, std::move(completion));
 }
 
 void ReminderModel::getGroupImage(qint64 groupId, const QString& photoKey, const QSize& viewSize,

@@ -21,7 +21,7 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
-#include "core/retained/DNMRIMRetainMessageServicer.h"
+#include "core/retained/RetainedAvatar.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -301,21 +301,5 @@ void SummaryModel::getAvatarImage(const QString& accountName, const QString& pho
     if (completion) platform::DispatchQueue::main()->async([completion, image] { completion(image); });
     return;
   }
-  const QString login = LoginManager::instance().loginAccountName();
-  // The retained-message servicer may read the name from the database: off the GUI thread.
-  platform::DispatchQueue::global()->async([login, accountName, photoKey, viewSize, completion] {
-    QString displayName = accountName;
-    if (const auto retained = std::dynamic_pointer_cast<DNMRIMRetainMessageServicer>(
-            DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(login))) {
-      displayName = retained->getDisplayNameFromAccountName(accountName);
-    } else if (const ContactPtr contact = Contact::readByAccountName(accountName)) {
-      displayName = contact->searchKey();
-    }
-    platform::DispatchQueue::main()->async([accountName, photoKey, viewSize, displayName, completion] {
-      filetransfer::AvatarLoader::instance().getUserAvatarImage(accountName, photoKey, viewSize, displayName,
-                                                                [completion](const QImage& image) {
-                                                                  if (completion) completion(image);
-                                                                });
-    });
-  });
+  retained::loadUserAvatar(accountName, photoKey, viewSize, std::move(completion));
 }
