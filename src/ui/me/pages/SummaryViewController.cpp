@@ -260,10 +260,9 @@ void SummaryViewController::onBackTodayBtn() {
 }
 
 double SummaryViewController::rowHeightFor(const BVMeChatroomUIModel& room, double width) {
-  // The card's own height with its margins in the row: a row never cuts its card.
-  const double card = ReminderListTableCellView::cardHeightFor(rowObjectsOf(room), merows::kSummaryMode,
-                                                               ReminderListView::cardWidthFor(static_cast<int>(width)));
-  return std::max(0.0, card) + 2 * ReminderListTableCellView::kCardTop;
+  // The room height alone: its 88 already hold the header and the card's margins, and the card
+  // (52 taller) ends at the row's bottom, so no empty band is left under the last message.
+  return ReminderListTableCellView::heightForSummaryCellWithData(rowObjectsOf(room), width);
 }
 
 bool SummaryViewController::bindRoomCard(ReminderListTableCellView& cell, const BVMeChatroomUIModel::Ptr& room,
