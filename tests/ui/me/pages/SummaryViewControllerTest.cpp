@@ -352,11 +352,11 @@ TEST_F(SummaryPageTest, KeepWaitingOnThePasswordKeepsAfterThePromptSucceeds) {
 }
 
 TEST_F(SummaryPageTest, Renderings) {
-  seedDay(3);
+  seedDay();  // bob's card holds ten and shows More
   for (const char* code : {"en", "th"}) {
     BundleEx::setLanguage(QString::fromLatin1(code));
     SummaryViewController page;
-    page.resize(502, 1500);
+    page.resize(502, 2300);  // tall enough for bob's card with More
     page.show();
     ASSERT_TRUE(waitCards(page, 4));
     ASSERT_TRUE(testsupport::drainWithNetwork());
