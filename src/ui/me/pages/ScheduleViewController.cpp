@@ -17,6 +17,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/me/pages/MePageEmptyView.h"
 #include "ui/me/pages/ScheduleViewControllerTexts.h"
 #include "ui/me/rows/ReminderListTableCellView.h"
 #include "ui/me/rows/ReminderListView.h"
@@ -131,31 +132,8 @@ void ScheduleViewController::buildView() {
     if (weak) weak->openFilesByObject(object);
   };
 
-  emptyContentView_ = new QWidget(listArea);
-  emptyContentView_->setAutoFillBackground(true);
-  emptyContentView_->setPalette(palette);
-  auto* emptyLayout = new QVBoxLayout(emptyContentView_);
-  emptyLayout->setContentsMargins(24, 24, 24, 24);
-  emptyLayout->setSpacing(8);
-  auto* emptyImgView = new QLabel(emptyContentView_);
-  emptyImgView->setPixmap(StyleUtil::getPixmapByName(QStringLiteral("image_schedule_light"), 120));
-  emptyImgView->setAlignment(Qt::AlignCenter);
-  auto label = [&](const char* key, QFont font) {
-    auto* view = new QLabel(text(key), emptyContentView_);
-    view->setFont(font);
-    view->setAlignment(Qt::AlignCenter);
-    view->setWordWrap(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::WindowText, hex("8D92A6"));
-    view->setPalette(p);
-    return view;
-  };
-  emptyLayout->addStretch();
-  emptyLayout->addWidget(emptyImgView);
-  emptyLayout->addWidget(label(scheduleviewtexts::kEmptyTitle, DefaultStyle::systemFont(14, true)));
-  emptyLayout->addWidget(label(scheduleviewtexts::kEmptySub, DefaultStyle::systemFont(12)));
-  emptyLayout->addStretch(2);
-  emptyContentView_->hide();
+  emptyContentView_ = mepages::makeEmptyView(listArea, palette, QStringLiteral("image_schedule_light"),
+                                             text(scheduleviewtexts::kEmptyTitle), text(scheduleviewtexts::kEmptySub));
 
   stack->addWidget(tableView_);
   stack->addWidget(emptyContentView_);
