@@ -4,22 +4,15 @@
 #include <QPointer>
 
 #include "core/database/records/MessageProtocol.h"
-#include "core/foundation/Log.h"
-#include "core/foundation/NotificationNames.h"
+#include "core/safebox/SafeBoxKeep.h"
 #include "core/safebox/SafeBoxKeyBackup.h"
-#include "core/safebox/SafeBoxMessage.h"
-#include "core/safebox/SafeBoxTexts.h"
-#include "core/session/LoginManager.h"
 #include "core/summary/SummaryModel.h"
 #include "platform/DispatchQueue.h"
-#include "platform/NotificationCenter.h"
 #include "ui/me/pages/SummaryViewController.h"
 #include "ui/safebox/EnterSafeBoxPasswordViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 #include "ui/shell/WindowPresent.h"
-
-namespace st = safeboxtexts;
 
 namespace app {
 
@@ -69,23 +62,7 @@ void showSummaryPasswordPrompt(QWidget* parent, const QJsonObject& reply, std::f
 void keepMessageInSafeBox(const std::shared_ptr<MessageProtocol>& message, const QString& accountName) {
   if (!message) return;
   // The store waits on the account's queue and the file check copies files: off the GUI thread.
-  platform::DispatchQueue::global()->async([message, accountName] {
-    if (accountName.isEmpty() || accountName != LoginManager::instance().loginAccountName()) {
-      DLogInfo("keep: the account changed; nothing kept");
-      return;
-    }
-    const SafeBoxMessagePtr item = SafeBoxMessage::initWithMessage(message);
-    if (!item->create()) {
-      DLogWarn("keep: the safe-box item was not stored");
-      return;
-    }
-    item->checkAndDownload();
-    const QVariantMap userInfo{{st::kUserInfoMsg, QVariant::fromValue(item)},
-                               {foundation::kNotifyAccountNameKey, accountName}};
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    center.post(foundation::kKeepAddUploadNotification, {}, userInfo);
-    center.post(foundation::kKeepDownloadFinishNotification, {}, userInfo);
-  });
+  platform::DispatchQueue::global()->async([message, accountName] { safeboxkeep::keepMessage(message, accountName); });
 }
 
 void installSafeBox() {

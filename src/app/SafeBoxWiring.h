@@ -15,9 +15,7 @@ namespace app {
 void installSafeBox();
 // The main window's password-sheet content.
 void safeBoxWindows(MainViewController::FeatureWindows& features);
-// The keep step itself, off the GUI thread: the item made from the message, stored, its files
-// checked, then "D_NOTIFICATION_KEEP_NAME_ADD_UPLOAD" and "D_NOTIFICATION_KEEP_NAME_DOWNLOAD_FINISH"
-// posted with the item and the account. Nothing is posted when the item was not stored.
+// The keep step (safeboxkeep::keepMessage) on the global queue.
 void keepMessageInSafeBox(const std::shared_ptr<MessageProtocol>& message, const QString& accountName);
 
 }  // namespace app

@@ -186,6 +186,8 @@ inline const QString kKeepRemoveUploadNotification = QStringLiteral("D_NOTIFICAT
 // {D_NOTIFICATION_ACCOUNT_NAME, D_NOTIFICATION_KEEP_USERINFO_SYNC_ENABLE: boolean}: the account's
 // safe-box sync goes on (its key was restored) or off.
 inline const QString kKeepSyncNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_SYNC");
+// The account key of the safe-box sync notification's userInfo.
+inline const QString kKeepSyncAccountNameKey = QStringLiteral("D_NOTIFICATION_ACCOUNT_NAME");
 // {D_NOTIFICATION_KEEP_USERINFO_MSG}: an item's upload ended.
 inline const QString kKeepUploadFinishNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_UPLOAD_FINISH");
 // {D_NOTIFICATION_KEEP_USERINFO_MSG, K_NOTIFY_ACCOUNT_NAME}: an item's files are present.

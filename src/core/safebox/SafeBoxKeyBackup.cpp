@@ -1,6 +1,7 @@
 #include "core/safebox/SafeBoxKeyBackup.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include "core/api/ApiTypes.h"
 #include "core/api/calls/SafeBoxCalls.h"
@@ -22,6 +23,12 @@ namespace {
 std::optional<qint64> numberOf(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
   return static_cast<qint64>(value.toDouble());
+}
+
+// 64 hex digits, as every client makes the key.
+bool isSafeboxKey(const QString& key) {
+  static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+  return hex.match(key).hasMatch();
 }
 
 }  // namespace
@@ -88,8 +95,8 @@ Unlock unlockWithPassword(const QString& password, const QString& passwordHash, 
   }
   auto key = std::make_shared<HashKey>();
   key->initWithDictionary(document.object().toVariantMap());
-  if (key->key.isEmpty()) {
-    // A JSON object without a key is no key record either.
+  if (!isSafeboxKey(key->key)) {
+    // Without a usable key it is no key record: storing it would lock every item away.
     DLogInfo(st::kDecodeFailLog, "checkPassword");
     result.errorCode = 1;
     return result;

@@ -1,7 +1,8 @@
 #pragma once
 // Fixed texts of the safe box: the media-info keys of an item, the userInfo keys of its
 // notifications, the keys of the key-backup reply, the interface-text keys and the log lines.
-// The notification names themselves live in core/foundation/NotificationNames.h.
+// The notification names and the sync notification's account key live in
+// core/foundation/NotificationNames.h.
 #include <QString>
 
 namespace safeboxtexts {
@@ -28,7 +29,6 @@ inline const QString kZipPassword = QStringLiteral("zip_password");
 // userInfo keys of the safe-box notifications.
 inline const QString kUserInfoMsg = QStringLiteral("D_NOTIFICATION_KEEP_USERINFO_MSG");
 inline const QString kUserInfoSyncEnable = QStringLiteral("D_NOTIFICATION_KEEP_USERINFO_SYNC_ENABLE");
-inline const QString kUserInfoAccountName = QStringLiteral("D_NOTIFICATION_ACCOUNT_NAME");
 
 // The key-backup reply.
 inline const QString kStatus = QStringLiteral("status");

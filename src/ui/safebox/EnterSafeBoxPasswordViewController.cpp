@@ -125,6 +125,10 @@ void EnterSafeBoxPasswordViewController::customUI() {
   confirmButton_->setupStyle(kGradientStyle);
   confirmButton_->setupTitle(foundation::localized(st::kDoneKey));
   connect(confirmButton_.data(), &QAbstractButton::clicked, this, [this] { onConfirmButton(); });
+  // Made while the sheet comes up (its first show): children made then are not shown with it.
+  stringLabel_->show();
+  textFieldContentView_->show();
+  confirmButton_->show();
   layoutContent();
 }
 
@@ -198,7 +202,8 @@ void EnterSafeBoxPasswordViewController::onDecodeSuccess() {
 void EnterSafeBoxPasswordViewController::postNotificationWithSyncEnable(bool enable) {
   platform::NotificationCenter::defaultCenter().post(
       foundation::kKeepSyncNotification, {},
-      {{st::kUserInfoAccountName, LoginManager::instance().loginAccountName()}, {st::kUserInfoSyncEnable, enable}});
+      {{foundation::kKeepSyncAccountNameKey, LoginManager::instance().loginAccountName()},
+       {st::kUserInfoSyncEnable, enable}});
 }
 
 void EnterSafeBoxPasswordViewController::onBackButton() {

@@ -112,6 +112,8 @@ TEST_F(SafeBoxKeyBackupTest, UnlocksOnlyWithTheRightPasswordAndABackupThatDecryp
       {"corrupt backup", kPassword, crypto::sha224(kPassword), QStringLiteral("bm90IGEga2V5"), 1},
       {"backup under another password", kPassword, crypto::sha224(kPassword), encryptedRecord("other", keyRecord()), 1},
       {"no key record", kPassword, crypto::sha224(kPassword), encryptedRecord(kPassword, {{"hash_id", 1}}), 1},
+      {"no usable key", kPassword, crypto::sha224(kPassword),
+       encryptedRecord(kPassword, {{"key", "abc"}, {"hash_id", 1}}), 1},
       {"empty password digested like any", QString(""), crypto::sha224(QString("")),
        encryptedRecord(QString(""), keyRecord()), 0},
   };
@@ -160,9 +162,14 @@ TEST_F(SafeBoxKeyBackupTest, RestoringTheKeyRemovesOnlySynchronisedItemsUpToTheB
   // Without a backup time no item goes; a key that cannot be stored removes nothing.
   ASSERT_TRUE(safeboxbackup::restoreKey(*unlock.key, std::nullopt, QStringLiteral("alice")));
   EXPECT_EQ(SafeBoxMessage::listAll().size(), 2);
-  HashKey bad = *unlock.key;
-  bad.key = QStringLiteral("short");
-  EXPECT_FALSE(safeboxbackup::restoreKey(bad, 5000, QStringLiteral("alice")));
+  HashKey refused = *unlock.key;
+  refused.key = QString(64, QLatin1Char('d'));
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("CREATE TRIGGER refuse_key BEFORE INSERT ON ContactKey WHEN NEW.key = "
+                                                "'%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                     .arg(refused.key)));
+  });
+  EXPECT_FALSE(safeboxbackup::restoreKey(refused, 5000, QStringLiteral("alice")));
   EXPECT_EQ(SafeBoxMessage::listAll().size(), 2);
 }
 

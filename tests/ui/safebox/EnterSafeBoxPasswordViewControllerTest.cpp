@@ -187,6 +187,9 @@ TEST_F(EnterSafeBoxPasswordTest, RendersInTwoLanguages) {
     EXPECT_EQ(sheet->stringLabel()->text(),
               foundation::localized(QStringLiteral("Please enter sync password for Safe Box")));
     EXPECT_EQ(sheet->passwordTextField()->placeholderText(), foundation::localized(QStringLiteral("input_passwd")));
+    EXPECT_TRUE(sheet->stringLabel()->isVisible());
+    EXPECT_TRUE(sheet->passwordTextField()->isVisible());
+    EXPECT_TRUE(sheet->confirmButton()->isVisible());
     // The title fits its label and sits above the box, the button below it.
     const QRect title = sheet->stringLabel()->geometry();
     EXPECT_GE(title.height(), sheet->stringLabel()->heightForWidth(title.width()));
