@@ -35,6 +35,7 @@
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/ReminderWiring.h"
+#include "app/SafeBoxWiring.h"
 #include "app/ScheduleWiring.h"
 #include "app/SettingsWiring.h"
 #include "app/StickersWiring.h"
@@ -147,6 +148,7 @@ void registerFeatureWindows() {
   app::settingsWindows(features);
   app::featureWindowContents(features);
   app::meWindowContent(features);
+  app::safeBoxWindows(features);
   MainViewController::setFeatureWindows(features);
 }
 
@@ -326,6 +328,7 @@ void AppDelegate::startApplication() {
   app::installStickerPicker();
   app::installScheduleMode();
   app::installReminderServices();
+  app::installSafeBox();
   app::installCalendarEntries();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.

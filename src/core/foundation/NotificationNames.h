@@ -178,6 +178,20 @@ inline const QString kKeepSetupNotification = QStringLiteral("D_NOTIFICATION_KEE
 // {K_NOTIFY_ACCOUNT_NAME}: the account's safe-box password prompt opens when the server holds a
 // backup of a key this device lacks.
 inline const QString kKeepPasswordNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_KEEP_PASSWORD");
+// {K_NOTIFY_ACCOUNT_NAME, D_NOTIFICATION_KEEP_USERINFO_MSG: the new item, already stored}: a
+// safe-box item was made; the account's servicer queues its upload.
+inline const QString kKeepAddUploadNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_ADD_UPLOAD");
+// {K_NOTIFY_ACCOUNT_NAME, D_NOTIFICATION_KEEP_USERINFO_MSG}: an item's upload is dropped.
+inline const QString kKeepRemoveUploadNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_REMOVE_UPLOAD");
+// {D_NOTIFICATION_ACCOUNT_NAME, D_NOTIFICATION_KEEP_USERINFO_SYNC_ENABLE: boolean}: the account's
+// safe-box sync goes on (its key was restored) or off.
+inline const QString kKeepSyncNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_SYNC");
+// The account key of the safe-box sync notification's userInfo.
+inline const QString kKeepSyncAccountNameKey = QStringLiteral("D_NOTIFICATION_ACCOUNT_NAME");
+// {D_NOTIFICATION_KEEP_USERINFO_MSG}: an item's upload ended.
+inline const QString kKeepUploadFinishNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_UPLOAD_FINISH");
+// {D_NOTIFICATION_KEEP_USERINFO_MSG, K_NOTIFY_ACCOUNT_NAME}: an item's files are present.
+inline const QString kKeepDownloadFinishNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_DOWNLOAD_FINISH");
 
 // --- Tags and preferences ---
 // A tag window learnt that a tag is gone on the service: the servicer fetches every tag again.

@@ -19,6 +19,9 @@ function areaState(app) {
   return app.state.safebox;
 }
 
+// Form values arrive as text; the backup's id and time are numbers in the service's replies.
+const numberOrText = (v) => (typeof v === 'string' && /^-?\d+$/.test(v) ? Number(v) : v);
+
 const partInfo = (p) => ({ name: p.name, filename: p.filename ?? null, contentType: p.contentType ?? null, size: p.data.length, base64: p.data.toString('base64') });
 
 export function register(app) {
@@ -147,7 +150,7 @@ export function register(app) {
     const form = req.form || {};
     for (const f of ['encrypted_key', 'password_hash', 'hash_id']) if (form[f] === undefined) return app.fail(400, { status: 0, message: `${f} required` });
     if (s().backups.has(userId)) return app.ok({ status: 3, message: 'backup already on' });
-    s().backups.set(userId, { encrypted_key: form.encrypted_key, password_hash: form.password_hash, hash_id: form.hash_id, last_create_time: form.last_create_time ?? null });
+    s().backups.set(userId, { encrypted_key: form.encrypted_key, password_hash: form.password_hash, hash_id: numberOrText(form.hash_id), last_create_time: numberOrText(form.last_create_time ?? null) });
     return app.ok({ status: 1 });
   }));
 
@@ -164,7 +167,7 @@ export function register(app) {
     if (form.old_password_hash !== backup.password_hash) return app.ok({ status: 4, message: 'old password does not match' });
     backup.encrypted_key = form.encrypted_key;
     backup.password_hash = form.new_password_hash;
-    if (form.hash_id !== undefined) backup.hash_id = form.hash_id;
+    if (form.hash_id !== undefined) backup.hash_id = numberOrText(form.hash_id);
     return app.ok({ status: 1 });
   }));
 
@@ -173,6 +176,12 @@ export function register(app) {
     s().files.set(String(fileKey), { owner: String(userId), expireTime: Date.now() + FILE_LIFETIME_MS, size: size ?? 0 });
     return true;
   });
+  // A backup as the account's mobile device leaves it; omitted fields stay out of the reply.
+  app.control('safebox.setBackup', ({ userId, backup }) => {
+    s().backups.set(String(userId), { ...backup });
+    return true;
+  });
+  app.control('safebox.removeBackup', ({ userId }) => s().backups.delete(String(userId)));
   app.control('safebox.state', () => ({
     keeps: Object.fromEntries([...s().keeps.entries()].map(([uid, m]) => [uid, [...m.values()]])),
     files: Object.fromEntries(s().files),
