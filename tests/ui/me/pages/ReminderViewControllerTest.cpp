@@ -203,10 +203,13 @@ TEST_F(ReminderPageTest, EntryMenuOpensTheConversation) {
   page.goToChatRoom(recordOf(page, group1));
   page.goToChatRoom(recordOf(page, removed));  // nothing to open
   ASSERT_TRUE(testsupport::drainWithNetwork());
-  const auto opened = postedNow();
+  auto opened = postedNow();
   ASSERT_EQ(opened.size(), 2);
+  // Each look-up runs on its own off the GUI thread, so the two may post in either order.
+  if (opened[0].second.contains(QStringLiteral("group"))) std::swap(opened[0], opened[1]);
   EXPECT_EQ(opened[0].first, foundation::kLocalNotificationProcessNotification);
   EXPECT_EQ(opened[0].second, (QVariantMap{{"chat", "carol"}}));
+  EXPECT_EQ(opened[1].first, foundation::kLocalNotificationProcessNotification);
   EXPECT_EQ(opened[1].second.value("group").toLongLong(), kGroupId);
 }
 
