@@ -1,0 +1,526 @@
+// The safe box in the real program, on alice's two computers. Her phone left a backup of her
+// safe-box key on the service under a sync password (the emulator's control file holds it before
+// she signs in). bob sends her a text, a photo and a file from his computer
+// (scripts/demo-send.sh); in his chat she keeps each with "Add to Safe Box" from its menu: the
+// first asks for the sync password, the others do not. The service receives three keeps whose
+// "msg" is encrypted with her key, the photo and the file with their archives. The tab bar's Keep
+// button shows them in the safe-box window, the photo with its picture. Her second computer
+// (run.sh --profile) asks for the password at its Keep button and lists the same three, their
+// files fetched from the service; she deletes one there, and the first computer drops it at its
+// next Keep press. A second case kills the client while the service holds a keep's upload: after
+// the restart the item is still there and reaches the service once.
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "SmokeBubbles.h"
+#include "SmokeFixture.h"
+#include "SmokeSend.h"
+#include "core/crypto/Digest.h"
+#include "core/crypto/HashKey.h"
+#include "core/foundation/MiscUtil.h"
+
+namespace {
+
+constexpr int kText = 0;
+constexpr int kPhoto = 2;
+constexpr int kFile = 8;
+// alice's user id among the demo accounts.
+const QString kAliceId = QStringLiteral("9101");
+const QString kSyncPassword = QStringLiteral("Harbour lights 1987");
+// The safe-box key her phone made, and its id.
+const QString kSafeBoxKey = QStringLiteral("9e2c41f07a5b3d68c1e0f29a4b7d3c5e8f1a0b2c3d4e5f60718293a4b5c6d7e8");
+constexpr qint64 kKeyId = 314;
+const QString kKeptText = QStringLiteral("The boat key is under the blue pot");
+const QString kFileName = QStringLiteral("harbour-plan.txt");
+const QColor kOrange(235, 140, 20);
+// The tab bar's Keep entry, from the main window's bottom left corner.
+constexpr int kTabbarMiddle = 36;
+constexpr int kKeepFromBottom = 162;
+// The sync-password sheet's window.
+const QSize kSheetSize(500, 662);
+// "Add to Safe Box" in the message menu of bob's messages, counted up from its bottom: under it
+// stand "Delete", "Read info" and, for photos and files, "item_msg_download".
+constexpr int kTextSafeBoxEntry = 3;
+constexpr int kMediaSafeBoxEntry = 4;
+// The more button of the safe-box window's first row, from the window's top right corner.
+const QPoint kFirstMoreButton(-40, 300);
+// The second computer's profile.
+const QString kSecondProfile = QStringLiteral("alice-laptop");
+
+QString shippedText(const QString& file, const QString& key) {
+  QFile table(smoke::kSource + QStringLiteral("/resources/i18n/en/%1.json").arg(file));
+  if (!table.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(table.readAll()).object().value(key).toString();
+}
+
+// A text item's words: its payload is the chat message's text, JSON with them under "msg".
+QString messageText(const QString& payload) {
+  const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8());
+  return document.isObject() ? document.object().value(QStringLiteral("msg")).toString() : payload;
+}
+
+// One row of an account's table SafeBoxMessage.
+struct Kept {
+  qint64 id = 0;
+  int kind = -1;
+  qint64 globalId = 0;
+  QString keepKey;
+  int downloadStatus = 0;
+  QJsonObject media;  // the payload of photos and files
+  QString text;       // the payload as stored
+  bool fileThere = false;  // the file its payload names is in the account's safe-box folder
+};
+
+class SmokeSafeBox : public smoke::SmokeTest {
+ protected:
+  void SetUp() override {
+    smoke::SmokeTest::SetUp();
+    if (HasFatalFailure()) return;
+    controlFile = root + QStringLiteral("/safebox-control.json");
+    testSettings.insert(QStringLiteral("DNMR_EMULATOR_SAFEBOX_FILE"), controlFile);
+    ASSERT_FALSE(HashKey::safeboxHashContentKey().isEmpty());
+    ASSERT_TRUE(writeControl(false));
+  }
+
+  // What the emulator takes from its control file: the key backup alice's phone left, and whether
+  // keep uploads are held (unstored, unanswered) while it says so.
+  bool writeControl(bool holdKeeps) {
+    const QJsonObject record{{"key", kSafeBoxKey}, {"hash_id", kKeyId}, {"create_date", 1767225600000LL}};
+    const QJsonObject backup{
+        {"encrypted_key", HashKey::encodeStr(MiscUtil::dictionaryToString(record),
+                                             crypto::sha256(kSyncPassword), HashKey::safeboxHashContentKey(), 2)},
+        {"password_hash", crypto::sha224(kSyncPassword)},
+        {"hash_id", kKeyId},
+        {"last_create_time", 1767225600000LL}};
+    QFile file(controlFile + QStringLiteral(".tmp"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    file.write(QJsonDocument(QJsonObject{{"backups", QJsonObject{{kAliceId, backup}}}, {"holdKeep", holdKeeps}})
+                   .toJson(QJsonDocument::Compact));
+    file.close();
+    QFile::remove(controlFile);
+    return QFile::rename(controlFile + QStringLiteral(".tmp"), controlFile);
+  }
+  // What the emulator's safe box holds, as it writes it beside its control file.
+  QJsonObject serviceState() const {
+    QFile file(controlFile + QStringLiteral(".state"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+  }
+  // alice's items on the service, deletion markers left out.
+  QJsonArray serviceKeeps() const {
+    QJsonArray items;
+    for (const QJsonValue& keep : serviceState().value(QStringLiteral("keeps")).toObject().value(kAliceId).toArray()) {
+      const int type = keep.toObject().value(QStringLiteral("type")).toInt();
+      if (type != 70 && type != 73) items.append(keep);
+    }
+    return items;
+  }
+  int heldUploads() const { return serviceState().value(QStringLiteral("held")).toInt(); }
+
+  // alice's safe-box items in the database of the computer (the default profile or the second's),
+  // read while its client runs; empty while it cannot be read.
+  QList<Kept> keptOn(const smoke::Client& client, const QString& profile = QString()) {
+    QList<Kept> items;
+    const QString dataFolder =
+        (profile.isEmpty() ? root : root + QStringLiteral("/home/.local/share/dunmar-profiles/") + profile) +
+        QStringLiteral("/data");
+    smoke::readAccountDatabase(
+        root, client.keychain, QStringLiteral("alice"),
+        [&](database::Connection& db) {
+          auto rs = db.executeQuery(QStringLiteral("SELECT id, msg_type, global_id, keep_key, downloadStatus, msg "
+                                                   "FROM SafeBoxMessage ORDER BY id"),
+                                    {});
+          while (rs.next()) {
+            Kept item;
+            item.id = rs.longLongIntForColumn(QStringLiteral("id"));
+            item.kind = rs.intForColumn(QStringLiteral("msg_type"));
+            item.globalId = rs.longLongIntForColumn(QStringLiteral("global_id"));
+            item.keepKey = rs.stringForColumn(QStringLiteral("keep_key"));
+            item.downloadStatus = rs.intForColumn(QStringLiteral("downloadStatus"));
+            item.text = rs.stringForColumn(QStringLiteral("msg"));
+            item.media = QJsonDocument::fromJson(item.text.toUtf8()).object();
+            const QString name = item.media.value(item.kind == kPhoto ? QStringLiteral("image_path")
+                                                                      : QStringLiteral("file_path"))
+                                     .toString();
+            item.fileThere = !name.isEmpty() && !name.contains(QLatin1Char('/')) && fileIn(dataFolder, name);
+            items.append(item);
+          }
+          rs.close();
+        },
+        profile);
+    return items;
+  }
+  // Whether a file of the name lies in the folder or below it (the account's safe-box folder is
+  // named for the profile's bundle identifier; the items' names are the account's own).
+  static bool fileIn(const QString& folder, const QString& name) {
+    QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+    return files.hasNext();
+  }
+  static QList<int> kindsOf(const QList<Kept>& items) {
+    QList<int> kinds;
+    for (const Kept& item : items) kinds.append(item.kind);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+  }
+  static bool allUploaded(const QList<Kept>& items) {
+    return std::all_of(items.begin(), items.end(), [](const Kept& item) { return !item.keepKey.isEmpty(); });
+  }
+
+  // How many messages from bob alice's database holds, read while her client runs.
+  int fromBob() {
+    int count = 0;
+    smoke::readAccountDatabase(root, alice.keychain, QStringLiteral("alice"), [&](database::Connection& db) {
+      auto rs =
+          db.executeQuery(QStringLiteral("SELECT count(*) FROM Message WHERE owner = ?"), {QStringLiteral("bob")});
+      if (rs.next()) count = static_cast<int>(rs.longLongIntForColumn(0));
+      rs.close();
+    });
+    return count;
+  }
+
+  // Presses the tab bar's Keep entry of the main window.
+  void pressKeep(const QString& main) {
+    ASSERT_TRUE(desktop.focus(main));
+    const QRect frame = desktop.geometry(main);
+    ASSERT_TRUE(desktop.click(QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - kKeepFromBottom)));
+  }
+  // The client's visible window titled `title` that is not among `before`, once it shows; empty
+  // when none does within the timeout.
+  QString windowTitled(smoke::Client& client, const QString& title, const QSet<QString>& before = {},
+                       int timeoutMs = 30000) {
+    QString found;
+    testsupport::spinUntil(
+        [&] {
+          for (const QString& id : desktop.visibleWindows(client.app))
+            if (!before.contains(id) && desktop.title(id) == title) found = id;
+          return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+  }
+  // The client's visible window of the sync-password sheet's size, or empty.
+  QString sheetOf(smoke::Client& client) {
+    for (const QString& id : desktop.visibleWindows(client.app))
+      if (desktop.geometry(id).size() == kSheetSize) return id;
+    return {};
+  }
+  // The sheet once it shows; empty when it does not within the timeout.
+  QString sheetShows(smoke::Client& client, int timeoutMs = 30000) {
+    QString sheet;
+    testsupport::spinUntil([&] { return !(sheet = sheetOf(client)).isEmpty(); }, timeoutMs);
+    return sheet;
+  }
+  // Types the sync password into the sheet's window and confirms it with Return; the sheet closes.
+  void unlock(smoke::Client& client, const QString& sheet, const QString& shot) {
+    ASSERT_TRUE(desktop.focus(sheet));
+    settledShot(shot);
+    ASSERT_TRUE(desktop.type(kSyncPassword));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(client.app).contains(sheet); }, 30000))
+        << "the sheet stayed open after the sync password\n"
+        << qPrintable(client.output());
+  }
+
+  // The rectangle of the orange photo in the area of the screen; empty when it is not shown.
+  static QRect orangeIn(const QImage& screen, const QRect& area) {
+    return smoke::pixelsIn(screen, area, [](QRgb pixel) {
+      const QColor c(pixel);
+      return std::abs(c.red() - kOrange.red()) < 30 && std::abs(c.green() - kOrange.green()) < 30 &&
+             std::abs(c.blue() - kOrange.blue()) < 30;
+    });
+  }
+
+  // Right-clicks at the point of alice's open chat and chooses "Add to Safe Box", `up` entries
+  // from the bottom of the message menu.
+  void addToSafeBox(const QPoint& at, int up, const QString& shot) {
+    const QString menu = openMenuAt(alice, at);
+    ASSERT_FALSE(menu.isEmpty()) << "no message menu";
+    for (int i = 0; i < up; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Up")));
+    settledShot(shot);
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(menu); }, 15000));
+  }
+
+  // Deletes the newest item (the list's first row) of the safe-box window from its more menu:
+  // "Choose", "item_msg_download", "forward_btn", then "item_msg_delete".
+  void deleteNewest(smoke::Client& client, const QString& box) {
+    ASSERT_TRUE(desktop.focus(box));
+    const QRect frame = desktop.geometry(box);
+    const QSet<QString> before = desktop.visibleWindows(client.app);
+    ASSERT_TRUE(desktop.click(frame.topLeft() + kFirstMoreButton + QPoint(frame.width(), 0)));
+    const QString menu = newWindow(client, before, 10000);
+    ASSERT_FALSE(menu.isEmpty()) << "the more button opened no menu";
+    settledShot(QStringLiteral("smoke-safebox-item-menu.png"));
+    choose(4);
+  }
+
+  QString controlFile;
+};
+
+TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack) {
+  QString password, code;
+  startFirstClient(password, code);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), password, code);
+  ASSERT_FALSE(aliceMain.isEmpty());
+  ASSERT_GT(settledUnreadCount(alice, QStringLiteral("alice")), 0) << qPrintable(alice.output());
+  openChat(alice, QStringLiteral("alice"), aliceMain);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // bob's text, photo and file, from his computer.
+  const QString folder = root + QStringLiteral("/media");
+  const QString photo = smoke::solidPng(folder, QStringLiteral("orange.png"), QSize(400, 300), kOrange);
+  const QString notes = folder + QLatin1Char('/') + kFileName;
+  {
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Moorings: 4 and 5. Fuel on Friday.\n");
+  }
+  const int bobsBefore = fromBob();
+  QString output;
+  ASSERT_EQ(smoke::demoSend(environment(),
+                            {QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--to"),
+                             QStringLiteral("alice"), kKeptText, QStringLiteral("--photo"), photo,
+                             QStringLiteral("--file"), notes},
+                            &output),
+            0)
+      << qPrintable(output);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return fromBob() >= bobsBefore + 3; }, 60000))
+      << "bob's messages did not arrive";
+
+  // Her chat shows them: the text above the photo, the file below it.
+  const QRect frame = desktop.geometry(aliceMain);
+  const QRect area = smoke::messageArea(desktop, aliceMain);
+  QImage chat;
+  QRect shownPhoto;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        chat = screenshot(QStringLiteral("smoke-safebox-chat.png"));
+        shownPhoto = orangeIn(chat, area);
+        return shownPhoto.height() > 60;
+      },
+      60000))
+      << "bob's photo never showed in alice's chat";
+  chat = settledShot(QStringLiteral("smoke-safebox-chat.png"));
+  shownPhoto = orangeIn(chat, area);
+  const QList<smoke::OtherBubble> bubbles = smoke::otherBubbles(chat, frame);
+  const auto textBubble = std::find_if(bubbles.rbegin(), bubbles.rend(),
+                                       [&](const smoke::OtherBubble& b) { return b.bottom < shownPhoto.top(); });
+  ASSERT_NE(textBubble, bubbles.rend()) << "no text of bob's above the photo";
+  const auto fileBubble = std::find_if(bubbles.begin(), bubbles.end(),
+                                       [&](const smoke::OtherBubble& b) { return b.top > shownPhoto.bottom(); });
+  ASSERT_NE(fileBubble, bubbles.end()) << "no file of bob's below the photo";
+
+  // The text first: no key on this computer yet, so the sync-password sheet asks for it.
+  addToSafeBox(textBubble->centre(), kTextSafeBoxEntry, QStringLiteral("smoke-safebox-menu-text.png"));
+  ASSERT_FALSE(HasFatalFailure());
+  const QString sheet = sheetShows(alice);
+  ASSERT_FALSE(sheet.isEmpty()) << "no sync-password sheet\n" << qPrintable(alice.output());
+  unlock(alice, sheet, QStringLiteral("smoke-safebox-sheet.png"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000))
+      << "the text was not kept\n" << qPrintable(alice.output());
+  settledShot(QStringLiteral("smoke-safebox-saved.png"));
+
+  // The photo and the file: the key is here now, no sheet.
+  addToSafeBox(shownPhoto.center(), kMediaSafeBoxEntry, QStringLiteral("smoke-safebox-menu-photo.png"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 2; }, 30000)) << "the photo was not kept";
+  EXPECT_TRUE(sheetOf(alice).isEmpty()) << "the sheet asked again with the key on the computer";
+  addToSafeBox(fileBubble->centre(), kMediaSafeBoxEntry, QStringLiteral("smoke-safebox-menu-file.png"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 3; }, 30000)) << "the file was not kept";
+  EXPECT_TRUE(sheetOf(alice).isEmpty());
+
+  // Each goes up: the rows get their keep keys, the service three keeps under her key.
+  QList<Kept> kept;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        kept = keptOn(alice);
+        return kept.size() == 3 && allUploaded(kept);
+      },
+      60000))
+      << "the items did not all reach the service\n" << qPrintable(alice.output());
+  EXPECT_EQ(kindsOf(kept), (QList<int>{kText, kPhoto, kFile}));
+  for (const Kept& item : kept) {
+    if (item.kind != kText) {
+      EXPECT_TRUE(item.fileThere) << "no file in the safe-box folder for kind " << item.kind;
+    }
+  }
+  QJsonArray keeps;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return (keeps = serviceKeeps()).size() == 3; }, 10000))
+      << qPrintable(QJsonDocument(serviceState()).toJson());
+  for (const QJsonValue& value : keeps) {
+    const QJsonObject keep = value.toObject();
+    const QString msg = keep.value(QStringLiteral("msg")).toString();
+    const int type = keep.value(QStringLiteral("type")).toInt();
+    SCOPED_TRACE(type);
+    EXPECT_FALSE(msg.contains(kKeptText)) << "the payload went up in the clear";
+    EXPECT_FALSE(msg.contains(kFileName)) << "the payload went up in the clear";
+    const QString plain = HashKey::decodeStr(msg, HashKey::safeboxHashContentKey(), kSafeBoxKey);
+    if (type == kText) {
+      EXPECT_EQ(messageText(plain), kKeptText) << "the text is not under her safe-box key";
+    } else {
+      const QJsonObject media = QJsonDocument::fromJson(plain.toUtf8()).object();
+      EXPECT_FALSE(media.isEmpty()) << "the payload is not under her safe-box key";
+      if (type == kFile) {
+        EXPECT_EQ(media.value(QStringLiteral("file_name")).toString(), kFileName);
+      }
+      EXPECT_GT(keep.value(QStringLiteral("archive")).toObject().value(QStringLiteral("size")).toInt(), 0)
+          << "no archive with the keep";
+    }
+  }
+
+  // The tab bar's Keep entry: the safe-box window lists the three, the photo with its picture.
+  const QString keepTitle = shippedText(QStringLiteral("mainwindow"), QStringLiteral("Keep"));
+  ASSERT_FALSE(keepTitle.isEmpty());
+  pressKeep(aliceMain);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString box = windowTitled(alice, keepTitle);
+  ASSERT_FALSE(box.isEmpty()) << "no safe-box window\n" << qPrintable(alice.output());
+  QImage listed;
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return orangeIn(listed = screenshot(QStringLiteral("smoke-safebox-window.png")), desktop.geometry(box)).height() > 40; },
+      30000))
+      << "the safe-box window shows no picture of the photo";
+  settledShot(QStringLiteral("smoke-safebox-window.png"));
+
+  // Her second computer: a profile of its own, the same account. Its Keep entry asks for the sync
+  // password, then lists the three with their files fetched from the service.
+  smoke::Client& laptop = bob;  // the fixture's second client
+  start(laptop, {QStringLiteral("--profile"), kSecondProfile});
+  ASSERT_FALSE(HasFatalFailure());
+  const QString laptopMain = signedInClient(laptop, QStringLiteral("alice"), password, code);
+  ASSERT_FALSE(laptopMain.isEmpty());
+  settledShot();
+  pressKeep(laptopMain);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString laptopSheet = sheetShows(laptop);
+  ASSERT_FALSE(laptopSheet.isEmpty()) << "the second computer's Keep entry asked for no sync password\n"
+                                      << qPrintable(laptop.output());
+  unlock(laptop, laptopSheet, QStringLiteral("smoke-safebox-laptop-sheet.png"));
+  ASSERT_FALSE(HasFatalFailure());
+  const QString laptopBox = windowTitled(laptop, keepTitle);
+  ASSERT_FALSE(laptopBox.isEmpty()) << "no safe-box window on the second computer\n" << qPrintable(laptop.output());
+  QList<Kept> fetched;
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        fetched = keptOn(laptop, kSecondProfile);
+        return fetched.size() == 3 && std::all_of(fetched.begin(), fetched.end(), [](const Kept& item) {
+                 return item.downloadStatus == 100 && (item.kind == kText || item.fileThere);
+               });
+      },
+      60000))
+      << "the second computer did not fetch the three with their files\n" << qPrintable(laptop.output());
+  EXPECT_EQ(kindsOf(fetched), (QList<int>{kText, kPhoto, kFile}));
+  for (const Kept& item : fetched) {
+    if (item.kind == kText) {
+      EXPECT_EQ(messageText(item.text), kKeptText);
+    } else if (item.kind == kFile) {
+      EXPECT_EQ(item.media.value(QStringLiteral("file_name")).toString(), kFileName);
+    }
+  }
+  ASSERT_TRUE(desktop.focus(laptopBox));
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return orangeIn(screenshot(QStringLiteral("smoke-safebox-laptop-window.png")), desktop.geometry(laptopBox))
+                   .height() > 40;
+      },
+      30000))
+      << "the second computer's safe-box window shows no picture of the photo";
+  settledShot(QStringLiteral("smoke-safebox-laptop-window.png"));
+
+  // She deletes the file there from its more menu; the first computer drops it at its next Keep.
+  const auto file = std::find_if(fetched.begin(), fetched.end(), [](const Kept& item) { return item.kind == kFile; });
+  ASSERT_NE(file, fetched.end());
+  const QString deletedKey = file->keepKey;
+  deleteNewest(laptop, laptopBox);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return keptOn(laptop, kSecondProfile).size() == 2; }, 30000))
+      << "the item stayed on the second computer";
+  EXPECT_TRUE(testsupport::spinUntil([&] { return serviceKeeps().size() == 2; }, 30000))
+      << "the service kept the deleted item";
+  settledShot(QStringLiteral("smoke-safebox-laptop-deleted.png"));
+  pressKeep(aliceMain);
+  ASSERT_FALSE(HasFatalFailure());
+  QList<Kept> left;
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        left = keptOn(alice);
+        return left.size() == 2;
+      },
+      30000))
+      << "the first computer kept the item deleted on the second";
+  EXPECT_TRUE(std::none_of(left.begin(), left.end(), [&](const Kept& item) { return item.keepKey == deletedKey; }));
+  EXPECT_EQ(kindsOf(left), (QList<int>{kText, kPhoto}));
+  ASSERT_TRUE(desktop.focus(box));
+  settledShot(QStringLiteral("smoke-safebox-window-after-delete.png"));
+}
+
+TEST_F(SmokeSafeBox, AKeepWhoseUploadAKillCutGoesUpOnceAfterTheRestart) {
+  QString password, code;
+  startFirstClient(password, code);
+  ASSERT_FALSE(HasFatalFailure());
+  QString main = signedInClient(alice, QStringLiteral("alice"), password, code);
+  ASSERT_FALSE(main.isEmpty());
+  ASSERT_GT(settledUnreadCount(alice, QStringLiteral("alice")), 0) << qPrintable(alice.output());
+  openChat(alice, QStringLiteral("alice"), main);
+  ASSERT_FALSE(HasFatalFailure());
+  // A second client waiting at its sign-in keeps the service that run.sh started running while
+  // alice's program is gone.
+  start(bob, {QStringLiteral("--profile"), QStringLiteral("bob")});
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(loginWindow(bob).isEmpty()) << qPrintable(bob.output());
+
+  // The service holds the next keep upload; she keeps bob's newest text of the history.
+  ASSERT_TRUE(writeControl(true));
+  ASSERT_TRUE(desktop.focus(main));
+  const QImage chat = settledShot();
+  const QList<smoke::OtherBubble> bubbles = smoke::otherBubbles(chat, desktop.geometry(main));
+  ASSERT_FALSE(bubbles.isEmpty()) << "no text of bob's in her chat";
+  addToSafeBox(bubbles.last().centre(), kTextSafeBoxEntry, QStringLiteral("smoke-safebox-kill-menu.png"));
+  ASSERT_FALSE(HasFatalFailure());
+  const QString sheet = sheetShows(alice);
+  ASSERT_FALSE(sheet.isEmpty()) << "no sync-password sheet\n" << qPrintable(alice.output());
+  unlock(alice, sheet, QStringLiteral("smoke-safebox-kill-sheet.png"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000)) << "the text was not kept";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return heldUploads() == 1; }, 30000))
+      << "no upload reached the service\n" << qPrintable(alice.output());
+
+  // Killed while the upload waits: the item stays in her database, not uploaded.
+  ASSERT_EQ(::kill(static_cast<pid_t>(alice.app), SIGKILL), 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return alice.run.state() == QProcess::NotRunning; }, 30000));
+  QList<Kept> kept = keptOn(alice);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(kept.first().keepKey.isEmpty());
+  const qint64 globalId = kept.first().globalId;
+  EXPECT_GT(globalId, 0);
+  // The held upload is lost: the service never stores it.
+  ASSERT_TRUE(writeControl(false));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return heldUploads() == 0; }, 10000));
+  EXPECT_TRUE(serviceKeeps().isEmpty());
+
+  // Started again, the item goes up, once.
+  start(alice, {});
+  ASSERT_FALSE(HasFatalFailure());
+  main = signInAgain(alice, QStringLiteral("alice"), password);
+  ASSERT_FALSE(main.isEmpty());
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        kept = keptOn(alice);
+        return kept.size() == 1 && !kept.first().keepKey.isEmpty();
+      },
+      60000))
+      << "the kept text did not go up after the restart\n" << qPrintable(alice.output());
+  QJsonArray keeps;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !(keeps = serviceKeeps()).isEmpty(); }, 10000));
+  ASSERT_EQ(keeps.size(), 1) << qPrintable(QJsonDocument(serviceState()).toJson());
+  EXPECT_EQ(keeps.first().toObject().value(QStringLiteral("global_id")).toVariant().toLongLong(), globalId);
+  EXPECT_EQ(keeps.first().toObject().value(QStringLiteral("object_id")).toString(), kept.first().keepKey);
+  settledShot(QStringLiteral("smoke-safebox-restarted.png"));
+}
+
+}  // namespace
