@@ -73,6 +73,7 @@ class SafeboxTableCellView {
   const SafeBoxMessagePtr& message() const { return message_; }
   // The thumbnail of a photo or video (null: the placeholder).
   void setThumbnail(const QImage& image) { thumbnail_ = image; }
+  const QImage& thumbnail() const { return thumbnail_; }
   void setSelectingMode(bool selectingMode, bool isSelected);
   bool selectingMode() const { return selectingMode_; }
   bool isSelected() const { return isSelected_; }
