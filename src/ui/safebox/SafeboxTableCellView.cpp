@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -329,7 +330,18 @@ void SafeboxTableCellView::paintText(QPainter* painter, const QRect& content) co
   if (!document) return;
   painter->save();
   painter->translate(content.topLeft());
-  const QRectF clip(0, 0, content.width(), std::min<double>(document->size().height(), kTextHeightCap));
+  // A cut text ends with its last whole line inside the cap, never half a line.
+  double shown = 0;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const double bottom = origin.y() + layout->lineAt(i).rect().bottom();
+      if (bottom > kTextHeightCap + 0.5) break;
+      shown = std::max(shown, bottom);
+    }
+  }
+  const QRectF clip(0, 0, content.width(), std::ceil(shown));
   painter->setClipRect(clip);
   QAbstractTextDocumentLayout::PaintContext context;
   context.clip = clip;
