@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QListView>
 #include <QPointer>
 #include <QScreen>
 
@@ -161,7 +162,10 @@ void SafeboxViewController::menuSelectedIndexWithIndex(qint64 row) {
         self->closeSelectMenu();
         self->addChosenFile(chosenRow, path);
       },
-      [] {});
+      [self] {
+        // The menu stays open; the same row may be chosen again.
+        if (self && self->selectMenuViewController_) self->selectMenuViewController_->tableView()->clearSelection();
+      });
 }
 
 void SafeboxViewController::addChosenFile(int row, const QString& path) {

@@ -305,6 +305,11 @@ TEST_F(SafeboxViewControllerTest, Renderings) {
     }));
     ASSERT_TRUE(testsupport::drain());
     testsupport::saveSnapshot(window, "safebox-window-" + language);
+    view->onChoose(view->keepDatas()[0]);
+    view->onSafeboxItemSelected(view->keepDatas()[1]);
+    ASSERT_TRUE(testsupport::drain());
+    testsupport::saveSnapshot(window, "safebox-window-selecting-" + language);
+    view->cancelSelectingMode();
     view->onUploadButton();
     ASSERT_TRUE(view->selectMenuWindow());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->selectMenuWindow()));
