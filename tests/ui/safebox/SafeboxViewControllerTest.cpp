@@ -331,4 +331,46 @@ TEST_F(SafeboxViewControllerTest, Renderings) {
   }
 }
 
+TEST_F(SafeboxViewControllerTest, TheEditorStoresATextAndTheViewerShowsALongOne) {
+  storeEveryKind();
+  SafeboxViewController* view = show();
+  view->onUploadButton();
+  view->menuSelectedIndexWithIndex(3);
+  ASSERT_TRUE(view->textViewWindowController());
+  ASSERT_TRUE(view->textViewViewController());
+  EXPECT_TRUE(view->textViewViewController()->isEditMode());
+  // An empty text keeps the editor open; a text is stored and closes it.
+  view->saveEditTextView(QString());
+  EXPECT_TRUE(view->textViewWindowController()->isVisible());
+  view->saveEditTextView(QStringLiteral("Typed into the safe box"));
+  EXPECT_FALSE(view->textViewWindowController()->isVisible());
+  ASSERT_TRUE(testsupport::spinUntil([] {
+    for (const SafeBoxMessagePtr& item : SafeBoxMessage::listAll())
+      if (item->getMessageString() == QStringLiteral("Typed into the safe box")) return true;
+    return false;
+  }));
+  // It shows with the next reload, which the upload's end brings.
+  platform::NotificationCenter::defaultCenter().post(foundation::kKeepUploadFinishNotification);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->keepDatas().size() == 7 && !view->isLoading(); }));
+
+  // The long text's expand button opens the read-only viewer with the whole text.
+  SafeboxTableView* list = view->tableView();
+  // The new item has no create time yet and comes last; the long text is before it.
+  EXPECT_EQ(view->keepDatas().last()->getMessageString(), QStringLiteral("Typed into the safe box"));
+  const int row = static_cast<int>(view->keepDatas().size()) - 2;
+  ASSERT_TRUE(view->keepDatas()[row]->getMessageString().startsWith(QStringLiteral("Packing list")));
+  list->scrollTo(list->model()->index(row, 0));
+  ASSERT_TRUE(testsupport::drain());
+  SafeboxTableCellView* cell = list->cellForRow(row);
+  ASSERT_TRUE(cell && cell->expandShown(list->viewport()->width()));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell->expandButtonRect(list->rowRect(row)).center());
+  ASSERT_TRUE(view->expandWindowController());
+  EXPECT_TRUE(view->expandWindowController()->isVisible());
+  EXPECT_EQ(view->expandWindowController()->titleStr(), BundleEx::localizedStringForKey("Text"));
+  ASSERT_TRUE(view->expandViewController());
+  EXPECT_FALSE(view->expandViewController()->isEditMode());
+  EXPECT_EQ(view->expandViewController()->textView->toPlainText(), view->keepDatas()[row]->getMessageString());
+  testsupport::saveSnapshot(view->expandWindowController(), QStringLiteral("safebox-text-viewer"));
+}
+
 }  // namespace
