@@ -182,7 +182,8 @@ class SafeboxViewController : public DNMRAlertBaseViewController,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  static const Platform& platform();
+  // The panels and openers in effect (a copy: a call may replace them while one runs).
+  static Platform platform();
   void setupUi();
   void customUI();
   void layoutViews();

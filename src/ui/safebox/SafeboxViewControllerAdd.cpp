@@ -81,11 +81,11 @@ void SafeboxViewController::setPlatformForTesting(Platform platform) {
   platformOverrides() = std::move(platform);
 }
 
-const SafeboxViewController::Platform& SafeboxViewController::platform() {
+SafeboxViewController::Platform SafeboxViewController::platform() {
   // Each member the tests left unset is the default.
   static const Platform fallback = defaults();
-  static thread_local Platform merged;
   const Platform& set = platformOverrides();
+  Platform merged;
   merged.savePanel = set.savePanel ? set.savePanel : fallback.savePanel;
   merged.folderPanel = set.folderPanel ? set.folderPanel : fallback.folderPanel;
   merged.openPanel = set.openPanel ? set.openPanel : fallback.openPanel;
