@@ -35,6 +35,7 @@
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/ReminderWiring.h"
+#include "app/SafeBoxServicerWiring.h"
 #include "app/SafeBoxWiring.h"
 #include "app/ScheduleWiring.h"
 #include "app/SettingsWiring.h"
@@ -149,6 +150,7 @@ void registerFeatureWindows() {
   app::featureWindowContents(features);
   app::meWindowContent(features);
   app::safeBoxWindows(features);
+  app::safeBoxServicerWindows(features);
   MainViewController::setFeatureWindows(features);
 }
 
@@ -312,6 +314,7 @@ void AppDelegate::startApplication() {
   NotificationManager::install();
   DNMRIMRetainMessageServicer::install();
   DNMRStickerServicer::install();
+  app::installSafeBoxServicer();
   notifications::installNotificationList();
   app::installEmojiServices();
   app::installLinksServices();
