@@ -195,6 +195,12 @@ void DNMRSafeBoxServicer::terminateSchedule() {
   onMain([](DNMRSafeBoxServicer& self) { self.stopOnMain(); });
 }
 
+void DNMRSafeBoxServicer::makeUnavailable() {
+  if (isAvailable()) printLog(platform::stringWithFormat(ss::kSetAvailableLog, 0));
+  isAvailable_ = false;
+  stopOnMain();
+}
+
 void DNMRSafeBoxServicer::stopOnMain() {
   ++epoch_;
   safeboxKey_.reset();
@@ -252,7 +258,7 @@ void DNMRSafeBoxServicer::checkAndShowEnterSafeBoxPassword(bool showNeedPassword
         break;
       case safeboxbackup::KeyCheck::NeedSync: {
         const bool hadKey = self->safeboxKey_ != nullptr;
-        self->setIsAvailable(false);
+        self->makeUnavailable();
         if (hadKey) self->wrongKey();
         if (self->onSafeboxNeedSync_) self->onSafeboxNeedSync_();
         break;

@@ -105,7 +105,9 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
 
   // --- Hooks, each optional, called on the GUI thread ---
   // The server holds a key backup this device must unlock; the argument is the backup reply.
-  void setOnSafeboxNeedPassword(std::function<void(const QVariantMap&)> hook) { onSafeboxNeedPassword_ = std::move(hook); }
+  void setOnSafeboxNeedPassword(std::function<void(const QVariantMap&)> hook) {
+    onSafeboxNeedPassword_ = std::move(hook);
+  }
   // The server holds no key backup.
   void setOnSafeboxNeedSync(std::function<void()> hook) { onSafeboxNeedSync_ = std::move(hook); }
   // The local item list changed (a keep-list run ended, deletions, a wipe).
@@ -153,7 +155,8 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
   // Packs one file into a temporary archive of a name no other call uses ("upload_keep_temp_file_
   // <account>_<unique>.zip"); null (logged) when the file is missing or packing fails. The caller
   // removes the archive.
-  static QString zipFileToUploadWithFilePath(const QString& path, const QString& zipPassword, const QString& accountName);
+  static QString zipFileToUploadWithFilePath(const QString& path, const QString& zipPassword,
+                                             const QString& accountName);
   // The bytes of the one file inside a downloaded archive (capped); none when it cannot be read.
   static std::optional<QByteArray> unzipData(const QByteArray& data, const QString& zipPassword, qint64 maxSize);
 
@@ -186,6 +189,9 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
   QString userIdText() const;
   void callReload();
   void stopOnMain();
+  // Unavailable, with both queues stopped and the key forgotten, even when it was unavailable
+  // already (a key read at the start is dropped as well).
+  void makeUnavailable();
 
   // Upload steps (DNMRSafeBoxServicerUpload.cpp).
   UploadJobPtr createUploadJobWithMessage(const SafeBoxMessagePtr& message);

@@ -130,7 +130,8 @@ void DNMRSafeBoxServicer::launchDownloadSchedule() {
   offMain(
       [account, items] {
         if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
-          queue->inDatabase([items](database::Connection& db) { *items = SafeBoxMessage::loadUnDownloadMessagesWithDB(db); });
+          queue->inDatabase(
+              [items](database::Connection& db) { *items = SafeBoxMessage::loadUnDownloadMessagesWithDB(db); });
       },
       [items](DNMRSafeBoxServicer& self) {
         self.printLog(platform::stringWithFormat(ss::kUncompleteCountLog, QString::number(items->size())));
@@ -160,7 +161,8 @@ void DNMRSafeBoxServicer::terminateDownloadSchedule() {
 
 // --- Queue ---
 
-DNMRSafeBoxServicer::DownloadJobPtr DNMRSafeBoxServicer::createDownloadJobWithMessage(const SafeBoxMessagePtr& message) {
+DNMRSafeBoxServicer::DownloadJobPtr DNMRSafeBoxServicer::createDownloadJobWithMessage(
+    const SafeBoxMessagePtr& message) {
   auto job = std::make_shared<DNMRSafeBoxServicerDownloadJob>();
   job->message = message;
   const std::weak_ptr<DNMRSafeBoxServicer> weak = weak_from_this();
@@ -183,7 +185,8 @@ void DNMRSafeBoxServicer::addDownloadJobWithMessage(const SafeBoxMessagePtr& mes
     if (const int failures = self.downloadFailMap_.value(key)) job->notBefore = Clock::now() + retryDelay(failures);
     self.downloadJobs_ << job;
     self.downloadJobMap_.insert(key, job);
-    self.printLog(platform::stringWithFormat(ss::kAddDownloadLog, key, QString::number(message->messageType.value_or(0))));
+    self.printLog(
+        platform::stringWithFormat(ss::kAddDownloadLog, key, QString::number(message->messageType.value_or(0))));
     self.checkAndExecuteNextDownloadJob();
   });
 }
@@ -258,7 +261,8 @@ void DNMRSafeBoxServicer::executeNextDownloadJob() {
     }
     if (ready > 0) self.downloadJobs_.move(ready, 0);
     const DownloadJobPtr job = self.downloadJobs_.first();
-    self.printLog(platform::stringWithFormat(ss::kStartDownloadLog, QString::number(job->message->keep_id.value_or(0))));
+    self.printLog(
+        platform::stringWithFormat(ss::kStartDownloadLog, QString::number(job->message->keep_id.value_or(0))));
     self.isExecutingDownloadJob_ = true;
     job->task();
   });
@@ -375,7 +379,8 @@ void DNMRSafeBoxServicer::onKeepFile(const DownloadJobPtr& job, const api::Reply
           item->text = MiscUtil::dictionaryToString(info);
           item->downloadStatus = SafeBoxMessage::kDownloadDone;
           const int kind = item->messageType.value_or(-1);
-          if (kind == SafeBoxMessage::kKindImage || kind == SafeBoxMessage::kKindVideo) createThumbImage(*item, account);
+          if (kind == SafeBoxMessage::kKindImage || kind == SafeBoxMessage::kKindVideo)
+            createThumbImage(*item, account);
         } else {
           // The row stays for the next start of the download schedule.
           item->downloadStatus = SafeBoxMessage::kDownloadNone;

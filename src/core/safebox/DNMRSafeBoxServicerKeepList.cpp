@@ -178,9 +178,7 @@ void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::Http
   }
   const QJsonValue hashValue = reply.value(ss::kHashId);
   if (!hashValue.isDouble()) {
-    pendingAfterKeepID_.reset();
-    isGettingKeepList_ = false;
-    setIsAvailable(false);
+    makeUnavailable();
     printLog(QString::fromLatin1(ss::kHashIdNotNumberLog));
     return;
   }
@@ -192,9 +190,7 @@ void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::Http
       printLog(platform::stringWithFormat(ss::kFoundNewKeyLog, QString::number(hashId),
                                           QString::number(safeboxKey_->hashId.value_or(0))));
     }
-    pendingAfterKeepID_.reset();
-    isGettingKeepList_ = false;
-    setIsAvailable(false);
+    makeUnavailable();
     wrongKey();
     checkAndShowEnterSafeBoxPassword(showNeedPassword);
     return;

@@ -63,8 +63,10 @@ inline constexpr char kPermissionDeniedLog[] = "upload permission denied do wron
 inline constexpr char kUploadFailedLog[] = "upload failed %d error:%@";
 inline constexpr char kAddDownloadLog[] = "addDownloadJobWithMessage keep_key:%@ type:%@";
 inline constexpr char kCheckDownloadLog[] = "checkAndExecuteNextDownloadJob";
-inline constexpr char kCheckDownloadSkipLog[] = "checkAndExecuteNextDownloadJob skip because available:%d isExecutingDownloadJob:%d";
-inline constexpr char kExecuteDownloadSkipLog[] = "checkAndExecuteNextDownloadJob skip because isExecutingDownloadJob:%d";
+inline constexpr char kCheckDownloadSkipLog[] =
+    "checkAndExecuteNextDownloadJob skip because available:%d isExecutingDownloadJob:%d";
+inline constexpr char kExecuteDownloadSkipLog[] =
+    "checkAndExecuteNextDownloadJob skip because isExecutingDownloadJob:%d";
 inline constexpr char kNothingToDownloadLog[] = "nothing to download";
 inline constexpr char kStartDownloadLog[] = "start download - %@";
 inline constexpr char kSaveMessageLog[] = "saveMessage type:%@ id:%@";

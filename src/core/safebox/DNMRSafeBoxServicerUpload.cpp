@@ -132,7 +132,8 @@ void DNMRSafeBoxServicer::launchUploadSchedule() {
   offMain(
       [account, items] {
         if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
-          queue->inDatabase([items](database::Connection& db) { *items = SafeBoxMessage::loadUnUploadMessagesWithDB(db); });
+          queue->inDatabase(
+              [items](database::Connection& db) { *items = SafeBoxMessage::loadUnUploadMessagesWithDB(db); });
       },
       [items](DNMRSafeBoxServicer& self) {
         self.printLog(platform::stringWithFormat(ss::kUnUploadCountLog, QString::number(items->size())));
@@ -183,7 +184,8 @@ void DNMRSafeBoxServicer::addUploadJobWithMessage(const SafeBoxMessagePtr& messa
     if (failures > 0) job->notBefore = Clock::now() + retryDelay(failures);
     self.uploadJobs_ << job;
     self.uploadJobMap_.insert(uid, job);
-    self.printLog(platform::stringWithFormat(ss::kAddUploadLog, uid, QString::number(message->messageType.value_or(0))));
+    self.printLog(
+        platform::stringWithFormat(ss::kAddUploadLog, uid, QString::number(message->messageType.value_or(0))));
     if (run) self.checkAndUpload();
   });
 }
@@ -204,7 +206,8 @@ void DNMRSafeBoxServicer::removeUploadJobWithMessage(const SafeBoxMessagePtr& me
     }
     self.uploadJobs_.removeAll(job);
     self.uploadJobMap_.remove(uid);
-    self.printLog(platform::stringWithFormat(ss::kRemoveUploadLog, uid, QString::number(message->messageType.value_or(0))));
+    self.printLog(
+        platform::stringWithFormat(ss::kRemoveUploadLog, uid, QString::number(message->messageType.value_or(0))));
     if (running) {
       // Its replies are dropped from now on; the queue goes on with the next item.
       self.isUploading_ = false;
@@ -233,8 +236,8 @@ void DNMRSafeBoxServicer::scheduleUploadRetry(Clock::time_point at) {
 void DNMRSafeBoxServicer::checkAndUpload() {
   onMain([](DNMRSafeBoxServicer& self) {
     if (!self.isAvailable() || self.isUploading_) {
-      self.printLog(platform::stringWithFormat(ss::kCheckUploadSkipLog, self.isAvailable() ? 1 : 0,
-                                               self.isUploading_ ? 1 : 0));
+      self.printLog(
+          platform::stringWithFormat(ss::kCheckUploadSkipLog, self.isAvailable() ? 1 : 0, self.isUploading_ ? 1 : 0));
       return;
     }
     self.printLog(QString::fromLatin1(ss::kCheckUploadLog));
@@ -263,8 +266,8 @@ void DNMRSafeBoxServicer::checkAndUpload() {
     if (ready > 0) self.uploadJobs_.move(ready, 0);
     const UploadJobPtr job = self.uploadJobs_.first();
     self.isUploading_ = true;
-    self.printLog(platform::stringWithFormat(ss::kStartUploadLog, QString::number(job->message->messageType.value_or(0)),
-                                             job->message->UID()));
+    self.printLog(platform::stringWithFormat(
+        ss::kStartUploadLog, QString::number(job->message->messageType.value_or(0)), job->message->UID()));
     job->task();
   });
 }
@@ -294,8 +297,8 @@ void DNMRSafeBoxServicer::runUpload(const UploadJobPtr& job) {
       });
 }
 
-void DNMRSafeBoxServicer::onFileExpire(const UploadJobPtr& job, const api::ReplyData& data,
-                                       const api::HttpResponse&, const std::optional<platform::Error>& error) {
+void DNMRSafeBoxServicer::onFileExpire(const UploadJobPtr& job, const api::ReplyData& data, const api::HttpResponse&,
+                                       const std::optional<platform::Error>& error) {
   if (!isFirstUploadJob(job) || !isUploading_) return;
   const qint64 status = api::replyStatus(data.json);
   printLog(platform::stringWithFormat(ss::kFileExpireLog, QString::number(job->message->messageType.value_or(0)),
@@ -324,8 +327,8 @@ void DNMRSafeBoxServicer::uploadKeepWithMessage(const UploadJobPtr& job, bool wi
       [item, key, account, withFile, zip, keepObject] {
         if (withFile) {
           const QJsonObject info = item->mediaInfo();
-          const QString source =
-              DNMRMediaFileManager::getKeepFilePathByFileName(info.value(item->mediaInfo_key_path()).toString(), account);
+          const QString source = DNMRMediaFileManager::getKeepFilePathByFileName(
+              info.value(item->mediaInfo_key_path()).toString(), account);
           if (!source.isEmpty() && QFileInfo(source).isFile())
             *zip = zipFileToUploadWithFilePath(source, info.value(st::kZipPassword).toString(), account);
         }
@@ -338,7 +341,8 @@ void DNMRSafeBoxServicer::uploadKeepWithMessage(const UploadJobPtr& job, bool wi
         }
         if (withFile && zip->isEmpty()) {
           // The item stays: its file may come back (a copy still under way), so it is tried later.
-          self.printLog(platform::stringWithFormat(ss::kZipFailedLog, QString::number(job->message->identifier.value_or(0))));
+          self.printLog(
+              platform::stringWithFormat(ss::kZipFailedLog, QString::number(job->message->identifier.value_or(0))));
           self.uploadFailed(job, false, QString::fromLatin1(ss::kZipFailedLog));
           return;
         }
@@ -419,7 +423,7 @@ void DNMRSafeBoxServicer::onUploadReply(const UploadJobPtr& job, const QString& 
   } else if (status == ss::kStatusKeyRefused) {
     printLog(QString::fromLatin1(ss::kPermissionDeniedLog));
     // The key is no longer the server's: stop using it, drop what the server holds and ask again.
-    setIsAvailable(false);
+    makeUnavailable();
     wrongKey();
     checkAndShowEnterSafeBoxPassword(false);
     return;

@@ -51,9 +51,10 @@ class ServicerTest : public enginetest::EngineTest {
 
   // The backup on the server names this key id.
   void setBackup(qint64 hashId) {
-    emulator->control(QStringLiteral("safebox.setBackup"),
-                      {{"userId", userId()},
-                       {"backup", QJsonObject{{"encrypted_key", "unused"}, {"password_hash", "unused"}, {"hash_id", hashId}}}});
+    emulator->control(
+        QStringLiteral("safebox.setBackup"),
+        {{"userId", userId()},
+         {"backup", QJsonObject{{"encrypted_key", "unused"}, {"password_hash", "unused"}, {"hash_id", hashId}}}});
   }
   void inDB(const std::function<void(database::Connection&)>& work) {
     const auto queue = DataBaseManager::instance().getDBQueue();
@@ -108,7 +109,12 @@ class ServicerTest : public enginetest::EngineTest {
     return nullptr;
   }
   QJsonArray serverKeeps() {
-    return emulator->control(QStringLiteral("safebox.state")).toObject().value("keeps").toObject().value(userId()).toArray();
+    return emulator->control(QStringLiteral("safebox.state"))
+        .toObject()
+        .value("keeps")
+        .toObject()
+        .value(userId())
+        .toArray();
   }
   int requestCount(const QString& method, const QString& pathPart) {
     int n = 0;
@@ -169,7 +175,10 @@ class ServicerTest : public enginetest::EngineTest {
     storeKey(kKey, kHashId);
     servicer = makeServicer();
     servicer->launchSchedule();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->isAvailable() && reloads > 0; }, 20000));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return servicer->isAvailable() && reloads > 0 && !servicer->isGettingKeepList(); }, 20000));
+    testsupport::drain();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !servicer->isGettingKeepList(); }, 20000));
   }
 
   DNMRSafeBoxServicer::Ptr servicer;

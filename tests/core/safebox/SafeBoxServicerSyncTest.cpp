@@ -23,7 +23,8 @@ TEST_F(SafeBoxServicerSyncTest, PagesOfFiftyAreFollowedUntilAShortPageEndsTheRun
   testsupport::drain();
 
   QStringList pages;
-  for (const QJsonValue& r : emulator->requests(keepPrefix() + "keeplist/")) pages << r.toObject().value("path").toString().section('/', -1);
+  for (const QJsonValue& r : emulator->requests(keepPrefix() + "keeplist/"))
+    pages << r.toObject().value("path").toString().section('/', -1);
   const QString last = QString::number(stored.last().toObject().value("keep_id").toInteger());
   ASSERT_GE(pages.size(), 2);
   EXPECT_EQ(pages.first(), "0");
@@ -62,7 +63,11 @@ TEST_F(SafeBoxServicerSyncTest, AnotherDevicesImageAndFileArePagedInAndFetched) 
   // The image's file is held: its row waits with status 0.
   emulator->respond({{"path", keepPrefix() + "keep/" + imageKey}, {"hold", "image"}});
   servicer->getKeepList(false, false);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return emulator->control("held", {{"name", "image"}}).toInt() == 1; }, 20000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return emulator->control("held", {{"name", "image"}}).toInt() == 1;
+      },
+      20000));
   ASSERT_TRUE(rowWithKeepKey(imageKey));
   EXPECT_EQ(rowWithKeepKey(imageKey)->downloadStatus, 0);
   emulator->control("release", {{"name", "image"}});
@@ -94,20 +99,23 @@ TEST_F(SafeBoxServicerSyncTest, AnotherDevicesImageAndFileArePagedInAndFetched) 
 
 TEST_F(SafeBoxServicerSyncTest, DeletionMarkersRemoveRowsAndAreNeverItems) {
   startConfirmed();
-  const QJsonArray stored = addServerKeeps({serverKeep(0, {{"msg", "a"}}, 1000), serverKeep(0, {{"msg", "b"}}, 2000),
-                                            serverKeep(0, {{"msg", "c"}}, 9000)});
+  const QJsonArray stored = addServerKeeps(
+      {serverKeep(0, {{"msg", "a"}}, 1000), serverKeep(0, {{"msg", "b"}}, 2000), serverKeep(0, {{"msg", "c"}}, 9000)});
   servicer->getKeepList(false, false);
   ASSERT_TRUE(testsupport::spinUntil([&] { return rows().size() == 3; }, 20000));
   QStringList removed;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-      foundation::kKeepRemoveUploadNotification, {}, platform::DispatchQueue::main(), [&](const platform::Notification& n) {
+      foundation::kKeepRemoveUploadNotification, {}, platform::DispatchQueue::main(),
+      [&](const platform::Notification& n) {
         removed << n.userInfo.value("D_NOTIFICATION_KEEP_USERINFO_MSG").value<SafeBoxMessagePtr>()->keep_key;
       });
 
   // The phone deletes "a", deletes one this computer never had, then everything up to 2000.
-  emulator->control("safebox.deleteKeep", {{"userId", userId()}, {"keepKey", stored.at(0).toObject().value("object_id")}});
+  emulator->control("safebox.deleteKeep",
+                    {{"userId", userId()}, {"keepKey", stored.at(0).toObject().value("object_id")}});
   const QJsonArray extra = addServerKeeps({serverKeep(0, {{"msg", "never seen"}}, 500)});
-  emulator->control("safebox.deleteKeep", {{"userId", userId()}, {"keepKey", extra.at(0).toObject().value("object_id")}});
+  emulator->control("safebox.deleteKeep",
+                    {{"userId", userId()}, {"keepKey", extra.at(0).toObject().value("object_id")}});
   emulator->control("safebox.markDeletedBefore", {{"userId", userId()}, {"serverTime", 2000}});
   const int before = reloads;
   servicer->getKeepList(false, false);
@@ -122,16 +130,15 @@ TEST_F(SafeBoxServicerSyncTest, DeletionMarkersRemoveRowsAndAreNeverItems) {
 
 TEST_F(SafeBoxServicerSyncTest, AnItemThatDoesNotDecryptIsKeptMarkedAndNeverFetched) {
   startConfirmed();
-  const QJsonArray stored =
-      addServerKeeps({[&] {
-        QJsonObject k = serverKeep(2, {{"zip_password", "p"}}, 1700000000001LL, kOtherKey);
-        k.insert("base64", QString::fromLatin1(zipped(jpeg(), "x.jpg", "p").toBase64()));
-        return k;
-      }()});
+  const QJsonArray stored = addServerKeeps({[&] {
+    QJsonObject k = serverKeep(2, {{"zip_password", "p"}}, 1700000000001LL, kOtherKey);
+    k.insert("base64", QString::fromLatin1(zipped(jpeg(), "x.jpg", "p").toBase64()));
+    return k;
+  }()});
   servicer->getKeepList(false, false);
   const QString key = stored.at(0).toObject().value("object_id").toString();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return rowWithKeepKey(key) != nullptr && !servicer->isExecutingDownloadJob(); },
-                                     20000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return rowWithKeepKey(key) != nullptr && !servicer->isExecutingDownloadJob(); }, 20000));
   testsupport::drain();
   const auto row = rowWithKeepKey(key);
   EXPECT_TRUE(row->isUndecryptable());
@@ -150,8 +157,8 @@ TEST_F(SafeBoxServicerSyncTest, AnArchiveThatDoesNotOpenKeepsItsRowForALaterStar
   const QString key = stored.at(0).toObject().value("object_id").toString();
   servicer->getKeepList(false, false);
   ASSERT_TRUE(testsupport::spinUntil([&] { return requestCount("GET", "/keep/" + key) == 1; }, 20000));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !servicer->isExecutingDownloadJob() && servicer->downloadJobCount() == 0; },
-                                     20000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return !servicer->isExecutingDownloadJob() && servicer->downloadJobCount() == 0; }, 20000));
   testsupport::drain();
   const auto row = rowWithKeepKey(key);
   ASSERT_TRUE(row);
@@ -229,16 +236,18 @@ TEST_F(SafeBoxServicerSyncTest, TheEngineMakesItLastAndTheItemRecordAsksItForFil
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 
   // The file of a row whose download was lost is asked for through the record's seam.
-  ASSERT_TRUE(testsupport::spinUntil([&] { return rowWithKeepKey(stored.at(0).toObject().value("object_id").toString()) != nullptr; },
-                                     20000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return rowWithKeepKey(stored.at(0).toObject().value("object_id").toString()) != nullptr; }, 20000));
   testsupport::drain();
   auto row = rowWithKeepKey(stored.at(0).toObject().value("object_id").toString());
   const int asked = requestCount("GET", "/keep/" + row->keep_key);
   row->downloadStatus = 0;
   QFile::remove(keepPath(row->fetchFileNameIsUploaded(true)));
   row->checkAndDownload();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return requestCount("GET", "/keep/" + row->keep_key) == asked + 1; }, 20000));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(keepPath(row->fetchFileNameIsUploaded(true))); }, 20000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return requestCount("GET", "/keep/" + row->keep_key) == asked + 1; }, 20000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return QFile::exists(keepPath(row->fetchFileNameIsUploaded(true))); }, 20000));
   made->terminateSchedule();
 }
 

@@ -23,10 +23,10 @@ TEST_F(SafeBoxServicerUploadTest, UploadsTextImageAndFileItemsWithTheirArchives)
   const QByteArray thumb = jpeg(Qt::red);
   const QByteArray document("%PDF-1.4 a small document\n", 26);
   const auto text = addLocalItem(0, {{"msg", "remember the milk"}});
-  const auto image = addLocalItem(2, {{"zip_password", "img-pass"}, {"image_key", ""}, {"file_size", photo.size()}},
-                                  photo, thumb);
-  const auto file = addLocalItem(8, {{"zip_password", "file-pass"}, {"file_name", "report.pdf"}, {"file_key", ""}},
-                                 document);
+  const auto image =
+      addLocalItem(2, {{"zip_password", "img-pass"}, {"image_key", ""}, {"file_size", photo.size()}}, photo, thumb);
+  const auto file =
+      addLocalItem(8, {{"zip_password", "file-pass"}, {"file_name", "report.pdf"}, {"file_key", ""}}, document);
   int finished = 0;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
       foundation::kKeepUploadFinishNotification, {}, platform::DispatchQueue::main(),
@@ -36,7 +36,8 @@ TEST_F(SafeBoxServicerUploadTest, UploadsTextImageAndFileItemsWithTheirArchives)
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         const auto all = rows();
-        return finished == 3 && std::all_of(all.begin(), all.end(), [](const auto& r) { return !r->keep_key.isEmpty(); });
+        return finished == 3 &&
+               std::all_of(all.begin(), all.end(), [](const auto& r) { return !r->keep_key.isEmpty(); });
       },
       30000));
   platform::NotificationCenter::defaultCenter().removeObserver(token);
@@ -49,7 +50,8 @@ TEST_F(SafeBoxServicerUploadTest, UploadsTextImageAndFileItemsWithTheirArchives)
   EXPECT_EQ(keepWithGlobal(keeps, 0).value("hash_id").toInt(), kHashId);
   EXPECT_TRUE(keepWithGlobal(keeps, 0).value("base64").isNull());
   const QJsonObject imageKeep = keepWithGlobal(keeps, 2);
-  EXPECT_EQ(MiscUtil::receiveJson(decrypt(imageKeep.value("msg").toString())).object().value("zip_password"), "img-pass");
+  EXPECT_EQ(MiscUtil::receiveJson(decrypt(imageKeep.value("msg").toString())).object().value("zip_password"),
+            "img-pass");
   EXPECT_EQ(filetransfer::ZipPacking::unzipData(QByteArray::fromBase64(imageKeep.value("base64").toString().toLatin1()),
                                                 "img-pass", 1 << 20),
             photo);
@@ -100,15 +102,20 @@ TEST_F(SafeBoxServicerUploadTest, DroppingTheRunningUploadGoesOnWithTheNext) {
   addLocalItem(0, {{"msg", "second"}});
   emulator->respond({{"prefix", keepPrefix() + "fileExpire/"}, {"hold", "expire"}, {"times", -1}});
   startConfirmed();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return emulator->control("held", {{"name", "expire"}}).toInt() == 1; }, 20000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return emulator->control("held", {{"name", "expire"}}).toInt() == 1;
+      },
+      20000));
   EXPECT_TRUE(servicer->isUploading());
 
   platform::NotificationCenter::defaultCenter().post(
       foundation::kKeepRemoveUploadNotification, {},
       {{"D_NOTIFICATION_KEEP_USERINFO_MSG", QVariant::fromValue(first)}, {foundation::kNotifyAccountNameKey, "alice"}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return serverKeeps().size() == 1; }, 20000));
-  EXPECT_EQ(MiscUtil::receiveJson(decrypt(serverKeeps().at(0).toObject().value("msg").toString())).object().value("msg"),
-            "second");
+  EXPECT_EQ(
+      MiscUtil::receiveJson(decrypt(serverKeeps().at(0).toObject().value("msg").toString())).object().value("msg"),
+      "second");
   emulator->control("release", {{"name", "expire"}});
   testsupport::drain();
   EXPECT_EQ(serverKeeps().size(), 1);
@@ -126,7 +133,8 @@ TEST_F(SafeBoxServicerUploadTest, AReplacedKeyWipesOnlyWhatTheServerHoldsAndTheR
   synced->keep_id = 1;
   synced->create_time_ms = 1700000000000LL;
   ASSERT_TRUE(synced->update());
-  const auto onlyHere = addLocalItem(8, {{"zip_password", "z"}, {"file_name", "mine.txt"}, {"file_key", ""}}, "only here");
+  const auto onlyHere =
+      addLocalItem(8, {{"zip_password", "z"}, {"file_name", "mine.txt"}, {"file_key", ""}}, "only here");
   setBackup(kOtherHashId);
   servicer = makeServicer();
   servicer->launchSchedule();
@@ -146,8 +154,8 @@ TEST_F(SafeBoxServicerUploadTest, AReplacedKeyWipesOnlyWhatTheServerHoldsAndTheR
   platform::NotificationCenter::defaultCenter().post(
       foundation::kKeepSyncNotification, {},
       {{foundation::kKeepSyncAccountNameKey, "alice"}, {"D_NOTIFICATION_KEEP_USERINFO_SYNC_ENABLE", true}});
-  ASSERT_TRUE(testsupport::spinUntil([&] { return serverKeeps().size() == 1 && !rows().first()->keep_key.isEmpty(); },
-                                     20000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return serverKeeps().size() == 1 && !rows().first()->keep_key.isEmpty(); }, 20000));
   EXPECT_EQ(serverKeeps().at(0).toObject().value("hash_id").toInt(), kOtherHashId);
   EXPECT_EQ(MiscUtil::receiveJson(decrypt(serverKeeps().at(0).toObject().value("msg").toString(), kOtherKey))
                 .object()
@@ -162,13 +170,14 @@ TEST_F(SafeBoxServicerUploadTest, ARefusedKeyStopsTheServicerAndKeepsTheItemsMad
   servicer->getKeepList(false, false);
   ASSERT_TRUE(testsupport::spinUntil([&] { return rows().size() == 1; }, 20000));
 
-  emulator->respond({{"method", "POST"}, {"path", keepPrefix() + "keep"}, {"status", 200}, {"json", QJsonObject{{"status", 31}}}});
+  emulator->respond(
+      {{"method", "POST"}, {"path", keepPrefix() + "keep"}, {"status", 200}, {"json", QJsonObject{{"status", 31}}}});
   const auto mine = addLocalItem(0, {{"msg", "typed here"}});
   platform::NotificationCenter::defaultCenter().post(
       foundation::kKeepAddUploadNotification, {},
       {{"D_NOTIFICATION_KEEP_USERINFO_MSG", QVariant::fromValue(mine)}, {foundation::kNotifyAccountNameKey, "alice"}});
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !servicer->isAvailable() && rows().size() == 1 && !localKey(); },
-                                     20000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return !servicer->isAvailable() && rows().size() == 1 && !localKey(); }, 20000));
   EXPECT_EQ(rows().first()->identifier, mine->identifier);
   EXPECT_TRUE(rows().first()->keep_key.isEmpty());
   testsupport::drain();
@@ -176,7 +185,10 @@ TEST_F(SafeBoxServicerUploadTest, ARefusedKeyStopsTheServicerAndKeepsTheItemsMad
 }
 
 TEST_F(SafeBoxServicerUploadTest, FailedUploadsWaitLongerEachTimeAndStopAfterFourTries) {
-  emulator->respond({{"method", "POST"}, {"path", keepPrefix() + "keep"}, {"status", 503}, {"times", -1},
+  emulator->respond({{"method", "POST"},
+                     {"path", keepPrefix() + "keep"},
+                     {"status", 503},
+                     {"times", -1},
                      {"json", QJsonObject{{"status", 0}}}});
   const auto item = addLocalItem(0, {{"msg", "x"}});
   startConfirmed();
@@ -192,7 +204,10 @@ TEST_F(SafeBoxServicerUploadTest, FailedUploadsWaitLongerEachTimeAndStopAfterFou
 
   // A client error is not tried again in this run.
   emulator->control("clearResponses");
-  emulator->respond({{"method", "POST"}, {"path", keepPrefix() + "keep"}, {"status", 400}, {"times", -1},
+  emulator->respond({{"method", "POST"},
+                     {"path", keepPrefix() + "keep"},
+                     {"status", 400},
+                     {"times", -1},
                      {"json", QJsonObject{{"status", 0}}}});
   const auto other = addLocalItem(0, {{"msg", "y"}});
   emulator->clearRequests();
