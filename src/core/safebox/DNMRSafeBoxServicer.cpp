@@ -70,6 +70,10 @@ DNMRSafeBoxServicer::DNMRSafeBoxServicer() : work_(platform::DispatchQueue::crea
 
 DNMRSafeBoxServicer::~DNMRSafeBoxServicer() {
   printLog(QString::fromLatin1(ss::kDeallocLog));
+  // Requests still out would only be dropped on arrival.
+  if (!uploadJobs_.isEmpty()) uploadJobs_.first()->cancelRequests();
+  if (!downloadJobs_.isEmpty() && downloadJobs_.first()->subTask_GetKeep)
+    downloadJobs_.first()->subTask_GetKeep->cancel();
   for (const auto token : observers_) platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 

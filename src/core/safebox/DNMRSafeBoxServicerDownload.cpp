@@ -121,10 +121,16 @@ std::optional<QByteArray> DNMRSafeBoxServicer::unzipData(const QByteArray& data,
 // --- Schedule ---
 
 void DNMRSafeBoxServicer::launchDownloadSchedule() {
+  // A job under way goes on; its item is not queued twice.
+  const DownloadJobPtr running = isExecutingDownloadJob_ && !downloadJobs_.isEmpty() ? downloadJobs_.first() : nullptr;
   downloadJobs_.clear();
   downloadJobMap_.clear();
   downloadFailMap_.clear();
   downloadStopped_.clear();
+  if (running) {
+    downloadJobs_ << running;
+    downloadJobMap_.insert(running->message->keep_key, running);
+  }
   const QString account = userName();
   auto items = std::make_shared<QList<SafeBoxMessagePtr>>();
   offMain(

@@ -124,9 +124,15 @@ QString DNMRSafeBoxServicer::zipFileToUploadWithFilePath(const QString& path, co
 
 void DNMRSafeBoxServicer::launchUploadSchedule() {
   printLog(QString::fromLatin1(ss::kLaunchUploadLog));
+  // A job under way goes on: dropped, its reply would be lost and the item sent twice.
+  const UploadJobPtr running = isUploading_ && !uploadJobs_.isEmpty() ? uploadJobs_.first() : nullptr;
   uploadJobs_.clear();
   uploadJobMap_.clear();
   uploadFailJobMap_.clear();
+  if (running) {
+    uploadJobs_ << running;
+    uploadJobMap_.insert(running->message->UID(), running);
+  }
   const QString account = userName();
   auto items = std::make_shared<QList<SafeBoxMessagePtr>>();
   offMain(
@@ -343,7 +349,7 @@ void DNMRSafeBoxServicer::uploadKeepWithMessage(const UploadJobPtr& job, bool wi
           // The item stays: its file may come back (a copy still under way), so it is tried later.
           self.printLog(
               platform::stringWithFormat(ss::kZipFailedLog, QString::number(job->message->identifier.value_or(0))));
-          self.uploadFailed(job, false, QString::fromLatin1(ss::kZipFailedLog));
+          self.uploadFailed(job, false, ss::kMissingFileDomain);
           return;
         }
         if (!*keepObject) {

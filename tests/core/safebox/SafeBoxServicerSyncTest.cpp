@@ -235,19 +235,21 @@ TEST_F(SafeBoxServicerSyncTest, TheEngineMakesItLastAndTheItemRecordAsksItForFil
   ASSERT_TRUE(testsupport::spinUntil([&] { return setups == 1 && made->isAvailable(); }, 20000));
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 
-  // The file of a row whose download was lost is asked for through the record's seam.
+  // The file of a row whose download was lost is asked for again through the record's seam.
+  const QString keepKey = stored.at(0).toObject().value("object_id").toString();
   ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return rowWithKeepKey(stored.at(0).toObject().value("object_id").toString()) != nullptr; }, 20000));
-  testsupport::drain();
-  auto row = rowWithKeepKey(stored.at(0).toObject().value("object_id").toString());
-  const int asked = requestCount("GET", "/keep/" + row->keep_key);
-  row->downloadStatus = 0;
-  QFile::remove(keepPath(row->fetchFileNameIsUploaded(true)));
+      [&] {
+        return rowWithKeepKey(keepKey) && rowWithKeepKey(keepKey)->downloadStatus == 100 &&
+               made->downloadJobCount() == 0 && !made->isExecutingDownloadJob();
+      },
+      20000));
+  const auto row = rowWithKeepKey(keepKey);
+  const QString path = keepPath(row->fetchFileNameIsUploaded(true));
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_EQ(requestCount("GET", "/keep/" + keepKey), 1);
   row->checkAndDownload();
-  ASSERT_TRUE(
-      testsupport::spinUntil([&] { return requestCount("GET", "/keep/" + row->keep_key) == asked + 1; }, 20000));
-  ASSERT_TRUE(
-      testsupport::spinUntil([&] { return QFile::exists(keepPath(row->fetchFileNameIsUploaded(true))); }, 20000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(path); }, 20000));
+  EXPECT_EQ(requestCount("GET", "/keep/" + keepKey), 2);
   made->terminateSchedule();
 }
 

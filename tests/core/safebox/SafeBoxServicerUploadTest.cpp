@@ -121,8 +121,11 @@ TEST_F(SafeBoxServicerUploadTest, DroppingTheRunningUploadGoesOnWithTheNext) {
   EXPECT_EQ(serverKeeps().size(), 1);
   // The dropped item stays here, not uploaded.
   ASSERT_EQ(rows().size(), 2);
-  for (const auto& row : rows())
-    if (row->identifier == first->identifier) EXPECT_TRUE(row->keep_key.isEmpty());
+  for (const auto& row : rows()) {
+    if (row->identifier == first->identifier) {
+      EXPECT_TRUE(row->keep_key.isEmpty());
+    }
+  }
 }
 
 TEST_F(SafeBoxServicerUploadTest, AReplacedKeyWipesOnlyWhatTheServerHoldsAndTheRestGoesUpUnderTheNewKey) {
@@ -139,11 +142,10 @@ TEST_F(SafeBoxServicerUploadTest, AReplacedKeyWipesOnlyWhatTheServerHoldsAndTheR
   servicer = makeServicer();
   servicer->launchSchedule();
 
-  ASSERT_TRUE(testsupport::spinUntil([&] { return rows().size() == 1 && !localKey(); }, 20000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rows().size() == 1 && !localKey() && reloads >= 1; }, 20000));
   EXPECT_FALSE(servicer->isAvailable());
   EXPECT_EQ(rows().first()->identifier, onlyHere->identifier);
   EXPECT_TRUE(QFile::exists(keepPath(onlyHere->fetchFileNameIsUploaded(false))));
-  EXPECT_GE(reloads, 1);
   // The start asks nothing of the user.
   testsupport::drain();
   EXPECT_EQ(needPassword, 0);
