@@ -35,6 +35,7 @@
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/ReminderWiring.h"
+#include "app/SafeBoxServicerWiring.h"
 #include "app/SafeBoxWindowWiring.h"
 #include "app/SafeBoxWiring.h"
 #include "app/ScheduleWiring.h"
@@ -151,6 +152,7 @@ void registerFeatureWindows() {
   app::meWindowContent(features);
   app::safeBoxWindows(features);
   app::safeBoxWindowContent(features);
+  app::safeBoxServicerWindows(features);
   MainViewController::setFeatureWindows(features);
 }
 
@@ -314,6 +316,7 @@ void AppDelegate::startApplication() {
   NotificationManager::install();
   DNMRIMRetainMessageServicer::install();
   DNMRStickerServicer::install();
+  app::installSafeBoxServicer();
   notifications::installNotificationList();
   app::installEmojiServices();
   app::installLinksServices();

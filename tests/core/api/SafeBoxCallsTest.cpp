@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <functional>
@@ -64,7 +65,9 @@ class SafeBoxCallsTest : public apitest::EmulatorTest {
     const apitest::CallResult result =
         run([&](auto c) { api_.uploadKeepWithUserID("7", kToken, keepInfo(globalId), zip, c); });
     EXPECT_EQ(result.data.object().value("status").toInt(), 1);
-    return result.data.object().value("data").toObject().value("keepKey").toString();
+    const QJsonObject keep = result.data.object().value("keep").toObject();
+    keepIds_.insert(keep.value("object_id").toString(), keep.value("keep_id").toVariant().toLongLong());
+    return keep.value("object_id").toString();
   }
   static QJsonObject headersOf(const QJsonObject& seen) { return seen.value("headers").toObject(); }
   static QJsonObject texts(const QJsonObject& seen) {
@@ -82,6 +85,7 @@ class SafeBoxCallsTest : public apitest::EmulatorTest {
 
   api::AccountSysAPI& api_ = AccountSysAPI::instance();
   QString dir_;
+  QHash<QString, qint64> keepIds_;  // object id -> keep id of the uploads
 };
 
 const QJsonObject kSentFields{{"global_id", "g-1"},
@@ -147,7 +151,7 @@ TEST_F(SafeBoxCallsTest, FileToKeepAndBackToAFile) {
   EXPECT_EQ(seen.value("rawPath").toString().count('/'), 5);
   EXPECT_TRUE(headersOf(seen).value("content-type").toString().startsWith("application/x-www-form-urlencoded"));
   EXPECT_EQ(seen.value("form").toObject(), kSentFields);
-  const QString keepKey = result.data.object().value("data").toObject().value("keepKey").toString();
+  const QString keepKey = result.data.object().value("keep").toObject().value("object_id").toString();
   ASSERT_FALSE(keepKey.isEmpty());
 
   // Back to a message file without an image: an empty multipart form through the transport.
@@ -201,13 +205,12 @@ TEST_F(SafeBoxCallsTest, PagingReadingAndDeletingKeeps) {
   const QString second = uploadKeep("g-2");
   const QString third = uploadKeep("g-3");
 
-  // The raw reply: bytes even though they hold JSON.
+  // The raw reply: the stored archive's bytes.
   apitest::CallResult result = run([&](auto c) { api_.getKeepWithUserID("7", kToken, first, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   ASSERT_TRUE(result.data.bytes.has_value());
   EXPECT_TRUE(result.data.json.isUndefined());
-  const QJsonObject raw = QJsonDocument::fromJson(*result.data.bytes).object();
-  EXPECT_EQ(raw.value("data").toObject().value("global_id").toString(), "g-1");
+  EXPECT_EQ(*result.data.bytes, QByteArray("AAAA"));
   EXPECT_EQ(emulator->lastRequest(kKeeps).value("rawPath").toString(), "/user_service/v2/7/keep/" + first);
 
   struct Row {
@@ -217,9 +220,19 @@ TEST_F(SafeBoxCallsTest, PagingReadingAndDeletingKeeps) {
     std::function<void(api::DataCompletion)> call;
     std::function<void(const QJsonObject& reply)> check;
   };
+  // The items of a page, and its deletion markers by type.
   const auto keys = [](const QJsonObject& reply) {
     QStringList out;
-    for (const QJsonValue& k : reply.value("data").toArray()) out.append(k.toObject().value("keepKey").toString());
+    for (const QJsonValue& k : reply.value("keep").toArray())
+      if (k.toObject().value("type").toInt() != 70 && k.toObject().value("type").toInt() != 73)
+        out.append(k.toObject().value("object_id").toString());
+    return out;
+  };
+  const auto markers = [](const QJsonObject& reply) {
+    QList<int> out;
+    for (const QJsonValue& k : reply.value("keep").toArray())
+      if (k.toObject().value("type").toInt() == 70 || k.toObject().value("type").toInt() == 73)
+        out.append(k.toObject().value("type").toInt());
     return out;
   };
   const std::vector<Row> rows = {
@@ -228,8 +241,8 @@ TEST_F(SafeBoxCallsTest, PagingReadingAndDeletingKeeps) {
        [&](const QJsonObject& r) {
          EXPECT_EQ(keys(r), (QStringList{first, second, third}));
        }},
-      {"after a key", "GET", "/user_service/v2/7/keeplist/" + first,
-       [&](auto c) { api_.getKeepListWithUserID("7", kToken, first, c); },
+      {"after a keep id", "GET", "/user_service/v2/7/keeplist/" + QString::number(keepIds_.value(first)),
+       [&](auto c) { api_.getKeepListWithUserID("7", kToken, keepIds_.value(first), c); },
        [&](const QJsonObject& r) {
          EXPECT_EQ(keys(r), (QStringList{second, third}));
        }},
@@ -243,9 +256,12 @@ TEST_F(SafeBoxCallsTest, PagingReadingAndDeletingKeeps) {
       {"delete all", "DELETE", "/user_service/v2/7/allkeep",
        [&](auto c) { api_.deleteAllKeepWithUserID("7", kToken, c); },
        [&](const QJsonObject& r) { EXPECT_EQ(r.value("data").toObject().value("deleted").toInt(), 2); }},
-      {"empty now", "GET", "/user_service/v2/7/keeplist/0",
+      {"empty now, with the deletions marked", "GET", "/user_service/v2/7/keeplist/0",
        [&](auto c) { api_.getKeepListWithUserID("7", kToken, "0", c); },
-       [&](const QJsonObject& r) { EXPECT_TRUE(keys(r).isEmpty()); }},
+       [&](const QJsonObject& r) {
+         EXPECT_TRUE(keys(r).isEmpty());
+         EXPECT_EQ(markers(r), (QList<int>{70, 73}));
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

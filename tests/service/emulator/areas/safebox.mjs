@@ -1,18 +1,23 @@
 // The safe box (the service's "keeps"): kept messages with their zipped files, keeps made from
-// files already uploaded for messages, copies back to message files, paging, deletion (one, a
-// batch under the signed JWT form, all), file expiry, and the backup of the safe-box key.
+// files already uploaded for messages, copies back to message files, paging by keep id, deletion
+// (one, a batch under the signed JWT form, all: each leaves a marker in the keep list for the
+// account's other devices), file expiry, and the backup of the safe-box key.
 // Every call but the batch delete names the user id in its path, which must be the token's own.
 
-const PAGE = 20;
+const PAGE = 50;
 const KEEP_FIELDS = ['global_id', 'chatroom_id', 'is_group', 'sender', 'type', 'msg', 'server_time', 'time_ms', 'hash_id'];
 const FILE_LIFETIME_MS = 30 * 24 * 3600 * 1000;
+// Keep objects that announce deletions to the account's other devices: one item, everything up to a time.
+const MARK_DELETED = 70;
+const MARK_DELETED_BEFORE = 73;
 
 function areaState(app) {
   if (!app.state.safebox) {
     app.state.safebox = {
       nextId: 1,
-      keeps: new Map(), // user id -> Map(keep key -> keep), in insertion order
-      files: new Map(), // message file key -> {owner, expireTime, size}
+      nextKeepId: 1,
+      keeps: new Map(), // user id -> Map(object id -> keep), in keep-id order; deletion markers included
+      files: new Map(), // message file key -> {owner, expireTime, size, bytes?}
       backups: new Map(), // user id -> {encrypted_key, password_hash, hash_id, last_create_time}
     };
   }
@@ -37,12 +42,48 @@ export function register(app) {
     if (!s().keeps.has(userId)) s().keeps.set(userId, new Map());
     return s().keeps.get(userId);
   };
+  const isMarker = (k) => k.type === MARK_DELETED || k.type === MARK_DELETED_BEFORE;
+  const items = (userId) => [...keepsOf(userId).values()].filter((k) => !isMarker(k));
   const missing = (what) => app.ok({ status: 2, message: `${what} not found` });
-  const keepView = (k) => ({ keepKey: k.key, ...k.fields, file: k.file ? { filename: k.file.filename, size: k.file.size } : null, fileKey: k.fileKey ?? null, createTime: k.createTime });
-  const newKeep = (userId, fields, extra) => {
-    const keep = { key: `keep-${s().nextId++}`, fields, createTime: Date.now(), ...extra };
-    keepsOf(userId).set(keep.key, keep);
+  // A keep object as the service hands it out; the archive stays behind.
+  const keepView = (k) => {
+    const { bytes, fileKey, ...view } = k;
+    return view;
+  };
+  const newKeep = (userId, fields, extra = {}) => {
+    const now = Date.now();
+    const keep = {
+      keep_id: s().nextKeepId++,
+      object_id: `keep-${s().nextId++}`,
+      type: numberOrText(fields.type),
+      msg: fields.msg ?? null,
+      is_group: fields.is_group === undefined ? null : String(fields.is_group) === '1' || fields.is_group === true,
+      size: extra.bytes ? extra.bytes.length : (extra.size ?? 0),
+      create_time: fields.create_time ?? now,
+      global_id: numberOrText(fields.global_id ?? 0),
+      chatroom_id: numberOrText(fields.chatroom_id ?? 0),
+      sender: fields.sender ?? null,
+      server_time: numberOrText(fields.server_time ?? now),
+      time_ms: numberOrText(fields.time_ms ?? now),
+      hash_id: numberOrText(fields.hash_id ?? null),
+      ...extra,
+    };
+    keepsOf(userId).set(keep.object_id, keep);
     return keep;
+  };
+  const marker = (userId, type, fields) => {
+    const now = Date.now();
+    const keep = { keep_id: s().nextKeepId++, object_id: '', type, msg: null, is_group: null, size: 0, create_time: now, server_time: now, ...fields };
+    keepsOf(userId).set(`marker-${keep.keep_id}`, keep);
+    return keep;
+  };
+  // Removes an item and leaves a type-70 marker in its place for the other devices.
+  const removeKeep = (userId, objectId) => {
+    const keep = keepsOf(userId).get(objectId);
+    if (!keep || isMarker(keep)) return false;
+    keepsOf(userId).delete(objectId);
+    marker(userId, MARK_DELETED, { object_id: objectId });
+    return true;
   };
   const fieldsOf = (source) => {
     const fields = {};
@@ -50,6 +91,12 @@ export function register(app) {
     return fields;
   };
   const requiredMissing = (fields) => ['global_id', 'chatroom_id', 'type'].find((f) => fields[f] === undefined);
+  // With a backup on the server, an item must be encrypted under the backed-up key (31 refuses it).
+  // Without one the emulator does not check.
+  const keyRefused = (userId, fields) => {
+    const backup = s().backups.get(userId);
+    return !!backup && String(fields.hash_id ?? '') !== String(backup.hash_id);
+  };
 
   app.route('POST', `${base}/keep`, byUser((req, userId) => {
     if (!req.multipart) return app.fail(400, { status: 0, message: 'multipart body expected' });
@@ -58,9 +105,10 @@ export function register(app) {
     const fields = fieldsOf(texts);
     const absent = requiredMissing(fields);
     if (absent) return app.fail(400, { status: 0, message: `${absent} required` });
+    if (keyRefused(userId, fields)) return app.ok({ status: 31, message: 'key refused' });
     const filePart = req.multipart.find((p) => p.name === 'keep_file' && p.filename);
-    const keep = newKeep(userId, fields, { file: filePart ? partInfo(filePart) : null });
-    return app.ok({ status: 1, data: keepView(keep) });
+    const keep = newKeep(userId, fields, filePart ? { bytes: filePart.data, fileName: filePart.filename } : {});
+    return app.ok({ status: 1, keep: keepView(keep) });
   }));
 
   app.route('PUT', `${base}/file2keep/:fileKey`, byUser((req, userId) => {
@@ -69,19 +117,20 @@ export function register(app) {
     const fields = fieldsOf(req.form || {});
     const absent = requiredMissing(fields);
     if (absent) return app.fail(400, { status: 0, message: `${absent} required` });
-    const keep = newKeep(userId, fields, { fileKey: req.params.fileKey });
-    return app.ok({ status: 1, data: keepView(keep) });
+    if (keyRefused(userId, fields)) return app.ok({ status: 31, message: 'key refused' });
+    const keep = newKeep(userId, fields, { fileKey: req.params.fileKey, size: file.size ?? 0, ...(file.bytes ? { bytes: file.bytes } : {}) });
+    return app.ok({ status: 1, keep: keepView(keep) });
   }));
 
   app.route('PUT', `${base}/keep2file/:keepKey`, byUser((req, userId, account) => {
     if (!req.multipart) return app.fail(400, { status: 0, message: 'multipart body expected' });
     const keep = keepsOf(userId).get(req.params.keepKey);
-    if (!keep) return missing('keep');
+    if (!keep || isMarker(keep)) return missing('keep');
     const image = req.multipart.find((p) => p.name === 'attach_file' && p.filename);
     // With an attachment the service also reads the plain token header.
     if (image && req.headers.token !== account.token) return app.fail(401, { status: 0, message: 'token header does not match' });
     const fileKey = `file-${s().nextId++}`;
-    s().files.set(fileKey, { owner: userId, expireTime: Date.now() + FILE_LIFETIME_MS, size: keep.file?.size ?? 0, attach: image ? partInfo(image) : null, fromKeep: keep.key });
+    s().files.set(fileKey, { owner: userId, expireTime: Date.now() + FILE_LIFETIME_MS, size: keep.size ?? 0, bytes: keep.bytes, attach: image ? partInfo(image) : null, fromKeep: keep.object_id });
     return app.ok({ status: 1, data: { fileKey, attached: !!image } });
   }));
 
@@ -91,39 +140,37 @@ export function register(app) {
     return app.ok({ status: 1, data: { fileKey: req.params.fileKey, expireTime: file.expireTime } });
   }));
 
+  // Pages of 50 keep objects, deletion markers included, after the given keep id (0: from the start).
   app.route('GET', `${base}/keeplist/:afterKeepId`, byUser((req, userId) => {
-    const all = [...keepsOf(userId).values()];
-    const after = req.params.afterKeepId;
-    let from = 0;
-    if (after !== '0') {
-      const at = all.findIndex((k) => k.key === after);
-      if (at < 0) return missing('keep');
-      from = at + 1;
-    }
-    const page = all.slice(from, from + PAGE);
-    return app.ok({ status: 1, data: page.map(keepView), hasMore: from + PAGE < all.length });
+    const after = Number(req.params.afterKeepId);
+    if (!Number.isFinite(after)) return app.fail(400, { status: 0, message: 'keep id expected' });
+    const page = [...keepsOf(userId).values()].filter((k) => k.keep_id > after).sort((a, b) => a.keep_id - b.keep_id).slice(0, PAGE);
+    const backup = s().backups.get(userId);
+    return app.ok({ status: 1, hash_id: backup ? backup.hash_id : null, keep: page.map(keepView) });
   }));
 
+  // The stored archive itself, as raw bytes.
   app.route('GET', `${base}/keep/:keepKey`, byUser((req, userId) => {
     const keep = keepsOf(userId).get(req.params.keepKey);
-    if (!keep) return missing('keep');
-    return app.ok({ status: 1, data: keepView(keep) });
+    if (!keep || isMarker(keep)) return app.fail(404, { status: 2, message: 'keep not found' });
+    return { status: 200, body: keep.bytes ?? Buffer.alloc(0), contentType: 'application/octet-stream' };
   }));
 
   app.route('DELETE', `${base}/keep/:keepKey`, byUser((req, userId) => {
-    if (!keepsOf(userId).delete(req.params.keepKey)) return missing('keep');
+    if (!removeKeep(userId, req.params.keepKey)) return missing('keep');
     return app.ok({ status: 1 });
   }));
 
   app.route('DELETE', `${base}/allkeep`, byUser((req, userId) => {
-    const count = keepsOf(userId).size;
-    keepsOf(userId).clear();
-    return app.ok({ status: 1, data: { deleted: count } });
+    const all = items(userId);
+    for (const k of all) keepsOf(userId).delete(k.object_id);
+    marker(userId, MARK_DELETED_BEFORE, {});
+    return app.ok({ status: 1, data: { deleted: all.length } });
   }));
 
   app.route('GET', `${base}/keepsize`, byUser((req, userId) => {
-    const keeps = [...keepsOf(userId).values()];
-    return app.ok({ status: 1, data: { count: keeps.length, size: keeps.reduce((n, k) => n + (k.file?.size ?? 0), 0) } });
+    const all = items(userId);
+    return app.ok({ status: 1, data: { count: all.length, size: all.reduce((n, k) => n + (k.size ?? 0), 0) } });
   }));
 
   // The batch delete is signed for the account name and authorized by the v5 JWT of that account.
@@ -133,8 +180,8 @@ export function register(app) {
     if (String(signedName ?? '').toLowerCase() !== account.name) return app.fail(401, { status: 0, message: 'signature is not the JWT account\'s' });
     const keys = req.json?.keys;
     if (!Array.isArray(keys)) return app.fail(400, { status: 0, message: 'keys required' });
-    const keeps = keepsOf(String(account.userId));
-    const deleted = keys.filter((k) => keeps.delete(String(k)));
+    const userId = String(account.userId);
+    const deleted = keys.filter((k) => removeKeep(userId, String(k)));
     return app.ok({ status: 1, data: { deleted, failed: keys.filter((k) => !deleted.includes(k)) } });
   });
 
@@ -172,10 +219,19 @@ export function register(app) {
   }));
 
   // --- Test commands ---
-  app.control('safebox.addFile', ({ fileKey, userId, size }) => {
-    s().files.set(String(fileKey), { owner: String(userId), expireTime: Date.now() + FILE_LIFETIME_MS, size: size ?? 0 });
+  app.control('safebox.addFile', ({ fileKey, userId, size, base64 }) => {
+    const bytes = base64 ? Buffer.from(base64, 'base64') : undefined;
+    s().files.set(String(fileKey), { owner: String(userId), expireTime: Date.now() + FILE_LIFETIME_MS, size: bytes ? bytes.length : (size ?? 0), bytes });
     return true;
   });
+  // Items as another device of the account stores them: {fields of a keep object, "base64": the archive}.
+  app.control('safebox.addKeeps', ({ userId, keeps }) => keeps.map(({ base64, ...fields }) => {
+    const keep = newKeep(String(userId), fields, base64 !== undefined ? { bytes: Buffer.from(base64, 'base64') } : {});
+    return keepView(keep);
+  }));
+  // A deletion of everything stored up to the time, as another device announces it.
+  app.control('safebox.markDeletedBefore', ({ userId, serverTime }) => keepView(marker(String(userId), MARK_DELETED_BEFORE, { server_time: serverTime })));
+  app.control('safebox.deleteKeep', ({ userId, keepKey }) => removeKeep(String(userId), String(keepKey)));
   // A backup as the account's mobile device leaves it; omitted fields stay out of the reply.
   app.control('safebox.setBackup', ({ userId, backup }) => {
     s().backups.set(String(userId), { ...backup });
@@ -183,8 +239,8 @@ export function register(app) {
   });
   app.control('safebox.removeBackup', ({ userId }) => s().backups.delete(String(userId)));
   app.control('safebox.state', () => ({
-    keeps: Object.fromEntries([...s().keeps.entries()].map(([uid, m]) => [uid, [...m.values()]])),
-    files: Object.fromEntries(s().files),
+    keeps: Object.fromEntries([...s().keeps.entries()].map(([uid, m]) => [uid, [...m.values()].map((k) => ({ ...keepView(k), fileKey: k.fileKey ?? null, base64: k.bytes ? k.bytes.toString('base64') : null }))])),
+    files: Object.fromEntries([...s().files.entries()].map(([key, { bytes, ...f }]) => [key, f])),
     backups: Object.fromEntries(s().backups),
   }));
 }
