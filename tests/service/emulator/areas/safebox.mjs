@@ -4,6 +4,8 @@
 // account's other devices), file expiry, and the backup of the safe-box key.
 // Every call but the batch delete names the user id in its path, which must be the token's own.
 
+import { readFileSync, renameSync, writeFileSync } from 'node:fs';
+
 const PAGE = 50;
 const KEEP_FIELDS = ['global_id', 'chatroom_id', 'is_group', 'sender', 'type', 'msg', 'server_time', 'time_ms', 'hash_id'];
 const FILE_LIFETIME_MS = 30 * 24 * 3600 * 1000;
@@ -98,7 +100,69 @@ export function register(app) {
     return !!backup && String(fields.hash_id ?? '') !== String(backup.hash_id);
   };
 
-  app.route('POST', `${base}/keep`, byUser((req, userId) => {
+  // --- The control file of an emulator that reads no commands ---
+  // scripts/emulator.sh starts the emulator without its command input. For tests of clients run
+  // that way, the file DNMR_EMULATOR_SAFEBOX_FILE names holds {"backups": {user id: backup},
+  // "holdKeep": boolean}, read at each safe-box request: its backups are set as "safebox.setBackup"
+  // sets them whenever the file changed; while "holdKeep" is true each new keep upload waits,
+  // unstored and unanswered, and once it is false the waiting uploads are dropped without a reply
+  // (an upload lost on the way). After each request what the area holds is written beside it, to
+  // "<file>.state": {"keeps": {user id: [keep objects, "archive": {size} or null]}, "held": the
+  // uploads waiting}.
+  const controlFile = process.env.DNMR_EMULATOR_SAFEBOX_FILE;
+  let controlText = null;
+  let control = {};
+  let held = 0;
+  const readControl = () => {
+    if (!controlFile) return control;
+    let text;
+    try {
+      text = readFileSync(controlFile, 'utf8');
+    } catch {
+      return control;
+    }
+    if (text === controlText) return control;
+    controlText = text;
+    try {
+      control = JSON.parse(text) ?? {};
+    } catch {
+      control = {};
+    }
+    for (const [userId, backup] of Object.entries(control.backups ?? {})) s().backups.set(String(userId), { ...backup });
+    return control;
+  };
+  const writeState = () => {
+    if (!controlFile) return;
+    const keeps = Object.fromEntries([...s().keeps.entries()].map(([uid, m]) => [uid, [...m.values()].map((k) => ({
+      ...keepView(k), archive: k.bytes ? { size: k.bytes.length } : null, fileKey: k.fileKey ?? null,
+    }))]));
+    const temporary = `${controlFile}.state.tmp`;
+    try {
+      writeFileSync(temporary, JSON.stringify({ keeps, held }));
+      renameSync(temporary, `${controlFile}.state`);
+    } catch (e) {
+      app.log('safebox state not written', e);
+    }
+  };
+  const holdUpload = async () => {
+    held += 1;
+    writeState();
+    while (readControl().holdKeep === true) await new Promise((resolve) => setTimeout(resolve, 100));
+    held -= 1;
+    return { drop: true };
+  };
+  // The area's routes read the control file first and write the state after.
+  const route = (method, pattern, handler) => app.route(method, pattern, async (req, ...rest) => {
+    readControl();
+    try {
+      return await handler(req, ...rest);
+    } finally {
+      writeState();
+    }
+  });
+
+  route('POST', `${base}/keep`, byUser((req, userId) => {
+    if (readControl().holdKeep === true) return holdUpload();
     if (!req.multipart) return app.fail(400, { status: 0, message: 'multipart body expected' });
     const texts = {};
     for (const p of req.multipart) if (!p.filename && p.name) texts[p.name] = p.data.toString('utf8');
@@ -111,7 +175,7 @@ export function register(app) {
     return app.ok({ status: 1, keep: keepView(keep) });
   }));
 
-  app.route('PUT', `${base}/file2keep/:fileKey`, byUser((req, userId) => {
+  route('PUT', `${base}/file2keep/:fileKey`, byUser((req, userId) => {
     const file = s().files.get(req.params.fileKey);
     if (!file || file.owner !== userId) return missing('file');
     const fields = fieldsOf(req.form || {});
@@ -122,7 +186,7 @@ export function register(app) {
     return app.ok({ status: 1, keep: keepView(keep) });
   }));
 
-  app.route('PUT', `${base}/keep2file/:keepKey`, byUser((req, userId, account) => {
+  route('PUT', `${base}/keep2file/:keepKey`, byUser((req, userId, account) => {
     if (!req.multipart) return app.fail(400, { status: 0, message: 'multipart body expected' });
     const keep = keepsOf(userId).get(req.params.keepKey);
     if (!keep || isMarker(keep)) return missing('keep');
@@ -134,14 +198,14 @@ export function register(app) {
     return app.ok({ status: 1, data: { fileKey, attached: !!image } });
   }));
 
-  app.route('GET', `${base}/fileExpire/:fileKey`, byUser((req, userId) => {
+  route('GET', `${base}/fileExpire/:fileKey`, byUser((req, userId) => {
     const file = s().files.get(req.params.fileKey);
     if (!file || file.owner !== userId) return missing('file');
     return app.ok({ status: 1, data: { fileKey: req.params.fileKey, expireTime: file.expireTime } });
   }));
 
   // Pages of 50 keep objects, deletion markers included, after the given keep id (0: from the start).
-  app.route('GET', `${base}/keeplist/:afterKeepId`, byUser((req, userId) => {
+  route('GET', `${base}/keeplist/:afterKeepId`, byUser((req, userId) => {
     const after = Number(req.params.afterKeepId);
     if (!Number.isFinite(after)) return app.fail(400, { status: 0, message: 'keep id expected' });
     const page = [...keepsOf(userId).values()].filter((k) => k.keep_id > after).sort((a, b) => a.keep_id - b.keep_id).slice(0, PAGE);
@@ -150,31 +214,31 @@ export function register(app) {
   }));
 
   // The stored archive itself, as raw bytes.
-  app.route('GET', `${base}/keep/:keepKey`, byUser((req, userId) => {
+  route('GET', `${base}/keep/:keepKey`, byUser((req, userId) => {
     const keep = keepsOf(userId).get(req.params.keepKey);
     if (!keep || isMarker(keep)) return app.fail(404, { status: 2, message: 'keep not found' });
     return { status: 200, body: keep.bytes ?? Buffer.alloc(0), contentType: 'application/octet-stream' };
   }));
 
-  app.route('DELETE', `${base}/keep/:keepKey`, byUser((req, userId) => {
+  route('DELETE', `${base}/keep/:keepKey`, byUser((req, userId) => {
     if (!removeKeep(userId, req.params.keepKey)) return missing('keep');
     return app.ok({ status: 1 });
   }));
 
-  app.route('DELETE', `${base}/allkeep`, byUser((req, userId) => {
+  route('DELETE', `${base}/allkeep`, byUser((req, userId) => {
     const all = items(userId);
     for (const k of all) keepsOf(userId).delete(k.object_id);
     marker(userId, MARK_DELETED_BEFORE, {});
     return app.ok({ status: 1, data: { deleted: all.length } });
   }));
 
-  app.route('GET', `${base}/keepsize`, byUser((req, userId) => {
+  route('GET', `${base}/keepsize`, byUser((req, userId) => {
     const all = items(userId);
     return app.ok({ status: 1, data: { count: all.length, size: all.reduce((n, k) => n + (k.size ?? 0), 0) } });
   }));
 
   // The batch delete is signed for the account name and authorized by the v5 JWT of that account.
-  app.route('POST', '/api/v5/keep/delete/batch', (req) => {
+  route('POST', '/api/v5/keep/delete/batch', (req) => {
     const signedName = app.auth.signed(req);
     const account = app.auth.jwt(req);
     if (String(signedName ?? '').toLowerCase() !== account.name) return app.fail(401, { status: 0, message: 'signature is not the JWT account\'s' });
@@ -187,13 +251,13 @@ export function register(app) {
 
   // --- Backup of the safe-box key ---
   // The record's fields stand beside "status"; 800 says the server holds no backup.
-  app.route('GET', `${base}/keepbackup/`, byUser((req, userId) => {
+  route('GET', `${base}/keepbackup/`, byUser((req, userId) => {
     const backup = s().backups.get(userId);
     if (!backup) return app.ok({ status: 800, message: 'no backup' });
     return app.ok({ status: 1, ...backup });
   }));
 
-  app.route('POST', `${base}/keepbackup`, byUser((req, userId) => {
+  route('POST', `${base}/keepbackup`, byUser((req, userId) => {
     const form = req.form || {};
     for (const f of ['encrypted_key', 'password_hash', 'hash_id']) if (form[f] === undefined) return app.fail(400, { status: 0, message: `${f} required` });
     if (s().backups.has(userId)) return app.ok({ status: 3, message: 'backup already on' });
@@ -201,12 +265,12 @@ export function register(app) {
     return app.ok({ status: 1 });
   }));
 
-  app.route('DELETE', `${base}/keepbackup/`, byUser((req, userId) => {
+  route('DELETE', `${base}/keepbackup/`, byUser((req, userId) => {
     if (!s().backups.delete(userId)) return app.ok({ status: 2, message: 'no backup' });
     return app.ok({ status: 1 });
   }));
 
-  app.route('PUT', `${base}/keepbackup/0`, byUser((req, userId) => {
+  route('PUT', `${base}/keepbackup/0`, byUser((req, userId) => {
     const form = req.form || {};
     const backup = s().backups.get(userId);
     if (!backup) return app.ok({ status: 2, message: 'no backup' });
