@@ -35,6 +35,7 @@
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/ReminderWiring.h"
+#include "app/SafeBoxChatWiring.h"
 #include "app/SafeBoxWiring.h"
 #include "app/ScheduleWiring.h"
 #include "app/SettingsWiring.h"
@@ -329,6 +330,7 @@ void AppDelegate::startApplication() {
   app::installScheduleMode();
   app::installReminderServices();
   app::installSafeBox();
+  app::installSafeBoxChat();
   app::installCalendarEntries();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
