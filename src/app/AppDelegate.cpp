@@ -37,6 +37,7 @@
 #include "app/ReminderWiring.h"
 #include "app/SafeBoxServicerWiring.h"
 #include "app/SafeBoxWindowWiring.h"
+#include "app/SafeBoxChatWiring.h"
 #include "app/SafeBoxWiring.h"
 #include "app/ScheduleWiring.h"
 #include "app/SettingsWiring.h"
@@ -334,6 +335,7 @@ void AppDelegate::startApplication() {
   app::installScheduleMode();
   app::installReminderServices();
   app::installSafeBox();
+  app::installSafeBoxChat();
   app::installCalendarEntries();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
