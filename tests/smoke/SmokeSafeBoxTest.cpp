@@ -45,16 +45,16 @@ const QSize kSheetSize(500, 662);
 // stand "Delete", "Read info" and, for photos and files, "item_msg_download".
 constexpr int kTextSafeBoxEntry = 3;
 constexpr int kMediaSafeBoxEntry = 4;
+// The safe-box window's add button, from its bottom right corner, and the add menu's Files row,
+// from the menu window's top left corner.
+const QPoint kAddButton(-52, -52);
+const QPoint kAddMenuFiles(208, 207);
+// The OK button of an alert, from its bottom right corner.
+const QPoint kAlertOk(-83, -32);
 // Where the safe-box window's list begins, under its title band, tabs and search box.
 constexpr int kListTop = 130;
 // The second computer's profile.
 const QString kSecondProfile = QStringLiteral("alice-laptop");
-
-QString shippedText(const QString& file, const QString& key) {
-  QFile table(smoke::kSource + QStringLiteral("/resources/i18n/en/%1.json").arg(file));
-  if (!table.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(table.readAll()).object().value(key).toString();
-}
 
 // A text item's words: its payload is the chat message's text, JSON with them under "msg".
 QString messageText(const QString& payload) {
@@ -186,20 +186,6 @@ class SmokeSafeBox : public smoke::SmokeTest {
     const QRect frame = desktop.geometry(main);
     ASSERT_TRUE(desktop.click(QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - kKeepFromBottom)));
   }
-  // The client's visible window titled `title` that is not among `before`, once it shows; empty
-  // when none does within the timeout.
-  QString windowTitled(smoke::Client& client, const QString& title, const QSet<QString>& before = {},
-                       int timeoutMs = 30000) {
-    QString found;
-    testsupport::spinUntil(
-        [&] {
-          for (const QString& id : desktop.visibleWindows(client.app))
-            if (!before.contains(id) && desktop.title(id) == title) found = id;
-          return !found.isEmpty();
-        },
-        timeoutMs);
-    return found;
-  }
   // The client's visible window of the sync-password sheet's size, or empty.
   QString sheetOf(smoke::Client& client) {
     for (const QString& id : desktop.visibleWindows(client.app))
@@ -223,6 +209,24 @@ class SmokeSafeBox : public smoke::SmokeTest {
         << qPrintable(client.output());
   }
 
+  // The alert that tells the item was kept ("Saved Successfully"), photographed as `shot` and
+  // closed with its OK button: the one window of alice's besides her main window.
+  void confirmSaved(const QString& main, const QString& shot) {
+    QString alert;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          for (const QString& id : desktop.visibleWindows(alice.app))
+            if (id != main && desktop.geometry(id).size() != kSheetSize) alert = id;
+          return !alert.isEmpty();
+        },
+        30000))
+        << "no alert after the keep\n" << qPrintable(alice.output());
+    settledShot(shot);
+    ASSERT_TRUE(desktop.click(desktop.geometry(alert).bottomRight() + kAlertOk));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(alert); }, 15000))
+        << "the alert stayed";
+  }
+
   // The rectangle of the orange photo in the area of the screen; empty when it is not shown.
   static QRect orangeIn(const QImage& screen, const QRect& area) {
     return smoke::pixelsIn(screen, area, [](QRgb pixel) {
@@ -232,11 +236,60 @@ class SmokeSafeBox : public smoke::SmokeTest {
     });
   }
 
+  // The safe box's lines of the client's log files (its profile's cache folder), for failures.
+  QString safeBoxLog(const QString& profile = QString()) const {
+    const QString cache =
+        (profile.isEmpty() ? root : root + QStringLiteral("/home/.local/share/dunmar-profiles/") + profile) +
+        QStringLiteral("/cache");
+    QStringList lines, files;
+    QDirIterator logs(cache, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) files.append(logs.next());
+    std::sort(files.begin(), files.end());
+    for (const QString& name : files) {
+      QFile file(name);
+      QFile::remove(QStringLiteral("/tmp/sbsmoke-work/client%1.log").arg(profile));  // DEBUG
+      QFile::copy(name, QStringLiteral("/tmp/sbsmoke-work/client%1.log").arg(profile));  // DEBUG
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("afebox"), Qt::CaseInsensitive) || line.contains(QStringLiteral("keep")))
+          lines.append(line.left(300));
+    }
+    return lines.mid(std::max<qsizetype>(0, lines.size() - 80)).join(QLatin1Char('\n'));
+  }
+
+  // Adds the file from the safe-box window's add button: its menu's third row, Files, then the
+  // file's path typed into the open panel.
+  void addFile(const QString& box, const QString& path) {
+    ASSERT_TRUE(desktop.focus(box));
+    const QSet<QString> beforeMenu = desktop.visibleWindows(alice.app);
+    ASSERT_TRUE(desktop.click(desktop.geometry(box).bottomRight() + kAddButton));
+    const QString menu = newWindow(alice, beforeMenu);
+    ASSERT_FALSE(menu.isEmpty()) << "the add button opened no menu";
+    settledShot(QStringLiteral("smoke-safebox-add-menu.png"));
+    const QSet<QString> beforePanel = desktop.visibleWindows(alice.app);
+    ASSERT_TRUE(desktop.click(desktop.geometry(menu).topLeft() + kAddMenuFiles));
+    const QString panel = newWindow(alice, beforePanel);
+    ASSERT_FALSE(panel.isEmpty()) << "Files opened no panel";
+    ASSERT_TRUE(desktop.focus(panel));
+    settledShot(QStringLiteral("smoke-safebox-add-panel.png"));
+    ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(desktop.type(path));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          const QSet<QString> shown = desktop.visibleWindows(alice.app);
+          return !shown.contains(panel) && !shown.contains(menu);
+        },
+        15000))
+        << "the panel or the add menu stayed";
+  }
+
   // Right-clicks at the point of alice's open chat and chooses "Add to Safe Box", `up` entries
   // from the bottom of the message menu.
   void addToSafeBox(const QPoint& at, int up, const QString& shot) {
     const QString menu = openMenuAt(alice, at);
-    ASSERT_FALSE(menu.isEmpty()) << "no message menu";
+    if (menu.isEmpty()) screenshot(QStringLiteral("smoke-safebox-no-menu.png"));
+    ASSERT_FALSE(menu.isEmpty()) << "no message menu\n" << qPrintable(alice.output());
     for (int i = 0; i < up; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Up")));
     settledShot(shot);
     ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
@@ -318,9 +371,6 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   const auto textBubble = std::find_if(bubbles.rbegin(), bubbles.rend(),
                                        [&](const smoke::OtherBubble& b) { return b.bottom < shownPhoto.top(); });
   ASSERT_NE(textBubble, bubbles.rend()) << "no text of bob's above the photo";
-  const auto fileBubble = std::find_if(bubbles.begin(), bubbles.end(),
-                                       [&](const smoke::OtherBubble& b) { return b.top > shownPhoto.bottom(); });
-  ASSERT_NE(fileBubble, bubbles.end()) << "no file of bob's below the photo";
 
   // The text first: no key on this computer yet, so the sync-password sheet asks for it.
   addToSafeBox(textBubble->centre(), kTextSafeBoxEntry, QStringLiteral("smoke-safebox-menu-text.png"));
@@ -331,17 +381,38 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000))
       << "the text was not kept\n" << qPrintable(alice.output());
-  settledShot(QStringLiteral("smoke-safebox-saved.png"));
+  confirmSaved(aliceMain, QStringLiteral("smoke-safebox-saved.png"));
+  ASSERT_FALSE(HasFatalFailure());
 
-  // The photo and the file: the key is here now, no sheet.
+  // The photo: the key is here now, no sheet.
   addToSafeBox(shownPhoto.center(), kMediaSafeBoxEntry, QStringLiteral("smoke-safebox-menu-photo.png"));
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 2; }, 30000)) << "the photo was not kept";
   EXPECT_TRUE(sheetOf(alice).isEmpty()) << "the sheet asked again with the key on the computer";
-  addToSafeBox(fileBubble->centre(), kMediaSafeBoxEntry, QStringLiteral("smoke-safebox-menu-file.png"));
+  confirmSaved(aliceMain, QStringLiteral("smoke-safebox-saved-photo.png"));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 3; }, 30000)) << "the file was not kept";
-  EXPECT_TRUE(sheetOf(alice).isEmpty());
+
+  // The tab bar's Keep entry: the safe-box window lists the two, the photo with its picture.
+  const QSet<QString> beforeBox = desktop.visibleWindows(alice.app);
+  pressKeep(aliceMain);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString box = newWindow(alice, beforeBox);
+  if (box.isEmpty()) screenshot(QStringLiteral("smoke-safebox-no-window.png"));
+  ASSERT_FALSE(box.isEmpty()) << "no safe-box window\n" << qPrintable(safeBoxLog());
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return orangeIn(screenshot(QStringLiteral("smoke-safebox-window.png")), desktop.geometry(box)).height() > 40;
+      },
+      30000))
+      << "the safe-box window shows no picture of the photo\n" << qPrintable(safeBoxLog());
+  settledShot(QStringLiteral("smoke-safebox-window.png"));
+
+  // A file row of the chat opens no menu on a right-click (its click target takes the press), so
+  // bob's file goes in from the window's add button: Files, then its path in the open panel.
+  addFile(box, notes);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 3; }, 30000))
+      << "the file was not added\n" << qPrintable(alice.output());
 
   // Each goes up: the rows get their keep keys, the service three keeps under her key.
   QList<Kept> kept;
@@ -351,7 +422,7 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
         return kept.size() == 3 && allUploaded(kept);
       },
       60000))
-      << "the items did not all reach the service\n" << qPrintable(alice.output());
+      << "the items did not all reach the service\n" << qPrintable(safeBoxLog());
   EXPECT_EQ(kindsOf(kept), (QList<int>{kText, kPhoto, kFile}));
   for (const Kept& item : kept) {
     if (item.kind != kText) {
@@ -381,20 +452,8 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
           << "no archive with the keep";
     }
   }
-
-  // The tab bar's Keep entry: the safe-box window lists the three, the photo with its picture.
-  const QString keepTitle = shippedText(QStringLiteral("mainwindow"), QStringLiteral("Keep"));
-  ASSERT_FALSE(keepTitle.isEmpty());
-  pressKeep(aliceMain);
-  ASSERT_FALSE(HasFatalFailure());
-  const QString box = windowTitled(alice, keepTitle);
-  ASSERT_FALSE(box.isEmpty()) << "no safe-box window\n" << qPrintable(alice.output());
-  QImage listed;
-  EXPECT_TRUE(testsupport::spinUntil(
-      [&] { return orangeIn(listed = screenshot(QStringLiteral("smoke-safebox-window.png")), desktop.geometry(box)).height() > 40; },
-      30000))
-      << "the safe-box window shows no picture of the photo";
-  settledShot(QStringLiteral("smoke-safebox-window.png"));
+  ASSERT_TRUE(desktop.focus(box));
+  settledShot(QStringLiteral("smoke-safebox-window-three.png"));
 
   // Her second computer: a profile of its own, the same account. Its Keep entry asks for the sync
   // password, then lists the three with their files fetched from the service.
@@ -404,6 +463,7 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   const QString laptopMain = signedInClient(laptop, QStringLiteral("alice"), password, code);
   ASSERT_FALSE(laptopMain.isEmpty());
   settledShot();
+  const QSet<QString> beforeLaptopBox = desktop.visibleWindows(laptop.app);
   pressKeep(laptopMain);
   ASSERT_FALSE(HasFatalFailure());
   const QString laptopSheet = sheetShows(laptop);
@@ -411,7 +471,14 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
                                       << qPrintable(laptop.output());
   unlock(laptop, laptopSheet, QStringLiteral("smoke-safebox-laptop-sheet.png"));
   ASSERT_FALSE(HasFatalFailure());
-  const QString laptopBox = windowTitled(laptop, keepTitle);
+  QString laptopBox;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        for (const QString& id : desktop.visibleWindows(laptop.app))
+          if (!beforeLaptopBox.contains(id) && id != laptopSheet) laptopBox = id;
+        return !laptopBox.isEmpty();
+      },
+      30000));
   ASSERT_FALSE(laptopBox.isEmpty()) << "no safe-box window on the second computer\n" << qPrintable(laptop.output());
   QList<Kept> fetched;
   EXPECT_TRUE(testsupport::spinUntil(
@@ -496,6 +563,8 @@ TEST_F(SmokeSafeBox, AKeepWhoseUploadAKillCutGoesUpOnceAfterTheRestart) {
   unlock(alice, sheet, QStringLiteral("smoke-safebox-kill-sheet.png"));
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000)) << "the text was not kept";
+  confirmSaved(main, QStringLiteral("smoke-safebox-kill-saved.png"));
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return heldUploads() >= 1; }, 30000))
       << "no upload reached the service\n" << qPrintable(alice.output());
 

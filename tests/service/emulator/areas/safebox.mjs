@@ -92,12 +92,25 @@ export function register(app) {
     for (const name of KEEP_FIELDS) if (source[name] !== undefined) fields[name] = source[name];
     return fields;
   };
-  const requiredMissing = (fields) => ['global_id', 'chatroom_id', 'type'].find((f) => fields[f] === undefined);
+  // Items added in the safe box itself belong to no chat: they come without a room.
+  const requiredMissing = (fields) => ['global_id', 'type'].find((f) => fields[f] === undefined);
   // With a backup on the server, an item must be encrypted under the backed-up key (31 refuses it).
   // Without one the emulator does not check.
   const keyRefused = (userId, fields) => {
     const backup = s().backups.get(userId);
     return !!backup && String(fields.hash_id ?? '') !== String(backup.hash_id);
+  };
+
+  // A message file the file store holds: one a test registered for the account, else one uploaded
+  // through the storage for a message ("file/<key>" of its second generation, the key without
+  // "@v2"), which any account that received its key may move into its safe box.
+  const messageFile = (fileKey, userId) => {
+    const own = s().files.get(fileKey);
+    if (own) return own.owner === userId ? own : null;
+    const stored = app.command('storage.object', { key: `file/${fileKey}` });
+    if (!stored || stored.expired) return null;
+    const bytes = Buffer.from(stored.base64, 'base64');
+    return { owner: userId, expireTime: Date.now() + FILE_LIFETIME_MS, size: bytes.length, bytes };
   };
 
   // --- The control file of an emulator that reads no commands ---
@@ -176,8 +189,8 @@ export function register(app) {
   }));
 
   route('PUT', `${base}/file2keep/:fileKey`, byUser((req, userId) => {
-    const file = s().files.get(req.params.fileKey);
-    if (!file || file.owner !== userId) return missing('file');
+    const file = messageFile(req.params.fileKey, userId);
+    if (!file) return missing('file');
     const fields = fieldsOf(req.form || {});
     const absent = requiredMissing(fields);
     if (absent) return app.fail(400, { status: 0, message: `${absent} required` });
@@ -199,8 +212,8 @@ export function register(app) {
   }));
 
   route('GET', `${base}/fileExpire/:fileKey`, byUser((req, userId) => {
-    const file = s().files.get(req.params.fileKey);
-    if (!file || file.owner !== userId) return missing('file');
+    const file = messageFile(req.params.fileKey, userId);
+    if (!file) return missing('file');
     return app.ok({ status: 1, data: { fileKey: req.params.fileKey, expireTime: file.expireTime } });
   }));
 
