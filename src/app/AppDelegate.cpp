@@ -35,6 +35,7 @@
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/ReminderWiring.h"
+#include "app/SafeBoxChatWiring.h"
 #include "app/SafeBoxServicerWiring.h"
 #include "app/SafeBoxWindowWiring.h"
 #include "app/SafeBoxWiring.h"
@@ -334,6 +335,7 @@ void AppDelegate::startApplication() {
   app::installScheduleMode();
   app::installReminderServices();
   app::installSafeBox();
+  app::installSafeBoxChat();
   app::installCalendarEntries();
   app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.

@@ -32,18 +32,20 @@ EnterSafeBoxPasswordViewController* passwordSheet(const QJsonObject& reply, std:
   return sheet;
 }
 
-// The summary's one password window, reused with a new sheet each time.
-QPointer<CustomTittleWindowController>& summaryPasswordWindow() {
+// The one password window of the summary and the chat views, reused with a new sheet each time.
+QPointer<CustomTittleWindowController>& passwordWindow() {
   static QPointer<CustomTittleWindowController> window;
   return window;
 }
 
-void showSummaryPasswordPrompt(QWidget* parent, const QJsonObject& reply, std::function<void()> success) {
+}  // namespace
+
+void showSafeBoxPasswordPrompt(QWidget* parent, const QJsonObject& reply, std::function<void()> success) {
   QPointer<QWidget> owner(parent);
   auto* sheet = passwordSheet(reply, std::move(success), [owner](const QString& text) {
     if (auto* alerts = qobject_cast<DNMRAlertBaseViewController*>(owner.data())) alerts->showAlert(text);
   });
-  QPointer<CustomTittleWindowController>& window = summaryPasswordWindow();
+  QPointer<CustomTittleWindowController>& window = passwordWindow();
   if (!window) {
     window = new CustomTittleWindowController(QString(""));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -57,8 +59,6 @@ void showSummaryPasswordPrompt(QWidget* parent, const QJsonObject& reply, std::f
   windowpresent::present(window, parent, windowpresent::Place::Centre);
 }
 
-}  // namespace
-
 void keepMessageInSafeBox(const std::shared_ptr<MessageProtocol>& message, const QString& accountName) {
   if (!message) return;
   // The store waits on the account's queue and the file check copies files: off the GUI thread.
@@ -68,7 +68,7 @@ void keepMessageInSafeBox(const std::shared_ptr<MessageProtocol>& message, const
 void installSafeBox() {
   SummaryModel::setKeepStep(
       [](const SummaryModel::Item& item, const QString& accountName) { keepMessageInSafeBox(item, accountName); });
-  SummaryViewController::setSafeBoxPasswordPrompt(&showSummaryPasswordPrompt);
+  SummaryViewController::setSafeBoxPasswordPrompt(&showSafeBoxPasswordPrompt);
 }
 
 void safeBoxWindows(MainViewController::FeatureWindows& features) {

@@ -77,6 +77,7 @@ class QMediaPlayer;
 class QMimeData;
 class QTimer;
 class ReminderSelectionViewController;
+class SafeBoxMessage;
 
 class BaseMessageViewController : public DNMRAlertBaseViewController,
                                   public ChatViewStatics,
@@ -663,6 +664,12 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void multiCopyMessageByObject(const ChatMessageSubject& subject);
   class ChatMessageSave& save();  // the message's file or picture saved or copied, made on first use
   friend class BaseMessageForward;
+  // Safe-box items forwarded into chats (BaseMessageForwardKeep.h).
+  void forwardKeep(const std::shared_ptr<SafeBoxMessage>& item, const QList<choose::Entry>& targets,
+                   std::function<void(bool)> completion);
+  void sendKeepMessage(const QString& text, int type, const QJsonObject& info, const QString& from, const QString& to);
+  void sendKeepMessage(const QString& text, int type, const QJsonObject& info, const QString& from,
+                       std::optional<qint64> groupId);
 
  private:
   IMMessageUIModelPtr noticeUIModel(const std::shared_ptr<MessageProtocol>& record,
