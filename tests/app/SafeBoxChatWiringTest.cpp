@@ -121,6 +121,7 @@ TEST_F(SafeBoxChatWiringTest, MenuRuleKeepsSentMessagesOnly) {
            .kind(0)
            .sender("bob")
            .globalId(++gid)
+           .show(1)
            .time(now)
            .readToDeleteTime(30)
            .text("{\"msg\":\"x\"}")
@@ -137,7 +138,12 @@ TEST_F(SafeBoxChatWiringTest, MenuRuleKeepsSentMessagesOnly) {
   ASSERT_TRUE(menu.keepMessageByChat);
   ASSERT_TRUE(GroupIMViewController::later().canKeepMessage);
   ASSERT_TRUE(GroupIMViewController::later().keepMessageByChat);
-  for (const Case& c : cases) EXPECT_EQ(menu.canKeepMessage(vc, rowOf(c.record)), c.keep) << c.what;
+  GroupIMViewController group;
+  for (const Case& c : cases) {
+    EXPECT_EQ(menu.canKeepMessage(vc, rowOf(c.record)), c.keep) << c.what;
+    // A group view without an anonymous group asks the same rule.
+    EXPECT_EQ(GroupIMViewController::later().canKeepMessage(group, rowOf(c.record)), c.keep) << c.what;
+  }
 
   auto photo = std::make_shared<AlbumMedia>();
   photo->messageType = 2;
