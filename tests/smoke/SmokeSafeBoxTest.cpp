@@ -1,14 +1,15 @@
 // The safe box in the real program, on alice's two computers. Her phone left a backup of her
 // safe-box key on the service under a sync password (the emulator's control file holds it before
 // she signs in). bob sends her a text, a photo and a file from his computer
-// (scripts/demo-send.sh); in his chat she keeps each with "Add to Safe Box" from its menu: the
-// first asks for the sync password, the others do not. The service receives three keeps whose
-// "msg" is encrypted with her key, the photo and the file with their archives. The tab bar's Keep
-// button shows them in the safe-box window, the photo with its picture. Her second computer
-// (run.sh --profile) asks for the password at its Keep button and lists the same three, their
-// files fetched from the service; she deletes one there, and the first computer drops it at its
-// next Keep press. A second case kills the client while the service holds a keep's upload: after
-// the restart the item is still there and reaches the service once.
+// (scripts/demo-send.sh). In his chat she keeps the text with "Add to Safe Box" from its menu,
+// which first asks for the sync password, and then the photo, which does not; the tab bar's Keep
+// button shows both in the safe-box window, the photo with its picture, and bob's file goes in
+// from the window's add button. The service holds three keeps whose "msg" is encrypted with her
+// key, the photo and the file with their archives. Her second computer (run.sh --profile) asks
+// for the password at its Keep button and lists the same three, their files fetched from the
+// service; she deletes one there, and the first computer drops it at its next Keep press. A
+// second case kills the client while the service holds a keep's upload: after the restart the
+// item is still there and reaches the service once.
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -69,8 +70,8 @@ struct Kept {
   qint64 globalId = 0;
   QString keepKey;
   int downloadStatus = 0;
-  QJsonObject media;  // the payload of photos and files
-  QString text;       // the payload as stored
+  QJsonObject media;       // the payload of photos and files
+  QString text;            // the payload as stored
   bool fileThere = false;  // the file its payload names is in the account's safe-box folder
 };
 
@@ -90,8 +91,8 @@ class SmokeSafeBox : public smoke::SmokeTest {
   bool writeControl(bool holdKeeps) {
     const QJsonObject record{{"key", kSafeBoxKey}, {"hash_id", kKeyId}, {"create_date", 1767225600000LL}};
     const QJsonObject backup{
-        {"encrypted_key", HashKey::encodeStr(MiscUtil::dictionaryToString(record),
-                                             crypto::sha256(kSyncPassword), HashKey::safeboxHashContentKey(), 2)},
+        {"encrypted_key", HashKey::encodeStr(MiscUtil::dictionaryToString(record), crypto::sha256(kSyncPassword),
+                                             HashKey::safeboxHashContentKey(), 2)},
         {"password_hash", crypto::sha224(kSyncPassword)},
         {"hash_id", kKeyId},
         {"last_create_time", 1767225600000LL}};
@@ -141,9 +142,9 @@ class SmokeSafeBox : public smoke::SmokeTest {
             item.downloadStatus = rs.intForColumn(QStringLiteral("downloadStatus"));
             item.text = rs.stringForColumn(QStringLiteral("msg"));
             item.media = QJsonDocument::fromJson(item.text.toUtf8()).object();
-            const QString name = item.media.value(item.kind == kPhoto ? QStringLiteral("image_path")
-                                                                      : QStringLiteral("file_path"))
-                                     .toString();
+            const QString name =
+                item.media.value(item.kind == kPhoto ? QStringLiteral("image_path") : QStringLiteral("file_path"))
+                    .toString();
             item.fileThere = !name.isEmpty() && !name.contains(QLatin1Char('/')) && fileIn(dataFolder, name);
             items.append(item);
           }
@@ -220,7 +221,8 @@ class SmokeSafeBox : public smoke::SmokeTest {
           return !alert.isEmpty();
         },
         30000))
-        << "no alert after the keep\n" << qPrintable(alice.output());
+        << "no alert after the keep\n"
+        << qPrintable(alice.output());
     settledShot(shot);
     ASSERT_TRUE(desktop.click(desktop.geometry(alert).bottomRight() + kAlertOk));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(alert); }, 15000))
@@ -247,7 +249,7 @@ class SmokeSafeBox : public smoke::SmokeTest {
     std::sort(files.begin(), files.end());
     for (const QString& name : files) {
       QFile file(name);
-      QFile::remove(QStringLiteral("/tmp/sbsmoke-work/client%1.log").arg(profile));  // DEBUG
+      QFile::remove(QStringLiteral("/tmp/sbsmoke-work/client%1.log").arg(profile));      // DEBUG
       QFile::copy(name, QStringLiteral("/tmp/sbsmoke-work/client%1.log").arg(profile));  // DEBUG
       if (!file.open(QIODevice::ReadOnly)) continue;
       for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
@@ -342,12 +344,12 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   }
   const int bobsBefore = fromBob();
   QString output;
-  ASSERT_EQ(smoke::demoSend(environment(),
-                            {QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--to"),
-                             QStringLiteral("alice"), kKeptText, QStringLiteral("--photo"), photo,
-                             QStringLiteral("--file"), notes},
-                            &output),
-            0)
+  ASSERT_EQ(
+      smoke::demoSend(environment(),
+                      {QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--to"), QStringLiteral("alice"),
+                       kKeptText, QStringLiteral("--photo"), photo, QStringLiteral("--file"), notes},
+                      &output),
+      0)
       << qPrintable(output);
   ASSERT_TRUE(testsupport::spinUntil([&] { return fromBob() >= bobsBefore + 3; }, 60000))
       << "bob's messages did not arrive";
@@ -379,8 +381,8 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   ASSERT_FALSE(sheet.isEmpty()) << "no sync-password sheet\n" << qPrintable(alice.output());
   unlock(alice, sheet, QStringLiteral("smoke-safebox-sheet.png"));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000))
-      << "the text was not kept\n" << qPrintable(alice.output());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000)) << "the text was not kept\n"
+                                                                                        << qPrintable(alice.output());
   confirmSaved(aliceMain, QStringLiteral("smoke-safebox-saved.png"));
   ASSERT_FALSE(HasFatalFailure());
 
@@ -404,15 +406,16 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
         return orangeIn(screenshot(QStringLiteral("smoke-safebox-window.png")), desktop.geometry(box)).height() > 40;
       },
       30000))
-      << "the safe-box window shows no picture of the photo\n" << qPrintable(safeBoxLog());
+      << "the safe-box window shows no picture of the photo\n"
+      << qPrintable(safeBoxLog());
   settledShot(QStringLiteral("smoke-safebox-window.png"));
 
   // A file row of the chat opens no menu on a right-click (its click target takes the press), so
   // bob's file goes in from the window's add button: Files, then its path in the open panel.
   addFile(box, notes);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 3; }, 30000))
-      << "the file was not added\n" << qPrintable(alice.output());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 3; }, 30000)) << "the file was not added\n"
+                                                                                        << qPrintable(alice.output());
 
   // Each goes up: the rows get their keep keys, the service three keeps under her key.
   QList<Kept> kept;
@@ -422,7 +425,8 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
         return kept.size() == 3 && allUploaded(kept);
       },
       60000))
-      << "the items did not all reach the service\n" << qPrintable(safeBoxLog());
+      << "the items did not all reach the service\n"
+      << qPrintable(safeBoxLog());
   EXPECT_EQ(kindsOf(kept), (QList<int>{kText, kPhoto, kFile}));
   for (const Kept& item : kept) {
     if (item.kind != kText) {
@@ -489,7 +493,8 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
                });
       },
       60000))
-      << "the second computer did not fetch the three with their files\n" << qPrintable(laptop.output());
+      << "the second computer did not fetch the three with their files\n"
+      << qPrintable(laptop.output());
   EXPECT_EQ(kindsOf(fetched), (QList<int>{kText, kPhoto, kFile}));
   for (const Kept& item : fetched) {
     if (item.kind == kText) {
@@ -565,8 +570,8 @@ TEST_F(SmokeSafeBox, AKeepWhoseUploadAKillCutGoesUpOnceAfterTheRestart) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000)) << "the text was not kept";
   confirmSaved(main, QStringLiteral("smoke-safebox-kill-saved.png"));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return heldUploads() >= 1; }, 30000))
-      << "no upload reached the service\n" << qPrintable(alice.output());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return heldUploads() >= 1; }, 30000)) << "no upload reached the service\n"
+                                                                                 << qPrintable(alice.output());
 
   // Killed while the upload waits: the item stays in her database, not uploaded.
   ASSERT_EQ(::kill(static_cast<pid_t>(alice.app), SIGKILL), 0);
@@ -592,7 +597,8 @@ TEST_F(SmokeSafeBox, AKeepWhoseUploadAKillCutGoesUpOnceAfterTheRestart) {
         return kept.size() == 1 && !kept.first().keepKey.isEmpty();
       },
       60000))
-      << "the kept text did not go up after the restart\n" << qPrintable(alice.output());
+      << "the kept text did not go up after the restart\n"
+      << qPrintable(alice.output());
   QJsonArray keeps;
   ASSERT_TRUE(testsupport::spinUntil([&] { return !(keeps = serviceKeeps()).isEmpty(); }, 10000));
   ASSERT_EQ(keeps.size(), 1) << qPrintable(QJsonDocument(serviceState()).toJson());
