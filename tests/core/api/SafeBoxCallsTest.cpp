@@ -165,14 +165,15 @@ TEST_F(SafeBoxCallsTest, FileToKeepAndBackToAFile) {
   EXPECT_EQ(seen.value("multipart").toArray().size(), 0);
   EXPECT_TRUE(headersOf(seen).contains("x-request-id"));
   EXPECT_FALSE(headersOf(seen).contains("token"));
-  const QString fileKey = result.data.object().value("data").toObject().value("fileKey").toString();
+  const QString fileKey = result.data.object().value("object_id").toString();
+  EXPECT_FALSE(result.data.object().contains("attach_object_id"));
 
   // With an image: its own upload, the plain token header, no request id.
   const QByteArray jpeg = QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(3000, '\x07');
   result = run([&](auto c) { api_.keepToFileWithUserID("7", kToken, keepKey, jpeg, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(result.response.statusCode, 200);
-  EXPECT_TRUE(result.data.object().value("data").toObject().value("attached").toBool());
+  EXPECT_FALSE(result.data.object().value("attach_object_id").toString().isEmpty());
   seen = emulator->lastRequest(kKeeps);
   EXPECT_EQ(seen.value("method").toString(), "PUT");
   EXPECT_EQ(seen.value("rawPath").toString(), "/user_service/v2/7/keep2file/" + keepKey);

@@ -180,21 +180,37 @@ TEST_F(BaseMessageForwardKeepTest, RefusedCopyIsShownAndSendsNothing) {
   ASSERT_EQ(view.alerts.size(), 1);
   EXPECT_EQ(view.alerts[0], LoginManager::getErrorMsgFromState(2));
 
-  // The emulator's own reply for a keep it holds names the file key elsewhere than under
-  // "object_id": accepted, but nothing can be sent, and the user is told.
-  const QVariantMap keepInfo{{"global_id", 0}, {"chatroom_id", 0}, {"is_group", 1},    {"sender", "alice"},
-                             {"msg_type", 8},  {"msg", "x"},       {"server_time", 1}, {"time_ms", 1}};
-  const apitest::CallResult stored = run([&](auto c) {
-    api::SafeBoxCalls::instance().uploadKeepWithUserID(QString::number(LoginManager::instance().user_id()),
-                                                       LoginManager::instance().token(), keepInfo, QUrl(), c);
-  });
-  const QString keepKey = stored.data.object().value("data").toObject().value("keepKey").toString();
-  ASSERT_FALSE(keepKey.isEmpty());
-  forward(item(SafeBoxMessage::kKindFile, info, keepKey), 0);
-  EXPECT_EQ(emulator->lastRequest("/user_service/v2/").value("rawPath").toString().section('/', -1), keepKey);
-  EXPECT_EQ(view.alerts.size(), 2);
   EXPECT_TRUE(sent().empty());
   EXPECT_TRUE(completions.empty());
+}
+
+TEST_F(BaseMessageForwardKeepTest, TheServiceCopiesAKeptFileIntoTheStoreAndItGoesOut) {
+  const QByteArray archive("PK\x03\x04 kept archive", 20);
+  const QJsonArray stored =
+      emulator
+          ->control(QStringLiteral("safebox.addKeeps"),
+                    {{"userId", QString::number(LoginManager::instance().user_id())},
+                     {"keeps", QJsonArray{QJsonObject{{"type", 8},
+                                                      {"msg", "x"},
+                                                      {"sender", "carol"},
+                                                      {"base64", QString::fromLatin1(archive.toBase64())}}}}})
+          .toArray();
+  ASSERT_EQ(stored.size(), 1);
+  const QString keepKey = stored.at(0).toObject().value("object_id").toString();
+  ASSERT_FALSE(keepKey.isEmpty());
+  const QJsonObject info{{"file_name", "plan.pdf"}, {"file_path", "keep_local_4_plan.pdf"}, {"zip_password", "pw"}};
+  forward(item(SafeBoxMessage::kKindFile, info, keepKey), 2);
+  EXPECT_EQ(emulator->lastRequest("/user_service/v2/").value("rawPath").toString().section('/', -1), keepKey);
+  const std::vector<KeepSend> got = sent();
+  ASSERT_EQ(got.size(), 2u);
+  const QString fileKey = got[0].info.value("file_key").toString();
+  ASSERT_TRUE(fileKey.endsWith("@v2"));
+  // The copy is a message file of the store, with the kept archive's bytes, so peers can fetch it.
+  const QJsonObject object =
+      emulator->control(QStringLiteral("storage.object"), {{"key", "file/" + fileKey.chopped(3)}}).toObject();
+  EXPECT_EQ(QByteArray::fromBase64(object.value("base64").toString().toLatin1()), archive);
+  EXPECT_EQ(completions, std::vector<bool>{true});
+  EXPECT_TRUE(view.alerts.isEmpty());
 }
 
 }  // namespace

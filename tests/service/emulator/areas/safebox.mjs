@@ -208,7 +208,15 @@ export function register(app) {
     if (image && req.headers.token !== account.token) return app.fail(401, { status: 0, message: 'token header does not match' });
     const fileKey = `file-${s().nextId++}`;
     s().files.set(fileKey, { owner: userId, expireTime: Date.now() + FILE_LIFETIME_MS, size: keep.size ?? 0, bytes: keep.bytes, attach: image ? partInfo(image) : null, fromKeep: keep.object_id });
-    return app.ok({ status: 1, data: { fileKey, attached: !!image } });
+    // The copy and the attachment become message files of the storage, fetched like any other.
+    if (keep.bytes) app.command('storage.put', { key: `file/${fileKey}`, base64: Buffer.from(keep.bytes).toString('base64') });
+    const reply = { status: 1, object_id: fileKey };
+    if (image) {
+      const attachKey = `file-${s().nextId++}`;
+      app.command('storage.put', { key: `file/${attachKey}`, base64: Buffer.from(image.data).toString('base64') });
+      reply.attach_object_id = attachKey;
+    }
+    return app.ok(reply);
   }));
 
   route('GET', `${base}/fileExpire/:fileKey`, byUser((req, userId) => {
