@@ -52,8 +52,10 @@ const QPoint kAddButton(-52, -52);
 const QPoint kAddMenuFiles(208, 207);
 // The OK button of an alert, from its bottom right corner.
 const QPoint kAlertOk(-83, -32);
-// Where the safe-box window's list begins, under its title band, tabs and search box.
+// Where the safe-box window's list begins, under its title band, tabs and search box, and the
+// left edge of its cards.
 constexpr int kListTop = 130;
+constexpr int kCardLeft = 16;
 // The second computer's profile.
 const QString kSecondProfile = QStringLiteral("alice-laptop");
 
@@ -249,8 +251,6 @@ class SmokeSafeBox : public smoke::SmokeTest {
     std::sort(files.begin(), files.end());
     for (const QString& name : files) {
       QFile file(name);
-      QFile::remove(QStringLiteral("/tmp/sbsmoke-work/client%1.log").arg(profile));      // DEBUG
-      QFile::copy(name, QStringLiteral("/tmp/sbsmoke-work/client%1.log").arg(profile));  // DEBUG
       if (!file.open(QIODevice::ReadOnly)) continue;
       for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
         if (line.contains(QStringLiteral("afebox"), Qt::CaseInsensitive) || line.contains(QStringLiteral("keep")))
@@ -298,22 +298,60 @@ class SmokeSafeBox : public smoke::SmokeTest {
     ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(menu); }, 15000));
   }
 
-  // Deletes the newest item (the list's first row, a file) of the safe-box window from its more
-  // menu: "Choose", "item_msg_download", "forward_btn", then "item_msg_delete". The more button is
-  // the first thing drawn in a band inside the list's right edge, under the tabs and the search
-  // box: a file row holds nothing else there.
+  // The more buttons of the safe-box window's rows on the screen, top to bottom: grey dots in a
+  // band inside the list's right edge, under the tabs and the search box (neither a picture's
+  // colours nor the cards' light borders).
+  QList<QRect> moreButtons(const QImage& shot, const QRect& frame) const {
+    const QRect band(frame.right() - 60, frame.top() + kListTop, 36, frame.height() - kListTop - 100);
+    QList<QRect> found;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+      QRect line;
+      for (int x = band.left(); x <= band.right(); ++x) {
+        const QColor colour(shot.pixel(x, y));
+        if (colour.hsvSaturation() < 60 && colour.value() < 200) line |= QRect(x, y, 1, 1);
+      }
+      if (line.isEmpty()) continue;
+      if (!found.isEmpty() && y - found.last().bottom() <= 2)
+        found.last() |= line;
+      else
+        found.append(line);
+    }
+    return found;
+  }
+  // How many rows the safe-box window shows: the cards' left borders, read down a column at their
+  // edge (the gaps between the cards are the window's white).
+  int rowsShown(const QImage& shot, const QRect& frame) const {
+    int rows = 0, run = 0;
+    for (int y = frame.top() + kListTop - 8; y <= frame.bottom() - 4; ++y) {
+      int darkest = 255;
+      for (int x = frame.left() + kCardLeft - 2; x <= frame.left() + kCardLeft + 2; ++x)
+        darkest = std::min(darkest, QColor(shot.pixel(x, y)).value());
+      if (darkest < 250) {
+        ++run;
+        continue;
+      }
+      if (run >= 40) ++rows;
+      run = 0;
+    }
+    return rows + (run >= 40 ? 1 : 0);
+  }
+  // The window once it shows `rows` rows, photographed as `shot`.
+  bool showsRows(const QString& box, int rows, const QString& shot) {
+    return testsupport::spinUntil(
+        [&] {
+          desktop.focus(box);
+          return rowsShown(screenshot(shot), desktop.geometry(box)) == rows;
+        },
+        30000);
+  }
+  // Deletes the newest item (the list's first row) of the safe-box window from its more menu:
+  // "Choose", "item_msg_download", "forward_btn", then "item_msg_delete".
   void deleteNewest(smoke::Client& client, const QString& box) {
     ASSERT_TRUE(desktop.focus(box));
-    const QRect frame = desktop.geometry(box);
-    const QImage shot = settledShot();
-    const QRect band(frame.right() - 60, frame.top() + kListTop, 36, 300);
-    const QRect dots = smoke::pixelsIn(shot, band, [](QRgb pixel) { return qGray(pixel) < 190; });
-    ASSERT_FALSE(dots.isEmpty()) << "no more button in the first row";
-    // Only the first button: the dots' first line.
-    const QRect first = smoke::pixelsIn(shot, QRect(band.left(), dots.top(), band.width(), 12),
-                                        [](QRgb pixel) { return qGray(pixel) < 190; });
+    const QList<QRect> mores = moreButtons(settledShot(), desktop.geometry(box));
+    ASSERT_FALSE(mores.isEmpty()) << "no more button in the list";
     const QSet<QString> before = desktop.visibleWindows(client.app);
-    ASSERT_TRUE(desktop.click(first.center()));
+    ASSERT_TRUE(desktop.click(mores.first().center()));
     const QString menu = newWindow(client, before, 10000);
     ASSERT_FALSE(menu.isEmpty()) << "the more button opened no menu";
     settledShot(QStringLiteral("smoke-safebox-item-menu.png"));
@@ -456,7 +494,8 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
           << "no archive with the keep";
     }
   }
-  ASSERT_TRUE(desktop.focus(box));
+  EXPECT_TRUE(showsRows(box, 3, QStringLiteral("smoke-safebox-window-three.png")))
+      << "the window does not list the three";
   settledShot(QStringLiteral("smoke-safebox-window-three.png"));
 
   // Her second computer: a profile of its own, the same account. Its Keep entry asks for the sync
@@ -511,6 +550,8 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
       },
       30000))
       << "the second computer's safe-box window shows no picture of the photo";
+  EXPECT_TRUE(showsRows(laptopBox, 3, QStringLiteral("smoke-safebox-laptop-window.png")))
+      << "the second computer's window does not list the three";
   settledShot(QStringLiteral("smoke-safebox-laptop-window.png"));
 
   // She deletes the file there from its more menu; the first computer drops it at its next Keep.
@@ -536,7 +577,8 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
       << "the first computer kept the item deleted on the second";
   EXPECT_TRUE(std::none_of(left.begin(), left.end(), [&](const Kept& item) { return item.keepKey == deletedKey; }));
   EXPECT_EQ(kindsOf(left), (QList<int>{kText, kPhoto}));
-  ASSERT_TRUE(desktop.focus(box));
+  EXPECT_TRUE(showsRows(box, 2, QStringLiteral("smoke-safebox-window-after-delete.png")))
+      << "the first computer's window still lists the deleted item";
   settledShot(QStringLiteral("smoke-safebox-window-after-delete.png"));
 }
 

@@ -426,7 +426,12 @@ void SafeboxViewController::prepareRow(const SafeBoxMessagePtr& item) {
 
 void SafeboxViewController::reloadSafeboxMsg(const SafeBoxMessagePtr& item) {
   const int row = rowOf(item);
-  if (row < 0) return;
+  // An item stored after the last reload (paged in from another device once the keep list's
+  // reload had read the table) joins the list.
+  if (row < 0) {
+    if (item) loadSafeBoxItem();
+    return;
+  }
   // The item's files arrived: check them and read the thumbnail again.
   const QString uid = keepDatas_[row]->UID();
   thumbnails_.remove(uid);

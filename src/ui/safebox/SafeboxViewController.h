@@ -110,7 +110,7 @@ class SafeboxViewController : public DNMRAlertBaseViewController,
   void loadSafeBoxItem();
   void setSectionIndex(int index);
   void onSectionButton(int index);
-  // Redraws the row of the item equal to it (none: nothing).
+  // Redraws the row of the item equal to it; an item not listed reloads the list.
   void reloadSafeboxMsg(const SafeBoxMessagePtr& item);
   // The search field's text changed.
   void controlTextDidChange();

@@ -290,6 +290,14 @@ TEST_F(SafeboxViewControllerTest, ReloadHookAndDownloadNotification) {
   ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->keepDatas().last()->getMessageString(), QStringLiteral("changed"));
   EXPECT_EQ(view->loadCount(), loads + 1);
+
+  // One for an item stored after that reload (paged in and fetched later) lists it.
+  const SafeBoxMessagePtr later = store(SafeBoxMessage::kKindText, {{"msg", "arrived later"}}, 30);
+  center.post(foundation::kKeepDownloadFinishNotification, {},
+              {{safeboxtexts::kUserInfoMsg, QVariant::fromValue(later)}, {foundation::kNotifyAccountNameKey, "alice"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->loadCount() > loads + 1 && !view->isLoading(); }));
+  ASSERT_EQ(view->keepDatas().size(), 8);
+  EXPECT_EQ(view->keepDatas().first()->getMessageString(), QStringLiteral("arrived later"));
 }
 
 TEST_F(SafeboxViewControllerTest, Renderings) {
