@@ -232,7 +232,9 @@ QColor SafeboxTableCellView::textColor() const {
 QString SafeboxTableCellView::savedAtLine() const {
   if (!message_) return {};
   std::optional<double> date;
-  if (message_->create_time_ms) date = MiscUtil::dateFromMsObj(QVariant(*message_->create_time_ms));
+  // An item made here has no create time until the server holds it: the time it was kept meanwhile.
+  const std::optional<qint64> saved = message_->create_time_ms ? message_->create_time_ms : message_->time_ms;
+  if (saved) date = MiscUtil::dateFromMsObj(QVariant(*saved));
   return foundation::shownFormat("%@ %@", foundation::localized(t::kSavedAtKey), StyleUtil::pinDateString(date));
 }
 

@@ -1,7 +1,7 @@
 // The safe-box row: heights by kind and the 200 cap, the expand button at the cap, links (only
 // web and mail addresses, blue and underlined, and the colour rule), the check box's reports,
-// the placeholder without a thumbnail, the voice row's empty media area, and an item that cannot
-// be decrypted.
+// the placeholder without a thumbnail, the voice row's empty media area, an item that cannot be
+// decrypted, and the "Saved at" line of an item not yet on the server.
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/safebox/SafeboxTableCellView.h"
 
@@ -233,6 +234,23 @@ TEST(SafeboxTableCellView, AnUndecryptableItemNeverShowsItsPayload) {
     EXPECT_EQ(SafeboxTableCellView::rowHeight(*synced, kListWidth, false),
               static_cast<int>(std::ceil(document->size().height())) + 84);
   }
+}
+
+TEST(SafeboxTableCellView, SavedAtTheServersTimeElseWhenKeptHere) {
+  const auto line = [](qint64 ms) {
+    return foundation::shownFormat("%@ %@", BundleEx::localizedStringForKey("Saved at"),
+                                   StyleUtil::pinDateString(MiscUtil::dateFromMsObj(QVariant(ms))));
+  };
+  SafeboxTableCellView cell;
+  SafeBoxMessagePtr kept = textItem(QStringLiteral("kept"));
+  kept->time_ms = 1690000000000LL;
+  cell.setMessage(kept);
+  EXPECT_EQ(cell.savedAtLine(), line(1700000000000LL));
+  // Kept here, not yet uploaded: no create time, the time it was kept.
+  kept->create_time_ms.reset();
+  cell.setMessage(kept);
+  EXPECT_EQ(cell.savedAtLine(), line(1690000000000LL));
+  EXPECT_NE(cell.savedAtLine().trimmed(), BundleEx::localizedStringForKey("Saved at"));
 }
 
 }  // namespace
