@@ -392,7 +392,7 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   ASSERT_TRUE(testsupport::spinUntil([&] { return fromBob() >= bobsBefore + 3; }, 60000))
       << "bob's messages did not arrive";
 
-  // Her chat shows them: the text above the photo, the file below it.
+  // Her chat shows them: the text above the photo.
   const QRect frame = desktop.geometry(aliceMain);
   const QRect area = smoke::messageArea(desktop, aliceMain);
   QImage chat;
