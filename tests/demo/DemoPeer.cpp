@@ -3,6 +3,7 @@
 // then the phone's code that opens the key archive). It sends texts, photos and group messages in
 // the order given, under the same ciphers and keys as the program, waits until the service took
 // each, and ends. scripts/demo-send.sh runs it; see tests/service/emulator/README.md.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +25,12 @@
 #include "DemoPeerProgress.h"
 #include "TestSupport.h"
 #include "core/anongroup/AnonymousGroupAddModel.h"
+#include "core/api/ApiTypes.h"
 #include "core/api/calls/GroupCalls.h"
+#include "core/api/calls/SafeBoxCalls.h"
 #include "core/contacts/QRCodeManager.h"
+#include "core/crypto/Digest.h"
+#include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/MessageHooks.h"
@@ -351,8 +356,34 @@ bool sendKanbanDue(const QString& account, const demopeer::Step& step) {
   return testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
 }
 
+// What the phone does when safe-box syncing is switched on: a new safe-box key, backed up on the
+// service under the SHA-256 of the sync password, beside the password's SHA-224.
+bool backUpSafeBoxKey(const QString& password) {
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const QJsonObject record{{QStringLiteral("key"), HashKey::createRandomAESKeyString()},
+                           {QStringLiteral("hash_id"), now},
+                           {QStringLiteral("create_date"), now}};
+  const QString encrypted = HashKey::encodeStr(MiscUtil::dictionaryToString(record), crypto::sha256(password),
+                                               HashKey::safeboxHashContentKey(), 2);
+  if (encrypted.isEmpty()) return false;
+  auto result = std::make_shared<std::atomic<int>>(0);
+  api::SafeBoxCalls::instance().turnOnKeepBackupWithUserID(
+      QString::number(LoginManager::instance().user_id()), LoginManager::instance().token(), encrypted, now,
+      crypto::sha224(password), QVariant(),
+      [result](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        *result = !error && api::replyStatus(data.json) == 1 ? 1 : 2;
+      });
+  return testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
+}
+
 // Runs one step; false when it failed.
 bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group) {
+  if (step.kind == demopeer::Step::SafeBoxBackup) {
+    const bool stored = backUpSafeBoxKey(step.value);
+    say(QStringLiteral("%1 %2 a safe-box key under the sync password")
+            .arg(account, stored ? QStringLiteral("backed up") : QStringLiteral("could not back up")));
+    return stored;
+  }
   if (step.kind == demopeer::Step::NewGroup) {
     group = createGroup(account, step.value, step.members);
     if (group) say(QStringLiteral("%1 made the group \"%2\"").arg(account, step.value));

@@ -120,6 +120,12 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
         return std::nullopt;
       }
       options.steps << Step{Step::ConferenceAttendance, *given, to, true, {}};
+    } else if (arg == QLatin1String("--safebox-backup")) {
+      if (given->isEmpty()) {
+        *problem = QStringLiteral("--safebox-backup needs a sync password");
+        return std::nullopt;
+      }
+      options.steps << Step{Step::SafeBoxBackup, *given, QString(), false, {}};
     } else if (arg == QLatin1String("--kanban-due") || arg == QLatin1String("--sticker")) {
       if (to.isEmpty() || toGroup) {
         *problem = arg + QStringLiteral(" goes to a person (--to first)");

@@ -15,7 +15,8 @@ inline constexpr char kUsage[] =
     "                 [TEXT | --photo FILE | --album FILE,FILE[,...] | --gif FILE | --file FILE |\n"
     "                  --video FILE | --contact NAME | --invite NAME | --ban NAME |\n"
     "                  --kanban-due TITLE@EXPIRY_MS | --sticker ID |\n"
-    "                  --speaking-frequency SECONDS | --conference-attendance 1|2] ...\n"
+    "                  --speaking-frequency SECONDS | --conference-attendance 1|2 |\n"
+    "                  --safebox-backup SYNC_PASSWORD] ...\n"
     "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
     "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
     "  Each TEXT, photo, album, GIF, file, video or contact card goes to the last --to, --to-group\n"
@@ -26,7 +27,9 @@ inline constexpr char kUsage[] =
     "  --kanban-due tells a person (--to) that a card titled TITLE got a due date at EXPIRY_MS\n"
     "  (milliseconds since 1970); --sticker sends a person the custom sticker ID.\n"
     "  --new-secret-chat makes a secret chat open to joins by code; --join-qr FILE then writes the\n"
-    "  PNG picture of its join QR code (of the last --new-secret-chat or --to-group).\n";
+    "  PNG picture of its join QR code (of the last --new-secret-chat or --to-group).\n"
+    "  --safebox-backup does what the account's phone does when safe-box syncing is switched on:\n"
+    "  makes a new safe-box key and backs it up on the service under the sync password.\n";
 
 struct Step {
   enum Kind {
@@ -45,12 +48,13 @@ struct Step {
     JoinQR,
     ConferenceAttendance,
     KanbanDue,
-    Sticker
+    Sticker,
+    SafeBoxBackup
   } kind = Text;
   // The text, the file sent (photo, GIF, file, video), the album's files (comma-separated), the
   // shared contact's account, the new group's title, the invited or banned account, the seconds
   // to wait, the PNG file of a join QR code, the conference attendance (1 joined, 2 left), the
-  // card's title of a due date or the custom sticker's id.
+  // card's title of a due date, the custom sticker's id or the safe box's sync password.
   QString value;
   QString to;  // the person or the group's title
   bool toGroup = false;

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -169,6 +170,22 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
   // Retry delays after a failed transfer: the first wait, doubled per failure up to the cap.
   static void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds cap);
   static std::chrono::milliseconds retryDelay(int failures);
+  // Moves the first job whose wait is over to the front and answers true; otherwise answers false
+  // and sets `soonest` to when the earliest wait ends. The others keep their order.
+  template <class Jobs>
+  static bool bringReadyJobToFront(Jobs& jobs, std::chrono::steady_clock::time_point& soonest) {
+    const auto now = std::chrono::steady_clock::now();
+    soonest = std::chrono::steady_clock::time_point::max();
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+      const auto at = jobs.at(i)->notBefore;
+      if (at <= now) {
+        if (i > 0) jobs.move(i, 0);
+        return true;
+      }
+      soonest = std::min(soonest, at);
+    }
+    return false;
+  }
 
   void printLog(const QString& text) const;
   // The servicer's account is the signed-in one.

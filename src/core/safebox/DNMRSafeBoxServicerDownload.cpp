@@ -250,22 +250,11 @@ void DNMRSafeBoxServicer::executeNextDownloadJob() {
       self.printLog(QString::fromLatin1(ss::kNothingToDownloadLog));
       return;
     }
-    const Clock::time_point now = Clock::now();
-    qsizetype ready = -1;
-    Clock::time_point soonest = Clock::time_point::max();
-    for (qsizetype i = 0; i < self.downloadJobs_.size(); ++i) {
-      const Clock::time_point at = self.downloadJobs_.at(i)->notBefore;
-      if (at <= now) {
-        ready = i;
-        break;
-      }
-      soonest = std::min(soonest, at);
-    }
-    if (ready < 0) {
+    Clock::time_point soonest;
+    if (!bringReadyJobToFront(self.downloadJobs_, soonest)) {
       self.scheduleDownloadRetry(soonest);
       return;
     }
-    if (ready > 0) self.downloadJobs_.move(ready, 0);
     const DownloadJobPtr job = self.downloadJobs_.first();
     self.printLog(
         platform::stringWithFormat(ss::kStartDownloadLog, QString::number(job->message->keep_id.value_or(0))));

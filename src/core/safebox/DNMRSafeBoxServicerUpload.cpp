@@ -254,22 +254,11 @@ void DNMRSafeBoxServicer::checkAndUpload() {
     // Without the key nothing can be encrypted; the start reads it and runs the queue again.
     if (!self.safeboxKey_) return;
     // The first job whose wait is over runs; the others keep their order.
-    const Clock::time_point now = Clock::now();
-    qsizetype ready = -1;
-    Clock::time_point soonest = Clock::time_point::max();
-    for (qsizetype i = 0; i < self.uploadJobs_.size(); ++i) {
-      const Clock::time_point at = self.uploadJobs_.at(i)->notBefore;
-      if (at <= now) {
-        ready = i;
-        break;
-      }
-      soonest = std::min(soonest, at);
-    }
-    if (ready < 0) {
+    Clock::time_point soonest;
+    if (!bringReadyJobToFront(self.uploadJobs_, soonest)) {
       self.scheduleUploadRetry(soonest);
       return;
     }
-    if (ready > 0) self.uploadJobs_.move(ready, 0);
     const UploadJobPtr job = self.uploadJobs_.first();
     self.isUploading_ = true;
     self.printLog(platform::stringWithFormat(

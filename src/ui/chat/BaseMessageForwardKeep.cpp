@@ -173,18 +173,17 @@ void BaseMessageViewController::forwardKeep(const SafeBoxMessagePtr& item, const
   if (!item) return;
   const int kind = item->messageType.value_or(-1);
   // Sends to every chosen contact and group; other entries are skipped.
-  auto sendToAll = [targets](BaseMessageViewController& view, const QString& text, int type, const QJsonObject& info,
-                             const QString& from) {
+  auto sendToAll = [targets](const QString& text, int type, const QJsonObject& info, const QString& from) {
     for (const choose::Entry& target : targets) {
       if (const choose::ContactEntry contact = choose::contactOf(target)) {
-        view.sendKeepMessage(text, type, info, from, contact->accountName);
+        if (!contact->accountName.isEmpty()) queueSend({text, type, info, from, contact->accountName, std::nullopt});
       } else if (const choose::GroupEntry group = choose::groupOf(target)) {
-        view.sendKeepMessage(text, type, info, from, group->groupId);
+        if (group->groupId) queueSend({text, type, info, from, QString(), group->groupId});
       }
     }
   };
   if (!BaseMessageForward::isMessageTypeWithFile(kind)) {
-    sendToAll(*this, item->getMessageString(), kind, QJsonObject(), item->sender);
+    sendToAll(item->getMessageString(), kind, QJsonObject(), item->sender);
     return;
   }
 
@@ -209,21 +208,9 @@ void BaseMessageViewController::forwardKeep(const SafeBoxMessagePtr& item, const
               view->showAlert(refusalText(reply, error));
               return;
             }
-            sendToAll(*view, QString(""), copy->messageType.value_or(-1), *info, copy->sender);
+            sendToAll(QString(""), copy->messageType.value_or(-1), *info, copy->sender);
             if (completion) completion(true);
           });
         });
   });
-}
-
-void BaseMessageViewController::sendKeepMessage(const QString& text, int type, const QJsonObject& info,
-                                                const QString& from, const QString& to) {
-  if (to.isEmpty()) return;
-  queueSend({text, type, info, from, to, std::nullopt});
-}
-
-void BaseMessageViewController::sendKeepMessage(const QString& text, int type, const QJsonObject& info,
-                                                const QString& from, std::optional<qint64> groupId) {
-  if (!groupId) return;
-  queueSend({text, type, info, from, QString(), groupId});
 }

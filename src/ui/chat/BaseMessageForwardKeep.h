@@ -1,9 +1,9 @@
 #pragma once
-// Forwarding a safe-box item into chats (BaseMessageViewController::forwardKeep and
-// sendKeepMessage): items with a file are first copied back to a message file by the server
-// (with their zipped thumbnail), then sent by kind to each chosen contact and group. The server
-// call and the sends run off the GUI thread; the reply applies on the main queue while the view
-// lives. The pure steps are here so that they can be checked alone.
+// Forwarding a safe-box item into chats (BaseMessageViewController::forwardKeep): items with a
+// file are first copied back to a message file by the server (with their zipped thumbnail), then
+// sent by kind to each chosen contact and group. The server call and the sends run off the GUI
+// thread; the reply applies on the main queue while the view lives. The pure steps are here so that they can be checked
+// alone.
 #include <QJsonObject>
 #include <QString>
 #include <functional>

@@ -667,9 +667,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Safe-box items forwarded into chats (BaseMessageForwardKeep.h).
   void forwardKeep(const std::shared_ptr<SafeBoxMessage>& item, const QList<choose::Entry>& targets,
                    std::function<void(bool)> completion);
-  void sendKeepMessage(const QString& text, int type, const QJsonObject& info, const QString& from, const QString& to);
-  void sendKeepMessage(const QString& text, int type, const QJsonObject& info, const QString& from,
-                       std::optional<qint64> groupId);
 
  private:
   IMMessageUIModelPtr noticeUIModel(const std::shared_ptr<MessageProtocol>& record,

@@ -44,6 +44,17 @@ TEST(DemoPeerOptionsTest, ADueDateAndAStickerGoToTheLastPersonInOrder) {
   EXPECT_EQ(sticker.to, QStringLiteral("alice"));
 }
 
+TEST(DemoPeerOptionsTest, ASafeBoxBackupNeedsNoOneNamedAndKeepsItsPasswordAsTyped) {
+  QString problem;
+  const auto options = parsed({"--safebox-backup", "Lake View 2027", "--to", "alice", "hi"}, &problem);
+  ASSERT_TRUE(options) << qPrintable(problem);
+  ASSERT_EQ(options->steps.size(), 2);
+  EXPECT_EQ(options->steps.at(0).kind, Step::SafeBoxBackup);
+  EXPECT_EQ(options->steps.at(0).value, QStringLiteral("Lake View 2027"));
+  EXPECT_TRUE(options->steps.at(0).to.isEmpty());
+  EXPECT_EQ(options->steps.at(1).kind, Step::Text);
+}
+
 TEST(DemoPeerOptionsTest, DueDatesAndStickersThatMakeNoSenseAreRefused) {
   struct Case {
     const char* name;
@@ -59,6 +70,7 @@ TEST(DemoPeerOptionsTest, DueDatesAndStickersThatMakeNoSenseAreRefused) {
       {"a date before 1970", {"--to", "alice", "--kanban-due", "Report@-5"}, "TITLE@EXPIRY_MS"},
       {"an empty sticker id", {"--to", "alice", "--sticker", ""}, "sticker id"},
       {"a sticker without its id", {"--to", "alice", "--sticker"}, "needs a value"},
+      {"an empty sync password", {"--safebox-backup", ""}, "sync password"},
   };
   for (const Case& c : cases) {
     QString problem;
