@@ -1,5 +1,6 @@
-// The tab bar's feature buttons in the real program: Kanban, Moment, Keep, Me and Settings each
-// open their window, which closes from its title band and comes back at the next press.
+// The tab bar's feature buttons in the real program: Kanban, Moment, Me and Settings each open
+// their window, which closes from its title band and comes back at the next press. Keep, with no
+// safe-box key backed up on the service, tells the user to turn syncing on, each time it is pressed.
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,8 @@ constexpr int kMomentFromBottom = 222;
 constexpr int kKanbanFromBottom = 282;
 // The close button of a drawn title band, from the window's top left corner.
 const QPoint kCloseButton(16, 14);
+// The OK button of an alert, from its bottom right corner.
+const QPoint kAlertOk(-83, -32);
 
 QString shippedText(const QString& file, const QString& key) {
   QFile table(smoke::kSource + QStringLiteral("/resources/i18n/en/%1.json").arg(file));
@@ -80,7 +83,6 @@ TEST_F(SmokeFeatureWindows, EachFeatureButtonOpensItsWindowAgainAfterItClosed) {
   const std::vector<Button> buttons = {
       {"kanban", kKanbanFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Kanban"))},
       {"moment", kMomentFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Moment"))},
-      {"keep", kKeepFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Keep"))},
       {"me", kMeFromBottom, shippedText(QStringLiteral("mainwindow"), QStringLiteral("Me"))},
       {"settings", kSettingsFromBottom, shippedText(QStringLiteral("foundation"), QStringLiteral("setting_tittle"))},
   };
@@ -95,6 +97,17 @@ TEST_F(SmokeFeatureWindows, EachFeatureButtonOpensItsWindowAgainAfterItClosed) {
     const QString again = press(main, button.fromBottom, button.title);
     ASSERT_FALSE(again.isEmpty()) << "the window did not come back";
     ASSERT_TRUE(closeFromTitleBand(again));
+  }
+
+  // Keep: the alert asking to turn syncing on, closed by its OK, and again at the next press.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const QString alert = press(main, kKeepFromBottom, QString());
+    ASSERT_FALSE(alert.isEmpty()) << "Keep showed nothing\n" << qPrintable(alice.output());
+    settledShot(QStringLiteral("smoke-featurewindows-keep.png"));
+    ASSERT_TRUE(desktop.click(desktop.geometry(alert).bottomRight() + kAlertOk));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(alert); }, 15000))
+        << "the alert stayed";
   }
 }
 

@@ -180,6 +180,9 @@ void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::Http
   if (!hashValue.isDouble()) {
     makeUnavailable();
     printLog(QString::fromLatin1(ss::kHashIdNotNumberLog));
+    // The service names no key: when the user asked, the key check says why nothing opens (no
+    // backup: the alert asking to turn syncing on).
+    if (showNeedPassword) checkAndShowEnterSafeBoxPassword(true);
     return;
   }
   const qint64 hashId = platform::checkedInt64(hashValue).value_or(-1);

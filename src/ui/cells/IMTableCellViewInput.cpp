@@ -155,6 +155,10 @@ void IMTableCellView::routeToPart(CellPart part, const CellMouseEvent& event) {
     case CellPart::FileCellBubble:
       fileCellBubbleImageView->mouseDown(event);
       return;
+    case CellPart::FileFakeButton:
+      // The file's button opens on release; a right press over it is the bubble's, for the menu.
+      if (right && fileCellBubbleImageView) fileCellBubbleImageView->mouseDown(event);
+      return;
     case CellPart::TextView:
       if (!right && host_) host_->cellBecameFirstResponder(this);
       textView->mouseEvent(event);

@@ -37,6 +37,23 @@ TEST_F(SafeBoxServicerSyncTest, PagesOfFiftyAreFollowedUntilAShortPageEndsTheRun
   EXPECT_TRUE(DNMRSafeBoxServicer::unfinishedKeepIDs("alice").isEmpty());
 }
 
+TEST_F(SafeBoxServicerSyncTest, WithoutABackupOnlyTheUsersOwnRequestAsksToTurnSyncingOn) {
+  // No backup: the service's keep list names no key.
+  servicer = makeServicer();
+  servicer->launchSchedule();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return !emulator->requests(keepPrefix() + "keeplist/").isEmpty() && !servicer->isGettingKeepList(); },
+      20000));
+  testsupport::drain();
+  EXPECT_EQ(needSync, 0) << "the servicer's own run asks nothing of the user";
+  // The Keep button's request: the key check finds no backup and says so.
+  servicer->getKeepList(false, true);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return needSync == 1; }, 20000));
+  EXPECT_FALSE(servicer->isAvailable());
+  EXPECT_EQ(windowShows, 0);
+  EXPECT_EQ(needPassword, 0);
+}
+
 TEST_F(SafeBoxServicerSyncTest, AnotherDevicesImageAndFileArePagedInAndFetched) {
   startConfirmed();
   const QByteArray photo = jpeg();

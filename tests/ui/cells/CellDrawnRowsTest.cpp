@@ -167,6 +167,26 @@ TEST_F(CellDrawnRowsTest, ReceivedFileFollowsTheHubAndGetsItsProgress) {
   EXPECT_TRUE(asked.isEmpty());
 }
 
+TEST_F(CellDrawnRowsTest, ARightPressOnTheFileOpensTheMessageMenuAndOpensNoFile) {
+  RecordingDelegate delegate;
+  auto cell = makeCell(CellKind::FileIncoming);
+  cell->setDelegate(&delegate);
+  cell->setFrameSize(QSizeF(600, 140));
+  cell->setData(fileRow(QStringLiteral("ann"), QStringLiteral("notes.txt"), 10), 1, {});
+  ASSERT_TRUE(cell->fileFakeButton && !cell->fileFakeButton->hidden);
+  const QPointF onFile = cell->fileFakeButton->frame.center();
+  ASSERT_EQ(cell->hitTest(onFile), cells::CellPart::FileFakeButton);
+  CellMouseEvent right;
+  right.type = CellMouseEvent::Type::RightPress;
+  right.pos = onFile;
+  right.clickCount = 1;
+  cell->mouseEvent(right);
+  CellMouseEvent release = right;
+  release.type = CellMouseEvent::Type::Release;
+  cell->mouseEvent(release);
+  EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("rightClickImage")});
+}
+
 TEST_F(CellDrawnRowsTest, ForwardedLineAndExpiredMask) {
   RichText from;
   RichTextRun run;
