@@ -122,7 +122,11 @@ void SafeboxViewController::setupUi() {
   searchLayout->addWidget(searchTextField_, 1);
 
   tableView_ = new SafeboxTableView(this);
-  tableView_->rowCount = [this] { return static_cast<int>(keepDatas_.size()); };
+  // Below the last item a blank band as high as the add button, so it never covers a row.
+  tableView_->rowCount = [this] {
+    const int items = static_cast<int>(keepDatas_.size());
+    return items > 0 && !selectingMode_ ? items + 1 : items;
+  };
   tableView_->rowHeight = [this](int row, int width) { return heightOfRow(row, width); };
   tableView_->bindCell = [this](SafeboxTableCellView& cell, int row) { return bindCell(cell, row); };
   tableView_->linkClicked = [](const QUrl& link) { platform().openLink(link); };
@@ -365,6 +369,7 @@ void SafeboxViewController::applyLoad(int generation, const QList<SafeBoxMessage
 }
 
 int SafeboxViewController::heightOfRow(int row, int width) const {
+  if (row == keepDatas_.size()) return kUploadButtonSide + kUploadMargin;
   if (row < 0 || row >= keepDatas_.size()) return 1;
   return SafeboxTableCellView::rowHeight(*keepDatas_[row], width, selectingMode_);
 }

@@ -102,6 +102,16 @@ TEST_F(SafeboxViewControllerTest, RowHeightsFollowTheKind) {
   // The 40-line text needs far more than 200 and is cut: 284.
   EXPECT_EQ(heights, (QList<int>{shortText, 252, 252, 158, 158, 284}));
   EXPECT_EQ(view->tableView()->rowRect(5).height(), 284);
+
+  // Scrolled to the end, the last row stands above the add button, which covers no row.
+  view->tableView()->scrollToBottom();
+  ASSERT_TRUE(testsupport::drain());
+  const QRect last = view->tableView()->rowRect(5).translated(view->tableView()->viewport()->mapTo(view, QPoint()));
+  EXPECT_LE(last.bottom(), view->uploadButtonView()->geometry().top());
+  // In selection mode the add button is gone, and so is the room kept for it.
+  view->onChoose(view->keepDatas()[0]);
+  EXPECT_EQ(view->tableView()->model()->rowCount(), view->keepDatas().size());
+  view->cancelSelectingMode();
 }
 
 TEST_F(SafeboxViewControllerTest, MenuEntriesPerKindAndWhatTheyDo) {
