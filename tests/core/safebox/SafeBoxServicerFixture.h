@@ -116,6 +116,14 @@ class ServicerTest : public enginetest::EngineTest {
         .value(userId())
         .toArray();
   }
+  // When the emulator took each such request, in milliseconds of its clock, in order.
+  QList<qint64> requestTimes(const QString& method, const QString& pathPart) {
+    QList<qint64> times;
+    for (const QJsonValue& r : emulator->requests(keepPrefix()))
+      if (r.toObject().value("method").toString() == method && r.toObject().value("path").toString().contains(pathPart))
+        times << r.toObject().value("time").toInteger();
+    return times;
+  }
   int requestCount(const QString& method, const QString& pathPart) {
     int n = 0;
     for (const QJsonValue& r : emulator->requests(keepPrefix()))

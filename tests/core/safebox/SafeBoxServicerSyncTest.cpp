@@ -205,10 +205,13 @@ TEST_F(SafeBoxServicerSyncTest, FailedDownloadsBackOffAndClientErrorsStop) {
   emulator->respond({{"path", keepPrefix() + "keep/" + gone}, {"status", 404}, {"times", -1}, {"body", "gone"}});
   servicer->getKeepList(false, false);
   ASSERT_TRUE(testsupport::spinUntil([&] { return requestCount("GET", "/keep/" + flaky) >= 1; }, 20000));
-  // In three seconds a loop without pauses would ask hundreds of times; 400, 800, 1600 ms allow four.
-  testsupport::spinFor(3000);
-  EXPECT_LE(requestCount("GET", "/keep/" + flaky), 4);
-  EXPECT_GE(requestCount("GET", "/keep/" + flaky), 2);
+  // The tries of the busy file wait 400, then 800 ms (the emulator's clock); a loop without
+  // pauses would have asked again at once.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return requestCount("GET", "/keep/" + flaky) >= 3; }, 20000));
+  const QList<qint64> tries = requestTimes("GET", "/keep/" + flaky);
+  EXPECT_GE(tries[1] - tries[0], 400);
+  EXPECT_GE(tries[2] - tries[1], 800);
+  // The file the service no longer has was asked for once, before those tries, and never again.
   EXPECT_EQ(requestCount("GET", "/keep/" + gone), 1);
   EXPECT_EQ(rowWithKeepKey(gone)->downloadStatus, 0);
 }

@@ -198,10 +198,14 @@ TEST_F(SafeBoxServicerUploadTest, FailedUploadsWaitLongerEachTimeAndStopAfterFou
   // they take close to three seconds.
   ASSERT_TRUE(testsupport::spinUntil([&] { return requestCount("POST", "/keep") >= 2; }, 10000));
   EXPECT_LT(requestCount("POST", "/keep"), 4);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->uploadFailCount(item->UID()) >= 4; }, 15000));
-  testsupport::spinFor(2500);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return servicer->uploadFailCount(item->UID()) >= 4 && servicer->uploadJobCount() == 0; }, 15000));
+  // With the job dropped nothing is left to ask again.
   EXPECT_EQ(requestCount("POST", "/keep"), 4);
-  EXPECT_EQ(servicer->uploadJobCount(), 0);
+  const QList<qint64> tries = requestTimes("POST", "/keep");
+  EXPECT_GE(tries[1] - tries[0], 400);
+  EXPECT_GE(tries[2] - tries[1], 800);
+  EXPECT_GE(tries[3] - tries[2], 1600);
   EXPECT_TRUE(rows().first()->keep_key.isEmpty());
 
   // A client error is not tried again in this run.
@@ -214,8 +218,8 @@ TEST_F(SafeBoxServicerUploadTest, FailedUploadsWaitLongerEachTimeAndStopAfterFou
   const auto other = addLocalItem(0, {{"msg", "y"}});
   emulator->clearRequests();
   servicer->launchUploadSchedule();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->uploadFailCount(other->UID()) >= 4; }, 15000));
-  testsupport::spinFor(2000);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return servicer->uploadFailCount(other->UID()) >= 4 && servicer->uploadJobCount() == 0; }, 15000));
   EXPECT_EQ(requestCount("POST", "/keep"), 2) << "each of the two items once";
 }
 
