@@ -221,7 +221,9 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
                      const api::HttpResponse& response, const std::optional<platform::Error>& error);
   void uploadFailed(const UploadJobPtr& job, bool permanent, const QString& why);
   bool isFirstUploadJob(const UploadJobPtr& job) const;
-  void scheduleUploadRetry(std::chrono::steady_clock::time_point at);
+  void scheduleUploadRetry(std::chrono::steady_clock::time_point at) {
+    scheduleRetry(&DNMRSafeBoxServicer::uploadRetryAt_, at, &DNMRSafeBoxServicer::checkAndUpload);
+  }
 
   // Download steps (DNMRSafeBoxServicerDownload.cpp).
   DownloadJobPtr createDownloadJobWithMessage(const SafeBoxMessagePtr& message);
@@ -231,7 +233,12 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
                   const std::optional<platform::Error>& error);
   void finishDownloadJob(const DownloadJobPtr& job, std::optional<bool> retryPermanent);
   bool isFirstDownloadJob(const DownloadJobPtr& job) const;
-  void scheduleDownloadRetry(std::chrono::steady_clock::time_point at);
+  void scheduleDownloadRetry(std::chrono::steady_clock::time_point at) {
+    scheduleRetry(&DNMRSafeBoxServicer::downloadRetryAt_, at, &DNMRSafeBoxServicer::checkAndExecuteNextDownloadJob);
+  }
+  // Runs `run` on the GUI thread at `at`, unless an earlier run is already set in `slot`.
+  using RetrySlot = std::optional<std::chrono::steady_clock::time_point> DNMRSafeBoxServicer::*;
+  void scheduleRetry(RetrySlot slot, std::chrono::steady_clock::time_point at, void (DNMRSafeBoxServicer::*run)());
 
   // Keep-list steps (DNMRSafeBoxServicerKeepList.cpp).
   void onKeepList(const api::ReplyData& data, const api::HttpResponse& response,

@@ -227,19 +227,6 @@ void DNMRSafeBoxServicer::checkAndExecuteNextDownloadJob() {
   });
 }
 
-void DNMRSafeBoxServicer::scheduleDownloadRetry(Clock::time_point at) {
-  if (downloadRetryAt_ && *downloadRetryAt_ <= at) return;
-  downloadRetryAt_ = at;
-  const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now());
-  const std::weak_ptr<DNMRSafeBoxServicer> weak = weak_from_this();
-  platform::DispatchQueue::main()->after(std::max(delay, std::chrono::milliseconds(1)), [weak] {
-    const Ptr self = weak.lock();
-    if (!self) return;
-    self->downloadRetryAt_.reset();
-    self->checkAndExecuteNextDownloadJob();
-  });
-}
-
 void DNMRSafeBoxServicer::executeNextDownloadJob() {
   onMain([](DNMRSafeBoxServicer& self) {
     if (self.isExecutingDownloadJob_) {

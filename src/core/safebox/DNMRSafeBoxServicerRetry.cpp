@@ -7,6 +7,7 @@
 
 #include "core/safebox/DNMRSafeBoxServicer.h"
 #include "core/safebox/DNMRSafeBoxServicerTexts.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Numbers.h"
 #include "platform/UserDefaults.h"
 
@@ -86,4 +87,18 @@ std::chrono::milliseconds DNMRSafeBoxServicer::retryDelay(int failures) {
   const qint64 cap = capDelayMs.load();
   for (int i = 1; i < failures && delay < cap; ++i) delay *= 2;
   return std::chrono::milliseconds(std::min(delay, cap));
+}
+
+void DNMRSafeBoxServicer::scheduleRetry(RetrySlot slot, std::chrono::steady_clock::time_point at,
+                                        void (DNMRSafeBoxServicer::*run)()) {
+  if (this->*slot && *(this->*slot) <= at) return;
+  this->*slot = at;
+  const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now());
+  const std::weak_ptr<DNMRSafeBoxServicer> weak = weak_from_this();
+  platform::DispatchQueue::main()->after(std::max(delay, std::chrono::milliseconds(1)), [weak, slot, run] {
+    const Ptr self = weak.lock();
+    if (!self) return;
+    ((*self).*slot).reset();
+    ((*self).*run)();
+  });
 }

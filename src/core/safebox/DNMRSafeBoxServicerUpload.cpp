@@ -226,19 +226,6 @@ bool DNMRSafeBoxServicer::isFirstUploadJob(const UploadJobPtr& job) const {
   return !uploadJobs_.isEmpty() && uploadJobs_.first() == job;
 }
 
-void DNMRSafeBoxServicer::scheduleUploadRetry(Clock::time_point at) {
-  if (uploadRetryAt_ && *uploadRetryAt_ <= at) return;
-  uploadRetryAt_ = at;
-  const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now());
-  const std::weak_ptr<DNMRSafeBoxServicer> weak = weak_from_this();
-  platform::DispatchQueue::main()->after(std::max(delay, std::chrono::milliseconds(1)), [weak] {
-    const Ptr self = weak.lock();
-    if (!self) return;
-    self->uploadRetryAt_.reset();
-    self->checkAndUpload();
-  });
-}
-
 void DNMRSafeBoxServicer::checkAndUpload() {
   onMain([](DNMRSafeBoxServicer& self) {
     if (!self.isAvailable() || self.isUploading_) {
