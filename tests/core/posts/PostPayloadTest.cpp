@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 
 #include "PostsFixture.h"
 #include "core/crypto/HashKey.h"
