@@ -29,10 +29,6 @@ const QString kPairCipher = QStringLiteral(
 const QString kGroupContentKey = QStringLiteral("15f9bd990ff4eb36c5d50f5b4abc8f196c4391cd");
 const QString kGroupCipher = QStringLiteral("NPmj6roaSOQyK/JxrGYjJmAfpw2k1LiwOHZQ2qWgMSw=");
 
-QJsonObject objectOf(const QString& text) {
-  return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
 QString payloadOf(const QString& hashContent, const QString& contentKey) {
   return QString::fromUtf8(QJsonDocument(QJsonObject{{"hash_content", hashContent}, {"hash_content_key", contentKey}})
                                .toJson(QJsonDocument::Compact));
