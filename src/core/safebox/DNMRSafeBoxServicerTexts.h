@@ -3,11 +3,13 @@
 // unfinished keep ids and its log lines.
 #include <QString>
 
+#include "core/safebox/SafeBoxTexts.h"
+
 namespace safeboxservicer {
 
-// Keys of the service's replies and keep objects.
-inline const QString kStatus = QStringLiteral("status");
-inline const QString kHashId = QStringLiteral("hash_id");
+// Keys of the service's replies and keep objects ("status" and "hash_id" as the key backup reads them).
+using safeboxtexts::kHashId;
+using safeboxtexts::kStatus;
 inline const QString kKeep = QStringLiteral("keep");
 inline const QString kKeepId = QStringLiteral("keep_id");
 inline const QString kObjectId = QStringLiteral("object_id");
