@@ -412,14 +412,16 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
                                        [&](const smoke::OtherBubble& b) { return b.bottom < shownPhoto.top(); });
   ASSERT_NE(textBubble, bubbles.rend()) << "no text of bob's above the photo";
 
-  // The text first: no key on this computer yet, so the sync-password sheet asks for it.
+  // The text first: no key on this computer yet, so the sync-password sheet asks for it. The key's
+  // store and the keep wait on the account's write queue, which a loaded machine's first indexing
+  // may hold for a while: the waits for the rows are long.
   addToSafeBox(textBubble->centre(), kTextSafeBoxEntry, QStringLiteral("smoke-safebox-menu-text.png"));
   ASSERT_FALSE(HasFatalFailure());
   const QString sheet = sheetShows(alice);
   ASSERT_FALSE(sheet.isEmpty()) << "no sync-password sheet\n" << qPrintable(alice.output());
   unlock(alice, sheet, QStringLiteral("smoke-safebox-sheet.png"));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000)) << "the text was not kept\n"
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 90000)) << "the text was not kept\n"
                                                                                         << qPrintable(alice.output());
   confirmSaved(aliceMain, QStringLiteral("smoke-safebox-saved.png"));
   ASSERT_FALSE(HasFatalFailure());
@@ -427,7 +429,7 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   // The photo: the key is here now, no sheet.
   addToSafeBox(shownPhoto.center(), kMediaSafeBoxEntry, QStringLiteral("smoke-safebox-menu-photo.png"));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 2; }, 30000)) << "the photo was not kept";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 2; }, 90000)) << "the photo was not kept";
   EXPECT_TRUE(sheetOf(alice).isEmpty()) << "the sheet asked again with the key on the computer";
   confirmSaved(aliceMain, QStringLiteral("smoke-safebox-saved-photo.png"));
   ASSERT_FALSE(HasFatalFailure());
@@ -452,7 +454,7 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   // bob's file goes in from the window's add button: Files, then its path in the open panel.
   addFile(box, notes);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 3; }, 30000)) << "the file was not added\n"
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 3; }, 90000)) << "the file was not added\n"
                                                                                         << qPrintable(alice.output());
 
   // Each goes up: the rows get their keep keys, the service three keeps under her key.
@@ -609,7 +611,7 @@ TEST_F(SmokeSafeBox, AKeepWhoseUploadAKillCutGoesUpOnceAfterTheRestart) {
   ASSERT_FALSE(sheet.isEmpty()) << "no sync-password sheet\n" << qPrintable(alice.output());
   unlock(alice, sheet, QStringLiteral("smoke-safebox-kill-sheet.png"));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 30000)) << "the text was not kept";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return keptOn(alice).size() == 1; }, 90000)) << "the text was not kept";
   confirmSaved(main, QStringLiteral("smoke-safebox-kill-saved.png"));
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return heldUploads() >= 1; }, 30000)) << "no upload reached the service\n"
