@@ -64,8 +64,9 @@ TEST(AnimatedPictureTest, TheNextGifFrameIsDecodedAheadWhileTheCurrentOneShows) 
       testpictures::makeGif(64, 64, {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)}, 10));
   ASSERT_TRUE(picture);
   const qint64 base = 1000;
-  EXPECT_EQ(centre(picture->frameAt(base)), QColor(255, 0, 0));
+  // Measured before the first paint: the frame decoded ahead may already be in right after it.
   const qint64 showing = picture->heldBytes();
+  EXPECT_EQ(centre(picture->frameAt(base)), QColor(255, 0, 0));
   // The next frame comes in beside the one shown.
   ASSERT_TRUE(testsupport::spinUntil([&] { return picture->heldBytes() >= showing + 64 * 64 * 4; }, 5000));
   EXPECT_EQ(centre(picture->frameAt(base + 100)), QColor(0, 255, 0));
