@@ -40,7 +40,7 @@ function filesOf(req, s) {
   const thumbs = new Map();
   for (const p of req.multipart || []) {
     const thumb = /^note_thumb_(\d+)$/.exec(p.name ?? '');
-    if (thumb && p.filename) thumbs.set(Number(thumb[1]), partInfo(p));
+    if (thumb && p.filename) thumbs.set(Number(thumb[1]), { objectId: `obj-${s.nextId++}`, ...partInfo(p) });
   }
   for (const p of req.multipart || []) {
     const sized = /^note_file_(\d+)_w(\d+)h(\d+)$/.exec(p.name ?? '');
@@ -56,12 +56,39 @@ function filesOf(req, s) {
   return files;
 }
 
-function noteView(note, viewerId) {
+// Who a post belongs to, as readers see the author: account name, display name, avatar key.
+function authorOf(app, userId) {
+  const account = [...app.state.accounts.values()].find((a) => String(a.userId) === String(userId));
+  const name = account?.name ?? null;
+  const profile = name ? app.state.profile?.profiles.get(name) : undefined;
+  return {
+    name, displayName: profile?.nickname ?? account?.displayName ?? name, photoKey: profile?.photo ?? account?.photoKey ?? '',
+  };
+}
+
+// Rooms of chats: a group's id, or the two user ids of a one-to-one room. Every other room is a
+// feed room ("0" public, "1" chosen friends, "2" private, or a test's own label).
+const groupOfRoom = (roomId) => (/^\d+$/.test(roomId) && !['0', '1', '2'].includes(roomId) ? roomId : null);
+const pairOfRoom = (roomId) => /^(\d+)-(\d+)$/.exec(roomId)?.slice(1) ?? null;
+
+// A post as a reader sees it. The older keys ("userId", "liked", "data" lists) stay for the
+// callers that read them; the client reads "creatorId", "creatorName", "isLiked" and the counts.
+function noteView(app, s, note, viewerId) {
+  const author = authorOf(app, note.owner);
+  const fileView = (f) => ({
+    objectId: f.objectId, index: f.index, width: f.width, height: f.height, size: f.file.size, hasThumb: !!f.thumb,
+    noteId: Number(note.id), creatorId: Number(note.owner), filename: f.file.filename, createTime: note.createTime,
+    ...(f.width !== null ? { imgWidth: f.width, imgHeight: f.height } : {}), ...(f.thumb ? { thumbObjId: f.thumb.objectId } : {}),
+  });
   return {
     noteId: note.id, userId: note.owner, roomId: note.roomId, class: note.class, payload: note.payload,
     expireTime: note.expireTime, receivers: note.receivers, coverObjectId: note.coverObjectId, createTime: note.createTime,
-    files: note.files.map((f) => ({ objectId: f.objectId, index: f.index, width: f.width, height: f.height, size: f.file.size, hasThumb: !!f.thumb })),
-    noteFiles: note.noteFiles, likeCount: note.likes.size, liked: note.likes.has(viewerId),
+    modifyTime: note.modifyTime ?? note.createTime, type: note.album ? 'album' : 'note',
+    files: note.files.map(fileView),
+    noteFiles: note.noteFiles, likeCount: note.likes.size, liked: note.likes.has(viewerId), isLiked: note.likes.has(viewerId),
+    // Comments and sub-comments whose comment is still there.
+    replyCount: [...s.replies.values()].filter((r) => r.noteId === note.id && (r.referReplyId === null || s.replies.has(r.referReplyId))).length,
+    creatorId: Number(note.owner), creatorName: author.name, creatorDisplayname: author.displayName, creatorPhotoKey: author.photoKey,
   };
 }
 
@@ -93,7 +120,69 @@ export function register(app) {
   const missing = (what) => app.ok({ status: 2, message: `${what} not found` });
   const refused = (message) => app.ok({ status: 3, message });
   const noteOf = (id) => s().notes.get(String(id));
-  const canSee = (note, userId) => note.owner === userId || note.receivers.length === 0 || note.receivers.map(String).includes(userId);
+  const nameOf = (userId) => authorOf(app, userId).name;
+  const isFriend = (readerId, ownerId) => {
+    const owner = nameOf(ownerId);
+    const list = app.state.contacts?.lists.get(nameOf(readerId) ?? '')?.contacts ?? [];
+    return Boolean(owner) && list.some((c) => c.name === owner && (c.status ?? 1) === 1);
+  };
+  // Members of a chat room: a group's members, the two parties of a one-to-one room; null for a
+  // feed room.
+  const isRoomMember = (roomId, userId) => {
+    const group = groupOfRoom(roomId);
+    if (group !== null) return Boolean(app.state.groups?.groups?.get(group)?.members.has(nameOf(userId) ?? ''));
+    const pair = pairOfRoom(roomId);
+    if (pair !== null) return pair.includes(String(userId));
+    return null;
+  };
+  // "0" to the author's friends, "1" to those of them among its receivers, "2" to the author
+  // alone, a chat room's posts to its members; a test's own room label to everyone unless the
+  // post names receivers.
+  const canSee = (note, userId) => {
+    if (note.owner === userId) return true;
+    const member = isRoomMember(note.roomId, userId);
+    if (member !== null) return member;
+    if (note.roomId === '0') return isFriend(userId, note.owner);
+    if (note.roomId === '1') return isFriend(userId, note.owner) && note.receivers.map(String).includes(userId);
+    if (note.roomId === '2') return false;
+    return note.receivers.length === 0 || note.receivers.map(String).includes(userId);
+  };
+  const inFeed = (note) => isRoomMember(note.roomId, note.owner) === null;
+
+  // Pushed events: an announcement on the receiver's own announcement topic, its content the
+  // Base64 of a JSON object; never to the one who caused it.
+  const announce = (kind, toUserId, fromUserId, content) => {
+    const to = nameOf(toUserId);
+    const from = authorOf(app, fromUserId);
+    if (!to || !from.name || String(toUserId) === String(fromUserId)) return;
+    const payload = { type: kind, user_id: from.name, hash_content: Buffer.from(JSON.stringify(content)).toString('base64') };
+    app.command('message.deliver', { account: to, topic: `user/${to}/Announcement`, type: kind, sender: from.name, payload: JSON.stringify(payload) });
+  };
+  // A comment tells the post's author (706), the author of the comment it answers (708) and
+  // everyone it mentions who can see the post (705), each once.
+  const announceReply = (note, reply) => {
+    const author = authorOf(app, reply.owner);
+    const content = {
+      roomId: note.roomId, noteId: Number(note.id), replyId: Number(reply.id), referReplyId: reply.referReplyId === null ? null : Number(reply.referReplyId),
+      replyDisplayName: author.displayName, replyCreatorName: author.name, replyPhotoKey: author.photoKey, payload: reply.payload,
+    };
+    const told = new Set([reply.owner]);
+    const tell = (kind, userId) => {
+      if (told.has(String(userId))) return;
+      told.add(String(userId));
+      announce(kind, userId, reply.owner, content);
+    };
+    const referOwner = reply.referReplyId === null ? null : s().replies.get(reply.referReplyId)?.owner;
+    if (referOwner) tell(708, referOwner);
+    tell(706, note.owner);
+    for (const id of reply.mentionUserIds) if (canSee(note, String(id))) tell(705, id);
+  };
+  const announceLike = (note, userId) => {
+    const liker = authorOf(app, userId);
+    announce(703, note.owner, userId, {
+      roomId: note.roomId, noteId: Number(note.id), likeDisplayName: liker.displayName, likeCreatorName: liker.name, likePhotoKey: liker.photoKey,
+    });
+  };
 
   const newNote = (userId, roomId, fields) => {
     const note = {
@@ -114,7 +203,7 @@ export function register(app) {
     const note = newNote(userId, req.params.roomId, {
       album: true, payload: body.payload ?? null, expireTime: body.expire_time ?? null, receivers, noteFiles: body.noteFiles ?? [],
     });
-    return app.ok({ status: 1, data: noteView(note, userId) });
+    return app.ok({ status: 1, data: noteView(app, s(), note, userId) });
   }));
 
   app.route('POST', `${base}/fileinfo/:noteId`, byUser((req, userId) => {
@@ -124,7 +213,7 @@ export function register(app) {
     const body = bodyOf(req);
     if (!Array.isArray(body.noteFiles)) return app.fail(400, { status: 0, message: 'noteFiles missing' });
     note.noteFiles.push(...body.noteFiles);
-    return app.ok({ status: 1, data: noteView(note, userId) });
+    return app.ok({ status: 1, data: noteView(app, s(), note, userId) });
   }));
 
   app.route('POST', `${base}/file/:noteId`, byUser((req, userId) => {
@@ -162,7 +251,7 @@ export function register(app) {
       payload: fieldOf(req, 'payload') ?? null, class: classText === undefined ? null : Number(classText),
       expireTime: expireText === undefined ? null : Number(expireText), receivers, files: filesOf(req, s()),
     });
-    return app.ok({ status: 1, data: noteView(note, userId) });
+    return app.ok({ status: 1, data: noteView(app, s(), note, userId) });
   }));
 
   app.route('PUT', `${base}/:noteId`, byUser((req, userId) => {
@@ -175,7 +264,7 @@ export function register(app) {
       note.coverObjectId = form.coverObjectId;
     }
     if (form.payload !== undefined) note.payload = form.payload;
-    return app.ok({ status: 1, data: noteView(note, userId) });
+    return app.ok({ status: 1, data: noteView(app, s(), note, userId) });
   }));
 
   app.route('GET', `${base}/:noteId/reply`, byUser((req, userId) => {
@@ -190,29 +279,35 @@ export function register(app) {
   app.route('GET', `${base}/:noteId`, byUser((req, userId) => {
     const note = noteOf(req.params.noteId);
     if (!note || !canSee(note, userId)) return app.ok({ status: 800, message: 'note not found' });
-    const view = noteView(note, userId);
+    const view = noteView(app, s(), note, userId);
     return app.ok({ status: 1, note: view, data: view });
   }));
 
+  // Lists answer under "notes" (and "data", as older callers read them).
+  const listReply = (notes, cursor, userId, extra = {}) => {
+    const views = pageBefore(notes, cursor, (n) => n.id).map((n) => noteView(app, s(), n, userId));
+    return app.ok({ status: 1, notes: views, data: views, ...extra });
+  };
   const roomList = byUser((req, userId) => {
     if (req.query.type === undefined) return app.fail(400, { status: 0, message: 'type required' });
-    const notes = [...s().notes.values()].filter((n) => n.roomId === req.params.roomId && canSee(n, userId));
-    return app.ok({ status: 1, data: pageBefore(notes, req.params.cursor, (n) => n.id).map((n) => noteView(n, userId)),
-      type: req.query.type, searchPublic: req.params.searchPublic });
+    // A chat room's list only for its members.
+    const member = isRoomMember(req.params.roomId, userId);
+    const notes = member === false ? [] : [...s().notes.values()].filter((n) => n.roomId === req.params.roomId && canSee(n, userId));
+    return listReply(notes, req.params.cursor, userId, { type: req.query.type, searchPublic: req.params.searchPublic });
   });
   app.route('GET', `${base}/:roomId/notelist/:searchPublic`, roomList);
   app.route('GET', `${base}/:roomId/notelist/:searchPublic/:cursor`, roomList);
 
   const contactFeed = byUser((req, userId) => {
-    const notes = [...s().notes.values()].filter((n) => canSee(n, userId));
-    return app.ok({ status: 1, data: pageBefore(notes, req.params.cursor, (n) => n.id).map((n) => noteView(n, userId)) });
+    const notes = [...s().notes.values()].filter((n) => inFeed(n) && canSee(n, userId));
+    return listReply(notes, req.params.cursor, userId);
   });
   app.route('GET', `${base}/all/contact`, contactFeed);
   app.route('GET', `${base}/all/contact/:cursor`, contactFeed);
 
   const personal = byUser((req, userId) => {
-    const notes = [...s().notes.values()].filter((n) => n.owner === req.params.targetId && canSee(n, userId));
-    return app.ok({ status: 1, data: pageBefore(notes, req.params.cursor, (n) => n.id).map((n) => noteView(n, userId)) });
+    const notes = [...s().notes.values()].filter((n) => n.owner === req.params.targetId && inFeed(n) && canSee(n, userId));
+    return listReply(notes, req.params.cursor, userId);
   });
   app.route('GET', `${base}/all/personal/:targetId`, personal);
   app.route('GET', `${base}/all/personal/:targetId/:cursor`, personal);
@@ -252,6 +347,7 @@ export function register(app) {
     };
     if (reply.payload === null && !reply.file) return app.fail(400, { status: 0, message: 'empty reply' });
     s().replies.set(reply.id, reply);
+    announceReply(note, reply);
     return app.ok({ status: 1, data: replyView(reply) });
   }));
 
@@ -332,7 +428,9 @@ export function register(app) {
   app.route('POST', `${base}/like/:noteId/:type`, byUser((req, userId) => {
     const note = noteOf(req.params.noteId);
     if (!note || !canSee(note, userId)) return missing('note');
+    const first = !note.likes.has(userId);
     note.likes.set(userId, { type: req.params.type, time: Date.now() });
+    if (first) announceLike(note, userId);
     return app.ok({ status: 1, data: { likeCount: note.likes.size } });
   }));
   app.route('DELETE', `${base}/like/:noteId`, byUser((req, userId) => {
@@ -356,7 +454,7 @@ export function register(app) {
 
   // --- Test commands ---
   app.control('posts.state', () => ({
-    notes: [...s().notes.values()].map((n) => ({ ...noteView(n, n.owner), files: n.files, likes: Object.fromEntries(n.likes) })),
+    notes: [...s().notes.values()].map((n) => ({ ...noteView(app, s(), n, n.owner), files: n.files, likes: Object.fromEntries(n.likes) })),
     replies: [...s().replies.values()],
   }));
   app.control('posts.setAdmin', ({ roomId, userId }) => {

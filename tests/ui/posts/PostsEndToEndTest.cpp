@@ -1,0 +1,294 @@
+// Posts between three people on the emulator, each client in a process of its own: alice, bob and
+// carol are friends and in one group. alice posts a picture to her friends and another, encrypted
+// and zipped, into the group, whose members hear of it by the group's post notice. bob and carol
+// page their feeds and find her post with its text, like it and see both likes counted; in the
+// group they read the room's post with its text and zip password and get the notice row.
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include "GroupConversationTestSupport.h"
+#include "core/api/calls/PostCalls.h"
+#include "core/crypto/HashKey.h"
+#include "core/filetransfer/ZipPacking.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/groupsending/GroupIMManager.h"
+#include "core/posts/PostPayload.h"
+#include "core/posts/SocialPostModel.h"
+#include "core/sending/PostMessageInfo.h"
+
+using namespace grouptest;
+
+namespace {
+
+using posts::PostPtr;
+using PostList = SocialPostModel::PostList;
+
+const QString kFeedText = QStringLiteral("Sunrise over the bay");
+const QString kGroupText = QStringLiteral("Plan for the crew: meet at nine");
+const QString kPosted = QStringLiteral("posted");
+constexpr int kTimeout = 60000;
+
+void installPostClient() {
+  installAreas();
+  GroupIMManager::install();
+}
+
+QByteArray png(const QColor& colour) {
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return data;
+}
+
+QString writeFile(const QString& path, const QByteArray& data) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return QString();
+  file.write(data);
+  return path;
+}
+
+apitest::CallResult callAndWait(const std::function<void(api::DataCompletion)>& call) {
+  apitest::Capture capture;
+  call(capture.completion());
+  EXPECT_TRUE(capture.wait(kTimeout));
+  return capture.result();
+}
+
+// The signed-in account's call: its user id and token.
+apitest::CallResult createPost(const QString& roomID, const QString& payload, const QVariantList& files) {
+  LoginManager& login = LoginManager::instance();
+  return callAndWait([&](api::DataCompletion c) {
+    api::PostCalls::instance().createPostWithUserID(QString::number(login.user_id()), login.token(), roomID,
+                                                    std::nullopt, payload, files, std::nullopt, {}, c);
+  });
+}
+
+std::optional<PostList> feedPage() {
+  bool called = false;
+  std::optional<PostList> got;
+  SocialPostModel::instance().loadAllPostList(std::nullopt, [&](const std::optional<PostList>& list) {
+    called = true;
+    got = list;
+  });
+  EXPECT_TRUE(testsupport::spinUntil([&] { return called; }, kTimeout));
+  return got;
+}
+
+PostPtr postIn(const std::optional<PostList>& list, qint64 noteID) {
+  for (const PostPtr& post : list.value_or(PostList{}))
+    if (post->noteID == noteID) return post;
+  return nullptr;
+}
+
+// The group's posts as its room list gives them to the signed-in member.
+PostList roomPosts(const QString& roomID) {
+  LoginManager& login = LoginManager::instance();
+  const apitest::CallResult result = callAndWait([&](api::DataCompletion c) {
+    api::PostCalls::instance().getPostListWithUserID(QString::number(login.user_id()), login.token(), 1, roomID,
+                                                     QStringLiteral("0"), QString(), c);
+  });
+  PostList list;
+  for (const QJsonValue& v : result.data.object().value("notes").toArray())
+    list << posts::Post::initWithJSONDic(v.toObject());
+  return list;
+}
+
+GroupChatPtr waitForNotice(qint64 groupId) {
+  GroupChatPtr found;
+  testsupport::spinUntil(
+      [&] {
+        for (const GroupChatPtr& row : GroupChat::listAll())
+          if (row->sender == QLatin1String("alice") && row->messageType == foundation::kTypePostAdded &&
+              row->groupID() == groupId)
+            found = row;
+        return found != nullptr;
+      },
+      kTimeout);
+  return found;
+}
+
+class PostsConversation : public GroupConversation {
+ protected:
+  void SetUp() override {
+    GroupConversation::SetUp();
+    if (HasFatalFailure()) return;
+    GroupIMManager::install();
+    // Everyone is everyone's friend on the service.
+    for (const QString& reader : {alice.name, bob.name, carol.name}) {
+      QJsonArray contacts;
+      for (const QString& other : {alice.name, bob.name, carol.name})
+        if (other != reader) contacts.append(QJsonObject{{"name", other}, {"status", 1}});
+      emulator->control("contacts.setList", {{"account", reader}, {"contacts", contacts}});
+    }
+  }
+  QTemporaryDir tempDir;
+};
+
+// What each member checks of alice's posts; the marks name the step.
+void memberChecks(const QString& name) {
+  const Share share = Share::read(kShareVariable);
+  if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the posts test";
+  ASSERT_TRUE(peertest::childBringUp(share, name, installPostClient));
+  const GroupInfoPtr group = waitForGroupWithKey();
+  ASSERT_TRUE(group) << "the group reached " << name.toStdString();
+  share.mark(name + QStringLiteral("-up"));
+
+  ASSERT_TRUE(share.waitForMark(kPosted));
+  const QJsonObject posted = share.readMark(kPosted);
+  const qint64 feedNote = posted.value("feed").toInteger();
+  const qint64 groupNote = posted.value("group").toInteger();
+
+  // The feed: alice's post with its text and picture file; the group's post is not in it.
+  const std::optional<PostList> page = feedPage();
+  ASSERT_TRUE(page) << "the feed did not load";
+  const PostPtr feedPost = postIn(page, feedNote);
+  ASSERT_TRUE(feedPost) << "alice's post is not in " << name.toStdString() << "'s feed";
+  EXPECT_FALSE(postIn(page, groupNote)) << "a group's post is in the feed";
+  EXPECT_EQ(feedPost->getMsg(), kFeedText);
+  EXPECT_EQ(feedPost->creatorName, QStringLiteral("alice"));
+  ASSERT_EQ(feedPost->files.size(), 1);
+  EXPECT_EQ(feedPost->files.first()->fileName, QStringLiteral("sunrise.png"));
+  EXPECT_TRUE(feedPost->getZipPassword().isNull()) << "a feed post carries no zip password";
+
+  // The like: counted one up at once.
+  SocialPostModel& model = SocialPostModel::instance();
+  model.allPostList = *page;
+  const qint64 before = feedPost->likeCount.value_or(0);
+  std::optional<bool> liked;
+  model.postModel_likeOrUnlikeByNoteID(feedNote, true, [&](bool ok) { liked = ok; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return liked.has_value(); }, kTimeout));
+  EXPECT_TRUE(*liked);
+  EXPECT_TRUE(feedPost->isLiked());
+  EXPECT_EQ(feedPost->likeCount, before + 1);
+  share.mark(name + QStringLiteral("-liked"));
+
+  // Both likes, once the other member liked too; the row shows them.
+  ASSERT_TRUE(share.waitForMark(QStringLiteral("both-liked")));
+  model.allPostList = feedPage().value_or(PostList{});
+  const PostPtr again = postIn(model.allPostList, feedNote);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->likeCount, 2);
+  EXPECT_TRUE(again->isLiked());
+  const QVariantMap row = model.getPostDataByRow(int(model.allPostList.indexOf(again)));
+  EXPECT_EQ(row.value(SocialPostModel::kPostLikeCount).toLongLong(), 2);
+  EXPECT_EQ(row.value(SocialPostModel::kPostMessage).toString(), kFeedText);
+  EXPECT_EQ(row.value(SocialPostModel::kPostFileCount).toLongLong(), 1);
+
+  // The group: the room's post decrypts to its text and zip password; the notice row arrived.
+  const QString room = posts::PostPayload::roomIDForGroup(group->groupId.value_or(0));
+  PostPtr groupPost;
+  for (const PostPtr& post : roomPosts(room))
+    if (post->noteID == groupNote) groupPost = post;
+  ASSERT_TRUE(groupPost) << "the group's post is not in its room list";
+  EXPECT_EQ(groupPost->getMsg(), kGroupText);
+  EXPECT_EQ(groupPost->getZipPassword(), posted.value("zip").toString());
+  ASSERT_EQ(groupPost->files.size(), 1);
+  EXPECT_EQ(groupPost->files.first()->zipPassword, posted.value("zip").toString());
+  const GroupChatPtr notice = waitForNotice(group->groupId.value_or(0));
+  ASSERT_TRUE(notice) << "the post notice did not reach " << name.toStdString();
+  share.mark(name + QStringLiteral("-done"));
+  EXPECT_TRUE(share.waitForMark(QStringLiteral("all-done"), 120000));
+  conversationtest::bringDown();
+}
+
+}  // namespace
+
+TEST_F(PostsConversation, FriendsSeeLikeAndCountTheFeedPostAndTheGroupGetsItsPost) {
+  ASSERT_TRUE(tempDir.isValid());
+  createGroup({"bob", "carol"});
+  const GroupInfoPtr group = waitForGroupWithKey();
+  ASSERT_TRUE(group) << "the group reached alice";
+  QProcess* bobProcess = startPeer(QStringLiteral("PostsPeer.Bob"));
+  QProcess* carolProcess = startPeer(QStringLiteral("PostsPeer.Carol"));
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("bob-up")));
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("carol-up")));
+
+  // To her friends: the text in Base64, the picture as it is.
+  const QString feedRoom = QString::fromLatin1(posts::PostPayload::kPublicRoomID);
+  const QString feedPayload =
+      posts::PostPayload::encodePayload(posts::PostPayload::postContent(kFeedText, QString()), feedRoom,
+                                        posts::PostPayload::createHashContentKey(alice.name, feedRoom));
+  const QString picture = writeFile(tempDir.filePath("sunrise.png"), png(QColor(240, 150, 40)));
+  const apitest::CallResult feed = createPost(feedRoom, feedPayload,
+                                              {QVariantMap{{api::postfile::kURL, QUrl::fromLocalFile(picture)},
+                                                           {api::postfile::kFileName, QStringLiteral("sunrise.png")},
+                                                           {api::postfile::kSizeW, 64},
+                                                           {api::postfile::kSizeH, 48}}});
+  ASSERT_FALSE(feed.error);
+  const qint64 feedNote = feed.data.object().value("data").toObject().value("noteId").toString().toLongLong();
+  ASSERT_GT(feedNote, 0);
+
+  // Into the group: the payload encrypted under the room's key, the picture zipped under the
+  // post's password, which travels inside the payload.
+  const QString groupRoom = posts::PostPayload::roomIDForGroup(kGroupId);
+  const QString zipPassword = HashKey::createRandomAESKeyString().left(16);
+  const QString groupPayload =
+      posts::PostPayload::encodePayload(posts::PostPayload::postContent(kGroupText, zipPassword), groupRoom,
+                                        posts::PostPayload::createHashContentKey(alice.name, groupRoom));
+  ASSERT_FALSE(groupPayload.isEmpty());
+  const QString plan = writeFile(tempDir.filePath("plan.png"), png(QColor(20, 90, 200)));
+  const std::optional<QByteArray> zipped = ZipPacking::zipFileToUploadData(plan, zipPassword);
+  ASSERT_TRUE(zipped);
+  const QString zipPath = writeFile(tempDir.filePath("plan.zip"), *zipped);
+  const apitest::CallResult inGroup = createPost(groupRoom, groupPayload,
+                                                 {QVariantMap{{api::postfile::kURL, QUrl::fromLocalFile(zipPath)},
+                                                              {api::postfile::kFileName, QStringLiteral("plan.png")},
+                                                              {api::postfile::kSizeW, 64},
+                                                              {api::postfile::kSizeH, 48}}});
+  ASSERT_FALSE(inGroup.error);
+  const QJsonObject groupView = inGroup.data.object().value("data").toObject();
+  const qint64 groupNote = groupView.value("noteId").toString().toLongLong();
+  ASSERT_GT(groupNote, 0);
+
+  // The group's notice of the new post.
+  auto info = std::make_shared<PostMessageInfo>();
+  info->noteID = groupNote;
+  info->msg = kGroupText;
+  info->creatorName = alice.name;
+  info->creatorDisplayName = QStringLiteral("Alice");
+  info->fileCount = 1;
+  info->likeCount = 0;
+  const QJsonObject file = groupView.value("files").toArray().at(0).toObject();
+  info->img = QJsonObject{{"object_id", file.value("objectId")},
+                          {"creator_id", alice.userId},
+                          {"file_name", "plan.png"},
+                          {"size", file.value("size")},
+                          {"zip_password", zipPassword}};
+  GroupIMManager::instance().sendPostAddMessage(info, group);
+
+  share().mark(kPosted,
+               QJsonDocument(QJsonObject{{"feed", feedNote}, {"group", groupNote}, {"zip", zipPassword}}).toJson());
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("bob-liked")));
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("carol-liked")));
+  // The service holds both likes and told alice of each.
+  QJsonObject likes;
+  for (const QJsonValue& n : emulator->control("posts.state").toObject().value("notes").toArray())
+    if (n.toObject().value("noteId").toString().toLongLong() == feedNote)
+      likes = n.toObject().value("likes").toObject();
+  EXPECT_EQ(likes.keys(), (QStringList{QString::number(bob.userId), QString::number(carol.userId)}));
+  const QJsonObject box = emulator->control("message.box", {{"account", "alice"}}).toObject();
+  EXPECT_EQ(box.value("topics").toObject().value("user/alice/Announcement").toArray().size(), 2)
+      << "alice was not told of both likes";
+  share().mark(QStringLiteral("both-liked"));
+
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("bob-done"), 120000));
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("carol-done"), 120000));
+  share().mark(QStringLiteral("all-done"));
+  peertest::expectPassed(peertest::finishPeer(*bobProcess));
+  peertest::expectPassed(peertest::finishPeer(*carolProcess));
+}
+
+TEST(PostsPeer, Bob) {
+  memberChecks(QStringLiteral("bob"));
+}
+
+TEST(PostsPeer, Carol) {
+  memberChecks(QStringLiteral("carol"));
+}
