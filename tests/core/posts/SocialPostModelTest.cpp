@@ -410,6 +410,7 @@ TEST_F(SocialPostModelTest, ReloadReplacesTheEntryInACopy) {
 // An answer that arrives after its model is gone is dropped.
 TEST_F(SocialPostModelTest, AnswersForAGoneModelAreDropped) {
   const qint64 note = bobPosts("late");
+  emulator->control("clearRequests");
   emulator->control("respond", {{"prefix", kNotes}, {"times", -1}, {"hold", "late"}});
   int calls = 0;
   model->loadAllPostList(std::nullopt, [&](const auto&) { ++calls; });

@@ -234,7 +234,7 @@ TEST_F(PostsConversation, FriendsSeeLikeAndCountTheFeedPostAndTheGroupGetsItsPos
                                         posts::PostPayload::createHashContentKey(alice.name, groupRoom));
   ASSERT_FALSE(groupPayload.isEmpty());
   const QString plan = writeFile(tempDir.filePath("plan.png"), png(QColor(20, 90, 200)));
-  const std::optional<QByteArray> zipped = ZipPacking::zipFileToUploadData(plan, zipPassword);
+  const std::optional<QByteArray> zipped = filetransfer::ZipPacking::zipFileToUploadData(plan, zipPassword);
   ASSERT_TRUE(zipped);
   const QString zipPath = writeFile(tempDir.filePath("plan.zip"), *zipped);
   const apitest::CallResult inGroup = createPost(groupRoom, groupPayload,
