@@ -13,6 +13,8 @@
 #include "core/api/calls/PostCalls.h"
 #include "core/posts/PostPayload.h"
 #include "core/posts/SocialPostModel.h"
+#include "core/retained/DNMRIMRetainMessageServicer.h"
+#include "core/rooms/Contact.h"
 
 namespace {
 
@@ -173,6 +175,27 @@ TEST_F(SocialPostModelTest, FeedShowsWhatTheReaderMaySee) {
   const auto after = loadAll(std::nullopt);
   ASSERT_TRUE(after);
   EXPECT_EQ(idsOf(*after), QList<qint64>{own});
+}
+
+// The name alice gave bob in her contact book is what the feed shows for him; it is read off the
+// GUI thread, which never waits for the database.
+TEST_F(SocialPostModelTest, ContactBookNameBecomesTheDisplayName) {
+  DNMRIMRetainMessageServicer::install();
+  auto contact = std::make_shared<Contact>();
+  contact->accountName = QStringLiteral("bob");
+  contact->displayName = QStringLiteral("Bobby from work");
+  contact->isFriend = true;
+  ASSERT_TRUE(contact->create());
+  ASSERT_TRUE(startEngineUntilIdle(QStringLiteral("alice")));
+  ASSERT_TRUE(DNMRIMRetainMessageServicer::forAccount(QStringLiteral("alice")));
+  bobPosts("named");
+  model->allPostList = loadAll(std::nullopt).value_or(PostList{});
+  ASSERT_EQ(model->allPostList.size(), 1);
+  EXPECT_EQ(model->allPostList.first()->displayName(), "Bobby from work");
+  EXPECT_EQ(model->getPostDataByRow(0).value("PostCreatorDisplayName").toString(), "Bobby from work");
+  EXPECT_EQ(model->getPostDataByRow(0).value("PostCreatorName").toString(), "bob");
+  DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kRetainMessageServicer),
+                                                          nullptr);
 }
 
 // A refusal and a failed request both call back with nothing.
