@@ -2,7 +2,9 @@
 // carol are friends and in one group. alice posts a picture to her friends and another, encrypted
 // and zipped, into the group, whose members hear of it by the group's post notice. bob and carol
 // page their feeds and find her post with its text, like it and see both likes counted; in the
-// group they read the room's post with its text and zip password and get the notice row.
+// group they read the room's post with its text and zip password and get the notice row. bob
+// comments, carol answers him and takes it back: the feeds count the comments, and the service
+// tells alice of the likes and comments on her post and bob of the answer to his comment.
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -100,6 +102,47 @@ PostList roomPosts(const QString& roomID) {
   return list;
 }
 
+// A comment of the signed-in account on a feed post (answering `referReplyId` when given); its id.
+qint64 comment(qint64 noteID, const QString& text, const QString& referReplyId = QString()) {
+  LoginManager& login = LoginManager::instance();
+  const QString room = QString::fromLatin1(posts::PostPayload::kPublicRoomID);
+  const QString payload =
+      posts::PostPayload::encodePayload(posts::PostPayload::commentContent(text), room,
+                                        posts::PostPayload::createHashContentKey(login.loginAccountName(), room));
+  const apitest::CallResult result = callAndWait([&](api::DataCompletion c) {
+    api::PostCalls::instance().createPostReplyWithUserID(QString::number(login.user_id()), login.token(),
+                                                         QString::number(noteID), payload, QUrl(), referReplyId, {}, c);
+  });
+  return result.data.object().value("data").toObject().value("replyId").toString().toLongLong();
+}
+
+// The reply count the feed shows for the post, once it is `count`; the last one seen otherwise.
+qint64 waitForReplyCount(qint64 noteID, qint64 count) {
+  qint64 shown = -1;
+  testsupport::spinUntil(
+      [&] {
+        SocialPostModel& model = SocialPostModel::instance();
+        model.allPostList = feedPage().value_or(PostList{});
+        const PostPtr post = postIn(model.allPostList, noteID);
+        if (!post) return false;
+        shown = model.getPostDataByRow(int(model.allPostList.indexOf(post)))
+                    .value(SocialPostModel::kPostReplyCount)
+                    .toLongLong();
+        return shown == count;
+      },
+      kTimeout);
+  return shown;
+}
+
+// The kinds of the post events on the account's announcement topic, in order.
+QList<int> announced(testsupport::ServiceEmulator& emulator, const QString& account) {
+  QList<int> kinds;
+  const QJsonObject box = emulator.control("message.box", {{"account", account}}).toObject();
+  for (const QJsonValue& m : box.value("topics").toObject().value("user/" + account + "/Announcement").toArray())
+    kinds << m.toObject().value("type").toInt();
+  return kinds;
+}
+
 GroupChatPtr waitForNotice(qint64 groupId) {
   GroupChatPtr found;
   testsupport::spinUntil(
@@ -193,6 +236,30 @@ void memberChecks(const QString& name) {
   EXPECT_EQ(groupPost->files.first()->zipPassword, posted.value("zip").toString());
   const GroupChatPtr notice = waitForNotice(group->groupId.value_or(0));
   ASSERT_TRUE(notice) << "the post notice did not reach " << name.toStdString();
+
+  // Comments: bob comments, carol answers him, then takes her answer back; both feeds count them.
+  if (name == QLatin1String("bob")) {
+    const qint64 reply = comment(feedNote, QStringLiteral("Lovely colours"));
+    ASSERT_GT(reply, 0);
+    share.mark(QStringLiteral("bob-commented"), QJsonDocument(QJsonObject{{"reply", reply}}).toJson());
+  } else {
+    ASSERT_TRUE(share.waitForMark(QStringLiteral("bob-commented")));
+    const QString bobs = QString::number(share.readMark(QStringLiteral("bob-commented")).value("reply").toInteger());
+    const qint64 answer = comment(feedNote, QStringLiteral("Agreed!"), bobs);
+    ASSERT_GT(answer, 0);
+    EXPECT_EQ(waitForReplyCount(feedNote, 2), 2);
+    share.mark(QStringLiteral("carol-replied"));
+    ASSERT_TRUE(share.waitForMark(QStringLiteral("comments-counted")));
+    LoginManager& login = LoginManager::instance();
+    const apitest::CallResult removed = callAndWait([&](api::DataCompletion c) {
+      api::PostCalls::instance().deletePostReplyWithUserID(QString::number(login.user_id()), login.token(),
+                                                           QString::number(answer), c);
+    });
+    EXPECT_EQ(removed.data.object().value("status").toInt(), 1);
+    share.mark(QStringLiteral("carol-deleted"));
+  }
+  ASSERT_TRUE(share.waitForMark(QStringLiteral("carol-deleted")));
+  EXPECT_EQ(waitForReplyCount(feedNote, 1), 1) << name.toStdString() << "'s feed miscounts after the deletion";
   share.mark(name + QStringLiteral("-done"));
   EXPECT_TRUE(share.waitForMark(QStringLiteral("all-done"), 120000));
   conversationtest::bringDown();
@@ -273,10 +340,15 @@ TEST_F(PostsConversation, FriendsSeeLikeAndCountTheFeedPostAndTheGroupGetsItsPos
     if (n.toObject().value("noteId").toString().toLongLong() == feedNote)
       likes = n.toObject().value("likes").toObject();
   EXPECT_EQ(likes.keys(), (QStringList{QString::number(bob.userId), QString::number(carol.userId)}));
-  const QJsonObject box = emulator->control("message.box", {{"account", "alice"}}).toObject();
-  EXPECT_EQ(box.value("topics").toObject().value("user/alice/Announcement").toArray().size(), 2)
-      << "alice was not told of both likes";
+  EXPECT_EQ(announced(*emulator, alice.name), (QList<int>{703, 703})) << "alice was not told of both likes";
   share().mark(QStringLiteral("both-liked"));
+
+  // Comments: alice was told of bob's comment and carol's answer on her post, bob of the answer.
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("carol-replied"), 120000));
+  EXPECT_EQ(announced(*emulator, alice.name), (QList<int>{703, 703, 706, 706}));
+  EXPECT_EQ(announced(*emulator, bob.name), QList<int>{708});
+  EXPECT_TRUE(announced(*emulator, carol.name).isEmpty());
+  share().mark(QStringLiteral("comments-counted"));
 
   ASSERT_TRUE(share().waitForMark(QStringLiteral("bob-done"), 120000));
   ASSERT_TRUE(share().waitForMark(QStringLiteral("carol-done"), 120000));
