@@ -4,7 +4,9 @@
 // dropped once their model is gone.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QThread>
 #include <memory>
 
 #include "EngineTestSupport.h"
@@ -445,6 +447,20 @@ TEST_F(SocialPostModelTest, AnswersForAGoneModelAreDropped) {
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(calls, 0);
   emulator->control("clearResponses");
+}
+
+// alice has no avatar: the loader answers at once on a background queue, the model on the GUI
+// thread.
+TEST_F(SocialPostModelTest, OwnAvatarAnswersOnTheGuiThread) {
+  std::optional<bool> onGui;
+  QImage got(1, 1, QImage::Format_RGB32);
+  model->getSelfAvatarImage([&](const QImage& image) {
+    onGui = QThread::currentThread() == qApp->thread();
+    got = image;
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return onGui.has_value(); }));
+  EXPECT_TRUE(*onGui);
+  EXPECT_TRUE(got.isNull());
 }
 
 TEST(SocialPostModelNames, VideoFileNames) {
