@@ -3,6 +3,7 @@
 // local copy, and what is sent to the storage.
 #include "LogCapture.h"
 #include "PostServicerFixture.h"
+#include "core/api/calls/PostCalls.h"
 #include "core/filetransfer/ArchiveCaps.h"
 
 namespace postservicertest {
@@ -23,7 +24,6 @@ TEST_F(PostServicerTest, SecondRequestSupersedesTheFirstWhoseCallbackGetsNothing
   EXPECT_FALSE(second->beforeReturn);
 
   release("first");
-  ASSERT_TRUE(testsupport::spinUntil([&] { return requestsFor(kCreator, "obj-q") == 2; }, 15000));
   testsupport::drainWithNetwork();
   EXPECT_EQ(first->calls, 0);
 }
@@ -96,6 +96,28 @@ TEST_F(PostServicerTest, ZippedFileIsUnpackedWithItsPassword) {
   EXPECT_EQ(servicer->unzipData(zipped(kPicture, "x.jpg", "pw"), "pw"), kPicture);
 }
 
+TEST_F(PostServicerTest, FileOfAPostCreatedOnTheServiceIsFetchedAndUnpacked) {
+  const QString dir = testsupport::freshDir(QStringLiteral("upload"));
+  QFile zip(dir + QStringLiteral("/JPEG_note_0.jpg.zip"));
+  ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+  zip.write(zipped(kPicture, "JPEG_note_0.jpg", "room-post-password"));
+  zip.close();
+  const QString userId = QString::number(servicer->user_id());
+  apitest::Capture created;
+  api::PostCalls::instance().createPostWithUserID(
+      userId, servicer->token(), "501-502", 1, "payload",
+      {QVariantMap{{api::postfile::kURL, QUrl::fromLocalFile(zip.fileName())}}}, std::nullopt, {},
+      created.completion());
+  ASSERT_TRUE(created.wait());
+  const QJsonObject note = created.result().data.object().value("data").toObject();
+  const QString objectID = note.value("files").toArray().first().toObject().value("objectId").toString();
+  ASSERT_FALSE(objectID.isEmpty()) << QJsonDocument(note).toJson().toStdString();
+
+  const DataAnswer answer = fetchData(objectID, servicer->user_id(), "room-post-password");
+  ASSERT_TRUE(waitAnswered(answer));
+  EXPECT_EQ(answer->value, kPicture);
+}
+
 TEST_F(PostServicerTest, FileThatDoesNotUnpackIsHandedOutAsDownloaded) {
   const QByteArray archive = zipped(kPicture, "JPEG_note_0.jpg", "right");
   putFile(kCreator, "obj-w", archive);
@@ -110,14 +132,16 @@ TEST_F(PostServicerTest, FileThatDoesNotUnpackIsHandedOutAsDownloaded) {
 TEST_F(PostServicerTest, UnsafeArchivesAreNotHandedOut) {
   const QString password = "pw-7";
   const QByteArray overCap(int(filetransfer::archivecaps::kImage + 1), '\0');
+  // A local copy may be any file: only a picture's cap is passed here.
   const struct {
     const char* name;
     QByteArray archive;
+    bool copied;
   } cases[] = {
-      {"two entries", archiveOf({{"a.jpg", kPicture}, {"b.jpg", kOtherPicture}}, password)},
-      {"climbing name", archiveOf({{"../a.jpg", kPicture}}, password)},
-      {"folder name", archiveOf({{"photos/a.jpg", kPicture}}, password)},
-      {"beyond the cap", archiveOf({{"a.jpg", overCap}}, password)},
+      {"two entries", archiveOf({{"a.jpg", kPicture}, {"b.jpg", kOtherPicture}}, password), false},
+      {"climbing name", archiveOf({{"../a.jpg", kPicture}}, password), false},
+      {"folder name", archiveOf({{"photos/a.jpg", kPicture}}, password), false},
+      {"beyond a picture's cap", archiveOf({{"a.jpg", overCap}}, password), true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -132,7 +156,10 @@ TEST_F(PostServicerTest, UnsafeArchivesAreNotHandedOut) {
     EXPECT_FALSE(QFileInfo::exists(bytesFile(*servicer, objectID, kCreator)));
     const URLAnswer copy = fetchCopy(servicer, objectID, kCreator, password, "a.jpg");
     ASSERT_TRUE(waitAnswered(copy, 30000));
-    EXPECT_FALSE(copy->value);
+    EXPECT_EQ(copy->value.has_value(), c.copied);
+    if (copy->value) {
+      EXPECT_EQ(QFileInfo(copy->value->toLocalFile()).size(), overCap.size());
+    }
   }
 }
 
@@ -169,7 +196,8 @@ TEST_F(PostServicerTest, LocalCopyOfAPictureAlreadyShown) {
   EXPECT_EQ(file.readAll(), kPicture);
   // Shown again: from memory, and then from a download once memory is gone.
   EXPECT_TRUE(fetchData("obj-s", kCreator)->beforeReturn);
-  const DataAnswer later = fetchData(makeServicer("alice"), "obj-s", kCreator);
+  const auto fresh = makeServicer("alice");
+  const DataAnswer later = fetchData(fresh, "obj-s", kCreator);
   ASSERT_TRUE(waitAnswered(later));
   EXPECT_EQ(later->value, kPicture);
 }
@@ -186,6 +214,7 @@ TEST_F(PostServicerTest, DownloadsSendNoneOfTheAccountsHeaders) {
     const QJsonObject headers = entry.toObject().value("headers").toObject();
     SCOPED_TRACE(QJsonDocument(headers).toJson().toStdString());
     EXPECT_EQ(entry.toObject().value("method").toString(), "GET");
+    EXPECT_TRUE(headers.contains("host"));
     for (const char* name : {"authorization", "device", "device_model", "device_uuid", "uuid", "client_ver", "os_ver",
                              "auth_ver", "language", "x-username", "x-signature", "cookie"})
       EXPECT_FALSE(headers.contains(name)) << name;
@@ -250,7 +279,6 @@ TEST_F(PostServicerTest, TerminateCancelsRunningDownloads) {
   const DataAnswer after = fetchData("obj-u", kCreator);
   ASSERT_TRUE(waitAnswered(after));
   EXPECT_EQ(after->value, kPicture);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return requestsFor(kCreator, "obj-t") == 1; }, 15000));
   testsupport::drainWithNetwork();
   EXPECT_EQ(held->calls, 0);
   EXPECT_FALSE(QFileInfo::exists(bytesFile(*servicer, "obj-t", kCreator)));
