@@ -242,15 +242,16 @@ void DNMRPostServicer::getPostFileTempPathURL(const QString& objectID, std::opti
     return;
   }
   const QString key = createCacheKey(objectID, *creatorID);
-  // The picture bytes of the same file are kept under the folder's name: they give way to it
-  // (they can be fetched again), or no copy could ever be made.
-  const QString bytesPath = DNMRMediaFileManager::getTempPathForFileName(key);
-  if (!bytesPath.isEmpty() && QFileInfo(bytesPath).isFile()) QFile::remove(bytesPath);
-  const QString path = DNMRMediaFileManager::getPostTempPathForFileName(fileName, key);
+  QString path = DNMRMediaFileManager::getPostTempPathForFileName(fileName, key);
   if (path.isEmpty()) {
     if (callBack) callBack(std::nullopt);
     return;
   }
+  // The picture bytes of the same file are kept under the folder's name: they give way to it
+  // (they can be fetched again), or no copy could ever be made.
+  const QString bytesPath = DNMRMediaFileManager::getTempPathForFileName(key);
+  if (QFileInfo(bytesPath).isFile() && QFile::remove(bytesPath))
+    path = DNMRMediaFileManager::getPostTempPathForFileName(fileName, key);
   if (QFileInfo(path).isFile()) {
     if (callBack) callBack(QUrl::fromLocalFile(path));
     return;

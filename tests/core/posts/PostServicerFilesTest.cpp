@@ -188,6 +188,8 @@ TEST_F(PostServicerTest, LocalCopyOfAPictureAlreadyShown) {
   const DataAnswer shown = fetchData("obj-s", kCreator);
   ASSERT_TRUE(waitAnswered(shown));
   ASSERT_TRUE(QFileInfo(bytesFile(*servicer, "obj-s", kCreator)).isFile());
+  EXPECT_FALSE(fetchCopy(servicer, "obj-s", kCreator, QString(), "../photo.jpg")->value);
+  EXPECT_TRUE(QFileInfo(bytesFile(*servicer, "obj-s", kCreator)).isFile());
   const URLAnswer copy = fetchCopy(servicer, "obj-s", kCreator, QString(), "photo.jpg");
   ASSERT_TRUE(waitAnswered(copy));
   ASSERT_TRUE(copy->value);
