@@ -11,7 +11,6 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-using posts::PostPtr;  // TEMP until the servicer header names its namespace
 #include "core/posts/DNMRPostServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/session/LoginManager.h"

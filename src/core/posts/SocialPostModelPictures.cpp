@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "core/filetransfer/AvatarLoader.h"
-#include "core/posts/SocialPostModel.h"
-using posts::PostPtr;  // TEMP until the servicer header names its namespace
 #include "core/posts/DNMRPostServicer.h"
+#include "core/posts/SocialPostModel.h"
 #include "platform/DispatchQueue.h"
 
 namespace {
