@@ -4,7 +4,10 @@
 // dropped once their model is gone.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QThread>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/api/calls/PostCalls.h"
+#include "core/posts/DNMRPostServicer.h"
 #include "core/posts/PostPayload.h"
 #include "core/posts/SocialPostModel.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
@@ -447,6 +451,92 @@ TEST_F(SocialPostModelTest, AnswersForAGoneModelAreDropped) {
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(calls, 0);
   emulator->control("clearResponses");
+}
+
+// Pictures come through alice's post servicer: a picture file's own object, a video's thumbnail;
+// several pictures are handed over together once all have come, an unreadable one as a null image.
+TEST_F(SocialPostModelTest, PicturesComeThroughThePostServicer) {
+  DNMRPostServicer::install();
+  ASSERT_TRUE(startEngineUntilIdle(QStringLiteral("alice")));
+  ASSERT_TRUE(DNMRPostServicer::current());
+  const QString dir = testsupport::freshDir(QStringLiteral("feed-pictures"));
+  const auto file = [&](const QString& name, const QByteArray& bytes) {
+    QFile out(dir + QLatin1Char('/') + name);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return QUrl::fromLocalFile(out.fileName());
+  };
+  const auto png = [](int w, int h, const QColor& colour) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+  };
+  const QVariantList files{
+      QVariantMap{{api::postfile::kURL, file("red.png", png(30, 20, Qt::red))},
+                  {api::postfile::kSizeW, 30},
+                  {api::postfile::kSizeH, 20}},
+      QVariantMap{{api::postfile::kURL, file("blue.png", png(40, 10, Qt::blue))},
+                  {api::postfile::kSizeW, 40},
+                  {api::postfile::kSizeH, 10}},
+      QVariantMap{{api::postfile::kURL, file("clip.MOV", "not a picture")},
+                  {api::postfile::kThumbURL, file("thumb.png", png(16, 16, Qt::green))}},
+      QVariantMap{{api::postfile::kURL, file("notes.txt", "plain words")}},
+  };
+  const apitest::CallResult created = run([&](auto c) {
+    api::PostCalls::instance().createPostWithUserID(QString::number(bobId), tokenOf("bob"), "0", std::nullopt, "",
+                                                    files, std::nullopt, {}, c);
+  });
+  ASSERT_FALSE(created.error);
+  const auto feed = loadAll(std::nullopt);
+  ASSERT_TRUE(feed && feed->size() == 1);
+  const QList<posts::PostFilePtr> postFiles = feed->first()->files;
+  ASSERT_EQ(postFiles.size(), 4);
+
+  const auto single = [&](const posts::PostFilePtr& f) {
+    std::optional<QImage> got;
+    model->getPostImageBySingleFile(f, [&](const QImage& image) { got = image; });
+    EXPECT_TRUE(testsupport::spinUntil([&] { return got.has_value(); }, 15000));
+    return got.value_or(QImage());
+  };
+  const QImage red = single(postFiles.at(0));
+  EXPECT_EQ(red.size(), QSize(30, 20));
+  EXPECT_EQ(red.pixelColor(5, 5), QColor(Qt::red));
+  ASSERT_TRUE(postFiles.at(2)->isVideoFile());
+  const QImage thumb = single(postFiles.at(2));
+  EXPECT_EQ(thumb.size(), QSize(16, 16)) << "a video shows its thumbnail";
+  EXPECT_TRUE(single(postFiles.at(3)).isNull()) << "a file that is no picture gives nothing";
+
+  std::optional<QList<QImage>> all;
+  int calls = 0;
+  model->getPostImageByFile(postFiles, 2, [&](const QList<QImage>& images) {
+    ++calls;
+    all = images;
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return all.has_value(); }, 15000));
+  ASSERT_EQ(all->size(), 2);
+  QList<QSize> sizes{all->at(0).size(), all->at(1).size()};
+  std::sort(sizes.begin(), sizes.end(), [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+  EXPECT_EQ(sizes, (QList<QSize>{QSize(30, 20), QSize(40, 10)}));
+
+  // The objects themselves, no thumbnail test: the video's own bytes are no picture.
+  all.reset();
+  model->getPostImageByFile({postFiles.at(2), postFiles.at(0)}, 2, [&](const QList<QImage>& images) {
+    ++calls;
+    all = images;
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return all.has_value(); }, 15000));
+  int nulls = 0;
+  for (const QImage& image : *all) nulls += image.isNull() ? 1 : 0;
+  EXPECT_EQ(nulls, 1);
+
+  model->getPostImageByFile(postFiles, 0, [&](const QList<QImage>&) { ++calls; });
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(calls, 2);
+  DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kPostServicer), nullptr);
 }
 
 // alice has no avatar: the loader answers at once on a background queue, the model on the GUI

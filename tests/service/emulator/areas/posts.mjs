@@ -53,7 +53,8 @@ function filesOf(req, s) {
       file: partInfo(p), thumb: thumbs.get(index) ?? null,
     });
   }
-  return files;
+  // In the order the client numbered them, whatever order the parts came in.
+  return files.sort((a, b) => a.index - b.index);
 }
 
 // Who a post belongs to, as readers see the author: account name, display name, avatar key.
