@@ -2,7 +2,8 @@
 // carol are friends and in one group. alice posts a picture to her friends and another, encrypted
 // and zipped, into the group, whose members hear of it by the group's post notice. bob and carol
 // page their feeds and find her post with its text, like it and see both likes counted; in the
-// group they read the room's post with its text and zip password and get the notice row. bob
+// group they read the room's post with its text and zip password and get the notice row; both
+// pictures come through the post servicer, the group's unpacked from its archive. bob
 // comments, carol answers him and takes it back: the feeds count the comments, and the service
 // tells alice of the likes and comments on her post and bob of the answer to his comment.
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/groupsending/GroupIMManager.h"
+#include "core/posts/DNMRPostServicer.h"
 #include "core/posts/PostPayload.h"
 #include "core/posts/SocialPostModel.h"
 #include "core/sending/PostMessageInfo.h"
@@ -37,6 +39,7 @@ constexpr int kTimeout = 60000;
 void installPostClient() {
   installAreas();
   GroupIMManager::install();
+  DNMRPostServicer::install();
 }
 
 QByteArray png(const QColor& colour) {
@@ -199,6 +202,12 @@ void memberChecks(const QString& name) {
   ASSERT_EQ(feedPost->files.size(), 1);
   EXPECT_EQ(feedPost->files.first()->fileName, QStringLiteral("sunrise.png"));
   EXPECT_TRUE(feedPost->getZipPassword().isNull()) << "a feed post carries no zip password";
+  std::optional<QImage> picture;
+  SocialPostModel::instance().getPostImageBySingleFile(feedPost->files.first(),
+                                                       [&](const QImage& image) { picture = image; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return picture.has_value(); }, kTimeout));
+  EXPECT_EQ(picture->size(), QSize(64, 48));
+  EXPECT_EQ(picture->pixelColor(3, 3), QColor(240, 150, 40));
 
   // The like: counted one up at once.
   SocialPostModel& model = SocialPostModel::instance();
@@ -234,6 +243,13 @@ void memberChecks(const QString& name) {
   EXPECT_EQ(groupPost->getZipPassword(), posted.value("zip").toString());
   ASSERT_EQ(groupPost->files.size(), 1);
   EXPECT_EQ(groupPost->files.first()->zipPassword, posted.value("zip").toString());
+  // Its picture comes unpacked from the post's archive.
+  std::optional<QImage> plan;
+  SocialPostModel::instance().getPostImageBySingleFile(groupPost->files.first(),
+                                                       [&](const QImage& image) { plan = image; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return plan.has_value(); }, kTimeout));
+  EXPECT_EQ(plan->size(), QSize(64, 48));
+  EXPECT_EQ(plan->pixelColor(3, 3), QColor(20, 90, 200));
   const GroupChatPtr notice = waitForNotice(group->groupId.value_or(0));
   ASSERT_TRUE(notice) << "the post notice did not reach " << name.toStdString();
 
