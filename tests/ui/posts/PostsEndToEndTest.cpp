@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "GroupConversationTestSupport.h"
+#include "app/MessageItemsWiring.h"
 #include "core/api/calls/PostCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/filetransfer/ZipPacking.h"
@@ -22,7 +23,10 @@
 #include "core/posts/DNMRPostServicer.h"
 #include "core/posts/PostPayload.h"
 #include "core/posts/SocialPostModel.h"
+#include "core/rooms/Contact.h"
 #include "core/sending/PostMessageInfo.h"
+#include "ui/cells/IMMessagePostShareItem.h"
+#include "ui/group/GroupIMViewController.h"
 
 using namespace grouptest;
 
@@ -40,6 +44,7 @@ void installPostClient() {
   installAreas();
   GroupIMManager::install();
   DNMRPostServicer::install();
+  app::installMessageItems();
 }
 
 QByteArray png(const QColor& colour) {
@@ -184,6 +189,15 @@ void memberChecks(const QString& name) {
   ASSERT_TRUE(peertest::childBringUp(share, name, installPostClient));
   const GroupInfoPtr group = waitForGroupWithKey();
   ASSERT_TRUE(group) << "the group reached " << name.toStdString();
+  // The others are in the member's contact book, as friends are once the contacts synchronised.
+  for (const QString& other : {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol")}) {
+    if (other == name) continue;
+    auto contact = std::make_shared<Contact>();
+    contact->accountName = other;
+    contact->displayName = other.at(0).toUpper() + other.mid(1);
+    contact->isFriend = true;
+    ASSERT_TRUE(contact->create());
+  }
   share.mark(name + QStringLiteral("-up"));
 
   ASSERT_TRUE(share.waitForMark(kPosted));
@@ -252,6 +266,30 @@ void memberChecks(const QString& name) {
   EXPECT_EQ(plan->pixelColor(3, 3), QColor(20, 90, 200));
   const GroupChatPtr notice = waitForNotice(group->groupId.value_or(0));
   ASSERT_TRUE(notice) << "the post notice did not reach " << name.toStdString();
+  // The group chat shows the notice as the post's card.
+  {
+    auto chat = std::make_unique<GroupIMViewController>();
+    chat->roomInfo_ = GroupInfo::readByGroupID(group->groupId.value_or(0));
+    chat->resize(700, 600);
+    chat->show();
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return chat->configedForTesting() && !chat->pageReadPending(); }, kTimeout));
+    IMMessagePostShareItem* card = nullptr;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          for (const IMMessageUIModelPtr& row : chat->rows)
+            if (row && row->msgType == foundation::kTypePostAdded)
+              card = dynamic_cast<IMMessagePostShareItem*>(row->item.get());
+          return card != nullptr;
+        },
+        kTimeout))
+        << "the group chat of " << name.toStdString() << " has no post card";
+    ASSERT_TRUE(card->postMessageInfo);
+    EXPECT_TRUE(card->isAddPost);
+    EXPECT_EQ(card->postMessageInfo->msg, kGroupText);
+    EXPECT_EQ(card->postMessageInfo->noteID, groupNote);
+    testsupport::saveSnapshot(chat.get(), QStringLiteral("PostsEndToEnd-%1-group-chat").arg(name));
+  }
 
   // Comments: bob comments, carol answers him, then takes her answer back; both feeds count them.
   if (name == QLatin1String("bob")) {
