@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
 
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
@@ -87,12 +89,15 @@ class PostNoticeWiringTest : public recordtest::SignedInTest {
     recordtest::SignedInTest::TearDown();
   }
 
+  static QString albumPayload() {
+    return roomPayload(posts::PostPayload::postContent(QStringLiteral("Trip"), QStringLiteral("zp")));
+  }
   QJsonObject albumEvent(const QString& creatorName) const {
     return {{"noteId", 77},
             {"roomId", kRoom},
             {"creatorName", creatorName},
             {"creatorDisplayName", "Xena X"},
-            {"payload", roomPayload(posts::PostPayload::postContent(QStringLiteral("Trip"), QStringLiteral("zp")))},
+            {"payload", albumPayload()},
             {"file", QJsonObject{{"objectId", "cover_1"}, {"creatorId", 5}, {"filename", "c.jpg"}, {"size", 3}}}};
   }
 
@@ -106,11 +111,19 @@ TEST_F(PostNoticeWiringTest, AChatListRowOfAddedAlbumItemsShowsTheEventLine) {
   peer->setID(7);
   peer->accountName = QStringLiteral("xena");
   peer->displayName = QStringLiteral("Xena X");
-  const auto rowFor = [&](const QString& creatorName) {
+  // The rows as the list paints them, one under the other.
+  constexpr int kWidth = 340;
+  QImage strip(kWidth, ChatTableCellView::kRowHeight * 3, QImage::Format_ARGB32_Premultiplied);
+  strip.fill(Qt::white);
+  QPainter painter(&strip);
+  int painted = 0;
+  const auto rowFor = [&](const QString& creatorName, int kind = 711, const QJsonObject& more = {}) {
+    QJsonObject event = albumEvent(creatorName);
+    for (auto it = more.begin(); it != more.end(); ++it) event.insert(it.key(), it.value());
     auto last = std::make_shared<Chat>();
-    last->messageType = 711;
+    last->messageType = kind;
     last->sender = QStringLiteral("xena");
-    last->setText(json(albumEvent(creatorName)));
+    last->setText(json(event));
     last->sendStatus = 2;
     last->time = 1'700'000'000;
     auto room = std::make_shared<ChatRoom>();
@@ -120,12 +133,22 @@ TEST_F(PostNoticeWiringTest, AChatListRowOfAddedAlbumItemsShowsTheEventLine) {
     room->lastMessage = last;
     ChatTableCellView cell;
     cell.setDataUseChatRoom(room, false);
+    cell.paint(&painter, QRect(0, ChatTableCellView::kRowHeight * painted++, kWidth, ChatTableCellView::kRowHeight),
+               false, false, false);
     return cell.lastMessageText();
   };
   EXPECT_EQ(rowFor(QStringLiteral("xena")), QStringLiteral("Xena X add item to Trip album"));
   EXPECT_EQ(rowFor(accountName), foundation::localized(QStringLiteral("msg_last_message_sender_self")) +
                                      QStringLiteral(" add item to Trip album"));
+  const QString renamed = roomPayload(posts::PostPayload::postContent(QStringLiteral("Summer"), QString()));
+  EXPECT_EQ(rowFor(QStringLiteral("xena"), 714, {{"oldPayload", albumPayload()}, {"newPayload", renamed}}),
+            QStringLiteral("Xena X changed Trip album name to Summer"));
   EXPECT_TRUE(fileRequests.isEmpty()) << "the line loads no cover";
+  painter.end();
+  QLabel shown;
+  shown.setPixmap(QPixmap::fromImage(strip));
+  shown.resize(strip.size());
+  EXPECT_FALSE(testsupport::saveSnapshot(&shown, QStringLiteral("PostNotice-chatlist-album-lines")).isNull());
 }
 
 TEST_F(PostNoticeWiringTest, TheBubblesAskTheServicerWithTheMessagesIds) {
