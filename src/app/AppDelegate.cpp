@@ -32,6 +32,7 @@
 #include "app/LogArchiveScanSecrets.h"
 #include "app/MeWiring.h"
 #include "app/MessageItemsWiring.h"
+#include "app/PostNoticeWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/ReminderWiring.h"
@@ -328,6 +329,7 @@ void AppDelegate::startApplication() {
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
   app::installMessageItems();
+  app::installPostNotices();
   app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();

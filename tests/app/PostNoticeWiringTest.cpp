@@ -9,11 +9,15 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "app/PostNoticeWiring.h"
 #include "core/database/records/Chat.h"
+#include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
+#include "core/posts/DNMRPostServicer.h"
 #include "core/posts/NoteMessageInfo.h"
 #include "core/posts/PostPayload.h"
 #include "core/rooms/ChatRoom.h"
@@ -49,6 +53,18 @@ QByteArray png() {
   return bytes;
 }
 
+// Every seam the wiring fills, emptied again; the notification list gets back what it had.
+void resetPostNoticeSeams(const notificationlist::Services& previousList) {
+  ChatTableCellView::setNoteAnnounceSource({});
+  BaseMessageViewController::setNoteAnnounceSource({});
+  BaseMessageViewController::setNoteMessageInfoFactory({});
+  IMMessagePostShareItem::setServices({});
+  IMMessageNoteAlbumAddItem::setCoverDownload({});
+  NoteMessageInfo::setFileDataLoader({});
+  cells::NoteMessageFields::setPayloadDecrypter({});
+  notificationlist::setServices(previousList);
+}
+
 class PostNoticeWiringTest : public recordtest::SignedInTest {
  protected:
   struct FileRequest {
@@ -77,14 +93,7 @@ class PostNoticeWiringTest : public recordtest::SignedInTest {
     app::installPostNotices(calls);
   }
   void TearDown() override {
-    ChatTableCellView::setNoteAnnounceSource({});
-    BaseMessageViewController::setNoteAnnounceSource({});
-    BaseMessageViewController::setNoteMessageInfoFactory({});
-    IMMessagePostShareItem::setServices({});
-    IMMessageNoteAlbumAddItem::setCoverDownload({});
-    NoteMessageInfo::setFileDataLoader({});
-    cells::NoteMessageFields::setPayloadDecrypter({});
-    notificationlist::setServices(previousList);
+    resetPostNoticeSeams(previousList);
     platform::Deployment::overrideConfigurationFile(QString());
     recordtest::SignedInTest::TearDown();
   }
@@ -204,6 +213,52 @@ TEST_F(PostNoticeWiringTest, TheNotificationListReadsCommentsAndKeepsPostsInTheS
   EXPECT_TRUE(list.isPublicPost(post));
   EXPECT_FALSE(list.isPublicPost(QJsonObject{{"roomId", kRoom}}));
   EXPECT_FALSE(list.isPublicPost(QJsonObject{}));
+}
+
+// The application's own calls: the signed-in account's real post servicer fetches the album
+// cover from the emulator's post storage by the checked ids of the message.
+class PostNoticeServicerTest : public enginetest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    previousList = notificationlist::services();
+  }
+  void TearDown() override {
+    resetPostNoticeSeams(previousList);
+    DNMRIMSystem::defaultIMSystem().clearWithAccountName(QStringLiteral("alice"));
+    testsupport::drainWithNetwork();
+    EngineTest::TearDown();
+  }
+
+  notificationlist::Services previousList;
+};
+
+TEST_F(PostNoticeServicerTest, TheAlbumCoverComesFromTheSignedInAccountsPostServicer) {
+  DNMRPostServicer::install();
+  DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
+  ASSERT_TRUE(DNMRPostServicer::current());
+  app::installPostNotices();
+  emulator->control(QStringLiteral("postfiles.put"),
+                    {{"creatorId", 42}, {"objectId", "cover_01-A"}, {"base64", QString::fromLatin1(png().toBase64())}});
+  // No payload, so no password: the stored bytes are the picture itself.
+  IMMessageNoteAlbumAddItem album;
+  album.setNoteMessageInfo(
+      {{"noteId", 9001},
+       {"roomId", kRoom},
+       {"file", QJsonObject{{"objectId", "cover_01-A"}, {"creatorId", 42}, {"filename", "a.jpg"}, {"size", 1}}}});
+  ASSERT_NE(album.mediaView(), nullptr);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !album.coverImage().isNull(); }, 20000));
+  EXPECT_EQ(album.coverImage().size(), QSize(6, 4));
+
+  // Without a signed-in account's servicer nothing is fetched and the cover stays empty.
+  DNMRIMSystem::defaultIMSystem().clearWithAccountName(QStringLiteral("alice"));
+  IMMessageNoteAlbumAddItem later;
+  later.setNoteMessageInfo(
+      {{"roomId", kRoom},
+       {"file", QJsonObject{{"objectId", "cover_01-A"}, {"creatorId", 42}, {"filename", "a.jpg"}, {"size", 1}}}});
+  ASSERT_NE(later.mediaView(), nullptr);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !later.isLoadingCover(); }));
+  EXPECT_TRUE(later.coverImage().isNull());
 }
 
 }  // namespace
