@@ -31,6 +31,7 @@
 #include "app/LogArchiveScanSecrets.h"
 #include "app/MainFeatureWindows.h"
 #include "app/MessageItemsWiring.h"
+#include "app/PostNoticeWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/ReminderWiring.h"
@@ -279,6 +280,7 @@ void AppDelegate::startApplication() {
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
   app::installMessageItems();
+  app::installPostNotices();
   app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();
