@@ -15,6 +15,7 @@
 
 #include "GroupConversationTestSupport.h"
 #include "app/MessageItemsWiring.h"
+#include "app/PostNoticeWiring.h"
 #include "core/api/calls/PostCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/filetransfer/ZipPacking.h"
@@ -24,7 +25,7 @@
 #include "core/posts/PostPayload.h"
 #include "core/posts/SocialPostModel.h"
 #include "core/rooms/Contact.h"
-#include "core/sending/PostMessageInfo.h"
+#include "core/posts/PostMessageInfo.h"
 #include "ui/cells/IMMessagePostShareItem.h"
 #include "ui/group/GroupIMViewController.h"
 
@@ -45,6 +46,7 @@ void installPostClient() {
   GroupIMManager::install();
   DNMRPostServicer::install();
   app::installMessageItems();
+  app::installPostNotices();
 }
 
 QByteArray png(const QColor& colour) {
@@ -357,7 +359,9 @@ TEST_F(PostsConversation, FriendsSeeLikeAndCountTheFeedPostAndTheGroupGetsItsPos
   const QString plan = writeFile(tempDir.filePath("plan.png"), png(QColor(20, 90, 200)));
   const std::optional<QByteArray> zipped = filetransfer::ZipPacking::zipFileToUploadData(plan, zipPassword);
   ASSERT_TRUE(zipped);
-  const QString zipPath = writeFile(tempDir.filePath("plan.zip"), *zipped);
+  // The archive keeps the picture's name, as the editor uploads it.
+  ASSERT_TRUE(QDir(tempDir.path()).mkpath("zipped"));
+  const QString zipPath = writeFile(tempDir.filePath("zipped/plan.png"), *zipped);
   const apitest::CallResult inGroup = createPost(groupRoom, groupPayload,
                                                  {QVariantMap{{api::postfile::kURL, QUrl::fromLocalFile(zipPath)},
                                                               {api::postfile::kFileName, QStringLiteral("plan.png")},
@@ -368,20 +372,11 @@ TEST_F(PostsConversation, FriendsSeeLikeAndCountTheFeedPostAndTheGroupGetsItsPos
   const qint64 groupNote = groupView.value("noteId").toString().toLongLong();
   ASSERT_GT(groupNote, 0);
 
-  // The group's notice of the new post.
-  auto info = std::make_shared<PostMessageInfo>();
-  info->noteID = groupNote;
-  info->msg = kGroupText;
-  info->creatorName = alice.name;
-  info->creatorDisplayName = QStringLiteral("Alice");
-  info->fileCount = 1;
-  info->likeCount = 0;
-  const QJsonObject file = groupView.value("files").toArray().at(0).toObject();
-  info->img = QJsonObject{{"object_id", file.value("objectId")},
-                          {"creator_id", alice.userId},
-                          {"file_name", "plan.png"},
-                          {"size", file.value("size")},
-                          {"zip_password", zipPassword}};
+  // The group's notice of the new post, made from the post as the service gave it back.
+  const PostMessageInfoPtr info = PostMessageInfo::fromPost(posts::Post::initWithJSONDic(groupView));
+  ASSERT_TRUE(info && info->img) << "the notice carries the post's picture";
+  EXPECT_EQ(info->msg, kGroupText);
+  EXPECT_EQ(info->img->zipPassword, zipPassword);
   GroupIMManager::instance().sendPostAddMessage(info, group);
 
   share().mark(kPosted,
