@@ -22,10 +22,10 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/posts/DNMRPostServicer.h"
+#include "core/posts/PostMessageInfo.h"
 #include "core/posts/PostPayload.h"
 #include "core/posts/SocialPostModel.h"
 #include "core/rooms/Contact.h"
-#include "core/posts/PostMessageInfo.h"
 #include "ui/cells/IMMessagePostShareItem.h"
 #include "ui/group/GroupIMViewController.h"
 
@@ -290,6 +290,18 @@ void memberChecks(const QString& name) {
     EXPECT_TRUE(card->isAddPost);
     EXPECT_EQ(card->postMessageInfo->msg, kGroupText);
     EXPECT_EQ(card->postMessageInfo->noteID, groupNote);
+    // Its picture comes from the post servicer, unpacked with the post's password. The card is
+    // built once it has the creator's contact, which the chat view takes only from its contact
+    // cache and so lacks here: the test hands over alice's contact as the view would.
+    EXPECT_FALSE(card->contact) << "the chat view now gives the card its contact: drop the hand-over below";
+    if (!card->contact) card->contact = Contact::readByAccountName(QStringLiteral("alice"));
+    ASSERT_TRUE(card->contact);
+    ASSERT_TRUE(card->mediaView());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !card->imageView.image.isNull(); }, kTimeout))
+        << "the card's picture did not load";
+    const QImage shown = card->imageView.image;
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(20, 90, 200));
+    chat->reloadMessageTable();
     testsupport::saveSnapshot(chat.get(), QStringLiteral("PostsEndToEnd-%1-group-chat").arg(name));
   }
 
