@@ -115,7 +115,7 @@ void BVSinglePostModel::handleLikeData() {
       match->accountName = like->userName;
       match->userId = like->userID;
       match->displayName = like->displayName;
-      match->searchKey = like->displayName;
+      match->setSearchKey(like->displayName);
       match->photoKey = like->photoKey;
     }
     people.append(match);

@@ -140,6 +140,12 @@ class SinglePostTest : public groupsendtest::GroupSendTest {
     group->ban_expired_time = banExpired;
     group->relation = 1;
     EXPECT_TRUE(group->create());
+    if (banExpired) {
+      const GroupInfoPtr stored = GroupInfo::readByGroupID(id);
+      stored->ban_expired_time = banExpired;
+      EXPECT_TRUE(DataBaseManager::instance().getDBQueue()->inDatabase(
+          [&](database::Connection& db) { stored->updateBanExpiredTimeWithDB(db); }));
+    }
     return GroupInfo::readByGroupID(id);
   }
   static QJsonObject member(const QString& name, qint64 position) {
@@ -149,7 +155,7 @@ class SinglePostTest : public groupsendtest::GroupSendTest {
     auto contact = std::make_shared<Contact>();
     contact->accountName = name;
     contact->displayName = display;
-    contact->searchKey = display;
+    contact->setSearchKey(display);
     contact->isFriend = true;
     contact->isBlock = block;
     EXPECT_TRUE(contact->create());
