@@ -103,7 +103,10 @@ void BVSinglePostModel::handleSubReplies(const QList<PostReplyPtr>& replies, std
   // A page whose comment is no longer held is dropped.
   if (!parent) return;
   storeCounts(*parent, json, direction);
-  parent->referReplies = merged(parent->referReplies, replies);
+  // A page around one sub-reply counts what lies beyond it on both sides, so it replaces what the
+  // comment brought with it: the newest ones held besides it would be counted again above.
+  const bool window = direction && *direction == kDirectionBoth;
+  parent->referReplies = merged(window ? QList<PostReplyPtr>() : parent->referReplies, replies);
   changed();
 }
 

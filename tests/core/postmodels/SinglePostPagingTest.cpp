@@ -192,5 +192,30 @@ TEST_F(SinglePostPaging, MidModeMoreRowsAskNewerAboveAndOlderBelowAndGoWhenNothi
   EXPECT_EQ(rows().size(), 15);
 }
 
+TEST_F(SinglePostPaging, MidModeSubReplyRowsPageNewerAboveAndOlderBelowTheHeldWindow) {
+  const qint64 note = createNote("0");
+  const qint64 comment = addReply(note);
+  const QList<qint64> subs = addReplies(note, 13, comment);
+  // Five each side of the sixth: the comment's newest ones it came with are not kept beside them.
+  open(note, "0", comment, subs.at(6));
+  const QList<qint64> held = newestFirst(subs).mid(1, 11);
+  EXPECT_EQ(idsOf(model->post->replies.first()->referReplies), held);
+  QStringList r = rows();
+  ASSERT_EQ(r.size(), 14);
+  EXPECT_EQ(r.at(0), "c" + n(comment));
+  EXPECT_EQ(r.at(1), "more sub up 1 @" + n(held.first()));
+  EXPECT_EQ(r.last(), "more sub down 1 @" + n(held.last()));
+
+  emulator->clearRequests();
+  model->loadMoreReplyByMoreReplyObject(moreRowAt(1));
+  settle();
+  EXPECT_EQ(pagingPaths(), QStringList{"midReferReply/" + n(note) + "/" + n(held.first()) + "/2/" + n(comment)});
+  model->loadMoreReplyByMoreReplyObject(moreRowAt(rows().size() - 1));
+  settle();
+  EXPECT_EQ(pagingPaths().last(), "midReferReply/" + n(note) + "/" + n(held.last()) + "/0/" + n(comment));
+  EXPECT_EQ(idsOf(model->post->replies.first()->referReplies), newestFirst(subs));
+  EXPECT_EQ(rows().size(), 14);  // the comment and its thirteen sub-replies
+}
+
 }  // namespace
 }  // namespace singleposttest
