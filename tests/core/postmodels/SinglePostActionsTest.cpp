@@ -194,6 +194,26 @@ TEST_F(SinglePostActions, CommentNoticesGoToTheOtherPartyOrTheOwnSecretBase) {
   EXPECT_EQ(notice.value("creator_name"), "alice");
 }
 
+TEST_F(SinglePostActions, AFeedRoomNeverSendsItsNoticeToTheGroupOfTheSameNumber) {
+  // Groups 1 and 2 exist and could be sent to; a private or friends' post is not theirs.
+  storeGroup({.id = 1});
+  storeGroup({.id = 2});
+  storeGroup({.id = 3});
+  auto notice = std::make_shared<PostMessageCommentInfo>();
+  notice->noteID = 12;
+  notice->commentMsg = QStringLiteral("hi");
+  notice->creatorName = QStringLiteral("bob");
+  for (const char* room : {"0", "1", "2", "3"}) {
+    model->post = postOf(12, room, "bob");
+    model->sendPostCommentMessage(notice);
+  }
+  ASSERT_TRUE(testsupport::spinUntil([] { return groupRows(3, foundation::kTypePostCommented).size() == 1; }, 20000));
+  runOn(groups().immediateQueue(), [] {});
+  runOn(groups().internalQueue(), [] {});
+  EXPECT_TRUE(groupRows(1, foundation::kTypePostCommented).isEmpty());
+  EXPECT_TRUE(groupRows(2, foundation::kTypePostCommented).isEmpty());
+}
+
 TEST_F(SinglePostActions, NewCommentsAreListedFirstAndCounted) {
   const qint64 note = createNote("0");
   const qint64 comment = addReply(note);
