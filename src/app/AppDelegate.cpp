@@ -67,6 +67,7 @@
 #include "core/groupsending/GroupIMManager.h"
 #include "core/notifications/NotificationListInstall.h"
 #include "core/notifications/NotificationManager.h"
+#include "core/posts/DNMRPostServicer.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/sending/PersistentIMManager.h"
@@ -317,6 +318,7 @@ void AppDelegate::startApplication() {
   NotificationManager::install();
   DNMRIMRetainMessageServicer::install();
   DNMRStickerServicer::install();
+  DNMRPostServicer::install();
   app::installSafeBoxServicer();
   notifications::installNotificationList();
   app::installEmojiServices();

@@ -5,6 +5,7 @@
 #include "core/api/calls/PostCalls.h"
 #include "core/groups/GroupInfo.h"
 #include "core/postmodels/BVSinglePostModelSupport.h"
+#include "core/posts/DNMRPostServicer.h"
 #include "core/posts/PostJson.h"
 #include "core/posts/PostPayload.h"
 #include "core/rooms/Contact.h"
@@ -61,12 +62,6 @@ QList<qint64> pairIdsOf(const QString& roomID) {
     if (ok) ids.append(id);
   }
   return ids;
-}
-
-// The account's post servicer keeps the reloaded post in its memory cache.
-void cachePost(const PostPtr& post) {
-  // Filled once the post servicer's memory cache is built.
-  (void)post;
 }
 
 }  // namespace
@@ -159,7 +154,7 @@ void BVSinglePostModel::reloadCurrentPost() {
         const QJsonObject json = note.toObject();
         onMain(weak, [json](BVSinglePostModel& model) {
           const PostPtr fresh = Post::initWithJSONDic(json);
-          cachePost(fresh);
+          if (const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current()) servicer->setPostToCache(fresh);
           // Comments are always paged, never taken from the post.
           fresh->replies.clear();
           if (!model.post || fresh->noteID != model.post->noteID) return;

@@ -70,8 +70,6 @@ class IMMessageAlbumItemDelegate;
 class QAction;
 class QFileDialog;
 class QLabel;
-class QPlainTextEdit;
-class QTextEdit;
 class QAbstractScrollArea;
 class QMediaPlayer;
 class QMimeData;
@@ -211,13 +209,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   QString getDisplayNameByDelegate(const QString& accountName) override;
 
  private:
-  struct TableBinding {
-    IMTableView* table = nullptr;
-    QList<IMMessageUIModelPtr>* rows = nullptr;
-    chattable::Plan plan;
-    // The bubbles' widest when resizeMessage last measured every row; a resize forgets it.
-    double measuredAtWidth = -1;
-  };
+  using TableBinding = chattable::Binding;
   // The source's table, rows and plan, read on first use (the view's table and rows live as long
   // as it does, and every source of a view answers the same ones); empty without a source.
   const TableBinding& tableBinding();
@@ -612,15 +604,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void goShareCardVC(const QVariant& cardId, const QVariant& roomId, const QVariant& kanbanId);
   // Opens the card ("D_NOTIFICATION_KEEP_NAME_SHOW_CARD"); nothing when either id is missing.
   void goCardDetailVC(const QVariant& cardId, const QVariant& roomId);
-
-  // --- Inline calculator ---
-  // The input's delegate calls it when the typed text is exactly "=" or "＝": `text` is the input
-  // as it will read with the sign in it, the sign going in at the caret. When the current line
-  // ends in a sum, the view's text gets " result " at the caret, and the caret stays where the
-  // sign goes. Answers false in every case, so the caller always lets the sign in. A null view
-  // does nothing.
-  bool checkCaculator(const QString& text, QTextEdit* textView);
-  bool checkCaculator(const QString& text, QPlainTextEdit* textView);
 
  Q_SIGNALS:
   // An album's items arrived after its row was asked for; build the row again.

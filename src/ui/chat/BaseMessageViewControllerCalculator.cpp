@@ -10,7 +10,6 @@
 
 #include "core/foundation/CalcExpression.h"
 #include "core/foundation/StringUtil.h"
-#include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatCalculator.h"
 
 namespace {
@@ -193,12 +192,16 @@ void writeCalculatorResult(const QString& text, TextView* textView) {
 
 }  // namespace
 
-bool BaseMessageViewController::checkCaculator(const QString& text, QTextEdit* textView) {
+namespace chatcalculator {
+
+bool checkCaculator(const QString& text, QTextEdit* textView) {
   writeCalculatorResult(text, textView);
   return false;
 }
 
-bool BaseMessageViewController::checkCaculator(const QString& text, QPlainTextEdit* textView) {
+bool checkCaculator(const QString& text, QPlainTextEdit* textView) {
   writeCalculatorResult(text, textView);
   return false;
 }
+
+}  // namespace chatcalculator

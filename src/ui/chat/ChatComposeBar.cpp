@@ -1,4 +1,5 @@
 #include "ui/chat/ChatComposeBar.h"
+#include "ui/chat/ChatCalculator.h"
 #include "ui/chat/IMTableView.h"
 
 #include <QApplication>
@@ -307,5 +308,5 @@ void ChatComposeBar::chatInputTextWasCut(const QString& text) {
 
 bool ChatComposeBar::chatInputCalculator(const QString& text) {
   // Asked only where the kind checks edits.
-  return view_.checkCaculator(text, state_.textView);
+  return chatcalculator::checkCaculator(text, state_.textView);
 }

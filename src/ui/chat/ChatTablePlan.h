@@ -7,6 +7,8 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 
+class IMTableView;
+
 namespace chattable {
 
 // Where the view keeps the room its cells show: the addresses of its members, so that a room the
@@ -38,6 +40,15 @@ struct Plan {
   bool flashes = false;
   // Every showing places the go-down button again and hides it (else only the first).
   bool goDownResetsOnShowing = false;
+};
+
+// The kind's table, rows and plan as the view reads them once.
+struct Binding {
+  IMTableView* table = nullptr;
+  QList<IMMessageUIModelPtr>* rows = nullptr;
+  Plan plan;
+  // The bubbles' widest when the view last measured every row; a resize forgets it.
+  double measuredAtWidth = -1;
 };
 
 // Whether rows[index] is the lowest row that `allows`: it does and no row below it does.

@@ -17,6 +17,7 @@
 #include "core/api/calls/PostCalls.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/postmodels/BVSinglePostModel.h"
+#include "core/posts/DNMRPostServicer.h"
 #include "core/posts/PostPayload.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -35,6 +36,8 @@ using posts::PostReplyPtr;
 class SinglePostTest : public groupsendtest::GroupSendTest {
  protected:
   void SetUp() override {
+    // Alice's engine, started by the fixture, makes her post servicer.
+    DNMRPostServicer::install();
     GroupSendTest::SetUp();
     if (HasFatalFailure()) return;
     model = std::make_unique<BVSinglePostModel>();

@@ -24,6 +24,9 @@ TEST_F(SinglePostPaging, AReloadWithoutCountsPagesNothingButTellsTheWindow) {
   EXPECT_EQ(model->post->replyCount.value_or(-1), 0);
   EXPECT_FALSE(model->post->haveMoreReply);
   EXPECT_FALSE(model->post->haveMoreLike);
+  // The reloaded post is kept in the account's post cache.
+  ASSERT_TRUE(DNMRPostServicer::current());
+  EXPECT_EQ(DNMRPostServicer::current()->getPostByCache(note), model->post);
 
   // A reload that fails changes nothing.
   const PostPtr held = model->post;

@@ -8,7 +8,6 @@
 #include <QTextEdit>
 #include <optional>
 
-#include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatCalculator.h"
 
 namespace {
@@ -26,12 +25,10 @@ class CalculatorTest : public ::testing::Test {
     QTextCursor caret = input.textCursor();
     caret.setPosition(static_cast<int>(before.size()));
     input.setTextCursor(caret);
-    EXPECT_FALSE(view.checkCaculator(before + sign + after, &input));
+    EXPECT_FALSE(chatcalculator::checkCaculator(before + sign + after, &input));
     input.textCursor().insertText(sign);
     return input.toPlainText();
   }
-
-  BaseMessageViewController view;
 
  private:
   QLocale saved_;
@@ -129,7 +126,7 @@ TEST_F(CalculatorTest, KeepsTheRestOfTheInputAndItsUndo) {
   cursor.setPosition(static_cast<int>(caret));
   input.setTextCursor(cursor);
 
-  EXPECT_FALSE(view.checkCaculator(present.left(caret) + u'=' + present.mid(caret), &input));
+  EXPECT_FALSE(chatcalculator::checkCaculator(present.left(caret) + u'=' + present.mid(caret), &input));
   EXPECT_EQ(input.toPlainText(), QStringLiteral("bold\n6/4 1.50  and more"));
   EXPECT_EQ(input.textCursor().position(), caret);
   EXPECT_FALSE(input.textCursor().hasSelection());
@@ -146,7 +143,7 @@ TEST_F(CalculatorTest, PlainTextViewAndBadCalls) {
   QPlainTextEdit plain;
   plain.setPlainText(QStringLiteral("2+2"));
   plain.moveCursor(QTextCursor::End);
-  EXPECT_FALSE(view.checkCaculator(QStringLiteral("2+2="), &plain));
+  EXPECT_FALSE(chatcalculator::checkCaculator(QStringLiteral("2+2="), &plain));
   plain.textCursor().insertText(QStringLiteral("="));
   EXPECT_EQ(plain.toPlainText(), QStringLiteral("2+2= 4.00 "));
 
@@ -154,9 +151,9 @@ TEST_F(CalculatorTest, PlainTextViewAndBadCalls) {
   QTextEdit input;
   input.setPlainText(QStringLiteral("1+2 and some more"));
   input.moveCursor(QTextCursor::End);
-  EXPECT_FALSE(view.checkCaculator(QStringLiteral("1+2="), &input));
+  EXPECT_FALSE(chatcalculator::checkCaculator(QStringLiteral("1+2="), &input));
   EXPECT_EQ(input.toPlainText(), QStringLiteral("1+2 and some more"));
-  EXPECT_FALSE(view.checkCaculator(QStringLiteral("1+2="), static_cast<QTextEdit*>(nullptr)));
+  EXPECT_FALSE(chatcalculator::checkCaculator(QStringLiteral("1+2="), static_cast<QTextEdit*>(nullptr)));
   EXPECT_FALSE(chatcalculator::calculatorResult(QStringLiteral("1+2="), -1));
 }
 
