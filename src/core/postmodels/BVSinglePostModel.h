@@ -128,7 +128,8 @@ class BVSinglePostModel : public DNMRBaseModel {
   // The group a post's room names, from the read-only pool; null for feed and pair rooms.
   std::shared_ptr<GroupInfo> groupOfPost() const;
   void changed();
-  void postReloadTable(bool deleted) const;
+  // "PostViewReloadTable" for a post to friends.
+  static void postReloadTable(const PostPtr& post, bool deleted);
   // Lowers the counts a deleted comment or sub-reply took part in.
   void lowerCountsForDeletedReply(const PostReplyPtr& removed, const PostReplyPtr& parent);
 

@@ -58,7 +58,7 @@ int indexOfLike(const QList<PostLikePtr>& likes, const PostLike& like) {
 
 }  // namespace
 
-void BVSinglePostModel::postReloadTable(bool deleted) const {
+void BVSinglePostModel::postReloadTable(const PostPtr& post, bool deleted) {
   if (!post || !post->isPublicPost()) return;
   QVariantMap info{{QStringLiteral("noteId"), post->noteID ? QVariant(*post->noteID) : QVariant()},
                    {QStringLiteral("delete"), deleted}};
@@ -219,8 +219,9 @@ void BVSinglePostModel::doSendReply(const QString& text, std::optional<qint64> r
           reply->photoKey = ownPhotoKey(a.accountName);
           reply->createTime = nowMs();
           reply->modifyTime = reply->createTime;
-          bool insert = true;
-          if (model.loadFromMid()) {
+          // A reload meanwhile brought its own pages: the comment is then only announced.
+          bool insert = asked == model.post;
+          if (insert && model.loadFromMid()) {
             if (referReplyId) {
               model.midReplyId = reply->replyID;
               const PostReplyPtr parent = singlepost::replyWithID(asked->replies, referReplyId);
@@ -244,7 +245,7 @@ void BVSinglePostModel::doSendReply(const QString& text, std::optional<qint64> r
               insert = false;
             }
           }
-          if (insert && asked == model.post) {
+          if (insert) {
             QList<PostReplyPtr> replies = asked->replies;
             if (referReplyId) {
               if (const PostReplyPtr parent = singlepost::replyWithID(replies, referReplyId)) {
@@ -263,7 +264,7 @@ void BVSinglePostModel::doSendReply(const QString& text, std::optional<qint64> r
             if (model.scrollToNewReply) model.scrollToNewReply(reply);
           }
           if (asked->isPublicPost()) {
-            model.postReloadTable(false);
+            postReloadTable(asked, false);
           } else {
             auto notice = std::make_shared<PostMessageCommentInfo>();
             notice->noteID = asked->noteID;
@@ -389,7 +390,7 @@ void BVSinglePostModel::doDeletePostReply(const PostReplyPtr& reply) {
             }
           }
           model.changed();
-          model.postReloadTable(false);
+          postReloadTable(post, false);
         });
       });
 }
@@ -410,11 +411,7 @@ void BVSinglePostModel::doDeletePostCompleteDeleteAction(VoidBlock completeDelet
       if (error) {
         model.showErrorWithErrorObject(*error);
       } else if (status == 1 || status == kStatusDeletedAlready) {
-        if (asked->isPublicPost()) {
-          QVariantMap info{{QStringLiteral("noteId"), asked->noteID ? QVariant(*asked->noteID) : QVariant()},
-                           {QStringLiteral("delete"), true}};
-          platform::NotificationCenter::defaultCenter().post(foundation::kPostViewReloadTableNotification, {}, info);
-        }
+        postReloadTable(asked, true);
         if (completeDeleteAction) completeDeleteAction();
         platform::NotificationCenter::defaultCenter().post(foundation::kPostCreateOrUpdateNotification);
       } else if (status == kStatusNoPermission) {
