@@ -1,0 +1,386 @@
+// The kanban service's cards: the card list of the newer card service, details, creating, editing,
+// moving and deleting cards, the archive, comments and the card log, checklist items, copying,
+// sharing and files. The rest of the service is in areas/board.mjs; what both use is in
+// lib/kanban.mjs.
+import { randomUUID } from 'node:crypto';
+import {
+  ARCHIVE_PAGE, BadRequest, CARD_PAGE, LOG_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
+  bodyOf, flag, kanbanModel, num, numbers, text,
+} from '../lib/kanban.mjs';
+
+export function register(app) {
+  const {
+    s, newId, log, cardsOf, cardView, createCard, byUser, byCardService, kanbanFor, cardFor, boardFor, route,
+  } = kanbanModel(app);
+
+  // ---------------------------------------------------------------- Cards
+  app.route('POST', '/api/v5/kanban/card/list', byCardService((req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId);
+    if (reply) return reply;
+    const board = boardFor(kanban, body);
+    if (!board) return app.ok(NO_BOARD);
+    const after = Number(text(body.afterPosition, 'afterPosition'));
+    if (!Number.isFinite(after)) throw new BadRequest('afterPosition is not a decimal');
+    const title = text(body.filterTitle, 'filterTitle', { required: false });
+    const tagIds = numbers(body.filterTagIds, 'filterTagIds', { required: false });
+    const delegates = numbers(body.filterDelegates, 'filterDelegates', { required: false });
+    const mode = body.filterMode ?? 'AND';
+    if (mode !== 'AND' && mode !== 'OR') throw new BadRequest('filterMode must be AND or OR');
+    const tests = [];
+    if (title !== undefined) tests.push((c) => c.title.includes(title));
+    if (tagIds) tests.push((c) => tagIds.some((t) => c.tagIds.includes(t)));
+    if (delegates) tests.push((c) => delegates.some((d) => c.delegates.includes(d)));
+    const matches = (c) => tests.length === 0 || (mode === 'OR' ? tests.some((t) => t(c)) : tests.every((t) => t(c)));
+    const all = cardsOf(kanban, board.boardId).filter((c) => c.position > after && matches(c));
+    const page = all.slice(0, CARD_PAGE).map(cardView);
+    return app.ok({ status: 1, cards: page, hasMore: all.length > CARD_PAGE ? 1 : 0 });
+  }));
+
+  route('GET', '/card/detail', (req, userId) => {
+    const { kanban, reply } = kanbanFor(req.query, userId);
+    if (reply) return reply;
+    const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    return app.ok({ status: 1, card: cardView(card), data: detailData(card) });
+  });
+
+  // The detail as the client reads it: the card with "isArchive" from its state and the seeded
+  // "public" and "userAuth" (absent unless seeded; a seeded null or absence stays as given).
+  function detailData(card) {
+    return { ...cardView(card), isArchive: card.archived ? 1 : 0, ...card.access };
+  }
+
+  function fileList(value, name) {
+    if (!Array.isArray(value)) throw new BadRequest(`${name} is not a list`);
+    return value.map((f) => ({
+      objectId: text(f?.objectId, 'objectId'), filename: text(f?.filename, 'filename'), size: num(f?.size, 'size'),
+    }));
+  }
+
+  route('POST', '/card', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const board = boardFor(kanban, body);
+    if (!board) return app.ok(NO_BOARD);
+    const checklist = body.checklistItemTitles;
+    if (checklist !== undefined && (!Array.isArray(checklist) || !checklist.every((t) => typeof t === 'string'))) {
+      throw new BadRequest('checklistItemTitles is not a list of texts');
+    }
+    const card = createCard(kanban, board.boardId, userId, {
+      title: text(body.title, 'title'), color: num(body.color, 'color'), payload: text(body.payload, 'payload'),
+      position: num(body.position, 'position', { required: false }), expire: num(body.expire, 'expire'),
+      delegates: numbers(body.delegates, 'delegates', { required: false }),
+      files: body.files === undefined ? undefined : fileList(body.files, 'files'),
+      tagIds: numbers(body.tagIds, 'tagIds', { required: false }),
+      coverObject: text(body.coverObject, 'coverObject', { required: false }),
+      checklistItemTitles: checklist, needCalendarMessage: body.needCalendarMessage,
+    });
+    log(kanban, userId, 'create card', { cardId: card.cardId });
+    return app.ok({ status: 1, card: cardView(card) });
+  });
+
+  route('PUT', '/card/edit', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    if (body.boardId !== undefined) {
+      const board = boardFor(kanban, body);
+      if (!board) return app.ok(NO_BOARD);
+      card.boardId = board.boardId;
+    }
+    if (body.title !== undefined) card.title = text(body.title, 'title');
+    if (body.color !== undefined) card.color = num(body.color, 'color');
+    if (body.payload !== undefined) card.payload = text(body.payload, 'payload');
+    if (body.expire !== undefined) card.expire = num(body.expire, 'expire');
+    const add = numbers(body.delegatesAdd, 'delegatesAdd', { required: false }) ?? [];
+    const remove = numbers(body.delegatesRemove, 'delegatesRemove', { required: false }) ?? [];
+    card.delegates = [...new Set([...card.delegates, ...add])].filter((d) => !remove.includes(d));
+    // An empty text clears the labels.
+    if (body.tagIds === '') card.tagIds = [];
+    else if (body.tagIds !== undefined) card.tagIds = numbers(body.tagIds, 'tagIds');
+    if (body.coverObject !== undefined) card.coverObject = text(body.coverObject, 'coverObject');
+    if (body.needCalendarMessage !== undefined) card.needCalendarMessage = body.needCalendarMessage;
+    log(kanban, userId, 'edit card', { cardId: card.cardId });
+    return app.ok({ status: 1, card: cardView(card) });
+  });
+
+  route('DELETE', '/card', (req, userId) => {
+    const { kanban, reply } = kanbanFor(req.query, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    s().cards.delete(card.cardId);
+    log(kanban, userId, 'delete card', { cardId: card.cardId });
+    return app.ok({ status: 1 });
+  });
+
+  route('PUT', '/card/position', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const position = num(body.position, 'position');
+    if (body.boardId !== undefined) {
+      const board = boardFor(kanban, body);
+      if (!board) return app.ok(NO_BOARD);
+      card.boardId = board.boardId;
+    }
+    card.position = position;
+    return app.ok({ status: 1, card: cardView(card) });
+  });
+
+  // The cards of a list of ids, all in the kanban; null when one is not.
+  function cardsById(kanban, ids) {
+    const cards = ids.map((id) => cardFor(kanban, id));
+    return cards.every(Boolean) ? cards : null;
+  }
+
+  route('PUT', '/card/position/batch', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const board = boardFor(kanban, body);
+    if (!board) return app.ok(NO_BOARD);
+    const cards = cardsById(kanban, numbers(body.cardId, 'cardId'));
+    if (!cards) return app.ok(NO_CARD);
+    const last = Math.max(0, ...cardsOf(kanban, board.boardId).map((c) => c.position));
+    cards.forEach((c, i) => { c.boardId = board.boardId; c.position = last + (i + 1) * POSITION_STEP; });
+    return app.ok({ status: 1 });
+  });
+
+  route('PUT', '/delete/cards', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const cards = cardsById(kanban, numbers(body.cardId, 'cardId'));
+    if (!cards) return app.ok(NO_CARD);
+    for (const card of cards) s().cards.delete(card.cardId);
+    return app.ok({ status: 1 });
+  });
+
+  // ---------------------------------------------------------------- Archive
+  route('PUT', '/card/archive', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    Object.assign(card, { archived: true, archiveTime: Date.now() });
+    log(kanban, userId, 'archive card', { cardId: card.cardId });
+    return app.ok({ status: 1 });
+  });
+
+  // One card id, or a list of them with the list they return to.
+  route('PUT', '/card/unarchive', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const ids = Array.isArray(body.cardId) ? numbers(body.cardId, 'cardId') : [num(body.cardId, 'cardId')];
+    const cards = cardsById(kanban, ids);
+    if (!cards) return app.ok(NO_CARD);
+    let board;
+    if (body.boardId !== undefined) {
+      board = boardFor(kanban, body);
+      if (!board) return app.ok(NO_BOARD);
+    }
+    for (const card of cards) {
+      Object.assign(card, { archived: false, archiveTime: 0 });
+      if (board) card.boardId = board.boardId;
+    }
+    return app.ok({ status: 1 });
+  });
+
+  route('GET', '/archive', (req, userId) => {
+    const { kanban, reply } = kanbanFor(req.query, userId);
+    if (reply) return reply;
+    const before = num(req.query.archiveTime, 'archiveTime', { required: false }) ?? Infinity;
+    const search = text(req.query.search, 'search', { required: false });
+    const cards = cardsOf(kanban, undefined, { archived: true })
+      .filter((c) => c.archiveTime < before && (search === undefined || c.title.includes(search)))
+      .sort((a, b) => b.archiveTime - a.archiveTime || b.cardId - a.cardId)
+      .slice(0, ARCHIVE_PAGE);
+    return app.ok({ status: 1, cards: cards.map(cardView) });
+  });
+
+  route('DELETE', '/card/allarchive', (req, userId) => {
+    const { kanban, reply } = kanbanFor(req.query, userId, { edit: true });
+    if (reply) return reply;
+    for (const card of cardsOf(kanban, undefined, { archived: true })) s().cards.delete(card.cardId);
+    return app.ok({ status: 1 });
+  });
+
+  // ---------------------------------------------------------------- Comments and card log
+  route('POST', '/card/reply', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId);
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const entry = { replyId: newId(), userId, payload: text(body.payload, 'payload'), time: Date.now() };
+    card.replies.push(entry);
+    log(kanban, userId, 'reply', { cardId: card.cardId });
+    return app.ok({ status: 1, reply: entry });
+  });
+
+  route('DELETE', '/card/reply', (req, userId) => {
+    const { kanban, reply } = kanbanFor(req.query, userId);
+    if (reply) return reply;
+    const replyId = num(req.query.replyId, 'replyId');
+    const card = cardsOf(kanban).concat(cardsOf(kanban, undefined, { archived: true }))
+      .find((c) => c.replies.some((r) => r.replyId === replyId));
+    if (!card) return app.ok(NO_REPLY);
+    const entry = card.replies.find((r) => r.replyId === replyId);
+    if (entry.userId !== userId && kanban.ownerId !== userId) return app.ok(NO_ACCESS);
+    card.replies = card.replies.filter((r) => r.replyId !== replyId);
+    return app.ok({ status: 1 });
+  });
+
+  route('GET', '/card/log', (req, userId) => {
+    const { kanban, reply } = kanbanFor(req.query, userId);
+    if (reply) return reply;
+    const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const before = num(req.query.queryLogId, 'queryLogId', { required: false }) ?? Infinity;
+    const logs = kanban.log.filter((l) => l.cardId === card.cardId && l.logId < before)
+      .sort((a, b) => b.logId - a.logId).slice(0, LOG_PAGE);
+    return app.ok({ status: 1, logs });
+  });
+
+  // ---------------------------------------------------------------- Checklist
+  route('POST', '/card/checklist/item', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const last = Math.max(0, ...card.checklist.map((i) => i.position));
+    const item = { itemId: newId(), title: text(body.title, 'title'), checked: 0, position: last + 1 };
+    card.checklist.push(item);
+    return app.ok({ status: 1, item });
+  });
+
+  route('PUT', '/card/checklist/item', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const item = card.checklist.find((i) => i.itemId === num(body.itemId, 'itemId'));
+    if (!item) return app.ok(NO_ITEM);
+    const changes = ['title', 'checked', 'position'].filter((k) => body[k] !== undefined);
+    if (changes.length !== 1) throw new BadRequest('exactly one of title, checked, position');
+    if (changes[0] === 'title') item.title = text(body.title, 'title');
+    else if (changes[0] === 'checked') item.checked = flag(body.checked, 'checked');
+    else item.position = num(body.position, 'position');
+    return app.ok({ status: 1, item });
+  });
+
+  route('DELETE', '/card/checklist/item', (req, userId) => {
+    const { kanban, reply } = kanbanFor(req.query, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const itemId = num(req.query.itemId, 'itemId');
+    if (!card.checklist.some((i) => i.itemId === itemId)) return app.ok(NO_ITEM);
+    card.checklist = card.checklist.filter((i) => i.itemId !== itemId);
+    return app.ok({ status: 1 });
+  });
+
+  // ---------------------------------------------------------------- Copy and share
+  route('POST', '/card/copy', (req, userId) => {
+    const body = bodyOf(req);
+    const source = kanbanFor(body, userId, { key: 'sourceKanbanId' });
+    if (source.reply) return source.reply;
+    const target = kanbanFor(body, userId, { key: 'targetKanbanId', edit: true });
+    if (target.reply) return target.reply;
+    const card = cardFor(source.kanban, num(body.sourceCardId, 'sourceCardId'));
+    if (!card) return app.ok(NO_CARD);
+    const board = boardFor(target.kanban, body, 'targetBoardId');
+    if (!board) return app.ok(NO_BOARD);
+    const take = Object.fromEntries(['copyFile', 'copyTag', 'copyExpire', 'copyDelegate', 'copyReply', 'copyChecklist']
+      .map((k) => [k, flag(body[k], k) === 1]));
+    const sameKanban = source.kanban === target.kanban;
+    const copy = createCard(target.kanban, board.boardId, userId, {
+      title: card.title, color: card.color, payload: text(body.payload, 'payload', { required: false }) ?? card.payload,
+      expire: take.copyExpire ? card.expire : 0, delegates: take.copyDelegate ? [...card.delegates] : [],
+      files: take.copyFile ? card.files.map((f) => ({ ...f })) : [],
+      // Labels belong to a kanban: they travel only within it.
+      tagIds: take.copyTag && sameKanban ? [...card.tagIds] : [], coverObject: card.coverObject,
+    });
+    if (take.copyChecklist) copy.checklist = card.checklist.map((i) => ({ ...i, itemId: newId() }));
+    if (take.copyReply) copy.replies = card.replies.map((r) => ({ ...r, replyId: newId() }));
+    log(target.kanban, userId, 'copy card', { cardId: copy.cardId, sourceCardId: card.cardId });
+    return app.ok({ status: 1, card: cardView(copy) });
+  });
+
+  route('POST', '/card/share', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId);
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const topic = text(body.topic, 'topic');
+    if (!/^(user\/[^/]+|chatroom\/[0-9]+)\/MessageBox$/.test(topic)) throw new BadRequest('topic is not a message box');
+    const share = { userId, kanbanId: kanban.kanbanId, cardId: card.cardId, topic, kanbanTitle: text(body.kanbanTitle, 'kanbanTitle') };
+    s().shares.push(share);
+    return app.ok({ status: 1, share });
+  });
+
+  // ---------------------------------------------------------------- Files
+  app.route('GET', '/user_service/v3/kanban/presigned/:userId', byUser((req, userId) => {
+    const count = num(req.query.num, 'num');
+    if (!Number.isInteger(count) || count < 1 || count > 20) throw new BadRequest('num must be 1 to 20');
+    const links = Array.from({ length: count }, () => {
+      const objectId = `kanban/${userId}/${randomUUID()}`;
+      s().presigned.set(objectId, userId);
+      return {
+        objectId,
+        url: `https://${app.hosts[0]}:${app.port}/storage/kanban`,
+        fields: { key: objectId, policy: Buffer.from(objectId).toString('base64'), 'x-amz-algorithm': 'AWS4-HMAC-SHA256' },
+      };
+    });
+    return app.ok({ status: 1, links });
+  }));
+
+  route('POST', '/card/file', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const files = fileList(body.files, 'files');
+    card.files.push(...files);
+    log(kanban, userId, 'add files', { cardId: card.cardId });
+    return app.ok({ status: 1, files: card.files });
+  });
+
+  route('PUT', '/card/delete/files', (req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const objectIds = body.objectIds;
+    if (!Array.isArray(objectIds) || !objectIds.every((o) => typeof o === 'string')) throw new BadRequest('objectIds missing');
+    card.files = card.files.filter((f) => !objectIds.includes(f.objectId));
+    return app.ok({ status: 1, files: card.files });
+  });
+
+  app.route('PUT', '/api/v5/kanban/card/file/name', byCardService((req, userId) => {
+    const body = bodyOf(req);
+    const { kanban, reply } = kanbanFor(body, userId, { edit: true });
+    if (reply) return reply;
+    const card = cardFor(kanban, num(body.cardId, 'cardId'));
+    if (!card) return app.ok(NO_CARD);
+    const objectId = text(body.objectId, 'objectId');
+    const file = card.files.find((f) => f.objectId === objectId);
+    if (!file) return app.ok({ status: 9, message: 'no such file' });
+    file.filename = text(body.filename, 'filename');
+    return app.ok({ status: 1, file });
+  }));
+}
