@@ -23,24 +23,22 @@
 #include "app/ConferenceWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/EmojiWiring.h"
-#include "app/FeatureWindowsWiring.h"
 #include "app/ForwardWiring.h"
 #include "app/GiphyWiring.h"
 #include "app/GroupWindowsWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
-#include "app/MeWiring.h"
+#include "app/MainFeatureWindows.h"
 #include "app/MessageItemsWiring.h"
+#include "app/PostNoticeWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/ReminderWiring.h"
 #include "app/SafeBoxChatWiring.h"
 #include "app/SafeBoxServicerWiring.h"
-#include "app/SafeBoxWindowWiring.h"
 #include "app/SafeBoxWiring.h"
 #include "app/ScheduleWiring.h"
-#include "app/SettingsWiring.h"
 #include "app/StickersWiring.h"
 #include "app/TagsSearchWiring.h"
 #include "app/UpcaseContactRepair.h"
@@ -92,9 +90,6 @@
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
 #include "ui/notifications/NotificationListCell.h"
-#include "ui/notifications/NotificationListServices.h"
-#include "ui/notifications/NotificationListViewController.h"
-#include "ui/notifications/NotificationListWindow.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/signin/LoginWindowController.h"
 #include "ui/signin/WebLoginViewController.h"
@@ -113,49 +108,6 @@ AppDelegate::StartupSteps& steps() {
 AppDelegate::StartupSteps currentSteps() {
   std::lock_guard<std::mutex> lock(stepsMutex);
   return steps();
-}
-
-// The main window that opened the notification list last: its picks go there.
-QPointer<MainViewController>& notificationListOwner() {
-  static QPointer<MainViewController> owner;
-  return owner;
-}
-
-// The bell opens the notification list; its picks open the chat at the message, or the post. The
-// add-contact request opens the add-contact window.
-void registerFeatureWindows() {
-  MainViewController::FeatureWindows features;
-  features.showNotificationList = [](MainViewController* main) {
-    notificationListOwner() = main;
-    notificationlist::showNotificationList([](NotificationListViewController* list) {
-      QObject::connect(list, &NotificationListViewController::notificationListVCDidSelect, list,
-                       [](const chatlist::ChatListRow& room, const std::shared_ptr<MessageProtocol>& target) {
-                         if (MainViewController* owner = notificationListOwner()) {
-                           owner->searchChatroomOrGroupDidSelect(room, target);
-                         }
-                       });
-      QObject::connect(list, &NotificationListViewController::notificationListVCDidSelectPost, list,
-                       [](const QJsonObject& post, const QString& mainReplyId, const QString& subReplyId) {
-                         const auto show = notificationlist::services().showPostDetail;
-                         if (show) {
-                           show(post, mainReplyId, subReplyId);
-                         } else {
-                           DLogInfo("post detail not available");
-                         }
-                       });
-    });
-  };
-  features.closeFeatureWindows = [](MainViewController*) { notificationlist::closeNotificationList(); };
-  app::addContactWindows(features);
-  app::groupWindows(features);
-  app::tagWindows(features);
-  app::settingsWindows(features);
-  app::featureWindowContents(features);
-  app::meWindowContent(features);
-  app::safeBoxWindows(features);
-  app::safeBoxWindowContent(features);
-  app::safeBoxServicerWindows(features);
-  MainViewController::setFeatureWindows(features);
 }
 
 }  // namespace
@@ -328,6 +280,7 @@ void AppDelegate::startApplication() {
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
   app::installMessageItems();
+  app::installPostNotices();
   app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();
@@ -391,7 +344,7 @@ void AppDelegate::startApplication() {
       [](const QString& photoKey, NotificationListCell::AvatarArrived arrived) {
         return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
       });
-  registerFeatureWindows();
+  app::registerFeatureWindows();
   imhead::Services head = IMViewController::headServices();
   head.illegalReportViewController = [](bool isGroup, qint64 targetID) -> QWidget* {
     auto* report = new IllegalReportViewController;

@@ -9,7 +9,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
-#include "core/sending/PostMessageInfo.h"
+#include "core/posts/PostMessageInfo.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 
 class GroupInfo;
 class PostMessageCommentInfo;
-class PostMessageInfo;
 
 namespace posts {
 
@@ -57,8 +56,6 @@ class BVSinglePostModel : public DNMRBaseModel {
   // "status" of a post deletion that counts as success besides 1, and of a refusal.
   static constexpr qint64 kStatusDeletedAlready = 800;
   static constexpr qint64 kStatusNoPermission = 31;
-  // A shared post's text is cut to this many UTF-16 code units.
-  static constexpr int kShareTextLength = 150;
 
   explicit BVSinglePostModel(QObject* parent = nullptr);
   ~BVSinglePostModel() override;
@@ -121,8 +118,6 @@ class BVSinglePostModel : public DNMRBaseModel {
 
   // --- Share (BVSinglePostModelShare.cpp) ---
   static void doSendSharePostMessage(const PostPtr& post, const QList<ShareTarget>& selectObjects);
-  // The share notice of a post.
-  static std::shared_ptr<PostMessageInfo> sharePostMessageInfo(const PostPtr& post);
 
  private:
   // The group a post's room names, from the read-only pool; null for feed and pair rooms.

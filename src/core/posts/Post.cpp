@@ -33,6 +33,7 @@ bool onGuiThread() {
 
 PostPtr Post::initWithJSONDic(const QJsonObject& json) {
   auto post = std::make_shared<Post>();
+  post->sourceJSON = json;
   post->noteID = json::integer(json, QStringLiteral("noteId"));
   post->roomID = json::text(json, QStringLiteral("roomId"));
   post->payload = json::text(json, QStringLiteral("payload"));

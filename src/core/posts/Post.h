@@ -54,6 +54,7 @@ class Post {
   bool haveMoreLike = false;
   bool loadingLikeData = false;
   QList<ContactPtr> uploadUsers;
+  QJsonObject sourceJSON;  // the server object the record was read from, for those that pass posts on in it
 
   static PostPtr initWithJSONDic(const QJsonObject& json);
 

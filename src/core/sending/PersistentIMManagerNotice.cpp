@@ -10,9 +10,9 @@
 #include "core/database/records/Chat.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/posts/PostMessageInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/sending/PersistentIMManager.h"
-#include "core/sending/PostMessageInfo.h"
 #include "core/session/LoginManager.h"
 
 namespace {

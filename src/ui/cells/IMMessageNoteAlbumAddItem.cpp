@@ -5,10 +5,7 @@
 #include <QPointer>
 #include <cmath>
 
-#include "core/engine/DNMRIMSystem.h"
-#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/foundation/Log.h"
-#include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellViewParts.h"
 #include "ui/cells/KanbanItemBubble.h"
@@ -26,25 +23,9 @@ QFont nameFont() {
   return DefaultStyle::systemFont(14, true);
 }
 
-IMMessageNoteAlbumAddItem::CoverDownload& testDownload() {
+IMMessageNoteAlbumAddItem::CoverDownload& coverDownload() {
   static IMMessageNoteAlbumAddItem::CoverDownload download;
   return download;
-}
-
-void downloadCover(const cells::NoteMessageFields::CoverRequest& request, IMMessageNoteAlbumAddItem::CoverDone done) {
-  if (testDownload()) {
-    testDownload()(request, std::move(done));
-    return;
-  }
-  const QString login = LoginManager::instance().loginAccountName();
-  auto servicer = std::dynamic_pointer_cast<filetransfer::DNMRIMDownloadFileServicer>(
-      DNMRIMSystem::defaultIMSystem().getDownloadFileServicerWithAccountName(login));
-  if (!servicer) {
-    DLogWarn("no download servicer for the signed-in account; the album cover is not fetched");
-    done(std::nullopt);
-    return;
-  }
-  servicer->downloadNoteMessageImage(request.creatorId, request.objectId, request.zipPassword, std::move(done));
 }
 
 class NoteAlbumView : public MessageItemView {
@@ -85,8 +66,8 @@ class NoteAlbumView : public MessageItemView {
 IMMessageNoteAlbumAddItem::IMMessageNoteAlbumAddItem() = default;
 IMMessageNoteAlbumAddItem::~IMMessageNoteAlbumAddItem() = default;
 
-void IMMessageNoteAlbumAddItem::setCoverDownloadForTesting(CoverDownload download) {
-  testDownload() = std::move(download);
+void IMMessageNoteAlbumAddItem::setCoverDownload(CoverDownload download) {
+  coverDownload() = std::move(download);
 }
 
 QString IMMessageNoteAlbumAddItem::getPayloadContent() const {
@@ -143,9 +124,13 @@ void IMMessageNoteAlbumAddItem::startCoverDownload() {
     if (noteMessageInfo->file) DLogWarn("album cover ids are missing or malformed; the cover is not fetched");
     return;
   }
+  if (!coverDownload()) {
+    DLogInfo("post files cannot be fetched yet; the album cover is not fetched");
+    return;
+  }
   loadingCover_ = true;
   QPointer<IMMessageNoteAlbumAddItem> weakSelf(this);
-  downloadCover(*request, [weakSelf](const std::optional<QByteArray>& data) {
+  coverDownload()(*request, [weakSelf](const std::optional<QByteArray>& data) {
     // Decoded where the bytes arrived, applied on the GUI thread while the item exists.
     QImage image;
     if (data && !data->isEmpty()) image = QImage::fromData(*data);

@@ -54,11 +54,12 @@ class IMMessageNoteAlbumAddItem : public KanbanBubbleItem {
   const QImage& coverImage() const { return coverImage_; }
   bool isLoadingCover() const { return loadingCover_; }
 
-  // The cover download: the account's download servicer unless a test puts its own here. `done`
-  // may run on any thread.
+  // The cover download: the signed-in account's post files, registered by the application; asked
+  // only with checked ids. `done` may run on any thread. Until it is set: logged, and the cover
+  // stays empty.
   using CoverDone = std::function<void(const std::optional<QByteArray>& data)>;
   using CoverDownload = std::function<void(const cells::NoteMessageFields::CoverRequest& request, CoverDone done)>;
-  static void setCoverDownloadForTesting(CoverDownload download);
+  static void setCoverDownload(CoverDownload download);
 
  private:
   void startCoverDownload();

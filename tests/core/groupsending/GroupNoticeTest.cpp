@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GroupSendTestSupport.h"
-#include "core/sending/PostMessageInfo.h"
+#include "core/posts/PostMessageInfo.h"
 
 namespace {
 

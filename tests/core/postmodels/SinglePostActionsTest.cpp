@@ -9,8 +9,8 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
+#include "core/posts/PostMessageInfo.h"
 #include "core/rooms/ChatRoom.h"
-#include "core/sending/PostMessageInfo.h"
 
 namespace singleposttest {
 namespace {
@@ -353,15 +353,8 @@ TEST_F(SinglePostActions, SharingSendsOneShareNoticeToEveryContactAndGroup) {
                            QJsonObject{{"objectId", "p1"}, {"filename", "photo.jpg"}, {"creatorId", 7}, {"size", 5}}}},
   };
   const PostPtr post = Post::initWithJSONDic(json);
-  const std::shared_ptr<PostMessageInfo> info = BVSinglePostModel::sharePostMessageInfo(post);
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->msg, QString(150, QLatin1Char('x')));
-  EXPECT_EQ(info->fileCount.value_or(-1), 2);
-  EXPECT_EQ(info->likeCount.value_or(-1), 2);
-  ASSERT_TRUE(info->img);
-  EXPECT_EQ(info->img->value("object_id").toString(), "v1-thumb");
-  EXPECT_EQ(info->img->value("file_name").toString(), "clip.mp4.jpg");
-  EXPECT_EQ(info->img->value("zip_password").toString(), "zip-pw");
+  const std::optional<QJsonObject> expected = PostMessageInfo::fromPost(post)->toSharePostDict();
+  ASSERT_TRUE(expected);
 
   BVSinglePostModel::doSendSharePostMessage(
       post, {Contact::readByAccountName("bob"), group, ContactPtr(), std::shared_ptr<GroupInfo>()});
@@ -371,8 +364,17 @@ TEST_F(SinglePostActions, SharingSendsOneShareNoticeToEveryContactAndGroup) {
                groupRows(40, foundation::kTypePostShared).size() == 1;
       },
       20000));
-  EXPECT_EQ(jsonOf(roomRows(bobRoom, foundation::kTypePostShared).first()->text()), *info->toSharePostDict());
-  EXPECT_EQ(jsonOf(groupRows(40, foundation::kTypePostShared).first()->text()), *info->toSharePostDict());
+  const QJsonObject toBob = jsonOf(roomRows(bobRoom, foundation::kTypePostShared).first()->text());
+  EXPECT_EQ(toBob, *expected);
+  EXPECT_EQ(jsonOf(groupRows(40, foundation::kTypePostShared).first()->text()), *expected);
+  // The post's text cut to 150, the video standing in as the picture with its thumbnail.
+  EXPECT_EQ(toBob.value("note_id").toInteger(), 91);
+  EXPECT_EQ(toBob.value("msg").toString(), QString(150, QLatin1Char('x')));
+  EXPECT_EQ(toBob.value("file_count").toInteger(), 2);
+  EXPECT_EQ(toBob.value("like_count").toInteger(), 2);
+  EXPECT_EQ(toBob.value("img").toObject().value("object_id").toString(), "v1-thumb");
+  EXPECT_EQ(toBob.value("img").toObject().value("file_name").toString(), "clip.mp4.jpg");
+  EXPECT_EQ(toBob.value("img").toObject().value("zip_password").toString(), "zip-pw");
 }
 
 }  // namespace

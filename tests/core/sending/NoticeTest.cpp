@@ -6,7 +6,7 @@
 
 #include "LogCapture.h"
 #include "PublishCipherTestSupport.h"
-#include "core/sending/PostMessageInfo.h"
+#include "core/posts/PostMessageInfo.h"
 
 namespace {
 
@@ -25,9 +25,23 @@ std::shared_ptr<PostMessageInfo> post() {
   info->creatorDisplayName = QStringLiteral("Alice A");
   info->fileCount = 1;
   info->likeCount = 3;
-  info->img = QJsonObject{{"name", "river.jpg"}};
-  info->public_file = QJsonObject{{"name", "walk.mp4"}};
+  info->img = std::make_shared<posts::PostFile>();
+  info->img->creatorID = 7;
+  info->img->fileName = QStringLiteral("river.jpg");
+  info->img->objectID = QStringLiteral("img-1");
+  info->img->size = 2048;
+  info->img->zipPassword = QStringLiteral("zp");
+  // A post to friends: its file travels without a zip archive.
+  info->public_file = info->img->copy();
+  info->public_file->fileName = QStringLiteral("walk.pdf");
+  info->public_file->objectID = QStringLiteral("file-1");
+  info->public_file->zipPassword = QString();
   return info;
+}
+
+QJsonObject riverEntry() {
+  return QJsonObject{
+      {"creator_id", 7}, {"file_name", "river.jpg"}, {"object_id", "img-1"}, {"size", 2048}, {"zip_password", "zp"}};
 }
 
 class NoticeTest : public SendTest {
@@ -76,7 +90,7 @@ TEST_F(NoticeTest, EachNoticeIsStoredAsItsKindWithoutBurnAndReachesThePeer) {
                    {"creator_display_name", "Alice A"},
                    {"file_count", 1},
                    {"like_count", 3},
-                   {"img", QJsonObject{{"name", "river.jpg"}}}}},
+                   {"img", riverEntry()}}},
       // Without a "file" the share carries the public one.
       {701, [] { manager().sendPostShareMessage(post(), QStringLiteral("bob")); },
        QJsonObject{{"note_id", 81},
@@ -85,8 +99,9 @@ TEST_F(NoticeTest, EachNoticeIsStoredAsItsKindWithoutBurnAndReachesThePeer) {
                    {"creator_display_name", "Alice A"},
                    {"file_count", 1},
                    {"like_count", 3},
-                   {"public_file", QJsonObject{{"name", "walk.mp4"}}},
-                   {"img", QJsonObject{{"name", "river.jpg"}}}}},
+                   {"public_file",
+                    QJsonObject{{"creator_id", 7}, {"file_name", "walk.pdf"}, {"object_id", "file-1"}, {"size", 2048}}},
+                   {"img", riverEntry()}}},
       {702, [comment] { manager().sendPostCommentMessage(comment, QStringLiteral("bob")); },
        QJsonObject{{"note_id", 81}, {"comment_msg", "Lovely"}, {"creator_name", "alice"}}},
   };

@@ -8,9 +8,8 @@
 #include <QThread>
 #include <thread>
 
-#include "EngineTestSupport.h"
 #include "KanbanItemsTestSupport.h"
-#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
+#include "TestSupport.h"
 #include "ui/cells/IMMessageNoteAlbumAddItem.h"
 #include "ui/cells/NoteMessageFields.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -75,12 +74,12 @@ struct Downloads {
   std::shared_ptr<std::vector<Request>> requests = std::make_shared<std::vector<Request>>();
   Downloads() {
     auto log = requests;
-    IMMessageNoteAlbumAddItem::setCoverDownloadForTesting(
+    IMMessageNoteAlbumAddItem::setCoverDownload(
         [log](const NoteMessageFields::CoverRequest& r, IMMessageNoteAlbumAddItem::CoverDone done) {
           log->push_back({r, std::move(done)});
         });
   }
-  ~Downloads() { IMMessageNoteAlbumAddItem::setCoverDownloadForTesting({}); }
+  ~Downloads() { IMMessageNoteAlbumAddItem::setCoverDownload({}); }
   void answer(size_t i, const std::optional<QByteArray>& data) {
     auto done = requests->at(i).done;
     std::thread([done, data] { done(data); }).join();
@@ -267,27 +266,15 @@ TEST_F(NoteAlbumItemTest, RowsWithCoverLoadingWithoutCoverAndLongNames) {
   EXPECT_FALSE(strip.save(QStringLiteral("note-album-rows")).isEmpty());
 }
 
-// The cover through the signed-in account's real download servicer and the emulator's post file
-// store: the checked ids make the path, and the picture reaches the bubble.
-class NoteAlbumCoverDownloadTest : public enginetest::EngineTest {};
-
-TEST_F(NoteAlbumCoverDownloadTest, TheCoverComesFromThePostFileStore) {
-  filetransfer::DNMRIMDownloadFileServicer::install();
-  DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
-  ASSERT_TRUE(DNMRIMSystem::defaultIMSystem().getDownloadFileServicerWithAccountName(QStringLiteral("alice")));
-  // A plain-text picture format, as the emulator's scripted replies carry text.
-  const QString picture = QStringLiteral("P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  255 255 255\n");
-  emulator->respond({{QStringLiteral("method"), QStringLiteral("GET")},
-                     {QStringLiteral("path"), QStringLiteral("/42/cover_01-A")},
-                     {QStringLiteral("status"), 200},
-                     {QStringLiteral("body"), picture}});
-  QJsonObject event = albumEvent(QStringLiteral("x"));
-  event.remove(QStringLiteral("payload"));  // no password: the bytes are the picture itself
-  auto item = albumItem(event, false);
+// Until the post work registers the cover download, no cover is asked for and none shows; the
+// download through the post servicer is the application wiring's test.
+TEST(NoteAlbumCoverDownloadTest, WithoutARegisteredDownloadTheCoverStaysEmpty) {
+  IMMessageNoteAlbumAddItem::setCoverDownload({});
+  auto item = albumItem(albumEvent(QStringLiteral("x")), false);
   ASSERT_TRUE(item->mediaView());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !item->coverImage().isNull(); }, 20000));
-  EXPECT_EQ(item->coverImage().size(), QSize(2, 2));
-  EXPECT_EQ(emulator->requests(QStringLiteral("/42/")).size(), 1);
+  testsupport::drain();
+  EXPECT_FALSE(item->isLoadingCover());
+  EXPECT_TRUE(item->coverImage().isNull());
 }
 
 }  // namespace

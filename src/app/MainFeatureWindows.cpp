@@ -1,0 +1,69 @@
+#include "app/MainFeatureWindows.h"
+
+#include <QPointer>
+
+#include "app/ContactsWiring.h"
+#include "app/FeatureWindowsWiring.h"
+#include "app/GroupWindowsWiring.h"
+#include "app/MeWiring.h"
+#include "app/SafeBoxServicerWiring.h"
+#include "app/SafeBoxWindowWiring.h"
+#include "app/SafeBoxWiring.h"
+#include "app/SettingsWiring.h"
+#include "app/TagsSearchWiring.h"
+#include "core/foundation/Log.h"
+#include "ui/main/MainViewController.h"
+#include "ui/notifications/NotificationListServices.h"
+#include "ui/notifications/NotificationListViewController.h"
+#include "ui/notifications/NotificationListWindow.h"
+
+namespace app {
+
+namespace {
+
+// The main window that opened the notification list last: its picks go there.
+QPointer<MainViewController>& notificationListOwner() {
+  static QPointer<MainViewController> owner;
+  return owner;
+}
+
+}  // namespace
+
+// The bell opens the notification list; its picks open the chat at the message, or the post. The
+// add-contact request opens the add-contact window.
+void registerFeatureWindows() {
+  MainViewController::FeatureWindows features;
+  features.showNotificationList = [](MainViewController* main) {
+    notificationListOwner() = main;
+    notificationlist::showNotificationList([](NotificationListViewController* list) {
+      QObject::connect(list, &NotificationListViewController::notificationListVCDidSelect, list,
+                       [](const chatlist::ChatListRow& room, const std::shared_ptr<MessageProtocol>& target) {
+                         if (MainViewController* owner = notificationListOwner()) {
+                           owner->searchChatroomOrGroupDidSelect(room, target);
+                         }
+                       });
+      QObject::connect(list, &NotificationListViewController::notificationListVCDidSelectPost, list,
+                       [](const QJsonObject& post, const QString& mainReplyId, const QString& subReplyId) {
+                         const auto show = notificationlist::services().showPostDetail;
+                         if (show) {
+                           show(post, mainReplyId, subReplyId);
+                         } else {
+                           DLogInfo("post detail not available");
+                         }
+                       });
+    });
+  };
+  features.closeFeatureWindows = [](MainViewController*) { notificationlist::closeNotificationList(); };
+  addContactWindows(features);
+  groupWindows(features);
+  tagWindows(features);
+  settingsWindows(features);
+  featureWindowContents(features);
+  meWindowContent(features);
+  safeBoxWindows(features);
+  safeBoxWindowContent(features);
+  safeBoxServicerWindows(features);
+  MainViewController::setFeatureWindows(features);
+}
+
+}  // namespace app
