@@ -11,6 +11,7 @@
 #include "ui/cells/NoteMessageFields.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
+#include "ui/group/GroupIMViewController.h"
 #include "ui/notifications/NotificationListServices.h"
 
 namespace app {
@@ -63,6 +64,12 @@ void installNoticeLines() {
       [](const QJsonObject& payload) -> std::shared_ptr<NoteMessageInfo> {
         return NoteMessageInfo::initWithJSONDic(payload);
       });
+  // A group notice's click opens the album's post.
+  GroupIMViewController::Later later = GroupIMViewController::later();
+  later.noteIDOfNoteMessageInfo = [](const NoteMessageInfo& info) {
+    return info.noteID ? QString::number(*info.noteID) : QString();
+  };
+  GroupIMViewController::setLater(std::move(later));
 }
 
 void installNotificationList(const PostServicerCalls& calls) {

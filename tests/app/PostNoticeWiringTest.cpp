@@ -28,6 +28,7 @@
 #include "ui/cells/NoteMessageFields.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
+#include "ui/group/GroupIMViewController.h"
 #include "ui/notifications/NotificationListServices.h"
 
 namespace {
@@ -153,6 +154,13 @@ TEST_F(PostNoticeWiringTest, AChatListRowOfAddedAlbumItemsShowsTheEventLine) {
   EXPECT_EQ(rowFor(QStringLiteral("xena"), 714, {{"oldPayload", albumPayload()}, {"newPayload", renamed}}),
             QStringLiteral("Xena X changed Trip album name to Summer"));
   EXPECT_TRUE(fileRequests.isEmpty()) << "the line loads no cover";
+  // The group view's notice click asks the event for its album's post.
+  const auto noteID = GroupIMViewController::later().noteIDOfNoteMessageInfo;
+  ASSERT_TRUE(noteID);
+  const auto event = NoteMessageInfo::fromJSON(albumEvent(QStringLiteral("xena")));
+  ASSERT_TRUE(event && event->noteID);
+  EXPECT_EQ(noteID(*event), QString::number(*event->noteID));
+  EXPECT_EQ(noteID(NoteMessageInfo()), QString());
   painter.end();
   QLabel shown;
   shown.setPixmap(QPixmap::fromImage(strip));

@@ -126,6 +126,8 @@ inline const QString kChangeTabbarIndexNotification = QStringLiteral("D_CHANGE_T
 // --- Conversations and their views ---
 // Object: the post's record; an open chat of its room shows the post's notice again.
 inline const QString kPostCreateOrUpdateNotification = QStringLiteral("D_NOTIFICATION_POST_CREATE_OR_UPDATE");
+// No object; user info {"noteId", "delete"}: a post to friends was commented on or deleted.
+inline const QString kPostViewReloadTableNotification = QStringLiteral("PostViewReloadTable");
 // Object {"id": contact id or group id, "timer": seconds}.
 inline const QString kUpdateDeleteTimeNotification = QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME");
 // Object: the conversation whose wallpaper is to be chosen.

@@ -4,6 +4,9 @@
 // kept (name, file name, content type, bytes) for the tests.
 
 const PAGE = 20;
+// Pages of comments, sub-replies and likes; a comment comes with its newest sub-replies.
+const REPLY_PAGE = 5;
+const HELD_SUB_REPLIES = 3;
 
 function areaState(app) {
   if (!app.state.posts) {
@@ -93,8 +96,15 @@ function noteView(app, s, note, viewerId) {
   };
 }
 
+// The account name of a user id; null when no account has it.
+function accountNameOf(app, userId) {
+  for (const account of app.state.accounts.values()) if (String(account.userId) === String(userId)) return account.name;
+  return null;
+}
+
 function replyView(reply) {
   return {
+    creatorId: Number(reply.owner), creatorName: reply.creatorName ?? null, displayname: reply.creatorName ?? null,
     replyId: reply.id, noteId: reply.noteId, userId: reply.owner, payload: reply.payload, referReplyId: reply.referReplyId,
     mentionUserIds: reply.mentionUserIds, file: reply.file ? { filename: reply.file.filename, size: reply.file.size } : null,
     createTime: reply.createTime,
@@ -110,6 +120,12 @@ function pageBefore(items, cursor, idOf) {
 
 export function register(app) {
   const s = () => areaState(app);
+  const nameOf = (userId) => accountNameOf(app, userId);
+  // A comment of a list: its newest sub-replies and how many it has.
+  const commentView = (reply) => {
+    const subs = [...s().replies.values()].filter((r) => r.referReplyId === reply.id);
+    return { ...replyView(reply), referCount: subs.length, referReplies: pageBefore(subs, undefined, (r) => r.id).slice(0, HELD_SUB_REPLIES).map(replyView) };
+  };
   const base = '/message/v2/note/:userId';
 
   // The token's account, which must be the user of the path.
@@ -121,7 +137,6 @@ export function register(app) {
   const missing = (what) => app.ok({ status: 2, message: `${what} not found` });
   const refused = (message) => app.ok({ status: 3, message });
   const noteOf = (id) => s().notes.get(String(id));
-  const nameOf = (userId) => authorOf(app, userId).name;
   const isFriend = (readerId, ownerId) => {
     const owner = nameOf(ownerId);
     const list = app.state.contacts?.lists.get(nameOf(readerId) ?? '')?.contacts ?? [];
@@ -333,7 +348,7 @@ export function register(app) {
   }));
 
   // --- Replies ---
-  app.route('POST', `${base}/reply/:noteId`, byUser((req, userId) => {
+  app.route('POST', `${base}/reply/:noteId`, byUser((req, userId, account) => {
     if (!req.multipart) return app.fail(400, { status: 0, message: 'multipart body expected' });
     const note = noteOf(req.params.noteId);
     if (!note || !canSee(note, userId)) return missing('note');
@@ -343,13 +358,13 @@ export function register(app) {
     if (referReplyId !== null && s().replies.get(referReplyId)?.noteId !== note.id) return missing('refer reply');
     const filePart = (req.multipart || []).find((p) => p.name === 'note_file' && p.filename);
     const reply = {
-      id: String(s().nextId++), noteId: note.id, owner: userId, payload: fieldOf(req, 'payload') ?? null, referReplyId,
+      id: String(s().nextId++), noteId: note.id, owner: userId, creatorName: account.name, payload: fieldOf(req, 'payload') ?? null, referReplyId,
       mentionUserIds, file: filePart ? partInfo(filePart) : null, createTime: Date.now(),
     };
     if (reply.payload === null && !reply.file) return app.fail(400, { status: 0, message: 'empty reply' });
     s().replies.set(reply.id, reply);
     announceReply(note, reply);
-    return app.ok({ status: 1, data: replyView(reply) });
+    return app.ok({ status: 1, replyId: Number(reply.id), data: replyView(reply) });
   }));
 
   app.route('DELETE', `${base}/reply/:replyId`, byUser((req, userId) => {
@@ -357,6 +372,8 @@ export function register(app) {
     if (!reply) return missing('reply');
     if (reply.owner !== userId && noteOf(reply.noteId)?.owner !== userId) return refused('not the author');
     s().replies.delete(reply.id);
+    // A comment's sub-replies go with it.
+    for (const [id, r] of s().replies) if (r.referReplyId === reply.id) s().replies.delete(id);
     return app.ok({ status: 1 });
   }));
 
@@ -364,7 +381,8 @@ export function register(app) {
     const note = noteOf(req.params.noteId);
     if (!note || !canSee(note, userId)) return missing('note');
     const replies = [...s().replies.values()].filter((r) => r.noteId === note.id && !r.referReplyId);
-    return app.ok({ status: 1, data: pageBefore(replies, req.params.cursor, (r) => r.id).map(replyView) });
+    const page = pageBefore(replies, req.params.cursor, (r) => r.id).slice(0, REPLY_PAGE).map(commentView);
+    return app.ok({ status: 1, data: page, replies: page });
   });
   app.route('GET', `${base}/reply/:noteId`, replyList);
   app.route('GET', `${base}/reply/:noteId/:cursor`, replyList);
@@ -373,24 +391,37 @@ export function register(app) {
     const refer = s().replies.get(req.params.referReplyId);
     if (!refer) return missing('reply');
     const replies = [...s().replies.values()].filter((r) => r.referReplyId === refer.id);
-    return app.ok({ status: 1, data: pageBefore(replies, req.params.cursor, (r) => r.id).map(replyView) });
+    const page = pageBefore(replies, req.params.cursor, (r) => r.id).slice(0, REPLY_PAGE).map(replyView);
+    return app.ok({ status: 1, data: page, replies: page });
   });
   app.route('GET', `${base}/referReply/:referReplyId`, subReplyList);
   app.route('GET', `${base}/referReply/:referReplyId/:cursor`, subReplyList);
 
-  // Around a reply: "up" gives the newer ones, anything else the older ones, the reply itself included.
-  const around = (replies, queryId, direction) => {
+  // Around a reply. Directions 0 (older than it), 1 (it and both sides) and 2 (newer than it) page
+  // REPLY_PAGE a side and count what is left beyond the page ("olderCount", "newerCount"); "up"
+  // gives the newer ones and anything else the older ones, the reply itself included.
+  const around = (replies, queryId, direction, view = replyView) => {
     const sorted = [...replies].sort((a, b) => Number(a.id) - Number(b.id));
     const at = Number(queryId);
-    const picked = direction === 'up' ? sorted.filter((r) => Number(r.id) >= at) : sorted.filter((r) => Number(r.id) <= at).reverse();
-    return picked.slice(0, PAGE).map(replyView);
+    const older = sorted.filter((r) => Number(r.id) < at).reverse();
+    const newer = sorted.filter((r) => Number(r.id) > at);
+    const self = sorted.filter((r) => Number(r.id) === at);
+    if (['0', '1', '2'].includes(direction)) {
+      const olderPage = direction === '2' ? [] : older.slice(0, REPLY_PAGE);
+      const newerPage = direction === '0' ? [] : newer.slice(0, REPLY_PAGE);
+      const list = [...newerPage.reverse(), ...(direction === '1' ? self : []), ...olderPage].map(view);
+      return { list, olderCount: older.length - olderPage.length, newerCount: newer.length - newerPage.length };
+    }
+    const picked = direction === 'up' ? [...self, ...newer] : [...self, ...older];
+    return { list: picked.slice(0, PAGE).map(view) };
   };
+  const aroundReply = (around) => ({ status: 1, data: around.list, replies: around.list, olderCount: around.olderCount, newerCount: around.newerCount });
   app.route('GET', `${base}/midReply/:noteId/:direction/:queryReplyId`, byUser((req, userId) => {
     const note = noteOf(req.params.noteId);
     if (!note || !canSee(note, userId)) return missing('note');
     if (!s().replies.has(req.params.queryReplyId)) return missing('reply');
     const replies = [...s().replies.values()].filter((r) => r.noteId === note.id && !r.referReplyId);
-    return app.ok({ status: 1, data: around(replies, req.params.queryReplyId, req.params.direction) });
+    return app.ok(aroundReply(around(replies, req.params.queryReplyId, req.params.direction, commentView)));
   }));
   app.route('GET', `${base}/midReferReply/:noteId/:queryReplyId/:direction/:referReplyId`, byUser((req, userId) => {
     const note = noteOf(req.params.noteId);
@@ -398,7 +429,7 @@ export function register(app) {
     const refer = s().replies.get(req.params.referReplyId);
     if (!refer || refer.noteId !== note.id || !s().replies.has(req.params.queryReplyId)) return missing('reply');
     const replies = [...s().replies.values()].filter((r) => r.referReplyId === refer.id);
-    return app.ok({ status: 1, data: around(replies, req.params.queryReplyId, req.params.direction) });
+    return app.ok(aroundReply(around(replies, req.params.queryReplyId, req.params.direction)));
   }));
 
   // Reply edits share one path: a file part replaces the file, a payload field the payload.
@@ -421,8 +452,9 @@ export function register(app) {
     if (!note || !canSee(note, userId)) return missing('note');
     if (req.params.serverTime !== undefined && !/^\d+$/.test(req.params.serverTime)) return app.fail(400, { status: 0, message: 'bad server time' });
     const after = Number(req.params.serverTime ?? 0);
-    const likes = [...note.likes.entries()].filter(([, l]) => l.time > after).map(([uid, l]) => ({ userId: uid, type: l.type, serverTime: l.time }));
-    return app.ok({ status: 1, data: likes });
+    const likes = [...note.likes.entries()].filter(([, l]) => l.time > after).sort(([, a], [, b]) => a.time - b.time).slice(0, REPLY_PAGE)
+      .map(([uid, l]) => ({ noteId: Number(note.id), userId: uid, userName: nameOf(uid), displayname: nameOf(uid), type: l.type, serverTime: l.time }));
+    return app.ok({ status: 1, data: likes, likes });
   });
   app.route('GET', `${base}/like/:noteId`, likeList);
   app.route('GET', `${base}/like/:noteId/:serverTime`, likeList);
@@ -430,7 +462,9 @@ export function register(app) {
     const note = noteOf(req.params.noteId);
     if (!note || !canSee(note, userId)) return missing('note');
     const first = !note.likes.has(userId);
-    note.likes.set(userId, { type: req.params.type, time: Date.now() });
+    // Times stay apart, so a page's last time is a cursor that skips no like.
+    s().lastLikeTime = Math.max(Date.now(), (s().lastLikeTime ?? 0) + 1);
+    note.likes.set(userId, { type: req.params.type, time: s().lastLikeTime });
     if (first) announceLike(note, userId);
     return app.ok({ status: 1, data: { likeCount: note.likes.size } });
   }));
