@@ -21,6 +21,7 @@
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/groupsending/GroupIMManager.h"
+#include "core/postmodels/BVSinglePostModel.h"
 #include "core/posts/DNMRPostServicer.h"
 #include "core/posts/PostMessageInfo.h"
 #include "core/posts/PostPayload.h"
@@ -112,18 +113,25 @@ PostList roomPosts(const QString& roomID) {
   return list;
 }
 
-// A comment of the signed-in account on a feed post (answering `referReplyId` when given); its id.
-qint64 comment(qint64 noteID, const QString& text, const QString& referReplyId = QString()) {
-  LoginManager& login = LoginManager::instance();
-  const QString room = QString::fromLatin1(posts::PostPayload::kPublicRoomID);
-  const QString payload =
-      posts::PostPayload::encodePayload(posts::PostPayload::commentContent(text), room,
-                                        posts::PostPayload::createHashContentKey(login.loginAccountName(), room));
-  const apitest::CallResult result = callAndWait([&](api::DataCompletion c) {
-    api::PostCalls::instance().createPostReplyWithUserID(QString::number(login.user_id()), login.token(),
-                                                         QString::number(noteID), payload, QUrl(), referReplyId, {}, c);
-  });
-  return result.data.object().value("data").toObject().value("replyId").toString().toLongLong();
+// The single post model of a post, its comments loaded.
+std::unique_ptr<posts::BVSinglePostModel> singlePost(const PostPtr& post) {
+  auto model = std::make_unique<posts::BVSinglePostModel>();
+  model->post = post;
+  model->post->haveMoreReply = true;
+  model->loadMoreReply();
+  return model;
+}
+
+// Sends a comment through the model (answering `referReplyId` when given); the new reply.
+posts::PostReplyPtr sendComment(posts::BVSinglePostModel& model, const QString& text,
+                                std::optional<qint64> referReplyId = std::nullopt) {
+  posts::PostReplyPtr made;
+  bool done = false;
+  model.scrollToNewReply = [&](const posts::PostReplyPtr& reply) { made = reply; };
+  model.doSendReply(text, referReplyId, {}, [&] { done = true; });
+  EXPECT_TRUE(testsupport::spinUntil([&] { return done; }, kTimeout));
+  model.scrollToNewReply = nullptr;
+  return made;
 }
 
 // The reply count the feed shows for the post, once it is `count`; the last one seen otherwise.
@@ -300,30 +308,46 @@ void memberChecks(const QString& name) {
     EXPECT_TRUE(testsupport::spinUntil([&] { return !card->imageView.image.isNull(); }, kTimeout))
         << "the card's picture did not load";
     const QImage shown = card->imageView.image;
-    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(20, 90, 200));
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(20, 90, 200))
+        << shown.width() << "x" << shown.height() << " format " << int(shown.format());
     chat->reloadMessageTable();
     testsupport::saveSnapshot(chat.get(), QStringLiteral("PostsEndToEnd-%1-group-chat").arg(name));
   }
 
-  // Comments: bob comments, carol answers him, then takes her answer back; both feeds count them.
+  // Comments through the single post model: bob comments, carol answers him, then takes her
+  // answer back; both feeds count them.
+  const std::unique_ptr<posts::BVSinglePostModel> single = singlePost(feedPost);
   if (name == QLatin1String("bob")) {
-    const qint64 reply = comment(feedNote, QStringLiteral("Lovely colours"));
-    ASSERT_GT(reply, 0);
-    share.mark(QStringLiteral("bob-commented"), QJsonDocument(QJsonObject{{"reply", reply}}).toJson());
+    const posts::PostReplyPtr reply = sendComment(*single, QStringLiteral("Lovely colours"));
+    ASSERT_TRUE(reply && reply->replyID);
+    share.mark(QStringLiteral("bob-commented"), QJsonDocument(QJsonObject{{"reply", *reply->replyID}}).toJson());
   } else {
     ASSERT_TRUE(share.waitForMark(QStringLiteral("bob-commented")));
-    const QString bobs = QString::number(share.readMark(QStringLiteral("bob-commented")).value("reply").toInteger());
-    const qint64 answer = comment(feedNote, QStringLiteral("Agreed!"), bobs);
-    ASSERT_GT(answer, 0);
+    const qint64 bobs = share.readMark(QStringLiteral("bob-commented")).value("reply").toInteger();
+    // Bob's comment is in carol's list once she pages it, with his text.
+    posts::PostReplyPtr his;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          for (const posts::PostReplyPtr& r : single->post->replies)
+            if (r->replyID == bobs) his = r;
+          if (!his) {
+            single->post->haveMoreReply = true;
+            single->loadMoreReply();
+          }
+          return his != nullptr;
+        },
+        kTimeout));
+    EXPECT_EQ(his->getMsg(), QStringLiteral("Lovely colours"));
+    EXPECT_EQ(his->creatorName, QStringLiteral("bob"));
+    const posts::PostReplyPtr answer = sendComment(*single, QStringLiteral("Agreed!"), bobs);
+    ASSERT_TRUE(answer && answer->isSubReply);
     EXPECT_EQ(waitForReplyCount(feedNote, 2), 2);
     share.mark(QStringLiteral("carol-replied"));
     ASSERT_TRUE(share.waitForMark(QStringLiteral("comments-counted")));
-    LoginManager& login = LoginManager::instance();
-    const apitest::CallResult removed = callAndWait([&](api::DataCompletion c) {
-      api::PostCalls::instance().deletePostReplyWithUserID(QString::number(login.user_id()), login.token(),
-                                                           QString::number(answer), c);
-    });
-    EXPECT_EQ(removed.data.object().value("status").toInt(), 1);
+    ASSERT_TRUE(his->referReplies.contains(answer));
+    single->doDeletePostReply(answer);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !his->referReplies.contains(answer); }, kTimeout))
+        << "the answer stays under bob's comment";
     share.mark(QStringLiteral("carol-deleted"));
   }
   ASSERT_TRUE(share.waitForMark(QStringLiteral("carol-deleted")));
