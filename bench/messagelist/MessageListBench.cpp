@@ -29,6 +29,8 @@
 // Short form by default (a few thousand messages); "--full" or DNMR_BENCH_FULL=1 for the full one.
 // "--keep DIR" (or DNMR_BENCH_KEEP=DIR) writes the account into DIR once and reuses it on later
 // runs of the same form.
+// Last of these, the post feed (bench/messagelist/FeedScroll.h): 1,000 posts in the feed window's
+// painted list scrolled to the bottom, against a bare loop painting the same texts.
 // DNMR_BENCH_ONLY=send runs only the opens and the sends (Enter to the painted row); under
 // callgrind with --instr-atstart=no only the sends' timed parts are counted.
 #include <malloc.h>
@@ -51,6 +53,7 @@
 #include "BareMessageList.h"
 #include "BareWallpaper.h"
 #include "Conversation.h"
+#include "FeedScroll.h"
 #include "GroupCase.h"
 #include "GroupConversation.h"
 #include "ListFigures.h"
@@ -642,6 +645,10 @@ int main(int argc, char** argv) {
       if (!bench::runStickerCase({kAccount, kWidth, kHeight, kMediaStep, sizes.stickers / 4}, sizes.stickerHold,
                                  stickers, stickerAssets, problem)) {
         std::fprintf(stderr, "stickers: %s\n", qPrintable(problem));
+        return 1;
+      }
+      if (!bench::runFeedCase(1000, kWidth, kHeight, 120, problem)) {
+        std::fprintf(stderr, "feed: %s\n", qPrintable(problem));
         return 1;
       }
       std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include "app/FeatureWindowsWiring.h"
 #include "app/GroupWindowsWiring.h"
 #include "app/MeWiring.h"
+#include "app/MomentWindowWiring.h"
 #include "app/SafeBoxServicerWiring.h"
 #include "app/SafeBoxWindowWiring.h"
 #include "app/SafeBoxWiring.h"
@@ -60,6 +61,7 @@ void registerFeatureWindows() {
   settingsWindows(features);
   featureWindowContents(features);
   meWindowContent(features);
+  momentWindowContent(features);
   safeBoxWindows(features);
   safeBoxWindowContent(features);
   safeBoxServicerWindows(features);

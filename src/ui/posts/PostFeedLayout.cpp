@@ -1,0 +1,104 @@
+#include "ui/posts/PostFeedLayout.h"
+
+#include <QTextBoundaryFinder>
+
+#include "core/foundation/BundleEx.h"
+#include "ui/foundation/ShownFormat.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/posts/PostFeedTexts.h"
+
+namespace postfeed {
+
+QList<PhotoTile> photoTiles(int n, int width) {
+  QList<PhotoTile> tiles;
+  if (n < 1 || width < 1) return tiles;
+  const int s = kTileSpacing;
+  // One row sits 8 below the grid's top; two rows (136 + 8 + 144) fill its 288 points exactly,
+  // so they start at its top rather than run 8 points into what follows.
+  const int top = n <= 2 ? s : 0;
+  const auto row = [&](int count, int y, int height, int firstPhoto) {
+    const int tileWidth = (width - s * (count - 1)) / count;
+    for (int i = 0; i < count; ++i) tiles.append({QRect(i * (tileWidth + s), y, tileWidth, height), firstPhoto + i, 0});
+  };
+  if (n == 1) {
+    row(1, top, 280, 0);
+  } else if (n == 2) {
+    row(2, top, 280, 0);
+  } else if (n <= 4) {
+    row(1, top, 136, 0);
+    row(n - 1, top + 136 + s, 144, 1);
+  } else {
+    row(2, top, 136, 0);
+    row(3, top + 136 + s, 144, 2);
+    if (n > kShownPhotos) tiles.last().moreCount = n - kShownPhotos;
+  }
+  return tiles;
+}
+
+int keptLengthBeforeMore(const QString& text, int suffixLength, const std::function<bool(int length)>& fits) {
+  const int length = static_cast<int>(text.size());
+  if (length == 0) return 0;
+  int fitting = 0;
+  if (fits(length)) {
+    fitting = length;
+  } else {
+    // Fitting grows with the prefix: the last prefix that fits, found by halving.
+    int low = 0, high = length - 1;
+    while (low < high) {
+      const int mid = (low + high + 1) / 2;
+      if (fits(mid)) {
+        low = mid;
+      } else {
+        high = mid - 1;
+      }
+    }
+    fitting = low;
+  }
+  int kept = std::max(0, fitting - std::max(0, suffixLength));
+  if (kept == 0) return 0;
+  // Back to a character boundary, so a surrogate pair or an emoji sequence is never split.
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  finder.setPosition(kept);
+  if (!finder.isAtBoundary()) kept = std::max<qsizetype>(0, finder.toPreviousBoundary());
+  return kept;
+}
+
+namespace {
+
+QString countText(qint64 count, const char* englishFormat, const char* wordKey, const QString& language) {
+  if (language == QLatin1String("en"))
+    return foundation::shownFormat(englishFormat, static_cast<int>(count),
+                                   count >= 2 ? QStringLiteral("s") : QString());
+  return foundation::shownFormat("%d%@", static_cast<int>(count), foundation::localized(QLatin1String(wordKey)));
+}
+
+}  // namespace
+
+QString likeCountText(qint64 count, const QString& language) {
+  return countText(count, "%d Like%@", texts::kLikesKey, language);
+}
+
+QString commentCountText(qint64 count, const QString& language) {
+  return countText(count, "%d Comment%@", texts::kCommentsKey, language);
+}
+
+QString dateLine(std::optional<qint64> createTimeMs, const QString& language) {
+  std::optional<double> seconds;
+  if (createTimeMs) seconds = static_cast<double>(*createTimeMs / 1000);
+  const QString time = StyleUtil::getPostTimeStringByDate(seconds);
+  const QString published = foundation::localized(QLatin1String(texts::kPublishedAtKey));
+  return language == QLatin1String("ja") ? foundation::shownFormat("%@ %@", time, published)
+                                         : foundation::shownFormat("%@ %@", published, time);
+}
+
+Audience audienceOf(const QString& roomID) {
+  bool ok = false;
+  const qint64 value = roomID.toLongLong(&ok);
+  if (ok && value >= 0 && value <= 2 && !roomID.contains(QLatin1Char('-'))) {
+    static const char* const names[] = {"icon_sign_public", "icon_sign_specificfriends", "icon_sign_private"};
+    return {QLatin1String(names[value]), 88};
+  }
+  return {QString(), 69};
+}
+
+}  // namespace postfeed

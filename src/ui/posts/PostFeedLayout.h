@@ -1,0 +1,49 @@
+#pragma once
+// The rules a post card is laid out by, kept apart from the painting so they can be checked
+// alone: the photo grid's tiles, the cut of a long text before its "...More", the count and date
+// texts and the audience mark. GUI thread or any: plain values only.
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace postfeed {
+
+// Heights of the card's parts, in points.
+constexpr int kTextCutHeight = 119;  // a text this high or higher is cut
+constexpr int kGridHeight = 288;
+constexpr int kFileRowHeight = 116;
+constexpr int kTileSpacing = 8;
+constexpr int kShownPhotos = 5;
+
+struct PhotoTile {
+  QRect rect;          // inside the grid, whose top edge is y 0
+  int photoIndex = 0;  // which photo the tile shows and opens
+  int moreCount = 0;   // photos beyond the five shown, carried by the last tile; 0 for none
+};
+
+// The tiles for n photos and videos in a grid of the width: one or two rows.
+QList<PhotoTile> photoTiles(int n, int width);
+
+// How many UTF-16 units of the text stay before the "...More" suffix: the longest prefix that
+// `fits` (grown from length 1, stopping at the first that does not fit, at most length - 1),
+// less the suffix's length, never below 0, and never ending inside a character.
+int keptLengthBeforeMore(const QString& text, int suffixLength, const std::function<bool(int length)>& fits);
+
+// "1 Like", "2 Likes", "0 Comment" in English; the count and the table's word otherwise.
+QString likeCountText(qint64 count, const QString& language);
+QString commentCountText(qint64 count, const QString& language);
+
+// "Published at <time>", time first for Japanese; the time is of whole seconds.
+QString dateLine(std::optional<qint64> createTimeMs, const QString& language);
+
+// The audience mark of a room id and where the date starts: the feeds "0", "1", "2" have an
+// icon and the date at 88; a room's post none and the date at 69.
+struct Audience {
+  QString iconName;  // empty for none
+  int dateLeading = 69;
+};
+Audience audienceOf(const QString& roomID);
+
+}  // namespace postfeed

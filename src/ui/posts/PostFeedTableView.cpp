@@ -1,0 +1,72 @@
+#include "ui/posts/PostFeedTableView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "ui/foundation/Palette.h"
+
+class PostFeedTableView::Delegate : public QStyledItemDelegate {
+ public:
+  explicit Delegate(PostFeedTableView* list) : QStyledItemDelegate(list), list_(list) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->fillRect(option.rect, palette::windowBackground());
+    if (const SocialPostTableCellViewPtr cell = list_->cellForRow ? list_->cellForRow(index.row()) : nullptr)
+      cell->paint(painter, option.rect);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int width = std::max(1, list_->viewport()->width());
+    const SocialPostTableCellViewPtr cell = list_->cellForRow ? list_->cellForRow(index.row()) : nullptr;
+    if (!cell) return QSize(std::max(1, option.rect.width()), 1);
+    return QSize(width, std::max(1, cell->heightForWidth(width)));
+  }
+
+ private:
+  PostFeedTableView* list_;
+};
+
+PostFeedTableView::PostFeedTableView(QWidget* parent) : PaintedListView(parent) {
+  setUpRows([this] { return rowCount ? rowCount() : 0; });
+  setItemDelegate(new Delegate(this));
+  setUniformItemSizes(false);
+  setResizeMode(QListView::Adjust);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(true);
+  QPalette colours = viewport()->palette();
+  colours.setColor(QPalette::Base, palette::windowBackground());
+  viewport()->setPalette(colours);
+}
+
+PostFeedTableView::~PostFeedTableView() = default;
+
+SocialPostTableCellView::Hit PostFeedTableView::hitAt(const QPoint& point, int* row, int* index, QUrl* link) const {
+  const QModelIndex at = indexAt(point);
+  if (row) *row = at.isValid() ? at.row() : -1;
+  const SocialPostTableCellViewPtr cell = at.isValid() && cellForRow ? cellForRow(at.row()) : nullptr;
+  if (!cell) return SocialPostTableCellView::Hit::None;
+  return cell->hitTest(visualRect(at), point, index, link);
+}
+
+void PostFeedTableView::clickAt(const QPoint& point) {
+  int row = -1, index = -1;
+  QUrl link;
+  const auto hit = hitAt(point, &row, &index, &link);
+  if (hit == SocialPostTableCellView::Hit::Link) {
+    if (linkClicked) linkClicked(link);
+    return;
+  }
+  if (hit == SocialPostTableCellView::Hit::None || !cellForRow) return;
+  if (const SocialPostTableCellViewPtr cell = cellForRow(row)) cell->click(hit, index);
+}
+
+void PostFeedTableView::mouseMoveEvent(QMouseEvent* event) {
+  PaintedListView::mouseMoveEvent(event);
+  const auto hit = hitAt(event->position().toPoint(), nullptr);
+  viewport()->setCursor(hit == SocialPostTableCellView::Hit::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void PostFeedTableView::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton) clickAt(event->position().toPoint());
+}

@@ -1,0 +1,223 @@
+#include "ui/posts/PostTableCellView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+
+#include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/BundleEx.h"
+#include "platform/DispatchQueue.h"
+#include "ui/cells/LinkRule.h"
+#include "ui/foundation/Palette.h"
+#include "ui/foundation/ShownFormat.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/posts/PostFeedLayout.h"
+#include "ui/posts/PostFeedTexts.h"
+
+namespace t = postfeed::texts;
+
+namespace {
+
+QFont pixelFont(int size, bool bold = false) {
+  QFont font;
+  font.setPixelSize(size);
+  font.setBold(bold);
+  return font;
+}
+
+QString moreSuffix() {
+  return foundation::shownFormat("...%@", foundation::localized(QLatin1String(t::kMoreKey)));
+}
+
+QString language() {
+  return BundleEx::languageInEffect();
+}
+
+// Links as the card marks them: an address whose absolute form is written out in the text (with
+// its scheme); opening is left to the link rule, which lets only http, https and mailto through.
+struct TextLink {
+  int start = 0;
+  int length = 0;
+  QString url;
+};
+QList<TextLink> textLinks(const QString& text) {
+  QList<TextLink> found;
+  for (const links::LinkMatch& match : links::findLinks(text)) {
+    if (text.mid(match.start, match.length) == match.url) found.append({match.start, match.length, match.url});
+  }
+  static const QRegularExpression mail(QStringLiteral("mailto:[^\\s<>\"]+"), QRegularExpression::CaseInsensitiveOption);
+  auto it = mail.globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    found.append({static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()), m.captured()});
+  }
+  return found;
+}
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> postCardTextDocument(const QString& text, int width) {
+  auto document = std::make_unique<QTextDocument>();
+  document->setDocumentMargin(0);
+  document->setDefaultFont(pixelFont(15));
+  document->setPlainText(text);
+  document->setTextWidth(width);
+  QTextCursor cursor(document.get());
+  QTextCharFormat base;
+  base.setForeground(palette::mainText());
+  cursor.select(QTextCursor::Document);
+  cursor.mergeCharFormat(base);
+  for (const TextLink& link : textLinks(text)) {
+    QTextCharFormat format;
+    format.setAnchor(true);
+    format.setAnchorHref(link.url);
+    format.setFont(pixelFont(14));
+    format.setFontUnderline(true);
+    cursor.setPosition(link.start);
+    cursor.setPosition(link.start + link.length, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+  }
+  return document;
+}
+
+namespace {}  // namespace
+
+void SocialPostTableCellView::setData(const QVariantMap& data) {
+  using M = SocialPostModel;
+  text_ = data.value(QLatin1String(M::kPostMessage)).toString();
+  displayName_ = data.value(QLatin1String(M::kPostCreatorDisplayName)).toString();
+  const QString creator = data.value(QLatin1String(M::kPostCreatorName)).toString();
+  photoKey_ = data.value(QLatin1String(M::kPostCreatorAvatarPhotoKey)).toString();
+  roomID_ = data.value(QLatin1String(M::kPostRoomID)).toString();
+  const QVariant time = data.value(QLatin1String(M::kPostCreateTime));
+  createTime_ = time.isValid() ? std::optional<qint64>(time.toLongLong()) : std::nullopt;
+  likeCount_ = data.value(QLatin1String(M::kPostLikeCount)).toLongLong();
+  replyCount_ = data.value(QLatin1String(M::kPostReplyCount)).toLongLong();
+  bIsLiked = data.value(QLatin1String(M::kPostIsLiked)).toBool();
+  strNoteID = data.value(QLatin1String(M::kPostNoteID)).toLongLong();
+  userID = data.value(QLatin1String(M::kPostUserID)).toLongLong();
+  const QList<posts::PostFilePtr> files =
+      data.value(QLatin1String(M::kPostFileData)).value<QList<posts::PostFilePtr>>();
+  QList<posts::PostFilePtr> photos, others;
+  for (const posts::PostFilePtr& file : files) {
+    if (!file) continue;
+    (file->isImageFile() || file->isVideoFile() ? photos : others).append(file);
+  }
+  if (photos.size() != photoFiles_.size() ||
+      !std::equal(photos.begin(), photos.end(), photoFiles_.begin(),
+                  [](const auto& a, const auto& b) { return a->objectID == b->objectID; })) {
+    photos_ = QList<QImage>(photos.size());
+  }
+  photoFiles_ = photos;
+  otherFiles_ = others;
+  layout_ = Layout();
+  if (creator != creatorName_ || avatar_.isNull()) {
+    creatorName_ = creator;
+    avatarReuseKey = creator;
+    avatar_ = QImage();
+    loadAvatar();
+  }
+}
+
+void SocialPostTableCellView::loadAvatar() {
+  if (filetransfer::AvatarLoader::isNoPhotoKey(photoKey_)) return;
+  std::weak_ptr<SocialPostTableCellView> weak = weak_from_this();
+  const QString key = avatarReuseKey;
+  filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(photoKey_, [weak, key](const QImage& image) {
+    platform::DispatchQueue::main()->async([weak, key, image] {
+      const auto cell = weak.lock();
+      if (!cell || cell->avatarReuseKey != key || image.isNull()) return;
+      cell->avatar_ = image;
+      if (cell->repaint) cell->repaint();
+    });
+  });
+}
+
+const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int width) {
+  if (layout_.width == width) return layout_;
+  Layout l;
+  l.width = width;
+  const int cardWidth = std::max(0, width - (removeBgViewPadding ? 0 : 2 * kSideInset));
+  l.textWidth = std::max(1, cardWidth - 16);
+  if (!text_.isEmpty()) {
+    const QFontMetrics metrics(pixelFont(15));
+    const QRect bounds(0, 0, l.textWidth, 1 << 20);
+    const auto heightOf = [&](const QString& s) { return metrics.boundingRect(bounds, Qt::TextWordWrap, s).height(); };
+    l.fullTextHeight = std::max(heightOf(text_),
+                                static_cast<int>(std::ceil(postCardTextDocument(text_, l.textWidth)->size().height())));
+    if (l.fullTextHeight >= postfeed::kTextCutHeight && !bShowAllPostContent) {
+      l.cut = true;
+      const QString suffix = moreSuffix();
+      const int kept = postfeed::keptLengthBeforeMore(text_, static_cast<int>(suffix.size()), [&](int length) {
+        return heightOf(text_.left(length)) < postfeed::kTextCutHeight;
+      });
+      l.cutText = text_.left(kept);
+    }
+    l.textArea = bShowAllPostContent ? l.fullTextHeight : std::min(postfeed::kTextCutHeight, l.fullTextHeight);
+  }
+  l.height = kRowGap * 2 + kHeaderHeight + l.textArea + 8 + gridHeight() + fileRowHeight() + kCountsHeight + kBarHeight;
+  layout_ = l;
+  return layout_;
+}
+
+int SocialPostTableCellView::heightForWidth(int width) {
+  return layoutFor(width).height;
+}
+int SocialPostTableCellView::textAreaHeight(int width) {
+  return layoutFor(width).textArea;
+}
+bool SocialPostTableCellView::isCut(int width) {
+  return layoutFor(width).cut;
+}
+QString SocialPostTableCellView::shownText(int width) {
+  const Layout& l = layoutFor(width);
+  return l.cut ? l.cutText + moreSuffix() : text_;
+}
+
+QString SocialPostTableCellView::likeCountText() const {
+  return postfeed::likeCountText(likeCount_, language());
+}
+QString SocialPostTableCellView::commentCountText() const {
+  return postfeed::commentCountText(replyCount_, language());
+}
+QString SocialPostTableCellView::dateText() const {
+  return postfeed::dateLine(createTime_, language());
+}
+QString SocialPostTableCellView::audienceIcon() const {
+  return postfeed::audienceOf(roomID_).iconName;
+}
+int SocialPostTableCellView::dateLeading() const {
+  return postfeed::audienceOf(roomID_).dateLeading;
+}
+
+void SocialPostTableCellView::setPhoto(int index, const QImage& image) {
+  if (index < 0 || index >= photos_.size()) return;
+  photos_[index] = image;
+}
+bool SocialPostTableCellView::hasPhoto(int index) const {
+  return index >= 0 && index < photos_.size() && !photos_.at(index).isNull();
+}
+
+QRect SocialPostTableCellView::cardRect(const QRect& rowRect) const {
+  const int inset = removeBgViewPadding ? 0 : kSideInset;
+  return rowRect.adjusted(inset, kRowGap, -inset, -kRowGap);
+}
+QRect SocialPostTableCellView::textRect(const QRect& card) const {
+  return QRect(card.left() + 8, card.top() + kHeaderHeight, layout_.textWidth, layout_.textArea);
+}
+QRect SocialPostTableCellView::gridRect(const QRect& card) const {
+  return QRect(card.left() + 8, textRect(card).bottom() + 1 + 8 - postfeed::kTileSpacing, layout_.textWidth,
+               gridHeight());
+}
+QRect SocialPostTableCellView::fileRowRect(const QRect& card) const {
+  return QRect(card.left() + 8, gridRect(card).top() + gridHeight(), layout_.textWidth, fileRowHeight());
+}
+QRect SocialPostTableCellView::countsRect(const QRect& card) const {
+  return QRect(card.left() + 16, fileRowRect(card).top() + fileRowHeight() + 8, card.width() - 32, kCountsHeight);
+}
+QRect SocialPostTableCellView::barRect(const QRect& card) const {
+  return QRect(card.left(), countsRect(card).bottom() + 1, card.width(), kBarHeight);
+}
