@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
@@ -154,7 +155,16 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
       const int kept = postfeed::keptLengthBeforeMore(text_, static_cast<int>(suffix.size()), [&](int length) {
         return heightOf(text_.left(length)) < postfeed::kTextCutHeight;
       });
-      l.cutText = text_.left(kept);
+      // The suffix is wider than the units it stands for in some scripts: step back until the
+      // kept part and "...More" fit the text area together, so the suffix is never clipped.
+      int shown = kept;
+      QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_);
+      while (shown > 0 && std::ceil(postCardCutDocument(text_.left(shown), l.textWidth)->size().height()) >
+                              postfeed::kTextCutHeight) {
+        finder.setPosition(shown);
+        shown = static_cast<int>(std::max<qsizetype>(0, finder.toPreviousBoundary()));
+      }
+      l.cutText = text_.left(shown);
     }
     l.textArea = bShowAllPostContent ? l.fullTextHeight : std::min(postfeed::kTextCutHeight, l.fullTextHeight);
   }

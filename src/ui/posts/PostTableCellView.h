@@ -144,5 +144,7 @@ class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTa
 
 // The whole text of a card with its links marked, laid out at the width.
 std::unique_ptr<QTextDocument> postCardTextDocument(const QString& text, int width);
+// The kept part of a cut text followed by "...More", laid out at the width.
+std::unique_ptr<QTextDocument> postCardCutDocument(const QString& kept, int width);
 
 using SocialPostTableCellViewPtr = std::shared_ptr<SocialPostTableCellView>;

@@ -57,14 +57,9 @@ QRect barHalf(const QRect& bar, bool right) {
   return QRect(bar.left() + (right ? half : 0), bar.top(), half, bar.height()).adjusted(8, 4, -8, -4);
 }
 
-// The document the text paints from: the whole text with its links, or the cut without them.
-std::unique_ptr<QTextDocument> shownDocument(const QString& text, bool cut, const QString& kept, int width);
-
 }  // namespace
 
-namespace {
-std::unique_ptr<QTextDocument> shownDocument(const QString& text, bool cut, const QString& kept, int width) {
-  if (!cut) return postCardTextDocument(text, width);
+std::unique_ptr<QTextDocument> postCardCutDocument(const QString& kept, int width) {
   auto document = std::make_unique<QTextDocument>();
   document->setDocumentMargin(0);
   document->setDefaultFont(pixelFont(15));
@@ -80,7 +75,6 @@ std::unique_ptr<QTextDocument> shownDocument(const QString& text, bool cut, cons
   cursor.insertText(foundation::shownFormat("...%@", foundation::localized(QLatin1String(t::kMoreKey))), more);
   return document;
 }
-}  // namespace
 
 void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
   layoutFor(rowRect.width());
@@ -131,7 +125,8 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
   // Text.
   if (!text_.isEmpty()) {
     const QRect area = textRect(card);
-    const auto document = shownDocument(text_, layout_.cut, layout_.cutText, layout_.textWidth);
+    const auto document = layout_.cut ? postCardCutDocument(layout_.cutText, layout_.textWidth)
+                                      : postCardTextDocument(text_, layout_.textWidth);
     painter->save();
     painter->translate(area.topLeft());
     painter->setClipRect(QRect(QPoint(0, 0), area.size()));

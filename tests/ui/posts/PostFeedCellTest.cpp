@@ -167,6 +167,29 @@ TEST(PostFeedCellTest, LongTextIsCutWithMoreAndAClickShowsItWhole) {
   EXPECT_EQ(cardOf(feedPost(2, QString()))->textAreaHeight(width), 1);
 }
 
+// The suffix never runs out of the text area, also where "More" is wider than the units it takes
+// the place of (Japanese).
+TEST(PostFeedCellTest, CutTextAndItsSuffixFitTheTextArea) {
+  QString text;
+  for (int i = 1; i <= 12; ++i) text += QStringLiteral("Day %1 of the trip: we walked along the coast. ").arg(i);
+  for (const char* language : {"en", "ja"}) {
+    SCOPED_TRACE(language);
+    LanguageGuard guard(QLatin1String(language));
+    const QString suffix = QStringLiteral("...") + foundation::localized("More");
+    for (int width : {300, 560, 640}) {
+      SCOPED_TRACE(width);
+      const auto card = cardOf(feedPost(6, text));
+      ASSERT_TRUE(card->isCut(width));
+      const QString shown = card->shownText(width);
+      ASSERT_TRUE(shown.endsWith(suffix));
+      const int textWidth = width - 2 * SocialPostTableCellView::kSideInset - 16;
+      const auto document = postCardCutDocument(shown.left(shown.size() - suffix.size()), textWidth);
+      EXPECT_LE(document->size().height(), postfeed::kTextCutHeight);
+      EXPECT_GT(shown.size(), suffix.size() + 20);  // not cut back to nothing
+    }
+  }
+}
+
 TEST(PostFeedCellTest, FilesSplitIntoTilesAndChips) {
   const auto card = cardOf(feedPost(3, "files",
                                     QJsonArray{fileJson("a.jpg", "obj1", 7), fileJson("clip.mp4", "obj2", 7, "th2"),
