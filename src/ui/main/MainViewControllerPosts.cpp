@@ -246,12 +246,14 @@ void MainPostWindows::onAddToAlbum(const ContactPtr& contact, const QVariant& ro
     }
     albumAddViewController_ = chooser;
   }
-  if (!albumAddWindowsController_)
+  const bool made = !albumAddWindowsController_;
+  if (made)
     albumAddWindowsController_ =
         makeWindow(false, foundation::localized(kAddToAlbumKey), kAlbumAddSize, std::nullopt, std::nullopt);
   if (albumAddWindowsController_->contentViewController() != albumAddViewController_)
     albumAddWindowsController_->setContentViewController(albumAddViewController_);
-  albumAddWindowsController_->resize(kAlbumAddSize);
+  // Without limits of its own the window would take the chooser's size hint: a new one is 416 x 591.
+  if (made) albumAddWindowsController_->resize(kAlbumAddSize);
   present(albumAddWindowsController_);
 }
 
