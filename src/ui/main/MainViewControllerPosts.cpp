@@ -201,7 +201,7 @@ void MainPostWindows::didCloseWindow(CustomTittleWindowController* windowControl
 }
 
 void MainPostWindows::closeAllPostWindows() {
-  for (const QPointer<CustomTittleWindowController> window :
+  for (const QPointer<CustomTittleWindowController>& window :
        {QPointer<CustomTittleWindowController>(postCreateWindowViewController()), postDetailWindowViewController_,
         albumAddWindowsController_}) {
     if (!window) continue;
