@@ -134,6 +134,7 @@ void BVPostFilesContentView::paintChip(QPainter& painter, const QRectF& frame, c
   card.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), kChipRadius, kChipRadius);
   painter.fillPath(card, palette::chipBackground());
   painter.setPen(QPen(palette::separator(), 1));
+  painter.setBrush(Qt::NoBrush);
   painter.drawPath(card);
 
   const QImage icon = StyleUtil::getFileIcon2FromFileName(file.fileName);
