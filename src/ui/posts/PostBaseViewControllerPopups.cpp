@@ -89,8 +89,13 @@ void PostBaseViewController::openFileList(const QList<posts::PostFilePtr>& files
   }
   editFileListWindowController_->setTitleStr(title.isNull() ? QString(QLatin1String("")) : title);
   if (!editFileListViewController_) {
-    editFileListViewController_ = hooks.makeFileList();
-    editFileListWindowController_->setContentViewController(editFileListViewController_);
+    QWidget* list = hooks.makeFileList();
+    if (!list) {
+      DLogWarn("post file list: the file list window made no content");
+      return;
+    }
+    editFileListViewController_ = list;
+    editFileListWindowController_->setContentViewController(list);
   }
   hooks.showFileList(editFileListViewController_, files);
   // Modal without waiting here: the list's finish button closes the window, which ends the run.
@@ -117,6 +122,11 @@ void PostBaseViewController::openPhotosVCFromArray(const QList<posts::PostFilePt
     QWidget* gallery = hooks.makeGallery(maxImage, [weakWindow] {
       if (weakWindow) weakWindow->closeWindow();
     });
+    if (!gallery) {
+      DLogWarn("post gallery: the gallery window made no content");
+      galleryWindow->deleteLater();
+      return;
+    }
     galleryWindow->setContentViewController(gallery);
     galleryWindow->resize(kGallerySide, kGallerySide);
     connect(galleryWindow, &CustomTittleWindowController::didCloseWindow, this,
