@@ -1,5 +1,6 @@
 #include "ui/posts/PostBaseViewController.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHideEvent>
 #include <QSaveFile>
@@ -27,7 +28,22 @@ void offerSavePanel(QWidget* parent, const QString& proposedName, std::function<
     panel(parent, proposedName, std::move(chosen));
     return;
   }
-  chatsave::services().savePanel(parent, proposedName, std::move(chosen));
+  if (const auto& panel = chatsave::services().savePanel) {
+    panel(parent, proposedName, std::move(chosen));
+    return;
+  }
+  // The chat views' default: window-modal, never waiting here.
+  auto* dialog = new QFileDialog(parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setDirectory(chatsave::saveFolder());
+  dialog->selectFile(proposedName);
+  // The panel's own replace question would miss the extension put back on the typed name.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) { chosen(path); });
+  dialog->open();
 }
 
 // Blocking: never on the GUI thread. The target is replaced only by a complete file.

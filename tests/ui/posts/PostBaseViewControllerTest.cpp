@@ -1,6 +1,7 @@
 // The post window base: the room id, saving a post's file, the two chooser set-ups and the
 // closing of its windows.
 #include <QFile>
+#include <QFileDialog>
 #include <QSignalSpy>
 
 #include "PostWindowsFixture.h"
@@ -75,6 +76,8 @@ TEST_F(PostWindowsTest, SavedFileKeepsItsExtensionAndThePanelProposesTheBareName
   const QList<Case> cases = {
       {"report.pdf", "report", "my report", "my report.pdf", "%PDF-1.4 report"},
       {"README", "README", "readme copy", "readme copy", "plain words"},
+      // Typed with the extension, the name keeps it once.
+      {"summary.txt", "summary", "final.TXT", "final.TXT", "summary"},
       // A picture comes as bytes, written in one piece.
       {"photo.jpg", "photo", "holiday", "holiday.jpg", QByteArray("\xff\xd8\xff\xe0 picture", 14)},
   };
@@ -95,6 +98,18 @@ TEST_F(PostWindowsTest, SavedFileKeepsItsExtensionAndThePanelProposesTheBareName
     EXPECT_EQ(readAll(saveDir.filePath(c.savedAs)), c.bytes);
     EXPECT_FALSE(window->progressMaskView()->isVisible());
   }
+}
+
+TEST_F(PostWindowsTest, DefaultSavePanelOpensWithoutWaiting) {
+  PostBaseViewController::setSavePanelForTesting({});
+  window->openFile(storedFile(QStringLiteral("panel"), QStringLiteral("paper.pdf"), "p"), nullptr);
+  auto* dialog = window->findChild<QFileDialog*>();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+  EXPECT_FALSE(window->progressMaskView()->isVisible());
+  dialog->reject();
 }
 
 TEST_F(PostWindowsTest, SaveOverAnExistingFileReplacesItWhole) {
