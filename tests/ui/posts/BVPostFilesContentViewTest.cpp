@@ -84,7 +84,9 @@ TEST(BVPostFilesContentViewTest, ColumnsChipsAndMoreButtonByWidth) {
     ASSERT_EQ(shown.xs.size(), c.xs.size());
     for (int i = 0; i < c.xs.size(); ++i) EXPECT_NEAR(shown.xs.at(i), c.xs.at(i), 0.01);
     EXPECT_EQ(shown.more, c.more);
-    if (c.more) EXPECT_NEAR(shown.moreX, c.moreX, 0.5);
+    if (c.more) {
+      EXPECT_NEAR(shown.moreX, c.moreX, 0.5);
+    }
   }
 }
 
