@@ -299,11 +299,11 @@ void memberChecks(const QString& name) {
     EXPECT_TRUE(card->isAddPost);
     EXPECT_EQ(card->postMessageInfo->msg, kGroupText);
     EXPECT_EQ(card->postMessageInfo->noteID, groupNote);
-    // Its picture comes from the post servicer, unpacked with the post's password. The card is
-    // built once it has the creator's contact, which the chat view takes only from its contact
-    // cache and so lacks here: the test hands over alice's contact as the view would.
-    if (!card->contact) card->contact = Contact::readByAccountName(QStringLiteral("alice"));
-    ASSERT_TRUE(card->contact);
+    // The card names its author, the contact read with the chat's page; its picture comes from
+    // the post servicer, unpacked with the post's password.
+    ASSERT_TRUE(card->contact) << "the chat view gave the card no author";
+    EXPECT_EQ(card->contact->accountName, QStringLiteral("alice"));
+    EXPECT_EQ(card->contact->displayName, QStringLiteral("Alice"));
     ASSERT_TRUE(card->mediaView());
     EXPECT_TRUE(testsupport::spinUntil([&] { return !card->imageView.image.isNull(); }, kTimeout))
         << "the card's picture did not load";
