@@ -10,6 +10,7 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
+#include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -229,8 +230,20 @@ IMMessageUIModelPtr BaseMessageViewController::createPostShareMessageUIModel(
   const QString creatorName = values.postMessageInfo.value(QStringLiteral("creator_name")).toString();
   if (services().contactForAccount) {
     values.contact = services().contactForAccount(*this, creatorName, std::nullopt);
+  } else if (creatorName == senderId && loginAccountContactObj) {
+    values.contact = loginAccountContactObj;
   } else if (std::shared_ptr<Contact>* cached = contactCache().object(creatorName)) {
-    values.contact = *cached;
+    values.contact = *cached;  // read with the page
+  }
+  if (!values.contact && !creatorName.isEmpty()) {
+    // An author who is not a stored contact (or a live row, not read with a page) is named as the
+    // notice names them.
+    auto author = std::make_shared<Contact>();
+    author->accountName = creatorName;
+    const QString shown = values.postMessageInfo.value(QStringLiteral("creator_display_name")).toString();
+    author->displayName = shown.isEmpty() ? creatorName : shown;
+    author->setSearchKey(author->displayName);
+    values.contact = author;
   }
   values.isAddPost = record->messageType.value_or(0) == foundation::kTypePostAdded;
   values.appliesMediaViewMaskAsOutgoing = record->sender == senderId;

@@ -192,8 +192,12 @@ CardContacts readCardContacts(const conversation::PageRecords& page) {
   QStringList names;
   for (const conversation::Records* side : {&page.older, &page.newer, &page.pending})
     for (const conversation::RecordPtr& record : *side) {
-      if (!record || record->messageType.value_or(0) != foundation::kTypeContactCard) continue;
-      const QJsonValue name = payloadOf(*record).value(QStringLiteral("user_name"));
+      if (!record) continue;
+      const int kind = record->messageType.value_or(0);
+      const bool post = kind == foundation::kTypePostAdded || kind == foundation::kTypePostShared;
+      if (kind != foundation::kTypeContactCard && !post) continue;
+      const QJsonValue name =
+          payloadOf(*record).value(post ? QStringLiteral("creator_name") : QStringLiteral("user_name"));
       if (name.isString() && !names.contains(name.toString())) names.append(name.toString());
     }
   if (names.isEmpty()) return {};

@@ -125,8 +125,8 @@ void quoteSticker(BaseMessageViewController& base, const IMMessageUIModelPtr& ro
 std::shared_ptr<Contact> cardContact(BaseMessageViewController& base, const QString& name, const QString& self,
                                      const std::shared_ptr<MessageProtocol>& record = nullptr);
 
-// The contacts the cards of a page name (null: not stored), read with the page off the GUI thread,
-// so the page's card rows are built without a read.
+// The contacts the cards of a page name and the authors of its post cards (null: not stored), read
+// with the page off the GUI thread, so the page's card rows are built without a read.
 using CardContacts = QHash<QString, std::shared_ptr<Contact>>;
 CardContacts readCardContacts(const conversation::PageRecords& page);
 // Keeps them in the view's contact cache, a card not stored too (it then makes no row).

@@ -37,6 +37,7 @@
 #include "ui/main/MainExportWindows.h"
 #include "ui/main/MainFeatureWindows.h"
 #include "ui/main/MainKeys.h"
+#include "ui/main/MainPostWindows.h"
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/main/SeperatedWindowTipViewController.h"
 #include "ui/shell/BVNetworkTipView.h"
@@ -139,6 +140,7 @@ void MainViewController::setStickerDataReset(StickerDataReset reset) {
 }
 void MainViewController::resetHooksForTesting() {
   changeHooks([](mainview::Hooks& h) { h = mainview::Hooks(); });
+  mainview::setPostWindows({});
 }
 void MainViewController::setApplicationActiveSourceForTesting(std::function<bool()> source) {
   changeHooks([&](mainview::Hooks& h) { h.applicationActive = std::move(source); });
@@ -152,6 +154,7 @@ MainViewController::MainViewController(QWidget* parent) : DNMRAlertBaseViewContr
   launcherBadge_ = std::make_unique<LauncherBadge>();
   featureWindows_ = new MainFeatureWindows(this);
   exportWindows_ = new MainExportWindows(this);
+  postWindows_ = new MainPostWindows(this);
   viewDidLoad();
 }
 
@@ -240,9 +243,7 @@ void MainViewController::registerObservers() {
         {foundation::kPopupCreateAnonymousGroupNotification, &FeatureWindows::showCreateAnonymousGroup},
         {foundation::kPopupCreateTagNotification, &FeatureWindows::showCreateTag},
         {foundation::kPopupEditTagNotification, &FeatureWindows::showEditTag},
-        {foundation::kPopupGroupInviteNotification, &FeatureWindows::showGroupInvite},
-        {foundation::kPopupCreatePublicPostNotification, &FeatureWindows::showCreatePublicPost},
-        {foundation::kPopupPostDetailNotification, &FeatureWindows::showPostDetail}}) {
+        {foundation::kPopupGroupInviteNotification, &FeatureWindows::showGroupInvite}}) {
     observe(name, [name = name, window = window](MainViewController* self, N n) {
       if (const FeatureWindows::PopupWindow show = hooks().features.*window)
         show(self, n.userInfo);
@@ -254,6 +255,7 @@ void MainViewController::registerObservers() {
   observe(mainwindow::kSeperatedWindowNotification,
           [](MainViewController* self, N n) { self->seperatedWindowNotif(n); });
   registerFeatureObservers();
+  registerPostObservers();
   registerShortcutObserver();
   lastRoomInfo_.reset();
 }

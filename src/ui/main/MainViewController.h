@@ -21,6 +21,7 @@
 //   MainViewControllerPanels.cpp  the divider's drag and the left column's width, the network
 //                                 and alert tip bars
 //   MainViewControllerWallpaper.cpp  one chat's wallpaper chooser window
+//   MainViewControllerPosts.cpp   the post, album and add-to-album windows (MainPostWindows.h)
 //
 // Subsystems built later reach in through the hooks below (process-wide, registered once at
 // start on the main thread). Until a hook is set its moment does nothing (each says what).
@@ -59,6 +60,7 @@ class DragCursorButton;
 class LauncherBadge;
 class MainExportWindows;
 class MainFeatureWindows;
+class MainPostWindows;
 class MessageProtocol;
 class NameAvatarView;
 class SeperatedWindowTipViewController;
@@ -172,12 +174,6 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     // The invite view of the group's members window ("MainVCPopupGroupInviteVC", {"group"}): the
     // members window opens first when there is none, and one that was open is not raised.
     PopupWindow showGroupInvite;
-    // Posts: the moment editor ("MainVCPopupCreatePublicPostVC"), a post's or album's window
-    // ("MainVCPopupPostDetailVC", {"Post"}), and the editor of one post (the album window's edit
-    // request). Unset: logged, nothing opens.
-    PopupWindow showCreatePublicPost;
-    PopupWindow showPostDetail;
-    std::function<void(MainViewController*, const QVariant& post)> goToEditPostWithPost;
     // The feature windows of the subsystems close (add contact, posts, notification list, group
     // and tag windows, album chooser), each window's own close handling forgetting it; the main
     // window's own feature windows close before.
@@ -405,8 +401,22 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   // BaseMessageViewControllerDelegate: a group was left; the search results and the contact list
   // are read again.
   void reloadAfterChange() override;
-  // The album window's edit request: the post editor with that post alone.
+  // The album window's edit request (a posts::PostPtr): the post editor with that post alone.
   void goToEditPostWithPost(const QVariant& post);
+
+  // --- Post windows (MainViewControllerPosts.cpp) ---
+  MainPostWindows* postWindows() const { return postWindows_; }
+  // BaseMessageViewControllerDelegate: the editor (after the room's note state was asked), the
+  // add-to-album chooser, and a chat's post list opening a post (posts::PostPtr), editing it or
+  // opening an album.
+  void onCreateNote(const std::shared_ptr<Contact>& contact, const QVariant& roomInfo, const QString& roomId,
+                    int usageType, const QString& preSetText, const QVariantList& presetMedias,
+                    const QVariantList& preSetFiles) override;
+  void onAddToAlbum(const std::shared_ptr<Contact>& contact, const QVariant& roomInfo, const QString& roomId,
+                    int usageType, const QVariantList& presetMedias) override;
+  void didPostOpen(const QVariant& post, BaseMessageViewController* vc) override;
+  void didPostEdit(const QVariant& post, BaseMessageViewController* vc) override;
+  void didChooseAlbum(const QVariant& post, BaseMessageViewController* vc) override;
 
   // --- Pieces of the layout ---
   QWidget* profileContentView() const { return profileContentView_; }
@@ -475,6 +485,7 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   void registerObservers();
   void registerShortcutObserver();
   void registerFeatureObservers();
+  void registerPostObservers();
   // The divider, the tip bars and their observers (MainViewControllerPanels.cpp).
   void setupPanels();
   void registerPanelObservers();
@@ -561,6 +572,7 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
 
   MainFeatureWindows* featureWindows_ = nullptr;
   MainExportWindows* exportWindows_ = nullptr;
+  MainPostWindows* postWindows_ = nullptr;
   SeperatedWindowTipViewController* seperatedWindowTipViewController_ = nullptr;
   QList<chatlist::ChatListRow> roomArray_;
   QList<QPointer<CustomTittleWindowController>> windowsArray_;

@@ -8,6 +8,7 @@
 #include "core/rooms/Tag.h"
 #include "ui/main/MainFeatureWindows.h"
 #include "ui/main/MainKeys.h"
+#include "ui/main/MainPostWindows.h"
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/main/SeperatedWindowTipViewController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
@@ -182,6 +183,7 @@ void MainViewController::closeAllPopupWindow() {
   const mainview::Hooks h = hooks();
   if (h.features.closeSettingWindow) h.features.closeSettingWindow(this);
   featureWindows_->closeAllPopupWindow();
+  postWindows_->closeAllPostWindows();
   closeWallpaperWindow();
   if (h.features.closeFeatureWindows) h.features.closeFeatureWindows(this);
   closeAllSperatedWindows();

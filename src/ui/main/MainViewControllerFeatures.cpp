@@ -98,11 +98,3 @@ void MainViewController::reloadAfterChange() {
   if (h.search.refreshSearchResultList) h.search.refreshSearchResultList(this);
   if (chatListViewController_) mainview::invokeIfPresent(contactListViewController_, "refreshContactList");
 }
-
-void MainViewController::goToEditPostWithPost(const QVariant& post) {
-  if (const auto edit = hooks().features.goToEditPostWithPost) {
-    edit(this, post);
-  } else {
-    DLogInfo("post editor not available");
-  }
-}

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
@@ -25,11 +26,6 @@
 namespace t = postfeed::texts;
 
 namespace {
-
-BVPostViewController::Services& servicesSlot() {
-  static BVPostViewController::Services services;
-  return services;
-}
 
 QString tr_(const char* key) {
   return foundation::localized(QLatin1String(key));
@@ -74,14 +70,7 @@ QFont pixelFont(int size) {
 
 }  // namespace
 
-const BVPostViewController::Services& BVPostViewController::services() {
-  return servicesSlot();
-}
-void BVPostViewController::setServices(Services services) {
-  servicesSlot() = std::move(services);
-}
-
-BVPostViewController::BVPostViewController(QWidget* parent) : QWidget(parent) {
+BVPostViewController::BVPostViewController(QWidget* parent) : PostBaseViewController(parent) {
   setupUi();
   postModel = new SocialPostModel(this);
   tableView_->rowCount = [this] { return numberOfRowsInTableView(); };
@@ -223,13 +212,8 @@ bool BVPostViewController::ownPostsBarShown() const {
 }
 
 void BVPostViewController::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  viewWillAppear();
-}
-
-void BVPostViewController::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  viewDidDisappear();
+  PostBaseViewController::showEvent(event);
+  if (!event->spontaneous()) viewWillAppear();
 }
 
 void BVPostViewController::viewWillAppear() {
@@ -256,6 +240,7 @@ void BVPostViewController::viewWillAppear() {
 }
 
 void BVPostViewController::viewDidDisappear() {
+  PostBaseViewController::viewDidDisappear();
   if (observing_) platform::NotificationCenter::defaultCenter().removeObserver(reloadObserver_);
   observing_ = false;
   resetList();

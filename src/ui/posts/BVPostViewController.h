@@ -1,5 +1,5 @@
 #pragma once
-// The content of the "Moment" window: the friends' feed, the user's own posts or one person's
+// The content of the "Moment" window, a post window: the friends' feed, the user's own posts or one person's
 // posts as a painted list of post cards, paged in at the bottom, kept in step with
 // "PostViewReloadTable", and the cards' actions handed to the right windows. The list lives only
 // while the window is shown; each appearance loads afresh. GUI thread only; answers hold the
@@ -13,29 +13,17 @@
 
 #include "core/posts/SocialPostModel.h"
 #include "platform/NotificationCenter.h"
+#include "ui/posts/PostBaseViewController.h"
 #include "ui/posts/PostTableCellView.h"
 
 class QLabel;
 class QPushButton;
 class PostFeedTableView;
 
-class BVPostViewController : public QWidget, public SocialPostTableCellDelegate {
+class BVPostViewController : public PostBaseViewController, public SocialPostTableCellDelegate {
   Q_OBJECT
 
  public:
-  // The post windows the feed hands over to (the likes list, the file list, the gallery, saving
-  // a file), filled by the application; an unset one logs and does nothing.
-  struct Services {
-    std::function<void(QWidget* owner, const posts::PostPtr& post)> showPostLikeList;
-    std::function<void(QWidget* owner, const posts::PostFilePtr& file, const posts::PostPtr& post)> openFile;
-    std::function<void(QWidget* owner, const QList<posts::PostFilePtr>& files, const posts::PostPtr& post,
-                       const QString& title)>
-        openFileList;
-    std::function<void(QWidget* owner, const QList<posts::PostFilePtr>& photos, int index)> openPhotos;
-  };
-  static const Services& services();
-  static void setServices(Services services);
-
   explicit BVPostViewController(QWidget* parent = nullptr);
   ~BVPostViewController() override;
 
@@ -76,11 +64,11 @@ class BVPostViewController : public QWidget, public SocialPostTableCellDelegate 
   bool ownPostsBarShown() const;
   // Runs the appearing steps (also run by showing the window).
   void viewWillAppear();
-  void viewDidDisappear();
+  // Taken off screen: the base closes its pop-ups; the list is emptied and the notices stop.
+  void viewDidDisappear() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   void setupUi();

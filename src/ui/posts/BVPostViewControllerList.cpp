@@ -3,7 +3,6 @@
 #include <QScrollBar>
 
 #include "core/foundation/BundleEx.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -206,11 +205,7 @@ void BVPostViewController::updateCellLayoutByCell(SocialPostTableCellView& cell)
 void BVPostViewController::reviewLike(SocialPostTableCellView& cell) {
   const posts::PostPtr post = postOf(cell);
   if (!post || post->likeCount.value_or(0) <= 0) return;
-  if (services().showPostLikeList) {
-    services().showPostLikeList(this, post);
-  } else {
-    DLogInfo("post feed: no likes window registered");
-  }
+  showPostLikeList(post);
 }
 
 void BVPostViewController::reviewComment(SocialPostTableCellView& cell) {
@@ -242,11 +237,7 @@ void BVPostViewController::reviewPersonalAllPost(SocialPostTableCellView& cell) 
 }
 
 void BVPostViewController::tableCell_openFilesFromFile(const posts::PostFilePtr& file, SocialPostTableCellView& cell) {
-  if (services().openFile) {
-    services().openFile(this, file, postOf(cell));
-  } else {
-    DLogInfo("post feed: no file saving registered");
-  }
+  openFile(file, postOf(cell));
 }
 
 void BVPostViewController::tableCell_TapMoreFileListbyCell(SocialPostTableCellView& cell) {
@@ -256,19 +247,11 @@ void BVPostViewController::tableCell_TapMoreFileListbyCell(SocialPostTableCellVi
   for (const posts::PostFilePtr& file : post->files)
     if (file && !file->isImageFile()) files.append(file);
   if (files.isEmpty()) return;
-  if (services().openFileList) {
-    services().openFileList(this, files, post, foundation::localized(QLatin1String(t::kFileListKey)));
-  } else {
-    DLogInfo("post feed: no file list window registered");
-  }
+  openFileList(files, post, foundation::localized(QLatin1String(t::kFileListKey)));
 }
 
 void BVPostViewController::tableCell_OpenPhotosFromArray(const QList<posts::PostFilePtr>& photos, int index,
                                                          SocialPostTableCellView& cell) {
   (void)cell;
-  if (services().openPhotos) {
-    services().openPhotos(this, photos, index);
-  } else {
-    DLogInfo("post feed: no gallery registered");
-  }
+  if (index >= 0) openPhotosVCFromArray(photos, static_cast<quint32>(index));
 }

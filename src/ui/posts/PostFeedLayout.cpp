@@ -69,7 +69,10 @@ QString countText(qint64 count, const char* englishFormat, const char* wordKey, 
   if (language == QLatin1String("en"))
     return foundation::shownFormat(englishFormat, static_cast<int>(count),
                                    count >= 2 ? QStringLiteral("s") : QString());
-  return foundation::shownFormat("%d%@", static_cast<int>(count), foundation::localized(QLatin1String(wordKey)));
+  // Scripts written without spaces take the word straight after the count; the others with one.
+  const bool unspaced = language.startsWith(QLatin1String("zh")) || language == QLatin1String("ja");
+  return foundation::shownFormat(unspaced ? "%d%@" : "%d %@", static_cast<int>(count),
+                                 foundation::localized(QLatin1String(wordKey)));
 }
 
 }  // namespace

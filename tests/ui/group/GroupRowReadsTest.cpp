@@ -1,6 +1,8 @@
 // What a group's rows need of stored contacts while the view builds them is read off the GUI
 // thread: the senders' bubble colours (the rows are coloured when they come) and the contacts a
 // page's cards name (read with the page).
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 #include <mutex>
 
@@ -8,6 +10,7 @@
 #include "HeldPoolRead.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatSenderNames.h"
 #include "ui/foundation/StyleUtil.h"
@@ -61,6 +64,13 @@ class CardReads {
   std::mutex mutex_;
   QStringList names_;
   bool offGuiThread_ = true;
+};
+
+// A post card's item, standing in for the bubble.
+class PostCardStandIn : public IMMessageItem {
+ public:
+  MessageItemView* mediaView() override { return nullptr; }
+  QSizeF mediaViewDisplaySize() override { return {10, 10}; }
 };
 
 QColor maskOf(const IMMessageUIModelPtr& row) {
@@ -187,6 +197,53 @@ TEST_F(GroupRowReadsTest, ThePagesCardsAreReadWithThePageOffTheGuiThread) {
   EXPECT_EQ(view->rowBuilder().createContactInfoUIModel(unknown), nullptr);
   EXPECT_NE(view->rowBuilder().createContactInfoUIModel(stored), nullptr);
   EXPECT_EQ(cardReads.names().size(), 2);
+}
+
+// A post card names its author: read with the page like a contact card's contact; an author not
+// stored is named as the notice names them, so the card still shows.
+TEST_F(GroupRowReadsTest, ThePagesPostAuthorsAreReadWithThePageAndOneNotStoredIsNamedByTheNotice) {
+  QHash<QString, std::shared_ptr<Contact>> authors;
+  chatspecial::Services services;
+  services.postShareItem = [&](const chatspecial::PostShareItemValues& values) {
+    authors.insert(values.postMessageInfo.value(QStringLiteral("creator_name")).toString(), values.contact);
+    return std::make_shared<PostCardStandIn>();
+  };
+  BaseMessageViewController::setSpecialRowServices(services);
+  addGroup();
+  addContact(QStringLiteral("dave"), QStringLiteral("Dave D"), false, 0);
+  addMessage(QStringLiteral("alice"), 0);
+  const auto addPost = [&](const QString& sender, int n, int kind, const QString& author, const QString& shown) {
+    QJsonObject notice{{"note_id", 40 + n}, {"creator_name", author}, {"msg", "hello"}};
+    if (!shown.isEmpty()) notice.insert(QStringLiteral("creator_display_name"), shown);
+    GroupChatPtr post = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
+                            .sender(sender)
+                            .kind(kind)
+                            .text(QString::fromUtf8(QJsonDocument(notice).toJson(QJsonDocument::Compact)))
+                            .status(2)
+                            .readCount(1)
+                            .time(kFirstTime + 60.0 * n)
+                            .serverTime(kFirstTime + 60.0 * n)
+                            .globalId(1000 + n)
+                            .build();
+    EXPECT_TRUE(post->create());
+  };
+  addPost(QStringLiteral("alice"), 1, 700, QStringLiteral("dave"), QString());
+  addPost(QStringLiteral("bob"), 2, 701, QStringLiteral("erin"), QStringLiteral("Erin E"));
+  cardReads.watch();
+  makeView(QSize(640, 480));
+  showView();
+  BaseMessageViewController::setSpecialRowServices({});
+
+  EXPECT_TRUE(cardReads.offGuiThread());
+  QStringList reads = cardReads.names();
+  std::sort(reads.begin(), reads.end());
+  EXPECT_EQ(reads, QStringList({QStringLiteral("dave"), QStringLiteral("erin")}));
+  EXPECT_EQ(rowIds(), (std::vector<qint64>{1000, 1001, 1002}));
+  ASSERT_TRUE(authors.value(QStringLiteral("dave")));
+  EXPECT_EQ(authors.value(QStringLiteral("dave"))->displayName, QStringLiteral("Dave D"));
+  ASSERT_TRUE(authors.value(QStringLiteral("erin")));
+  EXPECT_EQ(authors.value(QStringLiteral("erin"))->accountName, QStringLiteral("erin"));
+  EXPECT_EQ(authors.value(QStringLiteral("erin"))->displayName, QStringLiteral("Erin E"));
 }
 
 TEST_F(GroupRowReadsTest, ALiveCardsContactIsReadOffTheGuiThreadAndItsRowComesWithIt) {

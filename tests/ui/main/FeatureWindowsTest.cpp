@@ -465,24 +465,20 @@ TEST_F(FeatureWindowsTest, WindowsWithoutTheirFeatureSayWhatIsMissingInEveryLang
   }
 }
 
-TEST_F(FeatureWindowsTest, PopupRequestsOfInvitesAndPostsReachTheirHooksAndTheProfileOpensSettings) {
+TEST_F(FeatureWindowsTest, PopupRequestsOfInvitesReachTheirHookAndTheProfileOpensSettings) {
   std::vector<std::pair<QString, QVariantMap>> opened;
   std::vector<std::optional<int>> settings;
   MainViewController::FeatureWindows windows;
   windows.showGroupInvite = [&](MainViewController*, const QVariantMap& u) { opened.emplace_back("invite", u); };
-  windows.showPostDetail = [&](MainViewController*, const QVariantMap& u) { opened.emplace_back("post", u); };
   windows.showSetting = [&](MainViewController*, std::optional<int> page) { settings.push_back(page); };
   MainViewController::setFeatureWindows(windows);
   openWindow();
   const QVariantMap invite{{mainwindow::kGroupKey, QStringLiteral("group")}};
-  const QVariantMap detail{{QStringLiteral("Post"), QStringLiteral("post")}};
   post(foundation::kPopupGroupInviteNotification, invite);
-  post(foundation::kPopupPostDetailNotification, detail);
   // Unset: only logged.
-  post(foundation::kPopupCreatePublicPostNotification, {});
+  post(foundation::kPopupEditTagNotification, {});
   ASSERT_TRUE(testsupport::drain());
-  EXPECT_EQ(opened, (std::vector<std::pair<QString, QVariantMap>>{{"invite", invite}, {"post", detail}}));
-  view->goToEditPostWithPost(QVariant(QStringLiteral("post")));
+  EXPECT_EQ(opened, (std::vector<std::pair<QString, QVariantMap>>{{"invite", invite}}));
 
   QTest::mouseClick(view->avatarImageView(), Qt::LeftButton);
   EXPECT_EQ(settings, std::vector<std::optional<int>>{0});

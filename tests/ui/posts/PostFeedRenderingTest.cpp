@@ -19,6 +19,8 @@
 #include "ui/posts/BVPostViewController.h"
 #include "ui/posts/PostFeedPictures.h"
 #include "ui/posts/PostFeedTableView.h"
+#include "ui/posts/PostWindowHooks.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
@@ -31,10 +33,9 @@ class PostFeedRenderingTest : public enginetest::EngineTest {
     emulator->control("contacts.setList",
                       {{"account", "alice"}, {"contacts", QJsonArray{QJsonObject{{"name", "bob"}, {"status", 1}}}}});
     dir = testsupport::freshDir(QStringLiteral("feed-rendering"));
-    saved = BVPostViewController::services();
   }
   void TearDown() override {
-    BVPostViewController::setServices(saved);
+    postwindows::hooks() = savedHooks;
     BundleEx::setLanguage(QStringLiteral("en"));
     ASSERT_TRUE(testsupport::drainWithNetwork());
     EngineTest::TearDown();
@@ -103,7 +104,7 @@ class PostFeedRenderingTest : public enginetest::EngineTest {
 
   qint64 bobId = 0;
   QString dir;
-  BVPostViewController::Services saved;
+  postwindows::Hooks savedHooks = postwindows::hooks();
 };
 
 TEST_F(PostFeedRenderingTest, FeedWithTextPhotosVideoFilesAndACutText) {
@@ -149,22 +150,20 @@ TEST_F(PostFeedRenderingTest, FileListHoldsTheVideoAndTheDocument) {
                                  {api::postfile::kThumbURL, file("clip.png", picture(32, 32, Qt::gray, Qt::black))}},
                      QVariantMap{{api::postfile::kURL, file("plan.docx", "words")}}});
   QList<QStringList> lists;
-  QStringList titles;
-  BVPostViewController::Services services;
-  services.openFileList = [&](QWidget*, const QList<posts::PostFilePtr>& files, const posts::PostPtr&,
-                              const QString& title) {
+  postwindows::hooks().makeFileList = [] { return new QWidget; };
+  postwindows::hooks().showFileList = [&](QWidget*, const QList<posts::PostFilePtr>& files) {
     QStringList names;
     for (const auto& f : files) names.append(f->fileName);
     lists.append(names);
-    titles.append(title);
   };
-  BVPostViewController::setServices(services);
   auto window = open();
   ASSERT_EQ(window->numberOfRowsInTableView(), 1);
   window->tableCell_TapMoreFileListbyCell(*window->cellForRow(0));
   ASSERT_EQ(lists.size(), 1);
   EXPECT_EQ(lists.first(), (QStringList{"clip.mov", "plan.docx"}));
-  EXPECT_EQ(titles.first(), "File List");
+  ASSERT_TRUE(window->editFileListWindowController());
+  EXPECT_EQ(window->editFileListWindowController()->titleStr(), "File List");
+  window->editFileListWindowController()->close();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/posts/BVPostViewController.h"
 #include "ui/posts/PostFeedPictures.h"
 #include "ui/posts/PostFeedTableView.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
@@ -37,11 +38,9 @@ class PostFeedWindowTest : public enginetest::EngineTest {
     ASSERT_GT(bobId, 0);
     emulator->control("contacts.setList",
                       {{"account", "alice"}, {"contacts", QJsonArray{QJsonObject{{"name", "bob"}, {"status", 1}}}}});
-    saved = BVPostViewController::services();
   }
   void TearDown() override {
     window.reset();
-    BVPostViewController::setServices(saved);
     ASSERT_TRUE(testsupport::drainWithNetwork());
     EngineTest::TearDown();
   }
@@ -86,7 +85,6 @@ class PostFeedWindowTest : public enginetest::EngineTest {
 
   qint64 aliceId = 0;
   qint64 bobId = 0;
-  BVPostViewController::Services saved;
   std::unique_ptr<BVPostViewController> window;
 };
 
@@ -139,10 +137,6 @@ TEST_F(PostFeedWindowTest, PagesOnceAtTheBottomWithTheSmallestIdShown) {
 
 TEST_F(PostFeedWindowTest, CardActionsReachTheirWindows) {
   const qint64 note = postAs("bob", bobId, "hello friends");
-  QList<posts::PostPtr> likeLists;
-  BVPostViewController::Services services;
-  services.showPostLikeList = [&](QWidget*, const posts::PostPtr& post) { likeLists.append(post); };
-  BVPostViewController::setServices(services);
   open();
   ASSERT_EQ(window->numberOfRowsInTableView(), 1);
   PostFeedTableView* list = window->tableView();
@@ -152,7 +146,7 @@ TEST_F(PostFeedWindowTest, CardActionsReachTheirWindows) {
     return QPoint(card.left() + 20, card.bottom() - SocialPostTableCellView::kBarHeight - 16);
   };
   list->clickAt(pointIn(0, likeCount));
-  EXPECT_TRUE(likeLists.isEmpty());
+  EXPECT_FALSE(window->postLikeWindowController());
 
   // Like: sent, counted on the row, then the count opens the likes list with the post.
   list->clickAt(
@@ -161,8 +155,8 @@ TEST_F(PostFeedWindowTest, CardActionsReachTheirWindows) {
   EXPECT_TRUE(window->cellForRow(0)->bIsLiked);
   EXPECT_EQ(emulator->lastRequest(kNotes).value("method").toString(), "POST");
   list->clickAt(pointIn(0, likeCount));
-  ASSERT_EQ(likeLists.size(), 1);
-  EXPECT_EQ(likeLists.first()->noteID, note);
+  ASSERT_TRUE(window->postLikeWindowController());
+  EXPECT_TRUE(window->postLikeWindowController()->isVisible());
 
   // The comment count and the comment button ask the main window for the single post.
   QList<posts::PostPtr> details;

@@ -3,9 +3,10 @@
 // and zipped, into the group, whose members hear of it by the group's post notice. bob and carol
 // page their feeds and find her post with its text, like it and see both likes counted; in the
 // group they read the room's post with its text and zip password and get the notice row; both
-// pictures come through the post servicer, the group's unpacked from its archive. bob
-// comments, carol answers him and takes it back: the feeds count the comments, and the service
-// tells alice of the likes and comments on her post and bob of the answer to his comment.
+// pictures come through the post servicer, the group's unpacked from its archive, also on the
+// notice's card in the group chat. With the single post model bob comments, carol answers him and
+// takes it back: the feeds count the comments, and the service tells alice of the likes and
+// comments on her post and bob of the answer to his comment.
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -298,12 +299,11 @@ void memberChecks(const QString& name) {
     EXPECT_TRUE(card->isAddPost);
     EXPECT_EQ(card->postMessageInfo->msg, kGroupText);
     EXPECT_EQ(card->postMessageInfo->noteID, groupNote);
-    // Its picture comes from the post servicer, unpacked with the post's password. The card is
-    // built once it has the creator's contact, which the chat view takes only from its contact
-    // cache and so lacks here: the test hands over alice's contact as the view would.
-    EXPECT_FALSE(card->contact) << "the chat view now gives the card its contact: drop the hand-over below";
-    if (!card->contact) card->contact = Contact::readByAccountName(QStringLiteral("alice"));
-    ASSERT_TRUE(card->contact);
+    // The card names its author, the contact read with the chat's page; its picture comes from
+    // the post servicer, unpacked with the post's password.
+    ASSERT_TRUE(card->contact) << "the chat view gave the card no author";
+    EXPECT_EQ(card->contact->accountName, QStringLiteral("alice"));
+    EXPECT_EQ(card->contact->displayName, QStringLiteral("Alice"));
     ASSERT_TRUE(card->mediaView());
     EXPECT_TRUE(testsupport::spinUntil([&] { return !card->imageView.image.isNull(); }, kTimeout))
         << "the card's picture did not load";
