@@ -217,6 +217,7 @@ void BVPostViewController::showEvent(QShowEvent* event) {
 }
 
 void BVPostViewController::viewWillAppear() {
+  postfeed::FeedPictures::shared().forgetFailures();
   if (targetID && *targetID > 0) {
     showPersonalBar(false, QString());
     resetList();

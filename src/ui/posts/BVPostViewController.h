@@ -78,7 +78,7 @@ class BVPostViewController : public PostBaseViewController, public SocialPostTab
   posts::PostPtr postOf(const SocialPostTableCellView& cell) const;
   void resetList();
   void showPersonalBar(bool ownPosts, const QString& name);
-  void askPhoto(const SocialPostTableCellViewPtr& cell, int index, const QSize& size);
+  QImage photoFor(const SocialPostTableCellView& cell, int index, const QSize& size);
 
   SocialPostModel* postModel = nullptr;
   int totalCount_ = 0;

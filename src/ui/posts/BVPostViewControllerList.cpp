@@ -142,8 +142,9 @@ SocialPostTableCellViewPtr BVPostViewController::cellForRow(int row) {
     card->repaint = [weak] {
       if (weak) weak->tableView_->viewport()->update();
     };
-    card->photoWanted = [weak, weakCard](int index, const QSize& size) {
-      if (const auto c = weakCard.lock(); c && weak) weak->askPhoto(c, index, size);
+    card->photoFor = [weak, weakCard](int index, const QSize& size) {
+      const auto c = weakCard.lock();
+      return c && weak ? weak->photoFor(*c, index, size) : QImage();
     };
   }
   if (!bound_.contains(noteID)) {
@@ -153,27 +154,12 @@ SocialPostTableCellViewPtr BVPostViewController::cellForRow(int row) {
   return card;
 }
 
-void BVPostViewController::askPhoto(const SocialPostTableCellViewPtr& cell, int index, const QSize& size) {
-  if (index < 0 || index >= cell->photoFilesArray().size()) return;
-  const posts::PostFilePtr file = cell->photoFilesArray().at(index);
-  const QString key = postfeed::FeedPictures::keyOf(*file);
-  std::weak_ptr<SocialPostTableCellView> weakCard = cell;
+QImage BVPostViewController::photoFor(const SocialPostTableCellView& cell, int index, const QSize& size) {
+  if (index < 0 || index >= cell.photoFilesArray().size()) return QImage();
   QPointer<BVPostViewController> weak(this);
-  const QImage held =
-      postfeed::FeedPictures::shared().picture(file, size, [weak, weakCard, index, key](const QImage& image) {
-        const auto c = weakCard.lock();
-        // The card may show another post's photos by now.
-        if (!c || !weak || image.isNull() || index >= c->photoFilesArray().size() ||
-            postfeed::FeedPictures::keyOf(*c->photoFilesArray().at(index)) != key)
-          return;
-        c->setPhoto(index, image);
-        weak->tableView_->viewport()->update();
-      });
-  // Held pictures are painted on the next frame; the cache may let them go again.
-  if (!held.isNull()) {
-    cell->setPhoto(index, held);
-    tableView_->viewport()->update();
-  }
+  return postfeed::FeedPictures::shared().picture(cell.photoFilesArray().at(index), size, [weak](const QImage& image) {
+    if (weak && !image.isNull()) weak->tableView_->viewport()->update();
+  });
 }
 
 void BVPostViewController::reloadRow(int row) {

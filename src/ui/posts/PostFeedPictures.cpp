@@ -43,13 +43,16 @@ QImage FeedPictures::picture(const posts::PostFilePtr& file, const QSize& tileSi
   if (!file) return QImage();
   const QString key = keyOf(*file);
   if (const QImage* held = cache_.object(key)) return *held;
+  if (failed_.contains(key)) return QImage();
   const bool running = waiting_.contains(key);
   waiting_[key].append(std::move(done));
   if (running) return QImage();
   const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current();
   const auto finish = [key](const QImage& image) {
     FeedPictures& self = shared();
-    if (!image.isNull()) {
+    if (image.isNull()) {
+      self.failed_.insert(key);
+    } else {
       const qint64 kilobytes = std::max<qint64>(1, image.sizeInBytes() / 1024);
       self.cache_.insert(key, new QImage(image), static_cast<int>(kilobytes));
     }

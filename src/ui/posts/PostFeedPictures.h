@@ -4,7 +4,9 @@
 // picture budget for rows: 24 MiB of decoded pixels), so rows scrolled back show their pictures
 // without reading them again and memory does not grow with the rows scrolled past. GUI thread.
 #include <QCache>
+#include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -22,10 +24,17 @@ class FeedPictures {
 
   // The tile's picture when held; else a null image, and the picture is fetched and decoded off
   // the GUI thread and handed to `done` on the GUI thread (null when none could be had). One fetch
-  // per picture runs at a time; later askers are answered with it.
+  // per picture runs at a time; later askers are answered with it. A picture that could not be had
+  // is not asked for again until `clear`.
   QImage picture(const posts::PostFilePtr& file, const QSize& tileSize, Done done);
+  bool holds(const posts::PostFile& file) const { return cache_.contains(keyOf(file)); }
   qint64 heldBytes() const { return cache_.totalCost() * 1024LL; }
-  void clear() { cache_.clear(); }
+  // Pictures that could not be had are asked for again (each opening of the feed).
+  void forgetFailures() { failed_.clear(); }
+  void clear() {
+    cache_.clear();
+    failed_.clear();
+  }
 
   // The key a file's picture is held under: its object (a video's thumbnail) and creator.
   static QString keyOf(const posts::PostFile& file);
@@ -34,6 +43,7 @@ class FeedPictures {
   FeedPictures();
   QCache<QString, QImage> cache_;  // costs in kilobytes
   QHash<QString, QList<Done>> waiting_;
+  QSet<QString> failed_;
 };
 
 }  // namespace postfeed

@@ -16,6 +16,7 @@
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostFeedLayout.h"
+#include "ui/posts/PostFeedPictures.h"
 #include "ui/posts/PostFeedTexts.h"
 
 namespace t = postfeed::texts;
@@ -107,11 +108,6 @@ void SocialPostTableCellView::setData(const QVariantMap& data) {
     if (!file) continue;
     (file->isImageFile() || file->isVideoFile() ? photos : others).append(file);
   }
-  if (photos.size() != photoFiles_.size() ||
-      !std::equal(photos.begin(), photos.end(), photoFiles_.begin(),
-                  [](const auto& a, const auto& b) { return a->objectID == b->objectID; })) {
-    photos_ = QList<QImage>(photos.size());
-  }
   photoFiles_ = photos;
   otherFiles_ = others;
   layout_ = Layout();
@@ -168,6 +164,8 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
     }
     l.textArea = bShowAllPostContent ? l.fullTextHeight : std::min(postfeed::kTextCutHeight, l.fullTextHeight);
   }
+  static quint64 generations = 0;
+  l.generation = ++generations;
   l.height = kRowGap * 2 + kHeaderHeight + l.textArea + 8 + gridHeight() + fileRowHeight() + kCountsHeight + kBarHeight;
   layout_ = l;
   return layout_;
@@ -203,12 +201,8 @@ int SocialPostTableCellView::dateLeading() const {
   return postfeed::audienceOf(roomID_).dateLeading;
 }
 
-void SocialPostTableCellView::setPhoto(int index, const QImage& image) {
-  if (index < 0 || index >= photos_.size()) return;
-  photos_[index] = image;
-}
 bool SocialPostTableCellView::hasPhoto(int index) const {
-  return index >= 0 && index < photos_.size() && !photos_.at(index).isNull();
+  return index >= 0 && index < photoFiles_.size() && postfeed::FeedPictures::shared().holds(*photoFiles_.at(index));
 }
 
 QRect SocialPostTableCellView::cardRect(const QRect& rowRect) const {

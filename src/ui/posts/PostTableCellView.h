@@ -99,13 +99,13 @@ class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTa
   int dateLeading() const;
   QString authorName() const { return displayName_; }
   const QImage& avatar() const { return avatar_; }
-  // Pictures of the photo tiles by photo index; a tile without one paints the placeholder.
-  void setPhoto(int index, const QImage& image);
+  // Whether the picture of a photo tile is held in the feed's picture cache.
   bool hasPhoto(int index) const;
   // Repaints the card's row when a picture came (set by the list).
   std::function<void()> repaint;
-  // Asked while painting for each shown tile without its picture (index, tile size).
-  std::function<void(int index, const QSize& size)> photoWanted;
+  // The picture of a shown tile (index, tile size) while painting: the held one, or a null image
+  // (the placeholder) while it is fetched. Cards keep no pictures, so memory stays in the budget.
+  std::function<QImage(int index, const QSize& size)> photoFor;
 
   QRect cardRect(const QRect& rowRect) const;
 
@@ -118,9 +118,12 @@ class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTa
     QString cutText;  // kept part; the suffix is painted after it
     int textArea = 1;
     int height = 0;
+    quint64 generation = 0;  // names this layout in the shared cache of painted texts
   };
   const Layout& layoutFor(int width);
   void loadAvatar();
+  // What the text area paints, from a small cache shared by the cards (the rows on screen).
+  QTextDocument* shownDocument();
   QRect textRect(const QRect& card) const;
   QRect gridRect(const QRect& card) const;
   QRect fileRowRect(const QRect& card) const;
@@ -137,7 +140,6 @@ class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTa
   qint64 replyCount_ = 0;
   QList<posts::PostFilePtr> photoFiles_;
   QList<posts::PostFilePtr> otherFiles_;
-  QList<QImage> photos_;
   QImage avatar_;
   Layout layout_;
 };

@@ -1,5 +1,6 @@
 // The card's painting, hit-testing and actions.
 #include <QAbstractTextDocumentLayout>
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
@@ -76,6 +77,17 @@ std::unique_ptr<QTextDocument> postCardCutDocument(const QString& kept, int widt
   return document;
 }
 
+QTextDocument* SocialPostTableCellView::shownDocument() {
+  // A few screens of cards; texts scrolled further away are laid out again when they come back.
+  static QCache<quint64, QTextDocument> documents(64);
+  if (QTextDocument* held = documents.object(layout_.generation)) return held;
+  QTextDocument* made = (layout_.cut ? postCardCutDocument(layout_.cutText, layout_.textWidth)
+                                     : postCardTextDocument(text_, layout_.textWidth))
+                            .release();
+  documents.insert(layout_.generation, made);
+  return made;
+}
+
 void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
   layoutFor(rowRect.width());
   const QRect card = cardRect(rowRect);
@@ -125,8 +137,7 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
   // Text.
   if (!text_.isEmpty()) {
     const QRect area = textRect(card);
-    const auto document = layout_.cut ? postCardCutDocument(layout_.cutText, layout_.textWidth)
-                                      : postCardTextDocument(text_, layout_.textWidth);
+    QTextDocument* document = shownDocument();
     painter->save();
     painter->translate(area.topLeft());
     painter->setClipRect(QRect(QPoint(0, 0), area.size()));
@@ -145,14 +156,11 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
     painter->save();
     painter->setClipPath(rounded);
     painter->fillRect(r, palette::imagePlaceholder());
-    if (hasPhoto(tile.photoIndex)) {
-      const QImage& image = photos_.at(tile.photoIndex);
+    if (const QImage image = photoFor ? photoFor(tile.photoIndex, r.size()) : QImage(); !image.isNull()) {
       const QSizeF scaled = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
       const QRectF target(r.center().x() - scaled.width() / 2 + 0.5, r.center().y() - scaled.height() / 2 + 0.5,
                           scaled.width(), scaled.height());
       painter->drawImage(target, image);
-    } else if (photoWanted) {
-      photoWanted(tile.photoIndex, r.size());
     }
     painter->restore();
     if (tile.photoIndex < photoFiles_.size() && photoFiles_.at(tile.photoIndex)->isVideoFile())
@@ -230,8 +238,7 @@ SocialPostTableCellView::Hit SocialPostTableCellView::hitTest(const QRect& rowRe
   const QRect text = textRect(card);
   if (!text_.isEmpty() && text.contains(point)) {
     if (!layout_.cut) {
-      const auto document = postCardTextDocument(text_, layout_.textWidth);
-      const QString anchor = document->documentLayout()->anchorAt(point - text.topLeft());
+      const QString anchor = shownDocument()->documentLayout()->anchorAt(point - text.topLeft());
       if (!anchor.isEmpty()) {
         if (link) *link = QUrl(anchor);
         return Hit::Link;
