@@ -60,9 +60,28 @@ void PostFeedTableView::clickAt(const QPoint& point) {
   if (const SocialPostTableCellViewPtr cell = cellForRow(row)) cell->click(hit, index);
 }
 
+void PostFeedTableView::setHovered(int row, SocialPostTableCellView::Hit hit) {
+  using Hit = SocialPostTableCellView::Hit;
+  const SocialPostTableCellViewPtr card = row >= 0 && cellForRow ? cellForRow(row) : nullptr;
+  const Hit shown = hit == Hit::Like || hit == Hit::Comment ? hit : Hit::None;
+  const SocialPostTableCellViewPtr before = hoveredCard_.lock();
+  if (before == card && (!card || card->hovered == shown)) return;
+  if (before) before->hovered = Hit::None;
+  if (card) card->hovered = shown;
+  hoveredCard_ = card;
+  viewport()->update();
+}
+
+void PostFeedTableView::leaveEvent(QEvent* event) {
+  PaintedListView::leaveEvent(event);
+  setHovered(-1, SocialPostTableCellView::Hit::None);
+}
+
 void PostFeedTableView::mouseMoveEvent(QMouseEvent* event) {
   PaintedListView::mouseMoveEvent(event);
-  const auto hit = hitAt(event->position().toPoint(), nullptr);
+  int row = -1;
+  const auto hit = hitAt(event->position().toPoint(), &row);
+  setHovered(row, hit);
   viewport()->setCursor(hit == SocialPostTableCellView::Hit::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 

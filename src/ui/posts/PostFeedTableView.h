@@ -29,7 +29,10 @@ class PostFeedTableView : public PaintedListView {
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  void setHovered(int row, SocialPostTableCellView::Hit hit);
+  std::weak_ptr<SocialPostTableCellView> hoveredCard_;
   class Delegate;
 };

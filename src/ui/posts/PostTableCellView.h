@@ -101,6 +101,8 @@ class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTa
   const QImage& avatar() const { return avatar_; }
   // Whether the picture of a photo tile is held in the feed's picture cache.
   bool hasPhoto(int index) const;
+  // The bar button under the pointer (Like or Comment), painted with the hover fill.
+  Hit hovered = Hit::None;
   // Repaints the card's row when a picture came (set by the list).
   std::function<void()> repaint;
   // The picture of a shown tile (index, tile size) while painting: the held one, or a null image

@@ -213,6 +213,12 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
   const QRect bar = barRect(card);
   painter->setPen(palette::selectedBackground());
   painter->drawLine(bar.left() + 16, bar.top(), bar.right() - 16, bar.top());
+  for (const auto& [hit, right] : {std::pair{Hit::Like, false}, std::pair{Hit::Comment, true}}) {
+    if (hovered != hit) continue;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette::softFill());
+    painter->drawRoundedRect(barHalf(bar, right), 12, 12);
+  }
   const auto barButton = [&](const QRect& half, const QString& iconName, const QString& label) {
     painter->setFont(pixelFont(14, true));
     const int labelWidth = QFontMetrics(painter->font()).horizontalAdvance(label);

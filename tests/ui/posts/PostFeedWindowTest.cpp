@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 
 #include "EngineTestSupport.h"
 #include "NetworkDrain.h"
@@ -157,6 +158,18 @@ TEST_F(PostFeedWindowTest, CardActionsReachTheirWindows) {
   list->clickAt(pointIn(0, likeCount));
   ASSERT_TRUE(window->postLikeWindowController());
   EXPECT_TRUE(window->postLikeWindowController()->isVisible());
+
+  // The pointer over a bar button lights it; elsewhere, or away from the list, nothing is lit.
+  const QPoint comment =
+      pointIn(0, [](const QRect& card) { return QPoint(card.left() + card.width() * 3 / 4, card.bottom() - 22); });
+  QTest::mouseMove(list->viewport(), comment);
+  EXPECT_EQ(window->cellForRow(0)->hovered, SocialPostTableCellView::Hit::Comment);
+  QTest::mouseMove(list->viewport(), pointIn(0, [](const QRect& card) { return card.topLeft() + QPoint(30, 30); }));
+  EXPECT_EQ(window->cellForRow(0)->hovered, SocialPostTableCellView::Hit::None);
+  QTest::mouseMove(list->viewport(), comment);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(list, &leave);
+  EXPECT_EQ(window->cellForRow(0)->hovered, SocialPostTableCellView::Hit::None);
 
   // The comment count and the comment button ask the main window for the single post.
   QList<posts::PostPtr> details;
