@@ -27,6 +27,7 @@
 #include "core/anongroup/AnonymousGroupAddModel.h"
 #include "core/api/ApiTypes.h"
 #include "core/api/calls/GroupCalls.h"
+#include "core/api/calls/PostCalls.h"
 #include "core/api/calls/SafeBoxCalls.h"
 #include "core/contacts/QRCodeManager.h"
 #include "core/crypto/Digest.h"
@@ -50,6 +51,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
+#include "core/posts/PostPayload.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/rooms/AlbumMedia.h"
@@ -376,8 +378,30 @@ bool backUpSafeBoxKey(const QString& password) {
   return testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
 }
 
+// A text post to the account's friends, as the post editor sends one: its payload Base64-encoded.
+bool postMoment(const QString& account, const QString& text) {
+  const QString room = QString::fromLatin1(posts::PostPayload::kPublicRoomID);
+  const QString payload = posts::PostPayload::encodePayload(posts::PostPayload::postContent(text, QString()), room,
+                                                            posts::PostPayload::createHashContentKey(account, room));
+  if (payload.isEmpty()) return false;
+  auto result = std::make_shared<std::atomic<int>>(0);
+  api::PostCalls::instance().createPostWithUserID(
+      QString::number(LoginManager::instance().user_id()), LoginManager::instance().token(), room, std::nullopt,
+      payload, {}, std::nullopt, {},
+      [result](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        *result = !error && api::replyStatus(data.json) == 1 ? 1 : 2;
+      });
+  return testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
+}
+
 // Runs one step; false when it failed.
 bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group) {
+  if (step.kind == demopeer::Step::Moment) {
+    const bool posted = postMoment(account, step.value);
+    say(QStringLiteral("%1 %2 a moment to friends")
+            .arg(account, posted ? QStringLiteral("posted") : QStringLiteral("could not post")));
+    return posted;
+  }
   if (step.kind == demopeer::Step::SafeBoxBackup) {
     const bool stored = backUpSafeBoxKey(step.value);
     say(QStringLiteral("%1 %2 a safe-box key under the sync password")

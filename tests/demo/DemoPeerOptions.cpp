@@ -120,6 +120,12 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
         return std::nullopt;
       }
       options.steps << Step{Step::ConferenceAttendance, *given, to, true, {}};
+    } else if (arg == QLatin1String("--moment")) {
+      if (given->trimmed().isEmpty()) {
+        *problem = QStringLiteral("--moment needs a text");
+        return std::nullopt;
+      }
+      options.steps << Step{Step::Moment, *given, QString(), false, {}};
     } else if (arg == QLatin1String("--safebox-backup")) {
       if (given->isEmpty()) {
         *problem = QStringLiteral("--safebox-backup needs a sync password");

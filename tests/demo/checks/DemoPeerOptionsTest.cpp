@@ -55,6 +55,16 @@ TEST(DemoPeerOptionsTest, ASafeBoxBackupNeedsNoOneNamedAndKeepsItsPasswordAsType
   EXPECT_EQ(options->steps.at(1).kind, Step::Text);
 }
 
+TEST(DemoPeerOptionsTest, AMomentGoesToFriendsWhateverPersonWasNamedBefore) {
+  QString problem;
+  const auto options = parsed({"--to", "alice", "hi", "--moment", "Sunrise at the lake"}, &problem);
+  ASSERT_TRUE(options) << qPrintable(problem);
+  ASSERT_EQ(options->steps.size(), 2);
+  EXPECT_EQ(options->steps.at(1).kind, Step::Moment);
+  EXPECT_EQ(options->steps.at(1).value, QStringLiteral("Sunrise at the lake"));
+  EXPECT_TRUE(options->steps.at(1).to.isEmpty());
+}
+
 TEST(DemoPeerOptionsTest, DueDatesAndStickersThatMakeNoSenseAreRefused) {
   struct Case {
     const char* name;
@@ -71,6 +81,7 @@ TEST(DemoPeerOptionsTest, DueDatesAndStickersThatMakeNoSenseAreRefused) {
       {"an empty sticker id", {"--to", "alice", "--sticker", ""}, "sticker id"},
       {"a sticker without its id", {"--to", "alice", "--sticker"}, "needs a value"},
       {"an empty sync password", {"--safebox-backup", ""}, "sync password"},
+      {"a moment of only spaces", {"--moment", "  "}, "needs a text"},
   };
   for (const Case& c : cases) {
     QString problem;
