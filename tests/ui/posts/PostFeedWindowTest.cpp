@@ -1,8 +1,7 @@
 // The feed window against the service emulator, signed in as alice with bob as her friend: the
 // empty texts of the three lists, paging at the bottom (once, with the smallest id shown, never
-// before the list was scrolled), a like counted on its row, the single post and likes requests,
-// the author's posts, the reload notices, the file list, and renderings of a feed with text,
-// photos, a video, files and a long text cut with "More", in English and Japanese.
+// before the list was scrolled), a like counted on its row, the hover of the bar, the single post
+// and likes requests, the authors' lists, the reload notices, and the main window's Moment content.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -15,6 +14,7 @@
 #include "NetworkDrain.h"
 #include "PostFeedTestSupport.h"
 #include "TestSupport.h"
+#include "app/MomentWindowWiring.h"
 #include "core/api/calls/PostCalls.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -251,6 +251,42 @@ TEST_F(PostFeedWindowTest, AuthorsPostsAndReloadNotices) {
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_FALSE(window->isLoading());
   EXPECT_EQ(pageRequests(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's Moment content: one feed window for every opening; a person asked for while
+// it is open shows at once, and an opening without one goes back to the feed.
+TEST_F(PostFeedWindowTest, MomentWindowServesEveryOpening) {
+  const qint64 own = postAs("alice", aliceId, "mine");
+  postAs("bob", bobId, "his");
+  MainViewController::FeatureWindows features;
+  app::momentWindowContent(features);
+  ASSERT_TRUE(features.momentContent);
+  mainview::FeatureRequest feed;
+  std::unique_ptr<QWidget> content(features.momentContent(nullptr, nullptr, feed));
+  auto* shown = qobject_cast<BVPostViewController*>(content.get());
+  ASSERT_TRUE(shown);
+  shown->resize(600, 800);
+  shown->show();
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return !shown->isLoading() && shown->numberOfRowsInTableView() == 2; }, 15000));
+
+  mainview::FeatureRequest person;
+  person.targetID = aliceId;
+  EXPECT_EQ(features.momentContent(nullptr, shown, person), shown);
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return !shown->isLoading() && shown->numberOfRowsInTableView() == 1; }, 15000));
+  EXPECT_TRUE(shown->isPersonalList());
+  EXPECT_EQ(shown->model()->allPostList.first()->noteID, own);
+
+  EXPECT_EQ(features.momentContent(nullptr, shown, feed), shown);
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return !shown->isLoading() && shown->numberOfRowsInTableView() == 2; }, 15000));
+  EXPECT_FALSE(shown->isPersonalList());
+  EXPECT_FALSE(shown->targetID.has_value());
 }
 
 }  // namespace
