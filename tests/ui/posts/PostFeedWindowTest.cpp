@@ -7,8 +7,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollBar>
-#include <QTest>
 
 #include "EngineTestSupport.h"
 #include "NetworkDrain.h"
@@ -162,11 +162,18 @@ TEST_F(PostFeedWindowTest, CardActionsReachTheirWindows) {
   // The pointer over a bar button lights it; elsewhere, or away from the list, nothing is lit.
   const QPoint comment =
       pointIn(0, [](const QRect& card) { return QPoint(card.left() + card.width() * 3 / 4, card.bottom() - 22); });
-  QTest::mouseMove(list->viewport(), comment);
+  // Moves go straight to the list, whatever window the platform has on top.
+  const auto moveTo = [&](const QPoint& at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(list->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+  };
+  moveTo(comment);
   EXPECT_EQ(window->cellForRow(0)->hovered, SocialPostTableCellView::Hit::Comment);
-  QTest::mouseMove(list->viewport(), pointIn(0, [](const QRect& card) { return card.topLeft() + QPoint(30, 30); }));
+  moveTo(pointIn(0, [](const QRect& card) { return card.topLeft() + QPoint(30, 30); }));
   EXPECT_EQ(window->cellForRow(0)->hovered, SocialPostTableCellView::Hit::None);
-  QTest::mouseMove(list->viewport(), comment);
+  moveTo(comment);
+  EXPECT_EQ(window->cellForRow(0)->hovered, SocialPostTableCellView::Hit::Comment);
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(list, &leave);
   EXPECT_EQ(window->cellForRow(0)->hovered, SocialPostTableCellView::Hit::None);
