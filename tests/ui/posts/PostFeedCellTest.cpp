@@ -76,7 +76,9 @@ TEST(PostFeedCellTest, PhotoGridTilesAndTheirPhotos) {
     // One row starts 8 below the grid's top; of two, the second starts 8 below the first and
     // ends at the grid's bottom.
     EXPECT_EQ(tiles.first().rect.top(), c.n <= 2 ? 8 : 0);
-    if (c.n >= 3) EXPECT_EQ(tiles.last().rect.top(), 136 + 8);
+    if (c.n >= 3) {
+      EXPECT_EQ(tiles.last().rect.top(), 136 + 8);
+    }
     EXPECT_EQ(tiles.last().rect.bottom() + 1, postfeed::kGridHeight);
   }
   // The second tile of the second row opens photo 3 from five photos on, photo 2 for three or four.
@@ -174,7 +176,7 @@ TEST(PostFeedCellTest, CutTextAndItsSuffixFitTheTextArea) {
   for (int i = 1; i <= 12; ++i) text += QStringLiteral("Day %1 of the trip: we walked along the coast. ").arg(i);
   for (const char* language : {"en", "ja"}) {
     SCOPED_TRACE(language);
-    LanguageGuard guard(QLatin1String(language));
+    const LanguageGuard guard{QString::fromLatin1(language)};
     const QString suffix = QStringLiteral("...") + foundation::localized("More");
     for (int width : {300, 560, 640}) {
       SCOPED_TRACE(width);
