@@ -13,6 +13,8 @@
 #include "app/SettingsWiring.h"
 #include "app/TagsSearchWiring.h"
 #include "core/foundation/Log.h"
+#include "core/posts/Post.h"
+#include "ui/main/MainPostWindows.h"
 #include "ui/main/MainViewController.h"
 #include "ui/notifications/NotificationListServices.h"
 #include "ui/notifications/NotificationListViewController.h"
@@ -26,6 +28,13 @@ namespace {
 QPointer<MainViewController>& notificationListOwner() {
   static QPointer<MainViewController> owner;
   return owner;
+}
+
+// A reply id of the list's texts; none when empty or not a number.
+std::optional<qint64> replyId(const QString& text) {
+  bool ok = false;
+  const qint64 id = text.toLongLong(&ok);
+  return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
 }  // namespace
@@ -55,6 +64,19 @@ void registerFeatureWindows() {
     });
   };
   features.closeFeatureWindows = [](MainViewController*) { notificationlist::closeNotificationList(); };
+  // A post picked in the list opens in the post window of the main window that opened the list,
+  // at the comment and sub-comment the notification names.
+  notificationlist::Services list = notificationlist::services();
+  list.showPostDetail = [](const QJsonObject& post, const QString& mainReplyId, const QString& subReplyId) {
+    MainViewController* owner = notificationListOwner();
+    const posts::PostPtr record = posts::Post::initWithJSONDic(post);
+    if (!owner || !owner->postWindows() || !record) {
+      DLogInfo("post detail not available");
+      return;
+    }
+    owner->postWindows()->showPostDetail(record, replyId(mainReplyId), replyId(subReplyId));
+  };
+  notificationlist::setServices(std::move(list));
   addContactWindows(features);
   groupWindows(features);
   tagWindows(features);

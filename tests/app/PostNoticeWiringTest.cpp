@@ -206,7 +206,6 @@ TEST_F(PostNoticeWiringTest, TheBubblesAskTheServicerWithTheMessagesIds) {
 TEST_F(PostNoticeWiringTest, TheNotificationListReadsCommentsAndKeepsPostsInTheServicersCache) {
   const notificationlist::Services list = notificationlist::services();
   ASSERT_TRUE(list.commentText && list.getPostByCache && list.setPostToCache && list.isPublicPost);
-  EXPECT_FALSE(list.showPostDetail) << "the post window is not wired here";
 
   const QString comment = roomPayload(posts::PostPayload::commentContent(QStringLiteral("Nice view")));
   EXPECT_EQ(list.commentText(comment, kRoom), QStringLiteral("Nice view"));
