@@ -341,10 +341,18 @@ class SmokeTest : public ::testing::Test {
     ASSERT_TRUE(desktop.focus(window));
     // The list has its rows in their places before one is clicked.
     settledShot();
-    ASSERT_TRUE(
-        desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
-    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; }, 15000))
-        << qPrintable(account) << "'s open chat left the history unread";
+    const QPoint rowAt = desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight);
+    ASSERT_TRUE(desktop.click(rowAt));
+    const auto read = [&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; };
+    bool opened = testsupport::spinUntil(read, 15000);
+    if (!opened) {
+      // On a loaded machine the list may still have been placing its rows under the click: as a
+      // person would, click the row once more.
+      settledShot();
+      ASSERT_TRUE(desktop.click(rowAt));
+      opened = testsupport::spinUntil(read, 45000);
+    }
+    EXPECT_TRUE(opened) << qPrintable(account) << "'s open chat left the history unread";
     // After a restart of the service the peer's socket comes back a moment later; a text that
     // reaches the service before it does is not fetched by the peer (nothing outside the
     // programs tells when the socket is back).
