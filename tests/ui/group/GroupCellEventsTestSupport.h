@@ -104,21 +104,6 @@ class CellEventsTest : public GroupViewTest {
   IMTableCellView* cell(int row) { return view->tableView()->viewAtRow(row, true); }
   QString me() const { return view ? view->senderId() : accountName; }
 
-  // A stored group message of `kind` with the payload, its global id 1000 + n.
-  GroupChatPtr addRecord(const QString& sender, int n, int kind, const QJsonObject& payload) {
-    GroupChatPtr chat = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
-                            .sender(sender)
-                            .kind(kind)
-                            .text(QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)))
-                            .status(2)
-                            .readCount(1)
-                            .time(kFirstTime + 60.0 * n)
-                            .serverTime(kFirstTime + 60.0 * n)
-                            .globalId(1000 + n)
-                            .build();
-    EXPECT_TRUE(chat->create());
-    return chat;
-  }
   // A member's reaction to the message with `globalId`, `n` seconds after the first time.
   void addReaction(qint64 globalId, const QString& owner, int value, int n) {
     auto reaction = std::make_shared<FeedbackGroupMessge>();

@@ -215,17 +215,7 @@ TEST_F(GroupRowReadsTest, ThePagesPostAuthorsAreReadWithThePageAndOneNotStoredIs
   const auto addPost = [&](const QString& sender, int n, int kind, const QString& author, const QString& shown) {
     QJsonObject notice{{"note_id", 40 + n}, {"creator_name", author}, {"msg", "hello"}};
     if (!shown.isEmpty()) notice.insert(QStringLiteral("creator_display_name"), shown);
-    GroupChatPtr post = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
-                            .sender(sender)
-                            .kind(kind)
-                            .text(QString::fromUtf8(QJsonDocument(notice).toJson(QJsonDocument::Compact)))
-                            .status(2)
-                            .readCount(1)
-                            .time(kFirstTime + 60.0 * n)
-                            .serverTime(kFirstTime + 60.0 * n)
-                            .globalId(1000 + n)
-                            .build();
-    EXPECT_TRUE(post->create());
+    addRecord(sender, n, kind, notice);
   };
   addPost(QStringLiteral("alice"), 1, 700, QStringLiteral("dave"), QString());
   addPost(QStringLiteral("bob"), 2, 701, QStringLiteral("erin"), QStringLiteral("Erin E"));

@@ -59,6 +59,21 @@ class GroupViewTest : public roomtest::ChatRoomTest {
     ASSERT_TRUE(group->create());
   }
   // A stored, read text message of `sender`, the n-th minute after kFirstTime.
+  // A stored group message of `kind` with the payload, its global id 1000 + n.
+  GroupChatPtr addRecord(const QString& sender, int n, int kind, const QJsonObject& payload) {
+    GroupChatPtr chat = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
+                            .sender(sender)
+                            .kind(kind)
+                            .text(QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)))
+                            .status(2)
+                            .readCount(1)
+                            .time(kFirstTime + 60.0 * n)
+                            .serverTime(kFirstTime + 60.0 * n)
+                            .globalId(1000 + n)
+                            .build();
+    EXPECT_TRUE(chat->create());
+    return chat;
+  }
   GroupChatPtr addMessage(const QString& sender, int n, const QString& text = QString(), int readCount = 1) {
     GroupChatPtr chat =
         messagerows::group<GroupChat>(static_cast<int>(kGroupId))
