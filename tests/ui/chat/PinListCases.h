@@ -88,7 +88,8 @@ void theArrowUnfolds(F& f, const Kind& kind) {
   EXPECT_EQ(f.bar(0)->type(), PinMsgView::kTypeExpanded);
   EXPECT_EQ(f.bar(3)->type(), PinMsgView::kTypeTip);
   EXPECT_EQ(f.bar(3)->titleLabel()->text(), foundation::localized(PinMsgView::kDontShowAgainTextKey));
-  EXPECT_TRUE(f.bar(1)->subTitleLabel()->text().startsWith(kind.senderPrefix))
+  // The sender's name is read off the GUI thread; the account name stands in until it comes.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return f.bar(1)->subTitleLabel()->text().startsWith(kind.senderPrefix); }))
       << f.bar(1)->subTitleLabel()->text().toStdString();
 }
 
