@@ -32,10 +32,9 @@ PostFeedTableView::PostFeedTableView(QWidget* parent) : PaintedListView(parent) 
   setResizeMode(QListView::Adjust);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(true);
-  QPalette colours = viewport()->palette();
-  colours.setColor(QPalette::Base, palette::windowBackground());
-  viewport()->setPalette(colours);
+  // The window's style sheet styles its children, which would paint the room below the last card
+  // in the style's white: the list says its own background.
+  setStyleSheet(QStringLiteral("PostFeedTableView { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));
 }
 
 PostFeedTableView::~PostFeedTableView() = default;

@@ -212,7 +212,8 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
   painter->drawText(counts, Qt::AlignRight | Qt::AlignVCenter, commentCountText());
   const QRect bar = barRect(card);
   painter->setPen(palette::selectedBackground());
-  painter->drawLine(bar.left() + 16, bar.top(), bar.right() - 16, bar.top());
+  // On the pixel row's middle: an antialiased line on its edge blurs over two rows.
+  painter->drawLine(QLineF(bar.left() + 16, bar.top() + 0.5, bar.right() - 16, bar.top() + 0.5));
   for (const auto& [hit, right] : {std::pair{Hit::Like, false}, std::pair{Hit::Comment, true}}) {
     if (hovered != hit) continue;
     painter->setPen(Qt::NoPen);
