@@ -378,9 +378,9 @@ bool backUpSafeBoxKey(const QString& password) {
   return testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
 }
 
-// A text post to the account's friends, as the post editor sends one: its payload Base64-encoded.
-bool postMoment(const QString& account, const QString& text) {
-  const QString room = QString::fromLatin1(posts::PostPayload::kPublicRoomID);
+// A text post in the room, as the post editor sends one: to friends (room "0") its payload only
+// Base64-encoded, in a group's room encrypted under the room's post key.
+bool postText(const QString& account, const QString& room, const QString& text) {
   const QString payload = posts::PostPayload::encodePayload(posts::PostPayload::postContent(text, QString()), room,
                                                             posts::PostPayload::createHashContentKey(account, room));
   if (payload.isEmpty()) return false;
@@ -397,7 +397,7 @@ bool postMoment(const QString& account, const QString& text) {
 // Runs one step; false when it failed.
 bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group) {
   if (step.kind == demopeer::Step::Moment) {
-    const bool posted = postMoment(account, step.value);
+    const bool posted = postText(account, QString::fromLatin1(posts::PostPayload::kPublicRoomID), step.value);
     say(QStringLiteral("%1 %2 a moment to friends")
             .arg(account, posted ? QStringLiteral("posted") : QStringLiteral("could not post")));
     return posted;
@@ -429,6 +429,12 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
   if (step.kind == demopeer::Step::Invite || step.kind == demopeer::Step::Ban ||
       step.kind == demopeer::Step::SpeakingFrequency)
     return changeGroup(account, step, group);
+  if (step.kind == demopeer::Step::GroupPost) {
+    const bool posted = postText(account, posts::PostPayload::roomIDForGroup(group->groupId.value_or(-1)), step.value);
+    say(QStringLiteral("%1 %2 a post in \"%3\"")
+            .arg(account, posted ? QStringLiteral("posted") : QStringLiteral("could not post"), step.to));
+    return posted;
+  }
   if (step.kind == demopeer::Step::KanbanDue) {
     const bool sent = sendKanbanDue(account, step);
     say(QStringLiteral("%1 %2 the due date of \"%3\" to %4")

@@ -126,6 +126,16 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
         return std::nullopt;
       }
       options.steps << Step{Step::Moment, *given, QString(), false, {}};
+    } else if (arg == QLatin1String("--post")) {
+      if (!toGroup) {
+        *problem = QStringLiteral("--post belongs to a group (--to-group first)");
+        return std::nullopt;
+      }
+      if (given->trimmed().isEmpty()) {
+        *problem = QStringLiteral("--post needs a text");
+        return std::nullopt;
+      }
+      options.steps << Step{Step::GroupPost, *given, to, true, {}};
     } else if (arg == QLatin1String("--safebox-backup")) {
       if (given->isEmpty()) {
         *problem = QStringLiteral("--safebox-backup needs a sync password");

@@ -65,6 +65,18 @@ TEST(DemoPeerOptionsTest, AMomentGoesToFriendsWhateverPersonWasNamedBefore) {
   EXPECT_TRUE(options->steps.at(1).to.isEmpty());
 }
 
+TEST(DemoPeerOptionsTest, AGroupPostGoesToTheLastGroupNamed) {
+  QString problem;
+  const auto options =
+      parsed({"--to-group", "Weekend trip", "hi", "--post", "Packing list", "--to", "alice", "bye"}, &problem);
+  ASSERT_TRUE(options) << qPrintable(problem);
+  ASSERT_EQ(options->steps.size(), 3);
+  EXPECT_EQ(options->steps.at(1).kind, Step::GroupPost);
+  EXPECT_EQ(options->steps.at(1).value, QStringLiteral("Packing list"));
+  EXPECT_EQ(options->steps.at(1).to, QStringLiteral("Weekend trip"));
+  EXPECT_TRUE(options->steps.at(1).toGroup);
+}
+
 TEST(DemoPeerOptionsTest, DueDatesAndStickersThatMakeNoSenseAreRefused) {
   struct Case {
     const char* name;
@@ -82,6 +94,8 @@ TEST(DemoPeerOptionsTest, DueDatesAndStickersThatMakeNoSenseAreRefused) {
       {"a sticker without its id", {"--to", "alice", "--sticker"}, "needs a value"},
       {"an empty sync password", {"--safebox-backup", ""}, "sync password"},
       {"a moment of only spaces", {"--moment", "  "}, "needs a text"},
+      {"a post with no group", {"--to", "alice", "--post", "Packing list"}, "belongs to a group"},
+      {"an empty post", {"--to-group", "Weekend trip", "--post", " "}, "needs a text"},
   };
   for (const Case& c : cases) {
     QString problem;
