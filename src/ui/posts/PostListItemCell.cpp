@@ -22,6 +22,7 @@ constexpr int kAvatarSide = 20;
 constexpr int kMarkSide = 20;
 constexpr int kRedDotSide = 10;
 constexpr double kBandAlpha = 0.4;
+constexpr int kLikesBottom = 34;
 constexpr double kTextAlpha = 0xDE / 255.0;
 
 QFont pixelFont(int size, bool bold = false) {
@@ -250,7 +251,8 @@ void PostListItemCellView::paintBand(QPainter* painter, const QRect& cover) {
   if (lines.isEmpty()) return;
   painter->setFont(font);
   painter->setPen(palette::white(kTextAlpha));
-  int y = full ? band.top() + kBandPadding : band.bottom() + 1 - kBandPadding - textHeight;
+  // A full band starts under the like count in its corner.
+  int y = full ? band.top() + kLikesBottom : band.bottom() + 1 - kBandPadding - textHeight;
   for (const QString& line : lines) {
     painter->drawText(QRect(band.left() + kBandPadding, y, width, metrics.lineSpacing()),
                       Qt::AlignLeft | Qt::AlignVCenter, line);

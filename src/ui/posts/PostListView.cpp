@@ -111,6 +111,8 @@ void PostListView::setupUi() {
   addButton_->setFixedSize(kButtonSide + 8, kButtonSide + 8);
   setButtonImage(addButton_, QStringLiteral("ic_post_add"));
   connect(backButton_, &QAbstractButton::clicked, this, &PostListView::onBackButton);
+  // An arrow that could do nothing is not offered.
+  backButton_->setVisible(kindPickerEnabled());
   connect(addButton_, &QAbstractButton::clicked, this, &PostListView::onAddButton);
   auto* bar = new QHBoxLayout(topContentView_);
   bar->setContentsMargins(16, 0, 12, 0);
@@ -347,6 +349,11 @@ void PostListView::cancelUploadWithCellView(int row) {
 bool PostListView::kindPickerEnabled() const {
   if (kindPickerForced_) return true;
   return FeatureControl::instance().supportAlbum() && api::DomainConfig::instance().getEnv() == kStagingEnv;
+}
+
+void PostListView::setKindPickerEnabledForTesting(bool on) {
+  kindPickerForced_ = on;
+  backButton_->setVisible(kindPickerEnabled());
 }
 
 void PostListView::onBackButton() {

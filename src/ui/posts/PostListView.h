@@ -129,7 +129,7 @@ class PostListView : public QWidget {
   QWidget* alertWindowController() const { return alertWindowController_; }
 
   // Tests: the kind picker's switch (on only with albums in the staging deployment).
-  void setKindPickerEnabledForTesting(bool on) { kindPickerForced_ = on; }
+  void setKindPickerEnabledForTesting(bool on);
 
   // Interface-text keys.
   static inline const QString kAllKey = QStringLiteral("All");

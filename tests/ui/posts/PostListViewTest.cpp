@@ -267,6 +267,28 @@ TEST_F(PostListViewTest, PendingUploadsOnTopAndTheirCancel) {
   EXPECT_EQ(*opened.first().first().value<PostPtr>()->noteID, 2);
 }
 
+TEST_F(PostListViewTest, CreatorsAreLookedUpOffTheGuiThreadAndKept) {
+  friendContact("bob", "Bob Lee");
+  EXPECT_EQ(list->getContact(QString(), std::nullopt), nullptr);
+  const ContactPtr own = list->getContact("alice", me());
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->userId, me());
+  // Another author comes later, and once known is kept.
+  EXPECT_EQ(list->getContact("bob", idOf("bob")), nullptr);
+  ASSERT_TRUE(testsupport::drain());
+  const ContactPtr bob = list->getContact("bob", idOf("bob"));
+  ASSERT_TRUE(bob);
+  EXPECT_EQ(bob->searchKey(), "Bob Lee");
+  // A creator not yet stored is added as a contact.
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        list->getContact("carol", idOf("carol"));
+        return testsupport::drain() && list->getContact("carol", idOf("carol")) != nullptr;
+      },
+      10000));
+  EXPECT_TRUE(Contact::readByAccountName("carol"));
+}
+
 TEST_F(PostListViewTest, EmptyStateKindPickerAndReset) {
   list->setPostList({});
   EXPECT_TRUE(list->noPostContentView()->isVisible());
