@@ -39,16 +39,19 @@ class PostMessageInfo;
 namespace platform {
 class DispatchQueue;
 }
+namespace filetransfer {
+struct CreatingNote;
+}
 
 namespace posts {
 
 // What the editor works on.
 enum PostUsageType : qint32 {
-  PostUsageTypeFeed = 0,          // a post to friends, or a single post opened from anywhere
-  PostUsageTypeSingleRoom = 1,    // a post in a one-to-one room
-  PostUsageTypeGroupRoom = 2,     // a post in a group room
-  PostUsageTypeSingleAlbum = 3,   // an album in a one-to-one room
-  PostUsageTypeGroupAlbum = 4,    // an album in a group room
+  PostUsageTypeFeed = 0,         // a post to friends, or a single post opened from anywhere
+  PostUsageTypeSingleRoom = 1,   // a post in a one-to-one room
+  PostUsageTypeGroupRoom = 2,    // a post in a group room
+  PostUsageTypeSingleAlbum = 3,  // an album in a one-to-one room
+  PostUsageTypeGroupAlbum = 4,   // an album in a group room
 };
 
 // The data of one attachment tile of the editor.
@@ -74,8 +77,8 @@ class BVPostEditModel : public DNMRBaseModel {
  public:
   using ResultBlock = std::function<void(bool ok)>;
   // A restored draft: the text (null when none), its photos and its files.
-  using DraftBlock = std::function<void(const QString& text, const QList<PostFilePtr>& photos,
-                                        const QList<PostFilePtr>& files)>;
+  using DraftBlock =
+      std::function<void(const QString& text, const QList<PostFilePtr>& photos, const QList<PostFilePtr>& files)>;
 
   // A keep period of this many seconds (or none) means forever.
   static constexpr qint64 kKeepForever = 1261440000;
@@ -88,8 +91,8 @@ class BVPostEditModel : public DNMRBaseModel {
 
   // Set once by the editor after creation.
   qint32 usageType = PostUsageTypeFeed;
-  ContactPtr contact;                    // the peer of a one-to-one room (usage types 1 and 3)
-  std::shared_ptr<GroupInfo> roomInfo;   // the group of a group room (usage types 2 and 4)
+  ContactPtr contact;                      // the peer of a one-to-one room (usage types 1 and 3)
+  std::shared_ptr<GroupInfo> roomInfo;     // the group of a group room (usage types 2 and 4)
   std::function<void()> editPostNotFound;  // the post being edited no longer exists
 
   // --- Room, payload, notice (BVPostEditModel.cpp) ---
@@ -114,12 +117,11 @@ class BVPostEditModel : public DNMRBaseModel {
   void createPost(const QString& text, const QList<PostFilePtr>& postFiles, const QList<qint64>& receiverIds,
                   std::optional<qint64> keepTime, bool isPrivate, ResultBlock resultCompletion);
   // roomId and receiverIds are accepted and not used: the audience of a post is fixed.
-  void editPost(const QString& text, const QList<PostFilePtr>& newPostFiles,
-                const QList<PostFilePtr>& deletePostFiles, const PostPtr& editPost, const QString& roomId,
-                const QList<qint64>& receiverIds, ResultBlock resultCompletion);
+  void editPost(const QString& text, const QList<PostFilePtr>& newPostFiles, const QList<PostFilePtr>& deletePostFiles,
+                const PostPtr& editPost, const QString& roomId, const QList<qint64>& receiverIds,
+                ResultBlock resultCompletion);
   // Renames an album; true only when the service accepted it.
-  void editNotePayload(const QString& type, const PostPtr& post, const QString& payload,
-                       ResultBlock resultCompletion);
+  void editNotePayload(const QString& type, const PostPtr& post, const QString& payload, ResultBlock resultCompletion);
   // Removes items of an album; true only when the service accepted it.
   void deleteNoteFiles(const QString& type, const PostPtr& post, const QList<PostFilePtr>& deletePostFiles,
                        ResultBlock resultCompletion);
@@ -137,8 +139,7 @@ class BVPostEditModel : public DNMRBaseModel {
   // --- Exports (BVPostEditExport.cpp); they run on the calling thread, never the GUI thread ---
   // The exported photo's name in the media folder, or its full path in the temporary folder;
   // null when it could not be written. Names are unique: an existing file is never replaced.
-  static QString exportImageToFilePath(const QImage& image, qint32 count, const QString& zipPassword,
-                                       bool byTempPath);
+  static QString exportImageToFilePath(const QImage& image, qint32 count, const QString& zipPassword, bool byTempPath);
   // The exported copy's name in the media folder; null when the file cannot be read, is empty,
   // or the copy cannot be written.
   static QString exportFileToFilePath(const QUrl& fileURL, const QString& zipPassword);
@@ -161,11 +162,21 @@ class BVPostEditModel : public DNMRBaseModel {
                           ResultBlock resultCompletion);
   // Not empty and digits in groups joined by single dashes.
   static bool isValidNumberDashString(const QString& text);
+  // The title or text of a pending note (its payload's "msg", decrypted under the room's post
+  // key, the feed rooms included); null when the payload is absent, not JSON or unreadable.
+  static QString getPayloadContent(const filetransfer::CreatingNote& note);
 
   // The queue the model's file and database work runs on (tests wait on it).
   std::shared_ptr<platform::DispatchQueue> workQueue() const { return workQueue_; }
 
  private:
+  // The steps of one post edit (BVPostEditModelPost.cpp).
+  struct EditChain;
+  void editAddStep(const std::shared_ptr<EditChain>& chain);
+  void editRemoveStep(const std::shared_ptr<EditChain>& chain);
+  void editUpdateStep(const std::shared_ptr<EditChain>& chain);
+  // Stores a pending note off the GUI thread (BVPostEditModelNotes.cpp).
+  void queueNote(const std::shared_ptr<void>& note, bool notify, ResultBlock resultCompletion);
   // Runs the call on the GUI thread unless the model is gone by then.
   void onMain(std::function<void(BVPostEditModel&)> call);
   // The draft key: the room id, "0" for the feed whatever the audience.
