@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -43,13 +42,6 @@ BVPostEditModel::BVPostEditModel(QObject* parent)
     : DNMRBaseModel(parent), workQueue_(platform::DispatchQueue::create(QStringLiteral("DNMR.PostEdit.work"))) {}
 
 BVPostEditModel::~BVPostEditModel() = default;
-
-void BVPostEditModel::onMain(std::function<void(BVPostEditModel&)> call) {
-  QPointer<BVPostEditModel> weak(this);
-  platform::DispatchQueue::main()->async([weak, call = std::move(call)] {
-    if (weak) call(*weak);
-  });
-}
 
 QString BVPostEditModel::createRoomIDString() const {
   switch (usageType) {
@@ -98,9 +90,8 @@ std::shared_ptr<PostMessageInfo> BVPostEditModel::postAddMessageInfo(const QJson
   const QJsonObject post =
       answer.value(QStringLiteral("data")).isObject() ? answer.value(QStringLiteral("data")).toObject() : answer;
   auto info = std::make_shared<PostMessageInfo>();
-  const postedit::Account me = postedit::account();
-  info->creatorName = me.accountName;
-  info->creatorDisplayName = me.displayName;
+  info->creatorName = LoginManager::instance().loginAccountName();
+  info->creatorDisplayName = LoginManager::instance().loginDisplayName();
   const QJsonValue noteId = post.value(QStringLiteral("noteId"));
   if (noteId.isString()) {
     bool ok = false;

@@ -133,7 +133,7 @@ class BVPostEditModel : public DNMRBaseModel {
   void getPostDraftResult(DraftBlock result);
   // Removes the draft and its photos; false when the row could not be deleted.
   void clearPostDraftCompletion(ResultBlock completion);
-  // Deletes the exported photos of the room's draft (the row stays). Runs on the calling thread.
+  // Deletes the exported photos of the room's draft (the row stays), on the work queue.
   void clearPostDraftFile();
 
   // --- Exports (BVPostEditExport.cpp); they run on the calling thread, never the GUI thread ---
@@ -177,8 +177,6 @@ class BVPostEditModel : public DNMRBaseModel {
   void editUpdateStep(const std::shared_ptr<EditChain>& chain);
   // Stores a pending note off the GUI thread (BVPostEditModelNotes.cpp).
   void queueNote(const std::shared_ptr<void>& note, bool notify, ResultBlock resultCompletion);
-  // Runs the call on the GUI thread unless the model is gone by then.
-  void onMain(std::function<void(BVPostEditModel&)> call);
   // The draft key: the room id, "0" for the feed whatever the audience.
   QString draftKey() const { return createRoomIDString(); }
 

@@ -1,9 +1,11 @@
 // Drafts of BVPostEditModel: one row of table Draft per room, its photos exported into the media
 // folder. All file and database work runs on the model's work queue.
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
@@ -173,7 +175,8 @@ void BVPostEditModel::clearPostDraftCompletion(ResultBlock completion) {
 }
 
 void BVPostEditModel::clearPostDraftFile() {
-  deleteMediaNames(exportedPhotosOf(readDraft(draftKey())));
+  const QString key = draftKey();
+  workQueue_->async([key] { deleteMediaNames(exportedPhotosOf(readDraft(key))); });
 }
 
 }  // namespace posts

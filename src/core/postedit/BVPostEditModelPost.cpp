@@ -49,7 +49,6 @@ void tell(const BVPostEditModel::ResultBlock& block, bool ok) {
 void BVPostEditModel::createPost(const QString& text, const QList<PostFilePtr>& postFiles,
                                  const QList<qint64>& receiverIds, std::optional<qint64> keepTime, bool isPrivate,
                                  ResultBlock resultCompletion) {
-  const postedit::Account me = postedit::account();
   QString roomID = createRoomIDString();
   if (usageType == PostUsageTypeFeed && !roomID.isNull()) {
     if (!receiverIds.isEmpty()) {
@@ -58,7 +57,7 @@ void BVPostEditModel::createPost(const QString& text, const QList<PostFilePtr>& 
       roomID = QString::fromLatin1(PostPayload::kPrivateRoomID);
     }
   }
-  if (!me.complete || roomID.isNull()) {
+  if (roomID.isNull()) {
     DLogWarn("TRACE_POST create post fail, userID, roomID, token is nil");
     tell(resultCompletion, false);
     return;
@@ -78,8 +77,19 @@ void BVPostEditModel::createPost(const QString& text, const QList<PostFilePtr>& 
   notifyDataLoading(true);
   QPointer<BVPostEditModel> weak(this);
   const qint32 usage = usageType;
-  workQueue_->async([weak, me, roomID, zipPassword, payload, expireTime, receivers, postFiles, text, usage,
+  workQueue_->async([weak, roomID, zipPassword, payload, expireTime, receivers, postFiles, text, usage,
                      resultCompletion] {
+    // The token comes from the keychain: read here, never on the GUI thread.
+    const postedit::Account me = postedit::account();
+    if (!me.complete) {
+      DLogWarn("TRACE_POST create post fail, userID, roomID, token is nil");
+      platform::DispatchQueue::main()->async([weak, resultCompletion] {
+        if (!weak) return;
+        weak->notifyDataLoading(false);
+        tell(resultCompletion, false);
+      });
+      return;
+    }
     const postedit::Staged staged = postedit::stageFiles(postFiles, zipPassword, true);
     if (!staged.ok) {
       postedit::removeStaged(staged.folders);
@@ -132,10 +142,9 @@ void BVPostEditModel::editPost(const QString& text, const QList<PostFilePtr>& ne
     return;
   }
   auto chain = std::make_shared<EditChain>();
-  chain->account = postedit::account();
   chain->result = std::move(resultCompletion);
   const QString roomID = editPost->roomID;
-  if (!chain->account.complete || roomID.isEmpty() || !editPost->noteID) {
+  if (roomID.isEmpty() || !editPost->noteID) {
     DLogWarn("TRACE_POST edit post fail, userID, roomID, token is nil");
     tell(chain->result, false);
     return;
@@ -154,15 +163,21 @@ void BVPostEditModel::editPost(const QString& text, const QList<PostFilePtr>& ne
   notifyDataLoading(true);
   QPointer<BVPostEditModel> weak(this);
   workQueue_->async([weak, chain, newPostFiles, zipPassword] {
-    const postedit::Staged staged = postedit::stageFiles(newPostFiles, zipPassword, false);
+    chain->account = postedit::account();
+    const bool signedIn = chain->account.complete;
+    if (!signedIn) DLogWarn("TRACE_POST edit post fail, userID, roomID, token is nil");
+    const postedit::Staged staged =
+        signedIn ? postedit::stageFiles(newPostFiles, zipPassword, false) : postedit::Staged{};
     chain->fileDicts = staged.fileDicts;
     chain->folders = staged.folders;
     const bool ok = staged.ok;
     if (!ok) postedit::removeStaged(staged.folders);
-    platform::DispatchQueue::main()->async([weak, chain, ok] {
+    platform::DispatchQueue::main()->async([weak, chain, ok, signedIn] {
       if (!weak) return;
       weak->notifyDataLoading(false);
-      if (!ok) {
+      if (!signedIn) {
+        tell(chain->result, false);
+      } else if (!ok) {
         weak->showError(foundation::localized(postedit::kFileUnreadableKey));
         tell(chain->result, false);
       } else if (!chain->fileDicts.isEmpty()) {
@@ -269,8 +284,7 @@ void BVPostEditModel::editUpdateStep(const std::shared_ptr<EditChain>& chain) {
 
 void BVPostEditModel::editNotePayload(const QString&, const PostPtr& post, const QString& payload,
                                       ResultBlock resultCompletion) {
-  const postedit::Account me = postedit::account();
-  if (!post || !post->noteID || !me.complete) {
+  if (!post || !post->noteID) {
     tell(resultCompletion, false);
     return;
   }
@@ -281,22 +295,31 @@ void BVPostEditModel::editNotePayload(const QString&, const PostPtr& post, const
     return;
   }
   QPointer<BVPostEditModel> weak(this);
-  api::PostCalls::instance().updateNoteWithUserID(
-      me.userID, me.token, QString::number(*post->noteID), encoded, QString(),
-      [weak, resultCompletion](const api::ReplyData& data, const api::HttpResponse&,
-                               const std::optional<platform::Error>& error) {
-        // Renamed only when the service says so.
-        const bool ok = postedit::statusOf(data, error) == 1;
-        platform::DispatchQueue::main()->async([weak, ok, resultCompletion] {
-          if (weak) tell(resultCompletion, ok);
-        });
+  const QString noteID = QString::number(*post->noteID);
+  workQueue_->async([weak, noteID, encoded, resultCompletion] {
+    const postedit::Account me = postedit::account();
+    if (!me.complete) {
+      platform::DispatchQueue::main()->async([weak, resultCompletion] {
+        if (weak) tell(resultCompletion, false);
       });
+      return;
+    }
+    api::PostCalls::instance().updateNoteWithUserID(
+        me.userID, me.token, noteID, encoded, QString(),
+        [weak, resultCompletion](const api::ReplyData& data, const api::HttpResponse&,
+                                 const std::optional<platform::Error>& error) {
+          // Renamed only when the service says so.
+          const bool ok = postedit::statusOf(data, error) == 1;
+          platform::DispatchQueue::main()->async([weak, ok, resultCompletion] {
+            if (weak) tell(resultCompletion, ok);
+          });
+        });
+  });
 }
 
 void BVPostEditModel::deleteNoteFiles(const QString&, const PostPtr& post, const QList<PostFilePtr>& deletePostFiles,
                                       ResultBlock resultCompletion) {
-  const postedit::Account me = postedit::account();
-  if (!post || !post->noteID || !me.complete) {
+  if (!post || !post->noteID) {
     tell(resultCompletion, false);
     return;
   }
@@ -305,16 +328,26 @@ void BVPostEditModel::deleteNoteFiles(const QString&, const PostPtr& post, const
     if (file && !file->objectID.isEmpty()) objectIds << file->objectID;
   }
   QPointer<BVPostEditModel> weak(this);
-  api::PostCalls::instance().deletePostFileWithUserID(
-      me.userID, me.token, QString::number(*post->noteID), objectIds,
-      [weak, resultCompletion](const api::ReplyData& data, const api::HttpResponse&,
-                               const std::optional<platform::Error>& error) {
-        // Removed only when the service says so.
-        const bool ok = postedit::statusOf(data, error) == 1;
-        platform::DispatchQueue::main()->async([weak, ok, resultCompletion] {
-          if (weak) tell(resultCompletion, ok);
-        });
+  const QString noteID = QString::number(*post->noteID);
+  workQueue_->async([weak, noteID, objectIds, resultCompletion] {
+    const postedit::Account me = postedit::account();
+    if (!me.complete) {
+      platform::DispatchQueue::main()->async([weak, resultCompletion] {
+        if (weak) tell(resultCompletion, false);
       });
+      return;
+    }
+    api::PostCalls::instance().deletePostFileWithUserID(
+        me.userID, me.token, noteID, objectIds,
+        [weak, resultCompletion](const api::ReplyData& data, const api::HttpResponse&,
+                                 const std::optional<platform::Error>& error) {
+          // Removed only when the service says so.
+          const bool ok = postedit::statusOf(data, error) == 1;
+          platform::DispatchQueue::main()->async([weak, ok, resultCompletion] {
+            if (weak) tell(resultCompletion, ok);
+          });
+        });
+  });
 }
 
 }  // namespace posts

@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 
 #include "PostEditFixture.h"
+#include "core/crypto/HashKey.h"
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/ZipPacking.h"
-#include "core/crypto/HashKey.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
@@ -142,10 +142,11 @@ TEST_F(PostCreateEditTest, GroupPostZipsFilesAndSendsItsNotice) {
 TEST_F(PostCreateEditTest, NoticeOfANewPostFromTheAnswer) {
   const QJsonObject answer{
       {"status", 1},
-      {"data", QJsonObject{{"noteId", "321"},
-                           {"files", QJsonArray{QJsonObject{{"objectId", "v1"}, {"thumbObjId", "t1"}, {"filename", "a.mp4"}},
-                                                QJsonObject{{"objectId", "d1"}, {"filename", "b.pdf"}},
-                                                QJsonObject{{"objectId", "p1"}, {"filename", "c.jpg"}}}}}}};
+      {"data",
+       QJsonObject{{"noteId", "321"},
+                   {"files", QJsonArray{QJsonObject{{"objectId", "v1"}, {"thumbObjId", "t1"}, {"filename", "a.mp4"}},
+                                        QJsonObject{{"objectId", "d1"}, {"filename", "b.pdf"}},
+                                        QJsonObject{{"objectId", "p1"}, {"filename", "c.jpg"}}}}}}};
   const auto info = BVPostEditModel::postAddMessageInfo(answer, QString(150, QChar('x')), "pw");
   EXPECT_EQ(info->noteID, 321);
   EXPECT_EQ(info->msg.size(), 150);
@@ -199,10 +200,9 @@ TEST_F(PostCreateEditTest, EditChainAddsRemovesAndUpdates) {
 
   emulator->clearRequests();
   const QString id = QString::number(noteId);
-  EXPECT_EQ(result([&](auto done) {
-              model->editPost("after", {picked("new.txt", "new")}, {oldFile}, post, "44", {}, done);
-            }),
-            true);
+  EXPECT_EQ(
+      result([&](auto done) { model->editPost("after", {picked("new.txt", "new")}, {oldFile}, post, "44", {}, done); }),
+      true);
   EXPECT_EQ(postRequests(), (QStringList{"POST file/" + id, "PUT deletefiles", "PUT " + id}));
   QJsonObject edited = lastNote();
   ASSERT_EQ(edited["files"].toArray().size(), 2);
@@ -234,7 +234,8 @@ TEST_F(PostCreateEditTest, AlbumEditsSucceedOnlyWhenTheServiceAccepts) {
   auto item = std::make_shared<PostFile>();
   item->objectID = created["files"].toArray()[0].toObject()["objectId"].toString();
 
-  emulator->respond({{"method", "PUT"}, {"path", base() + QString::number(noteId)}, {"json", QJsonObject{{"status", 2}}}});
+  emulator->respond(
+      {{"method", "PUT"}, {"path", base() + QString::number(noteId)}, {"json", QJsonObject{{"status", 2}}}});
   EXPECT_EQ(result([&](auto done) { model->editNotePayload("album", album, "Renamed", done); }), false);
   EXPECT_EQ(PostPayload::decode(lastNote()["payload"].toString(), "45").msg, "album");
   EXPECT_EQ(result([&](auto done) { model->editNotePayload("album", album, "Renamed", done); }), true);
