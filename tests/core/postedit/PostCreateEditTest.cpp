@@ -105,6 +105,34 @@ TEST_F(PostCreateEditTest, FeedPostsAudienceKeepPeriodAndPlainFiles) {
   EXPECT_EQ(loading, (QList<bool>{true, false, true, false, true, false}));
 }
 
+// Staged names share one time stamp, photos and thumbnails counted apart; two picked files of
+// the same name each go up with their own bytes.
+TEST_F(PostCreateEditTest, StagedFilesKeepTheirOwnNamesAndBytes) {
+  model->usageType = posts::PostUsageTypeFeed;
+  ASSERT_TRUE(create("many", {photo(), video("a.mp4", "va"), photo(), video("b.mp4", "vb"), photo(),
+                              picked("same.txt", "first"), picked("same.txt", "second")}));
+  const QJsonArray files = notes().last().toObject()["files"].toArray();
+  ASSERT_EQ(files.size(), 7);
+  QStringList names;
+  QStringList thumbs;
+  for (const QJsonValue& f : files) {
+    names << f["file"]["filename"].toString();
+    if (f["thumb"].isObject()) thumbs << f["thumb"]["filename"].toString();
+  }
+  static const QRegularExpression photoName(R"(^JPEG_(\d{8}_\d{6})_(\d)\.jpg$)");
+  static const QRegularExpression thumbName(R"(^THUMB_(\d{8}_\d{6})_(\d)\.jpg$)");
+  const QString stamp = photoName.match(names[0]).captured(1);
+  ASSERT_FALSE(stamp.isEmpty()) << names[0].toStdString();
+  EXPECT_EQ(names[2], "JPEG_" + stamp + "_1.jpg");
+  EXPECT_EQ(names[4], "JPEG_" + stamp + "_2.jpg");
+  EXPECT_EQ(names[1], "a.mp4");
+  EXPECT_EQ(thumbs, (QStringList{"THUMB_" + stamp + "_0.jpg", "THUMB_" + stamp + "_1.jpg"}));
+  EXPECT_TRUE(thumbName.match(thumbs.value(0)).hasMatch());
+  EXPECT_EQ(names[5], "same.txt");
+  EXPECT_EQ(partData(notes().last().toObject(), 5), QByteArray("first"));
+  EXPECT_EQ(partData(notes().last().toObject(), 6), QByteArray("second"));
+}
+
 // A group post: its text encrypted, its photo and file zipped under the password the payload
 // carries, its notice in the group, the room's list told to reload.
 TEST_F(PostCreateEditTest, GroupPostZipsFilesAndSendsItsNotice) {
