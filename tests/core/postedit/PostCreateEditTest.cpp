@@ -165,6 +165,29 @@ TEST_F(PostCreateEditTest, GroupPostZipsFilesAndSendsItsNotice) {
       [&] { return posted.objectsOf(foundation::kPostCreateOrUpdateNotification).size() == 1; }));
 }
 
+// A one-to-one post is filed under the pair of ids and its notice goes into the chat with bob.
+TEST_F(PostCreateEditTest, OneToOnePostSendsItsNoticeToThePeer) {
+  ChatRoomPtr room;
+  ASSERT_TRUE(db()->inDatabase([&](database::Connection& c) {
+    Contact::autoAddContact("bob", idOf("bob"), c);
+    room = ChatRoom::getOrCreateChatRoomByAccountName("bob", 0, c);
+  }));
+  ASSERT_TRUE(room);
+  model->usageType = posts::PostUsageTypeSingleRoom;
+  model->contact = Contact::readByAccountName("bob");
+  ASSERT_TRUE(model->contact);
+  ASSERT_TRUE(create("for bob", {}));
+  EXPECT_EQ(lastNote()["roomId"].toString(), PostPayload::roomIDForPair(me(), idOf("bob")));
+  auto notices = [&] {
+    QList<ChatPtr> out;
+    for (const ChatPtr& row : Chat::listAll())
+      if (row->chatroomId == room->chatRoomId() && row->messageType == foundation::kTypePostAdded) out << row;
+    return out;
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] { return notices().size() == 1; }, 20000));
+  EXPECT_EQ(jsonOf(notices().first()->text())["msg"].toString(), "for bob");
+}
+
 // The notice of a new post from the service's answer: a video before any photo stands in with
 // its thumbnail, the first plain file is the file, every file counts.
 TEST_F(PostCreateEditTest, NoticeOfANewPostFromTheAnswer) {
