@@ -75,11 +75,14 @@ QJsonObject fileInfoEntry(const CreatingNoteFile& file, const QString& objectId,
   };
 }
 
+// The bytes of a prepared file; none when it is missing or empty (nothing uploads an empty file).
 std::optional<QByteArray> mediaData(const QString& fileName) {
   if (fileName.isEmpty()) return std::nullopt;
   const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
   if (path.isEmpty()) return std::nullopt;
-  return DNMRMediaFileManager::instance().getDatabyPath(path);
+  std::optional<QByteArray> data = DNMRMediaFileManager::instance().getDatabyPath(path);
+  if (data && data->isEmpty()) return std::nullopt;
+  return data;
 }
 
 void deleteMediaFile(const QString& fileName) {
@@ -291,7 +294,10 @@ void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
     if (const std::optional<QByteArray> data = mediaData(file->file_path)) {
       parts.append(notePart(*file, *data, QStringLiteral("file_key")));
     } else {
+      // Without its file the row goes; its thumbnail alone is never sent in the file's place.
       deleteCreatingNoteFile(file->file_id);
+      deleteMediaFile(file->thumb_path);
+      continue;
     }
     if (!file->thumb_path.isEmpty()) {
       if (const std::optional<QByteArray> thumb = mediaData(file->thumb_path))

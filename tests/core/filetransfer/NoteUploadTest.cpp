@@ -259,8 +259,8 @@ TEST_F(NoteUploadTest, FailuresKeepTheNoteForTheNextPass) {
   EXPECT_EQ(posts().size(), 1);
 }
 
-// A file whose data is gone loses its row: without a thumbnail the note waits for the next pass,
-// which publishes it without that file; with one, the thumbnail stands in as the file.
+// A file whose data is gone loses its row, thumbnail or not: the note waits for the next pass,
+// which publishes it without that file.
 TEST_F(NoteUploadTest, UnreadableFiles) {
   const qint64 id = addNote("40", "create", std::nullopt,
                             {{"here.jpg", "still here", {}, {}, {}}, {"lost.jpg", QByteArray(), {}, {}, {}}});
@@ -277,13 +277,19 @@ TEST_F(NoteUploadTest, UnreadableFiles) {
   ASSERT_EQ(posts().size(), 1);
   EXPECT_EQ(posts().first().toObject()["noteFiles"].toArray().size(), 1);
 
+  // A row with its thumbnail but not its file: the thumbnail is never sent in the file's place;
+  // the row goes, and the note left without files goes on the next pass, unpublished.
+  const int uploadsBefore = storageUploads();
   const qint64 thumbOnly = addNote("41", "create", std::nullopt, {{"t.jpg", QByteArray(), "only the thumb", {}, {}}});
   hub->uploadNoteFiles();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return count("SELECT * FROM NoteFile WHERE local_note_id = ?", {thumbOnly}) == 0; }, 10000));
+  filetransfertest::settle();
+  EXPECT_EQ(storageUploads(), uploadsBefore);
+  hub->uploadNoteFiles();
   ASSERT_TRUE(waitNoteGone(thumbOnly));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return posts().size() == 2; }, 10000));
-  const QJsonObject entry = posts().last().toObject()["noteFiles"].toArray().first().toObject();
-  EXPECT_EQ(storedObject("note/" + entry["objectId"].toString()), QByteArray("only the thumb"));
-  EXPECT_EQ(entry["thumbObjectId"].toString(), "");
+  filetransfertest::settle();
+  EXPECT_EQ(posts().size(), 1);
 }
 
 // Two hubs passing at the same time (start-up and a save in the editor) publish a note once and
