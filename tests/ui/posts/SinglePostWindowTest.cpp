@@ -209,11 +209,14 @@ TEST_F(SinglePostWindow, LikesThePostFromItsCard) {
   const auto card = window->tableViewObject()->postCell();
   ASSERT_TRUE(card);
   EXPECT_FALSE(card->bIsLiked);
+  const QString before = card->likeCountText();
   card->click(SocialPostTableCellView::Hit::Like, -1);
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return serviceNote(note).value("likes").toObject().contains(n(me())); }, 20000));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return window->tableViewObject()->postCell()->bIsLiked; }, 20000));
-  EXPECT_EQ(window->model()->post->likeCount.value_or(0), 1);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window->model()->post->likeCount.value_or(0) == 1; }, 20000));
+  // The card is filled again from the changed post.
+  EXPECT_TRUE(window->tableViewObject()->postCell()->bIsLiked);
+  EXPECT_NE(window->tableViewObject()->postCell()->likeCountText(), before);
 }
 
 TEST_F(SinglePostWindow, MentionsOfferOnlyTheGroupsMembers) {
@@ -258,6 +261,9 @@ TEST_F(SinglePostWindow, TheInputStopsAtFiveThousandCharacters) {
   QTest::keyClick(window->inputTextView(), Qt::Key_B);
   EXPECT_EQ(window->inputTextView()->toPlainText().size(), 5000);
   EXPECT_EQ(window->toastsShown(), 1);
+  QTextCursor end = window->inputTextView()->textCursor();
+  end.movePosition(QTextCursor::End);
+  window->inputTextView()->setTextCursor(end);
   QTest::keyClick(window->inputTextView(), Qt::Key_Backspace);
   EXPECT_EQ(window->inputTextView()->toPlainText().size(), 4999);
   EXPECT_LE(window->textContentViewHeight(), 178);
@@ -299,11 +305,29 @@ TEST_F(SinglePostWindow, DeletingThePostAsksWithTheRightTextAndCancelKeepsIt) {
 TEST_F(SinglePostWindow, ARoomPostIsMarkedReadWhenShownAndTheFactoryMakesTheWindow) {
   storeGroup({.id = 41});
   const qint64 note = createNote("41", "bob");
-  openWindow(note, "41");
   const auto servicer = DNMRPostServicer::current();
   ASSERT_TRUE(servicer);
-  const PostPtr shown = window->model()->post;
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !servicer->isUnreadPost(shown->noteID, shown->createTime); }, 20000));
+  // As openers hand it: the record with its time.
+  const PostPtr handed = postOf(note, "41");
+  handed->createTime = serviceNote(note).value("createTime").toVariant().toLongLong();
+  ASSERT_GT(handed->createTime.value_or(0), 0);
+  ASSERT_TRUE(servicer->isUnreadPost(handed->noteID, handed->createTime));
+  window = std::make_unique<BVSinglePostViewController>();
+  window->post = handed;
+  window->viewDidLoad();
+  window->show();
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return !servicer->isUnreadPost(handed->noteID, handed->createTime); }, 20000));
+  // A feed post is not marked.
+  const qint64 feed = createNote("0", "bob");
+  const PostPtr feedPost = postOf(feed, "0");
+  feedPost->createTime = serviceNote(feed).value("createTime").toVariant().toLongLong();
+  window = std::make_unique<BVSinglePostViewController>();
+  window->post = feedPost;
+  window->viewDidLoad();
+  window->show();
+  settle();
+  EXPECT_TRUE(servicer->isUnreadPost(feedPost->noteID, feedPost->createTime));
 
   const mainview::PostWindows before = mainview::postWindows();
   app::singlePostWindowContent();
