@@ -11,7 +11,6 @@
 #include "app/SafeBoxWindowWiring.h"
 #include "app/SafeBoxWiring.h"
 #include "app/SettingsWiring.h"
-#include "app/SinglePostWindowWiring.h"
 #include "app/TagsSearchWiring.h"
 #include "core/foundation/Log.h"
 #include "core/posts/Post.h"
@@ -89,7 +88,6 @@ void registerFeatureWindows() {
   safeBoxWindowContent(features);
   safeBoxServicerWindows(features);
   MainViewController::setFeatureWindows(features);
-  singlePostWindowContent();
 }
 
 }  // namespace app

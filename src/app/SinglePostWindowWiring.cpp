@@ -22,8 +22,10 @@ void singlePostWindowContent() {
                                                             BVSinglePostViewController* vc) {
       if (!main || !main->postWindows()) return;
       QVariant roomInfo;
-      if (const auto* room = std::get_if<ChatRoomPtr>(&vc->roomInfo)) roomInfo = QVariant::fromValue(*room);
-      else if (const auto* group = std::get_if<GroupInfoPtr>(&vc->roomInfo)) roomInfo = QVariant::fromValue(*group);
+      if (const auto* room = std::get_if<ChatRoomPtr>(&vc->roomInfo))
+        roomInfo = QVariant::fromValue(*room);
+      else if (const auto* group = std::get_if<GroupInfoPtr>(&vc->roomInfo))
+        roomInfo = QVariant::fromValue(*group);
       main->postWindows()->postDetailViewControllerClickEditPost(edited, vc, vc->contact, roomInfo, vc->usageType);
     };
     content->viewDidLoad();

@@ -169,8 +169,7 @@ QRect BVPostReplyTableCellView::avatarRect(const QRect& row) const {
 
 QRect BVPostReplyTableCellView::bubbleRect(const QRect& row) const {
   const int left = row.left() + avatarLeading() + kAvatarSize + kAvatarGap;
-  return QRect(left, row.top() + kTop + kNameHeight + kNameGap, bubbleTextWidth_ + 2 * kBubblePadding,
-               contentViewH_);
+  return QRect(left, row.top() + kTop + kNameHeight + kNameGap, bubbleTextWidth_ + 2 * kBubblePadding, contentViewH_);
 }
 
 QRect BVPostReplyTableCellView::textRect(const QRect& row) const {
@@ -222,8 +221,7 @@ void BVPostReplyTableCellView::paint(QPainter* painter, const QRect& row) {
   const int nameRoom = std::max(0, right - bubble.left() - ageWidth - 8);
   const QString shownName = nameMetrics.elidedText(name_, Qt::ElideRight, nameRoom);
   painter->setPen(hex("03071A"));
-  painter->drawText(QRect(bubble.left(), nameTop, nameRoom, kNameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                    shownName);
+  painter->drawText(QRect(bubble.left(), nameTop, nameRoom, kNameHeight), Qt::AlignLeft | Qt::AlignVCenter, shownName);
   painter->setFont(pixelFont(13));
   painter->setPen(hex("8D92A6"));
   const int ageLeft = bubble.left() + nameMetrics.horizontalAdvance(shownName) + 8;

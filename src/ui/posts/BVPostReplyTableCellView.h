@@ -27,13 +27,13 @@ class BVPostReplyTableCellViewDelegate {
 
 class BVPostReplyTableCellView : public std::enable_shared_from_this<BVPostReplyTableCellView> {
  public:
-  static constexpr int kCommentLeading = 24;  // the avatar's leading edge for a comment
+  static constexpr int kCommentLeading = 24;   // the avatar's leading edge for a comment
   static constexpr int kSubReplyLeading = 56;  // and for a sub-reply
   static constexpr int kAvatarSize = 24;
   static constexpr int kAvatarGap = 8;
-  static constexpr int kBubblePadding = 8;    // around the text inside the bubble
+  static constexpr int kBubblePadding = 8;  // around the text inside the bubble
   static constexpr int kTrailing = 24;
-  static constexpr int kTextInset = 96;       // row width less the text's wrapping width
+  static constexpr int kTextInset = 96;  // row width less the text's wrapping width
   static constexpr int kMinTextHeight = 17;
   static constexpr int kTop = 8;
   static constexpr int kNameHeight = 20;

@@ -93,6 +93,14 @@ void BVSinglePostTableView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && !wasDrag) clickAt(event->position().toPoint());
 }
 
+void BVSinglePostTableView::resizeEvent(QResizeEvent* event) {
+  PaintedListView::resizeEvent(event);
+  // Rows are as high as their text at this width (a scroll bar coming or going changes it).
+  if (viewport()->width() == laidOutWidth_) return;
+  laidOutWidth_ = viewport()->width();
+  reloadData();
+}
+
 void BVSinglePostTableView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   rightClickAt(event->pos());  // viewport coordinates, as for the mouse events

@@ -45,6 +45,7 @@ class BVSinglePostTableView : public PaintedListView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class Delegate;
@@ -52,4 +53,5 @@ class BVSinglePostTableView : public PaintedListView {
   int pressedRow_ = -1;
   bool selecting_ = false;
   bool dragged_ = false;
+  int laidOutWidth_ = -1;
 };

@@ -107,9 +107,9 @@ QImage BVSinglePostTableViewObject::photoFor(int index, const QSize& size) {
   if (!postCell_ || index < 0 || index >= postCell_->photoFilesArray().size()) return QImage();
   QPointer<BVSinglePostTableViewObject> weak(this);
   return postfeed::FeedPictures::shared().picture(postCell_->photoFilesArray().at(index), size,
-                                                   [weak](const QImage& image) {
-                                                     if (weak && !image.isNull()) weak->repaint();
-                                                   });
+                                                  [weak](const QImage& image) {
+                                                    if (weak && !image.isNull()) weak->repaint();
+                                                  });
 }
 
 int BVSinglePostTableViewObject::commentWidth() const {
@@ -153,8 +153,7 @@ void BVSinglePostTableViewObject::configureRows() {
     }
     cell->prepareForReuse();
     cell->canDelete = (!me.isEmpty() && reply->creatorName == me) || ownPost;
-    const QDateTime time =
-        reply->createTime ? QDateTime::fromSecsSinceEpoch(*reply->createTime / 1000) : QDateTime();
+    const QDateTime time = reply->createTime ? QDateTime::fromSecsSinceEpoch(*reply->createTime / 1000) : QDateTime();
     cell->setIsSubReply(reply->isSubReply);
     cell->setReplying(referingReply && referingReply->replyID == reply->replyID);
     const QString text = reply->getMsg();
@@ -221,15 +220,18 @@ void BVSinglePostTableViewObject::paintRow(QPainter* painter, int row, const QRe
     if (postMoreButtonShown())
       painter->drawPixmap(moreButtonRect(rect).topLeft(),
                           StyleUtil::getPixmapByName(QLatin1String(t::kMoreImage), kHeaderButtonSide));
-    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1),
+                      StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
     return;
   }
   if (postReplys.isEmpty()) {
     spaceCell_.paint(painter, rect);
     return;
   }
-  if (const auto cell = replyCellForRow(row)) cell->paint(painter, rect);
-  else if (const auto more = moreCellForRow(row)) more->paint(painter, rect);
+  if (const auto cell = replyCellForRow(row))
+    cell->paint(painter, rect);
+  else if (const auto more = moreCellForRow(row))
+    more->paint(painter, rect);
 }
 
 void BVSinglePostTableViewObject::clickRow(int row, const QRect& rect, const QPoint& point) {
@@ -255,9 +257,12 @@ void BVSinglePostTableViewObject::clickRow(int row, const QRect& rect, const QPo
   if (!cell) return;
   QUrl link;
   const auto hit = cell->hitTest(rect, point, &link);
-  if (hit == BVPostReplyTableCellView::Hit::Reply) cell->onReplyButton();
-  else if (hit == BVPostReplyTableCellView::Hit::Link) links::openLink(link);
-  else cell->clearSelection();
+  if (hit == BVPostReplyTableCellView::Hit::Reply)
+    cell->onReplyButton();
+  else if (hit == BVPostReplyTableCellView::Hit::Link)
+    links::openLink(link);
+  else
+    cell->clearSelection();
 }
 
 void BVSinglePostTableViewObject::rightClickRow(int row, const QRect& rect, const QPoint& point) {

@@ -7,8 +7,8 @@
 // bottom, and forwards every action to its delegate, the window. It holds no data beyond what
 // the window gives it. GUI thread only.
 #include <QHash>
-#include <QMenu>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -19,8 +19,6 @@
 #include "ui/posts/BVPostReplyTableCellView.h"
 #include "ui/posts/BVSinglePostTableView.h"
 #include "ui/posts/PostTableCellView.h"
-
-
 
 // What the rows report to the window; each defaults to nothing.
 class BVSinglePostTableViewObjectDelegate {

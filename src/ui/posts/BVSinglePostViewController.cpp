@@ -38,8 +38,8 @@ QPixmap roundAvatar(const QImage& image, const QString& name, qint64 colourId, i
   circle.addEllipse(QRectF(0, 0, side, side));
   if (!image.isNull()) {
     painter.setClipPath(circle);
-    painter.drawImage(QRectF(0, 0, side, side),
-                      image.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    painter.drawImage(QRectF(0, 0, side, side), image.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatioByExpanding,
+                                                             Qt::SmoothTransformation));
     return pixmap;
   }
   painter.setPen(Qt::NoPen);
@@ -248,8 +248,10 @@ void BVSinglePostViewController::postTableObject_tapShare(const posts::PostPtr& 
   showForwardChooseViewControllerFromPost(true, [chosenPost](const QList<choose::Entry>& chosen) {
     QList<posts::BVSinglePostModel::ShareTarget> targets;
     for (const choose::Entry& entry : chosen) {
-      if (const auto contact = choose::contactOf(entry)) targets.append(contact);
-      else if (const auto group = choose::groupOf(entry)) targets.append(group);
+      if (const auto contact = choose::contactOf(entry))
+        targets.append(contact);
+      else if (const auto group = choose::groupOf(entry))
+        targets.append(group);
     }
     posts::BVSinglePostModel::doSendSharePostMessage(chosenPost, targets);
   });

@@ -68,7 +68,7 @@ void BVSinglePostViewController::setupInput() {
   inputTextView_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: #03071A; }"));
   inputTextView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   inputTextView_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { width: 0px; }"));
-  inputTextView_->updatePlaceHolderString(foundation::localized(QLatin1String(t::kWriteCommentKey)));
+  inputTextView_->updatePlaceHolderString(foundation::localized(QString::fromUtf8(t::kWriteCommentKey)));
   frame->addWidget(inputTextView_);
   row->addWidget(inputTextBGView_, 1);
 
@@ -118,15 +118,14 @@ void BVSinglePostViewController::checkComment() {
         QStringLiteral("#inputTextBGView { background: #F0F1F7; border: 0px; border-radius: 16px; }"));
     inputTextView_->updatePlaceHolderString(foundation::localized(QLatin1String(t::kNoPermissionKey)));
     inputTextView_->setReadOnly(true);
-    sendButton_->setIcon(
-        QIcon(StyleUtil::getPixmapByName(QLatin1String(t::kSendImage), kAvatarSide, hex("B4B8CC"))));
+    sendButton_->setIcon(QIcon(StyleUtil::getPixmapByName(QLatin1String(t::kSendImage), kAvatarSide, hex("B4B8CC"))));
     sendButton_->setEnabled(false);
     return;
   }
   // Commenting became allowed (the first answer of the model): the input is enabled again.
-  inputTextBGView_->setStyleSheet(QStringLiteral(
-      "#inputTextBGView { background: transparent; border: 1px solid #B4B8CC; border-radius: 16px; }"));
-  inputTextView_->updatePlaceHolderString(foundation::localized(QLatin1String(t::kWriteCommentKey)));
+  inputTextBGView_->setStyleSheet(
+      QStringLiteral("#inputTextBGView { background: transparent; border: 1px solid #B4B8CC; border-radius: 16px; }"));
+  inputTextView_->updatePlaceHolderString(foundation::localized(QString::fromUtf8(t::kWriteCommentKey)));
   inputTextView_->setReadOnly(false);
   sendButton_->setIcon(QIcon(StyleUtil::getPixmapByName(QLatin1String(t::kSendImage), kAvatarSide)));
   sendButton_->setEnabled(true);
@@ -146,8 +145,7 @@ void BVSinglePostViewController::showReachLimitToast() {
   ++toastsShown_;
 }
 
-bool BVSinglePostViewController::textViewShouldChangeText(IMTextView* textView, int, int,
-                                                          const QString& replacement) {
+bool BVSinglePostViewController::textViewShouldChangeText(IMTextView* textView, int, int, const QString& replacement) {
   if (textView != inputTextView_ || replacement.isEmpty()) return true;
   if (inputTextView_->toPlainText().size() >= kMaxLength) {
     showReachLimitToast();

@@ -27,7 +27,7 @@ QString mentionText(const QString& displayName) {
 }  // namespace
 
 QList<ContactPtr> BVSinglePostViewController::readMemberUsers(const QString& roomID, bool isPublicPost,
-                                                                qint64 ownUserId) {
+                                                              qint64 ownUserId) {
   QList<ContactPtr> members;
   if (isPublicPost) {
     // The friends a feed post may mention, as the single post model counts them.
@@ -141,7 +141,9 @@ void BVSinglePostViewController::showMentioningViewWithSearchText(const QString&
   mentioningTableView_->contacts = results;
   if (!results.isEmpty()) {
     if (!mentioningTableView_->didSelect) {
-      mentioningTableView_->didSelect = [this](const ContactPtr& contact) { apendContactDisplayNameToTextView(contact); };
+      mentioningTableView_->didSelect = [this](const ContactPtr& contact) {
+        apendContactDisplayNameToTextView(contact);
+      };
     }
     const int rows = std::min(static_cast<int>(results.size()), kMentionMaxRows);
     mentioningTableViewHeight_ = rows * kMentionRowHeight + kMentionExtra;

@@ -16,10 +16,10 @@
 #include "app/SinglePostWindowWiring.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/main/MainPostWindows.h"
-#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/posts/BVSinglePostMentionList.h"
 #include "ui/posts/BVSinglePostTableView.h"
 #include "ui/posts/BVSinglePostViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 namespace singleposttest {
 namespace {
@@ -211,8 +211,8 @@ TEST_F(SinglePostWindow, LikesThePostFromItsCard) {
   EXPECT_FALSE(card->bIsLiked);
   const QString before = card->likeCountText();
   card->click(SocialPostTableCellView::Hit::Like, -1);
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return serviceNote(note).value("likes").toObject().contains(n(me())); }, 20000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return serviceNote(note).value("likes").toObject().contains(n(me())); }, 20000));
   ASSERT_TRUE(testsupport::spinUntil([&] { return window->model()->post->likeCount.value_or(0) == 1; }, 20000));
   // The card is filled again from the changed post.
   EXPECT_TRUE(window->tableViewObject()->postCell()->bIsLiked);
@@ -220,9 +220,10 @@ TEST_F(SinglePostWindow, LikesThePostFromItsCard) {
 }
 
 TEST_F(SinglePostWindow, MentionsOfferOnlyTheGroupsMembers) {
-  localGroup(40, {QJsonObject{{"userName", "alice"}, {"position", 0}, {"userId", me()}},
-                  QJsonObject{{"userName", "bob"}, {"displayName", "Bobby"}, {"userId", idOf("bob")}, {"position", 10}},
-                  QJsonObject{{"userName", "carol"}, {"displayName", "Carla"}, {"userId", idOf("carol")}, {"position", 0}}});
+  localGroup(
+      40, {QJsonObject{{"userName", "alice"}, {"position", 0}, {"userId", me()}},
+           QJsonObject{{"userName", "bob"}, {"displayName", "Bobby"}, {"userId", idOf("bob")}, {"position", 10}},
+           QJsonObject{{"userName", "carol"}, {"displayName", "Carla"}, {"userId", idOf("carol")}, {"position", 0}}});
   emulator->control("groups.create", {{"id", 40}, {"root", "bob"}, {"members", QJsonArray{"alice", "carol"}}});
   friendContact("anna", "Anna");
   const qint64 note = createNote("40", "bob");
@@ -345,21 +346,22 @@ TEST_F(SinglePostWindow, ARoomPostIsMarkedReadWhenShownAndTheFactoryMakesTheWind
 }
 
 TEST_F(SinglePostWindow, Renderings) {
-  const qint64 note = call([&](const QString& uid, const QString& token, api::DataCompletion c) {
-                        const QString payload = posts::PostPayload::encodePayload(
-                            posts::PostPayload::postContent(
-                                "Weekend hike photos are up! Who wants to join next time? https://example.org/trail",
-                                QString()),
-                            "0", posts::PostPayload::createHashContentKey("bob", "0"));
-                        api::PostCalls::instance().createPostWithUserID(uid, token, "0", std::nullopt, payload, {},
-                                                                        std::nullopt, {}, c);
-                      },
-                      "bob")
-                          .value("data")
-                          .toObject()
-                          .value("noteId")
-                          .toString()
-                          .toLongLong();
+  const qint64 note =
+      call(
+          [&](const QString& uid, const QString& token, api::DataCompletion c) {
+            const QString payload = posts::PostPayload::encodePayload(
+                posts::PostPayload::postContent(
+                    "Weekend hike photos are up! Who wants to join next time? https://example.org/trail", QString()),
+                "0", posts::PostPayload::createHashContentKey("bob", "0"));
+            api::PostCalls::instance().createPostWithUserID(uid, token, "0", std::nullopt, payload, {}, std::nullopt,
+                                                            {}, c);
+          },
+          "bob")
+          .value("data")
+          .toObject()
+          .value("noteId")
+          .toString()
+          .toLongLong();
   const qint64 top = comment(note, "0", "Count me in. Saturday works best for me.", "carol");
   for (int i = 0; i < 6; ++i) comment(note, "0", QString("Sounds great, see you there (%1)").arg(i + 1), "bob", top);
   comment(note, "0", "Nice shots! The second one with the lake is my favourite, can you send it in full size?",
@@ -367,7 +369,13 @@ TEST_F(SinglePostWindow, Renderings) {
   for (const QString& language : {QStringLiteral("en"), QStringLiteral("ja")}) {
     BundleEx::setLanguage(language);
     openWindow(note, "0");
-    window->tableViewObject()->referingReply = nullptr;
+    window->resize(600, 1000);
+    // Answering carol: her comment highlighted and the reply bar up.
+    for (const PostReplyPtr& r : window->model()->post->replies)
+      if (r->replyID == top) window->postTableObject_tapCommentReply(r);
+    ASSERT_TRUE(window->referReply());
+    // The placeholder is the language's (the English text is its key).
+    EXPECT_EQ(window->placeholderText() == QString::fromUtf8("Write a comment…"), language == "en");
     testsupport::drain();
     EXPECT_FALSE(testsupport::saveSnapshot(window.get(), QStringLiteral("single-post-%1").arg(language)).isEmpty());
   }
