@@ -15,6 +15,7 @@
 #include "SinglePostFixture.h"
 #include "app/SinglePostWindowWiring.h"
 #include "core/foundation/BundleEx.h"
+#include "core/settings/InAppSettingManager.h"
 #include "ui/main/MainPostWindows.h"
 #include "ui/posts/BVSinglePostMentionList.h"
 #include "ui/posts/BVSinglePostTableView.h"
@@ -277,6 +278,31 @@ TEST_F(SinglePostWindow, TheInputStopsAtFiveThousandCharacters) {
   EXPECT_EQ(window->textContentViewHeight(), 178);
 }
 
+TEST_F(SinglePostWindow, ReturnSendsOrBreaksTheLineAsTheSettingSays) {
+  const qint64 note = createNote("0", "bob");
+  const bool saved = InAppSettingManager::getEnterToSend();
+  openWindow(note, "0");
+  InAppSettingManager::setEnterToSend(true);
+  QTest::keyClicks(window->inputTextView(), "one");
+  QTest::keyClick(window->inputTextView(), Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(window->inputTextView(), "two");
+  EXPECT_EQ(window->inputTextView()->toPlainText(), "one\ntwo");
+  EXPECT_GT(window->textContentViewHeight(), 57);
+  QTest::keyClick(window->inputTextView(), Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return serviceReplies().size() == 1; }, 20000));
+
+  InAppSettingManager::setEnterToSend(false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window->inputTextView()->toPlainText().isEmpty(); }, 20000));
+  QTest::keyClicks(window->inputTextView(), "three");
+  QTest::keyClick(window->inputTextView(), Qt::Key_Return);
+  EXPECT_EQ(window->inputTextView()->toPlainText(), "three\n");
+  settle();
+  EXPECT_EQ(serviceReplies().size(), 1);
+  QTest::keyClick(window->inputTextView(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return serviceReplies().size() == 2; }, 20000));
+  InAppSettingManager::setEnterToSend(saved);
+}
+
 TEST_F(SinglePostWindow, DeletingThePostAsksWithTheRightTextAndCancelKeepsIt) {
   const qint64 moment = createNote("0", "alice");
   openWindow(moment, "0");
@@ -289,14 +315,21 @@ TEST_F(SinglePostWindow, DeletingThePostAsksWithTheRightTextAndCancelKeepsIt) {
   settle();
   EXPECT_FALSE(serviceNote(moment).isEmpty());
 
+  // A private post, in its window: confirmed, it goes from the service and the window closes.
   const qint64 own = createNote("2", "alice");
   openWindow(own, "2");
   EXPECT_FALSE(window->isMoment());
-  window->postTableObject_tapDeletePost();
-  EXPECT_EQ(testsupport::confirmText(window.get()),
+  CustomTittleWindowController host(QStringLiteral("Post"));
+  host.setContentViewController(window.release());
+  host.show();
+  auto* hosted = qobject_cast<BVSinglePostViewController*>(host.contentViewController());
+  ASSERT_TRUE(hosted);
+  hosted->postTableObject_tapDeletePost();
+  EXPECT_EQ(testsupport::confirmText(hosted),
             "When deleting a post will also delete the comments. Do you want to continue it?");
-  ASSERT_TRUE(testsupport::answerConfirm(window.get(), 0));
+  ASSERT_TRUE(testsupport::answerConfirm(hosted, 0));
   ASSERT_TRUE(testsupport::spinUntil([&] { return serviceNote(own).isEmpty(); }, 20000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !host.isVisible(); }, 20000));
 
   // Someone else's post offers neither edit nor delete.
   openWindow(createNote("0", "bob"), "0");
