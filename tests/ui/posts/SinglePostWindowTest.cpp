@@ -239,6 +239,7 @@ TEST_F(SinglePostWindow, MentionsOfferOnlyTheGroupsMembers) {
   names.sort();
   EXPECT_EQ(names, (QStringList{"bob", "carol"}));
   EXPECT_EQ(window->mentioningTableViewHeight(), 2 * 40 + 17);
+  EXPECT_FALSE(testsupport::saveSnapshot(window.get(), QStringLiteral("single-post-mentions-en")).isEmpty());
   QTest::keyClicks(window->inputTextView(), "CA");
   ASSERT_EQ(window->mentioningContactSearchResults().size(), 1);
   EXPECT_EQ(window->mentioningTableViewHeight(), 57);
