@@ -39,6 +39,7 @@
 #include "app/SafeBoxServicerWiring.h"
 #include "app/SafeBoxWiring.h"
 #include "app/ScheduleWiring.h"
+#include "app/SinglePostWindowWiring.h"
 #include "app/StickersWiring.h"
 #include "app/TagsSearchWiring.h"
 #include "app/UpcaseContactRepair.h"
@@ -345,6 +346,7 @@ void AppDelegate::startApplication() {
         return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
       });
   app::registerFeatureWindows();
+  app::singlePostWindowContent();
   imhead::Services head = IMViewController::headServices();
   head.illegalReportViewController = [](bool isGroup, qint64 targetID) -> QWidget* {
     auto* report = new IllegalReportViewController;
