@@ -98,11 +98,13 @@ class PostAttachCollectionViewItem : public QWidget {
   bool isNameShown() const;
   bool isFilmShown() const { return filmShown_; }
   bool isThumbnailShown() const { return type_ == Picture; }
-  bool isFileIconShown() const { return type_ == File && !fileIcon_.isNull(); }
+  bool isFileIconShown() const { return !fileIcon_.isNull() && (type_ == File || thumbnail_.isNull()); }
   const QImage& thumbnail() const { return thumbnail_; }
   const QImage& fileIcon() const { return fileIcon_; }
   QRect thumbnailRect() const;
   CursorButton* smallCloseButton() const { return smallCloseButton_; }
+  // Picture answers come back so far, shown or dropped.
+  int picturesAnswered() const { return picturesAnswered_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -126,6 +128,7 @@ class PostAttachCollectionViewItem : public QWidget {
   bool isCurrentCover_ = false;
   bool filmShown_ = false;
   bool pressed_ = false;
+  int picturesAnswered_ = 0;
   PostAttachCollectionViewItemDelegate* delegate_ = nullptr;
   QString imageReuseKey_;
   QString fileName_;

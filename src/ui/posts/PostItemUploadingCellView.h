@@ -27,7 +27,8 @@ class PostItemUplaodingCellViewDelegate {
 class PostItemUploadingCellView : public std::enable_shared_from_this<PostItemUploadingCellView> {
  public:
   static QString cellReuseIdentifier() { return QStringLiteral("PostItemUploadingCellView"); }
-  static int cellHeight() { return 96; }
+
+  static int cellHeight() { return 82; }
 
   PostItemUploadingCellView();
   ~PostItemUploadingCellView();
@@ -62,6 +63,7 @@ class PostItemUploadingCellView : public std::enable_shared_from_this<PostItemUp
 
   // The click area of the cancel mark inside the row's rectangle.
   static QRect cancelRect(const QRect& rowRect);
+  // Paints the row; `hovered`: the pointer is over the cancel mark.
   void paint(QPainter* painter, const QRect& rowRect, bool hovered) const;
 
  private:
