@@ -116,7 +116,11 @@ void PostAttachCollectionViewItem::setData(const posts::PostCreateAttachItem& da
       auto servicer = std::dynamic_pointer_cast<filetransfer::DNMRIMDownloadFileServicer>(
           DNMRIMSystem::defaultIMSystem().getDownloadFileServicerWithAccountName(
               LoginManager::instance().loginAccountName()));
-      if (!servicer) return;
+      if (!servicer) {
+        // Nobody signed in: no picture can come, its icon shows.
+        showPicture(QImage(), imageReuseKey_);
+        return;
+      }
       const QString key = servicer->cardFile_createCacheKey(card->objectID, card->creatorId);
       imageReuseKey_ = key;
       QPointer<PostAttachCollectionViewItem> self(this);

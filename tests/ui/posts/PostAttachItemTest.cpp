@@ -121,6 +121,8 @@ TEST_F(PostAttachItemTest, CardFilesThroughTheHook) {
   tile->setData(item);
   EXPECT_EQ(tile->type(), PostAttachCollectionViewItem::Picture);
   EXPECT_EQ(tile->fileNameText(), "cover.png");
+  EXPECT_TRUE(tile->isFileIconShown()) << "a picture that cannot be had shows its icon, not a blank";
+  EXPECT_EQ(tile->fileIcon(), StyleUtil::getFileIcon2FromFileName("cover.png"));
   postattach::hooks() = {};
   tile->setData(item);
   EXPECT_EQ(tile->fileNameText(), "ignored.txt");
