@@ -3,11 +3,16 @@
 // the file row's texts and buttons; and both as people see them, in English and Japanese.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "SinglePostFixture.h"
 #include "TestSupport.h"
+#include "core/api/DomainConfig.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
 #include "ui/foundation/CursorButton.h"
@@ -281,6 +286,71 @@ TEST_F(PostAttachItemTest, Renderings) {
     }));
     EXPECT_FALSE(testsupport::saveSnapshot(&sheet, QStringLiteral("post-attach-tiles-%1").arg(language)).isEmpty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Card pictures through the signed-in account's download servicer against the emulator's store.
+class PostAttachCardTest : public singleposttest::SinglePostTest {
+ protected:
+  void SetUp() override {
+    // As the application does: alice's engine then runs her download servicer.
+    filetransfer::DNMRIMDownloadFileServicer::install();
+    SinglePostTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(DNMRIMSystem::defaultIMSystem().getDownloadFileServicerWithAccountName(QStringLiteral("alice")));
+    const auto controller = api::DomainConfig::instance().s3V2DomainController();
+    const QStringList hosts = emulator->hosts();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return controller->validDomains().size() == hosts.size(); }, 20000));
+    controller->setValidDomains(hosts);
+    postattach::hooks().cardFileInfo =
+        [](const std::shared_ptr<void>& data) -> std::optional<postattach::CardFileInfo> {
+      return *std::static_pointer_cast<postattach::CardFileInfo>(data);
+    };
+  }
+  void TearDown() override {
+    postattach::hooks() = {};
+    SinglePostTest::TearDown();
+  }
+  void putObject(const QString& key, const QByteArray& bytes) {
+    emulator->control(QStringLiteral("storage.put"),
+                      {{QStringLiteral("key"), key},
+                       {QStringLiteral("generation"), QStringLiteral("v2")},
+                       {QStringLiteral("base64"), QString::fromLatin1(bytes.toBase64())}});
+  }
+  static posts::PostCreateAttachItem cardItem(const QString& name, const QString& key) {
+    posts::PostCreateAttachItem item;
+    item.cardFileData =
+        std::make_shared<postattach::CardFileInfo>(postattach::CardFileInfo{name, 2048, true, key, 1001});
+    return item;
+  }
+};
+
+TEST_F(PostAttachCardTest, ACardPictureIsDownloadedAndCroppedOffTheGuiThread) {
+  QImage wide(800, 400, QImage::Format_RGB32);
+  wide.fill(Qt::magenta);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  wide.save(&buffer, "PNG");
+  putObject("kanban/1001/cover-9.png", png);
+
+  PostAttachCollectionViewItem tile;
+  tile.resize(100, 100);
+  tile.setData(cardItem("cover-9.png", "kanban/1001/cover-9.png"));
+  EXPECT_TRUE(tile.imageReuseKey().startsWith("CARD_FILE_CACHE_"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !tile.thumbnail().isNull(); }, 20000));
+  EXPECT_EQ(tile.thumbnail().size(), QSize(100, 100) * tile.devicePixelRatioF());
+  EXPECT_EQ(tile.thumbnail().pixelColor(50, 50), QColor(Qt::magenta));
+  EXPECT_FALSE(tile.isFileIconShown());
+
+  // A picture the store does not hold shows its type's icon once the answer came.
+  tile.setData(cardItem("gone.png", "kanban/1001/gone.png"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return tile.isFileIconShown(); }, 20000));
+  EXPECT_TRUE(tile.thumbnail().isNull());
+  EXPECT_EQ(tile.fileNameText(), "gone.png");
 }
 
 }  // namespace
