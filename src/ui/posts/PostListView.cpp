@@ -342,12 +342,6 @@ void PostListView::cancelUploadWithCellView(PostItemUploadingCellView& cell) {
   if (const std::optional<qint64> id = cell.localNoteID()) Q_EMIT postListViewDidClickCreatingNoteCell(*id);
 }
 
-void PostListView::cancelUploadWithCellView(int row) {
-  if (row < 0 || row >= postList_.size()) return;
-  const auto* note = std::get_if<filetransfer::CreatingNotePtr>(&postList_.at(row));
-  if (note && *note) Q_EMIT postListViewDidClickCreatingNoteCell((*note)->local_note_id);
-}
-
 // ---- Kind picker ----
 
 bool PostListView::kindPickerEnabled() const {

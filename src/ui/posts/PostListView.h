@@ -117,7 +117,6 @@ class PostListView : public QWidget, public PostItemUplaodingCellViewDelegate {
   void onAddButton();
   void didClickPostListItemCellView(int row);
   void didSelectOptionCellViewWithCell(int row);
-  void cancelUploadWithCellView(int row);
   // A pending row's cancel: the note is the chat window's to delete.
   void cancelUploadWithCellView(PostItemUploadingCellView& cell) override;
   // The row of a listed pending note (made when the list is filled).
