@@ -240,7 +240,7 @@ TEST(EditFileRowTest, TextsButtonsAndDelegate) {
 }
 
 TEST_F(PostAttachItemTest, Renderings) {
-  for (const QString language : {QStringLiteral("en"), QStringLiteral("ja")}) {
+  for (const QString& language : {QStringLiteral("en"), QStringLiteral("ja")}) {
     BundleEx::setLanguage(language);
     QWidget sheet;
     sheet.setAutoFillBackground(true);

@@ -53,8 +53,9 @@ TEST(PostPhotoGridTest, TilesForOneToNinePhotosAtTwoWidths) {
         EXPECT_LE(t.rect.right(), width - 1);
         for (int j = 0; j < i; ++j) EXPECT_FALSE(t.rect.intersects(tiles.at(j).rect)) << i << " and " << j;
         EXPECT_EQ(t.photoIndex, i);
-        if (i > 0 && tiles.at(i - 1).section == t.section)
+        if (i > 0 && tiles.at(i - 1).section == t.section) {
           EXPECT_EQ(t.rect.left() - tiles.at(i - 1).rect.right() - 1, 8);
+        }
         EXPECT_EQ(t.moreCount, i == 4 && n > 5 ? n - 5 : 0);
       }
       // A section's tiles share its width, 8 apart; section 1 starts 8 below section 0.

@@ -172,7 +172,7 @@ TEST_F(PostUploadingRowListTest, TheListsRowFollowsTheHubAndCancelsThroughTheLis
   list.tableView()->viewport()->update();
   ASSERT_TRUE(testsupport::spinUntil([&] { return clock.subscriberCount() == subscribers - 1; }));
 
-  for (const QString language : {QStringLiteral("en"), QStringLiteral("ja")}) {
+  for (const QString& language : {QStringLiteral("en"), QStringLiteral("ja")}) {
     BundleEx::setLanguage(language);
     PostListView shown;
     shown.resize(300, 360);
