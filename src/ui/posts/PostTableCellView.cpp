@@ -147,8 +147,9 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
     const QFontMetrics metrics(pixelFont(15));
     const QRect bounds(0, 0, l.textWidth, 1 << 20);
     const auto heightOf = [&](const QString& s) { return metrics.boundingRect(bounds, Qt::TextWordWrap, s).height(); };
-    l.fullTextHeight = std::max(heightOf(text_),
-                                static_cast<int>(std::ceil(postCardTextDocument(text_, l.textWidth)->size().height())));
+    // The painted document's height: the metrics wrap a long link onto a line of its own where the
+    // document keeps it, which left a blank line under the text.
+    l.fullTextHeight = static_cast<int>(std::ceil(postCardTextDocument(text_, l.textWidth)->size().height()));
     if (l.fullTextHeight >= postfeed::kTextCutHeight && !bShowAllPostContent) {
       l.cut = true;
       const QString suffix = moreSuffix();
