@@ -31,7 +31,7 @@ namespace {
 constexpr int kHeightDelayMs = 1000;
 constexpr int kTextPadding = 16;
 constexpr int kToolbarHeight = 56;
-constexpr int kBoxWidth = 150;
+constexpr int kBoxWidth = 132;
 constexpr int kBoxHeight = 32;
 constexpr int kSideMargin = 16;
 constexpr int kAlbumFieldHeight = 76;
@@ -92,7 +92,8 @@ QWidget* BVPostEditViewController::makeRow(QLabel*& title, QLabel*& info, QPushB
                                     "; border-radius: 12px; color: #" DNMR_HEX_MAIN_TEXT
                                     "; font-size: 12px; padding: 0 10px; text-align: left; }"));
   layout->addWidget(box, 0, Qt::AlignVCenter);
-  row->setFixedHeight(kRowHeight);
+  // At least the row's height; a wrapped explanation makes it taller rather than being cut.
+  row->setMinimumHeight(kRowHeight);
   return row;
 }
 
@@ -268,7 +269,10 @@ void BVPostEditViewController::setupHandler() {
 
 void BVPostEditViewController::setRowHeight(QWidget* row, int height) {
   row->setVisible(height > 0);
-  if (height > 0) row->setFixedHeight(height);
+  if (height > 0) {
+    row->setMinimumHeight(height);
+    row->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
 }
 
 void BVPostEditViewController::configUIToCreateMode() {
