@@ -2,10 +2,13 @@
 // list window (server items on the delete list, the added-items line), the file list window's
 // editable and read-only forms, and renderings of the editor and the file list.
 #include "PostEditorFixture.h"
+#include "app/PostEditWindowWiring.h"
 #include "core/groups/GroupInfo.h"
 #include "ui/foundation/PaintedListView.h"
+#include "ui/main/MainPostWindows.h"
 #include "ui/postedit/BVEditPhotoTableCellView.h"
 #include "ui/postedit/PostEditorHooks.h"
+#include "ui/posts/PostWindowHooks.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace posteditortest {
@@ -200,6 +203,53 @@ TEST_F(PostEditAttachmentsTest, Renderings) {
     editor->skipAskDraft = true;
   }
   BundleEx::setLanguage("en");
+}
+
+}  // namespace
+}  // namespace posteditortest
+
+namespace posteditortest {
+namespace {
+
+// The application's wiring: the main window's editor content is a loaded editor for the setup,
+// and a post window's file list is this read-only list showing the files.
+TEST_F(PostEditAttachmentsTest, WiringFillsTheEditorAndTheReadOnlyFileList) {
+  const mainview::PostWindows before = mainview::postWindows();
+  app::installPostEditWindow();
+  const GroupInfoPtr group = storeGroup({.id = 66});
+  mainview::PostEditSetup setup;
+  setup.roomInfo = QVariant::fromValue(group);
+  setup.usageType = mainview::kPostUsageGroupPost;
+  setup.isMoment = false;
+  setup.preSetText = "from a chat";
+  std::unique_ptr<QWidget> made(mainview::postWindows().makePostEdit(nullptr, setup));
+  auto* made_editor = qobject_cast<BVPostEditViewController*>(made.get());
+  ASSERT_TRUE(made_editor);
+  EXPECT_EQ(made_editor->usageType, mainview::kPostUsageGroupPost);
+  EXPECT_EQ(made_editor->createRoomIDString(), "66");
+  EXPECT_EQ(made_editor->payloadTextView()->toPlainText(), "from a chat");
+  EXPECT_EQ(made_editor->payloadTextView()->placeholderText(), "Type your post here");
+  made_editor->skipAskDraft = true;
+
+  PostBaseViewController host;
+  host.resize(300, 200);
+  host.show();
+  auto doc = std::make_shared<PostFile>();
+  doc->objectID = "doc2";
+  doc->fileName = "plan.txt";
+  doc->size = 1024;
+  host.openFileList({doc}, nullptr, "Files");
+  auto* list = qobject_cast<BVEditFileListViewController*>(host.editFileListViewController());
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(list->canEdit);
+  EXPECT_EQ(list->postFiles(), QList<PostFilePtr>{doc});
+  host.editFileListWindowController()->resize(501, 420);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_FALSE(testsupport::saveSnapshot(host.editFileListWindowController(), "post-file-list-readonly").isEmpty());
+  list->onFinishButton();
+  EXPECT_FALSE(host.editFileListWindowController()->isVisible());
+  postwindows::hooks() = {};
+  mainview::setPostWindows(before);
 }
 
 }  // namespace
