@@ -5,33 +5,15 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/posts/BVPostPhotoCollectionView.h"
 #include "ui/posts/PostFeedTexts.h"
 
 namespace postfeed {
 
 QList<PhotoTile> photoTiles(int n, int width) {
   QList<PhotoTile> tiles;
-  if (n < 1 || width < 1) return tiles;
-  const int s = kTileSpacing;
-  // One row sits 8 below the grid's top; two rows (136 + 8 + 144) fill its 288 points exactly,
-  // so they start at its top rather than run 8 points into what follows.
-  const int top = n <= 2 ? s : 0;
-  const auto row = [&](int count, int y, int height, int firstPhoto) {
-    const int tileWidth = (width - s * (count - 1)) / count;
-    for (int i = 0; i < count; ++i) tiles.append({QRect(i * (tileWidth + s), y, tileWidth, height), firstPhoto + i, 0});
-  };
-  if (n == 1) {
-    row(1, top, 280, 0);
-  } else if (n == 2) {
-    row(2, top, 280, 0);
-  } else if (n <= 4) {
-    row(1, top, 136, 0);
-    row(n - 1, top + 136 + s, 144, 1);
-  } else {
-    row(2, top, 136, 0);
-    row(3, top + 136 + s, 144, 2);
-    if (n > kShownPhotos) tiles.last().moreCount = n - kShownPhotos;
-  }
+  for (const BVPostPhotoCollectionView::Tile& tile : BVPostPhotoCollectionView::tilesFor(n, width))
+    tiles.append({tile.rect, tile.photoIndex, tile.moreCount});
   return tiles;
 }
 

@@ -8,14 +8,15 @@
 #include <functional>
 #include <optional>
 
+#include "ui/posts/BVPostPhotoCollectionView.h"
+
 namespace postfeed {
 
 // Heights of the card's parts, in points.
 constexpr int kTextCutHeight = 119;  // a text this high or higher is cut
-constexpr int kGridHeight = 288;
+constexpr int kGridHeight = BVPostPhotoCollectionView::kGridHeight;
 constexpr int kFileRowHeight = 116;
-constexpr int kTileSpacing = 8;
-constexpr int kShownPhotos = 5;
+constexpr int kTileSpacing = BVPostPhotoCollectionView::kSpacing;
 
 struct PhotoTile {
   QRect rect;          // inside the grid, whose top edge is y 0
@@ -23,7 +24,8 @@ struct PhotoTile {
   int moreCount = 0;   // photos beyond the five shown, carried by the last tile; 0 for none
 };
 
-// The tiles for n photos and videos in a grid of the width: one or two rows.
+// The tiles for n photos and videos in a grid of the width: one or two rows (the grid's rules
+// are BVPostPhotoCollectionView's).
 QList<PhotoTile> photoTiles(int n, int width);
 
 // How many UTF-16 units of the text stay before the "...More" suffix: the longest prefix that

@@ -22,7 +22,6 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostListItemCell.h"
-#include "ui/posts/PostListPendingRow.h"
 #include "ui/posts/PostListTableView.h"
 #include "ui/posts/PostOptionCell.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -73,14 +72,6 @@ PostListView::PostListView(QWidget* parent) : QWidget(parent) {
                                           platform::DispatchQueue::main(), [weak](const platform::Notification&) {
                                             if (weak) weak->reloadPostList();
                                           }));
-  observers_.push_back(center.addObserver(foundation::kOneCreatingNoteFileCompleteNotification, QVariant(),
-                                          platform::DispatchQueue::main(), [weak](const platform::Notification& note) {
-                                            const QVariantMap info = note.object.toMap();
-                                            if (weak)
-                                              weak->announceFinishedFiles(
-                                                  info.value(QStringLiteral("localNoteId")).toLongLong(),
-                                                  info.value(QStringLiteral("finishFileCount")).toLongLong());
-                                          }));
 }
 
 PostListView::~PostListView() {
@@ -128,8 +119,11 @@ void PostListView::setupUi() {
 
   tableView_ = new PostListTableView(this);
   tableView_->rowCount = [this] { return rowCount(); };
-  tableView_->rowHeight = [this](int) {
-    return optionMode_ ? PostOptionCellView::cellHeight() : PostListItemCellView::needHeight();
+  tableView_->rowHeight = [this](int row) {
+    if (optionMode_) return PostOptionCellView::cellHeight();
+    if (row >= 0 && row < postList_.size() && std::holds_alternative<filetransfer::CreatingNotePtr>(postList_.at(row)))
+      return PostItemUploadingCellView::cellHeight();
+    return PostListItemCellView::needHeight();
   };
   tableView_->paintRow = [this](QPainter* painter, const QRect& rect, int row, bool hovered) {
     if (optionMode_) {
@@ -138,17 +132,10 @@ void PostListView::setupUi() {
     }
     if (row < 0 || row >= postList_.size()) return;
     if (const auto* note = std::get_if<filetransfer::CreatingNotePtr>(&postList_.at(row))) {
-      if (!*note) return;
-      LoginManager& login = LoginManager::instance();
-      postlistpending::Row shown;
-      shown.name = login.loginDisplayName().isEmpty() ? login.loginAccountName() : login.loginDisplayName();
-      shown.initial = shown.name.left(1);
-      shown.album = (*note)->type != kQueryPost;
-      shown.total = postlistpending::allFileCount(**note);
-      shown.done = std::max<int>(postlistpending::doneFileCount(**note),
-                                 static_cast<int>(finishedFiles_.value((*note)->local_note_id)));
-      const QPoint pointer = tableView_->viewport()->mapFromGlobal(QCursor::pos());
-      postlistpending::paint(painter, rect, shown, hovered && postlistpending::cancelRect(rect).contains(pointer));
+      if (const PostItemUploadingCellViewPtr cell = uploadingCell(*note)) {
+        const QPoint pointer = tableView_->viewport()->mapFromGlobal(QCursor::pos());
+        cell->paint(painter, rect, hovered && PostItemUploadingCellView::cancelRect(rect).contains(pointer));
+      }
       return;
     }
     if (const PostListItemCellViewPtr cell = cellForPost(std::get<posts::PostPtr>(postList_.at(row))))
@@ -158,7 +145,10 @@ void PostListView::setupUi() {
     if (optionMode_) return didSelectOptionCellViewWithCell(row);
     if (row < 0 || row >= postList_.size()) return;
     if (std::holds_alternative<filetransfer::CreatingNotePtr>(postList_.at(row))) {
-      if (postlistpending::cancelRect(tableView_->rowRect(row)).contains(point)) cancelUploadWithCellView(row);
+      if (PostItemUploadingCellView::cancelRect(tableView_->rowRect(row)).contains(point))
+        if (const PostItemUploadingCellViewPtr cell =
+                uploadingCell(std::get<filetransfer::CreatingNotePtr>(postList_.at(row))))
+          cell->cancelUploadAction();
       return;
     }
     didClickPostListItemCellView(row);
@@ -253,6 +243,23 @@ void PostListView::setPostList(const QList<Row>& list) {
     if (const auto* post = std::get_if<posts::PostPtr>(&row); post && *post && cells_.contains(post->get()))
       kept.insert(post->get(), cells_.value(post->get()));
   cells_ = kept;
+  // Each listed pending note gets its row, set up anew, following its upload; others go.
+  QHash<const filetransfer::CreatingNote*, PostItemUploadingCellViewPtr> uploads;
+  for (const Row& row : postList_) {
+    const auto* note = std::get_if<filetransfer::CreatingNotePtr>(&row);
+    if (!note || !*note) continue;
+    PostItemUploadingCellViewPtr cell = uploadCells_.value(note->get());
+    if (!cell) cell = std::make_shared<PostItemUploadingCellView>();
+    cell->delegate = this;
+    QPointer<QWidget> viewport(tableView_->viewport());
+    cell->repaint = [viewport] {
+      if (viewport) viewport->update();
+    };
+    cell->setupCellWithCreatingNote(*note);
+    cell->setupStatusWithDownload(false, false, true);
+    uploads.insert(note->get(), cell);
+  }
+  uploadCells_ = uploads;
   // Rights may have changed since the last fill.
   QSet<QString> rooms;
   for (const Row& row : postList_)
@@ -315,15 +322,8 @@ void PostListView::repaintPostsOf(const QString& accountName) {
   tableView_->viewport()->update();
 }
 
-void PostListView::announceFinishedFiles(qint64 localNoteId, qint64 finished) {
-  for (const Row& row : std::as_const(postList_)) {
-    const auto* note = std::get_if<filetransfer::CreatingNotePtr>(&row);
-    if (note && *note && (*note)->local_note_id == localNoteId) {
-      finishedFiles_[localNoteId] = finished;
-      tableView_->viewport()->update();
-      return;
-    }
-  }
+PostItemUploadingCellViewPtr PostListView::uploadingCell(const filetransfer::CreatingNotePtr& note) const {
+  return note ? uploadCells_.value(note.get()) : nullptr;
 }
 
 // ---- Clicks ----
@@ -338,10 +338,8 @@ void PostListView::didClickPostListItemCellView(int row) {
   if (post && *post) Q_EMIT postListViewDidClickPostCell(*post);
 }
 
-void PostListView::cancelUploadWithCellView(int row) {
-  if (row < 0 || row >= postList_.size()) return;
-  const auto* note = std::get_if<filetransfer::CreatingNotePtr>(&postList_.at(row));
-  if (note && *note) Q_EMIT postListViewDidClickCreatingNoteCell((*note)->local_note_id);
+void PostListView::cancelUploadWithCellView(PostItemUploadingCellView& cell) {
+  if (const std::optional<qint64> id = cell.localNoteID()) Q_EMIT postListViewDidClickCreatingNoteCell(*id);
 }
 
 // ---- Kind picker ----

@@ -27,6 +27,7 @@
 #include "core/posts/Post.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "ui/posts/PostItemUploadingCellView.h"
 
 class QLabel;
 class QMenu;
@@ -35,7 +36,7 @@ class PostListTableView;
 class PostListItemCellView;
 class PostOptionCellView;
 
-class PostListView : public QWidget {
+class PostListView : public QWidget, public PostItemUplaodingCellViewDelegate {
   Q_OBJECT
 
  public:
@@ -116,7 +117,10 @@ class PostListView : public QWidget {
   void onAddButton();
   void didClickPostListItemCellView(int row);
   void didSelectOptionCellViewWithCell(int row);
-  void cancelUploadWithCellView(int row);
+  // A pending row's cancel: the note is the chat window's to delete.
+  void cancelUploadWithCellView(PostItemUploadingCellView& cell) override;
+  // The row of a listed pending note (made when the list is filled).
+  PostItemUploadingCellViewPtr uploadingCell(const filetransfer::CreatingNotePtr& note) const;
 
   // Children, for the chat window's layout and for tests.
   PostListTableView* tableView() const { return tableView_; }
@@ -176,7 +180,6 @@ class PostListView : public QWidget {
   // Reads the user's rights in the room's group off the GUI thread; `again` reads a known room anew.
   void readAdminRights(const QString& roomID, bool again = false);
   bool kindPickerEnabled() const;
-  void announceFinishedFiles(qint64 localNoteId, qint64 finished);
   static void showAlert(const QString& text);
 
   QList<Row> postList_;
@@ -197,8 +200,8 @@ class PostListView : public QWidget {
   // The cards, by post record.
   QHash<const posts::Post*, std::shared_ptr<PostListItemCellView>> cells_;
   QList<std::shared_ptr<PostOptionCellView>> optionCells_;
-  // Files finished so far per pending note, from the uploader's reports.
-  QHash<qint64, qint64> finishedFiles_;
+  // The rows of the listed pending notes, by note record; each follows its upload itself.
+  QHash<const filetransfer::CreatingNote*, PostItemUploadingCellViewPtr> uploadCells_;
   // A page request's generation: a reply of a list since reset is dropped.
   quint64 listGeneration_ = 0;
   std::vector<quint64> observers_;

@@ -108,7 +108,9 @@ void SocialPostTableCellView::setData(const QVariantMap& data) {
     if (!file) continue;
     (file->isImageFile() || file->isVideoFile() ? photos : others).append(file);
   }
-  photoFiles_ = photos;
+  grid_.photoFilesArray = photos;
+  grid_.fileCount = static_cast<int>(files.size());
+  grid_.photoCollectionDelegate = this;
   otherFiles_ = others;
   layout_ = Layout();
   if (creator != creatorName_ || avatar_.isNull()) {
@@ -139,6 +141,8 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
   l.width = width;
   const int cardWidth = std::max(0, width - (removeBgViewPadding ? 0 : 2 * kSideInset));
   l.textWidth = std::max(1, cardWidth - 16);
+  grid_.collectionViewWidth = cardWidth - 16;
+  grid_.layout(QSize(l.textWidth, gridHeight()));
   if (!text_.isEmpty()) {
     const QFontMetrics metrics(pixelFont(15));
     const QRect bounds(0, 0, l.textWidth, 1 << 20);
@@ -202,7 +206,17 @@ int SocialPostTableCellView::dateLeading() const {
 }
 
 bool SocialPostTableCellView::hasPhoto(int index) const {
-  return index >= 0 && index < photoFiles_.size() && postfeed::FeedPictures::shared().holds(*photoFiles_.at(index));
+  return index >= 0 && index < grid_.photoFilesArray.size() &&
+         postfeed::FeedPictures::shared().holds(*grid_.photoFilesArray.at(index));
+}
+
+void SocialPostTableCellView::openPhotosFromArrayIndex(int index) {
+  if (cellDelegate && index >= 0 && index < grid_.photoFilesArray.size())
+    cellDelegate->tableCell_OpenPhotosFromArray(grid_.photoFilesArray, index, *this);
+}
+
+void SocialPostTableCellView::photoCollectionViewSizeChanged() {
+  if (repaint) repaint();
 }
 
 QRect SocialPostTableCellView::cardRect(const QRect& rowRect) const {

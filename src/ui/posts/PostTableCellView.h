@@ -18,6 +18,7 @@
 
 #include "core/posts/PostFile.h"
 #include "core/posts/SocialPostModel.h"
+#include "ui/posts/BVPostPhotoCollectionView.h"
 
 class QPainter;
 class QTextDocument;
@@ -45,7 +46,8 @@ class SocialPostTableCellDelegate {
   virtual void tableCell_TapMoreFileListbyCell(SocialPostTableCellView& cell) { (void)cell; }
 };
 
-class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTableCellView> {
+class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTableCellView>,
+                                public PostPhotoCollectionDelegate {
  public:
   static constexpr int kSideInset = 16;  // the card inside the row
   static constexpr int kRowGap = 8;      // above and below the card
@@ -85,12 +87,18 @@ class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTa
   qint64 strNoteID = 0;
   qint64 userID = 0;
   QString avatarReuseKey;
-  const QList<posts::PostFilePtr>& photoFilesArray() const { return photoFiles_; }
+  const QList<posts::PostFilePtr>& photoFilesArray() const { return grid_.photoFilesArray; }
   const QList<posts::PostFilePtr>& otherFilesArray() const { return otherFiles_; }
   QString shownText(int width);  // the text as painted: whole, or cut with "...More"
   bool isCut(int width);
   int textAreaHeight(int width);
-  int gridHeight() const { return photoFiles_.isEmpty() ? 0 : 288; }
+  int gridHeight() const { return grid_.photoFilesArray.isEmpty() ? 0 : BVPostPhotoCollectionView::kGridHeight; }
+  // The photo grid: its tiles, "+n" and which photo a tile opens.
+  const BVPostPhotoCollectionView& photoGrid() const { return grid_; }
+
+  // The grid's reports: a clicked photo goes to the delegate; a new size repaints the row.
+  void openPhotosFromArrayIndex(int index) override;
+  void photoCollectionViewSizeChanged() override;
   int fileRowHeight() const { return otherFiles_.isEmpty() ? 0 : 116; }
   QString likeCountText() const;
   QString commentCountText() const;
@@ -140,7 +148,7 @@ class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTa
   std::optional<qint64> createTime_;
   qint64 likeCount_ = 0;
   qint64 replyCount_ = 0;
-  QList<posts::PostFilePtr> photoFiles_;
+  BVPostPhotoCollectionView grid_;
   QList<posts::PostFilePtr> otherFiles_;
   QImage avatar_;
   Layout layout_;

@@ -148,31 +148,9 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
   }
 
   // Photos and videos.
-  const QRect grid = gridRect(card);
-  for (const postfeed::PhotoTile& tile : postfeed::photoTiles(static_cast<int>(photoFiles_.size()), grid.width())) {
-    const QRect r = tile.rect.translated(grid.topLeft());
-    QPainterPath rounded;
-    rounded.addRoundedRect(r, 8, 8);
-    painter->save();
-    painter->setClipPath(rounded);
-    painter->fillRect(r, palette::imagePlaceholder());
-    if (const QImage image = photoFor ? photoFor(tile.photoIndex, r.size()) : QImage(); !image.isNull()) {
-      const QSizeF scaled = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-      const QRectF target(r.center().x() - scaled.width() / 2 + 0.5, r.center().y() - scaled.height() / 2 + 0.5,
-                          scaled.width(), scaled.height());
-      painter->drawImage(target, image);
-    }
-    painter->restore();
-    if (tile.photoIndex < photoFiles_.size() && photoFiles_.at(tile.photoIndex)->isVideoFile())
-      drawNamed(painter, QRect(r.center() - QPoint(20, 20), QSize(40, 40)), QLatin1String(t::kVideoMark));
-    if (tile.moreCount > 0) {
-      painter->fillRect(r, QColor(0, 0, 0, 110));
-      painter->setPen(palette::white());
-      painter->setFont(pixelFont(12, true));
-      painter->drawText(r, Qt::AlignCenter,
-                        foundation::shownFormat("+%lu", static_cast<unsigned long>(tile.moreCount)));
-    }
-  }
+  grid_.paint(painter, gridRect(card).topLeft(), photoFor, [this](int index) {
+    return index >= 0 && index < grid_.photoFilesArray.size() && grid_.photoFilesArray.at(index)->isVideoFile();
+  });
 
   // Files.
   if (!otherFiles_.isEmpty()) {
@@ -254,10 +232,9 @@ SocialPostTableCellView::Hit SocialPostTableCellView::hitTest(const QRect& rowRe
     }
     return Hit::Text;
   }
-  const QRect grid = gridRect(card);
-  for (const postfeed::PhotoTile& tile : postfeed::photoTiles(static_cast<int>(photoFiles_.size()), grid.width())) {
-    if (tile.rect.translated(grid.topLeft()).contains(point)) {
-      if (index) *index = tile.photoIndex;
+  if (const QRect grid = gridRect(card); grid.contains(point)) {
+    if (const int photo = grid_.photoIndexAt(point - grid.topLeft()); photo >= 0) {
+      if (index) *index = photo;
       return Hit::Photo;
     }
   }
@@ -307,7 +284,8 @@ void SocialPostTableCellView::click(Hit hit, int index) {
       if (d) d->commentByCellView(*this);
       break;
     case Hit::Photo:
-      if (d && index >= 0 && index < photoFiles_.size()) d->tableCell_OpenPhotosFromArray(photoFiles_, index, *this);
+      for (const BVPostPhotoCollectionView::Tile& tile : grid_.tiles())
+        if (tile.photoIndex == index) grid_.openPhotosFromCell(tile.section, tile.item);
       break;
     case Hit::File:
       if (d && index >= 0 && index < otherFiles_.size()) d->tableCell_openFilesFromFile(otherFiles_.at(index), *this);
