@@ -10,13 +10,12 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/postedit/PostEditPaint.h"
+#include "ui/posts/BVPostPhotoCollectionView.h"
 #include "ui/posts/PostFeedPictures.h"
 
 namespace {
+using Cards = BVPostPhotoCollectionView;
 constexpr double kTileRadius = 12;
-constexpr double kFullHeight = 280;
-constexpr double kTopHeight = 136;
-constexpr double kBottomHeight = 144;
 constexpr int kMoreSide = 40;
 constexpr int kMoreFontPixels = 12;
 constexpr int kVideoMarkSide = 36;
@@ -25,51 +24,40 @@ constexpr int kEditAllMargin = 8;
 }  // namespace
 
 int BVPostEditPhotoGridView::photoIndexOf(int section, int item, int photoCount) {
-  if (section == 0) {
-    const int count = photoCount >= 5 ? 2 : (photoCount >= 3 ? 1 : std::min(photoCount, 2));
-    return item >= 0 && item < count ? item : -1;
-  }
-  if (section != 1 || photoCount < 3 || item < 0) return -1;
-  const int count = photoCount == 3 ? 2 : 3;
-  if (item >= count) return -1;
-  return photoCount <= 4 ? item + 1 : item + 2;
+  if (section < 0 || section > 1 || item < 0 || item >= Cards::itemsInSection(photoCount, section)) return -1;
+  return Cards::photoIndexOf(photoCount, section, item);
 }
 
+// The feed card's mosaic rules (tiles per line, heights, which photo), laid out from the grid's
+// top edge with fractional widths.
 QList<BVPostEditPhotoGridView::Tile> BVPostEditPhotoGridView::tilesFor(int photoCount, double width) {
   QList<Tile> tiles;
   if (photoCount <= 0) return tiles;
-  const int top = photoCount >= 5 ? 2 : (photoCount >= 3 ? 1 : photoCount);
-  const double topHeight = photoCount <= 2 ? kFullHeight : kTopHeight;
-  const double topWidth = top == 1 ? width : (width - kSpacing) / 2;
-  for (int i = 0; i < top; ++i)
-    tiles << Tile{0,
-                  i,
-                  photoIndexOf(0, i, photoCount),
-                  QRectF(i * (topWidth + kSpacing), 0, topWidth, topHeight),
-                  true,
-                  false,
-                  QString()};
-  if (photoCount >= 3) {
-    const int bottom = photoCount == 3 ? 2 : 3;
-    const double bottomWidth = (width - kSpacing * (bottom - 1)) / bottom;
-    const double y = topHeight + kSpacing;
-    const QString more = photoCount > kMaxTiles ? QStringLiteral("+%1").arg(photoCount - kMaxTiles) : QString();
-    for (int i = 0; i < bottom; ++i) {
-      Tile tile{1,
-                i,
-                photoIndexOf(1, i, photoCount),
-                QRectF(i * (bottomWidth + kSpacing), y, bottomWidth, kBottomHeight),
+  const QString more = photoCount > kMaxTiles ? QStringLiteral("+%1").arg(photoCount - kMaxTiles) : QString();
+  double y = 0;
+  for (int section = 0; section < 2; ++section) {
+    const int count = Cards::itemsInSection(photoCount, section);
+    if (count == 0) break;
+    if (section == 1) y += kSpacing;
+    const double height = Cards::tileHeight(photoCount, section);
+    const double tileWidth = (width - kSpacing * (count - 1)) / count;
+    for (int item = 0; item < count; ++item) {
+      Tile tile{section,
+                item,
+                photoIndexOf(section, item, photoCount),
+                QRectF(item * (tileWidth + kSpacing), y, tileWidth, height),
                 true,
                 false,
                 QString()};
-      tile.moreTitle = more;
+      if (section == 1) tile.moreTitle = more;
       // The fifth tile stands for the rest: its more button takes the place of its remove button.
-      if (!more.isEmpty() && i == 2) {
+      if (!more.isEmpty() && section == 1 && item == 2) {
         tile.showMore = true;
         tile.showRemove = false;
       }
       tiles << tile;
     }
+    y += height;
   }
   return tiles;
 }
