@@ -175,18 +175,32 @@ void BVPostEditViewController::applyPresetFiles() {
 }
 
 void BVPostEditViewController::applyPresetMedias() {
+  QList<posts::PostFilePtr> needThumbnails;
   for (const QVariant& entry : presetMedias) {
     if (entry.metaType() == QMetaType::fromType<QImage>()) {
       tempPostPhotos << posts::PostFile::initWithLocalImage(entry.value<QImage>());
     } else if (entry.metaType() == QMetaType::fromType<posts::PostFilePtr>()) {
       const auto file = entry.value<posts::PostFilePtr>();
       if (!file) continue;
-      // The openers hand over videos with their thumbnails made; one without gets none here, as
-      // reading the video would hold the GUI thread.
+      if (!file->localURL.isEmpty() && file->localThumbImage.isNull()) needThumbnails << file;
       tempPostPhotos << file;
     }
   }
   presetMedias.clear();
+  if (needThumbnails.isEmpty()) return;
+  // Reading a video for its frame would hold the GUI thread: the thumbnails are made off it and
+  // shown when they arrive.
+  QPointer<BVPostEditViewController> self(this);
+  platform::DispatchQueue::global()->async([self, needThumbnails] {
+    QList<QImage> thumbnails;
+    for (const posts::PostFilePtr& file : needThumbnails)
+      thumbnails << DNMRMediaFileManager::thumbnailImageFromURL(file->localURL);
+    platform::DispatchQueue::main()->async([self, needThumbnails, thumbnails] {
+      for (int i = 0; i < needThumbnails.size(); ++i)
+        if (needThumbnails.at(i)->localThumbImage.isNull()) needThumbnails.at(i)->localThumbImage = thumbnails.at(i);
+      if (self) self->reloadMediaContentView();
+    });
+  });
 }
 
 void BVPostEditViewController::sortPostFiles(const QList<posts::PostFilePtr>& files) {

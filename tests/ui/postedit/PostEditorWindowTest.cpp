@@ -3,6 +3,7 @@
 // keeping everything, and the limits of text, album name and picked files.
 #include "PostEditorFixture.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/posts/PostPayload.h"
 #include "ui/foundation/ToastTipView.h"
@@ -279,6 +280,47 @@ TEST_F(PostEditorWindowTest, Limits) {
       EXPECT_EQ(offered.size(), 1);
     }
   }
+}
+
+}  // namespace
+}  // namespace posteditortest
+
+namespace posteditortest {
+namespace {
+
+// An edited album with nothing changed posts both notices and closes at once; a post gone from
+// the service is told and then reported to the delegate, which closes the editor.
+TEST_F(PostEditorWindowTest, UnchangedAlbumClosesAtOnceAndAVanishedPostIsReported) {
+  const GroupInfoPtr group = storeGroup({.id = 67});
+  PostPtr album = postOf(321, "67");
+  album->type = "album";
+  open({.usage = posts::PostUsageTypeGroupAlbum, .room = group, .editPost = album});
+  EXPECT_EQ(editor->albumTitleTextView()->text(), album->getMsg());
+  postedittest::Posted posted({foundation::kPostCreateOrUpdateNotification, foundation::kUpdateAlbumNotification});
+  editor->onDoneButton();
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !windowOpen(); }));
+  EXPECT_EQ(posted.objectsOf(foundation::kPostCreateOrUpdateNotification).size(), 1);
+  EXPECT_EQ(posted.objectsOf(foundation::kUpdateAlbumNotification), QVariantList{QVariant(qint64(321))});
+
+  model->usageType = posts::PostUsageTypeGroupRoom;
+  model->roomInfo = group;
+  ASSERT_EQ(result([&](auto done) { model->createPost("soon gone", {}, {}, {}, false, done); }), true);
+  const QJsonObject created = lastNote();
+  PostPtr post = postOf(created["noteId"].toString().toLongLong(), "67", created["payload"].toString());
+  post->type = "post";
+  open({.usage = posts::PostUsageTypeGroupRoom, .room = group, .editPost = post});
+  QList<PostPtr> told;
+  QObject::connect(editor, &BVPostEditViewController::postDidEdit, editor, [&](const PostPtr& p) { told << p; });
+  emulator->respond(
+      {{"method", "PUT"}, {"path", base() + QString::number(*post->noteID)}, {"json", QJsonObject{{"status", 800}}}});
+  editor->payloadTextView()->setPlainText("edited");
+  ASSERT_EQ(save(), false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return testsupport::upConfirm(editor) != nullptr; }));
+  EXPECT_EQ(testsupport::confirmText(editor), foundation::localized("Unable to find this post."));
+  EXPECT_TRUE(told.isEmpty());
+  testsupport::closeAlerts();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return told.size() == 1; }));
+  EXPECT_EQ(told.first(), post);
 }
 
 }  // namespace
