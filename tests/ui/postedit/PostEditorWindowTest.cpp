@@ -325,3 +325,42 @@ TEST_F(PostEditorWindowTest, UnchangedAlbumClosesAtOnceAndAVanishedPostIsReporte
 
 }  // namespace
 }  // namespace posteditortest
+
+namespace posteditortest {
+namespace {
+
+// A file of exactly 300 MiB is taken, one byte more is skipped without a message (sparse files:
+// nothing is written to the disk).
+TEST_F(PostEditorWindowTest, FileSizeLimitIsInclusive) {
+  open({});
+  const QUrl fits = plainFile("fits.bin", "x");
+  const QUrl over = plainFile("over.bin", "x");
+  {
+    QFile a(fits.toLocalFile()), b(over.toLocalFile());
+    ASSERT_TRUE(a.resize(BVPostEditViewController::kMaxFileBytes));
+    ASSERT_TRUE(b.resize(BVPostEditViewController::kMaxFileBytes + 1));
+  }
+  pick({fits, over});
+  ASSERT_EQ(editor->tempPostFiles.size(), 1);
+  EXPECT_EQ(editor->tempPostFiles.first()->fileName, "fits.bin");
+  EXPECT_EQ(editor->tempPostFiles.first()->size, BVPostEditViewController::kMaxFileBytes);
+  EXPECT_EQ(testsupport::upConfirm(editor), nullptr);
+  editor->skipAskDraft = true;
+}
+
+// Editing a post to specific friends preselects its receivers that are stored contacts.
+TEST_F(PostEditorWindowTest, SpecificFriendsPostPreselectsStoredReceivers) {
+  ASSERT_TRUE(db()->inDatabase([&](database::Connection& c) { Contact::autoAddContact("bob", idOf("bob"), c); }));
+  PostPtr post = postOf(44, "1");
+  post->type = "post";
+  post->receivers = {idOf("bob"), 987654321};
+  open({.editPost = post});
+  EXPECT_TRUE(editor->postDirectionContentView()->isVisible());
+  EXPECT_EQ(editor->publicSetting, 2);
+  EXPECT_EQ(editor->postDirectButton()->text(), "Specific Friends");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return editor->specificContacts.size() == 1; }));
+  EXPECT_EQ(editor->specificContacts.first()->accountName, "bob");
+}
+
+}  // namespace
+}  // namespace posteditortest
