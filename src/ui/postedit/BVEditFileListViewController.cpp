@@ -48,18 +48,17 @@ class BVEditFileListViewController::Table : public PaintedListView {
   }
 
   // The picture a photo row shows: the picked picture, or the server's through the cache.
-  QImage previewFor(int row, const QSize& size) const {
+  QImage previewFor(int row, const QSize& size) {
     const posts::PostFilePtr& file = list_->postFiles().at(row);
     if (file->isLocalFile()) return file->isVideoFile() ? file->localThumbImage : file->localImage;
-    QPointer<const Table> self(this);
+    QPointer<Table> self(this);
     const QString key = postfeed::FeedPictures::keyOf(*file);
     return postfeed::FeedPictures::shared().picture(file, size, [self, key](const QImage&) {
       if (!self) return;
       // Only rows still showing that file repaint.
       const auto& files = self->list_->postFiles();
       for (int i = 0; i < files.size(); ++i)
-        if (postfeed::FeedPictures::keyOf(*files.at(i)) == key)
-          const_cast<Table*>(self.data())->update(self->model()->index(i, 0));
+        if (postfeed::FeedPictures::keyOf(*files.at(i)) == key) self->update(self->model()->index(i, 0));
     });
   }
 

@@ -247,7 +247,8 @@ void BVPostEditViewController::viewDidLoad() {
     configUIToCreateMode();
     skipAskDraft = false;
   }
-  // 6. Starting content.
+  // 6. Starting content. Done starts off until there is something to send.
+  checkPostButtonEnable();
   handlePreSet();
 }
 
