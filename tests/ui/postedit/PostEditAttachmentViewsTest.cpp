@@ -185,6 +185,7 @@ TEST_F(PostEditAttachmentsTest, Renderings) {
           plainFile("budget.xlsx", QByteArray(150000, 'x'))});
     type(language == "ja" ? QString::fromUtf8("週末の写真です") : QStringLiteral("Photos from the weekend"));
     ASSERT_TRUE(testsupport::drain());
+    EXPECT_TRUE(editor->doneButton()->isEnabled());
     EXPECT_FALSE(testsupport::saveSnapshot(window, QStringLiteral("post-editor-%1").arg(language)).isEmpty());
     editor->onEditPhotoButton();
     ASSERT_TRUE(editor->editFileListWindow());
