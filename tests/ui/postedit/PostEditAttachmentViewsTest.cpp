@@ -6,6 +6,7 @@
 #include "core/groups/GroupInfo.h"
 #include "ui/foundation/PaintedListView.h"
 #include "ui/main/MainPostWindows.h"
+#include "ui/main/MainViewController.h"
 #include "ui/postedit/BVEditPhotoTableCellView.h"
 #include "ui/postedit/PostEditorHooks.h"
 #include "ui/posts/PostWindowHooks.h"
@@ -251,6 +252,35 @@ TEST_F(PostEditAttachmentsTest, WiringFillsTheEditorAndTheReadOnlyFileList) {
   EXPECT_FALSE(host.editFileListWindowController()->isVisible());
   postwindows::hooks() = {};
   mainview::setPostWindows(before);
+}
+
+}  // namespace
+}  // namespace posteditortest
+
+namespace posteditortest {
+namespace {
+
+// Through the main window: its post windows open the wired editor with the starting text, and the
+// editor's report closes and forgets it.
+TEST_F(PostEditAttachmentsTest, MainWindowOpensTheWiredEditorAndItsReportClosesIt) {
+  const mainview::PostWindows before = mainview::postWindows();
+  app::installPostEditWindow();
+  QPointer<MainViewController> view = new MainViewController;
+  view->show();
+  view->postWindows()->showPostCreate(nullptr, QVariant(), mainview::kPostUsageMoment, nullptr, "from the main window",
+                                      {}, {});
+  auto* opened = qobject_cast<BVPostEditViewController*>(view->postWindows()->postCreateViewController());
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->isMoment);
+  EXPECT_EQ(opened->payloadTextView()->toPlainText(), "from the main window");
+  ASSERT_TRUE(view->postWindows()->postCreateWindowViewController());
+  Q_EMIT opened->postDidEdit(nullptr);
+  EXPECT_FALSE(view->postWindows()->postCreateViewController());
+  EXPECT_FALSE(view->postWindows()->postCreateWindowViewController());
+  postwindows::hooks() = {};
+  mainview::setPostWindows(before);
+  delete view.data();
+  testsupport::drain();
 }
 
 }  // namespace
