@@ -40,7 +40,7 @@ QFont pixelFont(int size) {
 }
 
 // Decodes no more than the crop needs, then centre-crops to the pixel size.
-QImage decodeAndCrop(const QByteArray& bytes, const QSize& pixels) {
+QImage decodeAndCrop(const QByteArray& bytes, const QSize& pixels, QImage* decoded) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -50,6 +50,7 @@ QImage decodeAndCrop(const QByteArray& bytes, const QSize& pixels) {
   if (full.isValid() && pixels.isValid() && (full.width() > pixels.width() || full.height() > pixels.height()))
     reader.setScaledSize(full.scaled(pixels, Qt::KeepAspectRatioByExpanding));
   const QImage image = reader.read();
+  *decoded = image;
   return image.isNull() ? image : StyleUtil::cropItemImage(image, QSizeF(pixels));
 }
 
@@ -162,8 +163,14 @@ void PostAttachCollectionViewItem::setFileIconFromName(const QString& name) {
   fileIcon_ = StyleUtil::getFileIcon2FromFileName(name);
 }
 
+QSize PostAttachCollectionViewItem::cropPixels() const {
+  // Before the host lays the tile out, the size hosts use.
+  const QSize shown = thumbnailRect().size().isEmpty() ? QSize(kTileSide, kTileSide) : thumbnailRect().size();
+  return (QSizeF(shown) * devicePixelRatioF()).toSize();
+}
+
 void PostAttachCollectionViewItem::cropOffThread(const QImage& image, const QString& key) {
-  const QSize pixels = (QSizeF(thumbnailRect().size()) * devicePixelRatioF()).toSize();
+  const QSize pixels = cropPixels();
   QPointer<PostAttachCollectionViewItem> self(this);
   platform::DispatchQueue::global()->async([self, image, key, pixels] {
     const QImage cropped = StyleUtil::cropItemImage(image, QSizeF(pixels));
@@ -174,12 +181,15 @@ void PostAttachCollectionViewItem::cropOffThread(const QImage& image, const QStr
 }
 
 void PostAttachCollectionViewItem::decodeOffThread(const QByteArray& bytes, const QString& key) {
-  const QSize pixels = (QSizeF(thumbnailRect().size()) * devicePixelRatioF()).toSize();
+  const QSize pixels = cropPixels();
   QPointer<PostAttachCollectionViewItem> self(this);
   platform::DispatchQueue::global()->async([self, bytes, key, pixels] {
-    const QImage cropped = decodeAndCrop(bytes, pixels);
-    platform::DispatchQueue::main()->async([self, key, cropped] {
-      if (self) self->showPicture(cropped, key);
+    QImage decoded;
+    const QImage cropped = decodeAndCrop(bytes, pixels, &decoded);
+    platform::DispatchQueue::main()->async([self, key, cropped, decoded] {
+      if (!self) return;
+      if (key == self->imageReuseKey_) self->source_ = decoded;
+      self->showPicture(cropped, key);
     });
   });
 }

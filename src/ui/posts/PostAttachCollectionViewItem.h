@@ -57,6 +57,7 @@ class PostAttachCollectionViewItem : public QWidget {
   enum Type { Empty = 0, Picture = 1, File = 2 };
   static constexpr int kCornerRadius = 12;
   static constexpr int kCoverInset = 2;
+  static constexpr int kTileSide = 100;  // the size hosts lay tiles out at
 
   static QString reuseIdentifier() { return QStringLiteral("PostAttachCollectionViewItem"); }
 
@@ -116,6 +117,7 @@ class PostAttachCollectionViewItem : public QWidget {
 
  private:
   void showPicture(const QImage& image, const QString& key);
+  QSize cropPixels() const;
   void cropOffThread(const QImage& image, const QString& key);
   void decodeOffThread(const QByteArray& bytes, const QString& key);
   void setFileIconFromName(const QString& name);
@@ -135,6 +137,6 @@ class PostAttachCollectionViewItem : public QWidget {
   QString fileSize_;
   QImage thumbnail_;
   QImage fileIcon_;
-  QImage source_;  // a local picture, cropped again when the tile's size changes
+  QImage source_;  // the picture at hand, cropped again when the tile's size changes
   CursorButton* smallCloseButton_ = nullptr;
 };

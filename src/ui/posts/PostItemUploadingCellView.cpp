@@ -1,6 +1,5 @@
 #include "ui/posts/PostItemUploadingCellView.h"
 
-#include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantMap>
@@ -10,6 +9,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/FrameClock.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -74,7 +74,7 @@ void PostItemUploadingCellView::setupStatusWithDownload(bool download, bool erro
   auto& center = platform::NotificationCenter::defaultCenter();
   if (error) {
     indicator_ = Indicator::Error;
-    movie_.reset();
+    picture_.reset();
   } else if (upload) {
     if (!observer_) {
       std::weak_ptr<PostItemUploadingCellView> weak = weak_from_this();
@@ -86,20 +86,13 @@ void PostItemUploadingCellView::setupStatusWithDownload(bool download, bool erro
                                      });
     }
     indicator_ = Indicator::Cancel;
-    if (!movie_) {
-      movie_ = std::make_unique<QMovie>(QString::fromLatin1(kCancelGif));
-      std::weak_ptr<PostItemUploadingCellView> weak = weak_from_this();
-      QObject::connect(movie_.get(), &QMovie::frameChanged, movie_.get(), [weak](int) {
-        if (const auto cell = weak.lock(); cell && cell->repaint) cell->repaint();
-      });
-      movie_->start();
-    }
+    if (!picture_) picture_ = foundation::AnimatedPicture::fromFile(QString::fromLatin1(kCancelGif));
     progressText_ = QStringLiteral("%1 / %2").arg(done_).arg(allUploadCount_);
   } else {
     if (observer_) center.removeObserver(observer_);
     observer_ = 0;
     indicator_ = Indicator::None;
-    movie_.reset();
+    picture_.reset();
     progressText_ = QStringLiteral("");
   }
   isDownloadStatus_ = download;
@@ -182,12 +175,12 @@ void PostItemUploadingCellView::paint(QPainter* painter, const QRect& rowRect, b
   painter->drawText(countRect, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(countFont).elidedText(progressText_, Qt::ElideRight, countRect.width()));
 
-  if (indicator_ == Indicator::Cancel && movie_) {
+  if (indicator_ == Indicator::Cancel && picture_) {
     if (hovered) {
       painter->setBrush(QColor(255, 255, 255, 40));
       painter->drawEllipse(cancel.adjusted(-2, -2, 2, 2));
     }
-    const QImage frame = movie_->currentImage();
+    const QImage frame = picture_->frameAt(foundation::FrameClock::instance().nowMs());
     if (!frame.isNull()) painter->drawImage(QRectF(cancel), frame);
   } else if (indicator_ == Indicator::Error) {
     if (const QPixmap error = StyleUtil::getPixmapByName(QLatin1String(kErrorImage), kIndicatorSide); !error.isNull())

@@ -4,7 +4,8 @@
 // over all files, and the animated mark that doubles as cancel. A plain object per pending note
 // that the list paints and hit-tests (no widget per row). In the upload state it follows the
 // transfer hub's per-file report; the cancel goes to its owner, which deletes the note.
-// GUI thread only (the report is posted off it and handled on the main queue).
+// The mark moves by the frame clock's time, painted only while the row is on screen. GUI thread
+// only (the report is posted off it and handled on the main queue).
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -13,9 +14,9 @@
 #include <optional>
 
 #include "core/filetransfer/CreatingNote.h"
+#include "ui/foundation/AnimatedPicture.h"
 
 class QPainter;
-class QMovie;
 class PostItemUploadingCellView;
 
 class PostItemUplaodingCellViewDelegate {
@@ -60,6 +61,8 @@ class PostItemUploadingCellView : public std::enable_shared_from_this<PostItemUp
   // The indicator: the animated cancel mark, the error picture, or nothing.
   enum class Indicator { None, Cancel, Error };
   Indicator indicator() const { return indicator_; }
+  // The animated mark shows: the list keeps its frame clock running while such a row is on screen.
+  bool wantsFrames() const { return indicator_ == Indicator::Cancel && picture_ != nullptr; }
 
   // The click area of the cancel mark inside the row's rectangle.
   static QRect cancelRect(const QRect& rowRect);
@@ -82,7 +85,7 @@ class PostItemUploadingCellView : public std::enable_shared_from_this<PostItemUp
   QImage avatar_;
   QString progressText_;
   Indicator indicator_ = Indicator::None;
-  std::unique_ptr<QMovie> movie_;
+  foundation::AnimatedPicturePtr picture_;
   quint64 observer_ = 0;
 };
 using PostItemUploadingCellViewPtr = std::shared_ptr<PostItemUploadingCellView>;

@@ -19,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/FrameClock.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostListItemCell.h"
@@ -75,6 +76,7 @@ PostListView::PostListView(QWidget* parent) : QWidget(parent) {
 }
 
 PostListView::~PostListView() {
+  if (frameClockId_) foundation::FrameClock::instance().unsubscribe(frameClockId_);
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const quint64 token : observers_) center.removeObserver(token);
   if (alertWindowController_) alertWindowController_->close();
@@ -135,6 +137,12 @@ void PostListView::setupUi() {
       if (const PostItemUploadingCellViewPtr cell = uploadingCell(*note)) {
         const QPoint pointer = tableView_->viewport()->mapFromGlobal(QCursor::pos());
         cell->paint(painter, rect, hovered && PostItemUploadingCellView::cancelRect(rect).contains(pointer));
+        if (cell->wantsFrames()) {
+          animatedRects_ << PostItemUploadingCellView::cancelRect(rect);
+          if (!frameClockId_)
+            frameClockId_ =
+                foundation::FrameClock::instance().subscribe(tableView_, [this](qint64) { animateUploads(); });
+        }
       }
       return;
     }
@@ -320,6 +328,17 @@ void PostListView::repaintPostsOf(const QString& accountName) {
   for (const PostListItemCellViewPtr& cell : std::as_const(cells_))
     if (cell && cell->post() && cell->post()->creatorName == accountName) cell->setContact(author);
   tableView_->viewport()->update();
+}
+
+void PostListView::animateUploads() {
+  // Only marks painted since the last tick move; none on screen stops the clock.
+  if (animatedRects_.isEmpty()) {
+    foundation::FrameClock::instance().unsubscribe(frameClockId_);
+    frameClockId_ = 0;
+    return;
+  }
+  const QList<QRect> rects = std::exchange(animatedRects_, {});
+  for (const QRect& rect : rects) tableView_->viewport()->update(rect);
 }
 
 PostItemUploadingCellViewPtr PostListView::uploadingCell(const filetransfer::CreatingNotePtr& note) const {

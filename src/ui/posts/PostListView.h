@@ -180,6 +180,7 @@ class PostListView : public QWidget, public PostItemUplaodingCellViewDelegate {
   // Reads the user's rights in the room's group off the GUI thread; `again` reads a known room anew.
   void readAdminRights(const QString& roomID, bool again = false);
   bool kindPickerEnabled() const;
+  void animateUploads();
   static void showAlert(const QString& text);
 
   QList<Row> postList_;
@@ -202,6 +203,9 @@ class PostListView : public QWidget, public PostItemUplaodingCellViewDelegate {
   QList<std::shared_ptr<PostOptionCellView>> optionCells_;
   // The rows of the listed pending notes, by note record; each follows its upload itself.
   QHash<const filetransfer::CreatingNote*, PostItemUploadingCellViewPtr> uploadCells_;
+  // The frame clock runs while a pending row's animated mark was painted since the last tick.
+  int frameClockId_ = 0;
+  QList<QRect> animatedRects_;
   // A page request's generation: a reply of a list since reset is dropped.
   quint64 listGeneration_ = 0;
   std::vector<quint64> observers_;

@@ -15,6 +15,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/FrameClock.h"
 #include "ui/posts/PostItemUploadingCellView.h"
 #include "ui/posts/PostListTableView.h"
 #include "ui/posts/PostListView.h"
@@ -154,6 +155,12 @@ TEST_F(PostUploadingRowListTest, TheListsRowFollowsTheHubAndCancelsThroughTheLis
   reportFromHub(report(11, 2));
   ASSERT_TRUE(testsupport::spinUntil([&] { return row->progressText() == "2 / 3"; }));
 
+  // The mark moves by the frame clock while the row is on screen; without it the clock stops.
+  auto& clock = foundation::FrameClock::instance();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return clock.isRunning(); }));
+  const int subscribers = clock.subscriberCount();
+  EXPECT_TRUE(row->wantsFrames());
+
   QSignalSpy cancels(&list, &PostListView::postListViewDidClickCreatingNoteCell);
   const QRect rect = list.tableView()->rowRect(0);
   EXPECT_EQ(rect.height(), PostItemUploadingCellView::cellHeight());
@@ -161,6 +168,9 @@ TEST_F(PostUploadingRowListTest, TheListsRowFollowsTheHubAndCancelsThroughTheLis
                     PostItemUploadingCellView::cancelRect(rect).center());
   ASSERT_EQ(cancels.count(), 1);
   EXPECT_EQ(cancels.first().first().toLongLong(), 11);
+  list.setPostList({});
+  list.tableView()->viewport()->update();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return clock.subscriberCount() == subscribers - 1; }));
 
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ja")}) {
     BundleEx::setLanguage(language);
