@@ -7,6 +7,7 @@
 #include "app/GroupWindowsWiring.h"
 #include "app/MeWiring.h"
 #include "app/MomentWindowWiring.h"
+#include "app/PostEditWindowWiring.h"
 #include "app/SafeBoxServicerWiring.h"
 #include "app/SafeBoxWindowWiring.h"
 #include "app/SafeBoxWiring.h"
@@ -84,6 +85,7 @@ void registerFeatureWindows() {
   featureWindowContents(features);
   meWindowContent(features);
   momentWindowContent(features);
+  installPostEditWindow();
   safeBoxWindows(features);
   safeBoxWindowContent(features);
   safeBoxServicerWindows(features);

@@ -1,0 +1,11 @@
+#pragma once
+// The post editor as the main window's editor content, and the file list window as the post
+// windows' read-only file list. Registered once at start on the GUI thread.
+
+namespace app {
+
+// Fills mainview::PostWindows::makePostEdit (keeping the other contents) and the file list hooks
+// of postwindows::hooks().
+void installPostEditWindow();
+
+}  // namespace app
