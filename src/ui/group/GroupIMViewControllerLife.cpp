@@ -12,6 +12,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/ChatWallpaper.h"
 #include "ui/chat/ChatWindowWatch.h"
@@ -37,8 +38,7 @@ void runLater(const char* name, const grouplater::Step& step, GroupIMViewControl
 void GroupIMViewController::setSeperatedInWindow(bool separated) {
   seperatedInWindow_ = separated;
   if (separated) {
-    postListShown_ = false;
-    runLater("hidePostListView", later().hidePostListView, *this);
+    postList().hidePostListView();
   }
 }
 
@@ -89,7 +89,7 @@ void GroupIMViewController::viewDidLoad() {
     });
   }
   addStickerObserver();
-  runLater("loadPostData", later().loadPostData, *this);
+  postList().loadPostData();
 }
 
 void GroupIMViewController::registerLoadObservers() {
@@ -103,8 +103,10 @@ void GroupIMViewController::registerLoadObservers() {
                          [this](const platform::Notification&) { onBadgeUpdate(); });
   loadTokens_ << observe(foundation::kGroupTypingNotification,
                          [this](const platform::Notification& n) { handleGroupTypeingMsgNotify(n); });
-  noteCompleteToken_ = observeLater(foundation::kCreatingNoteCompleteNotification, &Later::reloadPosts);
-  loadTokens_ << observeLater(foundation::kPostCreateOrUpdateNotification, &Later::postCreateOrEdit);
+  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification,
+                               [this](const platform::Notification& n) { postList().onCreatingNoteComplete(n.object); });
+  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification,
+                         [this](const platform::Notification&) { postList().onPostCreateOrEdit(); });
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
                          [this](const platform::Notification&) { willResignActiveNotification(); });
   // A window becoming main arrives as the activation change of this view's window (event()).

@@ -26,6 +26,7 @@
 #include "core/posts/Post.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "ui/shell/PopupAlertWindowController.h"
 
 class QLabel;
 class QMenu;
@@ -33,7 +34,6 @@ class CursorButton;
 class PostListTableView;
 class PostListItemCellView;
 class PostOptionCellView;
-class PopupAlertWindowController;
 
 class PostListView : public QWidget {
   Q_OBJECT
@@ -148,7 +148,7 @@ class PostListView : public QWidget {
       QStringLiteral("When deleting a post will also delete the comments. Do you want to continue it?");
   static inline const QString kNoPermissionKey = QStringLiteral("No permission");
 
- signals:
+ Q_SIGNALS:
   // The delegate's operations (the chat window answers them).
   void postListViewBackButtonDidClick(PostListView* list);
   void postListViewAddButtonDidClick(PostListView* list);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/settings/InAppSettingManager.h"
 #include "ChatRoomTestSupport.h"
 #include "TestSupport.h"
 #include "core/groups/GroupChat.h"
@@ -69,6 +70,8 @@ class GroupRowsTest : public roomtest::ChatRoomTest {
   void SetUp() override {
     roomtest::ChatRoomTest::SetUp();
     if (HasFatalFailure()) return;
+    // The posts side list opens only in the tests about it.
+    InAppSettingManager::setShowPostList(false);
     view = std::make_unique<TestGroupView>();
     context = std::make_unique<TestContext>(*view);
     useGroup(false);
