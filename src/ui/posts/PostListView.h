@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "core/filetransfer/CreatingNote.h"
 #include "core/groups/GroupInfo.h"
@@ -125,10 +126,11 @@ class PostListView : public QWidget {
   CursorButton* addButton() const { return addButton_; }
   QWidget* noPostContentView() const { return noPostContentView_; }
   QLabel* noPostLabel2() const { return noPostLabel2_; }
-  PopupAlertWindowController* alertWindowController() const { return alertWindowController_; }
+  // The confirmation window while it shows.
+  QWidget* alertWindowController() const { return alertWindowController_; }
 
   // Tests: the kind picker's switch (on only with albums in the staging deployment).
-  void setKindPickerEnabledForTesting(bool on) { kindPickerForced_ = on; }
+  void setKindPickerEnabledForTesting(bool on);
 
   // Interface-text keys.
   static inline const QString kAllKey = QStringLiteral("All");
@@ -172,7 +174,8 @@ class PostListView : public QWidget {
   std::shared_ptr<PostListItemCellView> cellForPost(const posts::PostPtr& post);
   std::shared_ptr<PostOptionCellView> optionCell(int row);
   void repaintPostsOf(const QString& accountName);
-  void readAdminRights(const QString& roomID);
+  // Reads the user's rights in the room's group off the GUI thread; `again` reads a known room anew.
+  void readAdminRights(const QString& roomID, bool again = false);
   bool kindPickerEnabled() const;
   void announceFinishedFiles(qint64 localNoteId, qint64 finished);
   static void showAlert(const QString& text);
@@ -199,7 +202,7 @@ class PostListView : public QWidget {
   QHash<qint64, qint64> finishedFiles_;
   // A page request's generation: a reply of a list since reset is dropped.
   quint64 listGeneration_ = 0;
-  std::vector<int> observers_;
+  std::vector<quint64> observers_;
 
   QWidget* topContentView_ = nullptr;
   QLabel* label_ = nullptr;
@@ -212,5 +215,5 @@ class PostListView : public QWidget {
   QLabel* noPostLabel2_ = nullptr;
   QWidget* leftLineView_ = nullptr;
   QWidget* topLineView_ = nullptr;
-  QPointer<PopupAlertWindowController> alertWindowController_;
+  QPointer<QWidget> alertWindowController_;
 };
