@@ -27,7 +27,6 @@
 #include "core/posts/Post.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
-#include "ui/shell/PopupAlertWindowController.h"
 
 class QLabel;
 class QMenu;
