@@ -39,7 +39,8 @@ chatposts::Loaded loadedFrom(const QJsonObject& reply, const QString& ownName, c
     if (!post) continue;
     if (post->creatorName != ownName) {
       PostReadPtr read;
-      if (pool) pool->inDatabase([&](database::Connection& db) { read = PostRead::readPostReadByNoteID(post->noteID, db); });
+      if (pool)
+        pool->inDatabase([&](database::Connection& db) { read = PostRead::readPostReadByNoteID(post->noteID, db); });
       post->isNewPost = chatposts::isNewPost(post->createTime, read ? read->readTime : std::nullopt, now);
       loaded.anyNew = loaded.anyNew || post->isNewPost;
     }
@@ -109,6 +110,10 @@ void ChatPostList::loadPostData() {
   if (kind_.postsOff && kind_.postsOff()) return;
   const Room room = kind_.room ? kind_.room() : Room{};
   if (panel_.setRoom) panel_.setRoom(room, kind_.panelUsage);
+  // The acting identity and its role may be known only now (the view opens the list before it
+  // has them): who may add is asked again.
+  if (shown_ && panel_.setDisableAddButton)
+    panel_.setDisableAddButton(kind_.addButtonDisabled && kind_.addButtonDisabled());
   if (room.roomId.isEmpty()) return;
   const quint64 generation = ++loadGeneration_;
   LoginManager& login = LoginManager::instance();

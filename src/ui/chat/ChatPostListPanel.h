@@ -37,7 +37,9 @@ ChatPostList::Panel bindPanel(ChatPostList& list, PanelView* panel) {
     weakPanel->contact = room.contact;
   };
   bound.setPostList = [weakPanel](const Loaded& loaded) {
-    if (weakPanel) weakPanel->setPostList(PanelView::rowsWith(loaded.notes.value_or(QList<filetransfer::CreatingNotePtr>()), loaded.posts));
+    if (weakPanel)
+      weakPanel->setPostList(
+          PanelView::rowsWith(loaded.notes.value_or(QList<filetransfer::CreatingNotePtr>()), loaded.posts));
   };
   bound.setDisableAddButton = [weakPanel](bool disabled) {
     if (weakPanel) weakPanel->setDisableAddButton(disabled);

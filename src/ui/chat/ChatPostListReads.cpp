@@ -8,9 +8,9 @@
 
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
+#include "core/database/records/MessageProtocol.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/posts/PostFile.h"
-#include "core/database/records/MessageProtocol.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Format.h"
 #include "ui/chat/ChatPostList.h"

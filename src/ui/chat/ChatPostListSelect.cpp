@@ -120,7 +120,8 @@ void ChatPostList::createPostByChat(const QList<Record>& ticked, const QString& 
         chatsave::downloadPhoto(record, [gathering, record, readAgain, finish](const QString& path) {
           platform::DispatchQueue::global()->async([gathering, record, readAgain, finish, path] {
             const bool photo = std::dynamic_pointer_cast<AlbumMedia>(record) != nullptr;
-            const Record fresh = path.isEmpty() ? nullptr : (photo ? record : (readAgain ? readAgain(record) : nullptr));
+            const Record fresh =
+                path.isEmpty() ? nullptr : (photo ? record : (readAgain ? readAgain(record) : nullptr));
             QList<Record> done;
             {
               QMutexLocker lock(&gathering->mutex);

@@ -103,8 +103,9 @@ void GroupIMViewController::registerLoadObservers() {
                          [this](const platform::Notification&) { onBadgeUpdate(); });
   loadTokens_ << observe(foundation::kGroupTypingNotification,
                          [this](const platform::Notification& n) { handleGroupTypeingMsgNotify(n); });
-  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification,
-                               [this](const platform::Notification& n) { postList().onCreatingNoteComplete(n.object); });
+  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, [this](const platform::Notification& n) {
+    postList().onCreatingNoteComplete(n.object);
+  });
   loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification,
                          [this](const platform::Notification&) { postList().onPostCreateOrEdit(); });
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,

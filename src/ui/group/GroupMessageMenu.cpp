@@ -7,11 +7,11 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "ui/chat/ChatPostList.h"
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupIMViewController.h"

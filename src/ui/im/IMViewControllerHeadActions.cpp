@@ -8,8 +8,8 @@
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
-#include "ui/chat/ChatPostList.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/im/IMViewController.h"
 
 namespace {

@@ -27,11 +27,11 @@ void IMViewController::refreshTypingIndicator() {
   if (isTypingShowSecCount > 0) --isTypingShowSecCount;
   if (isTypingLabel && isTypingDotLabel) {
     // An own message the peer has not read yet: the peer is not answering it yet.
-    const bool ownUnread = !messages.isEmpty() && messages.last()->tag && messages.last()->tag->sender == senderId &&
-                           [&] {
-                             const auto* chat = dynamic_cast<const Chat*>(messages.last()->tag.get());
-                             return chat && !chat->isReadedMsg();
-                           }();
+    const bool ownUnread =
+        !messages.isEmpty() && messages.last()->tag && messages.last()->tag->sender == senderId && [&] {
+          const auto* chat = dynamic_cast<const Chat*>(messages.last()->tag.get());
+          return chat && !chat->isReadedMsg();
+        }();
     const bool visible = !ownUnread && isTypingShowSecCount >= 1;
     isTypingLabel->setVisible(visible);
     isTypingDotLabel->setVisible(visible);
@@ -40,7 +40,8 @@ void IMViewController::refreshTypingIndicator() {
   istTypingDotCount_ = istTypingDotCount_ < kDotCountLimit ? istTypingDotCount_ + 1 : 0;
   if (isTypingDotLabel) isTypingDotLabel->setText(QString(istTypingDotCount_ % 3 + 1, QLatin1Char('.')));
   if (isTypingLabel && isTypingDotLabel)
-    isTypingDotLabel->move(isTypingLabel->x() + std::min(isTypingLabel->fontMetrics().horizontalAdvance(isTypingLabel->text()) + 1,
-                                                     isTypingLabel->width()),
-                           isTypingLabel->y());
+    isTypingDotLabel->move(
+        isTypingLabel->x() +
+            std::min(isTypingLabel->fontMetrics().horizontalAdvance(isTypingLabel->text()) + 1, isTypingLabel->width()),
+        isTypingLabel->y());
 }

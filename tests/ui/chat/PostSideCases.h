@@ -165,6 +165,9 @@ void panelFollowsTheHeaderButtonAndTheSetting(F& f) {
   BaseMessageViewController& view = f.shownView();
   PostListView* panel = f.panel();
   ASSERT_TRUE(panel);
+  // Right of x = 280 the window grows by the whole width whatever the screen.
+  view.window()->move(300, 40);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.window()->x() == 300; }));
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->geometry().width(), chatposts::kPanelWidth);
   EXPECT_EQ(panel->geometry().right(), view.width() - 1);
@@ -182,7 +185,7 @@ void panelFollowsTheHeaderButtonAndTheSetting(F& f) {
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(view.window()->width(), width);
 
-  panel->onBackButton();
+  Q_EMIT panel->postListViewBackButtonDidClick(panel);
   EXPECT_FALSE(InAppSettingManager::showPostList());
   EXPECT_FALSE(panel->isVisible());
   EXPECT_FALSE(f.list().shown());
@@ -201,7 +204,7 @@ void firstPageWithPendingNotesAndTheNewMark(F& f) {
   ASSERT_TRUE(loaded(f, 1));
   const QList<PostListView::Row> rows = f.panel()->postList();
   EXPECT_EQ(F::kindsOf(rows), (QStringList{QStringLiteral("note %1").arg(note), QStringLiteral("post %1").arg(mine),
-                                            QStringLiteral("post %1").arg(older)}));
+                                           QStringLiteral("post %1").arg(older)}));
   EXPECT_TRUE(f.list().haveNewPost());
   EXPECT_TRUE(f.head()->haveNewPost());
   for (const auto& row : rows)
@@ -317,7 +320,8 @@ void chosenMessagesBecomeAPostOrAnAlbum(F& f) {
 
   f.list().addChatToAlbum(f.subjectOf(photo));
   EXPECT_EQ(view.messageSelectMode, BaseMessageViewController::kSelectAlbum);
-  while (view.selectObjects.size() <= chatposts::kAlbumSelectLimit) view.selectObjects.append(f.subjectOf(photo).record());
+  while (view.selectObjects.size() <= chatposts::kAlbumSelectLimit)
+    view.selectObjects.append(f.subjectOf(photo).record());
   view.onSelectConfirmButton();
   EXPECT_EQ(showntoast::text(view), F::text(chatposts::kOverLimitKey));
   EXPECT_FALSE(view.messageSelecting());

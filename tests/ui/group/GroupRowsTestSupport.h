@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/settings/InAppSettingManager.h"
 #include "ChatRoomTestSupport.h"
 #include "TestSupport.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/settings/InAppSettingManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageTextItem.h"

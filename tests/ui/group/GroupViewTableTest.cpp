@@ -1,8 +1,8 @@
 // The group chat view's message table: row heights, the quick-unsend button of the lowest
 // unsendable row, select boxes by selection mode, and the width bubbles may use.
-#include "ui/chat/ChatPostList.h"
 #include "GroupViewTestSupport.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/IMTextView.h"
 
 namespace grouptest {

@@ -6,12 +6,12 @@
 #include <QMenu>
 #include <QTest>
 
-#include "ui/chat/ChatPostList.h"
 #include "HeadActionsTestSupport.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/settings/InAppSettingManager.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/shell/CustomTittleWindowController.h"
 

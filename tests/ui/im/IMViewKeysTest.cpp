@@ -4,13 +4,13 @@
 #include <QDateTime>
 #include <QKeyEvent>
 
-#include "ui/chat/ChatPostList.h"
 #include "../chat/ViewKeyCases.h"
 #include "IMViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/capture/ScreenRegionCapture.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/shell/CustomTittleWindowController.h"
 

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QTest>
 
-#include "ui/chat/ChatPostList.h"
 #include "InputTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/PinMsgCell.h"
 #include "ui/chat/PinMsgLabel.h"

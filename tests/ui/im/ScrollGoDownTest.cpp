@@ -4,9 +4,9 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "ui/chat/ChatPostList.h"
 #include "../chat/GoDownButtonCases.h"
 #include "ScrollTestSupport.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
