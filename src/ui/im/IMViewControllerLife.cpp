@@ -32,6 +32,7 @@ void runLater(const IMViewController::Step& step, IMViewController& vc) {
 
 void IMViewController::setSeperatedInWindow(bool separated) {
   seperatedInWindow_ = separated;
+  if (separated) postList().hidePostListView();
 }
 
 void IMViewController::viewDidLoad() {

@@ -56,11 +56,11 @@ class RecordingDelegate : public QObject, public BaseMessageViewControllerDelega
   void onCreateNote(const std::shared_ptr<Contact>& contact, const QVariant& roomInfo, const QString& roomId,
                     int usageType, const QString& preSetText, const QVariantList& presetMedias,
                     const QVariantList& preSetFiles) override {
-    requests.push_back({"create", contact, roomInfo, roomId, usageType, preSetText, presetMedias, preSetFiles});
+    requests.push_back({"create", contact, roomInfo, roomId, usageType, preSetText, presetMedias, preSetFiles, {}, {}});
   }
   void onAddToAlbum(const std::shared_ptr<Contact>& contact, const QVariant& roomInfo, const QString& roomId,
                     int usageType, const QVariantList& presetMedias) override {
-    requests.push_back({"addToAlbum", contact, roomInfo, roomId, usageType, {}, presetMedias, {}});
+    requests.push_back({"addToAlbum", contact, roomInfo, roomId, usageType, {}, presetMedias, {}, {}, {}});
   }
   void didPostOpen(const QVariant& post, BaseMessageViewController* vc) override { record("open", post, vc); }
   void didPostEdit(const QVariant& post, BaseMessageViewController* vc) override { record("edit", post, vc); }
@@ -207,14 +207,17 @@ void firstPageWithPendingNotesAndTheNewMark(F& f) {
                                            QStringLiteral("post %1").arg(older)}));
   EXPECT_TRUE(f.list().haveNewPost());
   EXPECT_TRUE(f.head()->haveNewPost());
-  for (const auto& row : rows)
-    if (const auto* post = std::get_if<posts::PostPtr>(&row))
+  for (const auto& row : rows) {
+    if (const auto* post = std::get_if<posts::PostPtr>(&row)) {
       EXPECT_EQ((*post)->isNewPost, (*post)->noteID == older) << (*post)->noteID.value_or(-1);
+    }
+  }
 
   // Read once it was made: a reload clears the mark.
-  for (const auto& row : rows)
+  for (const auto& row : rows) {
     if (const auto* post = std::get_if<posts::PostPtr>(&row); post && (*post)->noteID == older)
       f.markRead(older, (*post)->createTime.value_or(0));
+  }
   platform::NotificationCenter::defaultCenter().post(foundation::kPostCreateOrUpdateNotification);
   ASSERT_TRUE(loaded(f, 2));
   EXPECT_FALSE(f.list().haveNewPost());
@@ -297,12 +300,17 @@ template <class F>
 void chosenMessagesBecomeAPostOrAnAlbum(F& f) {
   const auto text = f.storeText(QStringLiteral("Lunch at noon"));
   const auto photo = f.storePhoto(F::mediaPicture(QStringLiteral("post-side-photo.png")));
+  const auto file =
+      f.store(MessageProtocol::kTypeFile,
+              QJsonObject{{QStringLiteral("file_path"), F::mediaPicture(QStringLiteral("post-side-plan.png"))},
+                          {QStringLiteral("file_name"), QStringLiteral("plan.png")}});
   BaseMessageViewController& view = f.shownView();
   f.list().addChatToPost(f.subjectOf(text));
   EXPECT_TRUE(view.messageSelecting());
   EXPECT_EQ(view.messageSelectMode, BaseMessageViewController::kSelectPost);
   ASSERT_EQ(view.selectObjects.size(), 1);
   view.selectObjects.append(f.subjectOf(photo).record());
+  view.selectObjects.append(f.subjectOf(file).record());
   view.onSelectConfirmButton();
   EXPECT_FALSE(view.messageSelecting());
   EXPECT_TRUE(view.selectObjects.isEmpty());
@@ -316,6 +324,11 @@ void chosenMessagesBecomeAPostOrAnAlbum(F& f) {
   ASSERT_EQ(r.medias.size(), 1);
   const posts::PostFilePtr media = r.medias.first().template value<posts::PostFilePtr>();
   ASSERT_TRUE(media);
+  ASSERT_EQ(r.files.size(), 1);
+  const QVariantMap sharedFile = r.files.first().toMap();
+  EXPECT_EQ(sharedFile.value(QStringLiteral("file_name")).toString(), QStringLiteral("plan.png"));
+  EXPECT_EQ(sharedFile.value(QStringLiteral("url")).toUrl(),
+            QUrl::fromLocalFile(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("post-side-plan.png"))));
   f.delegate.requests.clear();
 
   f.list().addChatToAlbum(f.subjectOf(photo));

@@ -90,6 +90,9 @@ TEST_F(ScrollGoDown, TheButtonSitsAboveTheInputOrTheQuoteBarOrTheGoBackBar) {
       {"above the quote bar", false, true, true, w - offset, quoteTop - offset - 19},
       {"closed quote bar", false, false, false, w - offset, input - offset - 19},
   };
+  // Right of x = 280 the window grows by the list's whole width whatever the screen.
+  vc.window()->move(300, 40);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc.window()->x() == 300; }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.postList) {
