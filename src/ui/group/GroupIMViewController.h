@@ -442,7 +442,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void showJoinView();
   void registerLoadObservers();
   void registerAppearObservers();
-  Token observeLater(const QString& name, grouplater::Handler Later::*hook);
 
   GroupIMViewRows rowBuilder_;
   bool seperatedInWindow_ = false;

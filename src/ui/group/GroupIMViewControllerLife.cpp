@@ -42,13 +42,6 @@ void GroupIMViewController::setSeperatedInWindow(bool separated) {
   }
 }
 
-GroupIMViewController::Token GroupIMViewController::observeLater(const QString& name,
-                                                                 grouplater::Handler Later::*hook) {
-  return observe(name, [this, hook](const platform::Notification& n) {
-    if (const auto& handler = later().*hook) handler(*this, n);
-  });
-}
-
 void GroupIMViewController::viewDidLoad() {
   BaseMessageViewController::viewDidLoad();
   haveMoreNewMessage = true;
