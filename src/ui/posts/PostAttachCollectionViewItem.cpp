@@ -119,7 +119,7 @@ void PostAttachCollectionViewItem::setData(const posts::PostCreateAttachItem& da
               LoginManager::instance().loginAccountName()));
       if (!servicer) {
         // Nobody signed in: no picture can come, its icon shows.
-        showPicture(QImage(), imageReuseKey_);
+        showPicture(QImage(), imageReuseKey_, cropRequest_);
         return;
       }
       const QString key = servicer->cardFile_createCacheKey(card->objectID, card->creatorId);
@@ -134,7 +134,7 @@ void PostAttachCollectionViewItem::setData(const posts::PostCreateAttachItem& da
                                          if (bytes && !bytes->isEmpty())
                                            self->decodeOffThread(*bytes, key);
                                          else
-                                           self->showPicture(QImage(), key);
+                                           self->showPicture(QImage(), key, self->cropRequest_);
                                        });
                                      });
     } else {
@@ -171,33 +171,35 @@ QSize PostAttachCollectionViewItem::cropPixels() const {
 
 void PostAttachCollectionViewItem::cropOffThread(const QImage& image, const QString& key) {
   const QSize pixels = cropPixels();
+  const quint64 request = ++cropRequest_;
   QPointer<PostAttachCollectionViewItem> self(this);
-  platform::DispatchQueue::global()->async([self, image, key, pixels] {
+  platform::DispatchQueue::global()->async([self, image, key, pixels, request] {
     const QImage cropped = StyleUtil::cropItemImage(image, QSizeF(pixels));
-    platform::DispatchQueue::main()->async([self, key, cropped] {
-      if (self) self->showPicture(cropped, key);
+    platform::DispatchQueue::main()->async([self, key, cropped, request] {
+      if (self) self->showPicture(cropped, key, request);
     });
   });
 }
 
 void PostAttachCollectionViewItem::decodeOffThread(const QByteArray& bytes, const QString& key) {
   const QSize pixels = cropPixels();
+  const quint64 request = ++cropRequest_;
   QPointer<PostAttachCollectionViewItem> self(this);
-  platform::DispatchQueue::global()->async([self, bytes, key, pixels] {
+  platform::DispatchQueue::global()->async([self, bytes, key, pixels, request] {
     QImage decoded;
     const QImage cropped = decodeAndCrop(bytes, pixels, &decoded);
-    platform::DispatchQueue::main()->async([self, key, cropped, decoded] {
+    platform::DispatchQueue::main()->async([self, key, cropped, decoded, request] {
       if (!self) return;
       if (key == self->imageReuseKey_) self->source_ = decoded;
-      self->showPicture(cropped, key);
+      self->showPicture(cropped, key, request);
     });
   });
 }
 
-void PostAttachCollectionViewItem::showPicture(const QImage& image, const QString& key) {
+void PostAttachCollectionViewItem::showPicture(const QImage& image, const QString& key, quint64 request) {
   ++picturesAnswered_;
-  // Only the picture the tile still waits for.
-  if (key != imageReuseKey_ || type_ != Picture) return;
+  // Only the picture the tile still waits for, at the size last asked.
+  if (key != imageReuseKey_ || type_ != Picture || request != cropRequest_) return;
   if (image.isNull()) {
     // A picture that cannot be had shows its type's icon rather than an empty tile.
     fileIcon_ = StyleUtil::getFileIcon2FromFileName(fileName_.isEmpty() ? QStringLiteral("picture.jpg") : fileName_);

@@ -116,7 +116,7 @@ class PostAttachCollectionViewItem : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void showPicture(const QImage& image, const QString& key);
+  void showPicture(const QImage& image, const QString& key, quint64 request);
   QSize cropPixels() const;
   void cropOffThread(const QImage& image, const QString& key);
   void decodeOffThread(const QByteArray& bytes, const QString& key);
@@ -131,6 +131,8 @@ class PostAttachCollectionViewItem : public QWidget {
   bool filmShown_ = false;
   bool pressed_ = false;
   int picturesAnswered_ = 0;
+  // Crops run side by side: only the newest one asked is shown (an older one is of another size).
+  quint64 cropRequest_ = 0;
   PostAttachCollectionViewItemDelegate* delegate_ = nullptr;
   QString imageReuseKey_;
   QString fileName_;

@@ -87,7 +87,7 @@ function noteView(app, s, note, viewerId) {
   return {
     noteId: note.id, userId: note.owner, roomId: note.roomId, class: note.class, payload: note.payload,
     expireTime: note.expireTime, receivers: note.receivers, coverObjectId: note.coverObjectId, createTime: note.createTime,
-    modifyTime: note.modifyTime ?? note.createTime, type: note.album ? 'album' : 'note',
+    modifyTime: note.modifyTime ?? note.createTime, type: note.album ? 'album' : 'post',
     files: note.files.map(fileView),
     noteFiles: note.noteFiles, likeCount: note.likes.size, liked: note.likes.has(viewerId), isLiked: note.likes.has(viewerId),
     // Comments and sub-comments whose comment is still there.
