@@ -56,6 +56,10 @@ class BVSinglePostViewController : public PostBaseViewController,
   // The opener's answer when the user chooses to edit the post (the post, this window).
   std::function<void(const posts::PostPtr& post, BVSinglePostViewController* vc)> postDetailViewControllerClickEditPost;
 
+  // Room for the post and a page of comments: the post window opens at this size (with its title
+  // band it fits a screen 768 high).
+  QSize sizeHint() const override { return {600, 720}; }
+
   // Builds the window and asks the model for the post (once).
   void viewDidLoad();
   // The window is about to show: a post of a chat room is marked read.
