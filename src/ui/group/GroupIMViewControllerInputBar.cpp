@@ -31,7 +31,7 @@ void GroupIMViewController::configSelectMessageView() {
 
 void GroupIMViewController::updateSelectMessageViewPosistion() {
   if (!selectMessageView_ || !toolbarTopLineView) return;
-  const int postWidth = postListWidth();
+  const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;
   selectMessageView_->setGeometry(chatinput::selectMessageViewFrame(width(), postWidth, toolbarTopLineView->y()));
 }
 

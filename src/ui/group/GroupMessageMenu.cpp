@@ -11,7 +11,6 @@
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageSave.h"
-#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupIMViewController.h"
@@ -63,9 +62,9 @@ ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry e
     case Entry::RemindOthers:
       return hook(&grouplater::Later::remindOthers, "remindOthers");
     case Entry::AddToPost:
-      return [&vc](const Subject& subject) { vc.postList().addChatToPost(subject); };
+      return hook(&grouplater::Later::addChatToPost, "addChatToPost");
     case Entry::AddToAlbum:
-      return [&vc](const Subject& subject) { vc.postList().addChatToAlbum(subject); };
+      return hook(&grouplater::Later::addChatToAlbum, "addChatToAlbum");
     case Entry::AddToKanban:
       return hook(&grouplater::Later::passMessageToKanban, "passMessageToKanban");
     case Entry::SafeBox:

@@ -2,8 +2,6 @@
 // the message to the part of the view that owns it).
 #include "ui/im/IMViewMessageMenu.h"
 
-#include "ui/chat/ChatPostList.h"
-
 #include <QAction>
 #include <QMenu>
 
@@ -82,9 +80,9 @@ ChatMessageMenu::SubjectAction IMViewMessageMenu::subjectAction(chatmenu::Entry 
     case Entry::RemindOthers:
       return hook(&immenu::Services::remindOthers, "remindOthers");
     case Entry::AddToPost:
-      return [&vc](const MenuModel& model) { vc.postList().addChatToPost(model); };
+      return hook(&immenu::Services::addChatToPost, "addChatToPost");
     case Entry::AddToAlbum:
-      return [&vc](const MenuModel& model) { vc.postList().addChatToAlbum(model); };
+      return hook(&immenu::Services::addChatToAlbum, "addChatToAlbum");
     case Entry::AddToKanban:
       return [this](const MenuModel& model) { passMessageToKanban(model); };
     case Entry::SafeBox:

@@ -53,7 +53,7 @@ void OneToOneSource::reloadLivePins() {
 
 void OneToOneSource::willTakeReceived() {
   // The peer's typing notice counts again from now.
-  view_.resetTypingShowSecCount();
+  if (const auto& reset = IMViewController::later().resetTypingShowSecCount) reset(view_);
 }
 
 QVariant OneToOneSource::gallerySubject() {

@@ -2,7 +2,6 @@
 // unsendable row, select boxes by selection mode, and the width bubbles may use.
 #include "GroupViewTestSupport.h"
 #include "ui/cells/IMTableCellView.h"
-#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/IMTextView.h"
 
 namespace grouptest {
@@ -89,9 +88,10 @@ TEST_F(GroupViewTableTest, BubblesMayUseTheViewWidthLessTheMarginAndThePostList)
   addGroup();
   makeView(QSize(800, 600));
   EXPECT_DOUBLE_EQ(view->imMessageItemGetMaxWidth(nullptr), 640);
-  // A view not shown keeps its size: the chat gives the list its width.
-  view->postList().showPostListView();
-  EXPECT_DOUBLE_EQ(view->imMessageItemGetMaxWidth(nullptr), 360);
+  GroupIMViewController::Later later;
+  later.postListWidth = [](GroupIMViewController&) { return 200.0; };
+  GroupIMViewController::setLater(later);
+  EXPECT_DOUBLE_EQ(view->imMessageItemGetMaxWidth(nullptr), 440);
 }
 
 TEST_F(GroupViewTableTest, ADoubleClickQuotesTheRowUnlessSelecting) {

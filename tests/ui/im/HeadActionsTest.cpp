@@ -11,7 +11,6 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/settings/InAppSettingManager.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
-#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -60,16 +59,17 @@ TEST_F(HeadActions, WarningIconWarnsOnlyAboutASuspiciousPeer) {
 }
 
 TEST_F(HeadActions, PostsButtonTogglesTheStoredChoice) {
-  InAppSettingManager::setShowPostList(true);
+  IMViewController::Later later;
+  later.showPostListView = [this](IMViewController&) { calls << QStringLiteral("showPosts"); };
+  later.hidePostListView = [this](IMViewController&) { calls << QStringLiteral("hidePosts"); };
+  IMViewController::setLater(later);
   makeView();
-  view->loadViewIfNeeded();
-  EXPECT_TRUE(view->postList().shown());
+  InAppSettingManager::setShowPostList(true);
   view->onHeadViewPostButton();
   EXPECT_FALSE(InAppSettingManager::showPostList());
-  EXPECT_FALSE(view->postList().shown());
   view->onHeadViewPostButton();
   EXPECT_TRUE(InAppSettingManager::showPostList());
-  EXPECT_TRUE(view->postList().shown());
+  EXPECT_EQ(calls, (QStringList{"hidePosts", "showPosts"}));
 }
 
 TEST_F(HeadActions, SearchAndSchedulesGoToTheirViews) {
