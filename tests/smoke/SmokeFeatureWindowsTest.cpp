@@ -34,29 +34,8 @@ class SmokeFeatureWindows : public smoke::SmokeTest {
   // Presses the tab bar entry; the window of the program titled so (or beginning so) that shows.
   QString press(const QString& main, int fromBottom, const QString& title) {
     EXPECT_TRUE(desktop.focus(main));
-    const QSet<QString> before = desktop.visibleWindows(alice.app);
     const QRect frame = desktop.geometry(main);
-    EXPECT_TRUE(desktop.click(QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - fromBottom)));
-    QString found;
-    testsupport::spinUntil(
-        [&] {
-          for (const QString& id : desktop.visibleWindows(alice.app))
-            if (!before.contains(id) && desktop.title(id).startsWith(title)) found = id;
-          return !found.isEmpty();
-        },
-        15000);
-    return found;
-  }
-
-  // Whether an icon is drawn in the tab bar entry (dark pixels around its middle).
-  bool entryShown(const QString& main, int fromBottom) {
-    const QRect frame = desktop.geometry(main);
-    const QImage shot = screenshot(QStringLiteral("smoke-featurewindows-tabbar.png"));
-    const QPoint middle(frame.left() + kTabbarMiddle, frame.bottom() + 1 - fromBottom);
-    for (int y = middle.y() - 10; y <= middle.y() + 10; ++y)
-      for (int x = middle.x() - 10; x <= middle.x() + 10; ++x)
-        if (shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 180) return true;
-    return false;
+    return windowAfterClick(alice, QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - fromBottom), title);
   }
 
   bool closeFromTitleBand(const QString& window) {
@@ -71,8 +50,8 @@ TEST_F(SmokeFeatureWindows, EachFeatureButtonOpensItsWindowAgainAfterItClosed) {
   ASSERT_FALSE(HasFatalFailure());
   const QString main = signedInClient(alice, QStringLiteral("alice"), password, code);
   ASSERT_FALSE(main.isEmpty());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return entryShown(main, kKanbanFromBottom); }, 60000))
-      << "the Moment entry did not show (smoke-featurewindows-tabbar.png)";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return tabEntryShown(main, kKanbanFromBottom); }, 60000))
+      << "the Moment entry did not show (smoke-tabbar.png)";
   settledShot(QStringLiteral("smoke-featurewindows-main.png"));
 
   struct Button {

@@ -411,6 +411,34 @@ class SmokeTest : public ::testing::Test {
     return found;
   }
 
+  // The first new window of the client's program whose title begins with `title` (any, when
+  // empty) that shows within 15 s of a click at the point; empty when none does.
+  QString windowAfterClick(Client& client, const QPoint& at, const QString& title = QString()) {
+    const QSet<QString> before = desktop.visibleWindows(client.app);
+    EXPECT_TRUE(desktop.click(at));
+    QString found;
+    testsupport::spinUntil(
+        [&] {
+          for (const QString& id : desktop.visibleWindows(client.app))
+            if (!before.contains(id) && desktop.title(id).startsWith(title)) found = id;
+          return !found.isEmpty();
+        },
+        15000);
+    return found;
+  }
+
+  // Whether the tab bar's entry `fromBottom` points above the main window's bottom edge has its
+  // icon (dark pixels around its middle, 36 points in from the left).
+  bool tabEntryShown(const QString& main, int fromBottom) {
+    const QRect frame = desktop.geometry(main);
+    const QImage shot = screenshot(QStringLiteral("smoke-tabbar.png"));
+    const QPoint middle(frame.left() + 36, frame.bottom() + 1 - fromBottom);
+    for (int y = middle.y() - 10; y <= middle.y() + 10; ++y)
+      for (int x = middle.x() - 10; x <= middle.x() + 10; ++x)
+        if (shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 180) return true;
+    return false;
+  }
+
   // Right-clicks at the point and answers the message menu's window once it shows.
   QString openMenuAt(Client& client, const QPoint& at) {
     const QSet<QString> before = desktop.visibleWindows(client.app);

@@ -75,32 +75,6 @@ QList<BarLine> barLines(const QImage& shot, const QRect& area) {
 
 class SmokeMoments : public smoke::SmokeTest {
  protected:
-  // Whether the tab bar's entry has its icon (dark pixels around its middle).
-  bool entryShown(const QString& main, int fromBottom) {
-    const QRect frame = desktop.geometry(main);
-    const QImage shot = screenshot(QStringLiteral("smoke-moments-tabbar.png"));
-    const QPoint middle(frame.left() + kTabbarMiddle, frame.bottom() + 1 - fromBottom);
-    for (int y = middle.y() - 10; y <= middle.y() + 10; ++y)
-      for (int x = middle.x() - 10; x <= middle.x() + 10; ++x)
-        if (shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 180) return true;
-    return false;
-  }
-
-  // The first new window of alice's program whose title begins with `title`, after `click`.
-  QString windowAfter(const QPoint& click, const QString& title) {
-    const QSet<QString> before = desktop.visibleWindows(alice.app);
-    EXPECT_TRUE(desktop.click(click));
-    QString found;
-    testsupport::spinUntil(
-        [&] {
-          for (const QString& id : desktop.visibleWindows(alice.app))
-            if (!before.contains(id) && desktop.title(id).startsWith(title)) found = id;
-          return !found.isEmpty();
-        },
-        15000);
-    return found;
-  }
-
   // The user ids that like the author's moments, as the emulator keeps them (its state file,
   // written soon after each change).
   QStringList likesOfMomentsBy(const QString& authorId) const {
@@ -152,8 +126,8 @@ TEST_F(SmokeMoments, FriendsMomentsShowInTheFeedWhereALikeGoesUpAndListsItsLiker
   ASSERT_FALSE(HasFatalFailure());
   const QString main = signedInClient(alice, QStringLiteral("alice"), password, code);
   ASSERT_FALSE(main.isEmpty());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return entryShown(main, kKanbanFromBottom); }, 60000))
-      << "the Moment entry did not show (smoke-moments-tabbar.png)";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return tabEntryShown(main, kKanbanFromBottom); }, 60000))
+      << "the Moment entry did not show (smoke-tabbar.png)";
 
   // bob's moment, then carol's, each from their own computer.
   posts(QStringLiteral("bob"), kBobsMoment);
@@ -166,8 +140,8 @@ TEST_F(SmokeMoments, FriendsMomentsShowInTheFeedWhereALikeGoesUpAndListsItsLiker
   // Her feed shows two cards, carol's newer one first.
   ASSERT_TRUE(desktop.focus(main));
   const QRect frame = desktop.geometry(main);
-  const QString feed = windowAfter(QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - kMomentFromBottom),
-                                   QStringLiteral("Moment"));
+  const QString feed = windowAfterClick(
+      alice, QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - kMomentFromBottom), QStringLiteral("Moment"));
   ASSERT_FALSE(feed.isEmpty()) << "no Moment window\n" << qPrintable(alice.output());
   QImage shot;
   QList<BarLine> lines;
@@ -205,7 +179,7 @@ TEST_F(SmokeMoments, FriendsMomentsShowInTheFeedWhereALikeGoesUpAndListsItsLiker
   EXPECT_TRUE(likesOfMomentsBy(kBobId).isEmpty());
 
   // The card's like count opens the likes window, titled with the count; it lists her.
-  const QString likes = windowAfter(lines[0].likeCount(), QStringLiteral("1 "));
+  const QString likes = windowAfterClick(alice, lines[0].likeCount(), QStringLiteral("1 "));
   ASSERT_FALSE(likes.isEmpty()) << "no likes window\n" << qPrintable(alice.output());
   const QImage likesShot = settledShot(QStringLiteral("smoke-moments-likes.png"));
   // Her initial stands on her account's colour in the list, as in her chat list.

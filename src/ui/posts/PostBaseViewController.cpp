@@ -70,6 +70,10 @@ void PostBaseViewController::setSavePanelForTesting(SavePanel panel) {
 // ---- Room id ----
 
 QString PostBaseViewController::createRoomIDString() const {
+  return roomIDStringFor(usageType, roomInfo, contact);
+}
+
+QString PostBaseViewController::roomIDStringFor(qint32 usageType, const RoomInfo& roomInfo, const ContactPtr& contact) {
   if (usageType == kUsageGroupPost) {
     const auto* group = std::get_if<GroupInfoPtr>(&roomInfo);
     if (!group || !*group || !(*group)->groupId) return {};

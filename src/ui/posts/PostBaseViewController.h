@@ -62,6 +62,8 @@ class PostBaseViewController : public DNMRAlertBaseViewController {
   // "<group id>" for usage 2; for usage 1 the two user ids smaller first ("7-20"), the own id
   // twice for the own secret base. Null for other usages and when an id is missing.
   QString createRoomIDString() const;
+  // The same for any usage, room and contact (the room post list files its posts by it too).
+  static QString roomIDStringFor(qint32 usageType, const RoomInfo& roomInfo, const ContactPtr& contact);
 
   // Offers a save panel proposing the file's name without its extension, then downloads the file
   // through the account's post servicer and writes it to the chosen place (the post file's

@@ -11,6 +11,7 @@
 #include "core/posts/PostPayload.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/posts/PostBaseViewController.h"
 #include "ui/posts/PostListTableView.h"
 #include "ui/posts/PostListView.h"
 
@@ -29,19 +30,7 @@ qint64 integerValue(const QJsonValue& value) {
 }  // namespace
 
 QString PostListView::createRoomIDString() const {
-  if (usageType == kUsageGroupPost) {
-    const auto* group = std::get_if<GroupInfoPtr>(&roomInfo);
-    if (!group || !*group || !(*group)->groupId) return {};
-    return QString::number(*(*group)->groupId);
-  }
-  if (usageType != kUsageContactPost || !contact) return {};
-  const qint64 own = LoginManager::instance().user_id();
-  const QString ownText = QString::number(own);
-  if (contact->isSBAccount()) return ownText + QLatin1Char('-') + ownText;
-  if (!contact->userId) return {};
-  const qint64 peer = *contact->userId;
-  if (peer < own) return QString::number(peer) + QLatin1Char('-') + ownText;
-  return ownText + QLatin1Char('-') + QString::number(peer);
+  return PostBaseViewController::roomIDStringFor(usageType, roomInfo, contact);
 }
 
 // ---- Paging ----
