@@ -38,6 +38,19 @@ struct QueuedNote {
 
 enum class Queued { Stored, ExportFailed, WriteFailed };
 
+// An edit of the post on the service: null when the post has no id or its room id is not one.
+std::shared_ptr<QueuedNote> editNoteOf(const QString& type, const PostPtr& toPost, const QList<PostFilePtr>& files) {
+  if (!toPost || !toPost->noteID || !BVPostEditModel::isValidNumberDashString(toPost->roomID)) return nullptr;
+  auto note = std::make_shared<QueuedNote>();
+  note->kind = type;
+  note->serverNoteId = *toPost->noteID;
+  note->action = kActionEdit;
+  note->roomId = toPost->roomID;
+  note->zipPassword = toPost->getZipPassword();
+  note->files = files;
+  return note;
+}
+
 void deleteExports(const QList<filetransfer::CreatingNoteFilePtr>& rows) {
   for (const auto& row : rows) {
     for (const QString& name : {row->file_path, row->thumb_path}) {
@@ -162,18 +175,12 @@ void BVPostEditModel::createNoteBackground(const QString& type, const QString& p
 
 void BVPostEditModel::addNoteFileBackground(const QString& type, const PostPtr& toPost,
                                             const QList<PostFilePtr>& addPostFiles, ResultBlock resultCompletion) {
-  if (!toPost || !toPost->noteID || !isValidNumberDashString(toPost->roomID)) {
+  const auto note = editNoteOf(type, toPost, addPostFiles);
+  if (!note) {
     if (resultCompletion) resultCompletion(false);
     return;
   }
-  auto note = std::make_shared<QueuedNote>();
-  note->kind = type;
-  note->serverNoteId = *toPost->noteID;
-  note->action = kActionEdit;
-  note->roomId = toPost->roomID;
   note->payload = QStringLiteral("");
-  note->zipPassword = toPost->getZipPassword();
-  note->files = addPostFiles;
   queueNote(note, true, std::move(resultCompletion));
 }
 
@@ -181,23 +188,17 @@ void BVPostEditModel::editNoteBackground(const QString& type, const PostPtr& toP
                                          const QList<PostFilePtr>& postFiles, const QList<qint64>&,
                                          std::optional<qint64>, bool, const QJsonObject&,
                                          ResultBlock resultCompletion) {
-  if (!toPost || !toPost->noteID || !isValidNumberDashString(toPost->roomID)) {
+  const auto note = editNoteOf(type, toPost, postFiles);
+  if (!note) {
     if (resultCompletion) resultCompletion(false);
     return;
   }
-  auto note = std::make_shared<QueuedNote>();
-  note->kind = type;
-  note->serverNoteId = *toPost->noteID;
-  note->action = kActionEdit;
-  note->roomId = toPost->roomID;
-  note->zipPassword = toPost->getZipPassword();
   note->payload = createPayload(payload, note->zipPassword, note->roomId);
   if (note->payload.isNull()) {
     DLogWarn("TRACE_POST edit post fil mediaInfoString nil");
     if (resultCompletion) resultCompletion(false);
     return;
   }
-  note->files = postFiles;
   queueNote(note, false, std::move(resultCompletion));
 }
 

@@ -13,6 +13,7 @@
 #include "ui/foundation/PaintedListView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/postedit/BVEditPhotoTableCellView.h"
 #include "ui/postedit/PostEditPaint.h"
 #include "ui/postedit/PostEditorHooks.h"
@@ -163,10 +164,7 @@ PaintedListView* BVEditFileListViewController::tableView() const {
 }
 
 void BVEditFileListViewController::setupUi() {
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(pal);
+  widgetcolors::fillWindow(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

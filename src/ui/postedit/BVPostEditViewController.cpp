@@ -24,6 +24,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/postedit/BVPostEditPhotoGridView.h"
 #include "ui/posts/BVPostFilesContentView.h"
 
@@ -98,10 +99,7 @@ QWidget* BVPostEditViewController::makeRow(QLabel*& title, QLabel*& info, QPushB
 }
 
 void BVPostEditViewController::setupUi() {
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(pal);
+  widgetcolors::fillWindow(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

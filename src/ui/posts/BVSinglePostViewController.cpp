@@ -14,6 +14,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/posts/BVSinglePostMentionList.h"
 #include "ui/posts/BVSinglePostTableView.h"
 #include "ui/posts/BVSinglePostTexts.h"
@@ -92,10 +93,7 @@ void BVSinglePostViewController::viewDidLoad() {
 }
 
 void BVSinglePostViewController::customUI() {
-  setAutoFillBackground(true);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Window, hex("fafafa"));
-  setPalette(colours);
+  widgetcolors::fillWindow(this, hex("fafafa"));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -109,10 +107,7 @@ void BVSinglePostViewController::customUI() {
   mentionColumn->setSpacing(0);
   mentioningTopLineView_ = new QWidget(mentioningView_);
   mentioningTopLineView_->setFixedHeight(1);
-  mentioningTopLineView_->setAutoFillBackground(true);
-  QPalette line = mentioningTopLineView_->palette();
-  line.setColor(QPalette::Window, hex("EBEBEB"));
-  mentioningTopLineView_->setPalette(line);
+  widgetcolors::fillWindow(mentioningTopLineView_, hex("EBEBEB"));
   mentionColumn->addWidget(mentioningTopLineView_);
   mentioningTableView_ = new BVSinglePostMentionList(mentioningView_);
   mentionColumn->addWidget(mentioningTableView_, 1);
@@ -187,10 +182,7 @@ void BVSinglePostViewController::setupAvatar() {
 
 void BVSinglePostViewController::setupReplyView() {
   replyContentView_->setFixedHeight(kReplyBarHeight);
-  replyContentView_->setAutoFillBackground(true);
-  QPalette colours = replyContentView_->palette();
-  colours.setColor(QPalette::Window, hex("fafafa"));
-  replyContentView_->setPalette(colours);
+  widgetcolors::fillWindow(replyContentView_, hex("fafafa"));
   auto* row = new QHBoxLayout(replyContentView_);
   row->setContentsMargins(kInputMargin, 0, 16, 0);
   replyLabel_ = new QLabel(replyContentView_);

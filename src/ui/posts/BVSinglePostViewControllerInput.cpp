@@ -15,6 +15,7 @@
 #include "platform/Format.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/posts/BVSinglePostTexts.h"
 #include "ui/posts/BVSinglePostViewController.h"
 
@@ -42,10 +43,7 @@ void setShadow(QWidget* view, bool shown) {
 }  // namespace
 
 void BVSinglePostViewController::setupInput() {
-  textContentView_->setAutoFillBackground(true);
-  QPalette colours = textContentView_->palette();
-  colours.setColor(QPalette::Window, hex("fafafa"));
-  textContentView_->setPalette(colours);
+  widgetcolors::fillWindow(textContentView_, hex("fafafa"));
   setShadow(textContentView_, true);
 
   auto* row = new QHBoxLayout(textContentView_);

@@ -22,6 +22,7 @@
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/posts/PostListItemCell.h"
 #include "ui/posts/PostListTableView.h"
 #include "ui/posts/PostOptionCell.h"
@@ -42,10 +43,7 @@ QLabel* plainLabel(QWidget* parent) {
 
 QWidget* lineView(QWidget* parent) {
   auto* line = new QWidget(parent);
-  line->setAutoFillBackground(true);
-  QPalette colours = line->palette();
-  colours.setColor(QPalette::Window, palette::separator());
-  line->setPalette(colours);
+  widgetcolors::fillWindow(line, palette::separator());
   return line;
 }
 
@@ -83,10 +81,7 @@ PostListView::~PostListView() {
 }
 
 void PostListView::setupUi() {
-  setAutoFillBackground(true);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Window, palette::windowBackground());
-  setPalette(colours);
+  widgetcolors::fillWindow(this, palette::windowBackground());
 
   optionList_ = {bareWord(kAllKey), bareWord(kPostKey), bareWord(kAlbumKey)};
 
