@@ -79,10 +79,7 @@ void GroupCellEvents::showGoBackBar(const GroupChatPtr& from) {
       vc_,
       [](const BaseMessageViewController& base) {
         const auto& group = static_cast<const GroupIMViewController&>(base);
-        const int postWidth = GroupIMViewController::later().postListWidth
-                                  ? static_cast<int>(GroupIMViewController::later().postListWidth(
-                                        const_cast<GroupIMViewController&>(group)))
-                                  : 0;
+        const int postWidth = group.postListWidth();
         // Above the whole input area, so that its buttons stay reachable.
         const QWidget* input =
             group.toolbarTopLineView ? static_cast<const QWidget*>(group.toolbarTopLineView) : group.textContentView;

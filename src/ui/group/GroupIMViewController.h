@@ -82,6 +82,8 @@ class IMSelectMessageView;
 class Contact;
 class GroupRead;
 
+class ChatPostList;
+
 class GroupIMViewController : public BaseMessageViewController,
                               public chatview::LaterHooks<grouplater::Later>,
                               public GroupRowContext,
@@ -158,9 +160,16 @@ class GroupIMViewController : public BaseMessageViewController,
 
   // ---- Layout and header ----
   static constexpr double kTextLineHeight = 18;
-  QString postListType;
-  // Whether the post list shows in this view (the application preference is never rewritten).
-  bool postListShown() const { return postListShown_; }
+  // ---- Posts side list (GroupIMViewControllerPosts.cpp) ----
+  // The side list, made with its panel on first use.
+  ChatPostList& postList();
+  // Whether it shows in this view (the application preference is never rewritten), and its width.
+  bool postListShown() const;
+  int postListWidth() const;
+  // The group id in decimal; null without one.
+  QString createRoomIDString() const;
+  // The header's post button: the preference flipped, the list follows it.
+  void onHeadViewPostButton() override;
   // Dressing of the views; `invited` while the account has not joined yet.
   void customUI(bool invited);
   void updateHeadView();
@@ -433,7 +442,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void showJoinView();
   void registerLoadObservers();
   void registerAppearObservers();
-  Token observeLater(const QString& name, grouplater::Handler Later::*hook);
 
   GroupIMViewRows rowBuilder_;
   bool seperatedInWindow_ = false;
@@ -441,7 +449,7 @@ class GroupIMViewController : public BaseMessageViewController,
   QPointer<GroupSuspendTipView> groupSuspendTipView_;
   bool configed_ = false;
   bool invited_ = false;
-  bool postListShown_ = false;
+  QPointer<ChatPostList> postList_;
   bool firstReadDone_ = false;
   quint64 linkGeneration_ = 0;
   QPointer<QWidget> groupjoinview_;

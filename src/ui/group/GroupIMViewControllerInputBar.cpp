@@ -31,7 +31,7 @@ void GroupIMViewController::configSelectMessageView() {
 
 void GroupIMViewController::updateSelectMessageViewPosistion() {
   if (!selectMessageView_ || !toolbarTopLineView) return;
-  const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;
+  const int postWidth = postListWidth();
   selectMessageView_->setGeometry(chatinput::selectMessageViewFrame(width(), postWidth, toolbarTopLineView->y()));
 }
 

@@ -134,7 +134,7 @@ void GroupIMViewController::layoutInputOverlays() {
   updateSelectMessageViewPosistion();
   int inputTop = toolbarTopLineView ? toolbarTopLineView->y() : height();
   if (selectMessageView_ && !selectMessageView_->isHidden()) inputTop = selectMessageView_->y();
-  const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;
+  const int postWidth = postListWidth();
   const int chatWidth = std::max(0, width() - postWidth);
   if (mentioningTableView_) {
     const int listHeight = static_cast<int>(mentioningTableViewHeightConstraint);

@@ -9,6 +9,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/settings/InAppSettingManager.h"
 #include "core/shell/FeatureControl.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/SendMsgButton.h"
@@ -89,10 +90,10 @@ void GroupIMViewController::customUI(bool invited) {
     headView->removeElement(headView->callButton());
     if (disableBoard()) headView->removeElement(headView->kanbanContentView());
     chatframe::styleTypingLabels(isTypingLabel, isTypingDotLabel);
-    postListType = QStringLiteral("all");
-    postListShown_ = InAppSettingManager::showPostList() && !disablePost();
-    const auto& postHook = postListShown_ ? later().showPostListView : later().hidePostListView;
-    if (postHook) postHook(*this);
+    if (InAppSettingManager::showPostList() && !disablePost())
+      postList().showPostListView();
+    else
+      postList().hidePostListView();
     if (disablePost()) headView->removeElement(headView->postContentView());
     if (disableContactShare()) removeToolbarButton(contactInfoButton);
     if (disableSchedule()) removeToolbarButton(scheduleButton);
@@ -107,8 +108,7 @@ void GroupIMViewController::customUI(bool invited) {
     headView->postButton()->hide();
     textView->setReadOnly(true);
     // Hidden for this view only: the application's preference stays as the user set it.
-    postListShown_ = false;
-    if (later().hidePostListView) later().hidePostListView(*this);
+    postList().hidePostListView();
     headView->kanbanContentView()->hide();
     headView->showKanbanRedDot(false);
   } else {
@@ -182,24 +182,29 @@ void GroupIMViewController::layoutViews() {
   if (!headView) return;
   const int w = width();
   const int h = height();
+  // The posts side list stands right of everything under the header.
+  const int postWidth = postListWidth();
+  const int chatWidth = std::max(0, w - postWidth);
   int top = chatframe::layoutHeader(chatframe::frameOf(*this), w);
-  if (pins_) top = pins_->layoutPinArea(top, w);
+  const int headBottom = top;
+  if (pins_) top = pins_->layoutPinArea(top, chatWidth);
   int bottom = h;
   if (textContentView->isVisible() || toolbarContentView->isVisible())
     bottom = chatframe::layoutInputBar(chatframe::frameOf(*this), captureButton, captureMoreButton,
                                        {fileButton, burnUnreadButton, stickerButton, scheduleButton, contactInfoButton},
-                                       {w, bottom, static_cast<int>(textContentViewHeightConstraint),
+                                       {chatWidth, bottom, static_cast<int>(textContentViewHeightConstraint),
                                         static_cast<int>(dragSendMsgButtonHeightConstraint), kToolbarHeight});
   if (groupSuspendTipView_ && !groupSuspendTipView_->isHidden()) {
     // Across the bottom, up to the posts side list.
-    const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;
-    groupSuspendTipView_->setGeometry(0, bottom - GroupSuspendTipView::kHeight, std::max(0, w - postWidth),
+    groupSuspendTipView_->setGeometry(0, bottom - GroupSuspendTipView::kHeight, chatWidth,
                                       GroupSuspendTipView::kHeight);
     bottom -= GroupSuspendTipView::kHeight;
   }
-  isTypingLabel->setGeometry(12, bottom - kTypingHeight, w / 2, kTypingHeight);
-  isTypingDotLabel->setGeometry(12 + w / 2, bottom - kTypingHeight, 40, kTypingHeight);
-  tableView_->setGeometry(0, top, w, std::max(0, bottom - top - kTypingHeight));
+  isTypingLabel->setGeometry(12, bottom - kTypingHeight, chatWidth / 2, kTypingHeight);
+  isTypingDotLabel->setGeometry(12 + chatWidth / 2, bottom - kTypingHeight, 40, kTypingHeight);
+  tableView_->setGeometry(0, top, chatWidth, std::max(0, bottom - top - kTypingHeight));
+  if (QWidget* panel = postList_ ? postList_->panelWidget() : nullptr)
+    panel->setGeometry(chatWidth, headBottom, postWidth, std::max(0, h - headBottom));
   if (groupjoinview_) groupjoinview_->setGeometry(rect());
   if (dateTipView_->isVisible()) layoutDateTipView();
   layoutInputOverlays();

@@ -12,6 +12,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/ChatWallpaper.h"
 #include "ui/chat/ChatWindowWatch.h"
@@ -37,16 +38,8 @@ void runLater(const char* name, const grouplater::Step& step, GroupIMViewControl
 void GroupIMViewController::setSeperatedInWindow(bool separated) {
   seperatedInWindow_ = separated;
   if (separated) {
-    postListShown_ = false;
-    runLater("hidePostListView", later().hidePostListView, *this);
+    postList().hidePostListView();
   }
-}
-
-GroupIMViewController::Token GroupIMViewController::observeLater(const QString& name,
-                                                                 grouplater::Handler Later::*hook) {
-  return observe(name, [this, hook](const platform::Notification& n) {
-    if (const auto& handler = later().*hook) handler(*this, n);
-  });
 }
 
 void GroupIMViewController::viewDidLoad() {
@@ -89,7 +82,7 @@ void GroupIMViewController::viewDidLoad() {
     });
   }
   addStickerObserver();
-  runLater("loadPostData", later().loadPostData, *this);
+  postList().loadPostData();
 }
 
 void GroupIMViewController::registerLoadObservers() {
@@ -103,8 +96,11 @@ void GroupIMViewController::registerLoadObservers() {
                          [this](const platform::Notification&) { onBadgeUpdate(); });
   loadTokens_ << observe(foundation::kGroupTypingNotification,
                          [this](const platform::Notification& n) { handleGroupTypeingMsgNotify(n); });
-  noteCompleteToken_ = observeLater(foundation::kCreatingNoteCompleteNotification, &Later::reloadPosts);
-  loadTokens_ << observeLater(foundation::kPostCreateOrUpdateNotification, &Later::postCreateOrEdit);
+  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, [this](const platform::Notification& n) {
+    postList().onCreatingNoteComplete(n.object);
+  });
+  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification,
+                         [this](const platform::Notification&) { postList().onPostCreateOrEdit(); });
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
                          [this](const platform::Notification&) { willResignActiveNotification(); });
   // A window becoming main arrives as the activation change of this view's window (event()).

@@ -11,6 +11,7 @@
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupIMViewController.h"
@@ -62,9 +63,9 @@ ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry e
     case Entry::RemindOthers:
       return hook(&grouplater::Later::remindOthers, "remindOthers");
     case Entry::AddToPost:
-      return hook(&grouplater::Later::addChatToPost, "addChatToPost");
+      return [&vc](const Subject& subject) { vc.postList().addChatToPost(subject); };
     case Entry::AddToAlbum:
-      return hook(&grouplater::Later::addChatToAlbum, "addChatToAlbum");
+      return [&vc](const Subject& subject) { vc.postList().addChatToAlbum(subject); };
     case Entry::AddToKanban:
       return hook(&grouplater::Later::passMessageToKanban, "passMessageToKanban");
     case Entry::SafeBox:

@@ -59,7 +59,7 @@ bool GroupSource::albumFullyTicked(const IMMessageUIModel& row, const QList<std:
 }
 
 double GroupSource::sideListWidth() {
-  return GroupIMViewController::later().postListWidth ? GroupIMViewController::later().postListWidth(view_) : 0;
+  return view_.postListWidth();
 }
 
 std::optional<qint64> GroupSource::quoteRoomId() {

@@ -30,15 +30,8 @@ using Step = std::function<void(GroupIMViewController&)>;
 using Handler = std::function<void(GroupIMViewController&, const platform::Notification&)>;
 
 struct Later {
-  // View load: the posts side list and the scheduled messages.
-  Step loadPostData;
+  // View load: the scheduled messages.
   Step loadScheduleMessages;
-  // The posts side list shown or hidden for this view only.
-  Step showPostListView;
-  Step hidePostListView;
-  // Observers of the view's life, each handled by its own part.
-  Handler reloadPosts;
-  Handler postCreateOrEdit;
   // Schedule mode: whether it is on, switching it (self-destruct mode turning on switches it off),
   // and the typed text (untrimmed) scheduled.
   std::function<bool(GroupIMViewController&)> scheduleMode;
@@ -61,8 +54,6 @@ struct Later {
   std::function<void(GroupIMViewController&, bool showMember)> showSearchView;
   std::function<bool(GroupIMViewController&)> closeBaseLayersByESC;
   std::function<bool(GroupIMViewController&)> hideStickerSuggestView;
-  // Width of the posts side list while it shows; unset: 0.
-  std::function<double(GroupIMViewController&)> postListWidth;
   // The share link of the group: `done` gets the invitation text, or the empty text.
   std::function<void(GroupIMViewController&, std::function<void(const QString&)> done)> getGroupLink;
 
@@ -110,8 +101,8 @@ struct Later {
 
   // ---- Message menu, rules and operations ----
   // What the message menu hands to later work, given the message (a row, or an album photo):
-  // keeping it in the safe box, saving its sticker as the user's own, reminders about it, posts
-  // and albums made with it, and the kanban card's selection (select mode 3). A rule left unset
+  // keeping it in the safe box, saving its sticker as the user's own, reminders about it and the
+  // kanban card's selection (select mode 3). A rule left unset
   // answers NO (its item is not offered).
   using SubjectRule = std::function<bool(GroupIMViewController&, const ChatMessageSubject&)>;
   using SubjectAction = std::function<void(GroupIMViewController&, const ChatMessageSubject&)>;
@@ -120,8 +111,6 @@ struct Later {
   SubjectAction onSaveCustomStickerMenu;
   SubjectAction remindOthers;
   SubjectAction remindMe;
-  SubjectAction addChatToPost;
-  SubjectAction addChatToAlbum;
   SubjectAction passMessageToKanban;
 };
 

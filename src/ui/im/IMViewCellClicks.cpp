@@ -28,8 +28,7 @@ void showGoBackBar(IMViewController& vc, std::function<void()> back) {
       vc,
       [](const BaseMessageViewController& base) {
         auto& view = const_cast<IMViewController&>(static_cast<const IMViewController&>(base));
-        const auto& postListWidth = IMViewController::later().postListWidth;
-        const int postWidth = postListWidth ? static_cast<int>(postListWidth(view)) : 0;
+        const int postWidth = view.postListWidth();
         const int bottom = chatgoback::standOn(view, view.quoteEdit().selectMessageView(), view.inputBarFrame().top());
         return QRect(0, bottom - chatgoback::kBarHeight, std::max(0, view.width() - postWidth), chatgoback::kBarHeight);
       },

@@ -50,6 +50,7 @@
 #include "ui/im/OneToOneSource.h"
 
 class BoardCursorButton;
+class ChatPostList;
 class CursorButton;
 class CustomTittleWindowController;
 class IMAddContactView;
@@ -387,8 +388,6 @@ class IMViewController : public BaseMessageViewController,
   CursorButton* unBlockButton = nullptr;
   // The kanban entry of the header is removed.
   bool disableBoard = false;
-  // Filter of the posts side list.
-  QString postListType = QStringLiteral("all");
   // Once, while the view loads: colours and images of the view, the header and the toolbar; which toolbar buttons the
   // peer gets; the typing labels; the posts side list; the add-contact bar's buttons; the message table and the input.
   void customUI();
@@ -443,6 +442,20 @@ class IMViewController : public BaseMessageViewController,
   using Step = imlater::Step;
   using Handler = imlater::Handler;
   class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
+
+  // ---- Posts side list and the peer's typing (IMViewControllerPosts.cpp, ...Typing.cpp) ----
+  // The side list, made with its panel on first use.
+  ChatPostList& postList();
+  // The panel's width while it shows, else 0.
+  int postListWidth() const;
+  // "UserTypingMsgNotify": the peer's notice shows the indicator for 10 ticks.
+  void handleUserTypeingMsgNotify(const platform::Notification& notification);
+  // Each refresh tick: the count-down, the labels and the dots.
+  void refreshTypingIndicator();
+  // A message of the peer arrived: the indicator ends.
+  void resetTypingShowSecCount() { isTypingShowSecCount = 0; }
+  QString typingText;
+  int isTypingShowSecCount = 0;
   // A bot button in a text row (the other text-item reports are the chat base's).
   using BaseMessageViewController::messageTextItem;
   void messageTextItem(IMMessageTextItem* item, const QJsonObject& action) override;
@@ -457,6 +470,8 @@ class IMViewController : public BaseMessageViewController,
 
   bool seperatedInWindow_ = false;
   bool configed_ = false;
+  QPointer<ChatPostList> postList_;
+  int istTypingDotCount_ = 0;
   // Observers removed on release.
   QList<Token> loadTokens_;
 };

@@ -6,10 +6,10 @@
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
-#include "core/settings/InAppSettingManager.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/im/IMViewController.h"
 
 namespace {
@@ -54,11 +54,7 @@ void IMViewController::onHeadViewAlertIcon() {
 }
 
 void IMViewController::onHeadViewPostButton() {
-  const bool shown = InAppSettingManager::showPostList();
-  InAppSettingManager::setShowPostList(!shown);
-  const Step& toggle = shown ? later().hidePostListView : later().showPostListView;
-  if (!toggle) return unavailable("the posts list");
-  toggle(*this);
+  postList().togglePostListFromHeader();
 }
 
 void IMViewController::onHeadViewSearchButton() {
@@ -117,12 +113,10 @@ QString IMViewController::createRoomIDString() const {
   const std::shared_ptr<Contact> peer = peerContact();
   const qint64 own = LoginManager::instance().user_id();
   if (!peer || own <= 0) return QString();
-  if (peer->isSBAccount()) return platform::stringWithFormat("%@-%@", own, own);
+  if (peer->isSBAccount()) return chatposts::oneToOneRoomId(own, own, true);
   const std::optional<qint64> peerId = imhead::knownId(peer->userId);
   if (!peerId) return QString();
-  const qint64 other = *peerId;
-  return other < own ? platform::stringWithFormat("%@-%@", other, own)
-                     : platform::stringWithFormat("%@-%@", own, other);
+  return chatposts::oneToOneRoomId(own, *peerId, false);
 }
 
 void IMViewController::onContactInfoButton(QWidget* /*sender*/) {

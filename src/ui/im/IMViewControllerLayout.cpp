@@ -7,6 +7,7 @@
 #include "core/settings/InAppSettingManager.h"
 #include "core/shell/FeatureControl.h"
 #include "ui/chat/ChatBarParts.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/ChatScreenCapture.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMAddContactView.h"
@@ -51,6 +52,8 @@ void IMViewController::buildLayoutViews() {
   toolbarContentView = new foundation::LayerView(this);
   captureContentView = new foundation::LayerView(toolbarContentView);
   isTypingLabel = new QLabel(this);
+  // It names the peer: never read as markup.
+  isTypingLabel->setTextFormat(Qt::PlainText);
   isTypingDotLabel = new QLabel(this);
   dragSendMsgButton = new SendMsgButton(this);
   disableBoard = FeatureControl::instance().disableBoard();
@@ -91,11 +94,10 @@ void IMViewController::customUI() {
     burnUnreadButton = nullptr;
   }
   chatframe::styleTypingLabels(isTypingLabel, isTypingDotLabel);
-  postListType = QStringLiteral("all");
   if (InAppSettingManager::showPostList() && !bot)
-    runStep(later().showPostListView, *this);
+    postList().showPostListView();
   else
-    runStep(later().hidePostListView, *this);
+    postList().hidePostListView();
   connect(addContactView->blockButton(), &CursorButton::clicked, this,
           [this] { imaddcontact::onAddContactBlockButton(*this); });
   for (CursorButton* add : {addContactView->addButton(), addContactView->centerAddButton()})
@@ -189,7 +191,7 @@ void IMViewController::layoutChatViews() {
   if (!headView) return;
   const int w = width();
   const int h = height();
-  const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;
+  const int postWidth = postListWidth();
   const int chatWidth = std::max(0, w - postWidth);
   headView->setGeometry(0, 0, w, kHeadViewHeight);
   topLineView->setGeometry(0, kHeadViewHeight, w, 1);
@@ -231,6 +233,8 @@ void IMViewController::layoutChatViews() {
   isTypingLabel->setGeometry(16, bottom - 19, std::max(0, chatWidth / 2), 16);
   isTypingDotLabel->setGeometry(16 + isTypingLabel->sizeHint().width(), bottom - 19, 24, 16);
   tableView_->setGeometry(0, top, chatWidth, std::max(0, bottom - 1 - top));
+  if (QWidget* panel = postList_ ? postList_->panelWidget() : nullptr)
+    panel->setGeometry(chatWidth, kHeadViewHeight + 1, postWidth, std::max(0, h - kHeadViewHeight - 1));
   if (files_) files_->layoutViews();
 }
 

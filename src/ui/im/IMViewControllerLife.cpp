@@ -13,6 +13,7 @@
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/ChatWallpaper.h"
 #include "ui/chat/ChatWindowWatch.h"
@@ -31,6 +32,7 @@ void runLater(const IMViewController::Step& step, IMViewController& vc) {
 
 void IMViewController::setSeperatedInWindow(bool separated) {
   seperatedInWindow_ = separated;
+  if (separated) postList().hidePostListView();
 }
 
 void IMViewController::viewDidLoad() {
@@ -72,9 +74,8 @@ void IMViewController::viewDidLoad() {
 
 void IMViewController::registerLoadObservers() {
   connect(tableView_, &IMTableView::boundsChanged, this, [this] { myBoundsChangeNotificationHandler(); });
-  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification, [this](const platform::Notification& n) {
-    if (later().onPostCreateOrEditNotification) later().onPostCreateOrEditNotification(*this, n);
-  });
+  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification,
+                         [this](const platform::Notification&) { postList().onPostCreateOrEdit(); });
   // The resizes of the view's own window are watched from each showing (chatwindow::watchOwnWindow): the
   // window it is in may change between the pane and a separate window.
   loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, [this](const platform::Notification& n) {
@@ -86,12 +87,11 @@ void IMViewController::registerLoadObservers() {
   loadTokens_ << observe(foundation::kContactDataUpdateNotification,
                          [this](const platform::Notification& n) { contactDataReloadNotify(n); });
   noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, [this](const platform::Notification& n) {
-    if (later().onNotificationReloadPosts) later().onNotificationReloadPosts(*this, n);
+    postList().onCreatingNoteComplete(n.object);
   });
-  loadTokens_ << observe(foundation::kUserTypingNotification, [this](const platform::Notification& n) {
-    if (later().handleUserTypeingMsgNotify) later().handleUserTypeingMsgNotify(*this, n);
-  });
-  runLater(later().loadPostData, *this);
+  loadTokens_ << observe(foundation::kUserTypingNotification,
+                         [this](const platform::Notification& n) { handleUserTypeingMsgNotify(n); });
+  postList().loadPostData();
   addStickerObserver();
   // The window becoming the active one arrives as an activation change (changeEvent).
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,

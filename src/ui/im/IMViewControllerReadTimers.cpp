@@ -13,10 +13,6 @@
 
 namespace {
 
-void runLater(const IMViewController::Step& step, IMViewController& vc) {
-  if (step) step(vc);
-}
-
 double networkNow() {
   return platform::NetworkClock::sharedNetworkClock().now();
 }
@@ -32,7 +28,7 @@ std::optional<double> burntAt(const MessageProtocol& record) {
 
 void IMViewController::refreshTimerFired() {
   platform::NotificationCenter::defaultCenter().post(foundation::kRefreshTimerNotification);
-  runLater(later().refreshTypingIndicator, *this);
+  refreshTypingIndicator();
   // The sticker button's dot goes once no sticker is new.
   if (stickerRedDotView) {
     const auto& haveNew = ChatStickerWindow::hooks().haveNewSticker;

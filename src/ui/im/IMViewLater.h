@@ -29,17 +29,12 @@ struct Later {
   // Loading: the header's schedule entry, the scheduled messages (not shown yet) and whether
   // the header shows them.
   Step loadSchedules;
-  // Loading: the posts side list.
-  Step loadPostData;
   // Showing: the badge of the kanban entry.
   Step onBadgeUpdate;
   // Layout: the quote or edit bar follows the view's size.
   Step layoutLaterViews;
   // Observed while the view lives.
-  Handler onPostCreateOrEditNotification;
   Handler onBadgeUpdateNotification;
-  Handler onNotificationReloadPosts;
-  Handler handleUserTypeingMsgNotify;
   // Observed while the view is shown (it may call updateBGImageView()).
   Handler reloadAppearanceSetting;
   // Hot-key operation of later work: the in-chat search (showMember true: on members).
@@ -48,22 +43,13 @@ struct Later {
   // (message information, selection bar, in-chat search) are asked first.
   std::function<bool(IMViewController&)> closeBaseLayersByESC;
   std::function<bool(IMViewController&)> hideStickerSuggestViewIfShown;
-  // The width the posts side list takes while shown (0 hidden).
-  std::function<double(IMViewController&)> postListWidth;
-  // Each refresh tick: the typing indicator's count-down, labels and dots.
-  Step refreshTypingIndicator;
   // The chosen burn time switches burn mode on (a time other than 0) or off.
   std::function<void(IMViewController&, bool on)> setBurnMode;
   // Text rows: a cached link preview is attached or one is fetched.
   std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
   // Told when the view closes its go-back-to-reply bar (the go-down button, the quote bar, the way back).
   Step hideGoBackReplyView;
-  // Received messages end the peer's typing indication (its counter goes to 0).
-  Step resetTypingShowSecCount;
-  // Loading: the posts side list shows or hides (unset: no list); the sticker-suggestion strip
-  // is set up (unset: no strip).
-  Step showPostListView;
-  Step hidePostListView;
+  // Loading: the sticker-suggestion strip is set up (unset: no strip).
   Step configStickerRecommendCollectionView;
   // The emoji window of the reaction picker: the catalogue, its download, the recent emoji and
   // the window's content, registered by the application.

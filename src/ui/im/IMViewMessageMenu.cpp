@@ -2,6 +2,8 @@
 // the message to the part of the view that owns it).
 #include "ui/im/IMViewMessageMenu.h"
 
+#include "ui/chat/ChatPostList.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -80,9 +82,9 @@ ChatMessageMenu::SubjectAction IMViewMessageMenu::subjectAction(chatmenu::Entry 
     case Entry::RemindOthers:
       return hook(&immenu::Services::remindOthers, "remindOthers");
     case Entry::AddToPost:
-      return hook(&immenu::Services::addChatToPost, "addChatToPost");
+      return [&vc](const MenuModel& model) { vc.postList().addChatToPost(model); };
     case Entry::AddToAlbum:
-      return hook(&immenu::Services::addChatToAlbum, "addChatToAlbum");
+      return [&vc](const MenuModel& model) { vc.postList().addChatToAlbum(model); };
     case Entry::AddToKanban:
       return [this](const MenuModel& model) { passMessageToKanban(model); };
     case Entry::SafeBox:

@@ -109,8 +109,7 @@ void IMViewQuoteEdit::configSelectMessageView() {
 
 void IMViewQuoteEdit::updateSelectMessageViewPosistion() {
   if (!selectMessageView_) return;
-  const auto& postListWidth = IMViewController::later().postListWidth;
-  const int postWidth = postListWidth ? static_cast<int>(postListWidth(view_)) : 0;
+  const int postWidth = view_.postListWidth();
   const int inputTop = view_.inputBarFrame().top();
   selectMessageView_->setGeometry(chatinput::selectMessageViewFrame(view_.width(), postWidth, inputTop));
 }

@@ -53,7 +53,7 @@ void OneToOneSource::reloadLivePins() {
 
 void OneToOneSource::willTakeReceived() {
   // The peer's typing notice counts again from now.
-  if (const auto& reset = IMViewController::later().resetTypingShowSecCount) reset(view_);
+  view_.resetTypingShowSecCount();
 }
 
 QVariant OneToOneSource::gallerySubject() {

@@ -66,7 +66,7 @@ bool OneToOneSource::albumFullyTicked(const IMMessageUIModel& row,
 }
 
 double OneToOneSource::sideListWidth() {
-  return IMViewController::later().postListWidth ? IMViewController::later().postListWidth(view_) : 0;
+  return view_.postListWidth();
 }
 
 std::optional<qint64> OneToOneSource::quoteRoomId() {

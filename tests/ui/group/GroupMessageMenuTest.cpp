@@ -224,7 +224,6 @@ TEST_F(GroupMessageMenuTest, ItemsOfLaterWorkHandTheirMessageToItsHook) {
   };
   later.canKeepMessage = [](GroupIMViewController&, const ChatMessageSubject&) { return true; };
   later.keepMessageByChat = record("keep");
-  later.addChatToPost = record("post");
   later.passMessageToKanban = record("kanban");
   later.remindMe = record("remind me");
   later.remindOthers = record("remind others");
@@ -238,7 +237,9 @@ TEST_F(GroupMessageMenuTest, ItemsOfLaterWorkHandTheirMessageToItsHook) {
   for (QAction* item : view->messageMenu().createMenuItems(s, {}, &owner))
     if (item->menu())
       for (QAction* sub : item->menu()->actions()) sub->trigger();
-  EXPECT_EQ(calls, (QStringList{"keep", "post", "kanban", "remind others", "remind me"}));
+  EXPECT_EQ(calls, (QStringList{"keep", "kanban", "remind others", "remind me"}));
+  // "Add to post" began select mode with the message ticked.
+  EXPECT_EQ(view->messageSelectMode, BaseMessageViewController::kSelectPost);
 }
 
 TEST_F(GroupMessageMenuTest, ARightClickInATextOpensItsMenuAndCopyTakesTheSelection) {

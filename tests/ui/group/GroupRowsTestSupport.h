@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/settings/InAppSettingManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageTextItem.h"
@@ -69,6 +70,8 @@ class GroupRowsTest : public roomtest::ChatRoomTest {
   void SetUp() override {
     roomtest::ChatRoomTest::SetUp();
     if (HasFatalFailure()) return;
+    // The posts side list opens only in the tests about it.
+    InAppSettingManager::setShowPostList(false);
     view = std::make_unique<TestGroupView>();
     context = std::make_unique<TestContext>(*view);
     useGroup(false);

@@ -8,8 +8,10 @@
 
 #include "../chat/RefreshTickCases.h"
 #include "GroupViewTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/settings/InAppSettingManager.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
@@ -77,10 +79,6 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   addGroup();
   addMessages(3);
   int ticks = 0;
-  int notes = 0;
-  GroupIMViewController::Later later;
-  later.reloadPosts = [&](GroupIMViewController&, const platform::Notification&) { ++notes; };
-  GroupIMViewController::setLater(later);
   // Every tick tells the cells to redraw their timers.
   const auto tickToken = platform::NotificationCenter::defaultCenter().addObserver(
       QStringLiteral("D_REFRESH_TIMER_NOTIFY"), {}, platform::DispatchQueue::main(),
@@ -93,9 +91,13 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   EXPECT_EQ(timer->timerType(), refreshtickcases::kGroup.type);
   ASSERT_TRUE(testsupport::spinUntil([&] { return ticks > 0; }));
   auto& center = platform::NotificationCenter::defaultCenter();
+  // A finished note of this group reloads the posts list (a load answered, here by a failure).
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  const quint64 loadsAtStart = view->postList().loadsApplied();
+  const auto notes = [&] { return view->postList().loadsApplied() - loadsAtStart; };
   const auto postAndSpin = [&](const QString& name) {
-    center.post(name);
-    ASSERT_TRUE(testsupport::drain());
+    center.post(name, QString::number(kGroupId));
+    ASSERT_TRUE(testsupport::drainWithNetwork());
   };
   // A wallpaper saved for this group: the stored choice shows while the view is shown.
   const auto wallpaperChange = [&](const QString& name) {
@@ -111,14 +113,14 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   postAndSpin(foundation::kCreatingNoteCompleteNotification);
   wallpaperChange(QStringLiteral("wallpaper_05"));
   EXPECT_TRUE(testsupport::spinUntil([&] { return wallpaperShows(QStringLiteral("wallpaper_05")); }));
-  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(notes(), 1u);
 
   view->hide();
   EXPECT_FALSE(view->refreshTimerForTesting());
   postAndSpin(foundation::kCreatingNoteCompleteNotification);
   wallpaperChange(QStringLiteral("wallpaper_07"));
   ASSERT_TRUE(testsupport::drain());
-  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(notes(), 1u);
   EXPECT_TRUE(wallpaperShows(QStringLiteral("wallpaper_05")));
 
   // Shown again: one timer, the wallpaper heard again, finished notes no longer.
@@ -129,7 +131,7 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   postAndSpin(foundation::kCreatingNoteCompleteNotification);
   wallpaperChange(QStringLiteral("wallpaper_09"));
   EXPECT_TRUE(testsupport::spinUntil([&] { return wallpaperShows(QStringLiteral("wallpaper_09")); }));
-  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(notes(), 1u);
   platform::NotificationCenter::defaultCenter().removeObserver(tickToken);
 }
 
@@ -239,10 +241,6 @@ TEST_F(GroupViewLifeTest, AnInvitedAccountGetsOneJoinBarAndNoInputWithoutChangin
   InAppSettingManager::setShowPostList(true);
   addGroup(0, 0);
   addMessages(4);
-  int hides = 0;
-  GroupIMViewController::Later later;
-  later.hidePostListView = [&](GroupIMViewController&) { ++hides; };
-  GroupIMViewController::setLater(later);
   makeView();
   showView();
   auto* bar = qobject_cast<GroupJoinView*>(view->groupJoinView());
@@ -257,7 +255,7 @@ TEST_F(GroupViewLifeTest, AnInvitedAccountGetsOneJoinBarAndNoInputWithoutChangin
   // No messages are read for an invited account.
   EXPECT_TRUE(view->rows.isEmpty());
   EXPECT_FALSE(view->postListShown());
-  EXPECT_GE(hides, 1);
+  EXPECT_FALSE(view->postList().panelWidget()->isVisible());
   EXPECT_TRUE(InAppSettingManager::showPostList());
   testsupport::saveSnapshot(view.get(), QStringLiteral("group-view-invited"));
 

@@ -2,6 +2,7 @@
 // unsendable row, select boxes by selection mode, and the width bubbles may use.
 #include "GroupViewTestSupport.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/IMTextView.h"
 
 namespace grouptest {
@@ -88,10 +89,9 @@ TEST_F(GroupViewTableTest, BubblesMayUseTheViewWidthLessTheMarginAndThePostList)
   addGroup();
   makeView(QSize(800, 600));
   EXPECT_DOUBLE_EQ(view->imMessageItemGetMaxWidth(nullptr), 640);
-  GroupIMViewController::Later later;
-  later.postListWidth = [](GroupIMViewController&) { return 200.0; };
-  GroupIMViewController::setLater(later);
-  EXPECT_DOUBLE_EQ(view->imMessageItemGetMaxWidth(nullptr), 440);
+  // A view not shown keeps its size: the chat gives the list its width.
+  view->postList().showPostListView();
+  EXPECT_DOUBLE_EQ(view->imMessageItemGetMaxWidth(nullptr), 360);
 }
 
 TEST_F(GroupViewTableTest, ADoubleClickQuotesTheRowUnlessSelecting) {

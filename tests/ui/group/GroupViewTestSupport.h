@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/settings/InAppSettingManager.h"
 #include "platform/NetworkClock.h"
 #include "ui/group/GroupIMViewController.h"
 
@@ -25,6 +26,12 @@ constexpr double kFirstTime = 1'700'000'000;
 
 class GroupViewTest : public roomtest::ChatRoomTest {
  protected:
+  void SetUp() override {
+    roomtest::ChatRoomTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The posts side list opens only in the tests about it.
+    InAppSettingManager::setShowPostList(false);
+  }
   void TearDown() override {
     view.reset();
     GroupIMViewController::setLater({});

@@ -11,6 +11,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/settings/InAppSettingManager.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -59,17 +60,16 @@ TEST_F(HeadActions, WarningIconWarnsOnlyAboutASuspiciousPeer) {
 }
 
 TEST_F(HeadActions, PostsButtonTogglesTheStoredChoice) {
-  IMViewController::Later later;
-  later.showPostListView = [this](IMViewController&) { calls << QStringLiteral("showPosts"); };
-  later.hidePostListView = [this](IMViewController&) { calls << QStringLiteral("hidePosts"); };
-  IMViewController::setLater(later);
-  makeView();
   InAppSettingManager::setShowPostList(true);
+  makeView();
+  view->loadViewIfNeeded();
+  EXPECT_TRUE(view->postList().shown());
   view->onHeadViewPostButton();
   EXPECT_FALSE(InAppSettingManager::showPostList());
+  EXPECT_FALSE(view->postList().shown());
   view->onHeadViewPostButton();
   EXPECT_TRUE(InAppSettingManager::showPostList());
-  EXPECT_EQ(calls, (QStringList{"hidePosts", "showPosts"}));
+  EXPECT_TRUE(view->postList().shown());
 }
 
 TEST_F(HeadActions, SearchAndSchedulesGoToTheirViews) {

@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/capture/ScreenRegionCapture.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -25,7 +26,6 @@ class IMViewKeys : public IMViewTest {
     l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
     l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
     l.hideStickerSuggestViewIfShown = [this](IMViewController&) { return std::exchange(suggestionsOpen, false); };
-    l.postListWidth = [this](IMViewController&) { return postList; };
     return l;
   }
   // Up puts the last own message into the edit bar; the bar is closed again for the next key.
@@ -82,7 +82,6 @@ class IMViewKeys : public IMViewTest {
     return bar && !bar->isHidden();
   }
   bool searchOpen = false, suggestionsOpen = false;
-  double postList = 0;
   std::unique_ptr<CustomTittleWindowController> window;
 };
 
@@ -159,8 +158,9 @@ TEST_F(IMViewKeys, BubbleWidthFollowsTheViewAndThePostsList) {
   IMViewController& vc = makeView();
   vc.resize(900, 600);
   EXPECT_DOUBLE_EQ(vc.imMessageItemGetMaxWidth(nullptr), 740);
-  postList = 300;
-  EXPECT_DOUBLE_EQ(vc.imMessageItemGetMaxWidth(nullptr), 440);
+  // A view not shown keeps its size: the chat gives the list its width.
+  vc.postList().showPostListView();
+  EXPECT_DOUBLE_EQ(vc.imMessageItemGetMaxWidth(nullptr), 460);
 }
 
 TEST_F(IMViewKeys, OnlyTheOwnWindowsResizeLaysTheBubblesOut) {

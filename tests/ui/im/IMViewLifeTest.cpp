@@ -27,9 +27,7 @@ class IMViewLife : public IMViewTest {
       return [this, name](IMViewController&, const platform::Notification& n) { log << (name + (":" + n.name)); };
     };
     l.loadSchedules = step("loadSchedules");
-    l.loadPostData = step("loadPostData");
     l.onBadgeUpdate = step("onBadgeUpdate");
-    l.onNotificationReloadPosts = handler("reloadPosts");
     l.reloadAppearanceSetting = handler("appearance");
     return l;
   }
@@ -41,7 +39,7 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   IMViewController& vc = makeView();
   vc.loadViewIfNeeded();
   // The pinned messages are the view's own (its pin list reads them), between these two.
-  EXPECT_EQ(log, (QStringList{"loadSchedules", "loadPostData"}));
+  EXPECT_EQ(log, (QStringList{"loadSchedules"}));
   EXPECT_EQ(vc.senderId, accountName);
 
   log.clear();
@@ -53,10 +51,9 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   log.clear();
   center.post(QStringLiteral("D_Reload_Chat_Appearance"));
   center.post(foundation::kCreatingNoteCompleteNotification);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return log.size() >= 2; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return log.size() >= 1; }));
   ASSERT_TRUE(testsupport::drain());
-  EXPECT_EQ(log,
-            (QStringList{"appearance:D_Reload_Chat_Appearance", "reloadPosts:NOTIFICATION_CREATINGNOTE_COMPLETE"}));
+  EXPECT_EQ(log, (QStringList{"appearance:D_Reload_Chat_Appearance"}));
 
   // Hidden: the draft is saved; the appearance and note observers are gone.
   vc.textView->setPlainText(QStringLiteral("half a thought"));

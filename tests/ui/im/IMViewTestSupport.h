@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/settings/InAppSettingManager.h"
 #include "ui/im/IMViewController.h"
 
 namespace imtest {
@@ -18,6 +19,8 @@ class IMViewTest : public roomtest::ChatRoomTest {
   void SetUp() override {
     roomtest::ChatRoomTest::SetUp();
     if (HasFatalFailure()) return;
+    // The posts side list opens only in the tests about it.
+    InAppSettingManager::setShowPostList(false);
     peerId = addContact(QStringLiteral("peer"));
     roomId = addRoom(peerId, 1);
   }

@@ -19,7 +19,7 @@ class LiveBatch : public LiveTest {
     if (HasFatalFailure()) return;
     loadedView();
     ASSERT_TRUE(testsupport::drain());
-    calls.clear();
+    peerTyping();
     view->haveMoreNewMessage = false;
     galleryToken = platform::NotificationCenter::defaultCenter().addObserver(
         QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY"), {}, nullptr,
@@ -182,7 +182,7 @@ TEST_F(LiveBatch, PinsRefreshThePinnedListAndOtherRoomsAreIgnored) {
   EXPECT_EQ(vc().pins().visibleCellsForTesting().first()->pinMsgView()->titleLabel()->text(), QStringLiteral("hi"));
   EXPECT_EQ(vc().messages, before);
 
-  calls.clear();
+  peerTyping();
   ChatRoomPtr other = room();
   other->setID(roomId + 1);
   ChatPtr hidden = std::dynamic_pointer_cast<Chat>(before[0]->tag)->copy();
@@ -191,7 +191,7 @@ TEST_F(LiveBatch, PinsRefreshThePinnedListAndOtherRoomsAreIgnored) {
   postBatch(foundation::kMessageIncomingMultiNotification, other, {hidden});
   postChanges({});
   EXPECT_EQ(vc().messages, before);
-  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_FALSE(typingEnded());
   EXPECT_TRUE(galleryRooms.isEmpty());
 }
 
@@ -278,7 +278,7 @@ TEST_F(LiveBatch, ArrivalsReplaceTheirRowsAddNewOnesAndEndTyping) {
   EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 3, 10}));
   EXPECT_EQ(vc().messages[2]->text, QStringLiteral("replaced"));
   EXPECT_EQ(vc().tableView()->numberOfRows(), 4);
-  EXPECT_EQ(calls, (QStringList{QStringLiteral("typing 0")}));
+  EXPECT_TRUE(typingEnded());
   EXPECT_EQ(pinIds(), (QList<qint64>{11}));
 }
 

@@ -19,9 +19,6 @@ class LiveTest : public IMRowsTest {
   void SetUp() override {
     IMRowsTest::SetUp();
     if (HasFatalFailure()) return;
-    IMViewController::Later l;
-    l.resetTypingShowSecCount = [this](IMViewController&) { calls << QStringLiteral("typing 0"); };
-    IMViewController::setLater(l);
   }
 
   static QVariant asPosted(const std::shared_ptr<MessageProtocol>& record) { return QVariant::fromValue(record); }
@@ -70,7 +67,9 @@ class LiveTest : public IMRowsTest {
     return ids;
   }
 
-  QStringList calls;
+  // The peer is typing: an arrival of the peer ends it (the count goes to 0).
+  void peerTyping() { view->isTypingShowSecCount = 10; }
+  bool typingEnded() const { return view->isTypingShowSecCount == 0; }
 };
 
 }  // namespace imtest

@@ -202,7 +202,6 @@ TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
   };
   immenu::Services services;
   services.forwardMessage = hook("forward");
-  services.addChatToPost = hook("post");
   services.remindOthers = hook("remindOthers");
   services.showMessageInfo = [&](IMViewController& vc, const std::shared_ptr<MessageProtocol>& record,
                                  std::optional<qint64> globalId, bool isGroup, const ChatRoomPtr& room) {
@@ -235,7 +234,12 @@ TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
   EXPECT_EQ(vc.selectChat->chatId(), 3);
   EXPECT_EQ(vc.editingMode, 3);
   for (const char* key : {"forward_btn", "Remind others", "Add to post", "Read info"}) choose(QString::fromLatin1(key));
-  EXPECT_EQ(calls, (QStringList{"forward 3", "remindOthers 3", "post 3", "info 3 1003 0 1"}));
+  EXPECT_EQ(calls, (QStringList{"forward 3", "remindOthers 3", "info 3 1003 0 1"}));
+  // A post begins with the message ticked in select mode.
+  EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectPost);
+  ASSERT_EQ(vc.selectObjects.size(), 1);
+  EXPECT_EQ(vc.selectObjects.first()->chatId(), 3);
+  vc.onSelectCancelButton();
   // Unset services offer no entry where they decide it, and do nothing where they act.
   EXPECT_FALSE(keys.contains(QStringLiteral("Add to Safe Box")));
   EXPECT_FALSE(keys.contains(QStringLiteral("Save sticker")));

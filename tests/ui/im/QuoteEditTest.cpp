@@ -9,6 +9,7 @@
 #include "InputTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/PinMsgCell.h"
 #include "ui/chat/PinMsgLabel.h"
@@ -119,9 +120,6 @@ TEST_F(QuoteEdit, TheBarShowsTheMessageOnOneLineOrSaysItIsNotDecrypted) {
 
 TEST_F(QuoteEdit, TheBarSitsOnTheInputBarAndFollowsTheViewAndTheInput) {
   double postList = 0;
-  IMViewController::Later l;
-  l.postListWidth = [&](IMViewController&) { return postList; };
-  IMViewController::setLater(l);
   IMViewController& input = shownWith({{QStringLiteral("peer"), QStringLiteral("lunch?")}});
   input.quoteEdit().quoteMessageByObject(input.messages[0]);
   ASSERT_TRUE(barShown());
@@ -136,9 +134,11 @@ TEST_F(QuoteEdit, TheBarSitsOnTheInputBarAndFollowsTheViewAndTheInput) {
   EXPECT_LT(input.goDownButton()->geometry().bottom(), bar()->geometry().top());
 
   // The window grows and the posts list opens.
-  postList = 220;
   window->resize(900, 700);
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.width() == 900; }));
+  input.postList().showPostListView();
+  postList = input.postListWidth();
+  ASSERT_EQ(postList, 280);
   input.viewDidLayout();
   EXPECT_EQ(bar()->geometry(), expected());
 

@@ -181,9 +181,6 @@ TEST_F(ReadTimers, AStartedCountdownSurvivesARestart) {
 
 TEST_F(ReadTimers, EachTickPostsTheRefreshAndRunsTheLaterClocksInOrder) {
   QStringList log;
-  IMViewController::Later l;
-  l.refreshTypingIndicator = [&](IMViewController&) { log << QStringLiteral("typing"); };
-  IMViewController::setLater(l);
   // The sticker button's dot asks the sticker servicer; none new, it goes.
   chatstickers::Hooks stickers;
   stickers.haveNewSticker = [&] {
@@ -197,8 +194,11 @@ TEST_F(ReadTimers, EachTickPostsTheRefreshAndRunsTheLaterClocksInOrder) {
         log << QStringLiteral("refresh");
       });
   makeView();
+  // The typing indicator counts down with each tick.
+  view->isTypingShowSecCount = 5;
   view->refreshTimerFired();
-  EXPECT_EQ(log, (QStringList{"refresh", "typing"})) << "no sticker button yet";
+  EXPECT_EQ(log, (QStringList{"refresh"})) << "no sticker button yet";
+  EXPECT_EQ(view->isTypingShowSecCount, 4);
 
   // Shown, the tick runs every half second; hidden, it stops.
   log.clear();
@@ -206,7 +206,7 @@ TEST_F(ReadTimers, EachTickPostsTheRefreshAndRunsTheLaterClocksInOrder) {
   ASSERT_TRUE(view->stickerRedDotView);
   view->stickerRedDotView->show();
   ASSERT_TRUE(testsupport::spinUntil([&] { return log.count(QStringLiteral("refresh")) >= 2; }, 3000));
-  EXPECT_EQ(log.mid(0, 3), (QStringList{"refresh", "typing", "sticker"}));
+  EXPECT_EQ(log.mid(0, 2), (QStringList{"refresh", "sticker"}));
   EXPECT_TRUE(testsupport::spinUntil([&] { return view->stickerRedDotView->isHidden(); }, 3000))
       << "no new sticker: the next tick takes the dot away";
   ChatStickerWindow::setHooks({});

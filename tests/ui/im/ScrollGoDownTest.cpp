@@ -6,6 +6,7 @@
 
 #include "../chat/GoDownButtonCases.h"
 #include "ScrollTestSupport.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
@@ -76,24 +77,30 @@ TEST_F(ScrollGoDown, TheButtonSitsAboveTheInputOrTheQuoteBarOrTheGoBackBar) {
   const int quoteTop = input - IMSelectMessageView::kHeight;
   struct Case {
     const char* name;
-    int postList;  // the posts side list's width: the drop overlay takes the rest
+    bool postList;  // the posts side list opens: the window grows by its width, the chat keeps its own
     bool quoting;
     bool goBackShown;
     int right;   // the button's right edge
     int bottom;  // the button's bottom edge
   };
   const Case cases[] = {
-      {"above the input bar", 0, false, false, w - offset, input - offset - 19},
-      {"beside the posts list", w - 600, false, false, 600 - offset, input - offset - 19},
-      {"above the go-back bar", 0, false, true, w - offset, input - 34 - offset - 19},
-      {"above the quote bar", 0, true, true, w - offset, quoteTop - offset - 19},
-      {"closed quote bar", 0, false, false, w - offset, input - offset - 19},
+      {"above the input bar", false, false, false, w - offset, input - offset - 19},
+      {"beside the posts list", true, false, false, w - offset, input - offset - 19},
+      {"above the go-back bar", false, false, true, w - offset, input - 34 - offset - 19},
+      {"above the quote bar", false, true, true, w - offset, quoteTop - offset - 19},
+      {"closed quote bar", false, false, false, w - offset, input - offset - 19},
   };
+  // Right of x = 280 the window grows by the list's whole width whatever the screen.
+  vc.window()->move(300, 40);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc.window()->x() == 300; }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    IMViewController::Later l;
-    if (c.postList) l.postListWidth = [w = c.postList](IMViewController&) { return double(w); };
-    IMViewController::setLater(l);
+    if (c.postList) {
+      vc.postList().showPostListView();
+    } else {
+      vc.postList().hidePostListView();
+    }
+    ASSERT_TRUE(testsupport::spinUntil([&] { return vc.width() == w + vc.postListWidth(); }));
     vc.viewDidLayout();
     goBack->setVisible(c.goBackShown);
     if (c.quoting) {

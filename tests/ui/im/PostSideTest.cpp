@@ -1,0 +1,217 @@
+// The posts side list of a one-to-one chat (the shared cases, the room id, the window's growth,
+// bots without posts) and the peer's typing indicator.
+#include <QLabel>
+
+#include "../chat/PostSideCases.h"
+#include "core/database/records/Chat.h"
+#include "ui/chat/ChatPostList.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+class PostSide : public postside::PostSideTest {
+ public:
+  void SetUp() override {
+    PostSideTest::SetUp();
+    if (HasFatalFailure()) return;
+    bobContact = addContact(QStringLiteral("bob"), QStringLiteral("Bob"), QString(), bobUserId);
+    room = addRoom(bobContact);
+  }
+  void TearDown() override {
+    view.reset();
+    IMViewController::setLater({});
+    PostSideTest::TearDown();
+  }
+
+  // --- What the shared cases ask ---
+  BaseMessageViewController& shownView(QSize size = QSize(900, 600)) {
+    if (view) return *view;
+    view = std::make_unique<IMViewController>();
+    ChatRoomPtr r = ChatRoom::readByID(room);
+    if (r) r->updateNewPropertyFromDB();
+    view->roomInfo = r;
+    view->setDelegate(&delegate);
+    view->resize(size);
+    view->show();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting() && !view->pageReadPending(); }));
+    return *view;
+  }
+  ChatPostList& list() { return view->postList(); }
+  PostListView* panel() { return qobject_cast<PostListView*>(view->postList().panelWidget()); }
+  IMHeadView* head() { return view->headView; }
+  QString roomId() const { return chatposts::oneToOneRoomId(own, bobUserId, false); }
+  static int postUsage() { return 1; }
+  static int albumUsage() { return 3; }
+  qint64 storeText(const QString& text) { return store(0, QJsonObject{{QStringLiteral("msg"), text}}); }
+  qint64 storePhoto(const QString& mediaName) {
+    return store(2, QJsonObject{{QStringLiteral("image_path"), mediaName},
+                                {QStringLiteral("width"), 40},
+                                {QStringLiteral("height"), 30}});
+  }
+  ChatMessageSubject subjectOf(qint64 chatId) {
+    for (const IMMessageUIModelPtr& row : view->messages)
+      if (row->tag && row->tag->chatId() == chatId) return ChatMessageSubject{row, nullptr};
+    // Photo rows are built by the row items' later work, not set here: a row over the stored message.
+    const std::shared_ptr<MessageProtocol> record = Chat::read(chatId);
+    EXPECT_TRUE(record) << "message " << chatId;
+    if (!record) return {};
+    auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
+    row->tag = record;
+    row->msgType = row->tag ? row->tag->messageType.value_or(-1) : -1;
+    return ChatMessageSubject{row, nullptr};
+  }
+
+  qint64 store(int kind, const QJsonObject& payload) {
+    ++stored;
+    return insert(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, "
+                                 "status, owner, msg, global_id) VALUES (?, ?, 1, ?, ?, 1, 2, 'bob', ?, ?)"),
+                  {room, kind, 1700000000 + 60 * stored, 1700000000 + 60 * stored,
+                   QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), 8000 + stored});
+  }
+  void typingNotice(const QString& account) {
+    platform::NotificationCenter::defaultCenter().post(foundation::kUserTypingNotification, QVariant(),
+                                                       {{QStringLiteral("userName"), account}});
+    testsupport::spinFor(0);
+  }
+
+  qint64 bobContact = 0;
+  qint64 room = 0;
+  int stored = 0;
+  std::unique_ptr<IMViewController> view;
+};
+
+TEST_F(PostSide, ThePanelFollowsTheHeaderButtonAndTheSetting) {
+  postside::panelFollowsTheHeaderButtonAndTheSetting(*this);
+}
+
+TEST_F(PostSide, TheFirstPageListsPendingNotesFirstAndMarksANewPostOfThePeer) {
+  postside::firstPageWithPendingNotesAndTheNewMark(*this);
+}
+
+TEST_F(PostSide, ReloadTriggersAndCancellingAPendingNote) {
+  postside::reloadTriggersAndCancellingAPendingNote(*this);
+}
+
+TEST_F(PostSide, ThePanelsClicksMakeTheMainWindowsRequests) {
+  postside::delegateCallsMakeTheMainWindowsRequests(*this);
+  EXPECT_EQ(delegate.requests.back().contact ? delegate.requests.back().contact->accountName : QString(),
+            QStringLiteral("bob"));
+}
+
+TEST_F(PostSide, ChosenMessagesBecomeAPostOrAnAlbum) {
+  postside::chosenMessagesBecomeAPostOrAnAlbum(*this);
+}
+
+TEST_F(PostSide, RoomIdsPutTheSmallerIdFirstAndTheHideoutTwice) {
+  struct Case {
+    qint64 own, peer;
+    bool hideout;
+    const char* roomId;
+  };
+  for (const Case& c : {Case{1024, 77, false, "77-1024"}, Case{1024, 2048, false, "1024-2048"},
+                        Case{1024, 5, true, "1024-1024"}, Case{900, 1000, false, "900-1000"}})
+    EXPECT_EQ(chatposts::oneToOneRoomId(c.own, c.peer, c.hideout), QString::fromLatin1(c.roomId)) << c.roomId;
+  shownView();
+  EXPECT_EQ(view->createRoomIDString(), roomId());
+}
+
+TEST_F(PostSide, TheWindowGrowsUpToTheScreensEdgeOnlyWhenItStartsLeftOf280) {
+  struct Case {
+    QRect frame;
+    int screen;
+    int opened;
+  };
+  for (const Case& c : {Case{QRect(100, 0, 1300, 800), 1440, 1340}, Case{QRect(300, 0, 1300, 800), 1440, 1580},
+                        Case{QRect(100, 0, 1200, 800), 1440, 1340}, Case{QRect(300, 0, 1200, 800), 900, 1480},
+                        Case{QRect(0, 0, 500, 800), 1440, 780}}) {
+    const QRect opened = chatposts::frameWithPanel(c.frame, c.screen);
+    EXPECT_EQ(opened, QRect(c.frame.topLeft(), QSize(c.opened, c.frame.height()))) << c.frame.x() << " " << c.opened;
+    EXPECT_EQ(chatposts::frameWithoutPanel(opened).width(), c.opened - chatposts::kPanelWidth);
+  }
+}
+
+TEST_F(PostSide, OthersPostsAreNewUpToSevenCalendarDaysUntilReadOwnPostsNever) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const double nowSeconds = now.toSecsSinceEpoch();
+  const auto daysAgo = [&](int days) { return QDateTime(now.date().addDays(-days), QTime(12, 0)).toMSecsSinceEpoch(); };
+  struct Case {
+    const char* what;
+    qint64 created;
+    std::optional<qint64> read;
+    bool isNew;
+  };
+  const qint64 yesterday = daysAgo(1);
+  for (const Case& c :
+       {Case{"7 days, unread", daysAgo(7), std::nullopt, true}, Case{"8 days, unread", daysAgo(8), std::nullopt, false},
+        Case{"read after", yesterday, yesterday + 1, false}, Case{"read at creation", yesterday, yesterday, false},
+        Case{"read before an edit", yesterday, yesterday - 1, true}})
+    EXPECT_EQ(chatposts::isNewPost(c.created, c.read, nowSeconds), c.isNew) << c.what;
+}
+
+TEST_F(PostSide, ABotHasNoPostsAndOpensNoPanel) {
+  inDB([&](database::Connection& db) {
+    EXPECT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE Contact SET account_name = '@helper' WHERE id = ?"), {bobContact}));
+  });
+  shownView();
+  EXPECT_FALSE(list().shown());
+  testsupport::drainWithNetwork();
+  EXPECT_EQ(list().loadsApplied(), 0u);
+}
+
+TEST_F(PostSide, ThePeersTypingShowsItsNamePlainlyForTenTicksAndEndsWithItsMessage) {
+  inDB([&](database::Connection& db) {
+    EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = ? WHERE id = ?"),
+                                 {QStringLiteral("<b>Bob</b>"), bobContact}));
+  });
+  shownView();
+  QLabel* label = view->isTypingLabel;
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  typingNotice(QStringLiteral("carol"));
+  view->refreshTypingIndicator();
+  EXPECT_FALSE(label->isVisible());
+
+  typingNotice(QStringLiteral("bob"));
+  EXPECT_EQ(view->isTypingShowSecCount, 10);
+  // The name is looked up off the GUI thread; until it comes the account name stands for it.
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    typingNotice(QStringLiteral("bob"));
+    view->refreshTypingIndicator();
+    return label->text() == QStringLiteral("<b>Bob</b> is typing");
+  }));
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_TRUE(view->isTypingDotLabel->isVisible());
+  // Nine more ticks keep it up, the tenth ends it.
+  for (int tick = 0; tick < 8; ++tick) view->refreshTypingIndicator();
+  EXPECT_TRUE(label->isVisible());
+  view->refreshTypingIndicator();
+  EXPECT_FALSE(label->isVisible());
+
+  typingNotice(QStringLiteral("bob"));
+  view->refreshTypingIndicator();
+  EXPECT_TRUE(label->isVisible());
+  testsupport::saveSnapshot(view.get(), QStringLiteral("im-view-peer-typing"));
+  view->source()->willTakeReceived();
+  view->refreshTypingIndicator();
+  EXPECT_FALSE(label->isVisible());
+}
+
+// A one-to-one chat with the panel open on its posts, in English and in Japanese.
+TEST_F(PostSide, RenderingWithThePanelOpen) {
+  const QString room = roomId();
+  postAs(QStringLiteral("bob"), room, QStringLiteral("Photos from the trip"));
+  postAs(QStringLiteral("alice"), room, QStringLiteral("Minutes of Monday"));
+  addPendingNote(room, chatposts::kTypeAlbum);
+  storeText(QStringLiteral("Did you see the new album?"));
+  for (const QString& language : {QStringLiteral("en"), QStringLiteral("ja")}) {
+    BundleEx::setLanguage(language);
+    view.reset();
+    shownView(QSize(1000, 640));
+    ASSERT_TRUE(postside::loaded(*this, 1));
+    testsupport::spinFor(100);
+    testsupport::saveSnapshot(view.get(), QStringLiteral("im-view-post-list-%1").arg(language));
+  }
+}
+
+}  // namespace
