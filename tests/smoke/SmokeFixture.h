@@ -27,6 +27,7 @@
 #include "DesktopNotificationsTestSupport.h"
 #include "SmokeDesktop.h"
 #include "TestSupport.h"
+#include "ui/chat/ChatPostList.h"
 
 namespace smoke {
 
@@ -363,7 +364,9 @@ class SmokeTest : public ::testing::Test {
   void typeAndSend(const QString& window, const QString& text) {
     const QRect frame = desktop.geometry(window);
     ASSERT_TRUE(desktop.focus(window));
-    ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2, frame.bottom() - 24)));
+    // The input's middle: the chat's pane less the posts side list at its right.
+    const int inputRight = frame.width() - chatposts::kPanelWidth;
+    ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + inputRight) / 2, frame.bottom() - 24)));
     ASSERT_TRUE(desktop.type(text));
     ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   }

@@ -9,6 +9,7 @@
 
 #include "SmokeSend.h"
 #include "SmokeStickerWindow.h"
+#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
     ASSERT_TRUE(desktop.focus(aliceMain));
     ASSERT_TRUE(smoke::pixelsIn(settledShot(), stripArea(frame), dimmedOrange).isEmpty())
         << "a suggestion shows before anything was typed";
-    ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2, frame.bottom() - 24)));
+    ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width() - chatposts::kPanelWidth) / 2,
+                                     frame.bottom() - 24)));
     ASSERT_TRUE(desktop.type(kKeyword));
     QRect suggested;
     const QString stripShot = QStringLiteral("smoke-gifsuggest-%1-strip.png").arg(where);

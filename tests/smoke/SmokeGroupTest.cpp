@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include "SmokeGroupFixture.h"
+#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
   // alice mentions carol: "@car" offers her alone in the member list, Enter picks her, Enter sends.
   const QRect frame = desktop.geometry(aliceMain);
   ASSERT_TRUE(desktop.focus(aliceMain));
-  ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2, frame.bottom() - 24)));
+  ASSERT_TRUE(desktop.click(
+      QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width() - chatposts::kPanelWidth) / 2, frame.bottom() - 24)));
   ASSERT_TRUE(desktop.type(QStringLiteral("@car")));
   settledShot(QStringLiteral("smoke-group-alice-mention-list.png"));
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "SmokeFixture.h"
+#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -43,11 +44,12 @@ class SmokeReplyBars : public smoke::SmokeTest {
   // where both bars show.
   static QRect footArea(const QRect& frame) {
     return QRect(frame.left() + smoke::kChatPaneLeft + 12, frame.bottom() - 220,
-                 frame.width() - smoke::kChatPaneLeft - 24, 150);
+                 frame.width() - chatposts::kPanelWidth - smoke::kChatPaneLeft - 24, 150);
   }
   // alice's bubbles, top to bottom, read down a column inside their right end.
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {
-    const int x = frame.right() - 36;
+    // Left of the posts side list.
+    const int x = frame.right() - chatposts::kPanelWidth - 36;
     QList<Bubble> found;
     int start = -1;
     const int bottom = frame.bottom() - 90;
@@ -155,7 +157,8 @@ TEST_F(SmokeReplyBars, TheQuoteBarAndTheGoBackBarShowAndGoAway) {
   EXPECT_LE(band.height(), 40) << "the go-back bar is one line high";
 
   // Its click: the list is back at the reply and the bar is gone.
-  ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2, band.center().y())));
+  ASSERT_TRUE(desktop.click(
+      QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width() - chatposts::kPanelWidth) / 2, band.center().y())));
   bool back = false;
   shotOnce(
       QStringLiteral("smoke-reply-went-back.png"),

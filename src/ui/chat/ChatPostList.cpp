@@ -63,22 +63,22 @@ void ChatPostList::setPanel(Panel panel) {
 
 // ---- The panel ----
 
-void ChatPostList::showPostListView() {
+void ChatPostList::showPostListView(bool resizingWindow) {
   // The window grows only when the list was closed: opening it twice widens nothing twice.
   const bool opening = !shown_;
   shown_ = true;
   if (panel_.setDisableAddButton) panel_.setDisableAddButton(kind_.addButtonDisabled && kind_.addButtonDisabled());
   if (panel_.widget) panel_.widget->show();
-  if (opening) resizeWindow(true);
+  if (opening && resizingWindow) resizeWindow(true);
   if (kind_.layout) kind_.layout();
   if (kind_.pinReload) kind_.pinReload();
 }
 
-void ChatPostList::hidePostListView() {
+void ChatPostList::hidePostListView(bool resizingWindow) {
   const bool closing = shown_;
   shown_ = false;
   if (panel_.widget) panel_.widget->hide();
-  if (closing) resizeWindow(false);
+  if (closing && resizingWindow) resizeWindow(false);
   if (kind_.layout) kind_.layout();
   if (kind_.pinReload) kind_.pinReload();
 }

@@ -144,9 +144,10 @@ class ChatPostList : public QObject {
   QWidget* panelWidget() const { return panel_.widget; }
 
   // --- The panel ---
-  // Opens it and widens the shown view's window.
-  void showPostListView();
-  void hidePostListView();
+  // Opens it and widens the shown view's window (not while the view is being built: its window
+  // is not its own yet).
+  void showPostListView(bool resizingWindow = true);
+  void hidePostListView(bool resizingWindow = true);
   bool shown() const { return shown_; }
   int width() const { return shown_ ? chatposts::kPanelWidth : 0; }
   // The header's post button: the setting flipped, the panel follows it.

@@ -91,9 +91,9 @@ void GroupIMViewController::customUI(bool invited) {
     if (disableBoard()) headView->removeElement(headView->kanbanContentView());
     chatframe::styleTypingLabels(isTypingLabel, isTypingDotLabel);
     if (InAppSettingManager::showPostList() && !disablePost())
-      postList().showPostListView();
+      postList().showPostListView(false);
     else
-      postList().hidePostListView();
+      postList().hidePostListView(false);
     if (disablePost()) headView->removeElement(headView->postContentView());
     if (disableContactShare()) removeToolbarButton(contactInfoButton);
     if (disableSchedule()) removeToolbarButton(scheduleButton);
@@ -108,7 +108,7 @@ void GroupIMViewController::customUI(bool invited) {
     headView->postButton()->hide();
     textView->setReadOnly(true);
     // Hidden for this view only: the application's preference stays as the user set it.
-    postList().hidePostListView();
+    postList().hidePostListView(false);
     headView->kanbanContentView()->hide();
     headView->showKanbanRedDot(false);
   } else {

@@ -94,10 +94,11 @@ void IMViewController::customUI() {
     burnUnreadButton = nullptr;
   }
   chatframe::styleTypingLabels(isTypingLabel, isTypingDotLabel);
+  // Built, the view is not yet in a window of its own to widen.
   if (InAppSettingManager::showPostList() && !bot)
-    postList().showPostListView();
+    postList().showPostListView(false);
   else
-    postList().hidePostListView();
+    postList().hidePostListView(false);
   connect(addContactView->blockButton(), &CursorButton::clicked, this,
           [this] { imaddcontact::onAddContactBlockButton(*this); });
   for (CursorButton* add : {addContactView->addButton(), addContactView->centerAddButton()})
