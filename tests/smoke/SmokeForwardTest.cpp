@@ -11,7 +11,6 @@
 #include "core/database/records/Chat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
-#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -90,8 +89,9 @@ TEST_F(SmokeForward, AnAlbumForwardedToAPersonAndAGroupArrivesWholeInBoth) {
   changedShot(shown, area, QStringLiteral("smoke-forward-ticked.png"));
   const QRect frame = desktop.geometry(aliceMain);
   const QSet<QString> beforeChooser = desktop.visibleWindows(alice.app);
-  ASSERT_TRUE(desktop.click(QPoint(
-      frame.left() + (smoke::kChatPaneLeft + frame.width() - chatposts::kPanelWidth) / 2 + 79, frame.bottom() - 33)));
+  // The select bar spans the whole chat view, under the posts list too.
+  ASSERT_TRUE(
+      desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2 + 79, frame.bottom() - 33)));
   const QString chooser = newWindow(alice, beforeChooser);
   ASSERT_FALSE(chooser.isEmpty()) << "the chooser did not open";
   shown = settledShot();

@@ -49,25 +49,9 @@ class SmokeGroupPosts : public smoke::GroupTest {
   static QString idOf(const QJsonObject& object, const QString& key) {
     return object.value(key).toVariant().toString();
   }
-
-  // The first new window of the client's program whose title begins with `title` (any, when
-  // empty), after `click`.
-  QString windowAfter(smoke::Client& client, const QPoint& click, const QString& title = QString()) {
-    const QSet<QString> before = desktop.visibleWindows(client.app);
-    EXPECT_TRUE(desktop.click(click));
-    QString found;
-    testsupport::spinUntil(
-        [&] {
-          for (const QString& id : desktop.visibleWindows(client.app))
-            if (!before.contains(id) && desktop.title(id).startsWith(title)) found = id;
-          return !found.isEmpty();
-        },
-        15000);
-    return found;
-  }
 };
 
-TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoseNotificationListShowsIt) {
+TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost) {
   QString code;
   startFirstClient(password, code);
   ASSERT_FALSE(HasFatalFailure());
@@ -107,7 +91,7 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoseNotificationListS
   const QRect frame = desktop.geometry(bobMain);
   const QRect panel(frame.right() + 1 - kPanelWidth, frame.top(), kPanelWidth, frame.height());
   const QPoint card(panel.center().x(), panel.top() + kPanelTitleHeight + 90);
-  const QString postWindow = windowAfter(bob, card);
+  const QString postWindow = windowAfterClick(bob, card);
   ASSERT_FALSE(postWindow.isEmpty()) << "the card opened no window (smoke-group-posts-list.png)\n"
                                      << qPrintable(bob.output());
   settledShot(QStringLiteral("smoke-group-posts-window.png"));
@@ -159,14 +143,15 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoseNotificationListS
   const QRect carolsFrame = desktop.geometry(carolMain);
   const QRect carolsPanel(carolsFrame.right() + 1 - kPanelWidth, carolsFrame.top(), kPanelWidth, carolsFrame.height());
   const QString carolsPost =
-      windowAfter(carol, QPoint(carolsPanel.center().x(), carolsPanel.top() + kPanelTitleHeight + 90));
+      windowAfterClick(carol, QPoint(carolsPanel.center().x(), carolsPanel.top() + kPanelTitleHeight + 90));
   ASSERT_FALSE(carolsPost.isEmpty()) << "carol's card opened no window\n" << qPrintable(carol.output());
   const QColor bobs(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(QStringLiteral("bob"))));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         const QRect shown = desktop.geometry(carolsPost);
         const QRect comments(shown.left(), shown.top() + 220, shown.width(), shown.height() - 300);
-        return !smoke::findColour(screenshot(QStringLiteral("smoke-group-posts-carol.png")), comments, bobs, 6).isNull();
+        return !smoke::findColour(screenshot(QStringLiteral("smoke-group-posts-carol.png")), comments, bobs, 6)
+                    .isNull();
       },
       60000))
       << "bob's comment does not show in carol's post window (smoke-group-posts-carol.png)";

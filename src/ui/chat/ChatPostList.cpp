@@ -3,6 +3,7 @@
 #include "ui/chat/ChatPostList.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QMenu>
@@ -52,7 +53,9 @@ chatposts::Loaded loadedFrom(const QJsonObject& reply, const QString& ownName, c
 }  // namespace
 
 ChatPostList::ChatPostList(BaseMessageViewController& view, Kind kind)
-    : QObject(&view), view_(view), kind_(std::move(kind)) {}
+    : QObject(&view), view_(view), kind_(std::move(kind)) {
+  view_.installEventFilter(this);
+}
 
 ChatPostList::~ChatPostList() = default;
 
@@ -70,6 +73,11 @@ void ChatPostList::showPostListView(bool resizingWindow) {
   if (panel_.setDisableAddButton) panel_.setDisableAddButton(kind_.addButtonDisabled && kind_.addButtonDisabled());
   if (panel_.widget) panel_.widget->show();
   if (opening && resizingWindow) resizeWindow(true);
+  // Built while already showing (loaded by its first show): the fit cannot wait for that show.
+  if (!resizingWindow && !fitted_ && view_.isVisible()) {
+    fitted_ = true;
+    QMetaObject::invokeMethod(this, &ChatPostList::fitWindowToPanel, Qt::QueuedConnection);
+  }
   if (kind_.layout) kind_.layout();
   if (kind_.pinReload) kind_.pinReload();
 }
@@ -102,6 +110,25 @@ void ChatPostList::resizeWindow(bool opening) {
   const int screenWidth = screen ? screen->geometry().width() : frame.right() + chatposts::kPanelWidth;
   window->setGeometry(opening ? chatposts::frameWithPanel(frame, screenWidth) : chatposts::frameWithoutPanel(frame));
   window->update();
+}
+
+bool ChatPostList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &view_ && event->type() == QEvent::Show && !fitted_) {
+    fitted_ = true;
+    // After the show the window's layout has given the view its width.
+    QMetaObject::invokeMethod(this, &ChatPostList::fitWindowToPanel, Qt::QueuedConnection);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ChatPostList::fitWindowToPanel() {
+  if (!shown_ || !view_.isVisible()) return;
+  QWidget* window = view_.window();
+  const QRect frame = window->geometry();
+  const QScreen* screen = window->screen();
+  const int screenWidth = screen ? screen->geometry().right() + 1 : frame.right() + 1;
+  const QRect fitted = chatposts::frameFittingPanel(frame, view_.width(), screenWidth);
+  if (fitted != frame) window->setGeometry(fitted);
 }
 
 // ---- Loading ----

@@ -60,6 +60,13 @@ QString oneToOneRoomId(qint64 ownId, qint64 peerId, bool hideout);
 // the screen's right edge; and closed again: 280 narrower.
 QRect frameWithPanel(const QRect& frame, int screenWidth);
 QRect frameWithoutPanel(const QRect& frame);
+// A chat shown with its panel already open keeps at least this much beside it (a chat window's
+// own width).
+constexpr int kMinChatWidth = 502;
+// The frame of a window first showing a chat view `viewWidth` wide with the panel open: grown by
+// what the chat beside the panel lacks of kMinChatWidth, not past the screen's right edge, never
+// narrowed. Switching chats keeps a window already wide enough as it is.
+QRect frameFittingPanel(const QRect& frame, int viewWidth, int screenWidth);
 
 // Whether a post of someone else counts as new at `now` (seconds): created at most 7 calendar days
 // before and not read since it was created (`readTime` none: never read).
@@ -144,8 +151,8 @@ class ChatPostList : public QObject {
   QWidget* panelWidget() const { return panel_.widget; }
 
   // --- The panel ---
-  // Opens it and widens the shown view's window (not while the view is being built: its window
-  // is not its own yet).
+  // Opens it and widens the shown view's window by the panel. A view being built is not in its
+  // window yet: its window is fitted to the open panel when the view first shows.
   void showPostListView(bool resizingWindow = true);
   void hidePostListView(bool resizingWindow = true);
   bool shown() const { return shown_; }
@@ -189,6 +196,8 @@ class ChatPostList : public QObject {
 
  private:
   void resizeWindow(bool opening);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void fitWindowToPanel();
   void applyLoaded(const chatposts::Loaded& loaded);
   void createNote(int usage);
   void confirmSelection(bool album);
@@ -197,6 +206,7 @@ class ChatPostList : public QObject {
   Kind kind_;
   Panel panel_;
   bool shown_ = false;
+  bool fitted_ = false;
   QString postListType_ = chatposts::kTypeAll;
   bool haveNewPost_ = false;
   // A load's generation: an older answer is dropped.

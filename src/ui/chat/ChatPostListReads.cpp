@@ -31,6 +31,14 @@ QRect frameWithPanel(const QRect& frame, int screenWidth) {
   return grown;
 }
 
+QRect frameFittingPanel(const QRect& frame, int viewWidth, int screenWidth) {
+  const int lacking = kMinChatWidth - (viewWidth - kPanelWidth);
+  if (lacking <= 0) return frame;
+  QRect grown = frame;
+  grown.setWidth(std::max(frame.width(), std::min(frame.width() + lacking, screenWidth - frame.x())));
+  return grown;
+}
+
 QRect frameWithoutPanel(const QRect& frame) {
   QRect shrunk = frame;
   shrunk.setWidth(std::max(0, frame.width() - kPanelWidth));

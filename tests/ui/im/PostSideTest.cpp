@@ -130,6 +130,31 @@ TEST_F(PostSide, TheWindowGrowsUpToTheScreensEdgeOnlyWhenItStartsLeftOf280) {
   }
 }
 
+// A chat first shown with its panel open keeps a chat window's width beside it: a narrow window
+// grows by what is missing (not past the screen), a wide one stays, and none ever narrows.
+TEST_F(PostSide, AWindowFirstShowingTheOpenPanelGrowsSoTheChatKeepsItsWidth) {
+  struct Case {
+    QRect frame;
+    int viewWidth;
+    int screen;
+    int fitted;
+  };
+  for (const Case& c : {Case{QRect(0, 0, 502, 600), 502, 1440, 782}, Case{QRect(100, 0, 952, 700), 542, 1440, 1192},
+                        Case{QRect(100, 0, 952, 700), 542, 1100, 1000}, Case{QRect(0, 0, 1300, 700), 900, 1440, 1300},
+                        Case{QRect(700, 0, 952, 700), 542, 1440, 952}, Case{QRect(0, 0, 782, 600), 782, 1440, 782}})
+    EXPECT_EQ(chatposts::frameFittingPanel(c.frame, c.viewWidth, c.screen),
+              QRect(c.frame.topLeft(), QSize(c.fitted, c.frame.height())))
+        << c.frame.x() << " " << c.frame.width() << " " << c.screen;
+
+  InAppSettingManager::setShowPostList(true);
+  BaseMessageViewController& shown = shownView(QSize(chatposts::kMinChatWidth, 500));
+  const QRect screen = shown.screen()->geometry();
+  const int expected = std::min(chatposts::kMinChatWidth + chatposts::kPanelWidth, screen.right() + 1 - shown.x());
+  ASSERT_GT(expected, chatposts::kMinChatWidth) << "the screen leaves no room to grow";
+  EXPECT_TRUE(testsupport::spinUntil([&] { return shown.width() == expected; })) << shown.width();
+  EXPECT_TRUE(list().shown());
+}
+
 TEST_F(PostSide, OthersPostsAreNewUpToSevenCalendarDaysUntilReadOwnPostsNever) {
   const QDateTime now = QDateTime::currentDateTime();
   const double nowSeconds = now.toSecsSinceEpoch();
