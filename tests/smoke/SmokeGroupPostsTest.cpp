@@ -34,6 +34,17 @@ class SmokeGroupPosts : public smoke::GroupTest {
   static QColor carolsColour() {
     return QColor(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(QStringLiteral("carol"))));
   }
+  // The point of alice's card in a posts list once it shows (her initial on her account's colour
+  // at the card's foot: the list loads after the chat opens).
+  QPoint cardOnceShown(const QRect& panel, const QString& shot) {
+    const QColor alices(QLatin1Char('#') +
+                        foundation::avatarColorHex(foundation::avatarTextNumber(QStringLiteral("alice"))));
+    const QRect cards = panel.adjusted(0, kPanelTitleHeight, 0, 0);
+    const bool shown =
+        testsupport::spinUntil([&] { return !smoke::findColour(screenshot(shot), cards, alices, 6).isNull(); }, 30000);
+    EXPECT_TRUE(shown) << "no card of alice's in the posts list (" << qPrintable(shot) << ")";
+    return QPoint(panel.center().x(), panel.top() + kPanelTitleHeight + 90);
+  }
   // What the emulator keeps of posts (its state file, written soon after each change).
   QJsonObject postsState() const {
     QFile file(emulatorDir() + QStringLiteral("/state.json"));
@@ -87,10 +98,10 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
   ASSERT_TRUE(desktop.focus(bobMain));
   openNewestChat(bobMain);
   ASSERT_FALSE(HasFatalFailure());
-  const QImage group = settledShot(QStringLiteral("smoke-group-posts-list.png"));
   const QRect frame = desktop.geometry(bobMain);
   const QRect panel(frame.right() + 1 - kPanelWidth, frame.top(), kPanelWidth, frame.height());
-  const QPoint card(panel.center().x(), panel.top() + kPanelTitleHeight + 90);
+  const QPoint card = cardOnceShown(panel, QStringLiteral("smoke-group-posts-list.png"));
+  settledShot(QStringLiteral("smoke-group-posts-list.png"));
   const QString postWindow = windowAfterClick(bob, card);
   ASSERT_FALSE(postWindow.isEmpty()) << "the card opened no window (smoke-group-posts-list.png)\n"
                                      << qPrintable(bob.output());
@@ -134,18 +145,23 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
   EXPECT_EQ(mentioned, QStringList{kCarolId});
   settledShot(QStringLiteral("smoke-group-posts-commented.png"));
 
-  // carol opens the group and the post from her posts list: bob's comment stands under it, his
-  // initial on his account's colour. (Post notices reach the notification list only in editions
+  // carol opens the group (her only chat, its row the first) and the post from her posts list:
+  // bob's comment stands under it. (Post notices reach the notification list only in editions
   // that show posts there, which none does.)
   ASSERT_TRUE(desktop.focus(carolMain));
-  openNewestChat(carolMain);
+  const QRect listFrame = desktop.geometry(carolMain);
+  const QImage carolsList = settledShot();
+  ASSERT_TRUE(desktop.click(listFrame.topLeft() + smoke::kFirstRow));
+  changedShot(carolsList, listFrame.adjusted(smoke::kChatPaneLeft, 0, 0, 0));
   ASSERT_FALSE(HasFatalFailure());
+  // The window grew to make room for the posts list.
   const QRect carolsFrame = desktop.geometry(carolMain);
   const QRect carolsPanel(carolsFrame.right() + 1 - kPanelWidth, carolsFrame.top(), kPanelWidth, carolsFrame.height());
   const QString carolsPost =
-      windowAfterClick(carol, QPoint(carolsPanel.center().x(), carolsPanel.top() + kPanelTitleHeight + 90));
+      windowAfterClick(carol, cardOnceShown(carolsPanel, QStringLiteral("smoke-group-posts-carol-list.png")));
   ASSERT_FALSE(carolsPost.isEmpty()) << "carol's card opened no window\n" << qPrintable(carol.output());
-  const QColor bobs(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(QStringLiteral("bob"))));
+  // A comment's initial stands on the colour of its author's user id.
+  const QColor bobs(QLatin1Char('#') + foundation::avatarColorHex(kBobId.toLongLong()));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         const QRect shown = desktop.geometry(carolsPost);

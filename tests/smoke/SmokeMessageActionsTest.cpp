@@ -49,8 +49,7 @@ class SmokeMessageActions : public smoke::SmokeTest {
   // The list area of a main window on the screen, left of the posts list.
   static QRect listArea(const QRect& frame) {
     return QRect(frame.left() + smoke::kChatPaneLeft + 12, frame.top() + 80,
-                 frame.width() - chatposts::kPanelWidth - smoke::kChatPaneLeft - 32,
-                 frame.height() - 180);
+                 frame.width() - chatposts::kPanelWidth - smoke::kChatPaneLeft - 32, frame.height() - 180);
   }
   // alice's bubbles, top to bottom, read down a column inside their right end.
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "SmokeFixture.h"
+#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ class SmokeSettings : public smoke::SmokeTest {
   // right end, or nothing.
   template <typename Wanted>
   static std::optional<Bubble> lowestBubble(const QImage& shot, const QRect& frame, Wanted wanted) {
-    const int x = frame.right() - 36;
+    // Left of the posts list at the window's right.
+    const int x = frame.right() - chatposts::kPanelWidth - 36;
     std::optional<Bubble> found;
     int start = -1;
     // Above the input bar.
@@ -79,7 +81,12 @@ class SmokeSettings : public smoke::SmokeTest {
     const QSet<QString> before = desktop.visibleWindows(alice.app);
     choose(2);
     const QString window = newWindow(alice, before);
-    if (!window.isEmpty()) settledShot();
+    if (window.isEmpty()) return window;
+    // Moved to the screen's left edge, as a person would, so the open chat shows beside it.
+    const int top = desktop.geometry(window).top();
+    EXPECT_TRUE(desktop.xdotool({QStringLiteral("windowmove"), window, QStringLiteral("0"), QString::number(top)}));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(window).left() == 0; }, 15000));
+    settledShot();
     return window;
   }
 

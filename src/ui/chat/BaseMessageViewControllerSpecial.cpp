@@ -192,7 +192,10 @@ IMMessageUIModelPtr BaseMessageViewController::createPostCommentMessageUIModel(
   const QColor textColor = rowTextColor(*record, login);
 
   auto model = baseRowModel(*this, record, commentMsg);
-  const QString author = getDisplayNameFromAccountName(creatorName);
+  // A group whose members are still being read may have no name for the author yet: the account
+  // name stands in rather than a blank.
+  const QString named = getDisplayNameFromAccountName(creatorName);
+  const QString author = named.isEmpty() ? creatorName : named;
   const QString heading =
       foundation::shownFormat(foundation::localized(QStringLiteral("Commented on %@’s post")), author);
   auto item = std::make_shared<IMMessageTextItem>(*model);

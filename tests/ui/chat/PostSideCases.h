@@ -34,6 +34,7 @@
 #include "ui/chat/ChatPostList.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/posts/PostListTableView.h"
 #include "ui/posts/PostListView.h"
 
 namespace postside {
@@ -292,6 +293,26 @@ void delegateCallsMakeTheMainWindowsRequests(F& f) {
     EXPECT_TRUE(r.roomInfo.isValid());
     EXPECT_TRUE(r.text.isEmpty() && r.medias.isEmpty() && r.files.isEmpty());
   }
+}
+
+// A view first shown in a narrow window with the panel open: the window grows, the first page
+// lists the card, and a click on the card (a real mouse click) opens the post.
+template <class F>
+void aCardClickedInAWindowThatGrewOpensThePost(F& f) {
+  InAppSettingManager::setShowPostList(true);
+  const qint64 noteId = f.postAs(QStringLiteral("bob"), f.roomId(), QStringLiteral("a card to open"));
+  BaseMessageViewController& view = f.shownView(QSize(chatposts::kMinChatWidth, 500));
+  ASSERT_TRUE(loaded(f, 1));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.width() > chatposts::kMinChatWidth; }));
+  PostListTableView* table = f.panel()->tableView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return table->isVisible() && table->rowRect(0).height() > 0; }));
+  const QPoint middle = table->rowRect(0).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, middle);
+  ASSERT_EQ(f.delegate.requests.size(), 1u);
+  EXPECT_EQ(f.delegate.requests[0].what, QStringLiteral("open"));
+  const auto post = f.delegate.requests[0].post;
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->noteID, noteId);
 }
 
 // Messages chosen in select mode become the editor's text and pictures; an album takes at most

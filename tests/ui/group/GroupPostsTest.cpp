@@ -112,6 +112,10 @@ TEST_F(GroupPosts, ReloadTriggersAndCancellingAPendingNote) {
   postside::reloadTriggersAndCancellingAPendingNote(*this);
 }
 
+TEST_F(GroupPosts, ACardClickedInAWindowThatGrewOpensThePost) {
+  postside::aCardClickedInAWindowThatGrewOpensThePost(*this);
+}
+
 TEST_F(GroupPosts, ThePanelsClicksMakeTheMainWindowsRequests) {
   postside::delegateCallsMakeTheMainWindowsRequests(*this);
   EXPECT_FALSE(delegate.requests.back().contact);

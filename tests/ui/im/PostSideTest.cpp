@@ -92,6 +92,10 @@ TEST_F(PostSide, ReloadTriggersAndCancellingAPendingNote) {
   postside::reloadTriggersAndCancellingAPendingNote(*this);
 }
 
+TEST_F(PostSide, ACardClickedInAWindowThatGrewOpensThePost) {
+  postside::aCardClickedInAWindowThatGrewOpensThePost(*this);
+}
+
 TEST_F(PostSide, ThePanelsClicksMakeTheMainWindowsRequests) {
   postside::delegateCallsMakeTheMainWindowsRequests(*this);
   EXPECT_EQ(delegate.requests.back().contact ? delegate.requests.back().contact->accountName : QString(),
