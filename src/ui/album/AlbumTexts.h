@@ -25,7 +25,8 @@ inline const QString kDeleteAlbumConfirm =
 inline const QString kDeleteSelectedConfirm =
     QStringLiteral("This action will delete the selected items? Do you want to continue?");
 inline const QString kDownload = QStringLiteral("item_msg_download");
-inline const QString kForward = QStringLiteral("forwarded");
+// The action, not the "forwarded" label of a forwarded message.
+inline const QString kForward = QStringLiteral("forward_btn");
 inline const QString kDelete = QStringLiteral("item_msg_delete");
 inline const QString kCancel = QStringLiteral("btn_cancel");
 inline const QString kSelectAll = QStringLiteral("btn_select_all");
@@ -34,6 +35,5 @@ inline const QString kDeletedFormat = QStringLiteral("%@ deleted item from %@ al
 inline const QString kSelf = QStringLiteral("msg_last_message_sender_self");
 inline const QString kFileSent = QStringLiteral("msg_file_sent");
 inline const QString kSaved = QStringLiteral("Saved Successfully");
-inline const QString kDeletedByAdmin = QStringLiteral("This message has been deleted by the admin.");
 
 }  // namespace albumtexts

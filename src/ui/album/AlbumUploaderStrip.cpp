@@ -15,7 +15,7 @@ constexpr int kWidthWithMore = 108;
 
 AlbumUploaderStrip::AlbumUploaderStrip(QWidget* parent) : QWidget(parent) {
   avatars_.changed = [this] { update(); };
-  setFixedHeight(kAvatarSide);
+  setFixedHeight(kAvatarSide + 4);
 }
 
 AlbumUploaderStrip::~AlbumUploaderStrip() = default;
@@ -50,10 +50,11 @@ void AlbumUploaderStrip::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   // The first avatar on top: painted last.
   for (int i = static_cast<int>(shown_.size()) - 1; i >= 0; --i) {
-    const QRect rect(i * kStep, 0, kAvatarSide, kAvatarSide);
-    painter.setPen(QPen(Qt::white, 2));
+    const QRect rect(2 + i * kStep, 2, kAvatarSide, kAvatarSide);
+    // A white ring keeps overlapping avatars of the same colour apart.
+    painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(rect).adjusted(-1, -1, 1, 1));
+    painter.drawEllipse(QRectF(rect).adjusted(-2, -2, 2, 2));
     avatars_.paint(&painter, rect, shown_.at(i), 14, true);
   }
   if (!moreText_.isEmpty()) {
@@ -61,7 +62,7 @@ void AlbumUploaderStrip::paintEvent(QPaintEvent*) {
     font.setPixelSize(13);
     painter.setFont(font);
     painter.setPen(StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
-    const int left = (static_cast<int>(shown_.size()) - 1) * kStep + kAvatarSide + 4;
-    painter.drawText(QRect(left, 0, width() - left, kAvatarSide), Qt::AlignVCenter | Qt::AlignLeft, moreText_);
+    const int left = 2 + (static_cast<int>(shown_.size()) - 1) * kStep + kAvatarSide + 4;
+    painter.drawText(QRect(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft, moreText_);
   }
 }

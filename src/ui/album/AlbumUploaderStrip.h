@@ -12,7 +12,7 @@ class AlbumUploaderStrip : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kAvatarSide = 32;
+  static constexpr int kAvatarSide = 30;
   static constexpr int kStep = 20;
 
   explicit AlbumUploaderStrip(QWidget* parent = nullptr);
@@ -26,7 +26,7 @@ class AlbumUploaderStrip : public QWidget {
   const QString& moreText() const { return moreText_; }
   int stripWidth() const { return stripWidth_; }
 
-  QSize sizeHint() const override { return {stripWidth_, kAvatarSide}; }
+  QSize sizeHint() const override { return {stripWidth_, kAvatarSide + 4}; }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:

@@ -13,7 +13,6 @@
 #include "core/postedit/BVPostEditModel.h"
 #include "core/postmodels/BVSinglePostModel.h"
 #include "platform/NotificationCenter.h"
-#include "ui/album/AlbumMediaView.h"
 #include "ui/album/AlbumTexts.h"
 #include "ui/album/AlbumUploadUserListViewController.h"
 #include "ui/album/AlbumUploaderStrip.h"
@@ -44,6 +43,16 @@ QPushButton* iconButton(QWidget* parent, const QString& image, const QColor& tin
   button->setIconSize(QSize(side, side));
   button->setFixedSize(side + 8, side + 8);
   button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+  return button;
+}
+
+// A bar button as wide as its text needs, in every language.
+BVStyleButton* barButton(QWidget* parent, int style, const QString& key) {
+  auto* button = new BVStyleButton(parent);
+  const QString title = foundation::localized(key);
+  button->setupStyle(style, title);
+  button->setMinimumWidth(button->fontMetrics().horizontalAdvance(title) + 32);
+  button->setMinimumHeight(32);
   return button;
 }
 
@@ -151,11 +160,9 @@ void AlbumViewController::customUI() {
   selectBarView_ = bar(this);
   auto* selectRow = new QHBoxLayout(selectBarView_);
   selectRow->setContentsMargins(kGridMargin, 8, kGridMargin, 8);
-  cancelSelectButton_ = new BVStyleButton(selectBarView_);
-  cancelSelectButton_->setupStyle(kStyleBordered, foundation::localized(albumtexts::kCancel));
+  cancelSelectButton_ = barButton(selectBarView_, kStyleBordered, albumtexts::kCancel);
   connect(cancelSelectButton_, &QPushButton::clicked, this, [this] { setSelectMode(!selectMode_); });
-  selectAllButton_ = new BVStyleButton(selectBarView_);
-  selectAllButton_->setupStyle(kStyleGradient, foundation::localized(albumtexts::kSelectAll));
+  selectAllButton_ = barButton(selectBarView_, kStyleGradient, albumtexts::kSelectAll);
   connect(selectAllButton_, &QPushButton::clicked, this, &AlbumViewController::onSelectAllButton);
   selectRow->addWidget(cancelSelectButton_);
   selectRow->addStretch(1);
@@ -180,8 +187,7 @@ void AlbumViewController::customUI() {
   actions->setContentsMargins(kGridMargin, 8, kGridMargin, 8);
   actions->setSpacing(12);
   const auto action = [this, actions](const QString& key, void (AlbumViewController::*slot)()) {
-    auto* button = new BVStyleButton(selectModeBottomBar_);
-    button->setupStyle(kStyleBordered, foundation::localized(key));
+    BVStyleButton* button = barButton(selectModeBottomBar_, kStyleBordered, key);
     connect(button, &QPushButton::clicked, this, slot);
     actions->addWidget(button, 1);
   };

@@ -27,11 +27,12 @@
 #include <optional>
 
 #include "core/posts/Post.h"
+#include "ui/album/AlbumItemCollectionViewCell.h"
 #include "ui/album/AlbumUploadUserListViewController.h"
 #include "ui/posts/PostBaseViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
-class AlbumMediaView;
+class AlbumItemCollectionViewCell;
 class AlbumUploaderStrip;
 class AlbumViewModel;
 class CursorButton;
@@ -79,7 +80,7 @@ class AlbumViewController : public PostBaseViewController {
   posts::PostFilePtr fileAt(int index) const;
   // The tile of item i (made on first use); null past the end or for a file that is neither a
   // picture nor a video.
-  AlbumMediaView* tileAt(int index);
+  AlbumItemCollectionViewCell* tileAt(int index);
   // The side of a tile at the grid's current width: four to a row.
   int tileSide() const;
   // The item at a point of the grid's viewport; -1 for none.
@@ -171,7 +172,7 @@ class AlbumViewController : public PostBaseViewController {
   bool isGroupAdmin_ = false;
   bool rightsKnown_ = false;
   // One tile per file shown (made when first painted), dropped when the album changes.
-  QHash<const posts::PostFile*, std::shared_ptr<AlbumMediaView>> tiles_;
+  QHash<const posts::PostFile*, std::shared_ptr<AlbumItemCollectionViewCell>> tiles_;
 
   QLabel* albumNameLabel_ = nullptr;
   QLabel* albumInfoLabel_ = nullptr;

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "ui/album/AlbumMediaView.h"
+#include "ui/album/AlbumItemCollectionViewCell.h"
 #include "ui/album/AlbumViewController.h"
 #include "ui/posts/PostFeedPictures.h"
 #include "ui/posts/PostListTableView.h"
@@ -50,28 +50,28 @@ int AlbumViewController::itemAt(const QPoint& viewportPoint) const {
   return -1;
 }
 
-AlbumMediaView* AlbumViewController::tileAt(int index) {
+AlbumItemCollectionViewCell* AlbumViewController::tileAt(int index) {
   const posts::PostFilePtr file = fileAt(index);
   if (!file || !isMedia(*file)) return nullptr;
-  std::shared_ptr<AlbumMediaView>& tile = tiles_[file.get()];
+  std::shared_ptr<AlbumItemCollectionViewCell>& tile = tiles_[file.get()];
   if (!tile) {
-    tile = std::make_shared<AlbumMediaView>();
-    tile->playShown = file->isVideoFile();
+    tile = std::make_shared<AlbumItemCollectionViewCell>();
+    tile->representedObj = file;
   }
-  tile->selectedShown = selectMode_;
-  tile->setSelected(selectMode_ && isSelected(file), false, -1);
-  if (tile->cacheImage().isNull()) {
+  tile->isSelectMode = selectMode_;
+  tile->isChecked = selectMode_ && isSelected(file);
+  if (tile->presentImage.isNull()) {
     // A late picture lands only while the tile still shows that file.
     QPointer<AlbumViewController> weak(this);
-    std::weak_ptr<AlbumMediaView> weakTile = tile;
+    std::weak_ptr<AlbumItemCollectionViewCell> weakTile = tile;
     const QImage held = postfeed::FeedPictures::shared().picture(
-        file, QSize(tileSide(), tileSide()), [weak, weakTile](const QImage& image) {
-          const std::shared_ptr<AlbumMediaView> late = weakTile.lock();
-          if (!weak || !late || image.isNull()) return;
-          late->setImage(image);
+        file, QSize(tileSide(), tileSide()), [weak, weakTile, file](const QImage& image) {
+          const std::shared_ptr<AlbumItemCollectionViewCell> late = weakTile.lock();
+          if (!weak || !late || image.isNull() || late->representedObj != file) return;
+          late->presentImage = image;
           if (weak->collectionView_) weak->collectionView_->viewport()->update();
         });
-    if (!held.isNull()) tile->setImage(held);
+    if (!held.isNull()) tile->presentImage = held;
   }
   return tile.get();
 }
@@ -81,7 +81,7 @@ void AlbumViewController::paintGridRow(QPainter* painter, const QRect& rect, int
     const int index = row * kColumns + column;
     if (index >= numberOfItems()) break;
     const QRect tile = tileRect(rect, column);
-    if (AlbumMediaView* view = tileAt(index)) {
+    if (AlbumItemCollectionViewCell* view = tileAt(index)) {
       view->paint(painter, tile);
     } else {
       // A file that is neither a picture nor a video keeps its place, empty.

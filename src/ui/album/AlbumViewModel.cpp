@@ -41,31 +41,33 @@ posts::PostPtr AlbumViewModel::albumOfReply(const QJsonValue& reply) {
 void AlbumViewModel::getAlbum(qint64 noteId) {
   notifyDataLoading(true);
   QPointer<AlbumViewModel> weak(this);
-  platform::DispatchQueue::global()->async([weak, noteId] {
+  // The model is looked at on the GUI thread only; the reply is read where it arrives.
+  auto finish = [weak](const posts::PostPtr& album) {
+    platform::DispatchQueue::main()->async([weak, album] {
+      if (!weak) return;
+      if (const DataLoadingBlock loading = weak->dataLoading()) loading(false);
+      if (!album) return;
+      weak->post = album;
+      if (weak->onDataChanged) weak->onDataChanged(album);
+    });
+  };
+  platform::DispatchQueue::global()->async([noteId, finish] {
     const Signer me = signer();
     if (!me.complete()) {
-      if (weak) weak->notifyDataLoading(false);
+      finish(nullptr);
       return;
     }
     api::PostCalls::instance().getPostWithUserID(
         me.userId, me.token, QString::number(noteId),
-        [weak](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-          const QJsonValue status = data.isObject() ? data.object().value(QStringLiteral("status")) : QJsonValue();
-          if (!weak) return;
-          weak->notifyDataLoading(false);
-          if (!status.isDouble()) return;
+        [finish](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
           if (error) {
-            DLogInfo("getAlbum with error %@", error->message);
+            // An HTTP failure that still carried a JSON body is logged; the post stays.
+            if (data.isObject() && data.object().value(QStringLiteral("status")).isDouble())
+              DLogInfo("getAlbum with error %@", error->message);
+            finish(nullptr);
             return;
           }
-          // Made here, on the reply's queue, and handed to the GUI thread.
-          const posts::PostPtr album = albumOfReply(data.json);
-          if (!album) return;
-          platform::DispatchQueue::main()->async([weak, album] {
-            if (!weak) return;
-            weak->post = album;
-            if (weak->onDataChanged) weak->onDataChanged(album);
-          });
+          finish(albumOfReply(data.json));
         });
   });
 }

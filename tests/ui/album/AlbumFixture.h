@@ -12,7 +12,6 @@
 #include "SinglePostFixture.h"
 #include "core/foundation/BundleEx.h"
 #include "core/postedit/BVPostEditModel.h"
-#include "ui/album/AlbumMediaView.h"
 #include "ui/album/AlbumViewController.h"
 #include "ui/album/AlbumViewModel.h"
 #include "ui/foundation/HookSlot.h"
@@ -138,8 +137,8 @@ class AlbumTest : public singleposttest::SinglePostTest {
           QImage sink(album->collectionView()->viewport()->size(), QImage::Format_ARGB32);
           album->collectionView()->viewport()->render(&sink);
           for (int i = 0; i < album->numberOfItems(); ++i) {
-            AlbumMediaView* tile = album->tileAt(i);
-            if (tile && tile->cacheImage().isNull()) return false;
+            AlbumItemCollectionViewCell* tile = album->tileAt(i);
+            if (tile && tile->presentImage.isNull()) return false;
           }
           return true;
         },

@@ -78,9 +78,9 @@ TEST_F(AlbumViewTest, CountAndCellsComeFromOneListWithAndWithoutFilter) {
   album->onFilterUploadUserWithUserId(0);
   // Tiles: pictures and the video get one, with the play mark only on the video; the file none.
   ASSERT_NE(album->tileAt(0), nullptr);
-  EXPECT_FALSE(album->tileAt(0)->playShown);
+  EXPECT_FALSE(album->tileAt(0)->playShown());
   ASSERT_NE(album->tileAt(2), nullptr);
-  EXPECT_TRUE(album->tileAt(2)->playShown);
+  EXPECT_TRUE(album->tileAt(2)->playShown());
   EXPECT_EQ(album->tileAt(4), nullptr);
   EXPECT_EQ(album->tileAt(5), nullptr);
 }

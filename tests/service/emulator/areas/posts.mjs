@@ -342,7 +342,9 @@ export function register(app) {
     if (req.query.type === undefined) return app.fail(400, { status: 0, message: 'type required' });
     // A chat room's list only for its members.
     const member = isRoomMember(req.params.roomId, userId);
-    const notes = member === false ? [] : [...s().notes.values()].filter((n) => n.roomId === req.params.roomId && canSee(n, userId));
+    // "album" lists the albums, "post" the posts, anything else both.
+    const ofType = (n) => (req.query.type === 'album' ? n.album : req.query.type === 'post' ? !n.album : true);
+    const notes = member === false ? [] : [...s().notes.values()].filter((n) => n.roomId === req.params.roomId && canSee(n, userId) && ofType(n));
     return listReply(notes, req.params.cursor, userId, { type: req.query.type, searchPublic: req.params.searchPublic });
   });
   app.route('GET', `${base}/:roomId/notelist/:searchPublic`, roomList);
