@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
-#include <QSaveFile>
 #include <memory>
 
 #include "core/database/DataBaseManager.h"
@@ -26,6 +25,7 @@
 #include "ui/album/AlbumTexts.h"
 #include "ui/album/AlbumViewController.h"
 #include "ui/album/AlbumViewModel.h"
+#include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/posts/PostListTableView.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -46,8 +46,8 @@ QString pictureObjectOf(const posts::PostFile& file) {
   return file.isVideoFile() && !file.thumbObjectID.isEmpty() ? file.thumbObjectID : file.objectID;
 }
 
-// The bytes of an item's picture through the signed-in account's post servicer, on the caller's
-// callback thread; nothing without a servicer.
+// The bytes of an item's picture (a video's thumbnail) through the signed-in account's post
+// servicer, on the servicer's callback thread; nothing without a servicer.
 void fetchPicture(const posts::PostFilePtr& file, std::function<void(const std::optional<QByteArray>&)> done) {
   const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current();
   if (!servicer || !file) {
@@ -309,25 +309,37 @@ void AlbumViewController::onDownButton() {
       }
       const posts::PostFilePtr file = files.at(index);
       const QString name = file ? QFileInfo(file->fileName).fileName() : QString();
-      fetchPicture(file, [weak, folder, name, index, next](const std::optional<QByteArray>& bytes) {
-        platform::DispatchQueue::global()->async([weak, folder, name, index, next, bytes] {
-          bool written = true;
-          // An item without its bytes or a name is skipped.
-          if (bytes && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
-            QSaveFile out(QDir(folder).filePath(name));
-            written = out.open(QIODevice::WriteOnly) && out.write(*bytes) == bytes->size() && out.commit();
+      const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current();
+      // An item without a name or a local copy is skipped.
+      auto copied = [weak, index, next](bool written) {
+        platform::DispatchQueue::main()->async([weak, index, next, written] {
+          if (!weak || !*next) return;
+          if (written) {
+            (*next)(index + 1);
+          } else {
+            DLogWarn("album: saving an item failed");
+            *next = nullptr;
           }
-          platform::DispatchQueue::main()->async([weak, index, next, written] {
-            if (!weak || !*next) return;
-            if (written) {
-              (*next)(index + 1);
-            } else {
-              DLogWarn("album: saving an item failed");
-              *next = nullptr;
-            }
-          });
         });
-      });
+      };
+      if (!servicer || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        copied(true);
+        return;
+      }
+      // The item as stored (a video's own file, not its thumbnail), copied over a file of that
+      // name in the folder through a temporary file, off the GUI thread.
+      servicer->getPostFileTempPathURL(
+          file->objectID, file->creatorID, file->zipPassword.isNull() ? QStringLiteral("") : file->zipPassword, name,
+          [folder, name, copied](const std::optional<QUrl>& url) {
+            if (!url) {
+              copied(true);
+              return;
+            }
+            const QString source = url->toLocalFile();
+            platform::DispatchQueue::global()->async([source, target = QDir(folder).filePath(name), copied] {
+              copied(chatsave::copyFileReplacing(source, target).isEmpty());
+            });
+          });
     };
     (*next)(0);
   };

@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AlbumFixture.h"
@@ -16,6 +17,7 @@
 #include "ui/album/AlbumUploaderStrip.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/posts/PostListTableView.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
@@ -316,6 +318,49 @@ TEST_F(AlbumViewTest, AnUpdateOfThisAlbumFetchesItAgain) {
   // A new fetch leaves select mode and its choice.
   EXPECT_FALSE(album->selectMode());
   EXPECT_TRUE(album->currentSelectArr().isEmpty());
+}
+
+TEST_F(AlbumViewTest, SavingTheSelectionWritesEachItemUnderItsBareName) {
+  const qint64 id = createAlbum("album-room", "Trip",
+                                QJsonArray{item("a1", "alice"), item("b1", "bob", "clip.mp4"), item("c1", "carol")});
+  emulator->control("postfiles.put", {{"creatorId", idOf("bob")},
+                                      {"objectId", "b1"},
+                                      {"base64", QString::fromLatin1(QByteArray("video bytes").toBase64())}});
+  open(id, "album-room");
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  AlbumViewController::setFolderPanelForTesting(
+      [&](QWidget*, std::function<void(const QString&)> chosen) { chosen(folder.path()); });
+  album->setSelectMode(true);
+  album->toggleItem(0);
+  album->toggleItem(1);
+  album->onDownButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !album->selectMode(); }, 20000));
+  EXPECT_EQ(testsupport::confirmText(album.get()), t(albumtexts::kSaved));
+  QFile picture(folder.filePath("a1.jpg"));
+  ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(QImage::fromData(picture.readAll()).isNull());
+  // A video is saved as the stored video, not its thumbnail.
+  QFile video(folder.filePath("clip.mp4"));
+  ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+  EXPECT_EQ(video.readAll(), QByteArray("video bytes"));
+  EXPECT_FALSE(QFile::exists(folder.filePath("c1.jpg")));
+}
+
+TEST_F(AlbumViewTest, EscLeavesSelectModeFirstThenClosesTheWindow) {
+  const qint64 id = mixedAlbum();
+  open(id, "album-room");
+  auto* window = new CustomTittleWindowController(QStringLiteral("Album"));
+  window->setContentViewController(album.release());
+  auto* content = qobject_cast<AlbumViewController*>(window->contentViewController());
+  window->show();
+  content->setSelectMode(true);
+  content->onEscape();
+  EXPECT_FALSE(content->selectMode());
+  EXPECT_TRUE(window->isVisible());
+  content->onEscape();
+  EXPECT_FALSE(window->isVisible());
+  delete window;
 }
 
 }  // namespace
