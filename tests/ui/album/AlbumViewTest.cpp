@@ -11,10 +11,12 @@
 
 #include "AlbumFixture.h"
 #include "PostedNotifications.h"
+#include "core/database/records/Chat.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/album/AlbumTexts.h"
 #include "ui/album/AlbumUploaderStrip.h"
+#include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/posts/PostListTableView.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -322,7 +324,8 @@ TEST_F(AlbumViewTest, AnUpdateOfThisAlbumFetchesItAgain) {
 
 TEST_F(AlbumViewTest, SavingTheSelectionWritesEachItemUnderItsBareName) {
   const qint64 id = createAlbum("album-room", "Trip",
-                                QJsonArray{item("a1", "alice"), item("b1", "bob", "clip.mp4"), item("c1", "carol")});
+                                QJsonArray{item("a1", "alice"), item("b1", "bob", "clip.mp4"), item("c1", "carol"),
+                                           item("e1", "alice", "../escape.jpg")});
   emulator->control("postfiles.put", {{"creatorId", idOf("bob")},
                                       {"objectId", "b1"},
                                       {"base64", QString::fromLatin1(QByteArray("video bytes").toBase64())}});
@@ -334,6 +337,7 @@ TEST_F(AlbumViewTest, SavingTheSelectionWritesEachItemUnderItsBareName) {
   album->setSelectMode(true);
   album->toggleItem(0);
   album->toggleItem(1);
+  album->toggleItem(3);
   album->onDownButton();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !album->selectMode(); }, 20000));
   EXPECT_EQ(testsupport::confirmText(album.get()), t(albumtexts::kSaved));
@@ -345,6 +349,9 @@ TEST_F(AlbumViewTest, SavingTheSelectionWritesEachItemUnderItsBareName) {
   ASSERT_TRUE(video.open(QIODevice::ReadOnly));
   EXPECT_EQ(video.readAll(), QByteArray("video bytes"));
   EXPECT_FALSE(QFile::exists(folder.filePath("c1.jpg")));
+  // A name from the service stays inside the chosen folder.
+  EXPECT_TRUE(QFile::exists(folder.filePath("escape.jpg")));
+  EXPECT_FALSE(QFile::exists(QFileInfo(folder.path()).dir().filePath("escape.jpg")));
 }
 
 TEST_F(AlbumViewTest, EscLeavesSelectModeFirstThenClosesTheWindow) {
@@ -361,6 +368,33 @@ TEST_F(AlbumViewTest, EscLeavesSelectModeFirstThenClosesTheWindow) {
   content->onEscape();
   EXPECT_FALSE(window->isVisible());
   delete window;
+}
+
+TEST_F(AlbumViewTest, ForwardingSendsTheFullPictureToTheChosenContact) {
+  const qint64 id = createAlbum("album-room", "Trip", QJsonArray{item("a1", "alice"), item("c1", "carol")});
+  open(id, "album-room");
+  const ContactPtr bob = friendContact(QStringLiteral("bob"), QStringLiteral("Bob"));
+  album->forwardPhoto(album->fileAt(0));
+  ChooseContactViewController* chooser = album->chooseForwardViewController();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chooser->hideSecretGroup);
+  chooser->selectedContacts = {choose::Entry(bob)};
+  chooser->okBtnAction();
+  EXPECT_EQ(testsupport::confirmText(album.get()), t(albumtexts::kFileSent));
+  EXPECT_FALSE(album->selectMode());
+  // The photo message carries the stored picture at its size, not the tile's.
+  ChatPtr sent;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        for (const ChatPtr& row : Chat::listAll())
+          if (row->messageType == Chat::kTypeImage) sent = row;
+        return sent != nullptr;
+      },
+      30000));
+  const std::optional<QJsonObject> payload = sent->txtDict();
+  ASSERT_TRUE(payload);
+  EXPECT_EQ(payload->value("image_width").toInt(), 240);
+  EXPECT_EQ(payload->value("image_height").toInt(), 180);
 }
 
 }  // namespace
