@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <mutex>
 
+#include "app/AlbumWindowWiring.h"
 #include "app/CalendarEntriesWiring.h"
 #include "app/CallsWiring.h"
 #include "app/ChatViewsWiring.h"
@@ -347,6 +348,7 @@ void AppDelegate::startApplication() {
       });
   app::registerFeatureWindows();
   app::singlePostWindowContent();
+  app::albumWindowContent();
   imhead::Services head = IMViewController::headServices();
   head.illegalReportViewController = [](bool isGroup, qint64 targetID) -> QWidget* {
     auto* report = new IllegalReportViewController;

@@ -84,16 +84,42 @@ function noteView(app, s, note, viewerId) {
     noteId: Number(note.id), creatorId: Number(note.owner), filename: f.file.filename, createTime: note.createTime,
     ...(f.width !== null ? { imgWidth: f.width, imgHeight: f.height } : {}), ...(f.thumb ? { thumbObjId: f.thumb.objectId } : {}),
   });
+  const files = [...note.files.map(fileView), ...(note.album ? note.noteFiles.map((f) => albumFileView(note, f)) : [])];
+  const cover = note.coverObjectId === null ? undefined : files.find((f) => f.objectId === note.coverObjectId || f.thumbObjId === note.coverObjectId);
   return {
     noteId: note.id, userId: note.owner, roomId: note.roomId, class: note.class, payload: note.payload,
     expireTime: note.expireTime, receivers: note.receivers, coverObjectId: note.coverObjectId, createTime: note.createTime,
     modifyTime: note.modifyTime ?? note.createTime, type: note.album ? 'album' : 'post',
-    files: note.files.map(fileView),
+    files, ...(cover ? { coverObject: cover } : {}), ...(note.album ? { uploadUsers: uploadUsersOf(app, files) } : {}),
     noteFiles: note.noteFiles, likeCount: note.likes.size, liked: note.likes.has(viewerId), isLiked: note.likes.has(viewerId),
     // Comments and sub-comments whose comment is still there.
     replyCount: [...s.replies.values()].filter((r) => r.noteId === note.id && (r.referReplyId === null || s.replies.has(r.referReplyId))).length,
     creatorId: Number(note.owner), creatorName: author.name, creatorDisplayname: author.displayName, creatorPhotoKey: author.photoKey,
   };
+}
+
+// An album item as readers see it: the description its uploader gave (object, thumbnail, size),
+// under the album's note id.
+function albumFileView(note, f) {
+  return {
+    objectId: f.objectId, noteId: Number(note.id), creatorId: Number(f.creatorId ?? note.owner), filename: f.filename ?? null,
+    size: f.size ?? null, createTime: f.createTime ?? note.createTime,
+    ...(f.imgWidth !== undefined ? { imgWidth: f.imgWidth, imgHeight: f.imgHeight } : {}),
+    ...(f.thumbObjectId ? { thumbObjId: f.thumbObjectId } : {}),
+  };
+}
+
+// The members who added items to an album, each once, in the order of their first item.
+function uploadUsersOf(app, files) {
+  const seen = new Set();
+  const users = [];
+  for (const f of files) {
+    if (seen.has(f.creatorId)) continue;
+    seen.add(f.creatorId);
+    const author = authorOf(app, f.creatorId);
+    users.push({ userName: author.name, userId: f.creatorId, displayname: author.displayName, photokey: author.photoKey });
+  }
+  return users;
 }
 
 // The account name of a user id; null when no account has it.
@@ -250,11 +276,14 @@ export function register(app) {
     if (body.note_id === undefined || !Array.isArray(body.object_id)) return app.fail(400, { status: 0, message: 'note_id and object_id required' });
     const note = noteOf(body.note_id);
     if (!note) return missing('note');
-    if (note.owner !== userId) return refused('not the author');
+    // The author, or an admin of the album's room.
+    if (note.owner !== userId && !(s().admins.get(note.roomId) ?? new Set()).has(userId)) return refused('not the author');
     const ids = body.object_id.map(String);
-    const before = note.files.length;
+    const before = note.files.length + note.noteFiles.length;
     note.files = note.files.filter((f) => !ids.includes(f.objectId));
-    return app.ok({ status: 1, data: { removed: before - note.files.length } });
+    note.noteFiles = note.noteFiles.filter((f) => !ids.includes(String(f.objectId)));
+    if (ids.includes(String(note.coverObjectId))) note.coverObjectId = null;
+    return app.ok({ status: 1, data: { removed: before - note.files.length - note.noteFiles.length } });
   }));
 
   app.route('POST', `${base}/:roomId`, byUser((req, userId) => {
@@ -279,7 +308,9 @@ export function register(app) {
     if (note.owner !== userId) return refused('not the author');
     const form = req.form || {};
     if (form.coverObjectId !== undefined) {
-      if (!note.files.some((f) => f.objectId === form.coverObjectId)) return missing('cover object');
+      // A picture's object, or a video's thumbnail.
+      const known = [...note.files.map((f) => [f.objectId, f.thumb?.objectId]), ...note.noteFiles.map((f) => [String(f.objectId), f.thumbObjectId])];
+      if (!known.some((ids) => ids.includes(form.coverObjectId))) return missing('cover object');
       note.coverObjectId = form.coverObjectId;
     }
     if (form.payload !== undefined) note.payload = form.payload;
@@ -311,7 +342,9 @@ export function register(app) {
     if (req.query.type === undefined) return app.fail(400, { status: 0, message: 'type required' });
     // A chat room's list only for its members.
     const member = isRoomMember(req.params.roomId, userId);
-    const notes = member === false ? [] : [...s().notes.values()].filter((n) => n.roomId === req.params.roomId && canSee(n, userId));
+    // "album" lists the albums, "post" the posts, anything else both.
+    const ofType = (n) => (req.query.type === 'album' ? n.album : req.query.type === 'post' ? !n.album : true);
+    const notes = member === false ? [] : [...s().notes.values()].filter((n) => n.roomId === req.params.roomId && canSee(n, userId) && ofType(n));
     return listReply(notes, req.params.cursor, userId, { type: req.query.type, searchPublic: req.params.searchPublic });
   });
   app.route('GET', `${base}/:roomId/notelist/:searchPublic`, roomList);
