@@ -26,7 +26,9 @@ TEST(AlbumViewModelReplyTest, OnlyAStatusOneReplyWithANoteObjectMakesAPost) {
     SCOPED_TRACE(c.name);
     const posts::PostPtr post = AlbumViewModel::albumOfReply(c.reply);
     EXPECT_EQ(post != nullptr, c.makesPost);
-    if (post) EXPECT_EQ(post->noteID, 5);
+    if (post) {
+      EXPECT_EQ(post->noteID, 5);
+    }
   }
 }
 
