@@ -1,0 +1,53 @@
+#pragma once
+// The gallery's large picture: scaled to fit the view, magnified from 1 to 5 about the centre,
+// dragged to pan while magnified, one click and two clicks reported. GUI thread only.
+#include <QImage>
+#include <QPointF>
+#include <QWidget>
+
+class GalleryImageView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GalleryImageView(QWidget* parent = nullptr);
+  ~GalleryImageView() override;
+
+  // A new picture shows whole, at magnification 1.
+  void setImage(const QImage& image);
+  const QImage& image() const { return image_; }
+
+  double magnification() const { return magnification_; }
+  // Kept within 1 and 5 (always 1 while magnification is not allowed); the pan is kept inside.
+  void setMagnification(double value);
+  // Videos are not magnified.
+  void setAllowsMagnification(bool allows);
+  bool allowsMagnification() const { return allowsMagnification_; }
+  // Where the picture is drawn in the view now.
+  QRectF imageRect() const;
+
+ Q_SIGNALS:
+  void magnificationChanged(double value);
+  void clicked();
+  void doubleClicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QRectF fittedRect() const;
+  void clampPan();
+
+  QImage image_;
+  double magnification_ = 1;
+  bool allowsMagnification_ = true;
+  QPointF pan_;
+  QPointF pressPos_;
+  QPointF pressPan_;
+  bool dragged_ = false;
+  bool pressed_ = false;
+};
