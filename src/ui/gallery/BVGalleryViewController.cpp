@@ -121,6 +121,7 @@ void BVGalleryViewController::buildUi() {
   // The message panel: caption, reaction counts.
   chatMessageInfoView_ = new QWidget(imgPageView_);
   chatMessageInfoView_->setAutoFillBackground(true);
+  chatMessageInfoView_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   QPalette panel = chatMessageInfoView_->palette();
   panel.setColor(QPalette::Window, StyleUtil::colorWithHex(kBackground, 0.5));
   chatMessageInfoView_->setPalette(panel);
@@ -179,7 +180,8 @@ void BVGalleryViewController::buildToolbar(QWidget* page) {
   zoomInBtn_->setText(QStringLiteral("+"));
   downloadButton_ = toolButton(bar, QStringLiteral("icon_me_download"), gallery::kDownloadKey);
   forwardButton_ = toolButton(bar, QStringLiteral("icon_me_forward_outlined"), gallery::kForwardKey);
-  emojiActionButton_ = toolButton(bar, QStringLiteral("desktop_icon_chat_menu_emoji_menu_20"), gallery::kReactKey);
+  emojiActionButton_ =
+      toolButton(bar, QStringLiteral("desktop_button_send_reply_feedback_light_02"), gallery::kReactKey);
   goToChatroomBtn_ = new CursorButton(bar);
   goToChatroomBtn_->setFlat(true);
   goToChatroomBtn_->setText(foundation::localized(gallery::kGoToChatroomKey));
@@ -233,6 +235,7 @@ void BVGalleryViewController::layoutOverlays() {
 void BVGalleryViewController::resizeEvent(QResizeEvent* event) {
   DNMRAlertBaseViewController::resizeEvent(event);
   layoutOverlays();
+  setCaption(captionTextView_->toPlainText());
 }
 
 bool BVGalleryViewController::event(QEvent* event) {

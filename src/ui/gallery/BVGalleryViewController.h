@@ -89,6 +89,8 @@ class BVGalleryViewController : public DNMRAlertBaseViewController {
   std::optional<int> emojiActionSelectedIndex() const { return ownReaction_; }
   bool emojiActionShown() const { return emojiActionShow_; }
   double magnification() const;
+  // The caption area: the caption's height, at most 200; 0 without a caption.
+  int captionHeight() const;
   int stripHeight() const;
 
   // --- Controls, for the owner's layout tests ---

@@ -2,7 +2,9 @@
 // grid's cells, zoom, the strip toggle and the keyboard.
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <cmath>
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/database/records/MessageProtocol.h"
@@ -217,14 +219,24 @@ void BVGalleryViewController::reloadMainImageView() {
 }
 
 void BVGalleryViewController::setCaption(const QString& caption) {
-  captionTextView_->setPlainText(caption);
+  if (captionTextView_->toPlainText() != caption) captionTextView_->setPlainText(caption);
   int height = 0;
   if (!caption.isEmpty()) {
-    captionTextView_->document()->setTextWidth(std::max(100, chatMessageInfoView_->width() - 32));
-    height = std::min(gallery::kCaptionMaxHeight, static_cast<int>(captionTextView_->document()->size().height()) + 4);
+    // Measured on a document of its own at the panel's inner width (the panel may not be laid
+    // out yet; the view's own document follows its viewport).
+    QTextDocument measure;
+    measure.setDefaultFont(captionTextView_->font());
+    measure.setDocumentMargin(captionTextView_->document()->documentMargin());
+    measure.setPlainText(caption);
+    measure.setTextWidth(std::max(100, width() - 32));
+    height = std::min(gallery::kCaptionMaxHeight, static_cast<int>(std::ceil(measure.size().height())));
   }
   captionTextView_->setFixedHeight(height);
   captionTextView_->setVisible(height > 0);
+}
+
+int BVGalleryViewController::captionHeight() const {
+  return captionTextView_->isHidden() ? 0 : captionTextView_->maximumHeight();
 }
 
 double BVGalleryViewController::magnification() const {

@@ -20,7 +20,6 @@ inline const QString kZoomInKey = QStringLiteral("Zoom in");
 inline const QString kZoomOutKey = QStringLiteral("Zoom out");
 inline const QString kDownloadKey = QStringLiteral("Save to computer");
 inline const QString kForwardKey = QStringLiteral("Forward");
-inline const QString kAddToPostKey = QStringLiteral("Add to post");
 inline const QString kReactKey = QStringLiteral("React");
 inline const QString kPreviousKey = QStringLiteral("Previous");
 inline const QString kNextKey = QStringLiteral("Next");
