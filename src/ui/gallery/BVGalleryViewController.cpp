@@ -41,6 +41,8 @@ QIcon whiteIcon(const QString& name) {
 
 CursorButton* toolButton(QWidget* parent, const QString& icon, const QString& tipKey) {
   auto* button = new CursorButton(parent);
+  // The keys belong to the gallery: no control takes the focus from it.
+  button->setFocusPolicy(Qt::NoFocus);
   button->setFlat(true);
   button->setFixedSize(kButtonSide, kButtonSide);
   button->setIconSize(QSize(20, 20));
@@ -130,6 +132,7 @@ void BVGalleryViewController::buildUi() {
   info->setSpacing(8);
   captionTextView_ = new QTextEdit(chatMessageInfoView_);
   captionTextView_->setReadOnly(true);
+  captionTextView_->setFocusPolicy(Qt::NoFocus);
   captionTextView_->setFrameShape(QFrame::NoFrame);
   captionTextView_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: white; }"));
   captionTextView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -145,6 +148,7 @@ void BVGalleryViewController::buildUi() {
   bottomCollectionView_->rowCount = [this] { return static_cast<int>(dataCount()); };
   bottomCollectionView_->cellAt = [this](int row) { return cellAt(row); };
   connect(bottomCollectionView_, &GalleryThumbnailView::cellClicked, this, [this](int row) { setSelectedIndex(row); });
+  bottomCollectionView_->setFocusPolicy(Qt::NoFocus);
   page->addWidget(bottomCollectionView_);
   setStripShown(true);
   pages_->addWidget(imgPageView_);
@@ -156,6 +160,7 @@ void BVGalleryViewController::buildUi() {
     setSelectedIndex(row);
     showMenuPage(false);
   });
+  menuCollectionView_->setFocusPolicy(Qt::NoFocus);
   pages_->addWidget(menuCollectionView_);
 
   // The quick-reaction bar floats over everything, its strip above the reaction button.
@@ -183,6 +188,7 @@ void BVGalleryViewController::buildToolbar(QWidget* page) {
   emojiActionButton_ =
       toolButton(bar, QStringLiteral("desktop_button_send_reply_feedback_light_02"), gallery::kReactKey);
   goToChatroomBtn_ = new CursorButton(bar);
+  goToChatroomBtn_->setFocusPolicy(Qt::NoFocus);
   goToChatroomBtn_->setFlat(true);
   goToChatroomBtn_->setText(foundation::localized(gallery::kGoToChatroomKey));
   goToChatroomBtn_->setStyleSheet(
@@ -247,6 +253,7 @@ bool BVGalleryViewController::event(QEvent* event) {
 void BVGalleryViewController::showEvent(QShowEvent* event) {
   DNMRAlertBaseViewController::showEvent(event);
   layoutOverlays();
+  setFocus(Qt::OtherFocusReason);
   if (!feedbackObserver_) {
     QPointer<BVGalleryViewController> self(this);
     feedbackObserver_ = platform::NotificationCenter::defaultCenter().addObserver(

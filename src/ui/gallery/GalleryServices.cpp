@@ -109,19 +109,19 @@ Services defaultServices() {
   };
   s.forwardMessage = [](const RowPtr& message, const QList<choose::Entry>& targets,
                         std::function<void(const QStringList&)> failed) {
-    auto model = std::make_shared<ForwardModel>();
+    // One model serves the gallery, as one serves each chat view: it must outlive the file copies
+    // that come before the sending.
+    static const std::shared_ptr<ForwardModel> model = std::make_shared<ForwardModel>();
     QList<ForwardModel::Target> list;
     for (const choose::Entry& entry : targets) list.append(forwardTarget(entry));
     model->setMessages({message});
-    // The model reports once every target answered; it keeps itself alive until then.
-    model->setFailedTargetsHandler([model, targets, failed](const QList<ForwardModel::Target>& missed) {
+    model->setFailedTargetsHandler([targets, failed](const QList<ForwardModel::Target>& missed) {
       QStringList names;
       for (const ForwardModel::Target& target : missed) {
         for (const choose::Entry& entry : targets)
           if (forwardTarget(entry) == target) names.append(targetName(entry));
       }
       if (failed) failed(names);
-      model->setFailedTargetsHandler({});
     });
     model->forwardMessageWithContact(list, false);
   };

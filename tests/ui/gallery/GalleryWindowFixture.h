@@ -58,8 +58,11 @@ class GalleryWindowTest : public GalleryTest {
   bool pictureShown() {
     return testsupport::spinUntil([this] { return !gallery->mainImageView()->image().isNull(); });
   }
+  // Keys go where the window sends them: the widget holding the focus, which is the gallery.
   void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(gallery, Qt::Key(key), modifiers);
+    QWidget* target = gallery->focusWidget() ? gallery->focusWidget() : gallery.data();
+    EXPECT_EQ(target, gallery.data());
+    QTest::keyClick(target, Qt::Key(key), modifiers);
   }
 
   QPointer<BVGalleryViewController> gallery;

@@ -38,6 +38,9 @@ TEST_F(GalleryWindowTest, KeysMoveThroughTheItemsAndEscCloses) {
   QList<posts::PostFilePtr> files;
   for (int i = 0; i < 5; ++i) files << file(QStringLiteral("k%1").arg(i), QStringLiteral("k.jpg"), Qt::gray);
   showFiles(files, 2);
+  // A click on the strip leaves the keys with the gallery.
+  QTest::mouseClick(gallery->bottomCollectionView()->viewport(), Qt::LeftButton, {},
+                    gallery->bottomCollectionView()->rowRect(2).center());
   int closes = 0;
   gallery->closeWindow = [&closes] { ++closes; };
   key(Qt::Key_Right);
