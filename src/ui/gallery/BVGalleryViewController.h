@@ -66,7 +66,8 @@ class BVGalleryViewController : public DNMRAlertBaseViewController {
   void setNeedShowMenuPage(bool need) { needShowMenuPage_ = need; }
   void setRoomInfo(const std::optional<chatlist::ChatListRow>& room);
   const std::optional<chatlist::ChatListRow>& roomInfo() const { return roomInfo_; }
-  void setCoverObject(const posts::PostFilePtr& cover) { coverObject_ = cover; }
+  // The album's cover file; with one, the more button offers the cover menu.
+  void setCoverObject(const posts::PostFilePtr& cover);
   void setMainImgViewMaxSize(QSize size) { mainImgViewMaxSize_ = size; }
   QSize mainImgViewMaxSize() const { return mainImgViewMaxSize_; }
   // Stored for the owner; the content never calls it.

@@ -82,6 +82,11 @@ void BVGalleryViewController::setRoomInfo(const std::optional<chatlist::ChatList
   checkShowGoToChatroomBtn();
 }
 
+void BVGalleryViewController::setCoverObject(const posts::PostFilePtr& cover) {
+  coverObject_ = cover;
+  checkShowGoToChatroomBtn();
+}
+
 void BVGalleryViewController::hideAddToPostButton(bool hide) {
   addToPostHidden_ = hide;
 }

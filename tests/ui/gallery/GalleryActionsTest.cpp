@@ -297,3 +297,33 @@ TEST_F(GalleryReactionsTest, AnItemWithoutReactionsShowsNoneAfterOneThatHad) {
 }
 
 }  // namespace
+
+namespace {
+
+using gallerytest::GalleryWindowTest;
+
+TEST_F(GalleryWindowTest, TheCoverMenuNamesTheCoverAndReportsThePictureOfTheFileShown) {
+  const auto cover = file(QStringLiteral("c0"), QStringLiteral("c0.jpg"), Qt::gray);
+  const auto other = video(QStringLiteral("c1"), Qt::gray);
+  showFiles({cover, other});
+  EXPECT_FALSE(gallery->moreBtn()->isVisible());
+  gallery->setCoverObject(cover);
+  gallery->setPostFiles({cover, other});
+  EXPECT_TRUE(gallery->moreBtn()->isVisible());
+  EXPECT_EQ(gallery->coverMenuTitle(), QStringLiteral("Cancel the cover photo"));
+  QList<QPair<std::optional<qint64>, QString>> reported;
+  QObject::connect(gallery, &BVGalleryViewController::onSetNoteCover, gallery,
+                   [&reported](std::optional<qint64> note, const QString& object) {
+                     reported.append({note, object});
+                   });
+  gallery->setCover();
+  gallery->nextButtonClick();
+  EXPECT_EQ(gallery->coverMenuTitle(), QStringLiteral("Set as cover photo "));
+  gallery->setCover();
+  ASSERT_EQ(reported.size(), 2);
+  EXPECT_EQ(reported[0], qMakePair(std::optional<qint64>(77), QStringLiteral("c0")));
+  // A video's cover is its thumbnail.
+  EXPECT_EQ(reported[1].second, QStringLiteral("c1-thumb"));
+}
+
+}  // namespace
