@@ -185,6 +185,7 @@ void BVGalleryViewController::buildToolbar(QWidget* page) {
   zoomInBtn_->setText(QStringLiteral("+"));
   downloadButton_ = toolButton(bar, QStringLiteral("icon_me_download"), gallery::kDownloadKey);
   forwardButton_ = toolButton(bar, QStringLiteral("icon_me_forward_outlined"), gallery::kForwardKey);
+  editPhotoBtn_ = toolButton(bar, QStringLiteral("icon_screenshot_pencil"), gallery::kEditPhotoKey);
   emojiActionButton_ =
       toolButton(bar, QStringLiteral("desktop_button_send_reply_feedback_light_02"), gallery::kReactKey);
   goToChatroomBtn_ = new CursorButton(bar);
@@ -201,6 +202,7 @@ void BVGalleryViewController::buildToolbar(QWidget* page) {
   row->addStretch(1);
   row->addWidget(downloadButton_);
   row->addWidget(forwardButton_);
+  row->addWidget(editPhotoBtn_);
   row->addWidget(emojiActionButton_);
   row->addWidget(goToChatroomBtn_);
   row->addWidget(moreBtn_);
@@ -210,6 +212,7 @@ void BVGalleryViewController::buildToolbar(QWidget* page) {
   connect(zoomOutBtn_, &QPushButton::clicked, this, &BVGalleryViewController::zoomOutBtnClick);
   connect(downloadButton_, &QPushButton::clicked, this, &BVGalleryViewController::downloadButtonClick);
   connect(forwardButton_, &QPushButton::clicked, this, &BVGalleryViewController::forwardButtonClick);
+  connect(editPhotoBtn_, &QPushButton::clicked, this, &BVGalleryViewController::editPhotoButtonClick);
   connect(emojiActionButton_, &QPushButton::clicked, this, &BVGalleryViewController::onEmojiActionButton);
   connect(goToChatroomBtn_, &QPushButton::clicked, this, &BVGalleryViewController::goToChatroomButtonClick);
   connect(moreBtn_, &QPushButton::clicked, this, &BVGalleryViewController::onMoreButton);

@@ -13,6 +13,7 @@
 //   BVGalleryViewController.cpp         building and laying out the controls
 //   BVGalleryViewControllerItems.cpp    inputs, selection, loading, strip and grid, zoom, keys
 //   BVGalleryViewControllerActions.cpp  save, forward, open, reactions, cover, going to the chat
+//   BVGalleryViewControllerEdit.cpp     the picture editor and what its buttons send
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -25,11 +26,13 @@
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/posts/PostFile.h"
+#include "ui/capture/ScreenCaptureEditViewController.h"
 #include "ui/forward/ChooseContactData.h"
 #include "ui/gallery/GalleryItemModel.h"
 #include "ui/gallery/GalleryRules.h"
 #include "ui/gallery/GalleryThumbnailView.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
+#include "ui/shell/ResizableCustomTittleWindowController.h"
 
 class CursorButton;
 class GalleryImageView;
@@ -39,7 +42,7 @@ class QLabel;
 class QStackedWidget;
 class QTextEdit;
 
-class BVGalleryViewController : public DNMRAlertBaseViewController {
+class BVGalleryViewController : public DNMRAlertBaseViewController, public ScreenCaptureEditViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -104,6 +107,7 @@ class BVGalleryViewController : public DNMRAlertBaseViewController {
   CursorButton* zoomOutBtn() const { return zoomOutBtn_; }
   CursorButton* downloadButton() const { return downloadButton_; }
   CursorButton* forwardButton() const { return forwardButton_; }
+  CursorButton* editPhotoBtn() const { return editPhotoBtn_; }
   CursorButton* goToChatroomBtn() const { return goToChatroomBtn_; }
   CursorButton* moreBtn() const { return moreBtn_; }
   CursorButton* emojiActionButton() const { return emojiActionButton_; }
@@ -132,6 +136,14 @@ class BVGalleryViewController : public DNMRAlertBaseViewController {
   void onMoreButton();
   QString coverMenuTitle() const;
   void setCover();
+  // The picture shown in the capture editor (made on first use and kept).
+  void editPhotoButtonClick();
+  ScreenCaptureEditViewController* screenEditVC() const { return screenEditVC_; }
+  ResizableCustomTittleWindowController* screenEditWindowController() const { return screenEditWindowController_; }
+  // The editor's OK sends the edited picture into the room shown (message mode, not in a
+  // broadcast list); its forward button offers the chooser.
+  void onScreenCaptureOkButtonWithImage(const QImage& image) override;
+  void onScreenCaptureForwardButtonWithImage(const QImage& image) override;
   // An incoming reaction (the userInfo of "NOTIFICATION_FEEDBACK_INCOMMING").
   void handleFeedbackIncoming(const QVariantMap& userInfo);
   // Clicks right after the window came to the front are not commands.
@@ -166,6 +178,7 @@ class BVGalleryViewController : public DNMRAlertBaseViewController {
   void resetMainImageView();
   void setupMainImgViewWithImg(const QImage& image);
   void setIsVideo(bool video);
+  void showEditor(const QImage& image);
   void hideExpiredInformation(bool hide);
   void checkShowLeftRightButton();
   void checkShowGoToChatroomBtn();
@@ -201,6 +214,7 @@ class BVGalleryViewController : public DNMRAlertBaseViewController {
   bool disableClickWhenBecomeActive_ = false;
   bool emojiActionShow_ = false;
   bool addToPostHidden_ = false;
+  bool editPhotoHidden_ = false;
   std::optional<int> ownReaction_;
   QJsonObject feedbackValue_;
   quint64 loadGeneration_ = 0;
@@ -224,6 +238,9 @@ class BVGalleryViewController : public DNMRAlertBaseViewController {
   CursorButton* zoomOutBtn_ = nullptr;
   CursorButton* downloadButton_ = nullptr;
   CursorButton* forwardButton_ = nullptr;
+  CursorButton* editPhotoBtn_ = nullptr;
+  QPointer<ResizableCustomTittleWindowController> screenEditWindowController_;
+  QPointer<ScreenCaptureEditViewController> screenEditVC_;
   CursorButton* goToChatroomBtn_ = nullptr;
   CursorButton* moreBtn_ = nullptr;
   CursorButton* emojiActionButton_ = nullptr;

@@ -91,7 +91,10 @@ void BVGalleryViewController::hideAddToPostButton(bool hide) {
   addToPostHidden_ = hide;
 }
 
-void BVGalleryViewController::hideEditPhotoBtnButton(bool) {}
+void BVGalleryViewController::hideEditPhotoBtnButton(bool hide) {
+  editPhotoHidden_ = hide;
+  editPhotoBtn_->setVisible(!editPhotoHidden_ && !isVideo_);
+}
 
 void BVGalleryViewController::showMenuPage(bool show) {
   if (show) {
@@ -170,6 +173,8 @@ void BVGalleryViewController::setIsVideo(bool video) {
   mainImageView_->setAllowsMagnification(!video);
   videoPlayImageView_->setVisible(video);
   videoPlayImageView_->raise();
+  // Videos are not edited; a picture after one may be again.
+  editPhotoBtn_->setVisible(!editPhotoHidden_ && !video);
   updateZoomBtns();
 }
 

@@ -21,6 +21,7 @@ inline const QString kZoomOutKey = QStringLiteral("Zoom out");
 inline const QString kDownloadKey = QStringLiteral("Save to computer");
 inline const QString kForwardKey = QStringLiteral("Forward");
 inline const QString kReactKey = QStringLiteral("React");
+inline const QString kEditPhotoKey = QStringLiteral("Edit picture");
 inline const QString kPreviousKey = QStringLiteral("Previous");
 inline const QString kNextKey = QStringLiteral("Next");
 inline const QString kThumbnailsKey = QStringLiteral("Show or hide thumbnails");

@@ -327,3 +327,50 @@ TEST_F(GalleryWindowTest, TheCoverMenuNamesTheCoverAndReportsThePictureOfTheFile
 }
 
 }  // namespace
+
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Tag.h"
+#include "ui/shell/ResizableCustomTittleWindowController.h"
+
+namespace {
+
+using gallerytest::GalleryWindowTest;
+
+TEST_F(GalleryWindowTest, TheEditorsOkSendsIntoTheRoomShownAndNothingIntoABroadcastList) {
+  QList<choose::Entry> sentTo;
+  gallery::services().sendPhoto = [&sentTo](const QImage&, const choose::Entry& target) { sentTo << target; };
+  writeMedia(QStringLiteral("e.png"), gallerytest::pngBytes(gallerytest::picture(QSize(80, 60), Qt::gray)));
+  gallery->setChatArray({photoMessage({{QStringLiteral("image_path"), QStringLiteral("e.png")}})});
+  auto room = std::make_shared<ChatRoom>();
+  room->setID(7);
+  room->ownContact = std::make_shared<Contact>();
+  room->ownContact->accountName = QStringLiteral("bob");
+  gallery->setRoomInfo(chatlist::ChatListRow(room));
+  gallery->setSelectedIndex(0);
+  gallery->show();
+  gallery->editPhotoButtonClick();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [this] { return gallery->screenEditWindowController() && gallery->screenEditWindowController()->isVisible(); }));
+  EXPECT_EQ(gallery->screenEditVC()->delegate(), gallery.data());
+  const QImage edited = gallery->screenEditVC()->renderImage();
+  EXPECT_EQ(edited.size(), QSize(80, 60));
+  gallery->onScreenCaptureOkButtonWithImage(edited);
+  ASSERT_EQ(sentTo.size(), 1);
+  EXPECT_EQ(choose::contactOf(sentTo[0])->accountName, QStringLiteral("bob"));
+
+  gallery->setRoomInfo(chatlist::ChatListRow(std::make_shared<Tag>()));
+  gallery->onScreenCaptureOkButtonWithImage(edited);
+  EXPECT_EQ(sentTo.size(), 1);
+}
+
+TEST_F(GalleryWindowTest, AVideoIsNotEditedAndOwnersMayHideTheEditButton) {
+  showFiles({video(QStringLiteral("ev"), Qt::gray), file(QStringLiteral("ep"), QStringLiteral("ep.jpg"), Qt::gray)});
+  EXPECT_FALSE(gallery->editPhotoBtn()->isVisible());
+  gallery->nextButtonClick();
+  EXPECT_TRUE(gallery->editPhotoBtn()->isVisible());
+  gallery->hideEditPhotoBtnButton(true);
+  EXPECT_FALSE(gallery->editPhotoBtn()->isVisible());
+}
+
+}  // namespace
