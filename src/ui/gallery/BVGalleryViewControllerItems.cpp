@@ -23,15 +23,21 @@
 
 namespace {
 
-// The picture of post file bytes, decoded off the GUI thread; `done` runs on the GUI thread.
-void decodeOffMain(const std::optional<QByteArray>& data, std::function<void(const QImage&)> done) {
+// The picture of post file bytes, decoded off the GUI thread (and, for a cell, scaled down there
+// to what the largest cell shows, so painting never scales a full picture); `done` runs on the
+// GUI thread.
+void decodeOffMain(const std::optional<QByteArray>& data, std::function<void(const QImage&)> done,
+                   bool forCell = false) {
   if (!data) {
     platform::DispatchQueue::main()->async([done] { done(QImage()); });
     return;
   }
   const QByteArray bytes = *data;
-  platform::DispatchQueue::global()->async([bytes, done] {
-    const QImage picture = QImage::fromData(bytes);
+  platform::DispatchQueue::global()->async([bytes, done, forCell] {
+    QImage picture = QImage::fromData(bytes);
+    const int side = 2 * gallery::kGridCell;
+    if (forCell && !picture.isNull() && (picture.width() > side || picture.height() > side))
+      picture = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     platform::DispatchQueue::main()->async([done, picture] { done(picture); });
   });
 }
@@ -290,12 +296,15 @@ GalleryThumbnailView::Cell BVGalleryViewController::cellAt(int row) {
   if (cell.picture.isNull() && !fileThumbsPending_.contains(key)) {
     fileThumbsPending_.insert(key);
     gallery::services().postFileData(file, cell.video, [self, key](const std::optional<QByteArray>& data) {
-      decodeOffMain(data, [self, key](const QImage& image) {
-        if (!self) return;
-        if (!image.isNull()) self->fileThumbs_.insert(key, image);
-        self->bottomCollectionView_->viewport()->update();
-        self->menuCollectionView_->viewport()->update();
-      });
+      decodeOffMain(
+          data,
+          [self, key](const QImage& image) {
+            if (!self) return;
+            if (!image.isNull()) self->fileThumbs_.insert(key, image);
+            self->bottomCollectionView_->viewport()->update();
+            self->menuCollectionView_->viewport()->update();
+          },
+          true);
     });
   }
   return cell;

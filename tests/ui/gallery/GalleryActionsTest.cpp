@@ -374,3 +374,49 @@ TEST_F(GalleryWindowTest, AVideoIsNotEditedAndOwnersMayHideTheEditButton) {
 }
 
 }  // namespace
+
+#include "OpenAlerts.h"
+
+namespace {
+
+using gallerytest::GalleryWindowTest;
+
+TEST_F(GalleryWindowTest, AFailedPictureDownloadTellsWhyAndOffersNoSave) {
+  struct Case {
+    qint64 code;
+    QString key;
+  };
+  for (const Case& c : QList<Case>{{-1009, QStringLiteral("msg_timeout")},
+                                   {-999, QStringLiteral("msg_timeout")},
+                                   {-599, QStringLiteral("msg_timeout")},
+                                   {3, QStringLiteral("msg_file_expired_subtitle")}}) {
+    gallery::services().downloadPhoto = [code = c.code](const gallery::RowPtr&, auto done) {
+      done(QString(), code, QString());
+    };
+    gallery->setChatArray({photoMessage({{QStringLiteral("image_path"), QStringLiteral("elsewhere.jpg")}})});
+    gallery->setSelectedIndex(0);
+    gallery->show();
+    delete gallery->alertWindowController();
+    gallery->downloadButtonClick();
+    ASSERT_TRUE(testsupport::spinUntil([this] { return gallery->alertWindowController() != nullptr; })) << c.code;
+    EXPECT_TRUE(testsupport::confirmText(gallery).contains(foundation::localized(c.key))) << c.code;
+    EXPECT_TRUE(proposals.isEmpty());
+    delete gallery->alertWindowController();
+  }
+  // A message past its days is told as expired without a download.
+  int downloads = 0;
+  gallery::services().downloadPhoto = [&downloads](const gallery::RowPtr&, auto done) {
+    ++downloads;
+    done(QString(), 0, QString());
+  };
+  gallery->setChatArray(
+      {photoMessage({{QStringLiteral("image_path"), QStringLiteral("old.jpg")}}, QStringLiteral("bob"), 31)});
+  gallery->setSelectedIndex(0);
+  delete gallery->alertWindowController();
+  gallery->downloadButtonClick();
+  EXPECT_TRUE(
+      testsupport::confirmText(gallery).contains(foundation::localized(QStringLiteral("msg_file_expired_title"))));
+  EXPECT_EQ(downloads, 0);
+}
+
+}  // namespace
