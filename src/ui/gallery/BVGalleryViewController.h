@@ -179,6 +179,7 @@ class BVGalleryViewController : public DNMRAlertBaseViewController, public Scree
   void setupMainImgViewWithImg(const QImage& image);
   void setIsVideo(bool video);
   void showEditor(const QImage& image);
+  void playAnimation(const QString& path, quint64 generation);
   void hideExpiredInformation(bool hide);
   void checkShowLeftRightButton();
   void checkShowGoToChatroomBtn();

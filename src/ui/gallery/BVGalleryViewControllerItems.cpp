@@ -211,6 +211,7 @@ void BVGalleryViewController::reloadMainImageView() {
       if (!image.isNull()) {
         self->setupMainImgViewWithImg(image);
         self->loadReactions(item);
+        if (item->isGif && item->fileURL.isLocalFile()) self->playAnimation(item->fileURL.toLocalFile(), generation);
       } else {
         self->isExpired_ = true;
         self->hideExpiredInformation(false);
@@ -230,6 +231,18 @@ void BVGalleryViewController::reloadMainImageView() {
     decodeOffMain(data, [self, generation](const QImage& image) {
       if (!self || generation != self->loadGeneration_) return;
       self->setupMainImgViewWithImg(image);
+    });
+  });
+}
+
+void BVGalleryViewController::playAnimation(const QString& path, quint64 generation) {
+  QPointer<BVGalleryViewController> self(this);
+  // Every frame is decoded off the GUI thread; the still stays until they are there.
+  platform::DispatchQueue::global()->async([self, path, generation] {
+    const foundation::AnimatedImagePtr animation = foundation::AnimatedImage::fromFile(path);
+    platform::DispatchQueue::main()->async([self, animation, generation] {
+      if (!self || generation != self->loadGeneration_ || !animation || animation->frames.size() < 2) return;
+      self->mainImageView_->setAnimation(animation);
     });
   });
 }

@@ -12,13 +12,42 @@ namespace {
 constexpr double kDragSlop = 4;
 }  // namespace
 
+namespace {
+// A frame shorter than this is shown this long (as browsers do for zero delays).
+constexpr int kMinFrameMs = 20;
+}  // namespace
+
 GalleryImageView::GalleryImageView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(false);
+  frameTimer_.setSingleShot(true);
+  connect(&frameTimer_, &QTimer::timeout, this, &GalleryImageView::nextFrame);
+}
+
+void GalleryImageView::setAnimation(const foundation::AnimatedImagePtr& animation) {
+  frameTimer_.stop();
+  animation_ = animation;
+  frame_ = 0;
+  if (!animating()) return;
+  image_ = animation_->frames.first();
+  frameTimer_.start(std::max(kMinFrameMs, animation_->delays.value(0)));
+  update();
+}
+
+void GalleryImageView::nextFrame() {
+  if (!animating()) return;
+  frame_ = (frame_ + 1) % static_cast<int>(animation_->frames.size());
+  image_ = animation_->frames.at(frame_);
+  update();
+  // Only a picture on screen keeps its clock running.
+  if (isVisible()) frameTimer_.start(std::max(kMinFrameMs, animation_->delays.value(frame_)));
 }
 
 GalleryImageView::~GalleryImageView() = default;
 
 void GalleryImageView::setImage(const QImage& image) {
+  frameTimer_.stop();
+  animation_.reset();
+  frame_ = 0;
   image_ = image;
   pan_ = {};
   setMagnification(gallery::kMinZoom);
@@ -104,4 +133,10 @@ void GalleryImageView::mouseDoubleClickEvent(QMouseEvent* event) {
 void GalleryImageView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   clampPan();
+}
+
+void GalleryImageView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (animating() && !frameTimer_.isActive())
+    frameTimer_.start(std::max(kMinFrameMs, animation_->delays.value(frame_)));
 }

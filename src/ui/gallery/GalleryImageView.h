@@ -3,7 +3,10 @@
 // dragged to pan while magnified, one click and two clicks reported. GUI thread only.
 #include <QImage>
 #include <QPointF>
+#include <QTimer>
 #include <QWidget>
+
+#include "ui/foundation/AnimatedImage.h"
 
 class GalleryImageView : public QWidget {
   Q_OBJECT
@@ -12,8 +15,13 @@ class GalleryImageView : public QWidget {
   explicit GalleryImageView(QWidget* parent = nullptr);
   ~GalleryImageView() override;
 
-  // A new picture shows whole, at magnification 1.
+  // A new picture shows whole, at magnification 1 (any animation stops).
   void setImage(const QImage& image);
+  // The frames of the animated picture shown play in a loop (decoded elsewhere, off the GUI
+  // thread); the magnification and pan stay.
+  void setAnimation(const foundation::AnimatedImagePtr& animation);
+  bool animating() const { return animation_ && animation_->frames.size() > 1; }
+  int currentFrame() const { return frame_; }
   const QImage& image() const { return image_; }
 
   double magnification() const { return magnification_; }
@@ -37,12 +45,18 @@ class GalleryImageView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QRectF fittedRect() const;
   void clampPan();
 
+  void nextFrame();
+
   QImage image_;
+  foundation::AnimatedImagePtr animation_;
+  int frame_ = 0;
+  QTimer frameTimer_;
   double magnification_ = 1;
   bool allowsMagnification_ = true;
   QPointF pan_;

@@ -235,3 +235,25 @@ TEST_F(GalleryWindowTest, GoingToTheChatRoomIsOfferedOutsideBroadcastListsAndNam
 }
 
 }  // namespace
+
+#include "TestPictures.h"
+
+namespace {
+
+TEST_F(GalleryWindowTest, AnAnimatedPicturePlaysItsFramesAndAStillOneDoesNot) {
+  writeMedia(QStringLiteral("moving.gif"), testpictures::makeGif(16, 12, {Qt::red, Qt::green, Qt::blue}, 2));
+  writeMedia(QStringLiteral("still.png"), gallerytest::pngBytes(gallerytest::picture(QSize(16, 12), Qt::gray)));
+  gallery->setChatArray({photoMessage({{QStringLiteral("gif_path"), QStringLiteral("moving.gif")}}),
+                         photoMessage({{QStringLiteral("image_path"), QStringLiteral("still.png")}})});
+  gallery->setSelectedIndex(0);
+  gallery->show();
+  ASSERT_TRUE(testsupport::spinUntil([this] { return gallery->mainImageView()->animating(); }));
+  const QColor first = gallery->mainImageView()->image().pixelColor(8, 6);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return gallery->mainImageView()->image().pixelColor(8, 6) != first; }));
+  gallery->nextButtonClick();
+  ASSERT_TRUE(testsupport::spinUntil([this] { return !gallery->mainImageView()->image().isNull(); }));
+  testsupport::drain();
+  EXPECT_FALSE(gallery->mainImageView()->animating());
+}
+
+}  // namespace
