@@ -4,6 +4,7 @@
 
 #include "app/ContactsWiring.h"
 #include "app/FeatureWindowsWiring.h"
+#include "app/GalleryWiring.h"
 #include "app/GroupWindowsWiring.h"
 #include "app/MeWiring.h"
 #include "app/MomentWindowWiring.h"
@@ -85,6 +86,7 @@ void registerFeatureWindows() {
   featureWindowContents(features);
   meWindowContent(features);
   momentWindowContent(features);
+  galleryWindows(features);
   installPostEditWindow();
   safeBoxWindows(features);
   safeBoxWindowContent(features);
