@@ -45,6 +45,16 @@ void galleryWindows(MainViewController::FeatureWindows& features) {
     gallery->setPostFiles(files);
     gallery->setSelectedIndex(index);
   };
+  hooks.showAlbumCover = [](QWidget* content, const posts::PostFilePtr& cover,
+                            std::function<void(std::optional<qint64>, const QString&)> setCover) {
+    auto* gallery = qobject_cast<BVGalleryViewController*>(content);
+    if (!gallery) return;
+    gallery->hideAddToPostButton(true);
+    gallery->setCoverObject(cover);
+    // One album at a time: the choice goes to the album that showed the gallery last.
+    QObject::disconnect(gallery, &BVGalleryViewController::onSetNoteCover, nullptr, nullptr);
+    if (setCover) QObject::connect(gallery, &BVGalleryViewController::onSetNoteCover, gallery, std::move(setCover));
+  };
   hooks.resizeGallery = [](QWidget* content) {
     if (auto* gallery = qobject_cast<BVGalleryViewController*>(content)) gallery->resizeToFitWindow();
   };

@@ -222,9 +222,10 @@ void AlbumViewController::bindViewModel() {
     weak->readRights();
     Q_EMIT weak->albumChanged();
   };
-  viewModel_->onSetCoverDone = [weak](bool accepted) {
+  viewModel_->onSetCoverDone = [weak](bool accepted, const QString& objectId) {
     if (!weak) return;
     if (accepted) {
+      weak->coverAccepted(objectId);
       platform::NotificationCenter::defaultCenter().post(foundation::kPostCreateOrUpdateNotification);
     } else {
       weak->showAlert(foundation::localized(albumtexts::kCoverFailed));

@@ -93,6 +93,8 @@ class AlbumViewController : public PostBaseViewController {
   const QList<posts::PostFilePtr>& currentSelectArr() const { return currentSelectArr_; }
   bool isSelected(const posts::PostFilePtr& file) const;
   void openGallery(int index);
+  // The gallery shown for this album learns its cover and where its cover choice goes.
+  void showGalleryCover();
 
   // --- Filter ---
   qint64 filterUserId() const { return filterUserId_; }
@@ -110,6 +112,8 @@ class AlbumViewController : public PostBaseViewController {
   bool rightsKnown() const { return rightsKnown_; }
   // BVGalleryViewDelegate: make an item the album's cover (both ids given).
   void onSetNoteCover(std::optional<qint64> noteId, const QString& objectId);
+  // The service took the item as the cover: the album and its gallery show it so.
+  void coverAccepted(const QString& objectId);
   void onDeleteButton();
   void deletePhoto(const posts::PostFilePtr& file);
   void onPostDeleteMenuItem();

@@ -151,6 +151,17 @@ void AlbumViewController::onSetNoteCover(std::optional<qint64> noteId, const QSt
   viewModel_->setNoteCover(*noteId, objectId);
 }
 
+void AlbumViewController::coverAccepted(const QString& objectId) {
+  if (!note) return;
+  for (const posts::PostFilePtr& file : note->files) {
+    if (file && (file->objectID == objectId || (file->isVideoFile() && file->thumbObjectID == objectId))) {
+      note->coverObject = file;
+      break;
+    }
+  }
+  showGalleryCover();
+}
+
 // ---- Deleting ----
 
 void AlbumViewController::onPostDeleteMenuItem() {

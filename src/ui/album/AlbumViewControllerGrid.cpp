@@ -7,6 +7,7 @@
 #include "ui/album/AlbumViewController.h"
 #include "ui/posts/PostFeedPictures.h"
 #include "ui/posts/PostListTableView.h"
+#include "ui/posts/PostWindowHooks.h"
 
 namespace {
 
@@ -146,4 +147,14 @@ void AlbumViewController::openGallery(int index) {
   if (!viewModel() || !note || index < 0 || index >= numberOfItems()) return;
   // The gallery gets the very list the grid shows, so the index names the same item.
   openPhotosVCFromArray(shownFiles(), static_cast<quint32>(index));
+  showGalleryCover();
+}
+
+void AlbumViewController::showGalleryCover() {
+  const auto& show = postwindows::hooks().showAlbumCover;
+  if (!show || !galleryContent() || !note) return;
+  QPointer<AlbumViewController> weak(this);
+  show(galleryContent(), note->coverObject, [weak](std::optional<qint64> noteId, const QString& objectId) {
+    if (weak) weak->onSetNoteCover(noteId, objectId);
+  });
 }

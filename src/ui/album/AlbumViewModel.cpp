@@ -80,11 +80,12 @@ void AlbumViewModel::setNoteCover(qint64 noteId, const QString& objectId) {
     // No payload: the request carries only the new cover.
     api::PostCalls::instance().updateNoteWithUserID(
         me.userId, me.token, QString::number(noteId), QString(), objectId,
-        [weak](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        [weak, objectId](const api::ReplyData& data, const api::HttpResponse&,
+                         const std::optional<platform::Error>& error) {
           if (!data.isObject()) return;
           const bool accepted = !error && api::replyStatus(data.json) == kStatusOk;
-          platform::DispatchQueue::main()->async([weak, accepted] {
-            if (weak && weak->onSetCoverDone) weak->onSetCoverDone(accepted);
+          platform::DispatchQueue::main()->async([weak, accepted, objectId] {
+            if (weak && weak->onSetCoverDone) weak->onSetCoverDone(accepted, objectId);
           });
         });
   });

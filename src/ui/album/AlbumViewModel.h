@@ -21,9 +21,9 @@ class AlbumViewModel : public DNMRBaseModel {
   posts::PostPtr post;
   // A fetch brought a new post (status 1 with a "note" object).
   std::function<void(const posts::PostPtr& post)> onDataChanged;
-  // A cover change was answered: true only when the service accepted it (status 1). Not called
-  // when no reply object came (no network).
-  std::function<void(bool accepted)> onSetCoverDone;
+  // A cover change was answered: true only when the service accepted it (status 1), with the
+  // object id asked for. Not called when no reply object came (no network).
+  std::function<void(bool accepted, const QString& objectId)> onSetCoverDone;
 
   // The loading indicator goes on, then off when the reply comes (also for a reply that is no
   // object, or when no one is signed in).

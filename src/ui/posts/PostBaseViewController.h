@@ -84,6 +84,8 @@ class PostBaseViewController : public DNMRAlertBaseViewController {
   void openFileList(const QList<posts::PostFilePtr>& files, const posts::PostPtr& post, const QString& title);
   // The gallery showing the files from `index`.
   void openPhotosVCFromArray(const QList<posts::PostFilePtr>& files, quint32 index);
+  // The gallery's content while its window exists, else null.
+  QWidget* galleryContent() const { return postGalleryViewController_; }
 
   // The window was taken off screen: the chooser, likes and gallery windows close, in that order;
   // the file list stays.

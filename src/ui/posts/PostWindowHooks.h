@@ -5,7 +5,9 @@
 // on the GUI thread (uihooks::slot<postwindows::Hooks>()); an unset hook opens nothing and logs.
 #include <QList>
 #include <QSize>
+#include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/posts/PostFile.h"
 
@@ -25,6 +27,12 @@ struct Hooks {
   std::function<void(QWidget* gallery, const QList<posts::PostFilePtr>& files, quint32 index)> showGallery;
   // The gallery's window changed its size.
   std::function<void(QWidget* gallery)> resizeGallery;
+  // A gallery showing an album's files: the album's cover (with one, the more button offers the
+  // cover menu; the add-to-post button is hidden) and what choosing a file as the cover calls,
+  // with the file's note id and object id (a video's thumbnail's).
+  std::function<void(QWidget* gallery, const posts::PostFilePtr& cover,
+                     std::function<void(std::optional<qint64> noteId, const QString& objectId)> setCover)>
+      showAlbumCover;
 };
 
 Hooks& hooks();

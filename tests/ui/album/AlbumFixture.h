@@ -25,6 +25,9 @@ namespace albumtest {
 struct GalleryLog {
   int made = 0;
   QList<QPair<QList<posts::PostFilePtr>, quint32>> shown;
+  // The covers handed to the gallery and its latest cover choice.
+  QList<posts::PostFilePtr> covers;
+  std::function<void(std::optional<qint64>, const QString&)> setCover;
 };
 
 class AlbumTest : public singleposttest::SinglePostTest {
@@ -41,6 +44,11 @@ class AlbumTest : public singleposttest::SinglePostTest {
     };
     hooks.showGallery = [log](QWidget*, const QList<posts::PostFilePtr>& files, quint32 index) {
       log->shown << qMakePair(files, index);
+    };
+    hooks.showAlbumCover = [log](QWidget*, const posts::PostFilePtr& cover,
+                                 std::function<void(std::optional<qint64>, const QString&)> setCover) {
+      log->covers << cover;
+      log->setCover = std::move(setCover);
     };
   }
   void TearDown() override {

@@ -190,6 +190,23 @@ TEST_F(AlbumViewTest, CoverChangesOnlyOnTheServicesSuccess) {
   EXPECT_EQ(answered.size(), 2);
 }
 
+// The gallery opened from the album offers its cover choice, which reaches the service; once it
+// is taken, the gallery is told the new cover.
+TEST_F(AlbumViewTest, TheGallerysCoverChoiceChangesTheAlbumsCover) {
+  const qint64 id = mixedAlbum();
+  open(id, "album-room");
+  QSignalSpy answered(album.get(), &AlbumViewController::coverChangeAnswered);
+  QTest::mouseClick(album->collectionView()->viewport(), Qt::LeftButton, {}, centreOfItem(3));
+  ASSERT_EQ(galleryLog->covers.size(), 1);
+  ASSERT_TRUE(galleryLog->setCover);
+  galleryLog->setCover(id, QStringLiteral("c1"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answered.size() == 1; }, 20000));
+  EXPECT_EQ(stateOf(id).value("coverObjectId").toString(), "c1");
+  ASSERT_EQ(galleryLog->covers.size(), 2);
+  ASSERT_TRUE(galleryLog->covers.last());
+  EXPECT_EQ(galleryLog->covers.last()->objectID, QStringLiteral("c1"));
+}
+
 TEST_F(AlbumViewTest, DeletingOneItemAsksItsOwnQuestionAndFollowsTheService) {
   const qint64 id = mixedAlbum();
   open(id, "album-room");

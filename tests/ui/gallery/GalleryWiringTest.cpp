@@ -90,6 +90,16 @@ TEST_F(GalleryWiringTest, ThePostWindowsGalleryShowsTheFilesFromTheIndexAndClose
   EXPECT_EQ(post->magnification(), 1);
   QTest::keyClick(post, Qt::Key_Escape);
   EXPECT_EQ(closes, 1);
+
+  // An album's gallery: its cover choice goes to the album that showed it last, only there.
+  ASSERT_TRUE(hooks.showAlbumCover);
+  QStringList first, second;
+  const posts::PostFilePtr cover = file(QStringLiteral("h0"), QStringLiteral("h0.jpg"), Qt::gray);
+  hooks.showAlbumCover(post, cover, [&first](std::optional<qint64>, const QString& id) { first << id; });
+  hooks.showAlbumCover(post, cover, [&second](std::optional<qint64>, const QString& id) { second << id; });
+  Q_EMIT post->onSetNoteCover(5, QStringLiteral("h1"));
+  EXPECT_TRUE(first.isEmpty());
+  EXPECT_EQ(second, QStringList{QStringLiteral("h1")});
 }
 
 }  // namespace
