@@ -88,6 +88,7 @@ void registerFeatureWindows() {
   momentWindowContent(features);
   galleryWindows(features);
   installPostEditWindow();
+  installPostPictureEditor();
   safeBoxWindows(features);
   safeBoxWindowContent(features);
   safeBoxServicerWindows(features);

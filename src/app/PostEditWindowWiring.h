@@ -7,5 +7,7 @@ namespace app {
 // Fills mainview::PostWindows::makePostEdit (keeping the other contents) and the file list hooks
 // of postwindows::hooks().
 void installPostEditWindow();
+// Fills posteditor::hooks().editPicture with the capture editor (app/PostPictureEditorWiring.cpp).
+void installPostPictureEditor();
 
 }  // namespace app
