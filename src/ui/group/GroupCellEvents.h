@@ -40,13 +40,15 @@ inline constexpr int kMostTooltipNames = 10;
 inline const QString kUserNotFoundKey = QStringLiteral("User not found");
 inline const QString kPrivateChatDisabledKey = QStringLiteral("Admin has disabled private chat in this group");
 
-// What the clicks ask of the transfers and the group sending manager; tests record them.
+// What the clicks ask of the transfers, the group sending manager and the chat base (opening a
+// post a message names); tests record them.
 struct Calls {
   // Cancels go to the group sending manager, downloads to the message hub's data handler.
   chatcells::Transfers transfers;
   // (text, group id, reaction payload).
   std::function<void(const QString& text, qint64 groupId, const QJsonObject& feedbackInfo)> sendMessageFeedbackInfo;
   std::function<void(const AlbumMediaPtr& media, const GroupInfoPtr& group)> userResendAlbumMedia;
+  std::function<void(GroupIMViewController& vc, const QString& noteID)> openPostDetailVC;
 };
 // Empty fields keep the defaults; an empty struct restores them all.
 void setCallsForTesting(Calls calls);
@@ -71,7 +73,8 @@ class GroupCellEvents {
   void askQuickUnsend(const IMMessageUIModelPtr& row);
 
   // The cell's questions. The photo key: the group's entry for the member, else the contact's
-  // (a contact not known yet is read off the GUI thread and the table drawn again).
+  // (one not known yet comes from the chat base's getContact, which adds a member not stored as a
+  // non-friend contact off the GUI thread; the table is drawn again).
   std::optional<QString> getPhotoKey(const QString& accountName);
   // Null when there is none (yet: the names are read off the GUI thread, then the table redraws).
   QString tableViewGetFeedbackInfoTooltip(int row);
