@@ -73,8 +73,7 @@ class GroupCellEvents {
   void askQuickUnsend(const IMMessageUIModelPtr& row);
 
   // The cell's questions. The photo key: the group's entry for the member, else the contact's
-  // (one not known yet comes from the chat base's getContact, which adds a member not stored as a
-  // non-friend contact off the GUI thread; the table is drawn again).
+  // (a contact not known yet is read off the GUI thread and the table drawn again).
   std::optional<QString> getPhotoKey(const QString& accountName);
   // Null when there is none (yet: the names are read off the GUI thread, then the table redraws).
   QString tableViewGetFeedbackInfoTooltip(int row);

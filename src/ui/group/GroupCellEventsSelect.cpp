@@ -119,16 +119,18 @@ std::optional<QString> GroupCellEvents::getPhotoKey(const QString& accountName) 
     return vc_.loginAccountContactObj->photoKey;
   if (std::shared_ptr<Contact>* cached = vc_.contactCache().object(accountName))
     return *cached ? (*cached)->photoKey : QString();
-  // The chat base's contact, asked once (a member not stored becomes a non-friend contact off the
-  // GUI thread); the cells ask again when the table is drawn anew.
+  // Read once off the GUI thread; the cells ask again when the table is drawn anew.
   if (accountName.isEmpty() || photoReads_.contains(accountName)) return std::nullopt;
   photoReads_.insert(accountName);
   QPointer<GroupIMViewController> weakView(&vc_);
-  const std::optional<ContactPtr> known =
-      vc_.getContact(accountName, std::nullopt, [weakView](const ContactPtr& contact) {
-        if (weakView && contact && !contact->photoKey.isEmpty()) weakView->reloadMessageTable();
-      });
-  if (known) return *known ? (*known)->photoKey : QString();
+  platform::DispatchQueue::global()->async([weakView, accountName] {
+    const ContactPtr contact = Contact::readByAccountName(accountName);
+    platform::DispatchQueue::main()->async([weakView, accountName, contact] {
+      if (!weakView || !contact) return;
+      weakView->contactCache().insert(accountName, new std::shared_ptr<Contact>(contact));
+      if (!contact->photoKey.isEmpty()) weakView->reloadMessageTable();
+    });
+  });
   return std::nullopt;
 }
 
