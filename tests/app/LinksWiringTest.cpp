@@ -14,16 +14,16 @@ namespace {
 TEST(LinksWiringTest, TheBotActionReachesTheViewAndTheOtherCellServicesStay) {
   const imcellclicks::Services saved = IMViewCellClicks::services();
   imcellclicks::Services before;
-  int openedPosts = 0;
-  before.openPostDetailVC = [&](IMViewController&, const QString&) { ++openedPosts; };
+  int goBackBars = 0;
+  before.showGoBackReplyView = [&](IMViewController&, std::function<void()>) { ++goBackBars; };
   IMViewCellClicks::setServices(before);
 
   app::installLinksServices();
   const imcellclicks::Services after = IMViewCellClicks::services();
   IMViewController vc;
-  ASSERT_TRUE(after.openPostDetailVC);
-  after.openPostDetailVC(vc, QStringLiteral("note-1"));
-  EXPECT_EQ(openedPosts, 1);
+  ASSERT_TRUE(after.showGoBackReplyView);
+  after.showGoBackReplyView(vc, {});
+  EXPECT_EQ(goBackBars, 1);
   // A view without a bot peer drops the action: the drop is what shows that it got there.
   testlog::LogCapture log;
   ASSERT_TRUE(after.onBotAction);

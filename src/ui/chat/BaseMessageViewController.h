@@ -37,6 +37,7 @@
 #include "ui/cells/RichText.h"
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/BaseMessageModel.h"
+#include "ui/chat/BaseMessagePostsAndContacts.h"
 #include "ui/chat/BaseMessageViewControllerDelegate.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/chat/ChatReadCalls.h"
@@ -82,7 +83,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
                                   public IMTableViewDataSource,
                                   public IMTableCellViewDelegate,
                                   public IMMessageItemDelegate,
-                                  public IMMessageTextItemDelegate {
+                                  public IMMessageTextItemDelegate,
+                                  public BaseMessagePostsAndContacts {
   Q_OBJECT
 
  public:

@@ -2,6 +2,7 @@
 // notice), post notices, post comments and note-album notices; the shared builder steps; the
 // registration of what later work supplies.
 #include <QFont>
+#include <QPointer>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
@@ -57,6 +58,32 @@ QString textValue(const QJsonObject& payload, const QString& key) {
 }  // namespace chatspecial
 
 using namespace chatspecial;
+
+namespace {
+
+// A post author who is not a contact yet, named as the notice names them (none without a name).
+std::shared_ptr<Contact> standInAuthor(const QString& creatorName, const QJsonObject& notice) {
+  if (creatorName.isEmpty()) return nullptr;
+  auto author = std::make_shared<Contact>();
+  author->accountName = creatorName;
+  const QString shown = notice.value(QStringLiteral("creator_display_name")).toString();
+  author->displayName = shown.isEmpty() ? creatorName : shown;
+  author->setSearchKey(author->displayName);
+  return author;
+}
+
+// A contact added just now knows no name but its account's: the card keeps the notice's name.
+std::shared_ptr<Contact> namedByNotice(const std::shared_ptr<Contact>& author, const QJsonObject& notice) {
+  const QString shown = notice.value(QStringLiteral("creator_display_name")).toString();
+  const bool nameless = author->displayName.isEmpty() || author->displayName == author->accountName;
+  if (!nameless || shown.isEmpty()) return author;
+  auto named = std::make_shared<Contact>(*author);
+  named->displayName = shown;
+  named->setSearchKey(shown);
+  return named;
+}
+
+}  // namespace
 
 namespace {
 constexpr double kHeadingFontSize = 13;
@@ -231,27 +258,30 @@ IMMessageUIModelPtr BaseMessageViewController::createPostShareMessageUIModel(
   PostShareItemValues values;
   values.postMessageInfo = payloadOf(*record);
   const QString creatorName = values.postMessageInfo.value(QStringLiteral("creator_name")).toString();
-  if (services().contactForAccount) {
-    values.contact = services().contactForAccount(*this, creatorName, std::nullopt);
-  } else if (creatorName == senderId && loginAccountContactObj) {
-    values.contact = loginAccountContactObj;
-  } else if (std::shared_ptr<Contact>* cached = contactCache().object(creatorName)) {
-    values.contact = *cached;  // read with the page
-  }
-  if (!values.contact && !creatorName.isEmpty()) {
-    // An author who is not a stored contact (or a live row, not read with a page) is named as the
-    // notice names them.
-    auto author = std::make_shared<Contact>();
-    author->accountName = creatorName;
-    const QString shown = values.postMessageInfo.value(QStringLiteral("creator_display_name")).toString();
-    author->displayName = shown.isEmpty() ? creatorName : shown;
-    author->setSearchKey(author->displayName);
-    values.contact = author;
-  }
   values.isAddPost = record->messageType.value_or(0) == foundation::kTypePostAdded;
   values.appliesMediaViewMaskAsOutgoing = record->sender == senderId;
   if (showBubbleColor) values.maskColor = senderMaskColor(*this, *record);
   auto model = baseRowModel(*this, record, QStringLiteral(""));
+  // The name the user speaks as (an anonymous group's own name among them) is the own contact.
+  std::optional<std::shared_ptr<Contact>> known;
+  if (creatorName == senderId && loginAccountContactObj) known = loginAccountContactObj;
+  if (!known) {
+    // An author not stored yet becomes a non-friend contact; the card takes it once it is read.
+    QPointer<BaseMessageViewController> weakSelf(this);
+    std::weak_ptr<IMMessageUIModel> weakRow = model;
+    known = getContact(creatorName, std::nullopt, [weakSelf, weakRow, values](const std::shared_ptr<Contact>& author) {
+      const IMMessageUIModelPtr shown = weakRow.lock();
+      if (!weakSelf || !shown || !author || !services().postShareItem) return;
+      PostShareItemValues filled = values;
+      filled.contact = namedByNotice(author, values.postMessageInfo);
+      std::shared_ptr<IMMessageItem> item = services().postShareItem(filled);
+      if (!item) return;
+      shown->item = std::move(item);
+      weakSelf->reloadMessageTable();
+    });
+  }
+  if (known && *known && *known != loginAccountContactObj) known = namedByNotice(*known, values.postMessageInfo);
+  values.contact = known && *known ? *known : standInAuthor(creatorName, values.postMessageInfo);
   model->item = services().postShareItem(values);
   return model->item ? model : nullptr;
 }

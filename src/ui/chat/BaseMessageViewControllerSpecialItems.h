@@ -93,10 +93,6 @@ struct Services {
   std::function<std::shared_ptr<IMMessageItem>(const KanbanItemValues&)> kanbanItem;
   std::function<std::shared_ptr<IMMessageItem>(const CardShareItemValues&)> cardShareItem;
   std::function<std::shared_ptr<IMMessageItem>(const AddCalendarItemValues&)> addCalendarItem;
-  // The contact of an account for a post author (name, creator id or nullopt).
-  std::function<std::shared_ptr<Contact>(BaseMessageViewController&, const QString& accountName,
-                                         const std::optional<QString>& creatorId)>
-      contactForAccount;
   // Creates a calendar event starting and ending at the date (seconds since 1970) under the key,
   // and reports its outcome itself.
   std::function<void(const QString& title, double date, const QString& eventKey)> addToCalendar;

@@ -34,6 +34,7 @@ Calls defaultCalls() {
   c.userResendAlbumMedia = [](const AlbumMediaPtr& media, const GroupInfoPtr& group) {
     GroupIMManager::instance().userResendAlbumMedia(media, group);
   };
+  c.openPostDetailVC = [](GroupIMViewController& vc, const QString& noteID) { vc.openPostDetailVC(noteID); };
   return c;
 }
 
@@ -44,6 +45,7 @@ void setCallsForTesting(Calls given) {
   chatcells::takeTransfers(c.transfers, given.transfers);
   chatcells::take(c.sendMessageFeedbackInfo, given.sendMessageFeedbackInfo);
   chatcells::take(c.userResendAlbumMedia, given.userResendAlbumMedia);
+  chatcells::take(c.openPostDetailVC, given.openPostDetailVC);
   chatcells::callsStore<Calls, defaultCalls>() = std::move(c);
 }
 

@@ -40,13 +40,15 @@ inline constexpr int kMostTooltipNames = 10;
 inline const QString kUserNotFoundKey = QStringLiteral("User not found");
 inline const QString kPrivateChatDisabledKey = QStringLiteral("Admin has disabled private chat in this group");
 
-// What the clicks ask of the transfers and the group sending manager; tests record them.
+// What the clicks ask of the transfers, the group sending manager and the chat base (opening a
+// post a message names); tests record them.
 struct Calls {
   // Cancels go to the group sending manager, downloads to the message hub's data handler.
   chatcells::Transfers transfers;
   // (text, group id, reaction payload).
   std::function<void(const QString& text, qint64 groupId, const QJsonObject& feedbackInfo)> sendMessageFeedbackInfo;
   std::function<void(const AlbumMediaPtr& media, const GroupInfoPtr& group)> userResendAlbumMedia;
+  std::function<void(GroupIMViewController& vc, const QString& noteID)> openPostDetailVC;
 };
 // Empty fields keep the defaults; an empty struct restores them all.
 void setCallsForTesting(Calls calls);

@@ -54,7 +54,8 @@ class GroupMessageMenu : public ChatMessageMenu {
   // kNoBanItem, kCanBan or kCanRelease for the subject's sender.
   int canBeBannedOrUnBannned(const Subject& subject);
   bool isBannedMember(const QString& accountName);
-  // Whether the row offers the quick-unsend button.
+  // Whether the row offers the quick-unsend button: in an anonymous group deleting for everyone
+  // decides; an album needs every photo (none loaded: no); else the chat base's shared rule.
   bool canQuickUnsend(const IMMessageUIModel& row);
   // The account may withdraw the record (a group message or an album photo) for everyone.
   bool canDeleteForAll(const MessageProtocol& record);

@@ -10,8 +10,6 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
-#include "core/session/LoginManager.h"
-#include "core/shell/FeatureControl.h"
 #include "platform/Numbers.h"
 #include "ui/chat/ChatMessageRules.h"
 #include "ui/chat/ConversationSource.h"
@@ -22,17 +20,11 @@
 namespace {
 
 using chatmenu::Entry;
-using chatrules::Kinds;
-using chatrules::oneOf;
 
 int messageKind(const MessageProtocol& record) {
   return record.messageType.value_or(-1);
 }
 
-// The chat base's quick-unsend exclusions.
-const Kinds kNotQuickUnsendable = {1, 4, 101, 130, 300, 400, 700, 702, 900, 901, 902, 903, 904};
-
-constexpr int kScheduledFromDevice = 3;
 constexpr qint64 kOwnStickerProduct = 9999;
 
 }  // namespace
@@ -186,10 +178,7 @@ bool GroupMessageMenu::canQuickUnsend(const IMMessageUIModel& row) {
       return photo && (canDeleteForAll(*photo) || photo->checkChatIsExpired());
     });
   }
-  if (FeatureControl::instance().disableDeleteForAll()) return false;
-  if (record.sender.isEmpty() || record.sender != LoginManager::instance().loginAccountName()) return false;
-  if (record.fromDevice == kScheduledFromDevice) return true;
-  return !oneOf(messageKind(record), kNotQuickUnsendable) && record.global_id.has_value();
+  return vc_.BaseMessageViewController::canQuickUnsend(row);
 }
 
 bool GroupMessageMenu::canSaveCustomSticker(const Subject& subject) {

@@ -68,8 +68,7 @@ void GroupSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint6
 }
 
 void GroupSource::clickPost(const QString& noteID) {
-  if (!GroupIMViewController::later().openPostDetailVC) return unavailable("the post detail");
-  GroupIMViewController::later().openPostDetailVC(view_, noteID);
+  groupcells::calls().openPostDetailVC(view_, noteID);
 }
 
 void GroupSource::clickCall() {

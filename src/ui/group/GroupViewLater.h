@@ -58,10 +58,9 @@ struct Later {
   std::function<void(GroupIMViewController&, std::function<void(const QString&)> done)> getGroupLink;
 
   // ---- Cell events and reactions ----
-  // The group's conference room by its room id text; the detail of a post or note; the note id of
-  // a notice's note event (empty: none).
+  // The group's conference room by its room id text; the note id of a notice's note event
+  // (empty: none).
   std::function<void(GroupIMViewController&, const QString& roomId)> loadConferenceCallRoom;
-  std::function<void(GroupIMViewController&, const QString& noteID)> openPostDetailVC;
   std::function<QString(const NoteMessageInfo& info)> noteIDOfNoteMessageInfo;
   // The reaction picker's emoji window: the cached catalogue (nullopt when none), its download
   // (completion on any thread), the recent emoji (nullopt when none), the window's content for a

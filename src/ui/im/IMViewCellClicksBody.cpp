@@ -164,6 +164,7 @@ Actions viewActions() {
   a.canPostMessage = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
     return vc.messageMenu().canPostMessage(immenu::MenuModel{row, nullptr});
   };
+  a.openPostDetailVC = [](IMViewController& vc, const QString& noteID) { vc.openPostDetailVC(noteID); };
   return a;
 }
 
@@ -180,7 +181,7 @@ void setActionsForTesting(Actions given) {
                         &Actions::deleteMessageByDatas, &Actions::openFolderByObject, &Actions::saveAsFileByObject,
                         &Actions::quickUnsendByObject, &Actions::showFeedbackSelectView, &Actions::updateConfirmTitle,
                         &Actions::selectMessageViewFrame, &Actions::checkModelCanForward, &Actions::canAddToKanban,
-                        &Actions::canPostMessage);
+                        &Actions::canPostMessage, &Actions::openPostDetailVC);
   current() = std::move(a);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What clicks on the one-to-one chat view's message cells take from work built later: the values
 // of the bubble items that work builds (voice, video, photo, sticker, contact card, post and
-// kanban items), the bot actions of big pictures, posts, the read panel, the
+// kanban items), the bot actions of big pictures, the read panel, the
 // go-back-to-reply bar (the view's own unless replaced) and the toasts; and the system services a click hands over
 // (opening a file or a page, downloads, cancelling transfers, free disk space), which tests replace. Registered once at
 // start on the GUI thread with IMViewCellClicks::setServices. Until a later-work service is set its click is logged and
@@ -53,7 +53,6 @@ struct Services {
   std::function<ItemValues(IMViewController& vc, const IMMessageUIModel& row)> itemValues;
   // A big picture's tap action (a dictionary of a bot).
   std::function<void(IMViewController& vc, const QJsonObject& action)> onBotAction;
-  std::function<void(IMViewController& vc, const QString& noteID)> openPostDetailVC;
   // The read and reaction panel of a message, and whether a message offers it.
   std::function<bool(IMViewController& vc, const IMMessageUIModel& row)> canInfoMessage;
   std::function<void(IMViewController& vc, const std::shared_ptr<MessageProtocol>& record)> showMessageInfo;
@@ -63,7 +62,8 @@ struct Services {
 };
 
 // What a click hands on to the view's other message actions: deleting and resending, saving,
-// quick unsend, the reaction picker, the select bar's title, the quote bar and the select rules.
+// quick unsend, the reaction picker, the select bar's title, the quote bar, the select rules and
+// opening a post a message names.
 // The view's own operations by default; tests watch the hand-over by replacing them.
 struct Actions {
   std::function<void(IMViewController&, const IMMessageUIModelPtr&)> resendMessageByObject;
@@ -79,6 +79,7 @@ struct Actions {
   std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> checkModelCanForward;
   std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> canAddToKanban;
   std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> canPostMessage;
+  std::function<void(IMViewController&, const QString& noteID)> openPostDetailVC;
 };
 // Closes the view's go-back bar and tells the later work's hideGoBackReplyView hook, when set.
 void hideGoBackBar(IMViewController& vc);

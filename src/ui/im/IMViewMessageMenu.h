@@ -52,8 +52,8 @@ class IMViewMessageMenu : public ChatMessageMenu {
   bool checkModelCanCopyPhotoCaption(const MenuModel& model);
   bool canInfoMessage(const MenuModel& model);
   bool canRemindOther();
-  // The quick-unsend button's rule: delete for everyone as the menu allows it (an album: every
-  // photo), never with a bot.
+  // The quick-unsend button's rule: never with a bot; an album needs delete for everyone of every
+  // photo; any other row delete for everyone as the menu allows it and the chat base's shared rule.
   bool canQuickUnsend(const IMMessageUIModel& row);
   // The edit window: whole minutes (cut to minute starts) from the reference time to now.
   static constexpr qint64 kEditWindowMinutes = chatmenu::kEditWindowMinutes;

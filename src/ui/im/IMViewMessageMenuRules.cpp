@@ -122,5 +122,6 @@ bool IMViewMessageMenu::canQuickUnsend(const IMMessageUIModel& row) {
       return photo && checkModelCanDeleteForAll(MenuModel{nullptr, photo});
     });
   }
-  return checkModelCanDeleteForAll(chatmenu::borrowed(row));
+  // A quick unsend is a delete for everyone: it needs that as well as the shared rule.
+  return checkModelCanDeleteForAll(chatmenu::borrowed(row)) && vc_.canQuickUnsend(row);
 }

@@ -60,8 +60,7 @@ void OneToOneSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qi
 }
 
 void OneToOneSource::clickPost(const QString& noteID) {
-  if (!IMViewCellClicks::services().openPostDetailVC) return unavailable("the post detail");
-  IMViewCellClicks::services().openPostDetailVC(view_, noteID);
+  imcellclicks::actions().openPostDetailVC(view_, noteID);
 }
 
 void OneToOneSource::clickCall() {

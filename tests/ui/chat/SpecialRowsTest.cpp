@@ -202,7 +202,6 @@ TEST_F(SpecialRowsTest, PostCommentRowHeadingTextAndColours) {
 TEST_F(SpecialRowsTest, PostShareAndNoteAlbumRowsFillTheirItems) {
   std::optional<chatspecial::PostShareItemValues> post;
   std::optional<chatspecial::NoteAlbumItemValues> note;
-  QStringList contactsAsked;
   auto carol = std::make_shared<Contact>();
   chatspecial::Services services;
   services.postShareItem = [&](const chatspecial::PostShareItemValues& v) {
@@ -213,14 +212,10 @@ TEST_F(SpecialRowsTest, PostShareAndNoteAlbumRowsFillTheirItems) {
     note = v;
     return std::make_shared<StandInItem>();
   };
-  services.contactForAccount = [&](BaseMessageViewController& view, const QString& name,
-                                   const std::optional<QString>& creatorId) {
-    EXPECT_EQ(&view, vc.get());
-    EXPECT_FALSE(creatorId);
-    contactsAsked << name;
-    return carol;
-  };
   BaseMessageViewController::setSpecialRowServices(services);
+  // The author's contact as the view keeps it.
+  carol->accountName = QStringLiteral("carol");
+  vc->contactCache().insert(carol->accountName, new std::shared_ptr<Contact>(carol));
 
   const QJsonObject postPayload{{"creator_name", "carol"}, {"noteID", 5}};
   struct PostCase {
@@ -244,7 +239,6 @@ TEST_F(SpecialRowsTest, PostShareAndNoteAlbumRowsFillTheirItems) {
     EXPECT_EQ(post->appliesMediaViewMaskAsOutgoing, c.mine);
     EXPECT_EQ(post->maskColor, c.showColor && c.mine ? own() : QColor());
   }
-  EXPECT_EQ(contactsAsked, QStringList({"carol", "carol", "carol"}));
 
   const QJsonObject notePayload{{"noteID", 9}, {"title", "Trip"}};
   struct NoteCase {

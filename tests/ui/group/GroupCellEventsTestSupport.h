@@ -62,6 +62,7 @@ class CellEventsTest : public GroupViewTest {
                    .arg(media->global_id.value_or(-1))
                    .arg(group->groupId.value_or(-1));
     };
+    c.openPostDetailVC = [this](GroupIMViewController&, const QString& id) { calls << "post " + id; };
     groupcells::setCallsForTesting(c);
     GroupIMViewController::setLater(hooks());
     links::setLinkOpenerForTesting([this](const QUrl& url) { calls << "link " + url.toString(); });
@@ -75,7 +76,6 @@ class CellEventsTest : public GroupViewTest {
   GroupIMViewController::Later hooks() {
     GroupIMViewController::Later l;
     l.loadConferenceCallRoom = [this](GroupIMViewController&, const QString& room) { calls << "conference " + room; };
-    l.openPostDetailVC = [this](GroupIMViewController&, const QString& id) { calls << "post " + id; };
     l.setScheduleMode = [this](GroupIMViewController&, bool on) { calls << QStringLiteral("schedule %1").arg(on); };
     return l;
   }

@@ -35,7 +35,6 @@ class CellClicks : public ClicksTest {
     Services s;
     s.itemValues = [this](IMViewController&, const IMMessageUIModel&) { return values; };
     s.onBotAction = [this](IMViewController&, const QJsonObject& a) { calls << "bot " + imtest::json(a); };
-    s.openPostDetailVC = [this](IMViewController&, const QString& id) { calls << "post " + id; };
     s.canInfoMessage = [this](IMViewController&, const IMMessageUIModel&) { return infoAllowed; };
     s.showMessageInfo = [this](IMViewController&, const std::shared_ptr<MessageProtocol>& r) {
       calls << QStringLiteral("info %1").arg(r->global_id.value_or(-1));
@@ -83,6 +82,7 @@ class CellClicks : public ClicksTest {
     a.showFeedbackSelectView = [this](IMViewController&, int v) { calls << QStringLiteral("picker %1").arg(v); };
     a.updateConfirmTitle = [this](IMViewController&) { calls << "title"; };
     a.selectMessageViewFrame = [this](IMViewController&) { return quoteBar; };
+    a.openPostDetailVC = [this](IMViewController&, const QString& id) { calls << "post " + id; };
     imcellclicks::setActionsForTesting(a);
     IMViewController::Later l;
     l.hideGoBackReplyView = [this](IMViewController&) { calls << "hide go-back bar"; };
