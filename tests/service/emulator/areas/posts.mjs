@@ -84,9 +84,12 @@ function noteView(app, s, note, viewerId) {
     noteId: Number(note.id), creatorId: Number(note.owner), filename: f.file.filename, createTime: note.createTime,
     ...(f.width !== null ? { imgWidth: f.width, imgHeight: f.height } : {}), ...(f.thumb ? { thumbObjId: f.thumb.objectId } : {}),
   });
+  // The post's cover as the service names it: the file the author chose, else its first file.
+  const cover = note.files.find((f) => f.objectId === note.coverObjectId) ?? note.files[0];
   return {
     noteId: note.id, userId: note.owner, roomId: note.roomId, class: note.class, payload: note.payload,
     expireTime: note.expireTime, receivers: note.receivers, coverObjectId: note.coverObjectId, createTime: note.createTime,
+    coverObject: cover ? fileView(cover) : null,
     modifyTime: note.modifyTime ?? note.createTime, type: note.album ? 'album' : 'post',
     files: note.files.map(fileView),
     noteFiles: note.noteFiles, likeCount: note.likes.size, liked: note.likes.has(viewerId), isLiked: note.likes.has(viewerId),
