@@ -330,6 +330,8 @@ TEST_F(SmokeWritePosts, APostAndAnAlbumFromTheGroupsPostsListGoUpOnceTheAlbumAcr
   settledShot(QStringLiteral("smoke-write-posts-album-editor.png"));
   ASSERT_TRUE(desktop.focus(aliceMain));
   const QImage beforeDone = settledShot();
+  // An album without a name is named for the day it was made.
+  const QString albumDay = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
   done(editor);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return heldUploads() >= 1; }, 60000))
@@ -378,7 +380,7 @@ TEST_F(SmokeWritePosts, APostAndAnAlbumFromTheGroupsPostsListGoUpOnceTheAlbumAcr
   int albumThumbs = 0;
   for (const QJsonValue& file : albumFiles) albumThumbs += !file.toObject().value("thumbObjectId").toString().isEmpty();
   EXPECT_EQ(albumThumbs, 1);
-  EXPECT_EQ(textOf(albums.first()), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+  EXPECT_EQ(textOf(albums.first()), albumDay);
 
   // bob's posts list of the group shows her cards, the lake photo on them.
   // Her notices made the group his newest chat.
