@@ -39,7 +39,12 @@ void defaultOpenPanel(QWidget* parent, const QStringList& extensions, std::funct
     for (const QString& ext : extensions) patterns << QStringLiteral("*.") + ext;
     dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
   }
-  QObject::connect(dialog, &QFileDialog::urlsSelected, dialog, [chosen](const QList<QUrl>& urls) { chosen(urls); });
+  // Qt's own dialog tells the chosen files by path only (urlsSelected comes from native ones alone).
+  QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& files) {
+    QList<QUrl> urls;
+    for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+    chosen(urls);
+  });
   dialog->open();
 }
 

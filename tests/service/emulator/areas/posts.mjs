@@ -85,7 +85,9 @@ function noteView(app, s, note, viewerId) {
     ...(f.width !== null ? { imgWidth: f.width, imgHeight: f.height } : {}), ...(f.thumb ? { thumbObjId: f.thumb.objectId } : {}),
   });
   const files = [...note.files.map(fileView), ...(note.album ? note.noteFiles.map((f) => albumFileView(note, f)) : [])];
-  const cover = note.coverObjectId === null ? undefined : files.find((f) => f.objectId === note.coverObjectId || f.thumbObjId === note.coverObjectId);
+  // The cover as the service names it: the file the author chose, else the first file.
+  const chosen = note.coverObjectId === null ? undefined : files.find((f) => f.objectId === note.coverObjectId || f.thumbObjId === note.coverObjectId);
+  const cover = chosen ?? files[0];
   return {
     noteId: note.id, userId: note.owner, roomId: note.roomId, class: note.class, payload: note.payload,
     expireTime: note.expireTime, receivers: note.receivers, coverObjectId: note.coverObjectId, createTime: note.createTime,

@@ -10,6 +10,7 @@
 // (card attachments, scheduled media; the latter also under "/brisvane_file/schedule/<rest>"). A
 // missing object answers 404, an expired one 403.
 import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
+import { readFileSync, renameSync, writeFileSync } from 'node:fs';
 
 const kDefaultMaxBytes = 200 * 1024 * 1024;
 const kFormLifetimeMs = 60 * 60 * 1000;
@@ -177,7 +178,44 @@ export function register(app) {
     return logged(req, entry, { status: 200, body: object.data, contentType: object.contentType || 'application/octet-stream' });
   };
 
-  app.route('POST', '/', upload);
+  // --- The control file of an emulator that reads no commands ---
+  // For tests of clients started by scripts/emulator.sh: the file DNMR_EMULATOR_POSTS_FILE names
+  // holds {"holdNoteUploads": boolean}, read at each upload. While it is true each upload of a
+  // pending post's file (a key in the folder "note/") waits, unstored and unanswered; once it is
+  // false the waiting uploads are dropped without a reply (an upload lost on the way). The number
+  // waiting is written beside it, to "<file>.state": {"held": n}.
+  const postsControlFile = process.env.DNMR_EMULATOR_POSTS_FILE;
+  let heldNoteUploads = 0;
+  const holdingNoteUploads = () => {
+    try {
+      return JSON.parse(readFileSync(postsControlFile, 'utf8'))?.holdNoteUploads === true;
+    } catch {
+      return false;
+    }
+  };
+  const writeHeld = () => {
+    const temporary = `${postsControlFile}.state.tmp`;
+    try {
+      writeFileSync(temporary, JSON.stringify({ held: heldNoteUploads }));
+      renameSync(temporary, `${postsControlFile}.state`);
+    } catch (e) {
+      app.log('posts upload state not written', e);
+    }
+  };
+  const noteUpload = (req) => {
+    const key = (req.multipart || []).find((p) => String(p.name ?? '').toLowerCase() === 'key' && p.filename === undefined);
+    return !!key && key.data.toString('utf8').startsWith('note/');
+  };
+  const holdNoteUpload = async () => {
+    heldNoteUploads += 1;
+    writeHeld();
+    while (holdingNoteUploads()) await new Promise((resolve) => setTimeout(resolve, 100));
+    heldNoteUploads -= 1;
+    writeHeld();
+    return { drop: true };
+  };
+
+  app.route('POST', '/', (req) => (postsControlFile && noteUpload(req) && holdingNoteUploads() ? holdNoteUpload() : upload(req)));
   app.route('GET', /^\/file\/(?<name>[^?]+)$/, (req) => download(req, 'v2', `file/${decodeURIComponent(req.params.name)}`));
   // Card attachments and covers are read by their whole object key ("kanban/<user>/<id>").
   app.route('GET', /^\/(?<key>kanban\/[^?]+)$/, (req) => download(req, 'v2', decodeURIComponent(req.params.key)));
