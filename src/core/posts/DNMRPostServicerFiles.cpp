@@ -142,19 +142,22 @@ void DNMRPostServicer::startDownload(const QString& key, const QString& url, api
   auto self = std::make_shared<std::weak_ptr<api::DataTask>>();
   auto task = api::HttpHelper::createDataTaskWithMethod(
       api::kHttpGet, url, api::HeaderMap(), QVariant(), api::kContentJson, api::kReplyRaw, api::kLogAlways,
-      [weak, self, key, done](const api::ReplyData& reply, const api::HttpResponse& response,
-                              const std::optional<platform::Error>& error) {
+      [weak, self, key](const api::ReplyData& reply, const api::HttpResponse& response,
+                        const std::optional<platform::Error>& error) {
         const auto servicer = weak.lock();
         if (!servicer) return;
-        bool current = false;
+        QList<api::DataCompletion> waiters;
         {
           std::lock_guard guard(servicer->d_->lock);
           const auto it = servicer->d_->downloadJobMap.constFind(key);
-          current = it != servicer->d_->downloadJobMap.constEnd() && it.value() == self->lock();
-          if (current) servicer->d_->downloadJobMap.remove(key);
+          if (it != servicer->d_->downloadJobMap.constEnd() && it.value() == self->lock()) {
+            servicer->d_->downloadJobMap.remove(key);
+            waiters = servicer->d_->downloadWaiters.take(key);
+          }
         }
-        // Superseded by a newer request, or cancelled by the stop: its callback receives nothing.
-        if (current) done(reply, response, error);
+        // A superseded task answers no one: its waiters went to the newer one. The stop drops them.
+        for (const api::DataCompletion& waiter : waiters)
+          if (waiter) waiter(reply, response, error);
       });
   *self = task;
   std::shared_ptr<api::DataTask> previous;
@@ -162,6 +165,7 @@ void DNMRPostServicer::startDownload(const QString& key, const QString& url, api
     std::lock_guard guard(d_->lock);
     previous = d_->downloadJobMap.take(key);
     d_->downloadJobMap.insert(key, task);
+    d_->downloadWaiters[key].append(std::move(done));
   }
   if (previous) previous->cancel();
   task->resume();

@@ -31,6 +31,9 @@ struct DNMRPostServicer::Impl {
   QCache<QString, QByteArray> dataMemoryCache{kMemoryCacheCount};
   QCache<QString, posts::PostPtr> postMemoryCache{kMemoryCacheCount};
   QHash<QString, std::shared_ptr<api::DataTask>> downloadJobMap;
+  // Who waits for each running download: a newer request for the same key takes over the
+  // earlier requests' waiters, so none of them waits for an answer that never comes.
+  QHash<QString, QList<api::DataCompletion>> downloadWaiters;
 
   std::optional<QByteArray> cachedData(const QString& key) const {
     std::lock_guard guard(lock);
@@ -46,6 +49,7 @@ struct DNMRPostServicer::Impl {
     std::lock_guard guard(lock);
     QList<std::shared_ptr<api::DataTask>> tasks = downloadJobMap.values();
     downloadJobMap.clear();
+    downloadWaiters.clear();
     return tasks;
   }
 };

@@ -12,7 +12,9 @@ namespace {
 const QByteArray kPicture = QByteArray("\xff\xd8\xff\xe0 post picture bytes", 24).repeated(40);
 const QByteArray kOtherPicture = QByteArray("another creator's picture").repeated(30);
 
-TEST_F(PostServicerTest, SecondRequestSupersedesTheFirstWhoseCallbackGetsNothing) {
+// A second request for the same file replaces the first download, whose caller is answered by
+// the second one (it would otherwise wait for ever), once.
+TEST_F(PostServicerTest, SecondRequestSupersedesTheFirstWhoseCallerTheSecondAnswers) {
   putFile(kCreator, "obj-q", kPicture);
   holdNext(kCreator, "obj-q", "first");
   const DataAnswer first = fetchData("obj-q", kCreator);
@@ -23,9 +25,13 @@ TEST_F(PostServicerTest, SecondRequestSupersedesTheFirstWhoseCallbackGetsNothing
   EXPECT_TRUE(second->onMain);
   EXPECT_FALSE(second->beforeReturn);
 
+  ASSERT_TRUE(waitAnswered(first));
+  EXPECT_EQ(first->value, kPicture);
+
   release("first");
   testsupport::drainWithNetwork();
-  EXPECT_EQ(first->calls, 0);
+  EXPECT_EQ(first->calls, 1);
+  EXPECT_EQ(second->calls, 1);
 }
 
 TEST_F(PostServicerTest, MemoryAndTemporaryFileAnswerBeforeTheCallReturns) {
