@@ -1,6 +1,6 @@
 #pragma once
-// The gallery opened as the main window opens it on a chosen photo: the content made through the
-// main window's gallery entry (app::galleryWindows' galleryContent) for the room's photo messages
+// The gallery opened on a chosen photo, as the main window asks for one: the content made through
+// the main window's gallery entry (app::galleryWindows' galleryContent) for the room's photo messages
 // with the first one chosen, put into the gallery's resizable window and shown. Timed from the
 // entry's call until the loop's first paint of the main picture view holding the decoded picture,
 // and until the thumbnail strip's first paint with every cell on screen holding its thumbnail.
