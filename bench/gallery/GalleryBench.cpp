@@ -1,0 +1,187 @@
+// The gallery's first picture on a room of 200 photos: the gallery content opened through the
+// main window's gallery entry on the room's photo messages with the first one chosen, in its
+// window, timed until the main picture is painted and until the thumbnail strip is painted with
+// its thumbnails (bench/gallery/GalleryOpen.h), against a bare loop that parses the 200 payloads,
+// decodes the picture and the strip's thumbnails with QImageReader and paints them
+// (bench/gallery/BareGallery.h). The two sides take turns; printed: median and 99th percentile
+// of each, the ratios, and whether the picture came within the first screen's 50 ms.
+//
+// Short form by default (5 opens a side); "--full" or DNMR_BENCH_FULL=1 for 21. The photos and
+// the account are written at the start of each run (200 pictures of 1600 x 1200 and their
+// thumbnails). DNMR_BENCH_SCREENS=DIR saves both sides' last first screens as PNG.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "../common/BenchSupport.h"
+#include "../messagelist/ListFigures.h"
+#include "BareGallery.h"
+#include "GalleryAlbum.h"
+#include "GalleryOpen.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/MessageSearchIndexer.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/session/LoginManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+
+namespace {
+
+constexpr int kPhotos = 200;
+// The message list's first-screen aim.
+constexpr double kAimSeconds = 0.050;
+
+const QString kAccount = QStringLiteral("benchgallery");
+
+std::vector<double> field(const std::vector<bench::GalleryTiming>& runs, double bench::GalleryTiming::*member) {
+  std::vector<double> values;
+  for (const bench::GalleryTiming& run : runs) values.push_back(run.*member);
+  return values;
+}
+
+void printLine(const char* side, const char* what, const std::vector<double>& values) {
+  std::printf("  %-7s %-50s median %8.2f ms   p99 %8.2f ms\n", side, what, bench::percentile(values, 0.5) * 1e3,
+              bench::percentile(values, 0.99) * 1e3);
+}
+
+double ratio(const std::vector<double>& a, const std::vector<double>& b, double p) {
+  const double below = bench::percentile(b, p);
+  return below > 0 ? bench::percentile(a, p) / below : 0.0;
+}
+
+// Both decoded from the same file by the same decoder: the same pixels.
+bool samePicture(const QImage& a, const QImage& b) {
+  return !a.isNull() && a.size() == b.size() &&
+         a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+int run(const bool full) {
+  const int repetitions = full ? 21 : 5;
+  DataBaseManager& manager = DataBaseManager::instance();
+  // The account, its schema made by the program's own open, then the album written bare.
+  LoginManager::instance().setLoginAccountName(kAccount);
+  manager.createDBWithAccountName(kAccount);
+  if (!manager.getDBQueueWithAccountName(kAccount)) {
+    std::fprintf(stderr, "the account database did not open\n");
+    return 1;
+  }
+  manager.resetForTesting();
+  QElapsedTimer prepared;
+  prepared.start();
+  QString error;
+  bench::GalleryAlbum album;
+  if (!bench::writeGalleryAlbum(DataBaseManager::databasePathForAccount(kAccount),
+                                DataBaseManager::getSecureUUID().toUtf8(), kAccount, kPhotos, album, error)) {
+    std::fprintf(stderr, "writing the album failed: %s\n", qPrintable(error));
+    return 1;
+  }
+  std::printf("Album of %d photos (%d x %d, thumbnails %d x %d, %.1f MiB of files) written in %.1f s\n", kPhotos,
+              bench::kAlbumPictureSize.width(), bench::kAlbumPictureSize.height(), bench::kAlbumThumbSize.width(),
+              bench::kAlbumThumbSize.height(), album.bytesWritten / 1048576.0, prepared.nsecsElapsed() / 1e9);
+  if (!manager.getDBQueueWithAccountName(kAccount)) {
+    std::fprintf(stderr, "the account database did not open again\n");
+    return 1;
+  }
+  // The messages were written bare: the search index takes them in now, not during the timings.
+  const auto indexer = manager.searchIndexerWithAccountName(kAccount);
+  if (!indexer || !indexer->drain()) {
+    std::fprintf(stderr, "the search index of the account was not built\n");
+    return 1;
+  }
+  const ChatRoomPtr room = ChatRoom::readByContactID(album.contactId, 0);
+  if (!room) {
+    std::fprintf(stderr, "the album's room was not read\n");
+    return 1;
+  }
+  const QString mediaFolder =
+      QFileInfo(DNMRMediaFileManager::getFilePathByFileName(album.pictureNames.front(), kAccount)).path();
+
+  bench::GalleryOpen program(room, kPhotos);
+  bench::BareGallery bare(mediaFolder);
+  const auto programOnce = [&]() -> std::optional<bench::GalleryTiming> {
+    std::optional<bench::GalleryTiming> timing = program.openOnce();
+    if (!timing) std::fprintf(stderr, "gallery: %s\n", qPrintable(program.error()));
+    return timing;
+  };
+  const auto bareOnce = [&]() -> std::optional<bench::BareGalleryTiming> {
+    std::optional<bench::BareGalleryTiming> timing =
+        bare.openOnce(program.payloads(), program.grabWindow().size(), program.pictureArea(), program.stripCells());
+    if (!timing) std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
+    return timing;
+  };
+  // Untimed, once each: the image plugins, fonts and styles loaded, as in a running program.
+  if (!programOnce() || !bareOnce()) return 1;
+
+  std::vector<bench::GalleryTiming> opens;
+  std::vector<double> barePicture;
+  std::vector<double> bareStrip;
+  for (int i = 0; i < repetitions; ++i) {
+    std::optional<bench::GalleryTiming> timing;
+    std::optional<bench::BareGalleryTiming> plain;
+    // The first side changes at every repetition; the bare side needs what the gallery showed
+    // once, which the untimed open gave.
+    if (i % 2 == 0) {
+      if (!(timing = programOnce()) || !(plain = bareOnce())) return 1;
+    } else {
+      if (!(plain = bareOnce()) || !(timing = programOnce())) return 1;
+    }
+    if (!samePicture(program.shownPicture(), bare.picture()) ||
+        program.shownPicture().size() != bench::kAlbumPictureSize) {
+      std::fprintf(stderr, "the gallery's picture (%d x %d) is not the first photo's (%d x %d)\n",
+                   program.shownPicture().width(), program.shownPicture().height(), bare.picture().width(),
+                   bare.picture().height());
+      return 1;
+    }
+    opens.push_back(*timing);
+    barePicture.push_back(plain->items + plain->picture);
+    bareStrip.push_back(plain->items + plain->strip);
+  }
+
+  const QString screens = qEnvironmentVariable("DNMR_BENCH_SCREENS");
+  if (!screens.isEmpty() && QDir().mkpath(screens)) {
+    program.grabWindow().save(QDir(screens).filePath(QStringLiteral("gallery-program.png")));
+    bare.frame().save(QDir(screens).filePath(QStringLiteral("gallery-bare.png")));
+  }
+
+  const std::vector<double> pictures = field(opens, &bench::GalleryTiming::picture);
+  const std::vector<double> strips = field(opens, &bench::GalleryTiming::strip);
+  std::printf(
+      "\nGallery on %d photos, the first chosen, %d opens a side, each on a fresh content with the image cache "
+      "emptied; window %d x %d, picture area %d x %d, %d strip cells on screen:\n",
+      kPhotos, repetitions, program.grabWindow().width(), program.grabWindow().height(), program.pictureArea().width(),
+      program.pictureArea().height(), program.stripCells());
+  printLine("gallery", "the entry's call (content, 200 items)", field(opens, &bench::GalleryTiming::made));
+  printLine("gallery", "first paint of the content", field(opens, &bench::GalleryTiming::firstPaint));
+  printLine("gallery", "main picture painted", pictures);
+  printLine("gallery", "strip painted with its thumbnails", strips);
+  printLine("gallery", "longest GUI-thread step", field(opens, &bench::GalleryTiming::longestStep));
+  printLine("bare", "200 entries, picture decoded and painted", barePicture);
+  printLine("bare", "200 entries, strip's thumbnails decoded, painted", bareStrip);
+  std::printf("gallery/bare: picture median %.2f, p99 %.2f; strip median %.2f, p99 %.2f\n",
+              ratio(pictures, barePicture, 0.5), ratio(pictures, barePicture, 0.99), ratio(strips, bareStrip, 0.5),
+              ratio(strips, bareStrip, 0.99));
+  std::printf("aim: the first picture within 50 ms %s (median %.2f ms)\n",
+              bench::percentile(pictures, 0.5) < kAimSeconds ? "met" : "missed",
+              bench::percentile(pictures, 0.5) * 1e3);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool full = benchsupport::fullFormAsked(argc, argv);
+  QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
+  if (!temporary.isValid()) return 2;
+  benchsupport::useRunFolder(temporary.path());
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const auto logger = benchsupport::silenceLogs();
+  const int status = run(full);
+  std::fflush(stdout);
+  DataBaseManager::instance().resetForTesting();
+  return status;
+}
