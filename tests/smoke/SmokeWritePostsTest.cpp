@@ -414,9 +414,9 @@ TEST_F(SmokeWritePosts, APostAndAnAlbumFromTheGroupsPostsListGoUpOnceTheAlbumAcr
   EXPECT_EQ(albumThumbs, 1);
   EXPECT_EQ(textOf(albums.first()), albumDay);
 
-  // bob's posts list of the group shows her two cards, both new to him (framed green). Her
-  // notices made the group his newest chat. (The post's cover is not checked: the chat's notice
-  // bubble asks the post servicer for the same picture, and whichever asks first may get no answer.)
+  // bob's posts list of the group shows her two cards, both new to him (framed green), with their
+  // covers (the lake's orange: the first file of each). Her notices made the group his newest chat.
+  // (The chat's notice bubble asks for the same picture as a card: both are answered.)
   ASSERT_TRUE(desktop.focus(bobMain));
   openNewestChat(bobMain);
   ASSERT_FALSE(HasFatalFailure());
@@ -424,6 +424,13 @@ TEST_F(SmokeWritePosts, APostAndAnAlbumFromTheGroupsPostsListGoUpOnceTheAlbumAcr
   EXPECT_TRUE(testsupport::spinUntil(
       [&] { return newCardsIn(screenshot(QStringLiteral("smoke-write-posts-bob.png")), bobsPanel) == 2; }, 60000))
       << "bob's posts list does not show her two cards (smoke-write-posts-bob.png)";
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return !smoke::findColour(screenshot(QStringLiteral("smoke-write-posts-bob.png")), bobsPanel, kOrange, 8)
+                    .isNull();
+      },
+      60000))
+      << "her cards show no cover (smoke-write-posts-bob.png)";
   settledShot(QStringLiteral("smoke-write-posts-bob.png"));
 }
 

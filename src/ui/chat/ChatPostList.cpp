@@ -23,6 +23,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerDelegate.h"
+#include "ui/shell/WindowPlace.h"
 
 namespace {
 
@@ -124,6 +125,8 @@ bool ChatPostList::eventFilter(QObject* watched, QEvent* event) {
 void ChatPostList::fitWindowToPanel() {
   if (!shown_ || !view_.isVisible()) return;
   QWidget* window = view_.window();
+  // A frame the window came back with is the one the user left it at.
+  if (window->property(shell::kStoredFrameProperty).toBool()) return;
   const QRect frame = window->geometry();
   const QScreen* screen = window->screen();
   const int screenWidth = screen ? screen->geometry().right() + 1 : frame.right() + 1;

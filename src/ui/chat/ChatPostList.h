@@ -65,7 +65,8 @@ QRect frameWithoutPanel(const QRect& frame);
 constexpr int kMinChatWidth = 502;
 // The frame of a window first showing a chat view `viewWidth` wide with the panel open: grown by
 // what the chat beside the panel lacks of kMinChatWidth, not past the screen's right edge, never
-// narrowed. Switching chats keeps a window already wide enough as it is.
+// narrowed. Switching chats keeps a window already wide enough as it is; a window that came back
+// at a stored frame keeps it.
 QRect frameFittingPanel(const QRect& frame, int viewWidth, int screenWidth);
 
 // Whether a post of someone else counts as new at `now` (seconds): created at most 7 calendar days

@@ -51,6 +51,9 @@ class BVPostEditViewController : public PostBaseViewController {
   Q_OBJECT
 
  public:
+  // The editor opens tall enough for the text and a row of attachments; its window keeps its
+  // own limits (416 wide, 200 to 1000 high).
+  QSize sizeHint() const override { return {416, 600}; }
   // Interface-text keys.
   static inline const QString kDoneKey = QStringLiteral("btn_done");
   static inline const QString kPostKey = QStringLiteral("btn_post");

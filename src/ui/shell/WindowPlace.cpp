@@ -120,6 +120,7 @@ void keepFrame(QWidget* window, const QString& key) {
   const QRect frame = readFrame(stored);
   if (frame.isValid()) {
     window->setGeometry(placeStoredFrame(frame, screenAreas()));
+    window->setProperty(kStoredFrameProperty, true);
     if (stored.value(QStringLiteral("maximized")).toBool())
       window->setWindowState(window->windowState() | Qt::WindowMaximized);
   }

@@ -31,5 +31,8 @@ QRect placeStoredFrame(const QRect& stored, const QList<QRect>& screens);
 // the stored one now, then stores each move and resize while it shows, and its last one when it
 // closes. Without a stored frame the window keeps its own.
 void keepFrame(QWidget* window, const QString& key);
+// Set (true) on a window that keepFrame gave a stored frame: the frame is the user's, not to be
+// refitted by its contents.
+inline constexpr char kStoredFrameProperty[] = "dnmrStoredFrame";
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include "core/database/records/Chat.h"
 #include "ui/chat/ChatPostList.h"
 #include "ui/im/IMViewController.h"
+#include "ui/shell/WindowPlace.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ class PostSide : public postside::PostSideTest {
 
   // --- What the shared cases ask ---
   BaseMessageViewController& shownView(QSize size = QSize(900, 600)) {
-    if (view) return *view;
-    view = std::make_unique<IMViewController>();
+    if (view && view->isVisible()) return *view;
+    // A view made by the test (not shown yet) is the one shown.
+    if (!view) view = std::make_unique<IMViewController>();
     ChatRoomPtr r = ChatRoom::readByID(room);
     if (r) r->updateNewPropertyFromDB();
     view->roomInfo = r;
@@ -157,6 +159,17 @@ TEST_F(PostSide, AWindowFirstShowingTheOpenPanelGrowsSoTheChatKeepsItsWidth) {
   ASSERT_GT(expected, chatposts::kMinChatWidth) << "the screen leaves no room to grow";
   EXPECT_TRUE(testsupport::spinUntil([&] { return shown.width() == expected; })) << shown.width();
   EXPECT_TRUE(list().shown());
+}
+
+// A window that came back at the frame the user left it at keeps it.
+TEST_F(PostSide, AWindowBackAtItsStoredFrameIsNotRefitted) {
+  InAppSettingManager::setShowPostList(true);
+  view = std::make_unique<IMViewController>();
+  view->setProperty(shell::kStoredFrameProperty, true);
+  BaseMessageViewController& shown = shownView(QSize(chatposts::kMinChatWidth, 500));
+  ASSERT_TRUE(list().shown());
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(shown.width(), chatposts::kMinChatWidth);
 }
 
 TEST_F(PostSide, OthersPostsAreNewUpToSevenCalendarDaysUntilReadOwnPostsNever) {
