@@ -5,7 +5,9 @@
 // Right and Left page through. In select mode he ticks three tiles and saves them into a folder
 // typed into the folder panel: the folder then holds the three items under their names. alice
 // then sends the group a photo; bob opens it from the chat in the gallery and reacts with its
-// first quick reaction, which alice's client stores as his.
+// first quick reaction, which alice's client stores as his. Last he adds the photo to the album
+// ("Add to album" in its menu, the album chooser, the album editor's Save): the service holds the
+// album with a fifth item, his.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -38,6 +40,13 @@ constexpr int kBarButtonGap = 12;
 constexpr int kGalleryStripHeight = 93;
 constexpr int kGalleryToolbarHeight = 44;
 constexpr int kGridTop = 110;
+// "Add to album" in the menu of another member's photo in a group: Reply, Forward, Copy Picture,
+// Multi options copying, Reminder, then past the separator Add to post and Add to album.
+constexpr int kAddToAlbumEntry = 7;
+// The select bar's Add button under a chat, from the main window's bottom right corner.
+const QPoint kSelectBarAdd(-317, -32);
+// The album editor's Save button, from its window's bottom right corner.
+const QPoint kEditorSave(-62, -27);
 // The OK button of an alert, from the middle of the window it stands in.
 const QPoint kAlertOk(106, 68);
 // The quick reactions' strip stands 4 above the gallery's reaction button, its first entry 120 to
@@ -46,14 +55,18 @@ const QPoint kFirstQuickReaction(-120, -35);
 
 class SmokeAlbum : public smoke::GroupTest {
  protected:
-  // The point of alice's album card in a posts list once it shows (its cover, or her initial on
-  // her account's colour: the list loads after the chat opens).
-  QPoint cardOnceShown(const QRect& panel, const QString& shot) {
+  // The point of alice's album card in the posts list at the right of the main window once it
+  // shows (its cover, or her initial on her account's colour): the list loads after the chat
+  // opens, and the window grows to make room for it.
+  QPoint cardOnceShown(const QString& window, const QString& shot) {
     const QColor alices(QLatin1Char('#') +
                         foundation::avatarColorHex(foundation::avatarTextNumber(QStringLiteral("alice"))));
-    const QRect cards = panel.adjusted(0, kPanelTitleHeight, 0, 0);
+    QRect panel;
     const bool shown = testsupport::spinUntil(
         [&] {
+          const QRect frame = desktop.geometry(window);
+          panel = QRect(frame.right() + 1 - kPanelWidth, frame.top(), kPanelWidth, frame.height());
+          const QRect cards = panel.adjusted(0, kPanelTitleHeight, 0, 0);
           const QImage screen = screenshot(shot);
           return !smoke::findColour(screen, cards, alices, 6).isNull() ||
                  !smoke::findColour(screen, cards, kRed).isNull();
@@ -107,6 +120,19 @@ class SmokeAlbum : public smoke::GroupTest {
         return int(note.value(QStringLiteral("noteFiles")).toArray().size());
     return -1;
   }
+  // Who added the album's last item on the service.
+  QString lastItemCreator() const {
+    for (const QJsonObject& note : notes())
+      if (note.value(QStringLiteral("album")).toBool())
+        return note.value(QStringLiteral("noteFiles"))
+            .toArray()
+            .last()
+            .toObject()
+            .value(QStringLiteral("creatorId"))
+            .toVariant()
+            .toString();
+    return {};
+  }
   // bob's reactions to group messages that alice's database holds, read while her client runs.
   int bobsReactionsAtAlice() {
     int count = 0;
@@ -151,12 +177,11 @@ TEST_F(SmokeAlbum, BobOpensAlicesAlbumPagesTheGallerySavesThreeItemsAndReactsToA
 
   // bob opens the group: its posts list at the window's right shows the album's card, which opens
   // the album window with its tiles.
+  // The group, with alice's word the newest, is the chat list's first row.
   ASSERT_TRUE(desktop.focus(bobMain));
-  openNewestChat(bobMain);
-  ASSERT_FALSE(HasFatalFailure());
-  const QRect frame = desktop.geometry(bobMain);
-  const QRect panel(frame.right() + 1 - kPanelWidth, frame.top(), kPanelWidth, frame.height());
-  const QPoint card = cardOnceShown(panel, QStringLiteral("smoke-album-posts-list.png"));
+  settledShot();
+  ASSERT_TRUE(desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow));
+  const QPoint card = cardOnceShown(bobMain, QStringLiteral("smoke-album-posts-list.png"));
   settledShot(QStringLiteral("smoke-album-posts-list.png"));
   const QString albumWindow = windowAfterClick(bob, card);
   ASSERT_FALSE(albumWindow.isEmpty()) << "the card opened no window (smoke-album-posts-list.png)\n"
@@ -239,7 +264,7 @@ TEST_F(SmokeAlbum, BobOpensAlicesAlbumPagesTheGallerySavesThreeItemsAndReactsToA
   // OK closes the "Saved Successfully" alert over the window's middle, Esc the window.
   const QImage withAlert = screenshot(QStringLiteral("smoke-album-saved.png"));
   ASSERT_TRUE(desktop.click(desktop.geometry(albumWindow).center() + kAlertOk));
-  changedShot(withAlert, album);
+  changedShot(withAlert, album, QStringLiteral("smoke-album-saved-closed.png"));
   ASSERT_TRUE(desktop.focus(albumWindow));
   ASSERT_TRUE(desktop.key(QStringLiteral("Escape")));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(bob.app).contains(albumWindow); }, 15000))
@@ -277,6 +302,44 @@ TEST_F(SmokeAlbum, BobOpensAlicesAlbumPagesTheGallerySavesThreeItemsAndReactsToA
       << "alice's client holds no reaction of bob's (smoke-album-react-strip.png)\n"
       << qPrintable(bob.output());
   settledShot(QStringLiteral("smoke-album-reacted.png"));
+
+  // He adds the photo to the album: "Add to album" from its menu in the chat.
+  ASSERT_TRUE(desktop.focus(chatGallery));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Escape")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(bob.app).contains(chatGallery); }, 15000))
+      << "Esc left the gallery open";
+  ASSERT_TRUE(desktop.focus(bobMain));
+  const QString photoMenu = openMenuAt(bob, photo + QPoint(20, 20));
+  ASSERT_FALSE(photoMenu.isEmpty()) << "the photo has no menu";
+  settledShot(QStringLiteral("smoke-album-photo-menu.png"));
+  choose(kAddToAlbumEntry);
+  ASSERT_FALSE(HasFatalFailure());
+  settledShot(QStringLiteral("smoke-album-add-select.png"));
+  const QString chooser = windowAfterClick(bob, desktop.geometry(bobMain).bottomRight() + kSelectBarAdd);
+  ASSERT_FALSE(chooser.isEmpty()) << "Add opened no album chooser (smoke-album-add-select.png)";
+  // The album's row shows its first picture.
+  const QPoint albumRow = colourShown(desktop.geometry(chooser), kRed, QStringLiteral("smoke-album-chooser.png"));
+  ASSERT_FALSE(albumRow.isNull()) << "the chooser does not list the album (smoke-album-chooser.png)";
+  settledShot(QStringLiteral("smoke-album-chooser.png"));
+  const QString editor = windowAfterClick(bob, albumRow + QPoint(80, 0));
+  ASSERT_FALSE(editor.isEmpty()) << "choosing the album opened no editor";
+  settledShot(QStringLiteral("smoke-album-editor.png"));
+  ASSERT_TRUE(desktop.click(desktop.geometry(editor).bottomRight() + kEditorSave));
+  // The service holds the album with the photo added as bob's, which is what alice's album window
+  // shows when it fetches the album.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return albumItems() == 5; }, 60000))
+      << "the service's album has " << albumItems() << " items\n"
+      << qPrintable(bob.output());
+  EXPECT_EQ(lastItemCreator(), kBobId);
+  // The posts list's pending row of his upload (his initial on his colour) goes once it is done.
+  const QColor bobs(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(QStringLiteral("bob"))));
+  const QRect frame = desktop.geometry(bobMain);
+  const QRect cards(frame.right() + 1 - kPanelWidth, frame.top() + kPanelTitleHeight, kPanelWidth, 200);
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return smoke::findColour(screenshot(QStringLiteral("smoke-album-added.png")), cards, bobs, 6).isNull(); },
+      30000))
+      << "the pending row of bob's upload stayed in the posts list (smoke-album-added.png)";
+  settledShot(QStringLiteral("smoke-album-added.png"));
 }
 
 }  // namespace
