@@ -9,6 +9,7 @@
 #   scripts/demo-send.sh --as alice --new-group "Book club" --members bob,carol "Welcome!"
 #   scripts/demo-send.sh --as alice --to-group "Book club" --ban carol   (an admin stops a member speaking)
 #   scripts/demo-send.sh --as bob --to alice --album one.png,two.png
+#   scripts/demo-send.sh --as alice --to-group "Weekend trip" --post-album "Lake" one.png,two.png,three.png
 #   scripts/demo-send.sh --as bob --to alice --gif moving.gif --file notes.pdf --video clip.mp4 --contact carol
 #
 # Each text, --photo, --album, --gif, --file, --video or --contact goes to the last --to, --to-group or --new-group before it. DNMR_BUILD_DIR

@@ -32,9 +32,11 @@
 #include "core/contacts/QRCodeManager.h"
 #include "core/crypto/Digest.h"
 #include "core/crypto/HashKey.h"
+#include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/MessageHooks.h"
+#include "core/database/ResultSet.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
@@ -51,6 +53,8 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
+#include "core/postedit/BVPostEditModel.h"
+#include "core/posts/PostFile.h"
 #include "core/posts/PostPayload.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
@@ -394,6 +398,41 @@ bool postText(const QString& account, const QString& room, const QString& text) 
   return testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
 }
 
+// An album of the pictures in the group, as the post editor makes one: the model queues the note
+// with its files, the transfer hub uploads them and publishes the album, then drops the note.
+bool postAlbum(const GroupInfoPtr& group, const QString& name, const QStringList& files) {
+  QList<posts::PostFilePtr> items;
+  for (const QString& path : files) {
+    auto item = std::make_shared<posts::PostFile>();
+    item->localImage = QImage(path);
+    item->fileName = QFileInfo(path).fileName();
+    if (item->localImage.isNull()) {
+      say(QStringLiteral("no image in %1").arg(path));
+      return false;
+    }
+    items << item;
+  }
+  posts::BVPostEditModel model;
+  model.usageType = posts::PostUsageTypeGroupAlbum;
+  model.roomInfo = group;
+  auto queued = std::make_shared<std::atomic<int>>(0);
+  model.createNoteBackground(QStringLiteral("album"), name, items, 0, false, QJsonObject(),
+                             [queued](bool ok) { *queued = ok ? 1 : 2; });
+  if (!testsupport::spinUntil([&] { return queued->load() != 0; }, kSendMs) || queued->load() != 1) return false;
+  const auto hub = filetransfer::DataTransferHandler::create();
+  hub->uploadNoteFiles();
+  const auto pending = [] {
+    qint64 count = -1;
+    if (const auto queue = DataBaseManager::instance().getDBQueue())
+      queue->inDatabase([&](database::Connection& db) {
+        auto rows = db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM Note"));
+        if (rows.next()) count = rows.longLongIntForColumn(QStringLiteral("n"));
+      });
+    return count;
+  };
+  return testsupport::spinUntil([&] { return pending() == 0; }, kSendMs);
+}
+
 // Runs one step; false when it failed.
 bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group) {
   if (step.kind == demopeer::Step::Moment) {
@@ -433,6 +472,12 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
     const bool posted = postText(account, posts::PostPayload::roomIDForGroup(group->groupId.value_or(-1)), step.value);
     say(QStringLiteral("%1 %2 a post in \"%3\"")
             .arg(account, posted ? QStringLiteral("posted") : QStringLiteral("could not post"), step.to));
+    return posted;
+  }
+  if (step.kind == demopeer::Step::PostAlbum) {
+    const bool posted = postAlbum(group, step.value, step.files);
+    say(QStringLiteral("%1 %2 the album \"%3\" in \"%4\"")
+            .arg(account, posted ? QStringLiteral("made") : QStringLiteral("could not make"), step.value, step.to));
     return posted;
   }
   if (step.kind == demopeer::Step::KanbanDue) {

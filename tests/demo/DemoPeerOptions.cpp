@@ -136,6 +136,19 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
         return std::nullopt;
       }
       options.steps << Step{Step::GroupPost, *given, to, true, {}};
+    } else if (arg == QLatin1String("--post-album")) {
+      if (!toGroup) {
+        *problem = QStringLiteral("--post-album belongs to a group (--to-group first)");
+        return std::nullopt;
+      }
+      const std::optional<QString> files = value();
+      if (given->trimmed().isEmpty() || !files || files->split(QLatin1Char(','), Qt::SkipEmptyParts).isEmpty()) {
+        *problem = QStringLiteral("--post-album needs a name and its pictures, separated by commas");
+        return std::nullopt;
+      }
+      Step step{Step::PostAlbum, *given, to, true, {}};
+      step.files = files->split(QLatin1Char(','), Qt::SkipEmptyParts);
+      options.steps << step;
     } else if (arg == QLatin1String("--safebox-backup")) {
       if (given->isEmpty()) {
         *problem = QStringLiteral("--safebox-backup needs a sync password");

@@ -16,7 +16,8 @@ inline constexpr char kUsage[] =
     "                  --video FILE | --contact NAME | --invite NAME | --ban NAME |\n"
     "                  --kanban-due TITLE@EXPIRY_MS | --sticker ID |\n"
     "                  --speaking-frequency SECONDS | --conference-attendance 1|2 |\n"
-    "                  --safebox-backup SYNC_PASSWORD | --moment TEXT | --post TEXT] ...\n"
+    "                  --safebox-backup SYNC_PASSWORD | --moment TEXT | --post TEXT |\n"
+    "                  --post-album NAME FILE,FILE[,...]] ...\n"
     "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
     "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
     "  Each TEXT, photo, album, GIF, file, video or contact card goes to the last --to, --to-group\n"
@@ -31,7 +32,8 @@ inline constexpr char kUsage[] =
     "  --safebox-backup does what the account's phone does when safe-box syncing is switched on:\n"
     "  makes a new safe-box key and backs it up on the service under the sync password.\n"
     "  --moment posts TEXT to the account's friends (a moment of the feed); --post posts TEXT in the\n"
-    "  group of the last --to-group (its post list).\n";
+    "  group of the last --to-group (its post list); --post-album makes an album NAME of the pictures\n"
+    "  there.\n";
 
 struct Step {
   enum Kind {
@@ -53,18 +55,20 @@ struct Step {
     Sticker,
     SafeBoxBackup,
     Moment,
-    GroupPost
+    GroupPost,
+    PostAlbum
   } kind = Text;
   // The text, the file sent (photo, GIF, file, video), the album's files (comma-separated), the
   // shared contact's account, the new group's title, the invited or banned account, the seconds
   // to wait, the PNG file of a join QR code, the conference attendance (1 joined, 2 left), the
   // card's title of a due date, the custom sticker's id, the safe box's sync password or the text of a
-  // moment or a group's post.
+  // moment or a group's post, or the name of a group's album.
   QString value;
   QString to;  // the person or the group's title
   bool toGroup = false;
-  QStringList members;  // of a new group, besides the signed-in account
-  qint64 dueMs = 0;     // a card's due date, milliseconds since 1970
+  QStringList members;     // of a new group, besides the signed-in account
+  qint64 dueMs = 0;        // a card's due date, milliseconds since 1970
+  QStringList files = {};  // the pictures of a group's album
 };
 
 struct Options {

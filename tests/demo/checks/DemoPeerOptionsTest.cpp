@@ -77,6 +77,20 @@ TEST(DemoPeerOptionsTest, AGroupPostGoesToTheLastGroupNamed) {
   EXPECT_TRUE(options->steps.at(1).toGroup);
 }
 
+TEST(DemoPeerOptionsTest, AGroupAlbumTakesItsNameAndPictures) {
+  QString problem;
+  const auto options =
+      parsed({"--to-group", "Weekend trip", "--post-album", "Lake", "a.png,b.png,c.png", "see the album"}, &problem);
+  ASSERT_TRUE(options) << qPrintable(problem);
+  ASSERT_EQ(options->steps.size(), 2);
+  EXPECT_EQ(options->steps.at(0).kind, Step::PostAlbum);
+  EXPECT_EQ(options->steps.at(0).value, QStringLiteral("Lake"));
+  EXPECT_EQ(options->steps.at(0).files, (QStringList{"a.png", "b.png", "c.png"}));
+  EXPECT_EQ(options->steps.at(0).to, QStringLiteral("Weekend trip"));
+  EXPECT_EQ(options->steps.at(1).kind, Step::Text);
+  EXPECT_EQ(options->steps.at(1).value, QStringLiteral("see the album"));
+}
+
 TEST(DemoPeerOptionsTest, DueDatesAndStickersThatMakeNoSenseAreRefused) {
   struct Case {
     const char* name;
@@ -96,6 +110,9 @@ TEST(DemoPeerOptionsTest, DueDatesAndStickersThatMakeNoSenseAreRefused) {
       {"a moment of only spaces", {"--moment", "  "}, "needs a text"},
       {"a post with no group", {"--to", "alice", "--post", "Packing list"}, "belongs to a group"},
       {"an empty post", {"--to-group", "Weekend trip", "--post", " "}, "needs a text"},
+      {"an album with no group", {"--to", "alice", "--post-album", "Lake", "a.png"}, "belongs to a group"},
+      {"an album without pictures", {"--to-group", "Weekend trip", "--post-album", "Lake"}, "a name and its pictures"},
+      {"an album without a name", {"--to-group", "Weekend trip", "--post-album", " ", "a.png"}, "a name and its"},
   };
   for (const Case& c : cases) {
     QString problem;

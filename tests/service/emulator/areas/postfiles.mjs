@@ -1,8 +1,9 @@
 // The post file storage: GET "/<creator id>/<object id>" answers the bytes of a post file, as the
 // public object store behind the post storage domain does. Files come from the posts area (each
 // note's files by their object ids "obj-N", their thumbnails by a thumbnail object id when the
-// posts area gives one) or from a test (`postfiles.put`). A missing file answers 404. Every
-// request is logged with its headers, so a test can see what the client sent.
+// posts area gives one; an album's items from the file storage's "note" folder) or from a test
+// (`postfiles.put`). A missing file answers 404. Every request is logged with its headers, so a
+// test can see what the client sent.
 
 function areaState(app) {
   if (!app.state.postfiles) {
@@ -22,6 +23,14 @@ function noteFileBytes(app, creatorId, objectId) {
   const notes = app.state.posts?.notes;
   if (!notes) return null;
   for (const note of notes.values()) {
+    // An album's items (and their thumbnails) are uploaded to the file storage's "note" folder by
+    // whoever added them.
+    for (const f of note.noteFiles || []) {
+      if (String(f.creatorId ?? note.owner) !== creatorId) continue;
+      if (String(f.objectId) !== objectId && (!f.thumbObjectId || String(f.thumbObjectId) !== objectId)) continue;
+      const stored = app.state.storage?.v2.get(`note/${objectId}`);
+      if (stored) return stored.data;
+    }
     if (String(note.owner) !== creatorId) continue;
     for (const f of note.files || []) {
       if (f.objectId === objectId && f.file) return Buffer.from(f.file.base64, 'base64');

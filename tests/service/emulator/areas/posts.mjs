@@ -256,10 +256,13 @@ export function register(app) {
   app.route('POST', `${base}/fileinfo/:noteId`, byUser((req, userId) => {
     const note = noteOf(req.params.noteId);
     if (!note) return missing('note');
-    if (note.owner !== userId) return refused('not the author');
+    // Any member of a chat room adds items to its albums (they list each uploader); a post's
+    // files stay its author's.
+    if (note.owner !== userId && !(note.album && isRoomMember(note.roomId, userId) === true)) return refused('not the author');
     const body = bodyOf(req);
     if (!Array.isArray(body.noteFiles)) return app.fail(400, { status: 0, message: 'noteFiles missing' });
-    note.noteFiles.push(...body.noteFiles);
+    // Each item counts as the caller's, whatever uploader it names.
+    note.noteFiles.push(...body.noteFiles.map((f) => ({ ...f, creatorId: Number(userId) })));
     return app.ok({ status: 1, data: noteView(app, s(), note, userId) });
   }));
 
