@@ -282,17 +282,13 @@ TEST_F(SmokeAlbum, BobOpensAlicesAlbumPagesTheGallerySavesThreeItemsAndReactsToA
   const QRect shown = desktop.geometry(chatGallery);
   const QPoint picture = colourShown(shown, kMagenta, QStringLiteral("smoke-album-chat-gallery.png"));
   ASSERT_FALSE(picture.isNull()) << "the gallery does not show alice's photo (smoke-album-chat-gallery.png)";
-  QPoint react = reactionButton(settledShot(QStringLiteral("smoke-album-chat-gallery-grid.png")), shown);
-  if (react.isNull()) {
-    // Opened for the first time, the window shows the chat's photos as a grid rather than the
-    // photo clicked: the photo's tile there opens it.
-    ASSERT_TRUE(desktop.click(picture + QPoint(20, 20)));
-    testsupport::spinUntil(
-        [&] {
-          return !(react = reactionButton(screenshot(QStringLiteral("smoke-album-chat-gallery.png")), shown)).isNull();
-        },
-        15000);
-  }
+  // The gallery opens at the photo clicked (its tool row with the reaction button), not on its grid.
+  QPoint react;
+  testsupport::spinUntil(
+      [&] {
+        return !(react = reactionButton(screenshot(QStringLiteral("smoke-album-chat-gallery.png")), shown)).isNull();
+      },
+      15000);
   ASSERT_FALSE(react.isNull()) << "no reaction button in the gallery's tool row (smoke-album-chat-gallery.png)";
   const QImage beforeStrip = screenshot(QStringLiteral("smoke-album-react-strip.png"));
   ASSERT_TRUE(desktop.click(react));

@@ -35,5 +35,9 @@ inline const QString kDeletedFormat = QStringLiteral("%@ deleted item from %@ al
 inline const QString kSelf = QStringLiteral("msg_last_message_sender_self");
 inline const QString kFileSent = QStringLiteral("msg_file_sent");
 inline const QString kSaved = QStringLiteral("Saved Successfully");
+// Saving the selection: a name that cannot be used in a folder, and a copy that failed (the
+// gallery's and the chats' texts).
+inline const QString kUnusableNameFormat = QStringLiteral("\"%@\" cannot be used as a file name.");
+inline const QString kSaveFailedFormat = QStringLiteral("msg_save_file_failed");
 
 }  // namespace albumtexts

@@ -27,6 +27,7 @@
 #include "ui/album/AlbumViewModel.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/ShownFormat.h"
+#include "ui/gallery/GalleryRules.h"
 #include "ui/posts/PostListTableView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -308,7 +309,8 @@ void AlbumViewController::onDownButton() {
   QPointer<AlbumViewController> weak(this);
   auto chosen = [weak, files](const QString& folder) {
     if (!weak || folder.isEmpty()) return;
-    // One after the other; a write that fails stops the rest, without a word and in select mode.
+    // One after the other; a name that cannot be used or a write that fails stops the rest and is
+    // told (select mode stays). A name already taken in the folder gets the next free one.
     auto next = std::make_shared<std::function<void(int)>>();
     *next = [weak, files, folder, next](int index) {
       if (!weak) return;
@@ -319,35 +321,45 @@ void AlbumViewController::onDownButton() {
         return;
       }
       const posts::PostFilePtr file = files.at(index);
-      const QString name = file ? QFileInfo(file->fileName).fileName() : QString();
+      const QString given = file ? QFileInfo(file->fileName).fileName() : QString();
       const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current();
-      // An item without a name or a local copy is skipped.
-      auto copied = [weak, index, next](bool written) {
-        platform::DispatchQueue::main()->async([weak, index, next, written] {
+      const auto stop = [weak, next](const QString& text) {
+        *next = nullptr;
+        if (weak) weak->showAlert(text);
+      };
+      const std::optional<QString> name = gallery::safeFileName(given);
+      if (!name) {
+        stop(foundation::shownFormat(foundation::localized(albumtexts::kUnusableNameFormat), given));
+        return;
+      }
+      auto copied = [weak, index, next, name = *name, stop](bool written) {
+        platform::DispatchQueue::main()->async([weak, index, next, written, name, stop] {
           if (!weak || !*next) return;
           if (written) {
             (*next)(index + 1);
           } else {
             DLogWarn("album: saving an item failed");
-            *next = nullptr;
+            stop(foundation::shownFormat(foundation::localized(albumtexts::kSaveFailedFormat), name));
           }
         });
       };
-      if (!servicer || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        copied(true);
+      if (!servicer) {
+        copied(false);
         return;
       }
-      // The item as stored (a video's own file, not its thumbnail), copied over a file of that
-      // name in the folder through a temporary file, off the GUI thread.
+      // The item as stored (a video's own file, not its thumbnail), copied to a free name in the
+      // folder through a temporary file, off the GUI thread.
       servicer->getPostFileTempPathURL(
-          file->objectID, file->creatorID, file->zipPassword.isNull() ? QStringLiteral("") : file->zipPassword, name,
-          [folder, name, copied](const std::optional<QUrl>& url) {
+          file->objectID, file->creatorID, file->zipPassword.isNull() ? QStringLiteral("") : file->zipPassword, *name,
+          [folder, name = *name, copied](const std::optional<QUrl>& url) {
             if (!url) {
-              copied(true);
+              copied(false);
               return;
             }
             const QString source = url->toLocalFile();
-            platform::DispatchQueue::global()->async([source, target = QDir(folder).filePath(name), copied] {
+            platform::DispatchQueue::global()->async([source, folder, name, copied] {
+              const QString target =
+                  gallery::freePath(folder, name, [](const QString& path) { return QFileInfo::exists(path); });
               copied(chatsave::copyFileReplacing(source, target).isEmpty());
             });
           });

@@ -236,7 +236,8 @@ void MainFeatureWindows::showGallery(const QVariant& object) {
                     });
 }
 
-void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos) {
+void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos,
+                                      std::optional<qsizetype> selectedIndex) {
   if (photos.isEmpty()) return;
   if (!gallery_.wc) {
     gallery_.wc = makeWindow(true, mainwindow::kPhotosTitleKey, kGallerySize, QSize());
@@ -249,7 +250,9 @@ void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::
   FeatureRequest request;
   request.room = room;
   request.photos = photos;
-  request.needShowMenuPage = true;
+  // A photo chosen while the gallery was still being made opens at that photo.
+  request.needShowMenuPage = !(selectedIndex && *selectedIndex >= 0);
+  request.selectedIndex = selectedIndex;
   if (!gallery_.vc || isMissingContent(gallery_.vc)) {
     const QScreen* screen = main_ && main_->window()->screen() ? main_->window()->screen() : nullptr;
     const QRect visible = screen ? screen->availableGeometry() : QRect();
@@ -274,20 +277,25 @@ void MainFeatureWindows::reloadGallery(const QVariant& object) {
 }
 
 void MainFeatureWindows::selectGalleryItem(const QVariant& object) {
-  if (!gallery_.vc || !galleryRoom_) return;
+  // The gallery asked for just before may still be loading its photos (its content not made yet):
+  // this newer load takes its place and makes it.
+  if (!galleryRoom_) return;
   const std::shared_ptr<MessageProtocol> message = messageOf(object);
   loadGalleryPhotos(
       *galleryRoom_,
       [room = *galleryRoom_, message](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
-        if (!self->gallery_.vc) return;
-        FeatureRequest request;
-        request.room = room;
-        request.photos = photos;
-        request.needShowMenuPage = false;
         // The records' own equality, as the list was read anew.
         qsizetype index = -1;
         for (qsizetype i = 0; message && i < photos.size() && index < 0; ++i)
           if (photos.at(i) && photos.at(i)->isEqual(*message)) index = i;
+        if (!self->gallery_.vc) {
+          self->applyGallery(room, photos, index);
+          return;
+        }
+        FeatureRequest request;
+        request.room = room;
+        request.photos = photos;
+        request.needShowMenuPage = false;
         request.selectedIndex = index;
         self->fill(self->gallery_, hooks().features.galleryContent, request, mainwindow::kPhotosTitleKey);
         self->galleryViewControllerHidden(false);

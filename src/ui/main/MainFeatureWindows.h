@@ -147,7 +147,9 @@ class MainFeatureWindows : public QObject {
   void forgetSingle(Entry& entry, bool keepContent);
   void loadGalleryPhotos(const chatlist::ChatListRow& room,
                          std::function<void(MainFeatureWindows*, QList<std::shared_ptr<MessageProtocol>>)> then);
-  void applyGallery(const chatlist::ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos);
+  // A selected index (-1: the chosen photo is not among them) opens the gallery at it.
+  void applyGallery(const chatlist::ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos,
+                    std::optional<qsizetype> selectedIndex = std::nullopt);
   void closeTable(QHash<QString, Entry>& table);
   void closeEntry(QHash<QString, Entry>& table, const QString& key);
 

@@ -143,8 +143,8 @@ TEST(LanguageTablesTest, EnglishSentenceKeysAreTheirOwnText) {
   // One-word names of message kinds, worded by the tables; "Messages" follows a kind's name with
   // no blank between ("%@%@"), so its text brings its own; "Just" is an age under a minute
   // ("Just now").
-  const QSet<QString> chosenWords = {QStringLiteral("Album"),   QStringLiteral("Card"), QStringLiteral("GIF"),
-                                     QStringLiteral("Photo"),   QStringLiteral("Post"), QStringLiteral("Sticker"),
+  const QSet<QString> chosenWords = {QStringLiteral("Album"),    QStringLiteral("Card"), QStringLiteral("GIF"),
+                                     QStringLiteral("Photo"),    QStringLiteral("Post"), QStringLiteral("Sticker"),
                                      QStringLiteral("Messages"), QStringLiteral("Just")};
   const QJsonObject english = readLanguage(QStringLiteral(":/i18n/en"));
   ASSERT_TRUE(english.contains(QStringLiteral("%@ leave conference call.")));

@@ -371,6 +371,34 @@ TEST_F(AlbumViewTest, SavingTheSelectionWritesEachItemUnderItsBareName) {
   EXPECT_FALSE(QFile::exists(QFileInfo(folder.path()).dir().filePath("escape.jpg")));
 }
 
+// A name taken in the folder is never overwritten: the item gets the next free name. (Names that
+// cannot be used are the gallery's rule, tested there.)
+TEST_F(AlbumViewTest, SavingKeepsWhatTheFolderHolds) {
+  const qint64 id = createAlbum("album-room", "Trip", QJsonArray{item("a1", "alice")});
+  open(id, "album-room");
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  {
+    QFile taken(folder.filePath("a1.jpg"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("kept");
+  }
+  AlbumViewController::setFolderPanelForTesting(
+      [&](QWidget*, std::function<void(const QString&)> chosen) { chosen(folder.path()); });
+  album->setSelectMode(true);
+  album->toggleItem(0);
+  album->onDownButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !album->selectMode(); }, 20000));
+  EXPECT_EQ(testsupport::confirmText(album.get()), t(albumtexts::kSaved));
+  testsupport::closeAlerts();
+  QFile kept(folder.filePath("a1.jpg"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+  QFile saved(folder.filePath("a1 (1).jpg"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(QImage::fromData(saved.readAll()).isNull());
+}
+
 TEST_F(AlbumViewTest, EscLeavesSelectModeFirstThenClosesTheWindow) {
   const qint64 id = mixedAlbum();
   open(id, "album-room");

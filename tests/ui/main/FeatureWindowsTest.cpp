@@ -345,6 +345,28 @@ TEST_F(FeatureWindowsTest, CardRequestsShareAWindowPerKeyAndPutThePresetTextInTi
   EXPECT_EQ(asked[0].request.contentNeedFill, text);
 }
 
+// A click on a chat photo asks for the gallery and then for the photo at once: the first gallery
+// of the room opens at that photo, not on its grid.
+TEST_F(FeatureWindowsTest, APhotoChosenWhileTheGalleryIsMadeOpensItAtThatPhoto) {
+  installContents();
+  openWindow();
+  const ChatRoomPtr withPhotos = makeRoom(QStringLiteral("bob"));
+  storePhoto(withPhotos, Chat::kTypeImage, 100);
+  const ChatPtr image = storePhoto(withPhotos, Chat::kTypeImage, 200);
+  const quint64 before = features()->galleryLoadsApplied();
+  post(foundation::kShowGalleryNotification, {}, QVariantList{QVariant::fromValue(withPhotos), QVariant()});
+  post(foundation::kSelectGalleryItemNotification, {}, QVariant::fromValue(image));
+  ASSERT_TRUE(galleryLoaded(before));
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_EQ(asked.size(), 1u) << "the later request made the gallery, the earlier one was replaced";
+  ASSERT_TRUE(asked[0].request.selectedIndex);
+  ASSERT_GE(*asked[0].request.selectedIndex, 0);
+  EXPECT_TRUE(asked[0].request.photos.at(*asked[0].request.selectedIndex)->isEqual(*image));
+  EXPECT_EQ(asked[0].request.needShowMenuPage, false);
+  ASSERT_TRUE(features()->galleryWindow().wc);
+  EXPECT_TRUE(features()->galleryWindow().wc->isVisible());
+}
+
 TEST_F(FeatureWindowsTest, TheGalleryKeepsItsContentForTheSameRoomAndDropsItForAnother) {
   installContents();
   openWindow();
