@@ -168,7 +168,8 @@ TEST_F(GroupPosts, RenderingWithThePanelOpen) {
     view.reset();
     shownView(QSize(1000, 640));
     ASSERT_TRUE(postside::loaded(*this, 1));
-    testsupport::spinFor(100);
+    // Covers and avatars decode off the GUI thread.
+    ASSERT_TRUE(testsupport::drain());
     testsupport::saveSnapshot(view.get(), QStringLiteral("group-view-post-list-%1").arg(language));
   }
 }

@@ -251,7 +251,8 @@ TEST_F(PostSide, RenderingWithThePanelOpen) {
     view.reset();
     shownView(QSize(1000, 640));
     ASSERT_TRUE(postside::loaded(*this, 1));
-    testsupport::spinFor(100);
+    // Covers and avatars decode off the GUI thread.
+    ASSERT_TRUE(testsupport::drain());
     testsupport::saveSnapshot(view.get(), QStringLiteral("im-view-post-list-%1").arg(language));
   }
 }
