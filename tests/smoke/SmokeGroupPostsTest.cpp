@@ -10,6 +10,7 @@
 
 #include "SmokeGroupFixture.h"
 #include "core/foundation/AvatarColors.h"
+#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -22,8 +23,12 @@ const QString kBobId = QStringLiteral("9102");
 const QString kCarolId = QStringLiteral("9103");
 // The posts list beside a chat's messages is this wide at the window's right edge; its cards start
 // under its title bar.
-constexpr int kPanelWidth = 280;
+constexpr int kPanelWidth = chatposts::kPanelWidth;
 constexpr int kPanelTitleHeight = 56;
+
+// A main window showing a chat with its posts list open is at least this wide (the chat keeps a
+// chat window's width beside the list).
+constexpr int kGrownWidth = smoke::kChatPaneLeft + chatposts::kPanelWidth + chatposts::kMinChatWidth;
 
 // The post window's comment input, from the window's bottom edge.
 constexpr int kInputFromBottom = 30;
@@ -95,9 +100,12 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
       << "alice's word did not reach bob";
 
   // bob opens the group: its posts list at the window's right shows her card.
+  // Her word made the group his newest chat, its row the first; the list loads after the chat
+  // opens, so its card is waited for.
   ASSERT_TRUE(desktop.focus(bobMain));
-  openNewestChat(bobMain);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(bobMain).width() >= kGrownWidth; }, 15000))
+      << "the window did not make room for the posts list";
   const QRect frame = desktop.geometry(bobMain);
   const QRect panel(frame.right() + 1 - kPanelWidth, frame.top(), kPanelWidth, frame.height());
   const QPoint card = cardOnceShown(panel, QStringLiteral("smoke-group-posts-list.png"));
@@ -149,12 +157,10 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
   // bob's comment stands under it. (Post notices reach the notification list only in editions
   // that show posts there, which none does.)
   ASSERT_TRUE(desktop.focus(carolMain));
-  const QRect listFrame = desktop.geometry(carolMain);
-  const QImage carolsList = settledShot();
-  ASSERT_TRUE(desktop.click(listFrame.topLeft() + smoke::kFirstRow));
-  changedShot(carolsList, listFrame.adjusted(smoke::kChatPaneLeft, 0, 0, 0));
-  ASSERT_FALSE(HasFatalFailure());
-  // The window grew to make room for the posts list.
+  ASSERT_TRUE(desktop.click(desktop.geometry(carolMain).topLeft() + smoke::kFirstRow));
+  // The window grows to make room for the posts list.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(carolMain).width() >= kGrownWidth; }, 15000))
+      << "the window did not make room for the posts list";
   const QRect carolsFrame = desktop.geometry(carolMain);
   const QRect carolsPanel(carolsFrame.right() + 1 - kPanelWidth, carolsFrame.top(), kPanelWidth, carolsFrame.height());
   const QString carolsPost =
