@@ -4,11 +4,10 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <vector>
 
+#include "../common/EventWaits.h"
 #include "BareMessageList.h"
 #include "PaintShowing.h"
 #include "core/chatlist/ChatListRow.h"
@@ -43,43 +42,11 @@ OpenChat::~OpenChat() {
 }
 
 bool OpenChat::spinUntil(const std::function<bool()>& done, int timeoutMs, double* longestStep) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  qint64 lastLook = 0;
-  // Answers from the worker threads arrive as posted events and wake the wait at once; the tick
-  // only bounds a wait with nothing posted.
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.start(1);
-  while (true) {
-    const bool finished = done();
-    const qint64 now = elapsed.nsecsElapsed();
-    if (longestStep) *longestStep = std::max(*longestStep, (now - lastLook) / 1e9);
-    lastLook = now;
-    if (finished) return true;
-    if (elapsed.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
+  return benchwait::spinUntil(done, timeoutMs, longestStep);
 }
 
 bool OpenChat::settle(int timeoutMs) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  quint64 seen = ~quint64{0};
-  int quietRounds = 0;
-  while (elapsed.elapsed() < timeoutMs) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    const platform::DispatchQueue::Activity activity = platform::DispatchQueue::activity();
-    if (activity.running == 0 && activity.queued == seen) {
-      if (++quietRounds >= 2) return true;
-    } else {
-      quietRounds = 0;
-    }
-    seen = activity.queued;
-    QThread::msleep(5);
-  }
-  return false;
+  return benchwait::settle(timeoutMs);
 }
 
 bool OpenChat::prepare() {
