@@ -6,6 +6,7 @@
 
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
+#include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatPostList.h"
 
 namespace chatposts {
@@ -45,6 +46,16 @@ ChatPostList::Panel bindPanel(ChatPostList& list, PanelView* panel) {
     if (weakPanel) weakPanel->setDisableAddButton(disabled);
   };
   return bound;
+}
+
+// A chat view's posts side list with its panel (hidden until the list opens), bound together.
+template <class PanelView>
+ChatPostList* makePostList(BaseMessageViewController& view, ChatPostList::Kind kind) {
+  auto* list = new ChatPostList(view, std::move(kind));
+  auto* panel = new PanelView(&view);
+  panel->hide();
+  list->setPanel(bindPanel(*list, panel));
+  return list;
 }
 
 }  // namespace chatposts

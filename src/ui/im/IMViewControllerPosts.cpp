@@ -35,10 +35,7 @@ ChatPostList& IMViewController::postList() {
   kind.setHaveNewPost = [this](bool haveNew) {
     if (headView) headView->setHaveNewPost(haveNew);
   };
-  postList_ = new ChatPostList(*this, std::move(kind));
-  auto* panel = new PostListView(this);
-  panel->hide();
-  postList_->setPanel(chatposts::bindPanel(*postList_, panel));
+  postList_ = chatposts::makePostList<PostListView>(*this, std::move(kind));
   return *postList_;
 }
 
