@@ -26,7 +26,7 @@ done
 build=$(cd "$here" && realpath -m "${DNMR_BUILD_DIR:-build}")
 # Configured once: configuring again would undo the build type or options the folder was made with.
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 # One build at a time in the folder: clients started side by side share it.
 flock "$build/.run-build.lock" cmake --build "$build" --target dunmar demo_peer -j "$(nproc)"

@@ -10,7 +10,7 @@ bash scripts/setup.sh
 build=${DNMR_BUILD_DIR:-build}
 jobs=${DNMR_JOBS:-$(nproc)}
 # DNMR_WERROR=1 (as CI sets it) makes every compiler warning an error.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDNMR_WERROR="${DNMR_WERROR:-OFF}" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDNMR_WERROR="${DNMR_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export DNMR_REQUIRE_SECRET_SERVICE=1
