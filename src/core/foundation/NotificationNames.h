@@ -166,10 +166,9 @@ inline const QString kShowCardNotification = QStringLiteral("D_NOTIFICATION_KEEP
 // object).
 inline const QString kReloadMeKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_ME_KANBAN");
 // A kanban became a favourite or stopped being one; the object is
-// {"D_SHOW_KANBAN_ROOM_ID": room id, "D_SHOW_KANBAN_IS_FAVORITE": 1 or 0}.
+// {"D_SHOW_KANBAN_ROOM_ID": room id, "D_SHOW_KANBAN_IS_FAVORITE": 1 or 0} (keys in
+// core/kanban/BoardHomeModel.h).
 inline const QString kCardFavouriteChangeNotification = QStringLiteral("D_NOTIFICATION_CARD_FAVOURITE_CHANGE");
-inline const QString kKanbanRoomIdKey = QStringLiteral("D_SHOW_KANBAN_ROOM_ID");
-inline const QString kKanbanIsFavoriteKey = QStringLiteral("D_SHOW_KANBAN_IS_FAVORITE");
 // A card was archived; the object is the kanban id (the archived-cards window reloads).
 inline const QString kUpdateArchivedCardsNotification = QStringLiteral("D_NOTIFICATION_UPDATE_ARCHIVED_CARDS");
 // Posted (object none) for the main window's group join window; user info {"group": the stored

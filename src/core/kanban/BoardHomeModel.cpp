@@ -191,9 +191,8 @@ void BoardHomeModel::getCardInfoWithBoard(const BoardDataPtr& board) {
   api::BoardCalls::instance().board_getCardListWithUserID(
       a.userId, a.userName, QVariant(*kanban_->kanbanId), QVariant(*board->boardId),
       QString::number(board->afterPosition), filterTitles_.value_or(QStringList()), tagIds, delegaters, filterMode_,
-      [model = QPointer<BoardHomeModel>(this), board, room = roomId](const api::ReplyData& data,
-                                                                     const api::HttpResponse&,
-                                                                     const std::optional<platform::Error>& error) {
+      [model = QPointer<BoardHomeModel>(this), board, room = roomId](
+          const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         const Outcome outcome = outcomeOf(data, error);
         const QJsonValue page = data.object().value(QStringLiteral("cards"));
         if (!outcome.ok() || !page.isArray()) {
@@ -216,7 +215,8 @@ void BoardHomeModel::getCardInfoWithBoard(const BoardDataPtr& board) {
         }
         const std::optional<qint64> count = platform::checkedInt64(data.object().value(QStringLiteral("count")));
         const int length = static_cast<int>(entries.size());
-        later(model, [board, cards, length, count](BoardHomeModel& m) { m.applyCardPage(board, cards, length, count); });
+        later(model,
+              [board, cards, length, count](BoardHomeModel& m) { m.applyCardPage(board, cards, length, count); });
       });
 }
 

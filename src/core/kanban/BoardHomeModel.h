@@ -92,9 +92,9 @@ class BoardHomeModel : public DNMRBaseModel {
  public:
   using Completion = std::function<void(bool success, const QString& message)>;
   // (success, message, viewers or none when there is none, the room's own members)
-  using ViewerCompletion = std::function<void(bool success, const QString& message,
-                                              const std::optional<QList<BoardViewerDataPtr>>& viewers,
-                                              const QList<ContactPtr>& members)>;
+  using ViewerCompletion =
+      std::function<void(bool success, const QString& message, const std::optional<QList<BoardViewerDataPtr>>& viewers,
+                         const QList<ContactPtr>& members)>;
   // (every file stored, the files with their keys and statuses)
   using UploadCompletion = std::function<void(bool stored, const QList<BoardUploadFile>& files)>;
   using ForwardCompletion = std::function<void(bool success)>;
@@ -105,6 +105,9 @@ class BoardHomeModel : public DNMRBaseModel {
 
   // A page shorter than this is a list's last.
   static constexpr int kCardPageSize = 200;
+  // The keys of the favourite change's object.
+  static inline const QString kFavoriteRoomIdKey = QStringLiteral("D_SHOW_KANBAN_ROOM_ID");
+  static inline const QString kFavoriteIsFavoriteKey = QStringLiteral("D_SHOW_KANBAN_IS_FAVORITE");
   // "status" of a card move the service refused for the target list's state.
   static constexpr qint64 kCardMoveRefusedStatus = 504;
 
@@ -213,8 +216,7 @@ class BoardHomeModel : public DNMRBaseModel {
   // Runs `task` on the GUI thread while the model exists; callable from any thread.
   static void later(const QPointer<BoardHomeModel>& model, std::function<void(BoardHomeModel&)> task);
 
-  void send(BoardHomeModelEventType event, const BoardHomeModelPara& para1 = {},
-            const BoardHomeModelPara& para2 = {});
+  void send(BoardHomeModelEventType event, const BoardHomeModelPara& para1 = {}, const BoardHomeModelPara& para2 = {});
   bool holdsBoard(const BoardDataPtr& board) const;
   // Publishes a loaded kanban and starts its pages.
   void publishKanban(const KanbanDataPtr& loaded);

@@ -194,9 +194,8 @@ void BoardHomeModel::storeFiles(const QPointer<BoardHomeModel>& model, const QLi
         if (status == kStorageStored) file.key = key;
         if (++batch->answered < batch->files.size()) return;
         if (!model) return;
-        const bool stored = std::all_of(batch->files.cbegin(), batch->files.cend(), [](const BoardUploadFile& f) {
-          return f.status == 1 && !f.key.isEmpty();
-        });
+        const bool stored = std::all_of(batch->files.cbegin(), batch->files.cend(),
+                                        [](const BoardUploadFile& f) { return f.status == 1 && !f.key.isEmpty(); });
         if (!stored) {
           model->showError(uploadFailText());
           model->notifyDataLoading(false);
@@ -205,7 +204,6 @@ void BoardHomeModel::storeFiles(const QPointer<BoardHomeModel>& model, const QLi
       });
     };
     // The project's upload task: its time-out is the deployment's, counted from the last progress.
-    api::UploadTask::create(url, api::HeaderMap(), formOf(fields, files.at(i).data), {}, std::move(answered))
-        ->resume();
+    api::UploadTask::create(url, api::HeaderMap(), formOf(fields, files.at(i).data), {}, std::move(answered))->resume();
   }
 }

@@ -194,8 +194,7 @@ void BoardHomeModel::moveAllBoardCard(const BoardDataPtr& source, const BoardDat
 
 void BoardHomeModel::doBoardArchiveAllCardsWithBoardId(const BoardDataPtr& board) {
   const Account a = account();
-  if (!board || !board->boardId || !kanban_ || !kanban_->kanbanId || !a.userId.isValid() || a.token.isNull())
-    return;
+  if (!board || !board->boardId || !kanban_ || !kanban_->kanbanId || !a.userId.isValid() || a.token.isNull()) return;
   notifyDataLoading(true);
   api::BoardCalls::instance().board_archiveAllCardWithUserID(
       a.userId, a.userName, a.token, kanban_->kanbanId, *board->boardId,
@@ -217,8 +216,7 @@ void BoardHomeModel::doBoardArchiveAllCardsWithBoardId(const BoardDataPtr& board
 
 void BoardHomeModel::sortCardsInboardWithBoardId(const BoardDataPtr& board, std::optional<int> sortBy) {
   const Account a = account();
-  if (!board || !board->boardId || !sortBy || !kanban_ || !kanban_->kanbanId || !a.userId.isValid() ||
-      a.token.isNull())
+  if (!board || !board->boardId || !sortBy || !kanban_ || !kanban_->kanbanId || !a.userId.isValid() || a.token.isNull())
     return;
   notifyDataLoading(true);
   api::BoardCalls::instance().board_sortCardInBoardWithUserID(
@@ -269,8 +267,7 @@ void BoardHomeModel::doArchiveCard(const CardDataPtr& card) {
 
 void BoardHomeModel::createCardToServer(const QString& title, const BoardDataPtr& board) {
   const Account a = account();
-  if (!board || !board->boardId || !kanban_ || !kanban_->kanbanId || !a.userId.isValid() || a.token.isNull())
-    return;
+  if (!board || !board->boardId || !kanban_ || !kanban_->kanbanId || !a.userId.isValid() || a.token.isNull()) return;
   notifyDataLoading(true);
   if (const std::shared_ptr<BoardHomeModelDelegate> target = delegate.lock()) target->creatingCard(true);
   api::BoardCalls::CardCreateFields fields;
@@ -313,15 +310,13 @@ void BoardHomeModel::changeFavorite(bool add) {
   const Account a = account();
   if (!kanban_ || !kanban_->kanbanId || !a.userId.isValid() || a.token.isNull()) return;
   notifyDataLoading(true);
-  auto completion = [model = QPointer<BoardHomeModel>(this), add](const api::ReplyData& data,
-                                                                  const api::HttpResponse&,
+  auto completion = [model = QPointer<BoardHomeModel>(this), add](const api::ReplyData& data, const api::HttpResponse&,
                                                                   const std::optional<platform::Error>& error) {
     const Outcome outcome = outcomeOf(data, error);
     later(model, [add, outcome](BoardHomeModel& m) {
       if (outcome.ok()) {
         if (m.kanban_) m.kanban_->favorite = add;
-        const QVariantMap change{{foundation::kKanbanRoomIdKey, m.roomId},
-                                 {foundation::kKanbanIsFavoriteKey, add ? 1 : 0}};
+        const QVariantMap change{{kFavoriteRoomIdKey, m.roomId}, {kFavoriteIsFavoriteKey, add ? 1 : 0}};
         platform::NotificationCenter::defaultCenter().post(foundation::kCardFavouriteChangeNotification, change);
         m.getBoardMeData();
       } else {

@@ -23,8 +23,7 @@ constexpr int kInvitedEditAuth = 0;
 
 // ---------------------------------------------------------------- Viewers
 
-void BoardHomeModel::inviteMemberWithContact(const QList<ContactPtr>& contacts, bool editAuth,
-                                             Completion completion) {
+void BoardHomeModel::inviteMemberWithContact(const QList<ContactPtr>& contacts, bool editAuth, Completion completion) {
   Q_UNUSED(editAuth);
   QVariantList viewers;
   for (const ContactPtr& contact : contacts) {
@@ -68,8 +67,7 @@ QStringList BoardHomeModel::forwardTopics(const QList<ForwardTarget>& targets) {
     if (const ContactPtr* contact = std::get_if<ContactPtr>(&target); contact && *contact) {
       topics.append(platform::stringWithFormat("user/%@/MessageBox", (*contact)->accountName));
     } else if (const GroupInfoPtr* group = std::get_if<GroupInfoPtr>(&target); group && *group && (*group)->groupId) {
-      topics.append(platform::stringWithFormat("chatroom/%lu/MessageBox",
-                                               static_cast<quint64>(*(*group)->groupId)));
+      topics.append(platform::stringWithFormat("chatroom/%lu/MessageBox", static_cast<quint64>(*(*group)->groupId)));
     }
   }
   return topics;
@@ -136,7 +134,7 @@ void BoardHomeModel::forwardCardToSelectContact(const QList<ForwardTarget>& targ
       api::BoardCalls::instance().board_shareCardWithUserID(
           a.userId, a.userName, a.token, kanbanId, cardId, topic, kanbanTitle,
           [model, shares, count = topics.size(), completion](const api::ReplyData& data, const api::HttpResponse&,
-                                                            const std::optional<platform::Error>& error) {
+                                                             const std::optional<platform::Error>& error) {
             const Outcome outcome = outcomeOf(data, error);
             later(model, [shares, count, completion, outcome](BoardHomeModel& m) {
               if (!outcome.ok() && !shares->failure) shares->failure = outcome;
