@@ -95,8 +95,9 @@ class BoardHomeModel : public DNMRBaseModel {
   using ViewerCompletion =
       std::function<void(bool success, const QString& message, const std::optional<QList<BoardViewerDataPtr>>& viewers,
                          const QList<ContactPtr>& members)>;
-  // (every file stored, the files with their keys and statuses)
-  using UploadCompletion = std::function<void(bool stored, const QList<BoardUploadFile>& files)>;
+  // (every file stored, the files with their keys and statuses, the failure shown or null)
+  using UploadCompletion =
+      std::function<void(bool stored, const QList<BoardUploadFile>& files, const QString& failure)>;
   using ForwardCompletion = std::function<void(bool success)>;
   // A chat a card is forwarded to; null entries are skipped.
   using ForwardTarget = std::variant<ContactPtr, GroupInfoPtr>;

@@ -101,11 +101,11 @@ void BoardHomeModel::doSetBGByImage(const QImage& image, Completion completion) 
           file.data = *data;
           file.size = data->size();
           m.uploadFile({file}, [model = QPointer<BoardHomeModel>(&m), image, completion](
-                                   bool stored, const QList<BoardUploadFile>& files) {
+                                   bool stored, const QList<BoardUploadFile>& files, const QString& failure) {
             if (!model) return;
             if (!stored) {
-              // "Upload fail" is shown already; the chooser learns it did not change.
-              if (completion) completion(false, uploadFailText());
+              // The failure is shown already; the chooser learns it did not change.
+              if (completion) completion(false, failure);
               return;
             }
             const QString key = files.isEmpty() ? QString() : files.first().key;
@@ -164,7 +164,7 @@ void BoardHomeModel::uploadFile(const QList<BoardUploadFile>& files, UploadCompl
           if (!failure.isNull()) {
             m.showError(failure);
             m.notifyDataLoading(false);
-            if (completion) completion(false, files);
+            if (completion) completion(false, files, failure);
             return;
           }
           storeFiles(QPointer<BoardHomeModel>(&m), files, links, completion);
@@ -200,7 +200,7 @@ void BoardHomeModel::storeFiles(const QPointer<BoardHomeModel>& model, const QLi
           model->showError(uploadFailText());
           model->notifyDataLoading(false);
         }
-        if (batch->completion) batch->completion(stored, batch->files);
+        if (batch->completion) batch->completion(stored, batch->files, stored ? QString() : uploadFailText());
       });
     };
     // The project's upload task: its time-out is the deployment's, counted from the last progress.
