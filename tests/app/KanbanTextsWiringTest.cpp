@@ -96,7 +96,8 @@ TEST_F(KanbanTextsWiringTest, DesktopNotificationsNameTheCard) {
     body = NotificationManager::instance().getNotificationStringFromType(
         900, false, json(kMoved), QStringLiteral("xena"), true, false, accountName, nullptr, db);
   });
-  EXPECT_EQ(body, QStringLiteral("xena Added the card “Fix login” to the list “Backlog”")) << "no contact: the account name";
+  EXPECT_EQ(body, QStringLiteral("xena Added the card “Fix login” to the list “Backlog”"))
+      << "no contact: the account name";
 }
 
 TEST_F(KanbanTextsWiringTest, DueDateNoticeRowsShowTheCardAndItsState) {
