@@ -26,7 +26,8 @@ TEST_F(BoardMeModelTest, FavouritesComeFirstThenTheLatestActivity) {
   EXPECT_FALSE(list.at(2)->bgImage.isNull());
   EXPECT_TRUE(list.at(1)->bgImage.isNull());
   EXPECT_TRUE(list.at(3)->bgImage.isNull());
-  EXPECT_EQ(QSet<QString>(imageNames().begin(), imageNames().end()), (QSet<QString>{"wallpaper_00", "wallpaper_19"}));
+  const QStringList names = imageNames();
+  EXPECT_EQ(QSet<QString>(names.begin(), names.end()), (QSet<QString>{"wallpaper_00", "wallpaper_19"}));
   ASSERT_TRUE(settle());
   EXPECT_TRUE(askedRoomIds().isEmpty());
 }
@@ -176,7 +177,8 @@ TEST_F(BoardMeModelTest, TheReloadFlagClearsAfterAFailedReplyAndTheListStays) {
       {{"method", "GET"}, {"path", allPath()}, {"json", QJsonObject{{"status", 0}, {"message", "busy"}}}},
       {{"method", "GET"}, {"path", allPath()}, {"json", QJsonObject{{"status", 1}, {"data", "not a list"}}}},
       {{"method", "GET"}, {"path", allPath()}, {"status", 500}, {"json", QJsonObject{{"status", 0}}}},
-      {{"method", "GET"}, {"path", allPath()}, {"drop", true}},
+      // The transport tries a dropped connection again: every try is dropped.
+      {{"method", "GET"}, {"path", allPath()}, {"drop", true}, {"times", -1}},
   };
   for (const QJsonObject& failure : failures) {
     emulator->respond(failure);
@@ -185,9 +187,12 @@ TEST_F(BoardMeModelTest, TheReloadFlagClearsAfterAFailedReplyAndTheListStays) {
     ASSERT_TRUE(settle()) << QJsonDocument(failure).toJson().toStdString();
     EXPECT_FALSE(model->gettingData());
   }
+  emulator->control(QStringLiteral("clearResponses"));
   EXPECT_EQ(publishes, published);
   EXPECT_EQ(titles(), QStringList{"Kept"});
-  EXPECT_EQ(emulator->requests(allPath()).size(), 1 + failures.size());
+  EXPECT_GE(emulator->requests(allPath()).size(), 1 + failures.size());
+  // Cleared, so the next call goes out and publishes.
+  ASSERT_TRUE(load());
 }
 
 TEST_F(BoardMeModelTest, CallsWhileALoadIsInFlightSendNothingMore) {
