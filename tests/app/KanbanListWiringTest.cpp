@@ -132,6 +132,13 @@ TEST_F(KanbanListWiringTest, TheSignedInAccountsServicerMakesTheModelAndTheViews
   EXPECT_EQ(notificationlist::services().kanbanTitle(QString::number(team)), QStringLiteral("Team board"));
   EXPECT_EQ(notificationlist::services().kanbanTitle(QStringLiteral("not a number")), QStringLiteral(""));
 
+  // A kanban window's favourite change reloads the same list.
+  const int loads = emulator->requests(QStringLiteral("/message/v2/kanban/%1/all").arg(aliceId)).size();
+  BoardHomeModel window;
+  window.getBoardMeData();
+  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/message/v2/kanban/%1/all").arg(aliceId), loads + 1));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !model->gettingData(); }, 20000));
+
   // Read on the service and reloaded by the servicer's later area: the dot follows the notice.
   markRead(pair);
   DNMRIMRetainMessageServicer::laterAreas().getMyBoardsFromServer(*servicer);
@@ -177,10 +184,6 @@ TEST_F(KanbanListWiringTest, OnlyTheSignedInAccountsServicerMakesAModel) {
   // Made with its first load under way.
   ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/message/v2/kanban/%1/all").arg(aliceId), 1));
   ASSERT_TRUE(testsupport::spinUntil([&] { return model->kanbanDatas().has_value(); }, 20000));
-  // A kanban window's favourite change reloads the same list.
-  BoardHomeModel window;
-  window.getBoardMeData();
-  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/message/v2/kanban/%1/all").arg(aliceId), 2));
   own->terminateSchedule();
   EXPECT_FALSE(own->boardMeModel());
 }
