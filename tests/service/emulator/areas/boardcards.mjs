@@ -368,9 +368,8 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    // One topic or a list of them.
-    const topics = Array.isArray(body.topic) ? body.topic : [body.topic];
-    if (topics.length === 0) throw new BadRequest('topic missing');
+    const topics = body.topic;
+    if (!Array.isArray(topics) || topics.length === 0) throw new BadRequest('topic is not a list of topics');
     for (const topic of topics) {
       if (!/^(user\/[^/]+|chatroom\/[0-9]+)\/MessageBox$/.test(text(topic, 'topic'))) {
         throw new BadRequest('topic is not a message box');
