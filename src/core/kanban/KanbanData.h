@@ -89,7 +89,7 @@ class KanbanData {
   bool isGroup = false;                   // roomId holds no "-"
   // 0 none, 1 member of the room, 2 viewer with the edit right, 3 viewer without it.
   int userType = 0;
-  QString displayTitle;           // set by the board model (getKanbanDisplayTitle)
+  QString displayTitle;            // set by the board model (getKanbanDisplayTitle)
   QList<ContactPtr> mentionUsers;  // set by the board model
 
   // Builds the kanban with its lists and viewers and derives isGroup and userType (database
