@@ -53,6 +53,8 @@ class BoardViewerData {
   // Reads the entry and finds or makes the viewer's contact in the signed-in account's database
   // (a blocking database call: never on the GUI thread).
   static BoardViewerDataPtr initWithData(const QJsonObject& data);
+  // A name the contact table may take from the service (the checks names from messages pass).
+  static bool acceptsUserName(const QString& name);
 };
 
 // One label of a kanban.
