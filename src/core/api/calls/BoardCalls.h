@@ -308,6 +308,10 @@ class BoardCalls {
   void board_shareCardWithUserID(const QVariant& userId, const QString& userName, const QString& token, qint64 kanbanId,
                                  qint64 cardId, const QString& topic, const QString& kanbanTitle,
                                  DataCompletion completion);
+  // The same with "topic" as the list of message-box topics: the service posts into each.
+  void board_shareCardWithUserID(const QVariant& userId, const QString& userName, const QString& token, qint64 kanbanId,
+                                 qint64 cardId, const QStringList& topics, const QString& kanbanTitle,
+                                 DataCompletion completion);
 
   // ---------------------------------------------------------------- Files
   // GET "/user_service/v3/kanban/presigned/<user id>" ?num: presigned upload forms for kanban
