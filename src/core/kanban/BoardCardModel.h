@@ -111,5 +111,7 @@ class BoardCardModel : public DNMRBaseModel {
   // Merges built entries into dataSource on the GUI thread, when they belong to the card held.
   void mergeLogs(const QList<BoardActivityLogPtr>& entries, std::optional<qint64> cardId, quint64 epoch);
 
+  quint64 logEpochSent_ = 0;  // detailEpoch_ when the last activity request was sent
+
   // ---------------------------------------------------------------- Creation, attachments, checklist (private)
 };

@@ -4,9 +4,12 @@
 // lib/kanban.mjs.
 import { randomUUID } from 'node:crypto';
 import {
-  ARCHIVE_PAGE, BadRequest, CARD_PAGE, LOG_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
+  ARCHIVE_PAGE, BadRequest, CARD_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
   bodyOf, flag, kanbanModel, num, numbers, text,
 } from '../lib/kanban.mjs';
+
+// A card's log comes in pages of 50, newest first; the client asks for more after a full page.
+const CARD_LOG_PAGE = 50;
 
 export function register(app) {
   const {
@@ -305,7 +308,7 @@ export function register(app) {
     if (!card) return app.ok(NO_CARD);
     const before = num(req.query.queryLogId, 'queryLogId', { required: false }) || Infinity;
     const logs = kanban.log.filter((l) => l.cardId === card.cardId && l.id < before)
-      .sort((a, b) => b.id - a.id).slice(0, LOG_PAGE);
+      .sort((a, b) => b.id - a.id).slice(0, CARD_LOG_PAGE);
     return app.ok({ status: 1, data: logs });
   });
 
