@@ -15,12 +15,12 @@ using CardDataPtr = std::shared_ptr<CardData>;
 
 class CardData {
  public:
-  std::optional<qint64> cardId;   // "cardId": the identity of a card
-  std::optional<qint64> boardId;  // "boardId": its list; written after a move
-  QString boardTitle;             // the list's title, written by the list column
-  std::optional<double> position; // "position" among the list's cards; written after a move
-  QString roomId;                 // written when a card page is loaded
-  QString title;                  // "title"
+  std::optional<qint64> cardId;    // "cardId": the identity of a card
+  std::optional<qint64> boardId;   // "boardId": its list; written after a move
+  QString boardTitle;              // the list's title, written by the list column
+  std::optional<double> position;  // "position" among the list's cards; written after a move
+  QString roomId;                  // written when a card page is loaded
+  QString title;                   // "title"
   // The list column's cache of the row height in the large and the small style.
   std::optional<double> normalHeight;
   std::optional<double> smallHeight;

@@ -53,6 +53,8 @@ class BoardViewerData {
   // Reads the entry and finds or makes the viewer's contact in the signed-in account's database
   // (a blocking database call: never on the GUI thread).
   static BoardViewerDataPtr initWithData(const QJsonObject& data);
+  // A name the contact table may take from the service (the checks names from messages pass).
+  static bool acceptsUserName(const QString& name);
 };
 
 // One label of a kanban.
@@ -89,7 +91,7 @@ class KanbanData {
   bool isGroup = false;                   // roomId holds no "-"
   // 0 none, 1 member of the room, 2 viewer with the edit right, 3 viewer without it.
   int userType = 0;
-  QString displayTitle;           // set by the board model (getKanbanDisplayTitle)
+  QString displayTitle;            // set by the board model (getKanbanDisplayTitle)
   QList<ContactPtr> mentionUsers;  // set by the board model
 
   // Builds the kanban with its lists and viewers and derives isGroup and userType (database
