@@ -27,6 +27,7 @@
 #include "app/ForwardWiring.h"
 #include "app/GiphyWiring.h"
 #include "app/GroupWindowsWiring.h"
+#include "app/KanbanTextsWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
@@ -283,6 +284,7 @@ void AppDelegate::startApplication() {
   app::installReadInfoServices();
   app::installMessageItems();
   app::installPostNotices();
+  app::installKanbanTexts();
   app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();

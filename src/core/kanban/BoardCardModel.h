@@ -196,6 +196,8 @@ class BoardCardModel : public DNMRBaseModel {
   // Merges built entries into dataSource on the GUI thread, when they belong to the card held.
   void mergeLogs(const QList<BoardActivityLogPtr>& entries, std::optional<qint64> cardId, quint64 epoch);
 
+  quint64 logEpochSent_ = 0;  // detailEpoch_ when the last activity request was sent
+
   // ---------------------------------------------------------------- Creation, attachments, checklist (private)
   // Files prepared from attachment items off the GUI thread; `coverFileName` is the upload name
   // of the last picture whose identity text equals the cover marker.

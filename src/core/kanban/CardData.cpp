@@ -4,13 +4,11 @@
 
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/DictionaryUtil.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/kanban/CardContentCipher.h"
 #include "core/kanban/KanbanData.h"
+#include "core/kanban/KanbanJson.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
-
-using namespace cardjson;
 
 namespace {
 
@@ -37,8 +35,10 @@ struct Assignee {
 std::optional<Assignee> assigneeOf(const QJsonValue& entry) {
   const QJsonObject object = entry.toObject();
   Assignee assignee;
-  assignee.userName = textOf(object, QStringLiteral("userName"));
-  const std::optional<qint64> userId = integerOf(object, QStringLiteral("userId"));
+  assignee.userName = kanban::json::text(object, "userName");
+  // Only a JSON number counts as the id here, not a text of digits.
+  const QJsonValue idValue = object.value(QStringLiteral("userId"));
+  const std::optional<qint64> userId = idValue.isDouble() ? kanban::json::integer(object, "userId") : std::nullopt;
   if (assignee.userName.isEmpty() || !userId) return std::nullopt;
   assignee.userId = *userId;
   assignee.customId = foundation::stringExistForKey(object, QStringLiteral("customId"));
@@ -53,7 +53,7 @@ ContactPtr ownContact(const QString& loginName, const Assignee& assignee) {
   const QString displayName = LoginManager::instance().loginDisplayName();
   contact->displayName = displayName;
   contact->setSearchKey(displayName);
-  const qint64 ownId = AccountPreferenceManager::instance().getAccountID(loginName);
+  const qint64 ownId = LoginManager::instance().user_id();
   if (ownId >= 0) contact->userId = ownId;
   contact->photoKey = AccountPreferenceManager::instance().getPhotoKeyByAccountName(loginName);
   contact->setID(-1);
@@ -62,8 +62,9 @@ ContactPtr ownContact(const QString& loginName, const Assignee& assignee) {
 
 // Another assignee: added as a non-friend contact when unknown, then read back.
 ContactPtr storedContact(const Assignee& assignee, database::Connection& db) {
-  if (!MiscUtil::accountNamePreCheck(assignee.userName) && !MiscUtil::accountNameLengthPreCheck(assignee.userName))
-    Contact::autoAddContact(assignee.userName, assignee.userId, assignee.customId, db);
+  // The same name checks as the kanban's viewers pass before a row is made for them.
+  if (!BoardViewerData::acceptsUserName(assignee.userName)) return nullptr;
+  Contact::autoAddContact(assignee.userName, assignee.userId, assignee.customId, db);
   return Contact::readByAccountName(assignee.userName, db);
 }
 
@@ -96,30 +97,31 @@ QList<ContactPtr> resolveAssignees(const QJsonArray& delegates) {
 
 CardDataPtr CardData::initWithData(const QJsonObject& data) {
   auto card = std::make_shared<CardData>();
-  card->cardId = integerOf(data, QStringLiteral("cardId"));
-  card->boardId = integerOf(data, QStringLiteral("boardId"));
-  card->title = textOf(data, QStringLiteral("title"));
-  card->color = integerOf(data, QStringLiteral("color"));
-  card->position = realOf(data, QStringLiteral("position"));
-  card->expire = integerOf(data, QStringLiteral("expire"));
-  card->creatorId = integerOf(data, QStringLiteral("creatorId"));
-  card->creatorName = textOf(data, QStringLiteral("creatorName"));
-  card->createTime = integerOf(data, QStringLiteral("createTime"));
+  card->cardId = kanban::json::integer(data, "cardId");
+  card->boardId = kanban::json::integer(data, "boardId");
+  card->roomId = kanban::json::text(data, "roomId");
+  card->title = kanban::json::text(data, "title");
+  card->color = kanban::json::integer(data, "color");
+  card->position = kanban::json::number(data, "position");
+  card->expire = kanban::json::integer(data, "expire");
+  card->creatorId = kanban::json::integer(data, "creatorId");
+  card->creatorName = kanban::json::text(data, "creatorName");
+  card->createTime = kanban::json::integer(data, "createTime");
   card->delegates = data.value(QStringLiteral("delegates")).toArray();
-  card->archiveTime = integerOf(data, QStringLiteral("archiveTime"));
-  card->lastLogTime = integerOf(data, QStringLiteral("lastLogTime"));
+  card->archiveTime = kanban::json::integer(data, "archiveTime");
+  card->lastLogTime = kanban::json::integer(data, "lastLogTime");
   if (card->delegates.isEmpty()) card->delegates = data.value(QStringLiteral("delegate")).toArray();
   card->delegateContacts = resolveAssignees(card->delegates);
-  card->isArchive = integerOf(data, QStringLiteral("isArchive"));
+  card->isArchive = kanban::json::integer(data, "isArchive");
   card->replys = listOf<CardReplyPtr>(data, QStringLiteral("reply"), CardReply::initWithData);
   card->cardFiles = listOf<CardFileDataPtr>(data, QStringLiteral("files"), CardFileData::initWithJSONDic);
-  card->modifyTime = integerOf(data, QStringLiteral("modifyTime"));
-  card->payload = textOf(data, QStringLiteral("payload"));
+  card->modifyTime = kanban::json::integer(data, "modifyTime");
+  card->payload = kanban::json::text(data, "payload");
   card->tags = listOf<BoardTagPtr>(data, QStringLiteral("tags"), BoardTag::initWithData);
   card->checkList = listOf<CardTodoPtr>(data, QStringLiteral("checklist"), CardTodo::initWithData);
   if (const QJsonValue counts = data.value(QStringLiteral("checklistCount")); counts.isObject()) {
-    card->checklistCount = integerOf(counts.toObject(), QStringLiteral("total"));
-    card->checklistFinishedCount = integerOf(counts.toObject(), QStringLiteral("checked"));
+    card->checklistCount = kanban::json::integer(counts.toObject(), "total");
+    card->checklistFinishedCount = kanban::json::integer(counts.toObject(), "checked");
   }
   // A number is taken as its decimal text, the form the service otherwise sends.
   card->coverObjectID = foundation::stringExistForKey(data, QStringLiteral("coverObject"));

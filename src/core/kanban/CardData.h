@@ -28,7 +28,7 @@ class CardData {
   std::optional<qint64> boardId;   // "boardId": its list; written after a move
   QString boardTitle;              // the list's title, written by the list column or the card page
   std::optional<double> position;  // "position" among the list's cards; written after a move
-  QString roomId;                  // written when a card page is loaded
+  QString roomId;                  // "roomId" when sent; else written when a card page is loaded
   QString title;                   // "title"
   // The list column's cache of the row height in the large and the small style.
   std::optional<double> normalHeight;

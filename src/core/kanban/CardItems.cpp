@@ -1,14 +1,13 @@
 #include "core/kanban/CardItems.h"
 
 #include "core/foundation/DictionaryUtil.h"
-
-using namespace cardjson;
+#include "core/kanban/KanbanJson.h"
 
 CardTodoPtr CardTodo::initWithData(const QJsonObject& data) {
   auto todo = std::make_shared<CardTodo>();
-  todo->itemId = integerOf(data, QStringLiteral("itemId"));
-  todo->title = textOf(data, QStringLiteral("title"));
-  todo->position = realOf(data, QStringLiteral("position"));
+  todo->itemId = kanban::json::integer(data, "itemId");
+  todo->title = kanban::json::text(data, "title");
+  todo->position = kanban::json::number(data, "position");
   const QJsonValue checked = foundation::objectExistForKey(data, QStringLiteral("checked"));
   // JSON true counts as the number 1, as the service's other clients read it.
   todo->checked = checked.isBool() ? checked.toBool() : checked.isDouble() && checked.toDouble() == 1.0;
@@ -24,22 +23,22 @@ bool CardTodo::isEqual(const CardTodo& other) const {
 
 CardReplyPtr CardReply::initWithData(const QJsonObject& data) {
   auto reply = std::make_shared<CardReply>();
-  reply->replyId = integerOf(data, QStringLiteral("replyId"));
-  reply->creatorId = integerOf(data, QStringLiteral("creatorId"));
-  reply->creatorName = textOf(data, QStringLiteral("creatorName"));
-  reply->payload = textOf(data, QStringLiteral("payload"));
-  reply->createTime = integerOf(data, QStringLiteral("createTime"));
+  reply->replyId = kanban::json::integer(data, "replyId");
+  reply->creatorId = kanban::json::integer(data, "creatorId");
+  reply->creatorName = kanban::json::text(data, "creatorName");
+  reply->payload = kanban::json::text(data, "payload");
+  reply->createTime = kanban::json::integer(data, "createTime");
   return reply;
 }
 
 CardFileDataPtr CardFileData::initWithJSONDic(const QJsonObject& data) {
   auto file = std::make_shared<CardFileData>();
-  file->objectID = textOf(data, QStringLiteral("objectId"));
-  file->creatorId = integerOf(data, QStringLiteral("creatorId"));
-  file->creatorName = textOf(data, QStringLiteral("creatorName"));
-  file->fileName = textOf(data, QStringLiteral("filename"));
-  file->size = integerOf(data, QStringLiteral("size"));
-  file->createTime = integerOf(data, QStringLiteral("establishTime"));
+  file->objectID = kanban::json::text(data, "objectId");
+  file->creatorId = kanban::json::integer(data, "creatorId");
+  file->creatorName = kanban::json::text(data, "creatorName");
+  file->fileName = kanban::json::text(data, "filename");
+  file->size = kanban::json::integer(data, "size");
+  file->createTime = kanban::json::integer(data, "establishTime");
   return file;
 }
 

@@ -2,14 +2,13 @@
 // The records inside a card: one checklist item, one comment and one attachment, built from the
 // service's objects and never stored.
 //
-// A value takes the JSON value under its key; a missing key, a JSON null and a value of another
-// type than the service sends all leave it empty (null QString, empty optional). Built on the
+// A value takes the JSON value under its key as the kanban records read them (KanbanJson.h): a
+// missing key, a JSON null and a value of another type leave it empty (null QString, empty
+// optional). Built on the
 // thread of the reply, then handed to the GUI thread, which alone changes them afterwards.
 #include <QImage>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
-#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -70,29 +69,3 @@ class CardFileData {
   // The lower-cased name ends in gif, jpg, png, jpeg or bmp (no dot needed).
   bool isImageFile() const;
 };
-
-// Typed reads of the card records' JSON values: a missing key, a JSON null and a value of
-// another type all give an empty result, so a value of an unexpected type is dropped.
-namespace cardjson {
-
-inline QString textOf(const QJsonObject& data, const QString& key) {
-  const QJsonValue value = data.value(key);
-  return value.isString() ? value.toString() : QString();
-}
-
-// Whole numbers only; a fraction or a number beyond 64 bits counts as another type.
-inline std::optional<qint64> integerOf(const QJsonObject& data, const QString& key) {
-  const QJsonValue value = data.value(key);
-  if (!value.isDouble()) return std::nullopt;
-  const double number = value.toDouble();
-  if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
-  return value.toInteger(qint64(number));
-}
-
-inline std::optional<double> realOf(const QJsonObject& data, const QString& key) {
-  const QJsonValue value = data.value(key);
-  if (!value.isDouble()) return std::nullopt;
-  return value.toDouble();
-}
-
-}  // namespace cardjson

@@ -104,7 +104,7 @@ TEST(CardRecordsTest, MissingNullAndMistypedValuesLeaveFieldsEmpty) {
 
   // "reply": null, no "files", "tags": {}, "checklist": a text; counts not an object.
   const CardDataPtr odd = CardData::initWithData(object(
-      R"({"cardId": null, "title": 12, "expire": "1767225600000", "position": "3", "reply": null,
+      R"({"cardId": null, "title": 12, "expire": "soon", "position": "3", "reply": null,
           "tags": {}, "checklist": "none", "checklistCount": [5, 2], "coverObject": null, "delegates": {}})"));
   EXPECT_FALSE(odd->cardId);
   EXPECT_TRUE(odd->title.isNull());

@@ -4,9 +4,12 @@
 // lib/kanban.mjs.
 import { randomUUID } from 'node:crypto';
 import {
-  ARCHIVE_PAGE, BadRequest, CARD_PAGE, LOG_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
+  ARCHIVE_PAGE, BadRequest, CARD_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
   bodyOf, flag, kanbanModel, num, numbers, text,
 } from '../lib/kanban.mjs';
+
+// A card's log comes in pages of 50, newest first; the client asks for more after a full page.
+const CARD_LOG_PAGE = 50;
 
 export function register(app) {
   const {
@@ -43,13 +46,32 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    return app.ok({ status: 1, data: detailData(card) });
+    return app.ok({ status: 1, data: detailData(card, kanban) });
   });
 
   // The detail as the client reads it: the card with "isArchive" from its state and the seeded
-  // "public" and "userAuth" (absent unless seeded; a seeded null or absence stays as given).
-  function detailData(card) {
-    return { ...cardView(card), isArchive: card.archived ? 1 : 0, ...card.access };
+  // "public" and "userAuth" (absent unless seeded; a seeded null or absence stays as given); its
+  // comments under "reply" with their authors, its assignees as entries, its labels and checklist
+  // counts.
+  function detailData(card, kanban) {
+    const person = (userId) => accountById(userId);
+    return {
+      ...cardView(card),
+      creatorName: person(card.creatorId)?.name ?? null,
+      reply: card.replies.map((r) => ({
+        replyId: r.replyId, creatorId: r.userId, creatorName: person(r.userId)?.name ?? null, payload: r.payload,
+        createTime: r.time,
+      })),
+      delegates: card.delegates.map((id) => {
+        const entry = { userName: person(id)?.name ?? null, userId: id };
+        if (person(id)?.customId !== undefined) entry.customId = person(id).customId;
+        return entry;
+      }),
+      tags: card.tagIds.map((id) => kanban.tags.get(id)).filter(Boolean),
+      checklistCount: { total: card.checklist.length, checked: card.checklist.filter((i) => i.checked === 1).length },
+      isArchive: card.archived ? 1 : 0,
+      ...card.access,
+    };
   }
 
   function fileList(value, name) {
@@ -286,7 +308,7 @@ export function register(app) {
     if (!card) return app.ok(NO_CARD);
     const before = num(req.query.queryLogId, 'queryLogId', { required: false }) || Infinity;
     const logs = kanban.log.filter((l) => l.cardId === card.cardId && l.id < before)
-      .sort((a, b) => b.id - a.id).slice(0, LOG_PAGE);
+      .sort((a, b) => b.id - a.id).slice(0, CARD_LOG_PAGE);
     return app.ok({ status: 1, data: logs });
   });
 
