@@ -69,9 +69,8 @@ void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<
       });
 }
 
-void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QString& title,
-                                        std::optional<int> checked, std::optional<double> position,
-                                        std::function<void(bool)> completion) {
+void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QString& title, std::optional<int> checked,
+                                        std::optional<double> position, std::function<void(bool)> completion) {
   setChecklistLoading(true);
   const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
   const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;

@@ -74,32 +74,31 @@ void BoardCardModel::createCardToServer(const QString& title, std::optional<int>
   fields.coverObject = coverObject.size() >= 1 && coverObject.size() <= kColorMarkerLength ? coverObject : kNoCover;
 
   QPointer<BoardCardModel> self(this);
-  prepareFilesAsync(
-      attaches, true, coverObject, [self, fields, completion](PreparedFiles prepared) mutable {
-        if (!self) return;
-        if (prepared.files.isEmpty()) {
-          self->sendCreateRequest(fields, completion);
-          return;
-        }
-        const QString coverFileName = prepared.coverFileName;
-        kanban::uploadToStorage(
-            prepared.files, self.data(), [self, fields, completion, coverFileName](const kanban::UploadOutcome& outcome) mutable {
-              if (!self) return;
-              if (!outcome.stored) {
-                // The creation ends here: Create must not stay waiting for an answer that never comes.
-                self->showError(outcome.errorText);
-                self->endCreating();
-                return;
-              }
-              QString coverId;
-              for (const kanban::UploadFile& file : outcome.files) {
-                fields.files.append(createFileDict(file.key, file.fileName, file.size));
-                if (!coverFileName.isEmpty() && file.fileName == coverFileName) coverId = file.key;
-              }
-              if (!coverId.isEmpty()) fields.coverObject = coverId;
-              self->sendCreateRequest(fields, completion);
-            });
-      });
+  prepareFilesAsync(attaches, true, coverObject, [self, fields, completion](PreparedFiles prepared) mutable {
+    if (!self) return;
+    if (prepared.files.isEmpty()) {
+      self->sendCreateRequest(fields, completion);
+      return;
+    }
+    const QString coverFileName = prepared.coverFileName;
+    kanban::uploadToStorage(prepared.files, self.data(),
+                            [self, fields, completion, coverFileName](const kanban::UploadOutcome& outcome) mutable {
+                              if (!self) return;
+                              if (!outcome.stored) {
+                                // The creation ends here: Create must not stay waiting for an answer that never comes.
+                                self->showError(outcome.errorText);
+                                self->endCreating();
+                                return;
+                              }
+                              QString coverId;
+                              for (const kanban::UploadFile& file : outcome.files) {
+                                fields.files.append(createFileDict(file.key, file.fileName, file.size));
+                                if (!coverFileName.isEmpty() && file.fileName == coverFileName) coverId = file.key;
+                              }
+                              if (!coverId.isEmpty()) fields.coverObject = coverId;
+                              self->sendCreateRequest(fields, completion);
+                            });
+  });
 }
 
 void BoardCardModel::sendCreateRequest(const api::BoardCalls::CardCreateFields& fields, CreateCompletion completion) {

@@ -55,7 +55,7 @@ QString unknownErrorWithStatus(qint64 status) {
 }  // namespace
 
 BoardCardModel::PreparedFiles BoardCardModel::prepareFiles(const QList<AttachItemPtr>& items, bool creating,
-                                                            const QString& coverMarker) {
+                                                           const QString& coverMarker) {
   PreparedFiles prepared;
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
   int imageIndex = 0;
@@ -63,9 +63,8 @@ BoardCardModel::PreparedFiles BoardCardModel::prepareFiles(const QList<AttachIte
     if (!item) continue;
     if (!item->image.isNull()) {
       const int index = imageIndex++;
-      const QString name = !item->fileName.isEmpty()
-                               ? item->fileName
-                               : platform::stringWithFormat("JPEG_%@_%d.jpg", stamp, index);
+      const QString name =
+          !item->fileName.isEmpty() ? item->fileName : platform::stringWithFormat("JPEG_%@_%d.jpg", stamp, index);
       const std::optional<QByteArray> jpeg =
           DNMRMediaFileManager::compressAndResizeImage(item->image, kCardImageSizeType);
       if (!jpeg) continue;
@@ -123,9 +122,8 @@ void BoardCardModel::uploadFile(const QList<kanban::UploadFile>& files,
 }
 
 QVariantMap BoardCardModel::createFileDict(const QString& objectId, const QString& fileName, qint64 size) {
-  return {{QStringLiteral("objectId"), objectId},
-          {QStringLiteral("filename"), fileName},
-          {QStringLiteral("size"), size}};
+  return {
+      {QStringLiteral("objectId"), objectId}, {QStringLiteral("filename"), fileName}, {QStringLiteral("size"), size}};
 }
 
 void BoardCardModel::addCardFile(const QList<AttachItemPtr>& items, FileCompletion completion) {

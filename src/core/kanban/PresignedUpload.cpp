@@ -87,13 +87,13 @@ void startUploads(const std::shared_ptr<Batch>& batch, const QJsonArray& links, 
       answered(batch, i, 0, QString());
       continue;
     }
-    auto task = api::UploadTask::create(
-        target, {}, presignedFormParts(fields, batch->files.at(i).data), {},
-        [batch, context, i, key](const api::ReplyData&, const api::HttpResponse& response,
-                                 const std::optional<platform::Error>&) {
-          const int status = response.statusCode;
-          onContext(context, [batch, i, status, key] { answered(batch, i, status, key); });
-        });
+    auto task =
+        api::UploadTask::create(target, {}, presignedFormParts(fields, batch->files.at(i).data), {},
+                                [batch, context, i, key](const api::ReplyData&, const api::HttpResponse& response,
+                                                         const std::optional<platform::Error>&) {
+                                  const int status = response.statusCode;
+                                  onContext(context, [batch, i, status, key] { answered(batch, i, status, key); });
+                                });
     task->resume();
   }
 }
@@ -145,9 +145,9 @@ void uploadToStorage(QList<UploadFile> files, QObject* context, std::function<vo
           }
           const qint64 status = api::replyStatus(data.json);
           if (status != 1) {
-            finish(batch, failure(platform::stringWithFormat(
-                              "%@ (%d)", foundation::localized(QStringLiteral("msg_unknown_error")),
-                              static_cast<int>(status))));
+            finish(batch, failure(platform::stringWithFormat("%@ (%d)",
+                                                             foundation::localized(QStringLiteral("msg_unknown_error")),
+                                                             static_cast<int>(status))));
             return;
           }
           startUploads(batch, data.object().value(QStringLiteral("data")).toArray(), guard);

@@ -38,7 +38,8 @@ TEST_F(CardEditTest, ChecklistItemsAreCreatedRenamedCheckedAndDeleted) {
   bool checked = false;
   model->editTodoWithItemID(itemId(0), QString(), 1, std::nullopt, [&](bool ok) { checked = ok; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return checked; }, 15000));
-  EXPECT_EQ(lastBody(userPath("/card/checklist/item")).keys(), QStringList({"cardId", "checked", "itemId", "kanbanId"}));
+  EXPECT_EQ(lastBody(userPath("/card/checklist/item")).keys(),
+            QStringList({"cardId", "checked", "itemId", "kanbanId"}));
   EXPECT_EQ(itemOf(serviceCard(cardId()), itemId(0)).value("checked").toInt(), 1);
 
   bool deleted = false;
@@ -59,13 +60,16 @@ TEST_F(CardEditTest, AChecklistCallWithoutItsIdsIsRefusedAndEndsLoading) {
   };
   bool called = false;
   const QList<Case> cases = {
-      {"rename without an item id", [&] { model->editTodoWithItemID(std::nullopt, "x", std::nullopt, std::nullopt,
-                                                                    [&](bool) { called = true; }); }},
-      {"change of nothing", [&] { model->editTodoWithItemID(itemId(0), QString(), std::nullopt, std::nullopt,
-                                                            [&](bool) { called = true; }); }},
+      {"rename without an item id",
+       [&] { model->editTodoWithItemID(std::nullopt, "x", std::nullopt, std::nullopt, [&](bool) { called = true; }); }},
+      {"change of nothing",
+       [&] {
+         model->editTodoWithItemID(itemId(0), QString(), std::nullopt, std::nullopt, [&](bool) { called = true; });
+       }},
       {"delete without an item id", [&] { model->deleteTodoWithItemID(std::nullopt, [&](bool) { called = true; }); }},
       {"create without a title", [&] { model->createNewTodoWithTitle("", [&](qint64) { called = true; }); }},
-      {"create without a card", [&] {
+      {"create without a card",
+       [&] {
          model->setCard(nullptr);
          model->createNewTodoWithTitle("x", [&](qint64) { called = true; });
        }},
@@ -102,8 +106,10 @@ TEST_F(CardEditTest, ChecklistRepliesThatAreNotSuccessesShowTheirTextAndCallNoth
     EXPECT_FALSE(called);
   }
   // Status 1 without an item id calls nothing either.
-  emulator->respond(QJsonObject{{"method", "POST"}, {"path", userPath("/card/checklist/item")},
-                                {"json", QJsonObject{{"status", 1}}}, {"times", 1}});
+  emulator->respond(QJsonObject{{"method", "POST"},
+                                {"path", userPath("/card/checklist/item")},
+                                {"json", QJsonObject{{"status", 1}}},
+                                {"times", 1}});
   errors.clear();
   bool called = false;
   model->createNewTodoWithTitle("No id", [&](qint64) { called = true; });
@@ -158,12 +164,8 @@ TEST_F(CardEditTest, AnUntitledKanbanIsNamedByItsRoomThenByTheTitleCache) {
     QString expected;
   };
   const QList<Case> cases = {
-      {"Sprint", "77", "Sprint"},
-      {"", "77", "Design team"},
-      {"", me + "-" + peer, "Maple-Cedar"},
-      {"", peer + "-" + me, "Cedar-Maple"},
-      {"", me + "-9999", "Maple"},
-      {"", "78", fallback},
+      {"Sprint", "77", "Sprint"},           {"", "77", "Design team"},   {"", me + "-" + peer, "Maple-Cedar"},
+      {"", peer + "-" + me, "Cedar-Maple"}, {"", me + "-9999", "Maple"}, {"", "78", fallback},
   };
   for (const Case& c : cases)
     EXPECT_EQ(BoardCardModel::forwardKanbanTitle(c.title, c.roomId), c.expected) << c.roomId.toStdString();

@@ -44,9 +44,9 @@ BoardCardModel::AttachItemPtr fileItem(const QString& path, const QString& name 
 // The plain description inside an encrypted payload of a room.
 QString decrypt(const QString& payload, const QString& roomId) {
   const QJsonObject wrapped = QJsonDocument::fromJson(payload.toUtf8()).object();
-  const QString plain = HashKey::decodeStr(wrapped.value("hash_content").toString(),
-                                           wrapped.value("hash_content_key").toString(),
-                                           CardContentCipher::getKeyWithRoomID(roomId), 6);
+  const QString plain =
+      HashKey::decodeStr(wrapped.value("hash_content").toString(), wrapped.value("hash_content_key").toString(),
+                         CardContentCipher::getKeyWithRoomID(roomId), 6);
   return QJsonDocument::fromJson(plain.toUtf8()).object().value("msg").toString();
 }
 
@@ -55,11 +55,11 @@ TEST_F(CardEditTest, CreateSendsTheWholeFormWithItsAttachmentsAndAnEncryptedDesc
   const QImage first = picture(Qt::red);
   const QImage cover = picture(Qt::blue);
   bool created = false;
-  model->createCardToServer(
-      "Ship it", std::nullopt, "Everything *must* go out", 1767225600000, boardId(1),
-      QList<ContactPtr>{person(cardedittest::kPeerId, "cedar")},
-      {imageItem(first), fileItem(path), imageItem(cover)}, {tagId(0)}, BoardCardModel::imageIdentityText(cover),
-      QStringList{"Tag", "Announce"}, QVariant(1), [&](bool ok) { created = ok; });
+  model->createCardToServer("Ship it", std::nullopt, "Everything *must* go out", 1767225600000, boardId(1),
+                            QList<ContactPtr>{person(cardedittest::kPeerId, "cedar")},
+                            {imageItem(first), fileItem(path), imageItem(cover)}, {tagId(0)},
+                            BoardCardModel::imageIdentityText(cover), QStringList{"Tag", "Announce"}, QVariant(1),
+                            [&](bool ok) { created = ok; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return created; }, 20000)) << errors.join("; ").toStdString();
 
   const QJsonObject body = lastBody(userPath("/card"));
@@ -143,19 +143,20 @@ TEST_F(CardEditTest, AFailedUploadEndsTheCreationWithTheFailureShown) {
   const QString presign = QStringLiteral("/user_service/v3/kanban/presigned/%1").arg(cardedittest::kUserId);
   const QList<Case> cases = {
       // The storage takes the file but answers 200, not 204: not stored.
-      {"storage answers 200", QJsonObject{{"method", "POST"}, {"path", "/"}, {"status", 200}, {"times", 1}},
-       uploadFail, 2},
+      {"storage answers 200", QJsonObject{{"method", "POST"}, {"path", "/"}, {"status", 200}, {"times", 1}}, uploadFail,
+       2},
       // One link for two files: nothing can be paired with the second.
       {"fewer links",
-       QJsonObject{{"method", "GET"},
-                   {"prefix", presign},
-                   {"json", QJsonObject{{"status", 1},
-                                        {"data", QJsonArray{QJsonObject{
-                                                     {"fields", QJsonObject{{"key", "kanban/6101/only"}}}}}}}},
-                   {"times", 1}},
+       QJsonObject{
+           {"method", "GET"},
+           {"prefix", presign},
+           {"json",
+            QJsonObject{{"status", 1},
+                        {"data", QJsonArray{QJsonObject{{"fields", QJsonObject{{"key", "kanban/6101/only"}}}}}}}},
+           {"times", 1}},
        uploadFail, 0},
-      {"presign refused", QJsonObject{{"method", "GET"}, {"prefix", presign}, {"json", QJsonObject{{"status", 4}}},
-                                      {"times", 1}},
+      {"presign refused",
+       QJsonObject{{"method", "GET"}, {"prefix", presign}, {"json", QJsonObject{{"status", 4}}}, {"times", 1}},
        QStringLiteral("%1 (4)").arg(foundation::localized("msg_unknown_error")), 0},
   };
   for (const Case& c : cases) {
@@ -194,8 +195,8 @@ TEST_F(CardEditTest, ARefusedCreationShowsItsStatusAndLeavesTheFormOpen) {
 }
 
 TEST_F(CardEditTest, AnEditSendsOnlyTheChangedFieldsAndTheAssigneeDifference) {
-  model->card->delegates = QJsonArray{QJsonObject{{"userId", cardedittest::kUserId}},
-                                      QJsonObject{{"userId", cardedittest::kPeerId}}};
+  model->card->delegates =
+      QJsonArray{QJsonObject{{"userId", cardedittest::kUserId}}, QJsonObject{{"userId", cardedittest::kPeerId}}};
   const auto me = person(cardedittest::kUserId, "me");
   const auto cedar = person(cardedittest::kPeerId, "cedar");
   const auto birch = person(cardedittest::kThirdId, "birch");
@@ -274,9 +275,8 @@ TEST_F(CardEditTest, LongTextsAreCutAtCharacterBoundaries) {
 
   // Through the model: a title of 99 letters and a pair is sent as the 99 letters.
   bool created = false;
-  model->createCardToServer(a99 + pair, std::nullopt, QString(4999, 'd') + pair, std::nullopt, boardId(0),
-                            std::nullopt, {}, {}, "0", QStringList{a99 + pair}, QVariant(),
-                            [&](bool ok) { created = ok; });
+  model->createCardToServer(a99 + pair, std::nullopt, QString(4999, 'd') + pair, std::nullopt, boardId(0), std::nullopt,
+                            {}, {}, "0", QStringList{a99 + pair}, QVariant(), [&](bool ok) { created = ok; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return created; }, 15000));
   const QJsonObject body = lastBody(userPath("/card"));
   EXPECT_EQ(body.value("title").toString(), a99);

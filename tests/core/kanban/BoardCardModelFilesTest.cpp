@@ -124,9 +124,9 @@ TEST_F(CardEditTest, AFileOperationRefusedByTheServiceShowsItsStatus) {
 
 // The form: fields by name without regard to case, texts and numbers only, the file last.
 TEST(PresignedFormTest, FieldsGoInCaseFoldedNameOrderWithTheFileLast) {
-  const QJsonObject fields{{"Policy", "cG9saWN5"},       {"key", "kanban/1/abc"}, {"X-Amz-Date", "20270101T000000Z"},
-                           {"bucket", "b"},              {"size-limit", 42},      {"nested", QJsonObject{{"a", 1}}},
-                           {"x-amz-algorithm", "AWS4"}};
+  const QJsonObject fields{
+      {"Policy", "cG9saWN5"}, {"key", "kanban/1/abc"},           {"X-Amz-Date", "20270101T000000Z"}, {"bucket", "b"},
+      {"size-limit", 42},     {"nested", QJsonObject{{"a", 1}}}, {"x-amz-algorithm", "AWS4"}};
   const QList<api::UploadPart> parts = kanban::presignedFormParts(fields, "bytes");
   QStringList names;
   for (const api::UploadPart& part : parts) names << part.name;
