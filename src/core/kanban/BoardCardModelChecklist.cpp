@@ -52,7 +52,7 @@ void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<
       [self, completion](const api::ReplyData& data, const api::HttpResponse&,
                          const std::optional<platform::Error>& error) {
         if (!self) return;
-        self->onModelThread([self, data, error, completion] {
+        onModelThread(self, [self, data, error, completion] {
           self->setChecklistLoading(false);
           if (error) {
             self->showErrorWithErrorObject(*error);
@@ -91,7 +91,7 @@ void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QStr
       [self, completion](const api::ReplyData& data, const api::HttpResponse&,
                          const std::optional<platform::Error>& error) {
         if (!self) return;
-        self->onModelThread([self, data, error, completion] {
+        onModelThread(self, [self, data, error, completion] {
           if (error) {
             self->showErrorWithErrorObject(*error);
           } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
@@ -121,7 +121,7 @@ void BoardCardModel::deleteTodoWithItemID(std::optional<qint64> itemId, std::fun
       [self, completion](const api::ReplyData& data, const api::HttpResponse&,
                          const std::optional<platform::Error>& error) {
         if (!self) return;
-        self->onModelThread([self, data, error, completion] {
+        onModelThread(self, [self, data, error, completion] {
           if (error) {
             self->showErrorWithErrorObject(*error);
           } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
@@ -210,7 +210,7 @@ void BoardCardModel::forwardCardToSelectContact(const QList<std::shared_ptr<DNMR
         [self, completion](const api::ReplyData& data, const api::HttpResponse&,
                            const std::optional<platform::Error>& error) {
           if (!self) return;
-          self->onModelThread([self, data, error, completion] {
+          onModelThread(self, [self, data, error, completion] {
             self->notifyDataLoading(false);
             if (error) {
               self->showErrorWithErrorObject(*error);

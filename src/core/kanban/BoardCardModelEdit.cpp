@@ -107,7 +107,7 @@ void BoardCardModel::sendCreateRequest(const api::BoardCalls::CardCreateFields& 
       fields, [self, completion](const api::ReplyData& data, const api::HttpResponse&,
                                  const std::optional<platform::Error>& error) {
         if (!self) return;
-        self->onModelThread([self, data, error, completion] {
+        onModelThread(self, [self, data, error, completion] {
           self->endCreating();
           if (error) {
             self->showError(getErrorMsgWithObj(*error));
@@ -151,7 +151,7 @@ void BoardCardModel::editCardToServer(const QString& title, std::optional<int> c
       // Without the room there is no key: a description must not go out unreadable or in the clear.
       DLogWarn("kanban card edit: no room id to encrypt the description");
       const platform::Error refused(QStringLiteral("BoardCardModel"), -1, QStringLiteral("no room id"));
-      onModelThread([completion, refused] {
+      onModelThread(self, [completion, refused] {
         if (completion) completion(api::ReplyData{}, api::HttpResponse{}, refused);
       });
       return;
@@ -177,7 +177,7 @@ void BoardCardModel::editCardToServer(const QString& title, std::optional<int> c
       fields, [self, completion](const api::ReplyData& data, const api::HttpResponse& response,
                                  const std::optional<platform::Error>& error) {
         if (!self) return;
-        self->onModelThread([self, completion, data, response, error] {
+        onModelThread(self, [self, completion, data, response, error] {
           if (completion) completion(data, response, error);
           self->notifyDataLoading(false);
         });

@@ -96,14 +96,14 @@ void BoardCardModel::prepareFilesAsync(const QList<AttachItemPtr>& items, bool c
   QPointer<BoardCardModel> self(this);
   editWorkQueue_->async([self, items, creating, coverMarker, done] {
     PreparedFiles prepared = prepareFiles(items, creating, coverMarker);
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self.data(), [done, prepared] { done(prepared); }, Qt::QueuedConnection);
+    onModelThread(self, [done, prepared] { done(prepared); });
   });
 }
 
-void BoardCardModel::onModelThread(std::function<void()> work) {
-  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+void BoardCardModel::onModelThread(const QPointer<BoardCardModel>& self, std::function<void()> work) {
+  platform::DispatchQueue::main()->async([self, work = std::move(work)] {
+    if (self) work();
+  });
 }
 
 void BoardCardModel::uploadFile(const QList<kanban::UploadFile>& files,
@@ -147,7 +147,7 @@ void BoardCardModel::addCardFile(const QList<AttachItemPtr>& items, FileCompleti
           [self, completion](const api::ReplyData& data, const api::HttpResponse&,
                              const std::optional<platform::Error>& error) {
             if (!self) return;
-            self->onModelThread([self, data, error, completion] { self->handleFileReply(data, error, completion); });
+            onModelThread(self, [self, data, error, completion] { self->handleFileReply(data, error, completion); });
           });
     });
   });
@@ -159,7 +159,7 @@ void BoardCardModel::removeCardFile(const CardFileDataPtr& file, FileCompletion 
   if (objectId.isEmpty()) {
     // Never stored: nothing to remove on the service.
     QPointer<BoardCardModel> self(this);
-    onModelThread([self, completion] {
+    onModelThread(self, [self, completion] {
       if (completion) completion(true);
       self->notifyDataLoading(false);
     });
@@ -173,7 +173,7 @@ void BoardCardModel::removeCardFile(const CardFileDataPtr& file, FileCompletion 
       [self, completion](const api::ReplyData& data, const api::HttpResponse&,
                          const std::optional<platform::Error>& error) {
         if (!self) return;
-        self->onModelThread([self, data, error, completion] { self->handleFileReply(data, error, completion); });
+        onModelThread(self, [self, data, error, completion] { self->handleFileReply(data, error, completion); });
       });
 }
 
@@ -197,7 +197,7 @@ void BoardCardModel::renameCardFile(const CardFileDataPtr& file, FileCompletion 
       [self, completion](const api::ReplyData& data, const api::HttpResponse&,
                          const std::optional<platform::Error>& error) {
         if (!self) return;
-        self->onModelThread([self, data, error, completion] { self->handleFileReply(data, error, completion); });
+        onModelThread(self, [self, data, error, completion] { self->handleFileReply(data, error, completion); });
       });
 }
 

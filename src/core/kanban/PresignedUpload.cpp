@@ -12,6 +12,7 @@
 #include "core/foundation/DNMRBaseModel.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 
 namespace kanban {
@@ -67,8 +68,9 @@ void answered(const std::shared_ptr<Batch>& batch, qsizetype index, int httpStat
 // Runs `work` on the GUI thread while `context` exists.
 template <typename F>
 void onContext(const QPointer<QObject>& context, F work) {
-  if (!context) return;
-  QMetaObject::invokeMethod(context.data(), std::move(work), Qt::QueuedConnection);
+  platform::DispatchQueue::main()->async([context, work = std::move(work)] {
+    if (context) work();
+  });
 }
 
 void startUploads(const std::shared_ptr<Batch>& batch, const QJsonArray& links, const QPointer<QObject>& context) {
