@@ -39,6 +39,10 @@ class CardEditTest : public recordtest::SignedInTest {
     AccountPreferenceManager& prefs = AccountPreferenceManager::instance();
     prefs.setAccountKeyChainPassword(kToken, QString::fromLatin1(AccountPreferenceManager::kToken), accountName);
     prefs.setAccountID(kUserId, accountName);
+    // The newer card service (renaming files) takes the account's JWT.
+    const QString jwt = emulator->control(QStringLiteral("issueJwt"), {{"name", accountName}}).toString();
+    ASSERT_FALSE(jwt.isEmpty());
+    ASSERT_TRUE(prefs.API_setV5BackendJWTToken(jwt, accountName));
 
     QFile fixture(testsupport::sourcePath(QStringLiteral("tests/core/kanban/fixtures/cardedit-kanban.json")));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
