@@ -24,12 +24,14 @@ constexpr int kCardImageSizeType = 0;
 const QString kWorkQueueLabel = QStringLiteral("DNMR.BoardCard.work");
 
 // A name for the temporary copy that cannot leave the temporary folder, whatever the item was
-// called: separators become "_", and the copy gets a prefix of its own so two copies never meet.
+// called: separators and ".." become "_", and the copy gets a prefix of its own so two copies
+// never meet.
 QString temporaryCopyName(const QString& fileName) {
   QString safe = fileName;
   safe.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
   safe.remove(QChar(0));
-  if (safe.isEmpty() || safe == QStringLiteral(".") || safe == QStringLiteral("..")) safe = QStringLiteral("file");
+  while (safe.contains(QLatin1String(".."))) safe.replace(QLatin1String(".."), QLatin1String("_"));
+  if (safe.isEmpty() || safe == QStringLiteral(".")) safe = QStringLiteral("file");
   return QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-') + safe;
 }
 

@@ -1,9 +1,13 @@
 // Attaching, removing and renaming a card's files, and the storage form, against the emulator.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "CardEditTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/kanban/PresignedUpload.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 
 namespace {
 
@@ -68,6 +72,29 @@ TEST_F(CardEditTest, FilesAreAttachedRenamedAndRemoved) {
   EXPECT_EQ(lastBody(userPath("/card/delete/files")).value("objectIds").toArray(), QJsonArray({planKey}));
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_TRUE(loadingEnded());
+}
+
+// A name given with the item travels as the file's name, but never places the temporary copy.
+TEST_F(CardEditTest, TemporaryCopiesStayInTheTemporaryFolderWhateverTheName) {
+  const QString path = testsupport::writeFreshFile("escape", "source.txt", "copied bytes");
+  const QString tempFolder = QFileInfo(DNMRMediaFileManager::getTempPathForFileName("probe")).absolutePath();
+  const QString outside = QDir(tempFolder).absoluteFilePath("../../escape.txt");
+  QFile::remove(outside);
+  auto item = std::make_shared<posts::PostCreateAttachItem>();
+  item->setUrl(QUrl::fromLocalFile(path));
+  item->fileName = "../../escape.txt";
+  bool created = false;
+  model->createCardToServer("Escape", std::nullopt, QString(), std::nullopt, boardId(0), std::nullopt, {item}, {}, "0",
+                            std::nullopt, QVariant(), [&](bool ok) { created = ok; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return created; }, 15000)) << errors.join("; ").toStdString();
+  EXPECT_FALSE(QFile::exists(outside));
+  const QJsonObject entry = lastBody(userPath("/card")).value("files").toArray().at(0).toObject();
+  EXPECT_EQ(entry.value("filename").toString(), "../../escape.txt");
+  const QJsonObject object =
+      emulator->control("storage.object", QJsonObject{{"key", entry.value("objectId").toString()}}).toObject();
+  EXPECT_EQ(QByteArray::fromBase64(object.value("base64").toString().toLatin1()), "copied bytes");
+  // The copy is gone once read.
+  EXPECT_TRUE(QDir(tempFolder).entryList({"*escape.txt"}, QDir::Files).isEmpty());
 }
 
 TEST_F(CardEditTest, RemovingAFileThatWasNeverStoredNeedsNoRequest) {
