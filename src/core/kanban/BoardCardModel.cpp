@@ -4,11 +4,9 @@
 
 #include "core/api/calls/BoardCalls.h"
 #include "core/database/DataBaseManager.h"
-#include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
 #include "core/kanban/BoardCardModelSupport.h"
 #include "core/kanban/CardItems.h"
-#include "core/kanban/KanbanTitleCache.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/settings/AccountPreferenceManager.h"
 
@@ -16,8 +14,6 @@ using boardcard::Login;
 using boardcard::onMain;
 
 namespace {
-
-const QString kKanbanTitleKey = QStringLiteral("Kanban");
 
 // The parts of a one-to-one room id as numbers; a part that is no number reads as 0.
 QList<qint64> roomParts(const QString& roomId) {
@@ -30,12 +26,6 @@ std::optional<qint64> groupIdOf(const QString& roomId) {
   bool ok = false;
   const qint64 id = roomId.toLongLong(&ok);
   return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-
-bool containsContact(const QList<ContactPtr>& list, const ContactPtr& contact) {
-  for (const ContactPtr& held : list)
-    if (held && held->isEqual(*contact)) return true;
-  return false;
 }
 
 // The signed-in account as a contact made in memory, never stored.
@@ -132,38 +122,7 @@ void BoardCardModel::getKanbanInfoWithRoomId(const QString& roomId) {
 }
 
 void BoardCardModel::getKanbanDisplayTitle(KanbanData& kanban) {
-  const Login login = boardcard::login();
-  const QString fallback = foundation::localized(kKanbanTitleKey);
-  kanban.displayTitle = fallback;
-  kanban.mentionUsers.clear();
-  const QString titleOr = kanban.title;
-  if (!kanban.roomId.contains(QLatin1Char('-'))) {
-    if (const GroupInfoPtr group = GroupInfo::readByGroupID(groupIdOf(kanban.roomId))) {
-      kanban.displayTitle = !titleOr.isEmpty() ? titleOr : group->searchKey();
-      for (const ContactPtr& member : group->getMemberUsers())
-        if (member) kanban.mentionUsers << member;
-    }
-  } else {
-    QList<ContactPtr> found;
-    bool includesMe = false;
-    for (qint64 part : roomParts(kanban.roomId)) {
-      if (part == login.userId) {
-        includesMe = true;
-        continue;
-      }
-      if (ContactPtr contact = Contact::readByUserID(part)) found << contact;
-    }
-    kanban.mentionUsers << found;
-    if (includesMe && !found.isEmpty()) kanban.displayTitle = !titleOr.isEmpty() ? titleOr : found.first()->searchKey();
-  }
-  for (const BoardViewerDataPtr& viewer : kanban.viewer)
-    if (viewer && viewer->contact && !containsContact(kanban.mentionUsers, viewer->contact))
-      kanban.mentionUsers << viewer->contact;
-  if (kanban.displayTitle == fallback) {
-    const kanban::TitleCache cache = kanban::readTitleCache(login.accountName);
-    const auto entry = cache.constFind(kanban.roomId);
-    if (entry != cache.constEnd() && !entry->title.isEmpty()) kanban.displayTitle = entry->title;
-  }
+  KanbanData::fillDisplayTitle(kanban, KanbanData::TitleRule::Card);
 }
 
 // ---------------------------------------------------------------- Card detail
@@ -184,7 +143,8 @@ void BoardCardModel::getCardDetailWithKanbanId(std::optional<qint64> kanbanId, s
                                                       const std::optional<platform::Error>& error) {
         const qint64 status = error ? 0 : api::replyStatus(reply.json);
         CardDataPtr prepared;
-        if (status == 1) prepared = handleData(reply.object().value(QStringLiteral("data")).toObject(), kanbanAtRequest);
+        if (status == 1)
+          prepared = handleData(reply.object().value(QStringLiteral("data")).toObject(), kanbanAtRequest);
         onMain(weak, [prepared, status, epoch, scrollToComment](BoardCardModel& model) {
           if (prepared)
             model.publishCard(prepared, scrollToComment, epoch);

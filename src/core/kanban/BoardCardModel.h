@@ -41,18 +41,18 @@ class BoardCardModel : public DNMRBaseModel {
 
   // ---------------------------------------------------------------- State and loading
   // Callbacks, each skipped when empty; all run on the GUI thread.
-  std::function<void(const KanbanDataPtr&)> updateKanbanData;                  // the kanban was loaded
+  std::function<void(const KanbanDataPtr&)> updateKanbanData;                      // the kanban was loaded
   std::function<void(const CardDataPtr&, bool scrollToComment)> updateCardDetail;  // detail prepared
-  std::function<void(const QList<BoardActivityLogPtr>&)> updateLog;            // the activity list changed
-  std::function<void()> cardNotFound;                                          // the service has no such card
-  std::function<void(bool)> creatingCard;                                      // card creation runs
+  std::function<void(const QList<BoardActivityLogPtr>&)> updateLog;                // the activity list changed
+  std::function<void()> cardNotFound;                                              // the service has no such card
+  std::function<void(bool)> creatingCard;                                          // card creation runs
 
   // State, read and written on the GUI thread only.
-  bool loadingData = false;          // a checklist request runs; the kanban-info request waits it out
-  bool haveMoreData = false;         // older activity entries can be loaded
-  bool loadingActivityData = false;  // an activity request runs
-  KanbanDataPtr kanban;              // the kanban of the card's room; null until loaded or given
-  CardDataPtr card;                  // the card shown; null before the first load
+  bool loadingData = false;               // a checklist request runs; the kanban-info request waits it out
+  bool haveMoreData = false;              // older activity entries can be loaded
+  bool loadingActivityData = false;       // an activity request runs
+  KanbanDataPtr kanban;                   // the kanban of the card's room; null until loaded or given
+  CardDataPtr card;                       // the card shown; null before the first load
   QList<BoardActivityLogPtr> dataSource;  // the card's activity entries, newest first
 
   // Stores the card; a record other than the one held (identity, not cardId) empties dataSource.
