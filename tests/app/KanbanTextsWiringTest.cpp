@@ -18,6 +18,7 @@
 #include "core/notifications/NotificationManager.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
 #include "ui/cells/KanbanMessageFields.h"
 #include "ui/chat/BaseMessageViewController.h"
@@ -89,13 +90,14 @@ TEST_F(KanbanTextsWiringTest, ChatListRowsNameTheCard) {
 }
 
 TEST_F(KanbanTextsWiringTest, DesktopNotificationsNameTheCard) {
+  ASSERT_TRUE(AccountPreferenceManager::instance().setNotificationPreviewMode(0, accountName));  // the full text
   QString body;
   inDB([&](database::Connection& db) {
     body = NotificationManager::instance().getNotificationStringFromType(
         900, false, json(kMoved), QStringLiteral("xena"), true, false, accountName, nullptr, db);
   });
-  EXPECT_TRUE(body.endsWith(QStringLiteral(" Added the card “Fix login” to the list “Backlog”"))) << body.toStdString();
-  EXPECT_FALSE(body.startsWith(QStringLiteral(" "))) << "the sender's name in front";
+  EXPECT_EQ(body, QStringLiteral("xena Added the card “Fix login” to the list “Backlog”"))
+      << "no contact: the account name";
 }
 
 TEST_F(KanbanTextsWiringTest, DueDateNoticeRowsShowTheCardAndItsState) {

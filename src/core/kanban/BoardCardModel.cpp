@@ -135,16 +135,23 @@ void BoardCardModel::getCardDetailWithKanbanId(std::optional<qint64> kanbanId, s
   if (!cardId || !kanbanId || !login.complete) return;
   notifyDataLoading(true);
   const quint64 epoch = ++detailEpoch_;
-  const KanbanDataPtr kanbanAtRequest = kanban;
+  std::optional<KanbanLists> lists;
+  if (kanban) {
+    lists.emplace();
+    lists->roomId = kanban->roomId;
+    for (const BoardDataPtr& board : kanban->board)
+      if (board && board->boardId) lists->titles.append({*board->boardId, board->title});
+  }
   QPointer<BoardCardModel> weak(this);
   api::BoardCalls::instance().board_getCardDetailWithUserID(
       login.userIdValue(), login.accountName, login.token, kanbanId, cardId,
-      [weak, epoch, kanbanAtRequest, scrollToComment](const api::ReplyData& reply, const api::HttpResponse&,
-                                                      const std::optional<platform::Error>& error) {
+      [weak, epoch, lists, scrollToComment](const api::ReplyData& reply, const api::HttpResponse&,
+                                            const std::optional<platform::Error>& error) {
         const qint64 status = error ? 0 : api::replyStatus(reply.json);
         CardDataPtr prepared;
-        if (status == 1)
-          prepared = handleData(reply.object().value(QStringLiteral("data")).toObject(), kanbanAtRequest);
+        const QJsonValue data = reply.object().value(QStringLiteral("data"));
+        // A success without a card object names no card: the one shown stays.
+        if (status == 1 && data.isObject()) prepared = handleData(data.toObject(), lists);
         onMain(weak, [prepared, status, epoch, scrollToComment](BoardCardModel& model) {
           if (prepared)
             model.publishCard(prepared, scrollToComment, epoch);
@@ -155,20 +162,20 @@ void BoardCardModel::getCardDetailWithKanbanId(std::optional<qint64> kanbanId, s
       });
 }
 
-CardDataPtr BoardCardModel::handleData(const QJsonObject& data, const KanbanDataPtr& kanbanAtRequest) {
+CardDataPtr BoardCardModel::handleData(const QJsonObject& data, const std::optional<KanbanLists>& lists) {
   const Login login = boardcard::login();
   CardDataPtr prepared = CardData::initWithData(data);
   if (!prepared) return prepared;
   prepared->delegateContacts = delegateContactsOf(data, login);
   prepared->boardTitle = QString();
-  if (kanbanAtRequest) {
-    for (const BoardDataPtr& board : kanbanAtRequest->board) {
-      if (board && board->boardId && board->boardId == prepared->boardId) {
-        prepared->boardTitle = board->title;
+  if (lists) {
+    for (const auto& [boardId, title] : lists->titles) {
+      if (boardId == prepared->boardId) {
+        prepared->boardTitle = title;
         break;
       }
     }
-    prepared->roomId = kanbanAtRequest->roomId;
+    prepared->roomId = lists->roomId;
   }
   // One add-and-read per other author, however many comments they wrote.
   QHash<QString, ContactPtr> authors;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/api/calls/BoardCalls.h"
 #include "core/foundation/DNMRBaseModel.h"
@@ -179,9 +180,15 @@ class BoardCardModel : public DNMRBaseModel {
 
  private:
   // ---------------------------------------------------------------- State and loading (private)
-  // Builds the card of a detail reply with its contacts, its list title and room from the kanban
-  // the request was made for (database waits: off the GUI thread).
-  static CardDataPtr handleData(const QJsonObject& data, const KanbanDataPtr& kanbanAtRequest);
+  // What the detail takes from the kanban, copied on the GUI thread when the request is sent: the
+  // kanban's record may change there while the reply is prepared.
+  struct KanbanLists {
+    QString roomId;
+    QList<std::pair<qint64, QString>> titles;  // list id and title, in the kanban's order
+  };
+  // Builds the card of a detail reply with its contacts, its list title and room (database waits:
+  // off the GUI thread).
+  static CardDataPtr handleData(const QJsonObject& data, const std::optional<KanbanLists>& lists);
   // Stores a prepared card on the GUI thread. The activity list survives when it was filled by a
   // request sent after this detail request, for the same card.
   void publishCard(const CardDataPtr& prepared, bool scrollToComment, quint64 detailEpoch);

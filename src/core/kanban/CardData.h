@@ -3,8 +3,8 @@
 // cards, the archived cards), with the values the client works out: the assignees' contacts,
 // the room, the list's title, the list column's row heights and the decrypted description.
 //
-// Absent texts are null QStrings, absent numbers empty optionals; a JSON null and a value of
-// another type than the service sends count as absent. Built off the GUI thread: resolving the
+// Absent texts are null QStrings, absent numbers empty optionals; values are read as KanbanJson.h
+// reads them (a JSON null counts as absent). Built off the GUI thread: resolving the
 // assignees waits on the signed-in account's database queue (never build one inside that queue).
 // Then handed to the GUI thread, which alone changes it afterwards.
 #include <QJsonArray>

@@ -2,10 +2,9 @@
 // The records inside a card: one checklist item, one comment and one attachment, built from the
 // service's objects and never stored.
 //
-// A value takes the JSON value under its key as the kanban records read them (KanbanJson.h): a
-// missing key, a JSON null and a value of another type leave it empty (null QString, empty
-// optional). Built on the
-// thread of the reply, then handed to the GUI thread, which alone changes them afterwards.
+// Values are read as the kanban records read them (KanbanJson.h): a missing key, a JSON null or a
+// value of another type leaves a field empty (null QString, empty optional). Built on the thread
+// of the reply, then handed to the GUI thread, which alone changes them afterwards.
 #include <QImage>
 #include <QJsonObject>
 #include <QString>

@@ -167,6 +167,12 @@ TEST_F(BoardActivityLogTest, DueDateIsTheDayOfTheTruncatedSecond) {
   EXPECT_EQ(entry(11, value, true)->displayPayload(), QStringLiteral("Set the due date to Mar 9, 2027"));
   EXPECT_EQ(entry(11, QString::number(midnight), true)->displayPayload(),
             QStringLiteral("Set the due date to Mar 10, 2027"));
+  // The service may send the milliseconds as a number.
+  QJsonObject numeric = fixture("log-entry.json");
+  numeric.insert(QStringLiteral("actionType"), 11);
+  numeric.insert(QStringLiteral("actionValue"), midnight - 1);
+  EXPECT_EQ(BoardActivityLog::initWithDict(numeric)->displayPayload(),
+            QStringLiteral("Set the due date of the card “Fix” to Mar 9, 2027"));
   BundleEx::setLanguage(QStringLiteral("zh-Hant"));
   EXPECT_EQ(entry(11, value, true)->displayPayload(), QStringLiteral("已將截止日期設為 2027年3月9日"));
 }

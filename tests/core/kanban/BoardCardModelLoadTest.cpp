@@ -170,11 +170,15 @@ TEST_F(LoadTest, AMissingCardCallsCardNotFoundAndOtherRefusalsShowNothing) {
   EXPECT_EQ(details.size(), 1);
   EXPECT_EQ(loading, (QList<bool>{true, false}));
 
-  // The service's other refusals and a transport error leave the card and show nothing.
+  // The service's other refusals, a transport error and a reply without a card leave the card and
+  // show nothing.
   emulator->respond({{"path", path("card/detail")}, {"json", QJsonObject{{"status", 2}}}});
   model->getCardDetailWithKanbanId(model->kanban->kanbanId, cardId, room, false);
   emulator->respond({{"path", path("card/detail")}, {"status", 500}, {"json", QJsonObject{{"status", 1}}}});
   model->getCardDetailWithKanbanId(model->kanban->kanbanId, cardId + 1000, room, false);
+  // A success without a card object names no card.
+  emulator->respond({{"path", path("card/detail")}, {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{}}}}});
+  model->getCardDetailWithKanbanId(model->kanban->kanbanId, cardId, room, false);
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(notFound, 1);
   EXPECT_EQ(model->card, held);
