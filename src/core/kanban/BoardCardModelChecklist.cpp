@@ -1,5 +1,6 @@
 // The checklist items of a card, and forwarding a card into chats.
 #include "core/kanban/BoardCardModel.h"
+#include "core/kanban/BoardHomeModel.h"
 
 #include <QPointer>
 
@@ -142,47 +143,9 @@ QString BoardCardModel::forwardTopic(const std::shared_ptr<DNMRModelProtocol>& t
   return QString();
 }
 
+// The same rule as the board window's forwarding.
 QString BoardCardModel::forwardKanbanTitle(const QString& kanbanTitle, const QString& roomId) {
-  if (!kanbanTitle.isEmpty()) return kanbanTitle;
-  const QString fallback = foundation::localized(kDefaultKanbanTitleKey);
-  const QString account = LoginManager::instance().loginAccountName();
-  const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account);
-  QString title = fallback;
-  if (!roomId.contains(QLatin1Char('-'))) {
-    bool ok = false;
-    const qint64 groupId = roomId.toLongLong(&ok);
-    GroupInfoPtr group;
-    if (ok && pool) pool->inDatabase([&](database::Connection& db) { group = GroupInfo::readByGroupID(groupId, db); });
-    if (group) title = group->searchKey();
-  } else {
-    const QStringList ids = roomId.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    if (!ids.isEmpty()) {
-      title = QStringLiteral("");
-      const qint64 ownId = LoginManager::instance().user_id();
-      for (const QString& idText : ids) {
-        bool ok = false;
-        const qint64 id = idText.toLongLong(&ok);
-        QString name;
-        if (ok && id == ownId) {
-          name = AccountPreferenceManager::instance().getDisplayNameByAccountName(account);
-        } else if (ok && pool) {
-          ContactPtr contact;
-          pool->inDatabase([&](database::Connection& db) { contact = Contact::readByUserID(id, db); });
-          if (!contact) continue;
-          name = contact->displayName;
-        } else {
-          continue;
-        }
-        title = title.isEmpty() ? name : QStringLiteral("%1-%2").arg(title, name);
-      }
-    }
-  }
-  if (title == fallback) {
-    const kanban::TitleCache cache = kanban::readTitleCache(account);
-    const auto entry = cache.constFind(roomId);
-    if (entry != cache.constEnd() && !entry->title.isEmpty()) title = entry->title;
-  }
-  return title;
+  return BoardHomeModel::forwardKanbanTitle(kanbanTitle, roomId);
 }
 
 void BoardCardModel::forwardCardToSelectContact(const QList<std::shared_ptr<DNMRModelProtocol>>& targets,

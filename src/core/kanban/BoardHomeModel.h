@@ -31,6 +31,7 @@
 #include "core/foundation/DNMRBaseModel.h"
 #include "core/kanban/CardData.h"
 #include "core/kanban/KanbanData.h"
+#include "core/kanban/PresignedUpload.h"
 #include "core/rooms/Contact.h"
 
 class GroupInfo;
@@ -79,12 +80,7 @@ class BoardHomeModelDelegate {
 };
 
 // One file of an upload: the caller sets data and size; the upload sets key and status.
-struct BoardUploadFile {
-  QByteArray data;
-  qint64 size = 0;
-  QString key;                // the storage key, once stored
-  std::optional<int> status;  // 1 stored, else the storage's HTTP status (0 without an answer)
-};
+using BoardUploadFile = kanban::UploadFile;
 
 class BoardHomeModel : public DNMRBaseModel {
   Q_OBJECT
@@ -229,8 +225,6 @@ class BoardHomeModel : public DNMRBaseModel {
   void applyCardMove(const CardDataPtr& card, const BoardDataPtr& from, const BoardDataPtr& to, qint64 toIndex,
                      double position);
   void changeFavorite(bool add);
-  static void storeFiles(const QPointer<BoardHomeModel>& model, const QList<BoardUploadFile>& files,
-                         const QJsonArray& links, UploadCompletion completion);
   void changeCover(const QString& key, const QImage& image, Completion completion);
 
   static inline const QString kData = QStringLiteral("data");

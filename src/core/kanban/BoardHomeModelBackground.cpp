@@ -10,47 +10,17 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/kanban/BoardHomeModel.h"
+#include "core/kanban/PresignedUpload.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 
 namespace {
 
 const QString kUploadFailKey = QStringLiteral("Upload fail");
-constexpr int kStorageStored = 204;
 constexpr int kPictureSizeType = 0;
 
 QString uploadFailText() {
   return BundleEx::localizedStringForKey(kUploadFailKey);
-}
-
-// A form field's value as the form carries it: texts as they are, numbers in decimal.
-std::optional<QString> fieldText(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) {
-    const double number = value.toDouble();
-    const qint64 whole = value.toInteger();
-    return static_cast<double>(whole) == number ? QString::number(whole) : QString::number(number, 'g', 17);
-  }
-  return std::nullopt;
-}
-
-// The form of one presigned link: its fields by name (compared case-insensitively), then the
-// file. No part carries a file name or a content type.
-QList<api::UploadPart> formOf(const QJsonObject& fields, const QByteArray& data) {
-  QStringList names = fields.keys();
-  std::stable_sort(names.begin(), names.end(),
-                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-  QList<api::UploadPart> parts;
-  for (const QString& name : names) {
-    const std::optional<QString> text = fieldText(fields.value(name));
-    if (!text) {
-      DLogWarn("uploadFile: the form field %@ is neither a text nor a number; left out", name);
-      continue;
-    }
-    parts.append(api::UploadPart{name, QString(), QString(), text->toUtf8()});
-  }
-  parts.append(api::UploadPart{QStringLiteral("file"), QString(), QString(), data});
-  return parts;
 }
 
 }  // namespace
@@ -147,63 +117,16 @@ void BoardHomeModel::changeCover(const QString& key, const QImage& image, Comple
 void BoardHomeModel::uploadFile(const QList<BoardUploadFile>& files, UploadCompletion completion) {
   if (files.isEmpty()) return;
   notifyDataLoading(true);
-  const Account a = account();
-  api::BoardCalls::instance().board_getPresignLinkeWithUserID(
-      a.userId, a.userName, a.token, static_cast<int>(files.size()),
-      [model = QPointer<BoardHomeModel>(this), files, completion = std::move(completion)](
-          const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-        const Outcome outcome = outcomeOf(data, error);
-        const QJsonArray links = data.object().value(kData).toArray();
-        later(model, [files, completion, outcome, links](BoardHomeModel& m) {
-          QString failure;
-          if (!outcome.ok())
-            failure = failureText(outcome);
-          else if (links.size() < files.size())
-            // A file without a form could never be stored: the whole batch fails.
-            failure = uploadFailText();
-          if (!failure.isNull()) {
-            m.showError(failure);
-            m.notifyDataLoading(false);
-            if (completion) completion(false, files, failure);
-            return;
-          }
-          storeFiles(QPointer<BoardHomeModel>(&m), files, links, completion);
-        });
-      });
-}
-
-void BoardHomeModel::storeFiles(const QPointer<BoardHomeModel>& model, const QList<BoardUploadFile>& files,
-                                const QJsonArray& links, UploadCompletion completion) {
-  // The answers come in parallel; each is counted on the GUI thread, the last one finishes.
-  struct Batch {
-    QList<BoardUploadFile> files;
-    qsizetype answered = 0;
-    UploadCompletion completion;
-  };
-  auto batch = std::make_shared<Batch>(Batch{files, 0, std::move(completion)});
-  const QString url = api::url::httpsUrl(api::DomainConfig::instance().awsS3ServerV2Domain(), QString());
-  for (qsizetype i = 0; i < files.size(); ++i) {
-    const QJsonObject fields = links.at(i).toObject().value(QStringLiteral("fields")).toObject();
-    const QString key = fieldText(fields.value(QStringLiteral("key"))).value_or(QString());
-    auto answered = [model, batch, i, key](const api::ReplyData&, const api::HttpResponse& response,
-                                           const std::optional<platform::Error>&) {
-      const int status = response.statusCode;
-      platform::DispatchQueue::main()->async([model, batch, i, key, status] {
-        BoardUploadFile& file = batch->files[i];
-        file.status = status == kStorageStored ? 1 : status;
-        if (status == kStorageStored) file.key = key;
-        if (++batch->answered < batch->files.size()) return;
-        if (!model) return;
-        const bool stored = std::all_of(batch->files.cbegin(), batch->files.cend(),
-                                        [](const BoardUploadFile& f) { return f.status == 1 && !f.key.isEmpty(); });
-        if (!stored) {
-          model->showError(uploadFailText());
-          model->notifyDataLoading(false);
-        }
-        if (batch->completion) batch->completion(stored, batch->files, stored ? QString() : uploadFailText());
-      });
-    };
-    // The project's upload task: its time-out is the deployment's, counted from the last progress.
-    api::UploadTask::create(url, api::HeaderMap(), formOf(fields, files.at(i).data), {}, std::move(answered))->resume();
-  }
+  kanban::uploadToStorage(files, this,
+                          [model = QPointer<BoardHomeModel>(this), files,
+                           completion = std::move(completion)](const kanban::UploadOutcome& outcome) {
+                            if (!model) return;
+                            if (!outcome.stored) {
+                              model->showError(outcome.errorText);
+                              model->notifyDataLoading(false);
+                              if (completion) completion(false, files, outcome.errorText);
+                              return;
+                            }
+                            if (completion) completion(true, outcome.files, QString());
+                          });
 }
