@@ -5,21 +5,16 @@
 #include <QPointer>
 
 #include "core/api/calls/BoardCalls.h"
-#include "core/database/DataBaseManager.h"
-#include "core/database/DatabasePool.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Utf16Limit.h"
 #include "core/groups/GroupInfo.h"
-#include "core/kanban/KanbanTitleCache.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
-#include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
 
 namespace {
 
-const QString kDefaultKanbanTitleKey = QStringLiteral("Kanban");
 const QString kWorkQueueLabel = QStringLiteral("DNMR.BoardCard.work");
 
 // A reply's status as an error object: the number the base model turns into its text.
