@@ -7,7 +7,7 @@
 #include "core/api/calls/BoardCalls.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/Utf16Limit.h"
+#include "core/foundation/TextCut.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -33,7 +33,7 @@ void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<
   setChecklistLoading(true);
   const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
   const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
-  const QString cut = foundation::limitUtf16(title, kChecklistItemLimit);
+  const QString cut = foundation::cutAtCharacterBoundary(title, kChecklistItemLimit);
   if (!kanbanId || !cardId || cut.isEmpty()) {
     // The call would send nothing and never answer: refuse it here and end the loading state.
     DLogWarn("kanban checklist: a new item without its card or title");
@@ -71,7 +71,7 @@ void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QStr
   const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
   const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
   // One field per call: a given title wins and goes alone.
-  const QString newTitle = title.isNull() ? QString() : foundation::limitUtf16(title, kChecklistItemLimit);
+  const QString newTitle = title.isNull() ? QString() : foundation::cutAtCharacterBoundary(title, kChecklistItemLimit);
   const bool nothingToChange = newTitle.isNull() && !checked && !position;
   if (!kanbanId || !cardId || !itemId || nothingToChange || (!title.isNull() && newTitle.isEmpty())) {
     DLogWarn("kanban checklist: a change without its ids or a field");

@@ -7,7 +7,7 @@
 #include "core/api/calls/BoardCalls.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/Utf16Limit.h"
+#include "core/foundation/TextCut.h"
 #include "core/kanban/CardContentCipher.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
@@ -34,7 +34,7 @@ QString BoardCardModel::imageIdentityText(const QImage& image) {
 QString BoardCardModel::encodePayload(const QString& text) const {
   const QString roomId = kanban ? kanban->roomId : QString();
   if (roomId.isEmpty()) return QString();
-  return CardContentCipher::encodePayload(foundation::limitUtf16(text, kCardDescriptionLimit),
+  return CardContentCipher::encodePayload(foundation::cutAtCharacterBoundary(text, kCardDescriptionLimit),
                                           LoginManager::instance().loginAccountName(), roomId);
 }
 
@@ -55,7 +55,7 @@ void BoardCardModel::createCardToServer(const QString& title, std::optional<int>
   fields.token = login.token();
   fields.kanbanId = kanban->kanbanId.value_or(0);
   fields.boardId = boardId;
-  fields.title = foundation::limitUtf16(title, kCardTitleLimit);
+  fields.title = foundation::cutAtCharacterBoundary(title, kCardTitleLimit);
   fields.colorNumber = colorNumber.value_or(0);
   // An absent description goes as an empty one.
   fields.payload = encodePayload(payload.isNull() ? QStringLiteral("") : payload);
@@ -66,7 +66,7 @@ void BoardCardModel::createCardToServer(const QString& title, std::optional<int>
   for (qint64 id : tagIds) fields.tagIds.append(id);
   if (checklist) {
     QStringList titles;
-    for (const QString& item : *checklist) titles.append(foundation::limitUtf16(item, kChecklistItemLimit));
+    for (const QString& item : *checklist) titles.append(foundation::cutAtCharacterBoundary(item, kChecklistItemLimit));
     fields.checklist = titles;
   }
   fields.needCalendarMessage = needCalendarMessage;
@@ -143,7 +143,7 @@ void BoardCardModel::editCardToServer(const QString& title, std::optional<int> c
   fields.token = login.token();
   fields.kanbanId = kanban ? kanban->kanbanId.value_or(0) : 0;
   fields.cardId = current ? current->cardId.value_or(0) : 0;
-  if (!title.isNull()) fields.title = foundation::limitUtf16(title, kCardTitleLimit);
+  if (!title.isNull()) fields.title = foundation::cutAtCharacterBoundary(title, kCardTitleLimit);
   fields.colorNumber = colorNumber;
   if (!payload.isNull()) {
     fields.payload = encodePayload(payload);

@@ -11,7 +11,7 @@
 #include "core/api/calls/BoardCalls.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/Utf16Limit.h"
+#include "core/foundation/TextCut.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
@@ -186,7 +186,7 @@ void BoardCardModel::renameCardFile(const CardFileDataPtr& file, FileCompletion 
   const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
   const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
   const QString objectId = file ? file->objectID : QString();
-  const QString name = file ? foundation::limitUtf16(file->fileName, kAttachmentNameLimit) : QString();
+  const QString name = file ? foundation::cutAtCharacterBoundary(file->fileName, kAttachmentNameLimit) : QString();
   if (!kanbanId || !cardId || objectId.isEmpty() || name.isEmpty()) {
     // The service call would send nothing and never answer: end here instead of loading forever.
     DLogWarn("kanban card file: rename without its ids or a name");

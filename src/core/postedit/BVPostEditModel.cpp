@@ -1,4 +1,5 @@
 #include "core/postedit/BVPostEditModel.h"
+#include "core/foundation/TextCut.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -100,8 +101,8 @@ std::shared_ptr<PostMessageInfo> BVPostEditModel::postAddMessageInfo(const QJson
   } else if (noteId.isDouble()) {
     info->noteID = noteId.toInteger();
   }
-  info->msg = text.isNull() ? QStringLiteral("")
-                            : PostMessageInfo::cutAtCharacterBoundary(text, PostMessageInfo::kMsgMaxLength);
+  info->msg =
+      text.isNull() ? QStringLiteral("") : foundation::cutAtCharacterBoundary(text, PostMessageInfo::kMsgMaxLength);
   const QJsonArray files = post.value(QStringLiteral("files")).toArray();
   for (const QJsonValue& value : files) {
     if (info->img && info->file) break;

@@ -39,10 +39,6 @@ class PostMessageInfo {
   // picture, standing in with its thumbnail) and first plain file under the post's zip password,
   // under the public keys for a post to friends. Null for a null post.
   static PostMessageInfoPtr fromPost(const posts::PostPtr& post);
-  // The text cut to at most `maxLength` UTF-16 code units, never inside a character (a surrogate
-  // pair or a combining sequence): the cut falls at the last boundary before the limit.
-  static QString cutAtCharacterBoundary(const QString& text, int maxLength);
-
   // nullopt unless the id, text, creator name, file count and like count are all present.
   std::optional<QJsonObject> toAddPostDict() const;
   // The same, with "public_file" / "public_img" standing in for a missing "file" / "img".

@@ -1,16 +1,6 @@
 // The share notice of a post: what the chat card of a shared post shows of it.
-#include <QTextBoundaryFinder>
-
+#include "core/foundation/TextCut.h"
 #include "core/posts/PostMessageInfo.h"
-
-QString PostMessageInfo::cutAtCharacterBoundary(const QString& text, int maxLength) {
-  if (text.size() <= maxLength) return text;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  finder.setPosition(maxLength);
-  // The limit itself may be a boundary; otherwise the last one before it.
-  const qsizetype cut = finder.isAtBoundary() ? maxLength : finder.toPreviousBoundary();
-  return text.left(std::max<qsizetype>(cut, 0));
-}
 
 PostMessageInfoPtr PostMessageInfo::fromPost(const posts::PostPtr& post) {
   if (!post) return nullptr;
@@ -19,7 +9,7 @@ PostMessageInfoPtr PostMessageInfo::fromPost(const posts::PostPtr& post) {
   info->creatorDisplayName = post->displayName();
   info->noteID = post->noteID;
   const QString text = post->getMsg();
-  info->msg = text.isNull() ? QStringLiteral("") : cutAtCharacterBoundary(text, kMsgMaxLength);
+  info->msg = text.isNull() ? QStringLiteral("") : foundation::cutAtCharacterBoundary(text, kMsgMaxLength);
 
   posts::PostFilePtr image;
   posts::PostFilePtr plain;

@@ -7,7 +7,7 @@
 #include "CardEditTestSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/foundation/BundleEx.h"
-#include "core/foundation/Utf16Limit.h"
+#include "core/foundation/TextCut.h"
 #include "core/kanban/CardContentCipher.h"
 #include "core/rooms/Contact.h"
 
@@ -270,7 +270,7 @@ TEST_F(CardEditTest, LongTextsAreCutAtCharacterBoundaries) {
   const QString a99 = QString(99, QLatin1Char('a'));
   for (const Case& c : {Case{a99 + pair, 100, a99}, Case{QString(98, 'b') + pair, 100, QString(98, 'b') + pair},
                         Case{a99 + "c" + pair, 100, a99 + "c"}, Case{pair, 1, ""}, Case{"short", 100, "short"}}) {
-    EXPECT_EQ(foundation::limitUtf16(c.text, c.limit), c.expected) << c.text.toStdString();
+    EXPECT_EQ(foundation::cutAtCharacterBoundary(c.text, c.limit), c.expected) << c.text.toStdString();
   }
 
   // Through the model: a title of 99 letters and a pair is sent as the 99 letters.

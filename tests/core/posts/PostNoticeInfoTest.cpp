@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 #include "PostsFixture.h"
+#include "core/foundation/TextCut.h"
 #include "core/posts/Post.h"
 #include "core/posts/PostMessageInfo.h"
 #include "core/posts/PostPayload.h"
@@ -129,7 +130,7 @@ TEST_F(PostsTest, TheShareTextIsCutAtACharacterBoundary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(PostMessageInfo::cutAtCharacterBoundary(c.text, PostMessageInfo::kMsgMaxLength), c.sent);
+    EXPECT_EQ(foundation::cutAtCharacterBoundary(c.text, PostMessageInfo::kMsgMaxLength), c.sent);
   }
 
   const PostMessageInfoPtr info = PostMessageInfo::fromPost(roomPost("7-12", a150 + emoji, {}));

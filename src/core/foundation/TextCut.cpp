@@ -1,4 +1,4 @@
-#include "ui/foundation/TextLimit.h"
+#include "core/foundation/TextCut.h"
 
 #include <QTextBoundaryFinder>
 
