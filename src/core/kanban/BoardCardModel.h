@@ -7,18 +7,28 @@
 // Where the code lives: state and loading in BoardCardModel.cpp; the operations and the activity
 // list in BoardCardModelOps.cpp; creation and editing, attachments, the checklist and forwarding
 // in the files named after them.
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "core/api/calls/BoardCalls.h"
 #include "core/foundation/DNMRBaseModel.h"
 #include "core/kanban/CardData.h"
 #include "core/kanban/KanbanData.h"
+#include "core/kanban/PresignedUpload.h"
+#include "core/postedit/BVPostEditModel.h"
+
+class DNMRModelProtocol;
+namespace platform {
+class DispatchQueue;
+}
 
 class BoardActivityLog;
 using BoardActivityLogPtr = std::shared_ptr<BoardActivityLog>;
@@ -87,10 +97,86 @@ class BoardCardModel : public DNMRBaseModel {
   void handleLogs(const QJsonArray& logs);
 
   // ---------------------------------------------------------------- Creation and editing
+  // Length limits in UTF-16 units. The model cuts a longer title, description, checklist item
+  // or attachment name before sending it, never inside a surrogate pair.
+  static constexpr int kCardTitleLimit = 100;
+  static constexpr int kCardDescriptionLimit = 5000;
+  static constexpr int kCardCommentLimit = 5000;
+  static constexpr int kChecklistItemLimit = 100;
+  static constexpr int kAttachmentNameLimit = 40;
+
+  using AttachItemPtr = std::shared_ptr<posts::PostCreateAttachItem>;
+  using CreateCompletion = std::function<void(bool created)>;
+
+  // The text by which a local picture is named as the cover before it is uploaded; the same for
+  // the same picture while the program runs (three or more characters).
+  static QString imageIdentityText(const QImage& image);
+
+  // A new card in the list `boardId` of the model's kanban. Absent values: std::nullopt, a null
+  // QString, an invalid QVariant; `delegates` absent sends no "delegates". Attachments are
+  // uploaded first; `coverObject` may name one of their pictures by imageIdentityText(). Nothing
+  // happens without a room id. creatingCard() is told true at the start and false when the
+  // creation ends, also when an upload fails; `completion` gets true on the GUI thread once the
+  // service created the card, and is not called on failure (the error text is shown).
+  void createCardToServer(const QString& title, std::optional<int> colorNumber, const QString& payload,
+                          std::optional<qint64> expire, qint64 boardId,
+                          const std::optional<QList<ContactPtr>>& delegates, const QList<AttachItemPtr>& attaches,
+                          const QList<qint64>& tagIds, const QString& coverObject,
+                          const std::optional<QStringList>& checklist, const QVariant& needCalendarMessage,
+                          CreateCompletion completion);
+  // Changes the given fields of the model's card; an absent one is neither sent nor changed.
+  // `payload` is the plain description (encrypted here); `selectedDelegates` the whole new set of
+  // assignees, sent as the difference to the card's; `tagIds` the whole new set of labels.
+  // `completion` gets the service's raw reply on the GUI thread; an edit shows no error itself.
+  // A description for a kanban without a room id cannot be encrypted: the edit is refused with
+  // an error object and nothing is sent.
+  void editCardToServer(const QString& title, std::optional<int> colorNumber, const QString& payload,
+                        std::optional<qint64> expire, const std::optional<QList<ContactPtr>>& selectedDelegates,
+                        const std::optional<QList<qint64>>& tagIds, const QString& coverObject,
+                        const QVariant& needCalendarMessage, api::DataCompletion completion);
+  // The encrypted payload of a description for the kanban's room and the signed-in account;
+  // null without a room id.
+  QString encodePayload(const QString& text) const;
 
   // ---------------------------------------------------------------- Attachments
+  using FileCompletion = std::function<void(bool done)>;
+
+  // Uploads the files: every one gets a storage link, all are posted at once, and `completion`
+  // gets the list, each with its key and status 1, on the GUI thread once every file is stored.
+  // Any failure shows its text, ends the loading state and calls nothing.
+  void uploadFile(const QList<kanban::UploadFile>& files,
+                  std::function<void(const QList<kanban::UploadFile>& files)> completion);
+  // {"objectId", "filename", "size"}: a stored file as a card names it.
+  static QVariantMap createFileDict(const QString& objectId, const QString& fileName, qint64 size);
+  // Attaches the items to the model's card; `completion` gets true on the GUI thread once the
+  // service took them. Items whose picture or file cannot be read are skipped; with none left
+  // nothing is sent and nothing is called.
+  void addCardFile(const QList<AttachItemPtr>& items, FileCompletion completion);
+  // Removes one attachment; one without an object id is removed at once, without a request.
+  void removeCardFile(const CardFileDataPtr& file, FileCompletion completion);
+  // Gives one attachment the name in its fileName (cut to kAttachmentNameLimit).
+  void renameCardFile(const CardFileDataPtr& file, FileCompletion completion);
 
   // ---------------------------------------------------------------- Checklist and forwarding
+  // Each runs with loadingData() true and shows the error of a failed request. A call without the
+  // ids or the title it needs is refused: nothing is sent, the error is shown and the loading
+  // state ends. Completions run on the GUI thread.
+  // `completion` gets the new item's id when the service returned one.
+  void createNewTodoWithTitle(const QString& title, std::function<void(qint64 itemId)> completion);
+  // Changes one field: the title when given, else the checked flag (0 or 1), else the position.
+  void editTodoWithItemID(std::optional<qint64> itemId, const QString& title, std::optional<int> checked,
+                          std::optional<double> position, std::function<void(bool)> completion);
+  void deleteTodoWithItemID(std::optional<qint64> itemId, std::function<void(bool)> completion);
+  // Asks the service to post the card into the chats of the chosen contacts and groups (other
+  // records are skipped); nothing happens without a kanban, a card or a target.
+  void forwardCardToSelectContact(const QList<std::shared_ptr<DNMRModelProtocol>>& targets,
+                                  std::function<void(bool)> completion);
+  // "user/<account>/MessageBox" or "chatroom/<group id>/MessageBox"; null for any other record.
+  static QString forwardTopic(const std::shared_ptr<DNMRModelProtocol>& target);
+  // The kanban's title as a forward names it: its own title, else the group's name or the two
+  // people's names of a one-to-one room, else the title cache's entry, else the default text.
+  // Reads the account's database and the title cache: never on the GUI thread.
+  static QString forwardKanbanTitle(const QString& kanbanTitle, const QString& roomId);
 
  private:
   // ---------------------------------------------------------------- State and loading (private)
@@ -121,4 +207,23 @@ class BoardCardModel : public DNMRBaseModel {
   quint64 logEpochSent_ = 0;  // detailEpoch_ when the last activity request was sent
 
   // ---------------------------------------------------------------- Creation, attachments, checklist (private)
+  // Files prepared from attachment items off the GUI thread; `coverFileName` is the upload name
+  // of the last picture whose identity text equals the cover marker.
+  struct PreparedFiles {
+    QList<kanban::UploadFile> files;
+    QString coverFileName;
+  };
+  static PreparedFiles prepareFiles(const QList<AttachItemPtr>& items, bool creating, const QString& coverMarker);
+  // Runs prepareFiles on the work queue and hands the result to `done` on the GUI thread.
+  void prepareFilesAsync(const QList<AttachItemPtr>& items, bool creating, const QString& coverMarker,
+                         std::function<void(PreparedFiles)> done);
+  void sendCreateRequest(const api::BoardCalls::CardCreateFields& fields, CreateCompletion completion);
+  void endCreating();
+  // The shared reply handling of attach, remove and rename.
+  void handleFileReply(const api::ReplyData& data, const std::optional<platform::Error>& error,
+                       const FileCompletion& completion);
+  void setChecklistLoading(bool loading);
+  // Runs `work` on the GUI thread, unless the model is gone by then. Any thread.
+  static void onModelThread(const QPointer<BoardCardModel>& self, std::function<void()> work);
+  std::shared_ptr<platform::DispatchQueue> editWorkQueue_;
 };

@@ -123,30 +123,19 @@ void BoardHomeModel::forwardCardToSelectContact(const QList<ForwardTarget>& targ
                                             title = kanban_->title, room = kanban_->roomId,
                                             completion = std::move(completion)] {
     const QString kanbanTitle = forwardKanbanTitle(title, room);
-    // The share call takes one chat at a time: one call per topic, the answers counted on the GUI
-    // thread, and the first failure shown once all are in.
-    struct Shares {
-      qsizetype answered = 0;
-      std::optional<Outcome> failure;
-    };
-    auto shares = std::make_shared<Shares>();
-    for (const QString& topic : topics) {
-      api::BoardCalls::instance().board_shareCardWithUserID(
-          a.userId, a.userName, a.token, kanbanId, cardId, topic, kanbanTitle,
-          [model, shares, count = topics.size(), completion](const api::ReplyData& data, const api::HttpResponse&,
-                                                             const std::optional<platform::Error>& error) {
-            const Outcome outcome = outcomeOf(data, error);
-            later(model, [shares, count, completion, outcome](BoardHomeModel& m) {
-              if (!outcome.ok() && !shares->failure) shares->failure = outcome;
-              if (++shares->answered < count) return;
-              m.notifyDataLoading(false);
-              if (shares->failure) {
-                m.report(*shares->failure);
-                return;
-              }
-              if (completion) completion(true);
-            });
+    api::BoardCalls::instance().board_shareCardWithUserID(
+        a.userId, a.userName, a.token, kanbanId, cardId, topics, kanbanTitle,
+        [model, completion](const api::ReplyData& data, const api::HttpResponse&,
+                            const std::optional<platform::Error>& error) {
+          const Outcome outcome = outcomeOf(data, error);
+          later(model, [completion, outcome](BoardHomeModel& m) {
+            m.notifyDataLoading(false);
+            if (!outcome.ok()) {
+              m.report(outcome);
+              return;
+            }
+            if (completion) completion(true);
           });
-    }
+        });
   });
 }

@@ -155,8 +155,10 @@ TEST_F(BoardHomeModelSharingTest, ACardIsForwardedIntoEveryChosenChat) {
   EXPECT_EQ(shares.at(0).toObject().value("kanbanTitle").toString(), "Ann-Bob");
   EXPECT_EQ(shares.at(0).toObject().value("cardId").toInteger(), *shared->cardId);
   EXPECT_EQ(loadings, QList<bool>({true, false}));
+  // One request names both chats.
+  EXPECT_EQ(emulator->requests(QStringLiteral("/message/v2/kanban/%1/card/share").arg(aliceId)).size(), 1);
 
-  // One of the two refused: shown once all are in, and no completion.
+  // Refused: shown, and no completion.
   done.reset();
   refuseNext("POST /card/share", 3);
   model->forwardCardToSelectContact({contact("bob", bobId), group(42)}, shared, [&](bool ok) { done = ok; });

@@ -323,7 +323,7 @@ export function register(app) {
     const item = { itemId: newId(), title: text(body.title, 'title'), checked: 0, position: last + 1 };
     card.checklist.push(item);
     change(kanban, userId, { actionType: 13, card, value: item.title, type: 417, event: { cardId: card.cardId } });
-    return app.ok({ status: 1, data: item });
+    return app.ok({ status: 1, itemId: item.itemId, data: item });
   });
 
   route('PUT', '/card/checklist/item', (req, userId) => {
@@ -390,9 +390,8 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    // One topic or a list of them.
-    const topics = Array.isArray(body.topic) ? body.topic : [body.topic];
-    if (topics.length === 0) throw new BadRequest('topic missing');
+    const topics = body.topic;
+    if (!Array.isArray(topics) || topics.length === 0) throw new BadRequest('topic is not a list of topics');
     for (const topic of topics) {
       if (!/^(user\/[^/]+|chatroom\/[0-9]+)\/MessageBox$/.test(text(topic, 'topic'))) {
         throw new BadRequest('topic is not a message box');
@@ -410,14 +409,11 @@ export function register(app) {
   app.route('GET', '/user_service/v3/kanban/presigned/:userId', byUser((req, userId) => {
     const count = num(req.query.num, 'num');
     if (!Number.isInteger(count) || count < 1 || count > 20) throw new BadRequest('num must be 1 to 20');
+    // Signed forms of the file storage, which checks them on upload.
     const links = Array.from({ length: count }, () => {
       const objectId = `kanban/${userId}/${randomUUID()}`;
       s().presigned.set(objectId, userId);
-      return {
-        objectId,
-        url: `https://${app.hosts[0]}:${app.port}/storage/kanban`,
-        fields: { key: objectId, policy: Buffer.from(objectId).toString('base64'), 'x-amz-algorithm': 'AWS4-HMAC-SHA256' },
-      };
+      return { objectId, ...app.command('storage.form', { key: objectId, host: req.host }) };
     });
     return app.ok({ status: 1, data: links });
   }));
