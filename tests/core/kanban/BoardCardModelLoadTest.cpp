@@ -39,6 +39,7 @@ TEST_F(LoadTest, TheDisplayTitleFollowsTheRoomTheKanbanTitleAndTheTitleCache) {
       // Alice sees it as a viewer; the people are offered, but the room is not hers to name.
       {"one-to-one of two others", "bob", pair("bob", "carol"), "Theirs", "Bob and Carol", {"bob", "carol", "alice"}},
   };
+  testsupport::GuiThreadDatabaseCalls guiCalls;
   for (const Case& c : cases) {
     const QJsonArray viewers = c.owner == "bob" ? QJsonArray{QJsonObject{{"account", "alice"}}}
                                                 : QJsonArray{QJsonObject{{"account", "carol"}}};
@@ -55,6 +56,8 @@ TEST_F(LoadTest, TheDisplayTitleFollowsTheRoomTheKanbanTitleAndTheTitleCache) {
     EXPECT_EQ(kanban->displayTitle, c.displayTitle) << c.name;
     EXPECT_EQ(names(kanban->mentionUsers), c.mentions) << c.name;
   }
+  // The kanban, its viewers' contacts and its title were read off the GUI thread.
+  EXPECT_EQ(guiCalls.count(), 0);
   EXPECT_EQ(offGui, 0);
 }
 

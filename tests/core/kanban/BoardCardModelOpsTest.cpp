@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "BoardCardModelLoadFixture.h"
+#include "GuiThreadDatabaseCalls.h"
 #include "core/foundation/TextKeys.h"
 #include "platform/Reachability.h"
 
@@ -175,7 +176,9 @@ TEST_F(OpsTest, TheActivityListPagesNewestFirstAndKeepsCardEntriesOnly) {
   for (int i = 0; i < 51; ++i) archive("alice", kanbanId, cardId, i % 2 == 0);
   EXPECT_EQ(comment("bob", kanbanId, cardId, "not in the activity list"), 1);
   archive("bob", kanbanId, cardId, false);  // bob is a member of the room: his entry, his contact
+  testsupport::GuiThreadDatabaseCalls guiCalls;
   loadLog();
+  EXPECT_EQ(guiCalls.count(), 0);
   ASSERT_EQ(model->dataSource.size(), 49);  // a page of 50, one of them the comment
   EXPECT_TRUE(model->haveMoreData);
   const BoardActivityLogPtr newest = model->dataSource.first();
