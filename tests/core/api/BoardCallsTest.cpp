@@ -493,7 +493,7 @@ TEST_F(BoardCallsTest, ServiceRefusalsReachTheCompletion) {
   result = run([&](auto c) { api_.board_getKanbanTagsWithUserID(kBobId, "bob", kBobToken, seed.kanban, c); });
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
-  EXPECT_EQ(result.data.object().value("tags").toArray().size(), 1);
+  EXPECT_EQ(result.data.object().value("data").toArray().size(), 1);
   result =
       run([&](auto c) { api_.board_createKanbanTagWithUserID(kBobId, "bob", kBobToken, seed.kanban, "mine", 1, c); });
   ASSERT_FALSE(result.error);
@@ -512,7 +512,7 @@ TEST_F(BoardCallsTest, OutsideValuesInUrlsArriveIntact) {
   apitest::CallResult result =
       run([&](auto c) { api_.board_getKanbanInfoWithUserID(kUserId, "alice", kToken, odd, c); });
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.data.object().value("kanban").toObject().value("roomId").toString(), odd);
+  EXPECT_EQ(result.data.object().value("data").toObject().value("roomId").toString(), odd);
   QJsonObject seen = emulator->lastRequest(path("/info"));
   EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"roomId", odd}}));
 
@@ -521,7 +521,7 @@ TEST_F(BoardCallsTest, OutsideValuesInUrlsArriveIntact) {
   useTunnel(tunnel);
   result = run([&](auto c) { api_.board_getKanbanInfoWithUserID(kUserId, "alice", kToken, odd, c); });
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.data.object().value("kanban").toObject().value("roomId").toString(), odd);
+  EXPECT_EQ(result.data.object().value("data").toObject().value("roomId").toString(), odd);
   EXPECT_EQ(tunnel->calls().at(0).path, path("/info"));
   api::tunnel::setSocketServicerLookup({});
 

@@ -80,7 +80,7 @@ TEST_F(BoardCallsCardsTest, CardServiceCallsAreSignedAndNeverTunnelled) {
     api_.board_renameCardFileWithUserID(kUserId, "alice", kToken, kanban, card_[0], "kanban/7/a", "notes.txt", c);
   });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
-  EXPECT_EQ(result.data.object().value("file").toObject().value("filename").toString(), "notes.txt");
+  EXPECT_EQ(result.data.object().value("data").toObject().value("filename").toString(), "notes.txt");
   seen = emulator->lastRequest(renamePath);
   EXPECT_EQ(seen.value("method").toString(), "PUT");
   EXPECT_EQ(seen.value("json").toObject(),

@@ -1,22 +1,25 @@
 // The kanban service's kanbans, viewers, lists and labels, and the area's test commands. The cards
 // are in areas/boardcards.mjs; what both use is in lib/kanban.mjs.
 import {
-  BadRequest, LOG_PAGE, NO_ACCESS, NO_BOARD, NO_KANBAN, NO_TAG, POSITION_STEP, bodyOf, flag, kanbanModel, num,
+  BadRequest, LOG_PAGE, NO_ACCESS, NO_BOARD, NO_KANBAN, NO_ROOM, NO_TAG, POSITION_STEP, bodyOf, flag, kanbanModel, num,
   numbers, text,
 } from '../lib/kanban.mjs';
 
 export function register(app) {
   const {
-    s, newId, canSee, log, kanbanView, cardsOf, createKanban, createBoard, createCard, kanbanFor, boardFor, route,
+    s, newId, accountById, canSee, isMember, mayStart, change, chat, viewerView, kanbanView, cardsOf, createKanban,
+    createBoard, createCard, kanbanFor, boardFor, route,
   } = kanbanModel(app);
 
   // ---------------------------------------------------------------- Kanbans
   route('POST', '/start', (req, userId, account) => {
     const roomId = text(bodyOf(req).roomId, 'roomId');
     let kanban = [...s().kanbans.values()].find((k) => k.roomId === roomId);
-    if (!kanban) kanban = createKanban(account, roomId);
-    else if (!canSee(kanban, userId)) return app.ok(NO_ACCESS);
-    return app.ok({ status: 1, kanban: kanbanView(kanban, userId) });
+    if (!kanban) {
+      if (!mayStart(roomId, userId)) return app.ok(NO_ROOM);
+      kanban = createKanban(account, roomId);
+    } else if (!canSee(kanban, userId)) return app.ok(NO_ACCESS);
+    return app.ok({ status: 1, data: kanbanView(kanban, userId) });
   });
 
   route('GET', '/info', (req, userId) => {
@@ -24,7 +27,7 @@ export function register(app) {
     const kanban = [...s().kanbans.values()].find((k) => k.roomId === roomId);
     if (!kanban) return app.ok(NO_KANBAN);
     if (!canSee(kanban, userId)) return app.ok(NO_ACCESS);
-    return app.ok({ status: 1, kanban: kanbanView(kanban, userId) });
+    return app.ok({ status: 1, data: kanbanView(kanban, userId) });
   });
 
   route('PUT', '/info', (req, userId) => {
@@ -37,18 +40,19 @@ export function register(app) {
     if (title !== undefined) kanban.title = title;
     if (background !== undefined) kanban.background = background;
     if (coverObject !== undefined) kanban.coverObject = coverObject;
-    log(kanban, userId, 'edit kanban');
-    return app.ok({ status: 1, kanban: kanbanView(kanban, userId) });
+    const actionType = title !== undefined ? 15 : (coverObject ? 4 : 3);
+    change(kanban, userId, { actionType, value: title, type: 405 });
+    return app.ok({ status: 1, data: kanbanView(kanban, userId) });
   });
 
   route('GET', '/all', (req, userId) => app.ok({
     status: 1,
-    kanbans: [...s().kanbans.values()].filter((k) => canSee(k, userId)).map((k) => kanbanView(k, userId)),
+    data: [...s().kanbans.values()].filter((k) => canSee(k, userId)).map((k) => kanbanView(k, userId)),
   }));
 
   route('GET', '/all/simple', (req, userId) => app.ok({
     status: 1,
-    kanbans: [...s().kanbans.values()].filter((k) => canSee(k, userId))
+    data: [...s().kanbans.values()].filter((k) => canSee(k, userId))
       .map((k) => ({ kanbanId: k.kanbanId, roomId: k.roomId, title: k.title, boards: [...k.boards.values()].map((b) => ({ boardId: b.boardId, title: b.title })) })),
   }));
 
@@ -57,7 +61,7 @@ export function register(app) {
     if (!Array.isArray(roomIds) || !roomIds.every((r) => typeof r === 'string')) throw new BadRequest('roomIds missing');
     return app.ok({
       status: 1,
-      titles: roomIds.map((roomId) => ({
+      data: roomIds.map((roomId) => ({
         roomId, title: [...s().kanbans.values()].find((k) => k.roomId === roomId)?.title ?? `Kanban ${roomId}`,
       })),
     });
@@ -91,21 +95,22 @@ export function register(app) {
   route('GET', '/log', (req, userId) => {
     const { kanban, reply } = kanbanFor(req.query, userId);
     if (reply) return reply;
-    const before = num(req.query.queryLogId, 'queryLogId', { required: false }) ?? Infinity;
-    const logs = kanban.log.filter((l) => l.logId < before).sort((a, b) => b.logId - a.logId).slice(0, LOG_PAGE);
-    return app.ok({ status: 1, logs });
+    // Cursor 0 (or none) asks for the newest page.
+    const before = num(req.query.queryLogId, 'queryLogId', { required: false }) || Infinity;
+    const logs = kanban.log.filter((l) => l.id < before).sort((a, b) => b.id - a.id).slice(0, LOG_PAGE);
+    return app.ok({ status: 1, data: logs });
   });
 
   const dueView = (c) => ({ cardId: c.cardId, kanbanId: c.kanbanId, boardId: c.boardId, title: c.title, expire: c.expire });
   route('GET', '/kanban/calendar', (req, userId) => {
     const { kanban, reply } = kanbanFor(req.query, userId);
     if (reply) return reply;
-    return app.ok({ status: 1, cards: cardsOf(kanban).filter((c) => c.expire > 0).map(dueView) });
+    return app.ok({ status: 1, data: cardsOf(kanban).filter((c) => c.expire > 0).map(dueView) });
   });
 
   route('GET', '/calendar', (req, userId) => app.ok({
     status: 1,
-    cards: [...s().kanbans.values()].filter((k) => canSee(k, userId))
+    data: [...s().kanbans.values()].filter((k) => canSee(k, userId))
       .flatMap((k) => cardsOf(k)).filter((c) => c.expire > 0).map(dueView),
   }));
 
@@ -113,11 +118,7 @@ export function register(app) {
   route('GET', '/share', (req, userId) => {
     const { kanban, reply } = kanbanFor(req.query, userId);
     if (reply) return reply;
-    return app.ok({
-      status: 1,
-      ownerId: kanban.ownerId,
-      viewers: [...kanban.viewers].map(([viewer, editAuth]) => ({ userId: viewer, editAuth })),
-    });
+    return app.ok({ status: 1, data: [...kanban.viewers.keys()].map(viewerView) });
   });
 
   route('PUT', '/share/invite', (req, userId) => {
@@ -126,8 +127,10 @@ export function register(app) {
     if (reply) return reply;
     const viewers = numbers(body.viewers, 'viewers');
     const editAuth = flag(body.editAuth, 'editAuth');
-    for (const viewer of viewers) if (viewer !== kanban.ownerId) kanban.viewers.set(viewer, editAuth);
-    log(kanban, userId, 'invite', { viewers });
+    const added = viewers.filter((viewer) => !isMember(kanban, viewer));
+    for (const viewer of added) kanban.viewers.set(viewer, editAuth);
+    const names = added.map((id) => accountById(id)?.name ?? String(id)).join(',');
+    change(kanban, userId, { actionType: 16, value: names, type: 401 });
     return app.ok({ status: 1 });
   });
 
@@ -135,10 +138,11 @@ export function register(app) {
     const body = bodyOf(req);
     const { kanban, reply } = kanbanFor(body, userId);
     if (reply) return reply;
-    if (kanban.ownerId !== userId) return app.ok(NO_ACCESS);
     const viewers = numbers(body.viewers, 'viewers');
+    // Members remove viewers; a viewer may only leave.
+    if (!isMember(kanban, userId) && !(viewers.length === 1 && viewers[0] === userId)) return app.ok(NO_ACCESS);
     for (const viewer of viewers) kanban.viewers.delete(viewer);
-    log(kanban, userId, 'kick', { viewers });
+    change(kanban, userId, { actionType: 6, value: viewers.join(','), type: 423 });
     return app.ok({ status: 1 });
   });
 
@@ -148,8 +152,8 @@ export function register(app) {
     const { kanban, reply } = kanbanFor(body, userId, { edit: true });
     if (reply) return reply;
     const board = createBoard(kanban, text(body.title, 'title'), num(body.position, 'position', { required: false }));
-    log(kanban, userId, 'create board', { boardId: board.boardId });
-    return app.ok({ status: 1, board });
+    change(kanban, userId, { actionType: 17, board, type: 407, event: { boardId: board.boardId } });
+    return app.ok({ status: 1, data: board });
   });
 
   route('PUT', '/board/title', (req, userId) => {
@@ -158,8 +162,10 @@ export function register(app) {
     if (reply) return reply;
     const board = boardFor(kanban, body);
     if (!board) return app.ok(NO_BOARD);
+    const old = board.title;
     board.title = text(body.title, 'title');
-    return app.ok({ status: 1, board });
+    change(kanban, userId, { actionType: 5, board, value: old, type: 1002, event: { boardId: board.boardId, title: board.title } });
+    return app.ok({ status: 1, data: board });
   });
 
   route('PUT', '/board/position', (req, userId) => {
@@ -169,7 +175,8 @@ export function register(app) {
     const board = boardFor(kanban, body);
     if (!board) return app.ok(NO_BOARD);
     board.position = num(body.position, 'position');
-    return app.ok({ status: 1, board });
+    change(kanban, userId, { type: 422, event: { boardId: board.boardId } });
+    return app.ok({ status: 1, data: board });
   });
 
   route('DELETE', '/board', (req, userId) => {
@@ -179,7 +186,7 @@ export function register(app) {
     if (!board) return app.ok(NO_BOARD);
     kanban.boards.delete(board.boardId);
     for (const card of [...s().cards.values()]) if (card.boardId === board.boardId) s().cards.delete(card.cardId);
-    log(kanban, userId, 'delete board', { boardId: board.boardId });
+    change(kanban, userId, { actionType: 23, board, type: 410, event: { boardId: board.boardId } });
     return app.ok({ status: 1 });
   });
 
@@ -199,7 +206,8 @@ export function register(app) {
     if (!order) throw new BadRequest('sortBy must be 1 to 4');
     board.sortBy = sortBy;
     cardsOf(kanban, board.boardId).sort(order).forEach((c, i) => { c.position = (i + 1) * POSITION_STEP; });
-    return app.ok({ status: 1, cards: cardsOf(kanban, board.boardId).map((c) => c.cardId) });
+    change(kanban, userId, { type: 408, event: { boardId: board.boardId } });
+    return app.ok({ status: 1, data: cardsOf(kanban, board.boardId).map((c) => c.cardId) });
   });
 
   route('PUT', '/card/archive/all', (req, userId) => {
@@ -211,7 +219,8 @@ export function register(app) {
     const now = Date.now();
     const cards = cardsOf(kanban, board.boardId);
     for (const card of cards) Object.assign(card, { archived: true, archiveTime: now });
-    return app.ok({ status: 1, archived: cards.map((c) => c.cardId) });
+    change(kanban, userId, { actionType: 25, board, type: 420, event: { boardId: board.boardId } });
+    return app.ok({ status: 1, data: cards.map((c) => c.cardId) });
   });
 
   route('PUT', '/card/position/all', (req, userId) => {
@@ -223,6 +232,11 @@ export function register(app) {
     if (!source || !target) return app.ok(NO_BOARD);
     const last = Math.max(0, ...cardsOf(kanban, target.boardId).map((c) => c.position));
     cardsOf(kanban, source.boardId).forEach((c, i) => { c.boardId = target.boardId; c.position = last + (i + 1) * POSITION_STEP; });
+    change(kanban, userId, {
+      actionType: 24, board: target, value: source.title, type: 427,
+      event: { sourceBoardId: source.boardId, targetBoardId: target.boardId },
+    });
+    chat(kanban, userId, 907, { boardTitle: source.title, newBoardTitle: target.title });
     return app.ok({ status: 1 });
   });
 
@@ -230,7 +244,7 @@ export function register(app) {
   route('GET', '/tag', (req, userId) => {
     const { kanban, reply } = kanbanFor(req.query, userId);
     if (reply) return reply;
-    return app.ok({ status: 1, tags: [...kanban.tags.values()] });
+    return app.ok({ status: 1, data: [...kanban.tags.values()] });
   });
 
   route('POST', '/tag', (req, userId) => {
@@ -239,7 +253,8 @@ export function register(app) {
     if (reply) return reply;
     const tag = { tagId: newId(), title: text(body.title, 'title'), color: num(body.color, 'color') };
     kanban.tags.set(tag.tagId, tag);
-    return app.ok({ status: 1, tag });
+    change(kanban, userId, { actionType: 18, value: tag.title, type: 414 });
+    return app.ok({ status: 1, data: tag });
   });
 
   route('PUT', '/tag', (req, userId) => {
@@ -249,7 +264,8 @@ export function register(app) {
     const tag = kanban.tags.get(num(body.tagId, 'tagId'));
     if (!tag) return app.ok(NO_TAG);
     Object.assign(tag, { title: text(body.title, 'title'), color: num(body.color, 'color') });
-    return app.ok({ status: 1, tag });
+    change(kanban, userId, { actionType: 18, value: tag.title, type: 414 });
+    return app.ok({ status: 1, data: tag });
   });
 
   route('DELETE', '/tag', (req, userId) => {
@@ -258,6 +274,7 @@ export function register(app) {
     const tagId = num(req.query.tagId, 'tagId');
     if (!kanban.tags.delete(tagId)) return app.ok(NO_TAG);
     for (const card of cardsOf(kanban)) card.tagIds = card.tagIds.filter((t) => t !== tagId);
+    change(kanban, userId, { actionType: 18, type: 414 });
     return app.ok({ status: 1 });
   });
 
@@ -287,6 +304,16 @@ export function register(app) {
       itemIds: made.map((c) => c.checklist.map((i) => i.itemId)), replyIds: made.map((c) => c.replies.map((r) => r.replyId)),
     };
   });
+  // Refuses the next call of one kind, {op: "METHOD /tail" as under the user's path (the card
+  // service's "/api/v5/kanban/card/list" is "POST /card/list"), status?, message?}, with a reply of
+  // that status (default 0) and message; the call changes nothing.
+  app.control('board.refuseNext', ({ op, status = 0, message = 'refused' }) => {
+    if (typeof op !== 'string' || !/^(GET|POST|PUT|DELETE) \//.test(op)) throw new Error('op must be "METHOD /tail"');
+    s().refusals.set(op, { status, message });
+    return true;
+  });
+  // The kanban events pushed so far: {payload, to: [user ids]}.
+  app.control('board.events', () => s().events);
   app.control('board.state', () => ({
     kanbans: [...s().kanbans.values()].map((k) => ({
       ...k, viewers: Object.fromEntries(k.viewers), boards: [...k.boards.values()], tags: [...k.tags.values()],
@@ -295,5 +322,6 @@ export function register(app) {
     favorites: Object.fromEntries([...s().favorites].map(([u, set]) => [u, [...set]])),
     reads: s().reads,
     shares: s().shares,
+    events: s().events,
   }));
 }

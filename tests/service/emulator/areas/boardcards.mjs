@@ -10,7 +10,8 @@ import {
 
 export function register(app) {
   const {
-    s, newId, log, cardsOf, cardView, createCard, byUser, byCardService, kanbanFor, cardFor, boardFor, route,
+    s, newId, accountById, change, chat, cardMessage, cardsOf, cardView, createCard, byUser, byCardService, kanbanFor,
+    cardFor, boardFor, route,
   } = kanbanModel(app);
 
   // ---------------------------------------------------------------- Cards
@@ -32,9 +33,9 @@ export function register(app) {
     if (tagIds) tests.push((c) => tagIds.some((t) => c.tagIds.includes(t)));
     if (delegates) tests.push((c) => delegates.some((d) => c.delegates.includes(d)));
     const matches = (c) => tests.length === 0 || (mode === 'OR' ? tests.some((t) => t(c)) : tests.every((t) => t(c)));
-    const all = cardsOf(kanban, board.boardId).filter((c) => c.position > after && matches(c));
-    const page = all.slice(0, CARD_PAGE).map(cardView);
-    return app.ok({ status: 1, cards: page, hasMore: all.length > CARD_PAGE ? 1 : 0 });
+    const found = cardsOf(kanban, board.boardId).filter(matches);
+    const page = found.filter((c) => c.position > after).slice(0, CARD_PAGE).map(cardView);
+    return app.ok({ status: 1, cards: page, count: found.length });
   }));
 
   route('GET', '/card/detail', (req, userId) => {
@@ -42,7 +43,7 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    return app.ok({ status: 1, card: cardView(card), data: detailData(card) });
+    return app.ok({ status: 1, data: detailData(card) });
   });
 
   // The detail as the client reads it: the card with "isArchive" from its state and the seeded
@@ -77,8 +78,11 @@ export function register(app) {
       coverObject: text(body.coverObject, 'coverObject', { required: false }),
       checklistItemTitles: checklist, needCalendarMessage: body.needCalendarMessage,
     });
-    log(kanban, userId, 'create card', { cardId: card.cardId });
-    return app.ok({ status: 1, card: cardView(card) });
+    change(kanban, userId, {
+      actionType: 2, card, type: 400, event: { boardId: board.boardId, targetBoardId: board.boardId, cardId: card.cardId },
+    });
+    chat(kanban, userId, 900, cardMessage(card, board));
+    return app.ok({ status: 1, data: cardView(card) });
   });
 
   route('PUT', '/card/edit', (req, userId) => {
@@ -87,6 +91,7 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
+    const before = { boardId: card.boardId, title: card.title, expire: card.expire, delegates: [...card.delegates] };
     if (body.boardId !== undefined) {
       const board = boardFor(kanban, body);
       if (!board) return app.ok(NO_BOARD);
@@ -104,8 +109,22 @@ export function register(app) {
     else if (body.tagIds !== undefined) card.tagIds = numbers(body.tagIds, 'tagIds');
     if (body.coverObject !== undefined) card.coverObject = text(body.coverObject, 'coverObject');
     if (body.needCalendarMessage !== undefined) card.needCalendarMessage = body.needCalendarMessage;
-    log(kanban, userId, 'edit card', { cardId: card.cardId });
-    return app.ok({ status: 1, card: cardView(card) });
+    card.modifyTime = Date.now();
+    const names = card.delegates.map((id) => accountById(id)?.name ?? String(id)).join(',');
+    const delegatesChanged = names !== before.delegates.map((id) => accountById(id)?.name ?? String(id)).join(',');
+    let entry = { actionType: 7, value: before.title };
+    if (card.expire !== before.expire) entry = { actionType: 11, value: card.expire };
+    else if (delegatesChanged) entry = { actionType: 10, value: names };
+    const moved = card.boardId !== before.boardId;
+    change(kanban, userId, {
+      ...entry, card, type: moved ? 426 : 409,
+      event: moved ? { cardId: card.cardId, sourceBoardId: before.boardId, targetBoardId: card.boardId } : { cardId: card.cardId },
+    });
+    if (card.expire !== before.expire && card.expire > 0 && card.needCalendarMessage) {
+      chat(kanban, userId, 909, cardMessage(card, kanban.boards.get(card.boardId)));
+    }
+    if (delegatesChanged) chat(kanban, userId, 905, cardMessage(card, kanban.boards.get(card.boardId)));
+    return app.ok({ status: 1, data: cardView(card) });
   });
 
   route('DELETE', '/card', (req, userId) => {
@@ -114,7 +133,7 @@ export function register(app) {
     const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
     s().cards.delete(card.cardId);
-    log(kanban, userId, 'delete card', { cardId: card.cardId });
+    change(kanban, userId, { actionType: 26, card, type: 425, event: { boardId: card.boardId, cardId: card.cardId } });
     return app.ok({ status: 1 });
   });
 
@@ -125,13 +144,22 @@ export function register(app) {
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
     const position = num(body.position, 'position');
+    const source = kanban.boards.get(card.boardId);
+    let target = source;
     if (body.boardId !== undefined) {
-      const board = boardFor(kanban, body);
-      if (!board) return app.ok(NO_BOARD);
-      card.boardId = board.boardId;
+      target = boardFor(kanban, body);
+      if (!target) return app.ok(NO_BOARD);
+      card.boardId = target.boardId;
     }
+    // Stored as given, fractional or not.
     card.position = position;
-    return app.ok({ status: 1, card: cardView(card) });
+    const between = source !== target;
+    change(kanban, userId, {
+      ...(between ? { actionType: 12, value: source?.title, board: target } : {}), card, type: 426,
+      event: { cardId: card.cardId, sourceBoardId: source?.boardId ?? null, targetBoardId: target?.boardId ?? null },
+    });
+    if (between) chat(kanban, userId, 901, { ...cardMessage(card, source), newBoardTitle: target.title });
+    return app.ok({ status: 1, data: cardView(card) });
   });
 
   // The cards of a list of ids, all in the kanban; null when one is not.
@@ -150,6 +178,7 @@ export function register(app) {
     if (!cards) return app.ok(NO_CARD);
     const last = Math.max(0, ...cardsOf(kanban, board.boardId).map((c) => c.position));
     cards.forEach((c, i) => { c.boardId = board.boardId; c.position = last + (i + 1) * POSITION_STEP; });
+    change(kanban, userId, { type: 405, event: { targetBoardId: board.boardId, cardId: cards.map((c) => c.cardId) } });
     return app.ok({ status: 1 });
   });
 
@@ -160,6 +189,7 @@ export function register(app) {
     const cards = cardsById(kanban, numbers(body.cardId, 'cardId'));
     if (!cards) return app.ok(NO_CARD);
     for (const card of cards) s().cards.delete(card.cardId);
+    change(kanban, userId, { type: 405, event: { cardId: cards.map((c) => c.cardId) } });
     return app.ok({ status: 1 });
   });
 
@@ -171,7 +201,7 @@ export function register(app) {
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
     Object.assign(card, { archived: true, archiveTime: Date.now() });
-    log(kanban, userId, 'archive card', { cardId: card.cardId });
+    change(kanban, userId, { actionType: 8, card, type: 420, event: { boardId: card.boardId, cardId: card.cardId } });
     return app.ok({ status: 1 });
   });
 
@@ -192,6 +222,11 @@ export function register(app) {
       Object.assign(card, { archived: false, archiveTime: 0 });
       if (board) card.boardId = board.boardId;
     }
+    const targetBoardId = board?.boardId ?? (cards.length === 1 ? cards[0].boardId : undefined);
+    change(kanban, userId, {
+      ...(cards.length === 1 ? { actionType: 9, card: cards[0] } : {}), type: 429,
+      event: { targetBoardId, cardId: ids.length === 1 ? ids[0] : ids },
+    });
     return app.ok({ status: 1 });
   });
 
@@ -204,13 +239,15 @@ export function register(app) {
       .filter((c) => c.archiveTime < before && (search === undefined || c.title.includes(search)))
       .sort((a, b) => b.archiveTime - a.archiveTime || b.cardId - a.cardId)
       .slice(0, ARCHIVE_PAGE);
-    return app.ok({ status: 1, cards: cards.map(cardView) });
+    return app.ok({ status: 1, data: cards.map(cardView) });
   });
 
   route('DELETE', '/card/allarchive', (req, userId) => {
     const { kanban, reply } = kanbanFor(req.query, userId, { edit: true });
     if (reply) return reply;
-    for (const card of cardsOf(kanban, undefined, { archived: true })) s().cards.delete(card.cardId);
+    const purged = cardsOf(kanban, undefined, { archived: true });
+    for (const card of purged) s().cards.delete(card.cardId);
+    change(kanban, userId, { type: 428, event: { cardId: purged.map((c) => c.cardId) } });
     return app.ok({ status: 1 });
   });
 
@@ -223,8 +260,9 @@ export function register(app) {
     if (!card) return app.ok(NO_CARD);
     const entry = { replyId: newId(), userId, payload: text(body.payload, 'payload'), time: Date.now() };
     card.replies.push(entry);
-    log(kanban, userId, 'reply', { cardId: card.cardId });
-    return app.ok({ status: 1, reply: entry });
+    change(kanban, userId, { actionType: 19, card, value: entry.payload, type: 413, event: { cardId: card.cardId } });
+    chat(kanban, userId, 902, { ...cardMessage(card, kanban.boards.get(card.boardId)), msg: entry.payload });
+    return app.ok({ status: 1, data: entry });
   });
 
   route('DELETE', '/card/reply', (req, userId) => {
@@ -237,6 +275,7 @@ export function register(app) {
     const entry = card.replies.find((r) => r.replyId === replyId);
     if (entry.userId !== userId && kanban.ownerId !== userId) return app.ok(NO_ACCESS);
     card.replies = card.replies.filter((r) => r.replyId !== replyId);
+    change(kanban, userId, { type: 424, event: { cardId: card.cardId } });
     return app.ok({ status: 1 });
   });
 
@@ -245,10 +284,10 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    const before = num(req.query.queryLogId, 'queryLogId', { required: false }) ?? Infinity;
-    const logs = kanban.log.filter((l) => l.cardId === card.cardId && l.logId < before)
-      .sort((a, b) => b.logId - a.logId).slice(0, LOG_PAGE);
-    return app.ok({ status: 1, logs });
+    const before = num(req.query.queryLogId, 'queryLogId', { required: false }) || Infinity;
+    const logs = kanban.log.filter((l) => l.cardId === card.cardId && l.id < before)
+      .sort((a, b) => b.id - a.id).slice(0, LOG_PAGE);
+    return app.ok({ status: 1, data: logs });
   });
 
   // ---------------------------------------------------------------- Checklist
@@ -261,7 +300,8 @@ export function register(app) {
     const last = Math.max(0, ...card.checklist.map((i) => i.position));
     const item = { itemId: newId(), title: text(body.title, 'title'), checked: 0, position: last + 1 };
     card.checklist.push(item);
-    return app.ok({ status: 1, item });
+    change(kanban, userId, { actionType: 13, card, value: item.title, type: 417, event: { cardId: card.cardId } });
+    return app.ok({ status: 1, data: item });
   });
 
   route('PUT', '/card/checklist/item', (req, userId) => {
@@ -277,7 +317,8 @@ export function register(app) {
     if (changes[0] === 'title') item.title = text(body.title, 'title');
     else if (changes[0] === 'checked') item.checked = flag(body.checked, 'checked');
     else item.position = num(body.position, 'position');
-    return app.ok({ status: 1, item });
+    change(kanban, userId, { type: 417, event: { cardId: card.cardId } });
+    return app.ok({ status: 1, data: item });
   });
 
   route('DELETE', '/card/checklist/item', (req, userId) => {
@@ -288,6 +329,7 @@ export function register(app) {
     const itemId = num(req.query.itemId, 'itemId');
     if (!card.checklist.some((i) => i.itemId === itemId)) return app.ok(NO_ITEM);
     card.checklist = card.checklist.filter((i) => i.itemId !== itemId);
+    change(kanban, userId, { type: 417, event: { cardId: card.cardId } });
     return app.ok({ status: 1 });
   });
 
@@ -314,8 +356,10 @@ export function register(app) {
     });
     if (take.copyChecklist) copy.checklist = card.checklist.map((i) => ({ ...i, itemId: newId() }));
     if (take.copyReply) copy.replies = card.replies.map((r) => ({ ...r, replyId: newId() }));
-    log(target.kanban, userId, 'copy card', { cardId: copy.cardId, sourceCardId: card.cardId });
-    return app.ok({ status: 1, card: cardView(copy) });
+    change(target.kanban, userId, {
+      actionType: 21, card: copy, type: 404, event: { targetBoardId: board.boardId, cardId: copy.cardId },
+    });
+    return app.ok({ status: 1, data: cardView(copy) });
   });
 
   route('POST', '/card/share', (req, userId) => {
@@ -324,11 +368,20 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    const topic = text(body.topic, 'topic');
-    if (!/^(user\/[^/]+|chatroom\/[0-9]+)\/MessageBox$/.test(topic)) throw new BadRequest('topic is not a message box');
-    const share = { userId, kanbanId: kanban.kanbanId, cardId: card.cardId, topic, kanbanTitle: text(body.kanbanTitle, 'kanbanTitle') };
-    s().shares.push(share);
-    return app.ok({ status: 1, share });
+    // One topic or a list of them.
+    const topics = Array.isArray(body.topic) ? body.topic : [body.topic];
+    if (topics.length === 0) throw new BadRequest('topic missing');
+    for (const topic of topics) {
+      if (!/^(user\/[^/]+|chatroom\/[0-9]+)\/MessageBox$/.test(text(topic, 'topic'))) {
+        throw new BadRequest('topic is not a message box');
+      }
+    }
+    const kanbanTitle = text(body.kanbanTitle, 'kanbanTitle');
+    const made = topics.map((topic) => ({ userId, kanbanId: kanban.kanbanId, cardId: card.cardId, topic, kanbanTitle }));
+    s().shares.push(...made);
+    change(kanban, userId, { actionType: 22, card });
+    chat(kanban, userId, 906, { ...cardMessage(card, kanban.boards.get(card.boardId)), kanbanTitle }, topics);
+    return app.ok({ status: 1, data: made });
   });
 
   // ---------------------------------------------------------------- Files
@@ -344,7 +397,7 @@ export function register(app) {
         fields: { key: objectId, policy: Buffer.from(objectId).toString('base64'), 'x-amz-algorithm': 'AWS4-HMAC-SHA256' },
       };
     });
-    return app.ok({ status: 1, links });
+    return app.ok({ status: 1, data: links });
   }));
 
   route('POST', '/card/file', (req, userId) => {
@@ -355,8 +408,8 @@ export function register(app) {
     if (!card) return app.ok(NO_CARD);
     const files = fileList(body.files, 'files');
     card.files.push(...files);
-    log(kanban, userId, 'add files', { cardId: card.cardId });
-    return app.ok({ status: 1, files: card.files });
+    change(kanban, userId, { actionType: 14, card, value: files.map((f) => f.filename).join(','), type: 421, event: { cardId: card.cardId } });
+    return app.ok({ status: 1, data: card.files });
   });
 
   route('PUT', '/card/delete/files', (req, userId) => {
@@ -368,7 +421,8 @@ export function register(app) {
     const objectIds = body.objectIds;
     if (!Array.isArray(objectIds) || !objectIds.every((o) => typeof o === 'string')) throw new BadRequest('objectIds missing');
     card.files = card.files.filter((f) => !objectIds.includes(f.objectId));
-    return app.ok({ status: 1, files: card.files });
+    change(kanban, userId, { type: 421, event: { cardId: card.cardId } });
+    return app.ok({ status: 1, data: card.files });
   });
 
   app.route('PUT', '/api/v5/kanban/card/file/name', byCardService((req, userId) => {
@@ -381,6 +435,7 @@ export function register(app) {
     const file = card.files.find((f) => f.objectId === objectId);
     if (!file) return app.ok({ status: 9, message: 'no such file' });
     file.filename = text(body.filename, 'filename');
-    return app.ok({ status: 1, file });
+    change(kanban, userId, { type: 421, event: { cardId: card.cardId } });
+    return app.ok({ status: 1, data: file });
   }));
 }

@@ -5,10 +5,18 @@
 // files. Calls under "/message/v2/kanban/<user id>/" carry the bearer login token of that user
 // (another user's token is refused with 401); the newer card service under "/api/v5/kanban/card/"
 // takes signed headers and the account's JWT instead. Malformed requests get 400; a missing kanban,
-// list, card or a missing right is a reply whose status is not 1.
+// list, card or a missing right is a reply whose status is not 1, with a "message".
+//
+// The members of a kanban's room see and edit it: both users of a one-to-one room "a-b", the
+// members of a group the groups area (or the anonymous-room area) knows; a room id of any other
+// form (the tests' made-up rooms) has the account that made the kanban as its only member. Viewers
+// see it and edit it with their edit right. Every change stamps the kanban's "lastLogTime" from one
+// strictly increasing clock, may add an activity-log entry and pushes a kanban event with the same
+// time stamp on the open user sockets of the members and viewers.
+import { publish } from '../areas/message.mjs';
 
 export const LOG_PAGE = 20;
-export const CARD_PAGE = 20;
+export const CARD_PAGE = 200;
 export const ARCHIVE_PAGE = 20;
 export const POSITION_STEP = 65536;
 
@@ -19,6 +27,7 @@ export const NO_CARD = { status: 5, message: 'no such card' };
 export const NO_TAG = { status: 6, message: 'no such tag' };
 export const NO_REPLY = { status: 7, message: 'no such reply' };
 export const NO_ITEM = { status: 8, message: 'no such checklist item' };
+export const NO_ROOM = { status: 10, message: 'not a member of this room' };
 
 function areaState(app) {
   if (!app.state.board) {
@@ -29,6 +38,9 @@ function areaState(app) {
       reads: [], // {userId, kanbanId, readType, time}
       shares: [], // {userId, kanbanId, cardId, topic, kanbanTitle}
       presigned: new Map(), // objectId -> userId
+      refusals: new Map(), // 'METHOD /tail' -> {status, message}: the next such call is refused
+      events: [], // every kanban event pushed, with the user ids it went to
+      lastStamp: 0,
       nextId: 1,
     };
   }
@@ -83,28 +95,136 @@ export function kanbanModel(app) {
   const newId = () => s().nextId++;
 
   // --- Who may do what ---
-  const canSee = (kanban, userId) => kanban.ownerId === userId || kanban.viewers.has(userId);
-  const canEdit = (kanban, userId) => kanban.ownerId === userId || kanban.viewers.get(userId) === 1;
+  const accountById = (userId) => [...app.state.accounts.values()].find((a) => a.userId === userId) ?? null;
 
-  function log(kanban, userId, action, extra = {}) {
-    kanban.log.push({ logId: newId(), kanbanId: kanban.kanbanId, userId, action, time: Date.now(), ...extra });
+  // The account names of a group or anonymous room the emulator knows; null when it knows none.
+  function groupMembers(roomId) {
+    const group = app.state.groups?.groups?.get(roomId);
+    if (group) return [...group.members.keys()];
+    const room = app.state.chatroom?.rooms?.get(Number(roomId));
+    return room ? [...room.members.keys()] : null;
   }
 
+  // The user ids of the room's members (see the top of the file).
+  function memberIds(kanban) {
+    const roomId = String(kanban.roomId);
+    const pair = /^([0-9]+)-([0-9]+)$/.exec(roomId);
+    if (pair) return new Set([Number(pair[1]), Number(pair[2])]);
+    const names = /^[0-9]+$/.test(roomId) ? groupMembers(roomId) : null;
+    if (names) return new Set(names.map((n) => app.account(n)?.userId).filter((id) => id !== undefined && id !== null));
+    return new Set([kanban.ownerId]);
+  }
+  const isMember = (kanban, userId) => memberIds(kanban).has(userId);
+  const canSee = (kanban, userId) => isMember(kanban, userId) || kanban.viewers.has(userId);
+  const canEdit = (kanban, userId) => isMember(kanban, userId) || kanban.viewers.get(userId) === 1;
+  // Who may start the kanban of a room that has none yet.
+  function mayStart(roomId, userId) {
+    const pair = /^([0-9]+)-([0-9]+)$/.exec(roomId);
+    if (pair) return Number(pair[1]) === userId || Number(pair[2]) === userId;
+    const names = /^[0-9]+$/.test(roomId) ? groupMembers(roomId) : null;
+    if (names) return names.some((n) => app.account(n)?.userId === userId);
+    return true;
+  }
+
+  // --- Changes: the clock, the activity log, the events and the room's messages ---
+  // Strictly increasing, in milliseconds since 1970.
+  function stamp() {
+    s().lastStamp = Math.max(Date.now(), s().lastStamp + 1);
+    return s().lastStamp;
+  }
+
+  // One change of a kanban: a new "lastLogTime"; with `actionType` an activity-log entry about the
+  // card and list given; with `type` a kanban event carrying `event`'s fields.
+  function change(kanban, userId, { actionType, card, board, value, type, event = {} } = {}) {
+    const time = stamp();
+    kanban.lastLogTime = time;
+    if (actionType !== undefined) {
+      const account = accountById(userId);
+      const list = board ?? (card ? kanban.boards.get(card.boardId) : undefined);
+      kanban.log.push({
+        id: newId(), kanbanId: kanban.kanbanId, userId, userName: account?.name ?? null,
+        cardId: card?.cardId ?? null, cardTitle: card?.title ?? null, boardId: list?.boardId ?? null,
+        boardTitle: list?.title ?? null, createTime: time, actionType,
+        actionValue: value === undefined || value === null ? null : String(value), customId: account?.customId ?? null,
+      });
+    }
+    if (type !== undefined) notify(kanban, type, time, event);
+    return time;
+  }
+
+  // The kanban event on every open user socket of the room's members and the viewers.
+  function notify(kanban, type, timestamp, fields) {
+    const payload = { remoteControlType: type, timestamp, kanbanId: kanban.kanbanId, ...fields };
+    const to = [...new Set([...memberIds(kanban), ...kanban.viewers.keys()])];
+    for (const id of to) {
+      const account = accountById(id);
+      if (account) app.userSocket?.emit(account.name, '/kanban', { payload });
+    }
+    s().events.push({ payload, to });
+  }
+
+  // A kanban message (kinds 900 to 909) from the acting account into a chat: a group's room topic,
+  // or in a one-to-one room the other user's message box; published as the account's own message.
+  function chat(kanban, userId, kind, fields, topics) {
+    const actor = accountById(userId);
+    if (!actor) return;
+    const payload = JSON.stringify({ kanbanId: kanban.kanbanId, kanbanTitle: kanban.title, roomId: kanban.roomId, ...fields });
+    let targets = topics;
+    if (!targets) {
+      const roomId = String(kanban.roomId);
+      if (/^[0-9]+-[0-9]+$/.test(roomId)) {
+        targets = [...memberIds(kanban)].filter((id) => id !== userId).map(accountById).filter(Boolean)
+          .map((a) => `user/${a.name}/MessageBox`);
+      } else if (/^[0-9]+$/.test(roomId)) {
+        const anonymous = app.state.groups?.groups?.get(roomId)?.anonymous || (!app.state.groups?.groups?.has(roomId) && app.state.chatroom?.rooms?.has(Number(roomId)));
+        targets = [`${anonymous ? 'anonymous' : 'chatroom'}/${roomId}/MessageBox`];
+      } else {
+        targets = [];
+      }
+    }
+    for (const topic of targets) publish(app, actor.name, { topic, type: kind, payload });
+  }
+
+  // The card's fields as a kanban message carries them.
+  function cardMessage(card, board) {
+    return {
+      cardId: card.cardId, cardTitle: card.title, title: card.title, boardTitle: board?.title ?? null,
+      createTime: card.createTime, modifyTime: card.modifyTime ?? card.createTime, expire: card.expire,
+      delegates: card.delegates.map((id) => accountById(id)?.name ?? String(id)).join(','),
+    };
+  }
+
+  function viewerView(userId) {
+    const account = accountById(userId);
+    const entry = { userId, userName: account?.name ?? null };
+    if (account?.customId !== undefined) entry.customId = account.customId;
+    return entry;
+  }
+
+  const lastRead = (kanban, userId, readType) => s().reads
+    .filter((r) => r.userId === userId && r.kanbanId === kanban.kanbanId && r.readType === readType)
+    .reduce((latest, r) => Math.max(latest, r.time), 0) || null;
+
+  // The kanban information as one user reads it.
   function kanbanView(kanban, userId) {
-    const boards = [...kanban.boards.values()].sort((a, b) => a.position - b.position).map((b) => ({
-      ...b,
-      cards: cardsOf(kanban, b.boardId).map((c) => c.cardId),
+    const live = cardsOf(kanban);
+    const board = [...kanban.boards.values()].sort((a, b) => a.position - b.position).map((b) => ({
+      boardId: b.boardId, position: b.position, title: b.title, cardCount: cardsOf(kanban, b.boardId).length,
     }));
     return {
       kanbanId: kanban.kanbanId,
-      roomId: kanban.roomId,
-      title: kanban.title,
       background: kanban.background,
-      coverObject: kanban.coverObject,
-      ownerId: kanban.ownerId,
+      coverObject: kanban.coverObject === '' ? null : kanban.coverObject,
+      title: kanban.title,
+      cardCount: live.length,
+      expireCardCount: live.filter((c) => c.expire > 0).length,
+      lastLogTime: kanban.lastLogTime,
+      readTime: lastRead(kanban, userId, 0),
+      readLogTime: lastRead(kanban, userId, 1),
       favorite: s().favorites.get(userId)?.has(kanban.kanbanId) ? 1 : 0,
-      boards,
-      tags: [...kanban.tags.values()],
+      board,
+      viewer: [...kanban.viewers.keys()].map(viewerView),
+      roomId: kanban.roomId,
     };
   }
 
@@ -126,10 +246,10 @@ export function kanbanModel(app) {
   function createKanban(owner, roomId, title) {
     const kanban = {
       kanbanId: newId(), roomId, title: title ?? `Kanban ${roomId}`, background: 0, coverObject: '',
-      ownerId: owner.userId, viewers: new Map(), boards: new Map(), tags: new Map(), log: [],
+      ownerId: owner.userId, viewers: new Map(), boards: new Map(), tags: new Map(), log: [], lastLogTime: 0,
     };
     s().kanbans.set(kanban.kanbanId, kanban);
-    log(kanban, owner.userId, 'create');
+    change(kanban, owner.userId, { actionType: 0 });
     return kanban;
   }
 
@@ -148,13 +268,23 @@ export function kanbanModel(app) {
       delegates: fields.delegates ?? [], files: fields.files ?? [], tagIds: fields.tagIds ?? [],
       coverObject: fields.coverObject ?? '', checklist: [], replies: [], archived: false, archiveTime: 0,
       access: fields.access ?? {},
-      creatorId: userId, createTime: Date.now(), needCalendarMessage: fields.needCalendarMessage ?? null,
+      creatorId: userId, createTime: Date.now(), modifyTime: Date.now(), needCalendarMessage: fields.needCalendarMessage ?? null,
     };
     for (const [i, itemTitle] of (fields.checklistItemTitles ?? []).entries()) {
       card.checklist.push({ itemId: newId(), title: itemTitle, checked: 0, position: i + 1 });
     }
     s().cards.set(card.cardId, card);
     return card;
+  }
+
+  // A refusal set up by `board.refuseNext` for this call, taken once: the call changes nothing.
+  function refusal(req) {
+    const tail = req.path.replace(/^\/message\/v2\/kanban\/[^/]+/, '').replace(/^\/api\/v5\/kanban\/card/, '/card');
+    const key = `${req.method} ${tail}`;
+    const refused = s().refusals.get(key);
+    if (!refused) return null;
+    s().refusals.delete(key);
+    return app.ok(refused);
   }
 
   // Runs a handler for the user id of the path, whose token it must carry; parameter faults give 400.
@@ -164,6 +294,8 @@ export function kanbanModel(app) {
       if (String(account.userId) !== req.params.userId) {
         return app.fail(401, { status: 0, message: 'token does not belong to this user' });
       }
+      const refused = refusal(req);
+      if (refused) return refused;
       try {
         return handler(req, account.userId, account);
       } catch (e) {
@@ -179,6 +311,8 @@ export function kanbanModel(app) {
       const signer = app.auth.signed(req);
       const account = app.auth.jwt(req);
       if (signer !== account.name) return app.fail(401, { status: 0, message: 'x-username does not match the jwt' });
+      const refused = refusal(req);
+      if (refused) return refused;
       try {
         return handler(req, account.userId, account);
       } catch (e) {
@@ -209,7 +343,7 @@ export function kanbanModel(app) {
   const route = (method, tail, handler) => app.route(method, base + tail, byUser(handler));
 
   return {
-    s, newId, canSee, canEdit, log, kanbanView, cardsOf, cardView, createKanban, createBoard, createCard,
-    byUser, byCardService, kanbanFor, cardFor, boardFor, route,
+    s, newId, accountById, canSee, canEdit, isMember, mayStart, change, chat, cardMessage, viewerView, kanbanView,
+    cardsOf, cardView, createKanban, createBoard, createCard, byUser, byCardService, kanbanFor, cardFor, boardFor, route,
   };
 }
