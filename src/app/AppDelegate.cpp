@@ -27,6 +27,7 @@
 #include "app/ForwardWiring.h"
 #include "app/GiphyWiring.h"
 #include "app/GroupWindowsWiring.h"
+#include "app/KanbanListWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
@@ -295,7 +296,7 @@ void AppDelegate::startApplication() {
   app::installSafeBoxChat();
   app::installCalendarEntries();
   app::installTagsAndSearch();
-  // The personal remote controls; the kanban list has no model yet.
+  // The personal remote controls; the kanban list joins them in installKanbanList().
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});
   DNMRIMRetainMessageServicer::setRemoteControlActions(
@@ -305,6 +306,7 @@ void AppDelegate::startApplication() {
        [](const QJsonObject& record, const QString& account) {
          calls::SignalManager::instance().handleNotFriendCallRemoteControl(record, account);
        }});
+  app::installKanbanList();
   PersistentIMManager::install();
   GroupIMManager::install();
   // Read marks of peers and groups go to the web servicer's read area.

@@ -1,5 +1,5 @@
 // DNMRIMRetainMessageServicer: state, start and stop, installation, the later areas' hooks, the
-// remote-control check at socket connect and the kanban refresh on activation.
+// remote-control check at socket connect, the kanban list's model and its refresh on activation.
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 
 #include <QStringList>
@@ -24,17 +24,12 @@ namespace {
 struct LaterAreasHolder {
   std::mutex mutex;
   DNMRIMRetainMessageServicer::LaterAreas areas;
+  DNMRIMRetainMessageServicer::BoardMeModelMaker boardMeModelMaker;
 };
 
 LaterAreasHolder& laterAreasHolder() {
   static LaterAreasHolder holder;
   return holder;
-}
-
-DNMRIMRetainMessageServicer::LaterAreas laterAreas() {
-  auto& holder = laterAreasHolder();
-  std::lock_guard lock(holder.mutex);
-  return holder.areas;
 }
 
 // Minutes between two remote-control fetches at socket connect, seconds between two kanban
@@ -68,6 +63,23 @@ void DNMRIMRetainMessageServicer::setLaterAreas(LaterAreas areas) {
   holder.areas = std::move(areas);
 }
 
+DNMRIMRetainMessageServicer::LaterAreas DNMRIMRetainMessageServicer::laterAreas() {
+  auto& holder = laterAreasHolder();
+  std::lock_guard lock(holder.mutex);
+  return holder.areas;
+}
+
+void DNMRIMRetainMessageServicer::setBoardMeModelMaker(BoardMeModelMaker maker) {
+  auto& holder = laterAreasHolder();
+  std::lock_guard lock(holder.mutex);
+  holder.boardMeModelMaker = std::move(maker);
+}
+
+std::shared_ptr<BoardMeModel> DNMRIMRetainMessageServicer::boardMeModel() const {
+  std::lock_guard lock(stateMutex_);
+  return boardMeModel_;
+}
+
 void DNMRIMRetainMessageServicer::remoteControl_getPersonalRemoteControl() {
   const LaterAreas areas = laterAreas();
   if (areas.remoteControl_getPersonalRemoteControl) areas.remoteControl_getPersonalRemoteControl(*this);
@@ -82,6 +94,19 @@ void DNMRIMRetainMessageServicer::launchSchedule() {
   {
     std::lock_guard lock(stateMutex_);
     state_ = kStateLaunched;
+  }
+  if (needUIUpdate()) {
+    BoardMeModelMaker maker;
+    {
+      auto& holder = laterAreasHolder();
+      std::lock_guard lock(holder.mutex);
+      maker = holder.boardMeModelMaker;
+    }
+    if (maker) {
+      std::shared_ptr<BoardMeModel> model = maker(*this);
+      std::lock_guard lock(stateMutex_);
+      boardMeModel_ = std::move(model);
+    }
   }
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
   platform::DispatchQueue::global()->async([weak] {
@@ -101,9 +126,12 @@ void DNMRIMRetainMessageServicer::launchSchedule() {
 }
 
 void DNMRIMRetainMessageServicer::terminateSchedule() {
+  std::shared_ptr<BoardMeModel> model;
   {
     std::lock_guard lock(stateMutex_);
     state_ = kStateTerminated;
+    // The account may be logged out: its kanban list answers nobody any more.
+    model.swap(boardMeModel_);
   }
   stopObserving();
 }

@@ -4,7 +4,7 @@
 //
 // Where the code lives (one area per file, operations named with the area as prefix):
 //   DNMRIMRetainMessageServicer.cpp       state, start and stop, installation, later areas' hooks,
-//                                         socket connect and kanban refresh
+//                                         the kanban list's model, socket connect and kanban refresh
 //   RetainServicerGroupSync.cpp           groupTopic_: the whole group list (mark and sweep)
 //   RetainServicerGroupData.cpp           reload and apply one group's data
 //   RetainServicerGroupKey.cpp            the account's copy of a group key, re-upload, new keys
@@ -37,6 +37,7 @@
 #include "core/engine/SocketServicerSeams.h"
 #include "platform/DispatchQueue.h"
 
+class BoardMeModel;
 class GroupInfo;
 namespace database {
 class Connection;
@@ -73,6 +74,8 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
     std::function<void(DNMRIMRetainMessageServicer&)> getMyBoardsFromServer;
   };
   static void setLaterAreas(LaterAreas areas);
+  // The later areas registered so far (to add one to them).
+  static LaterAreas laterAreas();
   // The personal remote controls' fetch of the later area, for this servicer; nothing while none
   // is set.
   void remoteControl_getPersonalRemoteControl();
@@ -111,6 +114,13 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   void appDidBecomeActive();
   // The kanban model's activity changed: the hub refreshes read marks (signed-in account only).
   void onBoardDataUpdate();
+  // The account's kanban list. The kanban library sits above this one, so the servicer only holds
+  // the model: the application registers the maker, which makes it and starts its first load
+  // (at launch, for the signed-in account only); the later area's getMyBoardsFromServer loads it
+  // again. Null before launch, for another account, without a maker and after terminate.
+  using BoardMeModelMaker = std::function<std::shared_ptr<BoardMeModel>(DNMRIMRetainMessageServicer&)>;
+  static void setBoardMeModelMaker(BoardMeModelMaker maker);
+  std::shared_ptr<BoardMeModel> boardMeModel() const;
   // Network time (seconds) of the last kanban refresh on activation; empty before one.
   std::optional<double> lastExecuteGetBoard() const;
   // The time source of the two rate limits above; the network clock unless replaced (tests).
@@ -287,6 +297,7 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   int state_ = 0;
   std::optional<double> lastExecuteGetAnnounceAndRemoteControlTime_;
   std::optional<double> lastExecuteGetBoard_;
+  std::shared_ptr<BoardMeModel> boardMeModel_;
   Clock clock_;
   QList<quint64> observers_;
 
