@@ -6,9 +6,12 @@
 
 #include "EngineTestSupport.h"
 #include "NetworkDrain.h"
+#include "NotificationCount.h"
 #include "TestSupport.h"
 #include "app/KanbanListWiring.h"
 #include "core/api/calls/BoardCalls.h"
+#include "core/database/MessageHooks.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/kanban/BoardMeModel.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
@@ -21,17 +24,29 @@
 
 namespace {
 
+// Counts the read updates the servicer asks of the hub.
+class ReadUpdateHub : public MessageUpdateHub {
+ public:
+  void postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>&, int) override {}
+  void postAnnounceUpdateNotification(const std::shared_ptr<Announce>&, int) override {}
+  void postMessageReadUpdate() override { ++readUpdates; }
+  void pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>&) override {}
+  std::atomic<int> readUpdates{0};
+};
+
 class KanbanListWiringTest : public enginetest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
     DNMRIMRetainMessageServicer::install();
+    savedHub_ = MessageHooks::messageUpdateHub();
     aliceId = userIdOf(QStringLiteral("alice"));
     bobId = userIdOf(QStringLiteral("bob"));
   }
   void TearDown() override {
     EXPECT_TRUE(testsupport::drainWithNetwork());
+    MessageHooks::setMessageUpdateHub(savedHub_);
     IMViewController::setLater({});
     GroupIMViewController::setLater({});
     notificationlist::setServices({});
@@ -76,6 +91,9 @@ class KanbanListWiringTest : public enginetest::EngineTest {
 
   qint64 aliceId = 0;
   qint64 bobId = 0;
+
+ private:
+  std::shared_ptr<MessageUpdateHub> savedHub_;
 };
 
 TEST_F(KanbanListWiringTest, TheSignedInAccountsServicerMakesTheModelAndTheViewsAnswerFromIt) {
@@ -122,12 +140,44 @@ TEST_F(KanbanListWiringTest, TheSignedInAccountsServicerMakesTheModelAndTheViews
   EXPECT_TRUE(GroupIMViewController::later().haveNewActivityKanbanByRoomID(group, QStringLiteral("4700")));
   EXPECT_EQ(schedules, 0);
 
+  // The last unseen kanban read: the model tells the servicer, which asks the hub to refresh the
+  // badges.
+  const auto hub = std::make_shared<ReadUpdateHub>();
+  MessageHooks::setMessageUpdateHub(hub);
+  testsupport::NotificationCount changes(foundation::kBoardDataUpdateNotification);
+  markRead(team);
+  DNMRIMRetainMessageServicer::laterAreas().getMyBoardsFromServer(*servicer);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return changes.count() == 1; }, 20000));
+  EXPECT_FALSE(model->haveNewActivityKanban());
+  EXPECT_GE(hub->readUpdates.load(), 1);
+  EXPECT_FALSE(GroupIMViewController::later().haveNewActivityKanbanByRoomID(group, QStringLiteral("4700")));
+
   // A stopped servicer answers nobody any more.
   servicer->terminateSchedule();
   EXPECT_FALSE(servicer->boardMeModel());
-  IMViewController::later().onBadgeUpdate(*vc);
-  EXPECT_FALSE(dotShown(*vc));
-  EXPECT_FALSE(GroupIMViewController::later().haveNewActivityKanbanByRoomID(group, QStringLiteral("4700")));
+  EXPECT_FALSE(app::boardMeModelOf(QStringLiteral("alice")));
+  EXPECT_TRUE(notificationlist::services().kanbanTitle(QString::number(team)).isNull());
+}
+
+TEST_F(KanbanListWiringTest, OnlyTheSignedInAccountsServicerMakesAModel) {
+  app::installKanbanList();
+  const auto other = std::make_shared<DNMRIMRetainMessageServicer>();
+  other->setUserName(QStringLiteral("bob"));
+  other->launchSchedule();
+  EXPECT_FALSE(other->boardMeModel());
+  other->terminateSchedule();
+
+  const auto own = std::make_shared<DNMRIMRetainMessageServicer>();
+  own->setUserName(QStringLiteral("alice"));
+  own->launchSchedule();
+  const BoardMeModel::Ptr model = own->boardMeModel();
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->accountName(), QStringLiteral("alice"));
+  // Made with its first load under way.
+  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/message/v2/kanban/%1/all").arg(aliceId), 1));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return model->kanbanDatas().has_value(); }, 20000));
+  own->terminateSchedule();
+  EXPECT_FALSE(own->boardMeModel());
 }
 
 }  // namespace

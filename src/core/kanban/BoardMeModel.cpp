@@ -26,7 +26,7 @@ bool onGuiThread() {
 // The list is the GUI thread's alone: a reader elsewhere could meet it while it is replaced.
 bool checkGuiThread(const char* operation) {
   if (onGuiThread()) return true;
-  DLogWarn("%@: the kanban list is read on the GUI thread only; answered NO", QString::fromLatin1(operation));
+  DLogWarn("%@: the kanban list is read on the GUI thread only; nothing answered", QString::fromLatin1(operation));
   return false;
 }
 

@@ -182,8 +182,9 @@ TEST_F(BoardMeModelTest, TheReloadFlagClearsAfterAFailedReplyAndTheListStays) {
   };
   for (const QJsonObject& failure : failures) {
     emulator->respond(failure);
+    const qsizetype asked = emulator->requests(allPath()).size();
     model->getMyBoardsFromServer();
-    EXPECT_TRUE(model->gettingData());
+    ASSERT_TRUE(emulator->waitForRequests(allPath(), static_cast<int>(asked) + 1));
     ASSERT_TRUE(settle()) << QJsonDocument(failure).toJson().toStdString();
     EXPECT_FALSE(model->gettingData());
   }
