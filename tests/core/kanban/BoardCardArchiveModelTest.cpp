@@ -221,6 +221,27 @@ TEST_F(BoardCardArchiveModelTest, PageSizeDecidesWhetherMoreIsAskedAndFailuresKe
   EXPECT_FALSE(model->loadingActivityData());
 }
 
+TEST_F(BoardCardArchiveModelTest, APageOfTheKanbanBoundBeforeIsNotMerged) {
+  bind(7003);
+  emulator->respond({{"method", "GET"}, {"path", archivePath()}, {"json", fullPage()}, {"hold", "old"}});
+  model->getBaseArchiveCards();
+  ASSERT_TRUE(emulator->waitForRequests(archivePath(), 1));
+  // The window is bound to another kanban while the page is on its way.
+  bind(7004);
+  model->clearAllArchiveCards();
+  release(QStringLiteral("old"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !model->loadingActivityData(); }, 20000));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_TRUE(received.isEmpty());
+  EXPECT_TRUE(model->arrCards()->isEmpty());
+  EXPECT_FALSE(model->haveMoreData());
+
+  script(QStringLiteral("GET"), archivePath(), fixture(QStringLiteral("archive-next-page.json")).object());
+  ASSERT_TRUE(page());
+  EXPECT_EQ(emulator->lastRequest(archivePath()).value("query").toObject().value("kanbanId").toString(), "7004");
+  EXPECT_EQ(shownIds(), (QList<qint64>{2001, 1005, 2002, 2003}));
+}
+
 TEST_F(BoardCardArchiveModelTest, SearchSendsTheTitleUntilItEnds) {
   const Seeded seeded = seedArchive();
   ASSERT_TRUE(page());
