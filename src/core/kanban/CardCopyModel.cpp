@@ -227,7 +227,10 @@ void CardCopyModel::getKanbanTitleFromRoomIDS(const QStringList& roomIds) {
 }
 
 void CardCopyModel::handleDefaultTitles(const QJsonArray& titles) {
-  kanban::TitleCache& cache = titleCache();
+  // The kanban list model of the account writes the same file: start from what is there now, so
+  // that writing the whole cache back drops none of its titles.
+  titleCache_ = getCacheFromDisk();
+  kanban::TitleCache& cache = *titleCache_;
   const QDateTime now = QDateTime::currentDateTime();
   for (const QJsonValue& value : titles) {
     const QJsonObject entry = value.toObject();

@@ -109,13 +109,22 @@ TEST_F(CardCopyModelTest, KanbansAreNamedByTitleRoomCacheAndTheServicesDefaultTi
   seed({{"owner", "alice"}, {"roomId", "778"}, {"title", ""}});
   seed({{"owner", "alice"}, {"roomId", "779"}, {"title", ""}});
   seed({{"owner", "alice"}, {"roomId", "4200"}, {"title", "Roadmap"}});
-  script(QStringLiteral("POST"), titlesPath(),
-         fixture(QStringLiteral("copy-default-titles.json"), {{QStringLiteral("$OTHERS"), others}}).object());
+  emulator->respond(
+      {{"method", "POST"},
+       {"path", titlesPath()},
+       {"json", fixture(QStringLiteral("copy-default-titles.json"), {{QStringLiteral("$OTHERS"), others}}).object()},
+       {"hold", "titles"}});
   const QString fallback = foundation::localized(QStringLiteral("Kanban"));
 
   ASSERT_TRUE(fetch());
   EXPECT_EQ(updates.first(),
             (QStringList{"Design team", "Bob Builder", fallback, "Cached ops", fallback, fallback, "Roadmap"}));
+  // The kanban list model of the account writes a title meanwhile: the reply keeps it.
+  ASSERT_TRUE(emulator->waitForRequests(titlesPath(), 1));
+  kanban::TitleCache written = kanban::readTitleCache(QStringLiteral("alice"));
+  written.insert(QStringLiteral("900"), {QStringLiteral("Listed elsewhere"), QDateTime::currentDateTime()});
+  ASSERT_TRUE(kanban::writeTitleCache(QStringLiteral("alice"), written));
+  release(QStringLiteral("titles"));
   // The service's titles replace the stand-ins in a second delivery; an empty one changes nothing.
   ASSERT_TRUE(testsupport::spinUntil([&] { return updates.size() == 2; }, 20000));
   EXPECT_EQ(updates.last(),
@@ -132,7 +141,7 @@ TEST_F(CardCopyModelTest, KanbansAreNamedByTitleRoomCacheAndTheServicesDefaultTi
 
   // The cache keeps the old entry and gains the well-formed new ones, as checked JSON.
   const kanban::TitleCache cache = kanban::readTitleCache(QStringLiteral("alice"));
-  EXPECT_EQ(QSet<QString>(cache.keyBegin(), cache.keyEnd()), (QSet<QString>{"777", "778", others}));
+  EXPECT_EQ(QSet<QString>(cache.keyBegin(), cache.keyEnd()), (QSet<QString>{"777", "778", "900", others}));
   EXPECT_EQ(cache.value(QStringLiteral("778")).title, QStringLiteral("Ops"));
   EXPECT_LE(cache.value(QStringLiteral("778")).date.secsTo(QDateTime::currentDateTime()), 60);
 
