@@ -28,6 +28,7 @@
 #include "app/GiphyWiring.h"
 #include "app/GroupWindowsWiring.h"
 #include "app/KanbanListWiring.h"
+#include "app/KanbanTextsWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
@@ -284,6 +285,7 @@ void AppDelegate::startApplication() {
   app::installReadInfoServices();
   app::installMessageItems();
   app::installPostNotices();
+  app::installKanbanTexts();
   app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();

@@ -1,5 +1,6 @@
 #include "app/KanbanListWiring.h"
 
+#include "core/kanban/BoardHomeModel.h"
 #include "core/kanban/BoardMeModel.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
@@ -49,6 +50,10 @@ void installKanbanList() {
   DNMRIMRetainMessageServicer::setLaterAreas(std::move(areas));
   // Kanban notices of the signed-in account: only its servicer holds a model.
   DNMRIMMessageReceiveServicer::setKanbanBoardsReload([](const QString& accountName) {
+    if (const auto model = boardMeModelOf(accountName)) model->getMyBoardsFromServer();
+  });
+  // A favourite changed in a kanban window.
+  BoardHomeModel::setBoardMeRefresh([](const QString& accountName) {
     if (const auto model = boardMeModelOf(accountName)) model->getMyBoardsFromServer();
   });
 

@@ -12,6 +12,7 @@
 #include "core/api/calls/BoardCalls.h"
 #include "core/database/MessageHooks.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/kanban/BoardHomeModel.h"
 #include "core/kanban/BoardMeModel.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
@@ -130,6 +131,13 @@ TEST_F(KanbanListWiringTest, TheSignedInAccountsServicerMakesTheModelAndTheViews
   EXPECT_FALSE(GroupIMViewController::later().haveNewActivityKanbanByRoomID(group, QStringLiteral("4800")));
   EXPECT_EQ(notificationlist::services().kanbanTitle(QString::number(team)), QStringLiteral("Team board"));
   EXPECT_EQ(notificationlist::services().kanbanTitle(QStringLiteral("not a number")), QStringLiteral(""));
+
+  // A kanban window's favourite change reloads the same list.
+  const int loads = emulator->requests(QStringLiteral("/message/v2/kanban/%1/all").arg(aliceId)).size();
+  BoardHomeModel window;
+  window.getBoardMeData();
+  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/message/v2/kanban/%1/all").arg(aliceId), loads + 1));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !model->gettingData(); }, 20000));
 
   // Read on the service and reloaded by the servicer's later area: the dot follows the notice.
   markRead(pair);

@@ -162,6 +162,15 @@ inline const QString kHideStickerSelectorNotification = QStringLiteral("D_HIDE_S
 // {"D_SHOW_KANBAN_ROOM_ID": room id, "D_SHOW_KANBAN_CARD_ID": card id}.
 inline const QString kShowKanbanNotification = QStringLiteral("D_NOTIFICATION_SHOW_KANBAN");
 inline const QString kShowCardNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_SHOW_CARD");
+// The kanban window model's reports. The read mark was set: the my-kanbans page reloads (no
+// object).
+inline const QString kReloadMeKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_ME_KANBAN");
+// A kanban became a favourite or stopped being one; the object is
+// {"D_SHOW_KANBAN_ROOM_ID": room id, "D_SHOW_KANBAN_IS_FAVORITE": 1 or 0} (keys in
+// core/kanban/BoardHomeModel.h).
+inline const QString kCardFavouriteChangeNotification = QStringLiteral("D_NOTIFICATION_CARD_FAVOURITE_CHANGE");
+// A card was archived; the object is the kanban id (the archived-cards window reloads).
+inline const QString kUpdateArchivedCardsNotification = QStringLiteral("D_NOTIFICATION_UPDATE_ARCHIVED_CARDS");
 // Posted (object none) for the main window's group join window; user info {"group": the stored
 // GroupInfoPtr} when the group is known here, else {"dataDict", "qrCodeToken"}.
 inline const QString kPopupJoinGroupNotification = QStringLiteral("MainVCPopupJoinGroupVC");

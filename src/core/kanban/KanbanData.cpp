@@ -123,7 +123,7 @@ bool KanbanData::kanbanCanEdit() const {
   return group->ban_expired_time.value_or(0) <= 0;
 }
 
-void KanbanData::fillDisplayTitle(KanbanData& kanban) {
+void KanbanData::fillDisplayTitle(KanbanData& kanban, TitleRule rule) {
   const QString defaultTitle = foundation::localized(QString::fromLatin1(kDefaultTitleKey));
   QString displayTitle = defaultTitle;
   QList<ContactPtr> mentions;
@@ -141,9 +141,13 @@ void KanbanData::fillDisplayTitle(KanbanData& kanban) {
     const auto pool =
         account.isEmpty() ? nullptr : DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account);
     QList<ContactPtr> peers;
+    bool withMe = false;
     if (pool) {
       for (const qint64 userId : userIdsOfRoom(kanban.roomId)) {
-        if (userId == me) continue;
+        if (userId == me) {
+          withMe = true;
+          continue;
+        }
         ContactPtr peer;
         pool->inDatabase([&](database::Connection& db) { peer = Contact::readByUserID(userId, db); });
         if (!peer) continue;
@@ -151,12 +155,14 @@ void KanbanData::fillDisplayTitle(KanbanData& kanban) {
         mentions.append(peer);
       }
     }
-    if (!peers.isEmpty()) displayTitle = kanban.title.isEmpty() ? peers.first()->searchKey() : kanban.title;
+    if (!peers.isEmpty() && (withMe || rule == TitleRule::Board))
+      displayTitle = kanban.title.isEmpty() ? peers.first()->searchKey() : kanban.title;
   }
 
   for (const BoardViewerDataPtr& viewer : std::as_const(kanban.viewer)) {
     const ContactPtr& contact = viewer->contact;
-    if (!contact || contact->accountName == account || containsContact(mentions, *contact)) continue;
+    if (!contact || containsContact(mentions, *contact)) continue;
+    if (rule == TitleRule::Board && contact->accountName == account) continue;
     mentions.append(contact);
   }
 

@@ -109,9 +109,12 @@ class KanbanData {
   // group is not banned. Reads the database on each call (never in a tight loop).
   bool kanbanCanEdit() const;
 
+  // Whose rule: the card window names a one-to-one room only when the signed-in user is one of
+  // its two people, and offers every viewer, the signed-in account included.
+  enum class TitleRule { Board, Card };
   // Fills displayTitle and mentionUsers from the room, the viewers and the title cache.
   // Database and file reads: never on the GUI thread.
-  static void fillDisplayTitle(KanbanData& kanban);
+  static void fillDisplayTitle(KanbanData& kanban, TitleRule rule = TitleRule::Board);
 
  private:
   std::optional<qint64> storedReadTime;

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "core/foundation/Log.h"
+#include "core/kanban/KanbanMessage.h"
 #include "ui/cells/PayloadFields.h"
 
 namespace cells {
@@ -15,37 +16,30 @@ KanbanMessageFields::ContentSource& contentSource() {
 
 using payloadfields::textOf;
 
-std::optional<qint64> millisecondsOf(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(QLatin1String(key));
-  if (!value.isDouble()) return std::nullopt;
-  return value.toInteger();
-}
-
 }  // namespace
 
 std::optional<KanbanMessageFields> KanbanMessageFields::fromJSON(const QJsonObject& payload) {
   if (payload.isEmpty()) return std::nullopt;
+  const KanbanMessagePtr m = KanbanMessage::initWithJSONDic(payload);
   KanbanMessageFields f;
   f.payload = payload;
-  f.kanbanTitle = textOf(payload, "kanbanTitle");
-  f.boardTitle = textOf(payload, "boardTitle");
-  f.secondBoardTitle = textOf(payload, "newBoardTitle");
-  f.cardTitle = textOf(payload, "cardTitle");
-  f.title = payload.contains(QLatin1String("title")) ? textOf(payload, "title") : f.cardTitle;
+  f.kanbanTitle = m->kanbanTitle;
+  f.boardTitle = m->boardTitle;
+  f.secondBoardTitle = m->secondBoardTitle;
+  f.cardTitle = m->cardTitle;
+  f.title = m->title;
   f.cardId = payload.value(QLatin1String("cardId"));
-  f.createTime = millisecondsOf(payload, "createTime");
-  f.modifyTime = millisecondsOf(payload, "modifyTime");
-  f.expire = millisecondsOf(payload, "expire");
-  const QJsonValue delegates = payload.value(QLatin1String("delegates"));
-  if (delegates.isArray()) {
-    for (const QJsonValue& entry : delegates.toArray()) {
+  f.createTime = m->createTime;
+  f.modifyTime = m->modifyTime;
+  f.expire = m->expire;
+  if (m->delegateJsonObjects) {
+    for (const QJsonValue& entry : *m->delegateJsonObjects) {
       if (!entry.isObject()) continue;
       const QJsonObject d = entry.toObject();
       f.delegateJsonObjects.append({textOf(d, "userName"), textOf(d, "nickname"), textOf(d, "photo")});
     }
-  } else if (delegates.isString()) {
-    f.delegates = delegates.toString();
   }
+  f.delegates = m->delegates;
   return f;
 }
 

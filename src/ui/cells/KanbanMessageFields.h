@@ -1,7 +1,7 @@
 #pragma once
 // The fields of a kanban event that the message list reads from a message's JSON text (card
-// added, moved, shared, due dates), read and checked once; the event's display texts come from
-// the kanban boards through a seam.
+// added, moved, shared, due dates), read once through the kanban event record; the event's
+// display texts come from the kanban boards through a seam.
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -24,7 +24,8 @@ class KanbanMessageFields {
   static std::optional<KanbanMessageFields> fromJSON(const QJsonObject& payload);
 
   QJsonObject payload;  // as received; the texts of the kanban boards read it
-  // Null when the key is missing or not a text.
+  // Null when the key is missing, null or neither a text nor a number (a number is its decimal
+  // text).
   QString kanbanTitle;       // "kanbanTitle"
   QString boardTitle;        // "boardTitle", the list's title
   QString secondBoardTitle;  // "newBoardTitle", the other list's title

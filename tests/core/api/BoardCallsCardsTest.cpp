@@ -137,7 +137,9 @@ TEST_F(BoardCallsCardsTest, MissingNeededArgumentsSendNothing) {
                                         1, QString(), c);
        }},
       {"share: no user",
-       [&](auto c) { api_.board_shareCardWithUserID(noUser, "alice", kToken, k, c0, "user/bob/MessageBox", "t", c); }},
+       [&](auto c) {
+         api_.board_shareCardWithUserID(noUser, "alice", kToken, k, c0, {"user/bob/MessageBox"}, "t", c);
+       }},
       {"rename: no token",
        [&](auto c) { api_.board_renameCardFileWithUserID(kUserId, "alice", noToken, k, c0, "kanban/7/a", "n", c); }},
       {"rename: no card",

@@ -327,14 +327,17 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
                    .arg(inbox))},
         {"share",
          [=, this](auto c) {
-           api_.board_shareCardWithUserID(kUserId, "alice", kToken, k, c0, "chatroom/12/MessageBox", "Plans", c);
+           api_.board_shareCardWithUserID(kUserId, "alice", kToken, k, c0,
+                                          {"chatroom/12/MessageBox", "user/bob/MessageBox"}, "Plans", c);
          },
          "POST",
          path("/card/share"),
          {},
-         parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"topic":"chatroom/12/MessageBox","kanbanTitle":"Plans"})")
-                   .arg(k)
-                   .arg(c0))},
+         parse(
+             QStringLiteral(
+                 R"({"kanbanId":%1,"cardId":%2,"topic":["chatroom/12/MessageBox","user/bob/MessageBox"],"kanbanTitle":"Plans"})")
+                 .arg(k)
+                 .arg(c0))},
         {"upload forms",
          [=, this](auto c) { api_.board_getPresignLinkeWithUserID(kUserId, "alice", kToken, 2, c); },
          "GET",

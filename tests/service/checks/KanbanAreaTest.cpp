@@ -258,7 +258,7 @@ TEST_F(KanbanArea, ASharedCardIsPostedIntoTheChat) {
   const qint64 card = ids.value("cardIds").toArray().at(0).toInteger();
   const QJsonObject reply = run([&](auto c) {
                               api_.board_shareCardWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, card,
-                                                             "chatroom/12/MessageBox", "Plans", c);
+                                                             {"chatroom/12/MessageBox"}, "Plans", c);
                             }).data.object();
   ASSERT_EQ(reply.value("status").toInt(), 1);
   const QJsonArray messages = box("carol", "chatroom/12/MessageBox");

@@ -303,10 +303,10 @@ class BoardCalls {
                                  std::optional<int> copyTag, std::optional<int> copyExpire,
                                  std::optional<int> copyDelegate, std::optional<int> copyReply,
                                  std::optional<int> copyCheckList, const QString& payload, DataCompletion completion);
-  // POST ".../card/share" {"kanbanId", "cardId", "topic", "kanbanTitle"}: shares the card into the
-  // chat of the topic. Needs user id, token.
+  // POST ".../card/share" {"kanbanId", "cardId", "topic" (the chats' message topics), "kanbanTitle"}:
+  // the service posts the card into each chat. Needs user id, token.
   void board_shareCardWithUserID(const QVariant& userId, const QString& userName, const QString& token, qint64 kanbanId,
-                                 qint64 cardId, const QString& topic, const QString& kanbanTitle,
+                                 qint64 cardId, const QStringList& topics, const QString& kanbanTitle,
                                  DataCompletion completion);
 
   // ---------------------------------------------------------------- Files

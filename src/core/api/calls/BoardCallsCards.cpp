@@ -306,11 +306,11 @@ void BoardCalls::board_copyCardsWithUserID(const QVariant& userId, const QString
 }
 
 void BoardCalls::board_shareCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
-                                           qint64 kanbanId, qint64 cardId, const QString& topic,
+                                           qint64 kanbanId, qint64 cardId, const QStringList& topics,
                                            const QString& kanbanTitle, DataCompletion completion) {
   if (!given(userId) || token.isNull()) return;
   QVariantMap params = kanbanCard(kanbanId, cardId);
-  params.insert(QStringLiteral("topic"), topic);
+  params.insert(QStringLiteral("topic"), topics);
   params.insert(QStringLiteral("kanbanTitle"), kanbanTitle);
   sendKanbanCall(kHttpPost, kanbanPath(userId, QStringLiteral("/card/share")), userName, token, params,
                  std::move(completion));

@@ -4,9 +4,12 @@
 // lib/kanban.mjs.
 import { randomUUID } from 'node:crypto';
 import {
-  ARCHIVE_PAGE, BadRequest, CARD_PAGE, LOG_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
+  ARCHIVE_PAGE, BadRequest, CARD_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
   bodyOf, flag, kanbanModel, num, numbers, text,
 } from '../lib/kanban.mjs';
+
+// A card's log comes in pages of 50, newest first; the client asks for more after a full page.
+const CARD_LOG_PAGE = 50;
 
 export function register(app) {
   const {
@@ -43,13 +46,32 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    return app.ok({ status: 1, data: detailData(card) });
+    return app.ok({ status: 1, data: detailData(card, kanban) });
   });
 
   // The detail as the client reads it: the card with "isArchive" from its state and the seeded
-  // "public" and "userAuth" (absent unless seeded; a seeded null or absence stays as given).
-  function detailData(card) {
-    return { ...cardView(card), isArchive: card.archived ? 1 : 0, ...card.access };
+  // "public" and "userAuth" (absent unless seeded; a seeded null or absence stays as given); its
+  // comments under "reply" with their authors, its assignees as entries, its labels and checklist
+  // counts.
+  function detailData(card, kanban) {
+    const person = (userId) => accountById(userId);
+    return {
+      ...cardView(card),
+      creatorName: person(card.creatorId)?.name ?? null,
+      reply: card.replies.map((r) => ({
+        replyId: r.replyId, creatorId: r.userId, creatorName: person(r.userId)?.name ?? null, payload: r.payload,
+        createTime: r.time,
+      })),
+      delegates: card.delegates.map((id) => {
+        const entry = { userName: person(id)?.name ?? null, userId: id };
+        if (person(id)?.customId !== undefined) entry.customId = person(id).customId;
+        return entry;
+      }),
+      tags: card.tagIds.map((id) => kanban.tags.get(id)).filter(Boolean),
+      checklistCount: { total: card.checklist.length, checked: card.checklist.filter((i) => i.checked === 1).length },
+      isArchive: card.archived ? 1 : 0,
+      ...card.access,
+    };
   }
 
   function fileList(value, name) {
@@ -286,7 +308,7 @@ export function register(app) {
     if (!card) return app.ok(NO_CARD);
     const before = num(req.query.queryLogId, 'queryLogId', { required: false }) || Infinity;
     const logs = kanban.log.filter((l) => l.cardId === card.cardId && l.id < before)
-      .sort((a, b) => b.id - a.id).slice(0, LOG_PAGE);
+      .sort((a, b) => b.id - a.id).slice(0, CARD_LOG_PAGE);
     return app.ok({ status: 1, data: logs });
   });
 
@@ -301,7 +323,7 @@ export function register(app) {
     const item = { itemId: newId(), title: text(body.title, 'title'), checked: 0, position: last + 1 };
     card.checklist.push(item);
     change(kanban, userId, { actionType: 13, card, value: item.title, type: 417, event: { cardId: card.cardId } });
-    return app.ok({ status: 1, data: item });
+    return app.ok({ status: 1, itemId: item.itemId, data: item });
   });
 
   route('PUT', '/card/checklist/item', (req, userId) => {
@@ -368,9 +390,8 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    // One topic or a list of them.
-    const topics = Array.isArray(body.topic) ? body.topic : [body.topic];
-    if (topics.length === 0) throw new BadRequest('topic missing');
+    const topics = body.topic;
+    if (!Array.isArray(topics) || topics.length === 0) throw new BadRequest('topic is not a list of topics');
     for (const topic of topics) {
       if (!/^(user\/[^/]+|chatroom\/[0-9]+)\/MessageBox$/.test(text(topic, 'topic'))) {
         throw new BadRequest('topic is not a message box');
@@ -388,14 +409,11 @@ export function register(app) {
   app.route('GET', '/user_service/v3/kanban/presigned/:userId', byUser((req, userId) => {
     const count = num(req.query.num, 'num');
     if (!Number.isInteger(count) || count < 1 || count > 20) throw new BadRequest('num must be 1 to 20');
+    // Signed forms of the file storage, which checks them on upload.
     const links = Array.from({ length: count }, () => {
       const objectId = `kanban/${userId}/${randomUUID()}`;
       s().presigned.set(objectId, userId);
-      return {
-        objectId,
-        url: `https://${app.hosts[0]}:${app.port}/storage/kanban`,
-        fields: { key: objectId, policy: Buffer.from(objectId).toString('base64'), 'x-amz-algorithm': 'AWS4-HMAC-SHA256' },
-      };
+      return { objectId, ...app.command('storage.form', { key: objectId, host: req.host }) };
     });
     return app.ok({ status: 1, data: links });
   }));

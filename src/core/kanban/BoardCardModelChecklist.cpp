@@ -1,0 +1,225 @@
+// The checklist items of a card, and forwarding a card into chats.
+#include "core/kanban/BoardCardModel.h"
+
+#include <QPointer>
+
+#include "core/api/calls/BoardCalls.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabasePool.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/Utf16Limit.h"
+#include "core/groups/GroupInfo.h"
+#include "core/kanban/KanbanTitleCache.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/DispatchQueue.h"
+
+namespace {
+
+const QString kDefaultKanbanTitleKey = QStringLiteral("Kanban");
+const QString kWorkQueueLabel = QStringLiteral("DNMR.BoardCard.work");
+
+// A reply's status as an error object: the number the base model turns into its text.
+QVariant statusObject(qint64 status) {
+  return QVariant(static_cast<qlonglong>(status));
+}
+
+}  // namespace
+
+void BoardCardModel::setChecklistLoading(bool loading) {
+  loadingData = loading;
+  notifyDataLoading(loading);
+}
+
+void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<void(qint64 itemId)> completion) {
+  setChecklistLoading(true);
+  const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
+  const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
+  const QString cut = foundation::limitUtf16(title, kChecklistItemLimit);
+  if (!kanbanId || !cardId || cut.isEmpty()) {
+    // The call would send nothing and never answer: refuse it here and end the loading state.
+    DLogWarn("kanban checklist: a new item without its card or title");
+    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    setChecklistLoading(false);
+    return;
+  }
+  QPointer<BoardCardModel> self(this);
+  LoginManager& login = LoginManager::instance();
+  api::BoardCalls::instance().board_createTodoForCardWithUserID(
+      QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, cut,
+      [self, completion](const api::ReplyData& data, const api::HttpResponse&,
+                         const std::optional<platform::Error>& error) {
+        if (!self) return;
+        onModelThread(self, [self, data, error, completion] {
+          self->setChecklistLoading(false);
+          if (error) {
+            self->showErrorWithErrorObject(*error);
+            return;
+          }
+          const qint64 status = api::replyStatus(data.json);
+          if (status != 1) {
+            self->showErrorWithErrorObject(statusObject(status));
+            return;
+          }
+          const QJsonValue itemId = data.object().value(QStringLiteral("itemId"));
+          if (itemId.isDouble() && completion) completion(static_cast<qint64>(itemId.toDouble()));
+        });
+      });
+}
+
+void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QString& title, std::optional<int> checked,
+                                        std::optional<double> position, std::function<void(bool)> completion) {
+  setChecklistLoading(true);
+  const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
+  const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
+  // One field per call: a given title wins and goes alone.
+  const QString newTitle = title.isNull() ? QString() : foundation::limitUtf16(title, kChecklistItemLimit);
+  const bool nothingToChange = newTitle.isNull() && !checked && !position;
+  if (!kanbanId || !cardId || !itemId || nothingToChange || (!title.isNull() && newTitle.isEmpty())) {
+    DLogWarn("kanban checklist: a change without its ids or a field");
+    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    setChecklistLoading(false);
+    return;
+  }
+  QPointer<BoardCardModel> self(this);
+  LoginManager& login = LoginManager::instance();
+  api::BoardCalls::instance().board_editTodoWithUserID(
+      QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, itemId, newTitle,
+      newTitle.isNull() ? checked : std::nullopt, newTitle.isNull() && !checked ? position : std::nullopt,
+      [self, completion](const api::ReplyData& data, const api::HttpResponse&,
+                         const std::optional<platform::Error>& error) {
+        if (!self) return;
+        onModelThread(self, [self, data, error, completion] {
+          if (error) {
+            self->showErrorWithErrorObject(*error);
+          } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
+            self->showErrorWithErrorObject(statusObject(status));
+          } else if (completion) {
+            completion(true);
+          }
+          self->setChecklistLoading(false);
+        });
+      });
+}
+
+void BoardCardModel::deleteTodoWithItemID(std::optional<qint64> itemId, std::function<void(bool)> completion) {
+  setChecklistLoading(true);
+  const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
+  const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
+  if (!kanbanId || !cardId || !itemId) {
+    DLogWarn("kanban checklist: a removal without its ids");
+    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    setChecklistLoading(false);
+    return;
+  }
+  QPointer<BoardCardModel> self(this);
+  LoginManager& login = LoginManager::instance();
+  api::BoardCalls::instance().board_deleteTodoWithUserID(
+      QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, itemId,
+      [self, completion](const api::ReplyData& data, const api::HttpResponse&,
+                         const std::optional<platform::Error>& error) {
+        if (!self) return;
+        onModelThread(self, [self, data, error, completion] {
+          if (error) {
+            self->showErrorWithErrorObject(*error);
+          } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
+            self->showErrorWithErrorObject(statusObject(status));
+          } else if (completion) {
+            completion(true);
+          }
+          self->setChecklistLoading(false);
+        });
+      });
+}
+
+QString BoardCardModel::forwardTopic(const std::shared_ptr<DNMRModelProtocol>& target) {
+  if (const auto contact = std::dynamic_pointer_cast<Contact>(target))
+    return QStringLiteral("user/%1/MessageBox").arg(contact->accountName);
+  if (const auto group = std::dynamic_pointer_cast<GroupInfo>(target))
+    return QStringLiteral("chatroom/%1/MessageBox").arg(static_cast<quint64>(group->groupId.value_or(0)));
+  return QString();
+}
+
+QString BoardCardModel::forwardKanbanTitle(const QString& kanbanTitle, const QString& roomId) {
+  if (!kanbanTitle.isEmpty()) return kanbanTitle;
+  const QString fallback = foundation::localized(kDefaultKanbanTitleKey);
+  const QString account = LoginManager::instance().loginAccountName();
+  const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account);
+  QString title = fallback;
+  if (!roomId.contains(QLatin1Char('-'))) {
+    bool ok = false;
+    const qint64 groupId = roomId.toLongLong(&ok);
+    GroupInfoPtr group;
+    if (ok && pool) pool->inDatabase([&](database::Connection& db) { group = GroupInfo::readByGroupID(groupId, db); });
+    if (group) title = group->searchKey();
+  } else {
+    const QStringList ids = roomId.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (!ids.isEmpty()) {
+      title = QStringLiteral("");
+      const qint64 ownId = LoginManager::instance().user_id();
+      for (const QString& idText : ids) {
+        bool ok = false;
+        const qint64 id = idText.toLongLong(&ok);
+        QString name;
+        if (ok && id == ownId) {
+          name = AccountPreferenceManager::instance().getDisplayNameByAccountName(account);
+        } else if (ok && pool) {
+          ContactPtr contact;
+          pool->inDatabase([&](database::Connection& db) { contact = Contact::readByUserID(id, db); });
+          if (!contact) continue;
+          name = contact->displayName;
+        } else {
+          continue;
+        }
+        title = title.isEmpty() ? name : QStringLiteral("%1-%2").arg(title, name);
+      }
+    }
+  }
+  if (title == fallback) {
+    const kanban::TitleCache cache = kanban::readTitleCache(account);
+    const auto entry = cache.constFind(roomId);
+    if (entry != cache.constEnd() && !entry->title.isEmpty()) title = entry->title;
+  }
+  return title;
+}
+
+void BoardCardModel::forwardCardToSelectContact(const QList<std::shared_ptr<DNMRModelProtocol>>& targets,
+                                                std::function<void(bool)> completion) {
+  if (!kanban || !card || !kanban->kanbanId || !card->cardId) return;
+  QStringList topics;
+  for (const auto& target : targets) {
+    const QString topic = forwardTopic(target);
+    if (!topic.isNull()) topics.append(topic);
+  }
+  if (topics.isEmpty()) return;
+  notifyDataLoading(true);
+  const qint64 kanbanId = *kanban->kanbanId;
+  const qint64 cardId = *card->cardId;
+  const QString ownTitle = kanban->title;
+  const QString roomId = kanban->roomId;
+  if (!editWorkQueue_) editWorkQueue_ = platform::DispatchQueue::create(kWorkQueueLabel);
+  QPointer<BoardCardModel> self(this);
+  // The title may need the database and the title cache: worked out off the GUI thread.
+  editWorkQueue_->async([self, kanbanId, cardId, ownTitle, roomId, topics, completion] {
+    const QString title = forwardKanbanTitle(ownTitle, roomId);
+    LoginManager& login = LoginManager::instance();
+    api::BoardCalls::instance().board_shareCardWithUserID(
+        QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, topics, title,
+        [self, completion](const api::ReplyData& data, const api::HttpResponse&,
+                           const std::optional<platform::Error>& error) {
+          if (!self) return;
+          onModelThread(self, [self, data, error, completion] {
+            self->notifyDataLoading(false);
+            if (error) {
+              self->showErrorWithErrorObject(*error);
+            } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
+              self->showErrorWithErrorObject(statusObject(status));
+            } else if (completion) {
+              completion(true);
+            }
+          });
+        });
+  });
+}
