@@ -92,14 +92,7 @@ class CardWindow {
  public:
   CardWindow() {
     model.updateCardDetail = [this](const CardDataPtr& card, bool) { details << card; };
-    model.updateLog = [this](const QList<BoardActivityLogPtr>&) {
-      ++logs;
-      // A page asked for while another ran was dropped by the model: ask it again now.
-      if (logAgain) {
-        logAgain = false;
-        model.getBaseLog();
-      }
-    };
+    model.updateLog = [this](const QList<BoardActivityLogPtr>&) { ++logs; };
     token_ = platform::NotificationCenter::defaultCenter().addObserver(
         foundation::kKanbanWebSocketNotification, QVariant(), nullptr,
         [this](const platform::Notification& n) { receivedWebsocket(n.object); });
@@ -113,25 +106,24 @@ class CardWindow {
   // Loads the card and its first activity page, as the window does when it opens or reloads.
   void reloadCard(qint64 cardId) {
     model.getCardDetailWithKanbanId(model.kanban->kanbanId, cardId, model.kanban->roomId, false);
-    if (model.loadingActivityData)
-      logAgain = true;
-    else
-      model.getBaseLog();
+    model.getBaseLog();
   }
-  // Opens the card; its detail and activity list have arrived.
+  // Opens the card (a first page asked before any card is held is the model's to ask again); its
+  // detail and activity list have arrived.
   CardDataPtr open(qint64 cardId) {
     const qsizetype before = details.size();
     const int logsBefore = logs;
-    model.getCardDetailWithKanbanId(model.kanban->kanbanId, cardId, model.kanban->roomId, false);
-    if (!testsupport::spinUntil([&] { return details.size() > before && model.card; }, 15000)) return nullptr;
-    model.getBaseLog();
-    if (!testsupport::spinUntil([&] { return logs > logsBefore && !model.loadingActivityData; }, 15000)) return nullptr;
+    reloadCard(cardId);
+    if (!testsupport::spinUntil(
+            [&] { return details.size() > before && model.card && logs > logsBefore && !model.loadingActivityData; },
+            15000))
+      return nullptr;
     return model.card;
   }
   // Waits until the card shown, with its activity list settled, satisfies `test`.
   bool waitFor(const std::function<bool(CardData&)>& test, int timeoutMs = 30000) {
-    return testsupport::spinUntil(
-        [&] { return model.card && !model.loadingActivityData && !logAgain && test(*model.card); }, timeoutMs);
+    return testsupport::spinUntil([&] { return model.card && !model.loadingActivityData && test(*model.card); },
+                                  timeoutMs);
   }
   QString logText() const {
     QStringList out;
@@ -148,7 +140,6 @@ class CardWindow {
   BoardCardModel model;
   QList<CardDataPtr> details;
   int logs = 0;
-  bool logAgain = false;
   int reloads = 0;
 
  private:
@@ -330,6 +321,7 @@ TEST_F(KanbanCardTwoPeople, BobReadsTicksCommentsCopiesAndArchivesAndAliceSeesEa
   const qint64 cardId = cards.at(0).toObject().value("cardId").toInteger();
   // The service holds the description sealed, and both files are in storage.
   const QJsonObject held = serviceCard(cardId);
+  EXPECT_TRUE(held.value("payload").toString().contains(QStringLiteral("hash_content_key")));
   EXPECT_FALSE(held.value("payload").toString().contains(QStringLiteral("beta")));
   QStringList stored;
   for (const QJsonValue& entry : emulator->control(QStringLiteral("storage.log")).toArray())
@@ -344,6 +336,7 @@ TEST_F(KanbanCardTwoPeople, BobReadsTicksCommentsCopiesAndArchivesAndAliceSeesEa
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->displayPayload(), kDescription);
   EXPECT_EQ(ticks(*shown), QList<bool>({false, false}));
+  const int reloadsBefore = window.reloads;
   share.mark(
       QStringLiteral("card"),
       QJsonDocument(
@@ -352,10 +345,8 @@ TEST_F(KanbanCardTwoPeople, BobReadsTicksCommentsCopiesAndArchivesAndAliceSeesEa
 
   // Bob ticks the first item: alice's window reloads the card with it ticked.
   ASSERT_TRUE(share.waitForMark(QStringLiteral("ticked")));
-  EXPECT_TRUE(window.waitFor([](CardData& c) {
-    return ticks(c) == QList<bool>({true, false});
-  })) << "ticks "
-      << ticks(*window.model.card).size();
+  EXPECT_TRUE(window.waitFor([](CardData& c) { return ticks(c) == QList<bool>({true, false}); }));
+  EXPECT_GT(window.reloads, reloadsBefore) << "the change came with a kanban event";
   const int logsBefore = window.logs;
   share.mark(QStringLiteral("seen-ticked"));
 
@@ -389,6 +380,7 @@ TEST_F(KanbanCardTwoPeople, BobReadsTicksCommentsCopiesAndArchivesAndAliceSeesEa
   const CardDataPtr copy = copyWindow.open(*copyId);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->boardId, shipped);
+  EXPECT_EQ(serviceCard(*copyId).value("boardId").toInteger(), shipped);
   EXPECT_EQ(copy->displayPayload(), kDescription);
   EXPECT_EQ(ticks(*copy), QList<bool>({true, false}));
   EXPECT_EQ(fileNames(*copy), fileNames(*window.model.card));
