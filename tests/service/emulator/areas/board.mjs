@@ -52,8 +52,8 @@ export function register(app) {
 
   route('GET', '/all/simple', (req, userId) => app.ok({
     status: 1,
-    data: [...s().kanbans.values()].filter((k) => canSee(k, userId))
-      .map((k) => ({ kanbanId: k.kanbanId, roomId: k.roomId, title: k.title, boards: [...k.boards.values()].map((b) => ({ boardId: b.boardId, title: b.title })) })),
+    // The same kanban records as "/all": the copy window names them and lists their lists.
+    data: [...s().kanbans.values()].filter((k) => canSee(k, userId)).map((k) => kanbanView(k, userId)),
   }));
 
   route('POST', '/default/title', (req) => {

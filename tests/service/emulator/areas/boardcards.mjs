@@ -4,7 +4,7 @@
 // lib/kanban.mjs.
 import { randomUUID } from 'node:crypto';
 import {
-  ARCHIVE_PAGE, BadRequest, CARD_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
+  ARCHIVE_PAGE, BadRequest, CARD_GONE, CARD_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
   bodyOf, flag, kanbanModel, num, numbers, text,
 } from '../lib/kanban.mjs';
 
@@ -45,7 +45,8 @@ export function register(app) {
     const { kanban, reply } = kanbanFor(req.query, userId);
     if (reply) return reply;
     const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
-    if (!card) return app.ok(NO_CARD);
+    // The detail of a deleted card answers 800, which the card window takes for "deleted".
+    if (!card) return app.ok(CARD_GONE);
     return app.ok({ status: 1, data: detailData(card, kanban) });
   });
 
