@@ -155,7 +155,8 @@ void BoardTagCollectionViewItem::paint(QPainter* painter, const QRectF& rect) co
   painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
   if (showClose_) {
     const QRectF close = closeButtonRect(rect);
-    painter->drawPixmap(close.toRect(), StyleUtil::getPixmapByName(kCloseIcon, int(kCloseIconSize)));
+    static const QPixmap icon = StyleUtil::getPixmapByName(kCloseIcon, int(kCloseIconSize));
+    painter->drawPixmap(close.toRect(), icon);
   }
   painter->restore();
 }

@@ -196,6 +196,10 @@ void CardCell::setupWithCard(const CardDataPtr& card, double width, bool smallTy
     file1_ = Counter{true, progress, kanbancells::kChecklistIcon};
   }
 
+  const int iconSide = int(std::lround(22 * s));
+  file1Icon_ = file1_.visible ? StyleUtil::getPixmapByName(file1_.iconName, iconSide) : QPixmap();
+  file2Icon_ = file2_.visible ? StyleUtil::getPixmapByName(file2_.iconName, iconSide) : QPixmap();
+
   const double w = std::ceil(width);
   titleH_ = calculateHeightWithTitle(card->title, titleFont(smallType), std::floor(w - kTitleWidthLess));
   dateH_ = dateVisible_ ? 26 * s : 0;

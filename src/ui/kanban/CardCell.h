@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
@@ -173,5 +174,8 @@ class CardCell {
   std::vector<BoardTagCollectionViewItem> tags_;
   std::vector<QRectF> tagRects_;  // chips' places in the strip, at the display scale
   QImage clockImage_;
+  // Icons drawn at their size once per setup, not per paint.
+  QPixmap file1Icon_;
+  QPixmap file2Icon_;
   std::shared_ptr<int> alive_;  // held weakly by late answers
 };

@@ -17,10 +17,19 @@ constexpr double kCounterGap = 12;
 constexpr double kIconTextGap = 4;
 constexpr double kPillInset = 5;
 
-QFont counterFont() {
-  QFont font = CardCell::dateFont(false);
-  font.setPixelSize(kCounterFontSize);
+const QFont& counterFont() {
+  static const QFont font = [] {
+    QFont made = CardCell::dateFont(false);
+    made.setPixelSize(kCounterFontSize);
+    return made;
+  }();
   return font;
+}
+
+const QPixmap& checkBox(bool on) {
+  static const QPixmap onBox = StyleUtil::getPixmapByName(kanbancells::kCheckboxOn, int(CardCell::kCheckBoxSize));
+  static const QPixmap offBox = StyleUtil::getPixmapByName(kanbancells::kCheckboxOff, int(CardCell::kCheckBoxSize));
+  return on ? onBox : offBox;
 }
 }  // namespace
 
@@ -71,8 +80,7 @@ void CardCell::paint(QPainter* painter, const QRect& rowRect) const {
   const QRectF card = cardRect(rowRect);
 
   if (selectMode_) {
-    const QString name = selected_ ? kanbancells::kCheckboxOn : kanbancells::kCheckboxOff;
-    painter->drawPixmap(selectBoxRect(rowRect).toRect(), StyleUtil::getPixmapByName(name, int(kCheckBoxSize)));
+    painter->drawPixmap(selectBoxRect(rowRect).toRect(), checkBox(selected_));
   }
 
   QPainterPath cardPath;
@@ -145,15 +153,16 @@ void CardCell::paintDate(QPainter* painter, const QRectF& row) const {
 void CardCell::paintCounters(QPainter* painter, const QRectF& row) const {
   const double s = scaleFor(smallStyle_);
   const double icon = 22 * s;
-  const QFont font = counterFont();
+  const QFont& font = counterFont();
   const QFontMetricsF metrics(font);
   painter->setFont(font);
   painter->setPen(StyleUtil::colorWithHex(kGreyColor));
   double x = row.left();
-  for (const Counter* counter : {&file1_, &file2_}) {
+  const std::pair<const Counter*, const QPixmap*> counterSlots[] = {{&file1_, &file1Icon_}, {&file2_, &file2Icon_}};
+  for (const auto& [counter, pixmap] : counterSlots) {
     if (!counter->visible) continue;
     const QRect iconRect = QRectF(x, row.center().y() - icon / 2, icon, icon).toRect();
-    painter->drawPixmap(iconRect, StyleUtil::getPixmapByName(counter->iconName, iconRect.width()));
+    painter->drawPixmap(iconRect, *pixmap);
     x += icon + kIconTextGap * s;
     const double w = std::ceil(metrics.horizontalAdvance(counter->text));
     painter->drawText(QRectF(x, row.top(), w + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter, counter->text);

@@ -3,6 +3,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <cmath>
 
 #include "KanbanTestCards.h"
@@ -85,6 +86,50 @@ TEST(KanbanItemsTest, ChipStylesAndCloseButton) {
   EXPECT_EQ(chip.text(), QStringLiteral("Bob"));
 }
 
+// Paints chips side by side, as a filter strip would.
+class ChipsView : public QWidget {
+ public:
+  std::vector<BoardTagCollectionViewItem> chips;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    double x = 8;
+    for (const auto& chip : chips) {
+      const double w = BoardTagCollectionViewItem::getCellWidth(chip.text(), chip.showAvatarImgView(),
+                                                                chip.showCloseBtn(), {120, 26},
+                                                                BoardTagCollectionViewItem::titleFont());
+      chip.paint(&painter, QRectF(x, 8, w, 26));
+      x += w + 8;
+    }
+  }
+};
+
+TEST(KanbanItemsTest, ChipRendering) {
+  ChipsView view;
+  BoardTagCollectionViewItem label;
+  label.setData(*tag(QStringLiteral("Urgent"), 19));
+  view.chips.push_back(label);
+  BoardTagCollectionViewItem closable = label;
+  closable.setData(*tag(QStringLiteral("Release"), 4));
+  closable.setShowCloseBtn(true);
+  view.chips.push_back(closable);
+  BoardTagCollectionViewItem selected;
+  selected.setData(*tag(QStringLiteral("Design"), 9));
+  selected.setIsSelectedStyle(true);
+  view.chips.push_back(selected);
+  BoardTagCollectionViewItem member;
+  member.setContact(person(QStringLiteral("ann"), QStringLiteral("Ann Lee")));
+  member.setShowCloseBtn(true);
+  view.chips.push_back(member);
+  view.resize(440, 42);
+  testsupport::saveSnapshot(&view, QStringLiteral("KanbanChips"));
+  QImage image(view.size(), QImage::Format_ARGB32);
+  view.render(&image);
+  EXPECT_EQ(image.pixelColor(14, 21), BoardTagCollectionViewItem::paletteColor(19));
+}
+
 TEST(KanbanItemsTest, SwatchStates) {
   ColorCollectionViewItem swatch;
   swatch.resize(28, 28);
@@ -131,6 +176,9 @@ TEST(KanbanItemsTest, ProfileTimeLine) {
   EXPECT_EQ(view.createTimeLabel->text(), CardProfileView::timeLine(created, modified));
   EXPECT_EQ(view.avatarReuseKey(), QStringLiteral("someone-not-known"));
   EXPECT_TRUE(view.moreButton->isHidden());
+  // Not a contact: once the look-up is back, the name stays empty.
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(view.createrNameLabel->text().isEmpty());
 }
 
 TEST(KanbanItemsTest, HoverButtonColours) {
