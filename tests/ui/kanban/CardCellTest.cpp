@@ -181,6 +181,10 @@ TEST_F(CardCellTest, CoversAndAvatars) {
   EXPECT_EQ(cell.members()[0].size(), 30);
   EXPECT_EQ(cell.members()[0].tooltip(), QStringLiteral("User"));
   EXPECT_TRUE(cell.members()[0].showsInitials());
+  // No photo: the avatar answer has no image and the initials stay.
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(cell.members()[0].showsInitials());
+  EXPECT_FALSE(cell.members()[0].image().isNull());
   cell.setupWithCard(card, kWidth, true);
   EXPECT_EQ(cell.members()[0].size(), 18);
   EXPECT_EQ(cell.members()[0].cornerRadius(), 9);

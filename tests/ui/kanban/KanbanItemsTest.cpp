@@ -97,9 +97,9 @@ class ChipsView : public QWidget {
     painter.fillRect(rect(), Qt::white);
     double x = 8;
     for (const auto& chip : chips) {
-      const double w = BoardTagCollectionViewItem::getCellWidth(chip.text(), chip.showAvatarImgView(),
-                                                                chip.showCloseBtn(), {120, 26},
-                                                                BoardTagCollectionViewItem::titleFont());
+      const double w =
+          BoardTagCollectionViewItem::getCellWidth(chip.text(), chip.showAvatarImgView(), chip.showCloseBtn(),
+                                                   {120, 26}, BoardTagCollectionViewItem::titleFont());
       chip.paint(&painter, QRectF(x, 8, w, 26));
       x += w + 8;
     }
