@@ -106,11 +106,17 @@ class KanbanWindow {
   KanbanWindow()
       : live(BoardLiveUpdate::Target{
             [this] { return model.kanban(); },
-            [this](const BoardDataPtr& board) { model.reloadBoard(board); },
+            [this](const BoardDataPtr& board) {
+              ++liveReloads;
+              model.reloadBoard(board);
+            },
             [this](const QVariant& cardId) {
               if (cardId.canConvert<qint64>()) model.reloadCardWithCardId(cardId.toLongLong());
             },
-            [this] { model.getKanbanInfoWithRoomId(model.roomId); },
+            [this] {
+              ++liveReloads;
+              model.getKanbanInfoWithRoomId(model.roomId);
+            },
             [this](const BoardDataPtr& board) { renamed << board->title; },
         }) {
     sink->handle = [this](const SeenEvent& event) { onEvent(event); };
@@ -169,6 +175,7 @@ class KanbanWindow {
   QStringList errors;
   QStringList renamed;
   int laidOut = 0;
+  int liveReloads = 0;  // lists and whole kanbans the live update reloaded
 
  private:
   void onEvent(const SeenEvent& event) {
@@ -334,9 +341,15 @@ TEST(KanbanLivePeer, Bob) {
   ASSERT_TRUE(window.waitForLists(layout({{kToDo, {kPlan}}, {kDoing, {kAgenda, kRoomCard, kVenue}}, {kDone, {}}})));
   ASSERT_TRUE(testsupport::drainWithNetwork());
 
-  window.model.changeBoardPosition(window.list(kToDo), 3);
+  const BoardDataPtr first = window.list(kToDo);
+  window.model.changeBoardPosition(first, 3);
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return window.count(BoardHomeModelEventType::BoardMoved) == 1 || !window.errors.isEmpty(); }, kTimeout));
+  for (const SeenEvent& e : window.seen) {
+    if (e.type != BoardHomeModelEventType::BoardMoved) continue;
+    EXPECT_EQ(std::get<BoardHomeBoardMove>(e.para1).board, first);
+    EXPECT_EQ(std::get<BoardHomeBoardMove>(e.para1).toIndex, 3);
+  }
   const QJsonArray moved = layout({{kDoing, {kAgenda, kRoomCard, kVenue}}, {kDone, {}}, {kToDo, {kPlan}}});
   ASSERT_TRUE(window.waitForLists(moved)) << "the service's order comes back with the kanban";
   EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join("; ").toStdString();
@@ -394,6 +407,7 @@ TEST(KanbanLivePeer, Carol) {
   EXPECT_TRUE(window.waitForLists(moved));
   EXPECT_GT(window.laidOut, laidOutBuilt) << "the moved list came with a newer kanban";
   ASSERT_TRUE(testsupport::drainWithNetwork());
+  const int reloadsMoved = window.liveReloads;
   share.mark(QStringLiteral("carol-saw-moved"));
 
   ASSERT_TRUE(share.waitForMark(QStringLiteral("renamed")));
@@ -405,8 +419,8 @@ TEST(KanbanLivePeer, Carol) {
     renamed.replace(i, list);
   }
   EXPECT_TRUE(window.waitForLists(renamed)) << "the card bob failed to move stays in its list";
+  EXPECT_EQ(window.liveReloads, reloadsMoved) << "no event came for the refused move, nor for the rename";
   EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join("; ").toStdString();
-  EXPECT_EQ(window.count(BoardHomeModelEventType::CardMoved), 0);
   share.mark(QStringLiteral("carol-done"));
   conversationtest::bringDown();
 }
