@@ -174,8 +174,10 @@ export function register(app) {
       if (!target) return app.ok(NO_BOARD);
       card.boardId = target.boardId;
     }
-    // Stored as given, fractional or not.
-    card.position = position;
+    // Stored as given, fractional or not; -1 is the client's "after the last card of the list".
+    card.position = position === -1
+      ? Math.max(0, ...cardsOf(kanban, card.boardId).filter((c) => c !== card).map((c) => c.position)) + POSITION_STEP
+      : position;
     const between = source !== target;
     change(kanban, userId, {
       ...(between ? { actionType: 12, value: source?.title, board: target } : {}), card, type: 426,
