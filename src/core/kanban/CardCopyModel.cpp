@@ -19,8 +19,6 @@ namespace {
 
 const QString kDefaultTitleKey = QStringLiteral("Kanban");
 const QString kDataKey = QStringLiteral("data");
-const QString kRoomIdKey = QStringLiteral("roomId");
-const QString kTitleKey = QStringLiteral("title");
 constexpr qint64 kStatusSuccess = 1;
 
 std::optional<qint64> roomPart(const QString& part) {
@@ -227,23 +225,12 @@ void CardCopyModel::getKanbanTitleFromRoomIDS(const QStringList& roomIds) {
 }
 
 void CardCopyModel::handleDefaultTitles(const QJsonArray& titles) {
-  // The kanban list model of the account writes the same file: start from what is there now, so
-  // that writing the whole cache back drops none of its titles.
-  titleCache_ = getCacheFromDisk();
-  kanban::TitleCache& cache = *titleCache_;
-  const QDateTime now = QDateTime::currentDateTime();
-  for (const QJsonValue& value : titles) {
-    const QJsonObject entry = value.toObject();
-    const QJsonValue roomId = entry.value(kRoomIdKey);
-    const QJsonValue title = entry.value(kTitleKey);
-    if (!roomId.isString() || !title.isString() || roomId.toString().isEmpty() || title.toString().isEmpty()) continue;
-    cache.insert(roomId.toString(), kanban::TitleCacheEntry{title.toString(), now});
-  }
+  // The kanban list model of the account writes the same file: start from what is there now.
+  titleCache_ = kanban::storeDefaultTitles(userName(), titles);
   titleCacheUpdateDone();
 }
 
 void CardCopyModel::titleCacheUpdateDone() {
-  setCacheToDisk();
   // The published kanbans are the GUI thread's: the new titles are applied there, after the
   // publish this reply followed.
   std::weak_ptr<CardCopyModel> weak = weak_from_this();
@@ -273,9 +260,4 @@ kanban::TitleCache& CardCopyModel::titleCache() {
 
 kanban::TitleCache CardCopyModel::getCacheFromDisk() const {
   return kanban::readTitleCache(userName());
-}
-
-void CardCopyModel::setCacheToDisk() {
-  if (titleCache_ && !kanban::writeTitleCache(userName(), *titleCache_))
-    DLogWarn("setCacheToDisk: the kanban title cache could not be written; it stays in memory");
 }

@@ -113,7 +113,6 @@ class CardCopyModel : public DNMRBaseModel, public std::enable_shared_from_this<
   // The title cache, read from disk on first use (model's queue only).
   kanban::TitleCache& titleCache();
   kanban::TitleCache getCacheFromDisk() const;
-  void setCacheToDisk();
   // The copy request, sent from the model's queue with the payload worked out there.
   struct CopyRequest {
     std::optional<qint64> cardId;
