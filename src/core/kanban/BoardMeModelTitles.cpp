@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include "core/api/ApiTypes.h"
-#include "core/api/calls/BoardCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
@@ -17,8 +16,6 @@
 namespace {
 
 const QString kDefaultTitleKey = QStringLiteral("Kanban");
-const QString kDataKey = QStringLiteral("data");
-constexpr qint64 kStatusSuccess = 1;
 // A cached title this many calendar days old is shown and asked again.
 constexpr qint64 kTitleCheckDays = 2;
 
@@ -112,23 +109,14 @@ QString BoardMeModel::cachedTitle(const QString& roomId, bool& checkName) {
 }
 
 void BoardMeModel::getKanbanTitleFromRoomIDS(const QStringList& roomIds) {
-  if (roomIds.isEmpty()) return;
   const std::optional<Credentials> account = credentials();
   if (!account) return;
   std::weak_ptr<BoardMeModel> weak = weak_from_this();
-  api::BoardCalls::instance().board_getKanbanDefaultNameWithUserID(
-      QVariant(account->userId), account->userName, account->token, roomIds,
-      [weak](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-        const auto self = weak.lock();
-        if (!self || error) return;
-        self->queue_->async([weak, data] {
-          const auto model = weak.lock();
-          if (!model || !model->credentials()) return;
-          const QJsonValue titles = data.object().value(kDataKey);
-          if (api::replyStatus(data.json) != kStatusSuccess || !titles.isArray() || titles.toArray().isEmpty()) return;
-          model->handleDefaultTitles(titles.toArray());
-        });
-      });
+  kanban::askDefaultTitles(QVariant(account->userId), account->userName, account->token, roomIds, queue_,
+                           [weak](const QJsonArray& titles) {
+                             const auto model = weak.lock();
+                             if (model && model->credentials()) model->handleDefaultTitles(titles);
+                           });
 }
 
 void BoardMeModel::handleDefaultTitles(const QJsonArray& titles) {

@@ -205,23 +205,14 @@ bool CardCopyModel::getKanbanDisplayTitle(KanbanData& kanban) {
 }
 
 void CardCopyModel::getKanbanTitleFromRoomIDS(const QStringList& roomIds) {
-  if (roomIds.isEmpty()) return;
   const std::optional<Credentials> account = credentials();
   if (!account) return;
   std::weak_ptr<CardCopyModel> weak = weak_from_this();
-  api::BoardCalls::instance().board_getKanbanDefaultNameWithUserID(
-      QVariant(account->userId), account->userName, account->token, roomIds,
-      [weak](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-        const auto self = weak.lock();
-        if (!self || error) return;
-        self->queue_->async([weak, data] {
-          const auto model = weak.lock();
-          if (!model || !model->credentials()) return;
-          const QJsonValue titles = data.object().value(kDataKey);
-          if (api::replyStatus(data.json) != kStatusSuccess || !titles.isArray() || titles.toArray().isEmpty()) return;
-          model->handleDefaultTitles(titles.toArray());
-        });
-      });
+  kanban::askDefaultTitles(QVariant(account->userId), account->userName, account->token, roomIds, queue_,
+                           [weak](const QJsonArray& titles) {
+                             const auto model = weak.lock();
+                             if (model && model->credentials()) model->handleDefaultTitles(titles);
+                           });
 }
 
 void CardCopyModel::handleDefaultTitles(const QJsonArray& titles) {

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include "core/api/ApiTypes.h"
+#include "core/api/calls/BoardCalls.h"
 #include "core/foundation/Log.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Numbers.h"
@@ -79,6 +81,21 @@ bool writeTitleCache(const QString& accountName, const TitleCache& cache) {
     return false;
   }
   return file.commit();
+}
+
+void askDefaultTitles(const QVariant& userId, const QString& userName, const QString& token, const QStringList& roomIds,
+                      const platform::DispatchQueue::Ptr& queue,
+                      std::function<void(const QJsonArray& titles)> onTitles) {
+  if (roomIds.isEmpty() || !queue) return;
+  api::BoardCalls::instance().board_getKanbanDefaultNameWithUserID(
+      userId, userName, token, roomIds,
+      [queue, onTitles = std::move(onTitles)](const api::ReplyData& data, const api::HttpResponse&,
+                                              const std::optional<platform::Error>& error) {
+        if (error) return;
+        const QJsonValue titles = data.object().value(QLatin1String("data"));
+        if (api::replyStatus(data.json) != 1 || !titles.isArray() || titles.toArray().isEmpty()) return;
+        queue->async([onTitles, titles = titles.toArray()] { onTitles(titles); });
+      });
 }
 
 TitleCache storeDefaultTitles(const QString& accountName, const QJsonArray& titles) {

@@ -7,6 +7,11 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+#include "platform/DispatchQueue.h"
 
 namespace kanban {
 
@@ -25,5 +30,10 @@ bool writeTitleCache(const QString& accountName, const TitleCache& cache);
 // dated now, in the cache as it is on disk, so that titles another model wrote stay, and writes
 // it; answers the cache (also when it could not be written, which is logged).
 TitleCache storeDefaultTitles(const QString& accountName, const QJsonArray& titles);
+// Asks the service for the default titles of rooms; a successful non-empty answer's entries reach
+// `onTitles` on `queue` (where the caller checks that it still exists). Nothing for no rooms.
+void askDefaultTitles(const QVariant& userId, const QString& userName, const QString& token, const QStringList& roomIds,
+                      const platform::DispatchQueue::Ptr& queue,
+                      std::function<void(const QJsonArray& titles)> onTitles);
 
 }  // namespace kanban
