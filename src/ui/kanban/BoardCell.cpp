@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -23,7 +24,7 @@ const QString kPanel = QStringLiteral("F0F1F7");
 const QString kInk = QStringLiteral("03071A");
 const QString kGrey = QStringLiteral("8D92A6");
 constexpr int kSide = 16;
-constexpr int kHeaderTop = 14;
+constexpr int kHeaderTop = 10;
 constexpr int kCountRow = 18;
 
 QFont systemFont(int pixelSize) {
@@ -97,10 +98,8 @@ void BoardCell::buildHeader() {
 
 void BoardCell::buildFooter() {
   boardFooter_ = new QWidget(this);
-  boardFooter_->setAutoFillBackground(true);
-  QPalette palette = boardFooter_->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(kPanel));
-  boardFooter_->setPalette(palette);
+  boardFooter_->setObjectName(QStringLiteral("boardFooter"));
+  boardFooter_->setAttribute(Qt::WA_StyledBackground);
   addButtonContentView_ = new QWidget(boardFooter_);
   addButtonContentView_->setObjectName(QStringLiteral("addButtonContentView"));
   addButtonContentView_->setStyleSheet(
@@ -135,6 +134,8 @@ void BoardCell::buildQuickCreate() {
   quickCreateCardTextView_ = new BoardCellTextView(quickCreateCardTextFieldBGView_);
   quickCreateCardTextView_->setFont(systemFont(17));
   quickCreateCardTextView_->setTextColor(StyleUtil::colorWithHex(kInk));
+  // One line that scrolls sideways: the area is one row tall.
+  quickCreateCardTextView_->setLineWrapMode(QTextEdit::NoWrap);
   quickCreateCardTextView_->setPlaceholderText(foundation::localized(kanbancolumn::kCardName));
   quickCreateCardTextView_->shouldInsert = [this](const QString& text) { return quickCreateShouldInsert(text); };
   quickCreateCardTextView_->returnPressed = [this] {
@@ -175,6 +176,7 @@ void BoardCell::setupWithBoard(const BoardDataPtr& board, int userType, double b
   smallStyle_ = smallType;
   cells_.clear();
   const int side = smallType ? 17 : 28;
+  quickCreateCardTextView_->setFont(systemFont(smallType ? 13 : 17));
   btnEdit_->setIcon(QIcon(StyleUtil::getPixmapByName(kanbancolumn::kMoreIcon, side, StyleUtil::colorWithHex(kInk))));
   btnEdit_->setIconSize(QSize(side, side));
   updateHeader();
@@ -185,6 +187,12 @@ void BoardCell::setupWithBoard(const BoardDataPtr& board, int userType, double b
 void BoardCell::setQuickCreateCardShow(bool show) {
   quickShown_ = show;
   quickCreateCardContentView_->setVisible(show);
+  // The footer closes the panel's rounded bottom unless the creation area lies under it.
+  const int radius = show ? 0 : 12;
+  boardFooter_->setStyleSheet(QStringLiteral("#boardFooter { background: #%1; border-bottom-left-radius: %2px; "
+                                             "border-bottom-right-radius: %2px; }")
+                                  .arg(kPanel)
+                                  .arg(radius));
   updateTableViewHeight();
 }
 
@@ -202,7 +210,8 @@ QList<CardDataPtr> BoardCell::getCards() const {
 }
 
 int BoardCell::headerHeight() const {
-  return kHeaderTop + titleHeight_ + 6 + kCountRow + 10;
+  // 62 with a one-line title, as the column's height rule counts it.
+  return kHeaderTop + titleHeight_ + 2 + kCountRow + 8;
 }
 
 int BoardCell::heightOfRow(int row) {
@@ -303,7 +312,8 @@ void BoardCell::updateHeader() {
 void BoardCell::updateTableViewHeight() {
   const int max = height() - kBottomSpace;
   double sum = kFixedRowsHeight;
-  for (const auto& card : getCards()) sum += CardCell::calculateCellHeightWithCard(*card, boardWidth_, smallStyle_);
+  for (const auto& card : getCards())
+    sum += std::ceil(CardCell::calculateCellHeightWithCard(*card, boardWidth_, smallStyle_));
   int table = std::min(max, int(std::ceil(sum)));
   int total = table + (quickShown_ ? kQuickCreateHeight : 0);
   if (total > max) {
@@ -323,18 +333,19 @@ void BoardCell::layoutParts() {
   const int w = int(boardWidth_);
   const int button = 28;
   boardNameTextView_->setFixedWidth(w - kSide - button - 12);
+  boardNameTextView_->document()->setTextWidth(w - kSide - button - 12);
   titleHeight_ = std::max(24, int(std::ceil(boardNameTextView_->textHeight())));
   boardHeader_->setGeometry(0, 0, w, headerHeight());
   boardNameTextView_->setGeometry(kSide, kHeaderTop, w - kSide - button - 12, titleHeight_);
   btnEdit_->setGeometry(w - button - 8, kHeaderTop - 2, button, button);
-  const int countTop = kHeaderTop + titleHeight_ + 6;
+  const int countTop = kHeaderTop + titleHeight_ + 2;
   boardCardIconImageView_->setGeometry(kSide, countTop + 1, 16, 16);
   cardCountLabel_->setGeometry(kSide + 20, countTop, w - kSide - 36, kCountRow);
   addButtonContentView_->setGeometry(8, 8, w - 16, kBlankFooterRowHeight - 16);
   addCardImgView_->setGeometry(12, (kBlankFooterRowHeight - 16 - 24) / 2, 24, 24);
   addCardLabel_->setGeometry(44, 0, w - 16 - 52, kBlankFooterRowHeight - 16);
   btnAddCard_->setGeometry(addButtonContentView_->geometry());
-  const int save = saveButton_->sizeHint().width() + 8;
+  const int save = saveButton_->fontMetrics().horizontalAdvance(saveButton_->text()) + 32;
   quickCreateCardTextFieldBGView_->setGeometry(8, 4, w - 16 - save - 6, kQuickCreateHeight - 10);
   const QRect box = quickCreateCardTextFieldBGView_->rect();
   quickCreateCardTextView_->setGeometry(10, 10, box.width() - 10 - 44, box.height() - 14);

@@ -32,7 +32,8 @@ class BoardCellTable::Delegate : public QStyledItemDelegate {
 
 BoardCellTable::BoardCellTable(QWidget* parent) : PaintedListView(parent) {
   setItemDelegate(new Delegate(this));
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Wheel and trackpad scroll it; a bar would take the rows' width.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);

@@ -149,7 +149,7 @@ void BoardCreateCell::layoutParts() {
   boardTextField_->setGeometry(10, 6, w - 24 - 20 - 50, 32);
   countLabel_->setGeometry(w - 24 - 58, 6, 48, 32);
   lineView_->setGeometry(10, 42, w - 44, 1);
-  const int save = saveButton_->sizeHint().width() + 16;
+  const int save = saveButton_->fontMetrics().horizontalAdvance(saveButton_->text()) + 32;
   saveButton_->setGeometry(12, 66, save, 32);
   cancelButton2_->setGeometry(12 + save + 8, 72, 20, 20);
 }
