@@ -119,7 +119,8 @@ std::optional<double> SendFromInput::sendOnce(const QString& text) {
                  .arg(chat_.messages.size());
     return std::nullopt;
   }
-  if (!input->toPlainText().isEmpty()) {
+  // The input is emptied by the send's own step, which may come after the row's first paint.
+  if (!spinUntil([&] { return input->toPlainText().isEmpty(); }, kSendTimeoutMs)) {
     error_ = QStringLiteral("the input still holds the sent text");
     return std::nullopt;
   }

@@ -42,6 +42,8 @@ ContactPtr ownContact(const Login& login) {
 // database queue; null when it cannot be read.
 ContactPtr addAndRead(const QString& name, std::optional<qint64> userId, const QString& customId, bool withCustomId) {
   ContactPtr found;
+  // Names from the service become contact rows only when they are account names.
+  if (!BoardViewerData::acceptsUserName(name)) return found;
   const auto queue = DataBaseManager::instance().getDBQueue();
   if (!queue) return found;
   queue->inDatabase([&](database::Connection& db) {

@@ -182,7 +182,10 @@ QList<BoardActivityLogPtr> BoardCardModel::buildLogs(const QJsonArray& logs) {
     if (!entry->actionType || !cardTypes.contains(int(*entry->actionType))) continue;
     if (entry->userName == login.accountName) {
       entry->isSelfLog = true;
-    } else if (const auto queue = DataBaseManager::instance().getDBQueue()) {
+    } else if (const auto queue = BoardViewerData::acceptsUserName(entry->userName)
+                                      ? DataBaseManager::instance().getDBQueue()
+                                      : nullptr) {
+      // Authors' names from the service become contact rows only when they are account names.
       queue->inDatabase([&](database::Connection& db) {
         Contact::autoAddContact(entry->userName, entry->userId, entry->customID, db);
         entry->contact = Contact::readByAccountName(entry->userName, db);

@@ -201,6 +201,7 @@ void BoardHomeModel::getCardInfoWithBoard(const BoardDataPtr& board) {
             // The cursor stays: the next request asks the same page again.
             board->isLoading = false;
             m.report(outcome);
+            m.pageLanded(board);
           });
           return;
         }
@@ -215,8 +216,10 @@ void BoardHomeModel::getCardInfoWithBoard(const BoardDataPtr& board) {
         }
         const std::optional<qint64> count = platform::checkedInt64(data.object().value(QStringLiteral("count")));
         const int length = static_cast<int>(entries.size());
-        later(model,
-              [board, cards, length, count](BoardHomeModel& m) { m.applyCardPage(board, cards, length, count); });
+        later(model, [board, cards, length, count](BoardHomeModel& m) {
+          m.applyCardPage(board, cards, length, count);
+          m.pageLanded(board);
+        });
       });
 }
 
@@ -243,8 +246,17 @@ void BoardHomeModel::applyCardPage(const BoardDataPtr& board, const QList<CardDa
   send(BoardHomeModelEventType::BoardCardsChanged, board);
 }
 
+void BoardHomeModel::pageLanded(const BoardDataPtr& board) {
+  if (reloadAfterPage_.remove(board.get())) reloadBoard(board);
+}
+
 void BoardHomeModel::reloadBoard(const BoardDataPtr& board) {
-  if (!holdsBoard(board) || board->isLoading) return;
+  if (!holdsBoard(board)) return;
+  if (board->isLoading) {
+    // That page may have been read before the change this reload is for: it runs once it answered.
+    reloadAfterPage_.insert(board.get());
+    return;
+  }
   board->loadFinish = false;
   board->cards.clear();
   board->afterPosition = 0;

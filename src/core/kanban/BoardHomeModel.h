@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -135,6 +136,8 @@ class BoardHomeModel : public DNMRBaseModel {
   // GUI thread).
   static void getKanbanDisplayTitle(KanbanData& kanban);
   void getCardInfoWithBoard(const BoardDataPtr& board);
+  // Drops the list's cards and pages it from its start; asked while a page of the list is in
+  // flight, once that page has answered (the page may predate the change being reloaded for).
   void reloadBoard(const BoardDataPtr& board);
   void reloadBoardWithBoardId(std::optional<qint64> boardId);
   void reloadCardWithCardId(std::optional<qint64> cardId);
@@ -219,6 +222,8 @@ class BoardHomeModel : public DNMRBaseModel {
   void publishKanban(const KanbanDataPtr& loaded);
   void applyCardPage(const BoardDataPtr& board, const QList<CardDataPtr>& cards, int pageLength,
                      std::optional<qint64> count);
+  // A list's page answered: a reload asked while it was in flight runs now.
+  void pageLanded(const BoardDataPtr& board);
   // Pages a list again from its start, keeping its cards.
   void repageBoard(const BoardDataPtr& board);
   // After a successful card move: the model's lists follow it.
@@ -237,4 +242,6 @@ class BoardHomeModel : public DNMRBaseModel {
   std::optional<QList<qint64>> filterTagIds_;
   std::optional<QStringList> filterUserNames_;
   QString filterMode_;
+  // Lists whose reload was asked while a page of theirs was in flight.
+  QSet<const BoardData*> reloadAfterPage_;
 };

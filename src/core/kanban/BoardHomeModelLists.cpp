@@ -148,6 +148,13 @@ void BoardHomeModel::applyCardMove(const CardDataPtr& card, const BoardDataPtr& 
   const qsizetype original = indexOfCard(*from, *card);
   card->position = position;
   card->boardId = to->boardId;
+  // A page in flight (a reload for someone's change) would land on the moved lists out of order:
+  // both are read again instead, after the service took the move.
+  if (from->isLoading || to->isLoading) {
+    reloadBoard(from);
+    if (to != from) reloadBoard(to);
+    return;
+  }
   removeCard(*from, *card);
   // A page that arrived in between may hold it already: a list holds a card once.
   removeCard(*to, *card);

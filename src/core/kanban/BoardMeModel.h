@@ -109,7 +109,6 @@ class BoardMeModel : public DNMRBaseModel, public std::enable_shared_from_this<B
   void setFavorite(std::optional<qint64> kanbanId, bool favorite);
   // The title cache, read from disk on first use (model's queue only).
   kanban::TitleCache& titleCache();
-  void setCacheToDisk();
 
   const QString accountName_;
   platform::DispatchQueue::Ptr queue_;

@@ -18,8 +18,6 @@ namespace {
 
 const QString kDefaultTitleKey = QStringLiteral("Kanban");
 const QString kDataKey = QStringLiteral("data");
-const QString kRoomIdKey = QStringLiteral("roomId");
-const QString kTitleKey = QStringLiteral("title");
 constexpr qint64 kStatusSuccess = 1;
 // A cached title this many calendar days old is shown and asked again.
 constexpr qint64 kTitleCheckDays = 2;
@@ -134,20 +132,12 @@ void BoardMeModel::getKanbanTitleFromRoomIDS(const QStringList& roomIds) {
 }
 
 void BoardMeModel::handleDefaultTitles(const QJsonArray& titles) {
-  kanban::TitleCache& cache = titleCache();
-  const QDateTime now = QDateTime::currentDateTime();
-  for (const QJsonValue& value : titles) {
-    const QJsonObject entry = value.toObject();
-    const QJsonValue roomId = entry.value(kRoomIdKey);
-    const QJsonValue title = entry.value(kTitleKey);
-    if (!roomId.isString() || !title.isString() || roomId.toString().isEmpty() || title.toString().isEmpty()) continue;
-    cache.insert(roomId.toString(), kanban::TitleCacheEntry{title.toString(), now});
-  }
+  // The card copy dialog keeps titles in the same file: start from what is there now.
+  titleCache_ = kanban::storeDefaultTitles(accountName_, titles);
   titleCacheUpdateDone();
 }
 
 void BoardMeModel::titleCacheUpdateDone() {
-  setCacheToDisk();
   // The published items are the GUI thread's: the new titles are applied there.
   std::weak_ptr<BoardMeModel> weak = weak_from_this();
   platform::DispatchQueue::main()->async([weak, cache = titleCache()] {
@@ -172,9 +162,4 @@ void BoardMeModel::applyTitles(const kanban::TitleCache& cache) {
 kanban::TitleCache& BoardMeModel::titleCache() {
   if (!titleCache_) titleCache_ = kanban::readTitleCache(accountName_);
   return *titleCache_;
-}
-
-void BoardMeModel::setCacheToDisk() {
-  if (titleCache_ && !kanban::writeTitleCache(accountName_, *titleCache_))
-    DLogWarn("setCacheToDisk: the kanban title cache could not be written; it stays in memory");
 }

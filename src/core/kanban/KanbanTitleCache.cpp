@@ -81,4 +81,18 @@ bool writeTitleCache(const QString& accountName, const TitleCache& cache) {
   return file.commit();
 }
 
+TitleCache storeDefaultTitles(const QString& accountName, const QJsonArray& titles) {
+  TitleCache cache = readTitleCache(accountName);
+  const QDateTime now = QDateTime::currentDateTime();
+  for (const QJsonValue& value : titles) {
+    const QJsonObject entry = value.toObject();
+    const QJsonValue roomId = entry.value(QLatin1String("roomId"));
+    const QJsonValue title = entry.value(QLatin1String(kTitleKey));
+    if (!roomId.isString() || !title.isString() || roomId.toString().isEmpty() || title.toString().isEmpty()) continue;
+    cache.insert(roomId.toString(), TitleCacheEntry{title.toString(), now});
+  }
+  if (!writeTitleCache(accountName, cache)) DLogWarn("the kanban title cache could not be written; it stays in memory");
+  return cache;
+}
+
 }  // namespace kanban

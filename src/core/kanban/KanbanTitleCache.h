@@ -5,6 +5,7 @@
 // File work: never on the GUI thread.
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QString>
 
 namespace kanban {
@@ -20,5 +21,9 @@ using TitleCache = QHash<QString, TitleCacheEntry>;
 TitleCache readTitleCache(const QString& accountName);
 // Writes the whole cache atomically; false when it could not be written.
 bool writeTitleCache(const QString& accountName, const TitleCache& cache);
+// Keeps the default titles of a service reply ({"roomId", "title"} entries; others skipped),
+// dated now, in the cache as it is on disk, so that titles another model wrote stay, and writes
+// it; answers the cache (also when it could not be written, which is logged).
+TitleCache storeDefaultTitles(const QString& accountName, const QJsonArray& titles);
 
 }  // namespace kanban

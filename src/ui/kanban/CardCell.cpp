@@ -224,6 +224,9 @@ void CardCell::setupWithCard(const CardDataPtr& card, double width, bool smallTy
       if (members_[i].avatarArrived(account, image) && needsDisplay) needsDisplay();
     });
   }
+  // A new width may leave less to scroll.
+  const double stripWidth = width - 56 * s;
+  memberOffset_ = std::clamp(memberOffset_, 0.0, std::max(0.0, memberContentWidth() - stripWidth));
 }
 
 void CardCell::layoutTitle() {

@@ -236,6 +236,25 @@ TEST_F(OpsTest, AFullPageMeansMoreAndAFailedPageChangesNothing) {
   EXPECT_EQ(model->dataSource, held);
 }
 
+// An author's name from the service becomes a contact row only when it is an account name.
+TEST_F(OpsTest, AnAuthorWhoseNameIsNoAccountNameGetsNoContact) {
+  QJsonObject odd = logObject(1200, 6000, 8);
+  odd["userName"] = "bad name!";
+  odd["userId"] = 4242;
+  emulator->respond({{"path", path("card/log")},
+                     {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{odd, logObject(1201, 6001, 8)}}}}});
+  loadLog();
+  ASSERT_EQ(model->dataSource.size(), 2);
+  for (const BoardActivityLogPtr& entry : model->dataSource) {
+    if (entry->userName == "bob") {
+      EXPECT_TRUE(entry->contact);
+    } else {
+      EXPECT_FALSE(entry->contact);
+    }
+  }
+  EXPECT_FALSE(Contact::readByUserID(4242));
+}
+
 TEST_F(OpsTest, MergingReplacesEntriesInPlaceKeepsOlderOnesAndSortsNewestFirst) {
   merge(fixture("cardmodel-logs-first.json"));
   EXPECT_EQ(logIds(model->dataSource), (QList<qint64>{13, 12, 11}));  // 14 is a kanban entry

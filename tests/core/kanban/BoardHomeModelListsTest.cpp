@@ -1,8 +1,8 @@
 // The kanban window model's list and card operations against the emulator: lists created,
 // renamed, moved, sorted, archived and deleted; card moves within and across lists with the
-// positions sent and the model's lists after the service took them; a refused move rolled back;
-// archiving and quick creation of cards; favourites with their notification and the my-kanbans
-// refresh.
+// positions sent and the model's lists after the service took them (also while a list's page is
+// in flight); a refused move rolled back; archiving and quick creation of cards; favourites with
+// their notification and the my-kanbans refresh.
 #include "BoardHomeModelFixture.h"
 
 #include "core/foundation/NotificationNames.h"
@@ -153,6 +153,38 @@ TEST_F(BoardHomeModelListsTest, CardMovesSendTheRulesPositionAndTheListsFollow) 
   settle();
   EXPECT_EQ(recorder->events.size(), events);
   EXPECT_EQ(requests(kanbanPath("/card/position")).size(), moves);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+// The service takes a move while a page of the target list is in flight (its reload for someone's
+// change started after the move was sent): the model reads both lists again rather than put the
+// card into a list whose page is still to land, and ends in the service's order.
+TEST_F(BoardHomeModelListsTest, AMoveTakenWhileAListPageIsInFlightEndsInTheServicesOrder) {
+  seed("916", {"Todo", "Done"}, {card(0, "a", 10), card(1, "x", 100), card(1, "y", 200)});
+  load("916");
+  settle();
+  const BoardDataPtr todo = board(0), done = board(1);
+  const auto held = [&](const char* name) { return emulator->control("held", {{"name", name}}).toInt() == 1; };
+  emulator->control("respond", {{"method", "PUT"}, {"path", kanbanPath("/card/position")}, {"hold", "move"}});
+  model->changeCardPosition(todo->cards.first(), todo, done, 1);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return held("move"); }));
+  EXPECT_DOUBLE_EQ(lastMove().value("position").toDouble(), 150);
+  emulator->control("respond", {{"method", "POST"}, {"path", cardList()}, {"hold", "page"}});
+  model->reloadBoard(done);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return held("page"); }));
+
+  emulator->control("release", {{"name", "move"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return titles(todo).isEmpty() && !todo->isLoading; }, 15000));
+  emulator->control("release", {{"name", "page"}});
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return titles(done) == QStringList({"x", "a", "y"}) && !done->isLoading;
+      },
+      15000))
+      << titles(done).join(", ").toStdString();
+  settle();
+  EXPECT_EQ(titles(done), QStringList({"x", "a", "y"}));
+  EXPECT_TRUE(titles(todo).isEmpty());
   EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 

@@ -1,7 +1,7 @@
 // The kanban window model's loading side against the emulator: the kanban and the first page of
 // every list, the paging cursor over full and short pages, pages refused while one is in flight
-// or for an earlier load, reloads of a list and a card, the read mark, the search filters, and
-// replies that arrive after the model is gone.
+// or for an earlier load, reloads of a list and a card (one asked while a page is in flight runs
+// after it), the read mark, the search filters, and replies that arrive after the model is gone.
 #include "BoardHomeModelFixture.h"
 
 #include "core/api/calls/BoardCalls.h"
@@ -104,10 +104,14 @@ TEST_F(BoardHomeModelTest, NoSecondPageWhileOneIsInFlightNorForAnEarlierLoad) {
   EXPECT_TRUE(todo->isLoading);
   model->getCardInfoWithBoard(todo);
   model->reloadBoard(todo);
+  EXPECT_EQ(requests(cardList()).size(), 1) << "nothing more is asked while the page is in flight";
   emulator->control("release", {{"name", "page"}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return todo->firstLoaded; }, 15000));
   settle();
-  EXPECT_EQ(requests(cardList()).size(), 1);
+  // The reload asked meanwhile runs once the page answered: the list is read again from its start.
+  const QJsonArray sent = requests(cardList());
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent.at(1).toObject().value("json").toObject().value("afterPosition").toString(), "0");
   EXPECT_EQ(titles(todo), QStringList({"a"}));
 
   load("902");
@@ -119,6 +123,45 @@ TEST_F(BoardHomeModelTest, NoSecondPageWhileOneIsInFlightNorForAnEarlierLoad) {
   settle();
   EXPECT_NE(board(0), todo);
   EXPECT_EQ(requests(cardList()).size(), asked) << "a list of an earlier load is not paged";
+}
+
+// A list reloaded for a change (a card added by someone) while a page read before that change is
+// still on its way: once the old page answered, the list is read again and shows the new card.
+TEST_F(BoardHomeModelTest, AReloadAskedWhileAnOlderPageIsInFlightIsNotLost) {
+  const QJsonObject ids = seed("908", {"Todo"}, {card(0, "a", 10)});
+  load("908");
+  settle();
+  const BoardDataPtr todo = board(0);
+  const qint64 cardA = ids.value("cardIds").toArray().at(0).toInteger();
+  const QJsonObject stale{{"status", 1},
+                          {"cards", QJsonArray{QJsonObject{{"cardId", cardA}, {"title", "a"}, {"position", 10}}}},
+                          {"count", 1}};
+  emulator->control("respond",
+                    {{"method", "POST"}, {"path", cardList()}, {"hold", "stale"}, {"status", 200}, {"json", stale}});
+  model->reloadBoard(todo);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return emulator->control("held", {{"name", "stale"}}).toInt() == 1; }));
+
+  api::BoardCalls::CardCreateFields fields;
+  fields.userId = aliceId;
+  fields.userName = "alice";
+  fields.token = tokenOf("alice");
+  fields.kanbanId = ids.value("kanbanId").toInteger();
+  fields.boardId = *todo->boardId;
+  fields.title = "b";
+  const apitest::CallResult created =
+      run([&](api::DataCompletion done) { api::BoardCalls::instance().board_createCardWithUserID(fields, done); });
+  ASSERT_FALSE(created.error);
+  model->reloadBoard(todo);
+
+  emulator->control("release", {{"name", "stale"}});
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return titles(todo) == QStringList({"a", "b"}) && !todo->isLoading;
+      },
+      15000))
+      << titles(todo).join(", ").toStdString();
+  settle();
+  EXPECT_EQ(titles(todo), QStringList({"a", "b"}));
 }
 
 TEST_F(BoardHomeModelTest, ReloadsOneListAndOneCard) {

@@ -193,6 +193,11 @@ TEST_F(KanbanArea, AMoveAndARefusedMove) {
   EXPECT_EQ(move(4).value("status").toInt(), 1);
   const QJsonArray events = emulator->control("board.events").toArray();
   EXPECT_GT(events.last().toObject().value("payload").toObject().value("timestamp").toInteger(), lastLogTime);
+
+  // -1 is "after the last card": stored there, so that a card page still finds it.
+  EXPECT_EQ(move(-1).value("status").toInt(), 1);
+  state = emulator->control("board.state").toObject();
+  EXPECT_GT(state.value("cards").toArray().at(0).toObject().value("position").toDouble(), 0);
 }
 
 // In a group the messages go to the group's topic, the events to its members and the viewers.

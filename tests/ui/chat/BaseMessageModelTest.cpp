@@ -150,10 +150,10 @@ TEST_F(BaseMessageModelTest, TheCardDetailGivesTheAccessLevel) {
 
 TEST_F(BaseMessageModelTest, ARefusalOrAnErrorIsShownAndTheCardNotAnswered) {
   const auto [kanban, cards] = seedCards(QJsonArray{QJsonObject{{"public", 1}, {"userAuth", 1}}});
-  // The service's own refusal of an unknown card (status 5), the limit status and a scripted 0.
+  // The service's answer for a deleted card (status 800), the limit status and a scripted 0.
   EXPECT_TRUE(askCard(kanban, cards[0] + 1000).isEmpty());
-  EXPECT_EQ(errors,
-            QStringList{BundleEx::localizedStringForKey(foundation::textkey::kUnknownError) + QStringLiteral(" (5)")});
+  EXPECT_EQ(errors, QStringList{BundleEx::localizedStringForKey(foundation::textkey::kUnknownError) +
+                                QStringLiteral(" (800)")});
   emulator->respond({{"path", detailPath()}, {"json", QJsonObject{{"status", 803}}}});
   EXPECT_TRUE(askCard(kanban, cards[0]).isEmpty());
   EXPECT_EQ(errors, QStringList{BundleEx::localizedStringForKey(foundation::textkey::kLimitExceeded)});

@@ -52,8 +52,8 @@ export function register(app) {
 
   route('GET', '/all/simple', (req, userId) => app.ok({
     status: 1,
-    data: [...s().kanbans.values()].filter((k) => canSee(k, userId))
-      .map((k) => ({ kanbanId: k.kanbanId, roomId: k.roomId, title: k.title, boards: [...k.boards.values()].map((b) => ({ boardId: b.boardId, title: b.title })) })),
+    // The same kanban records as "/all": the copy window names them and lists their lists.
+    data: [...s().kanbans.values()].filter((k) => canSee(k, userId)).map((k) => kanbanView(k, userId)),
   }));
 
   route('POST', '/default/title', (req) => {
@@ -174,7 +174,10 @@ export function register(app) {
     if (reply) return reply;
     const board = boardFor(kanban, body);
     if (!board) return app.ok(NO_BOARD);
-    board.position = num(body.position, 'position');
+    const position = num(body.position, 'position');
+    // -1 is the client's "after the last list".
+    const others = [...kanban.boards.values()].filter((b) => b !== board).map((b) => b.position);
+    board.position = position === -1 ? Math.max(0, ...others) + 1 : position;
     change(kanban, userId, { type: 422, event: { boardId: board.boardId } });
     return app.ok({ status: 1, data: board });
   });

@@ -4,7 +4,7 @@
 // lib/kanban.mjs.
 import { randomUUID } from 'node:crypto';
 import {
-  ARCHIVE_PAGE, BadRequest, CARD_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
+  ARCHIVE_PAGE, BadRequest, CARD_GONE, CARD_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
   bodyOf, flag, kanbanModel, num, numbers, text,
 } from '../lib/kanban.mjs';
 
@@ -45,7 +45,8 @@ export function register(app) {
     const { kanban, reply } = kanbanFor(req.query, userId);
     if (reply) return reply;
     const card = cardFor(kanban, num(req.query.cardId, 'cardId'));
-    if (!card) return app.ok(NO_CARD);
+    // The detail of a deleted card answers 800, which the card window takes for "deleted".
+    if (!card) return app.ok(CARD_GONE);
     return app.ok({ status: 1, data: detailData(card, kanban) });
   });
 
@@ -173,8 +174,10 @@ export function register(app) {
       if (!target) return app.ok(NO_BOARD);
       card.boardId = target.boardId;
     }
-    // Stored as given, fractional or not.
-    card.position = position;
+    // Stored as given, fractional or not; -1 is the client's "after the last card of the list".
+    card.position = position === -1
+      ? Math.max(0, ...cardsOf(kanban, card.boardId).filter((c) => c !== card).map((c) => c.position)) + POSITION_STEP
+      : position;
     const between = source !== target;
     change(kanban, userId, {
       ...(between ? { actionType: 12, value: source?.title, board: target } : {}), card, type: 426,

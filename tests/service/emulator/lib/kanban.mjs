@@ -17,13 +17,14 @@ import { publish } from '../areas/message.mjs';
 
 export const LOG_PAGE = 20;
 export const CARD_PAGE = 200;
-export const ARCHIVE_PAGE = 20;
+export const ARCHIVE_PAGE = 200;
 export const POSITION_STEP = 65536;
 
 export const NO_KANBAN = { status: 2, message: 'no such kanban' };
 export const NO_ACCESS = { status: 3, message: 'no access to this kanban' };
 export const NO_BOARD = { status: 4, message: 'no such board' };
 export const NO_CARD = { status: 5, message: 'no such card' };
+export const CARD_GONE = { status: 800, message: 'the card has been deleted' };
 export const NO_TAG = { status: 6, message: 'no such tag' };
 export const NO_REPLY = { status: 7, message: 'no such reply' };
 export const NO_ITEM = { status: 8, message: 'no such checklist item' };
