@@ -223,6 +223,10 @@ class BoardCardModel : public DNMRBaseModel {
   void handleFileReply(const api::ReplyData& data, const std::optional<platform::Error>& error,
                        const FileCompletion& completion);
   void setChecklistLoading(bool loading);
+  // The reply of a checklist change or removal: its failure shown, else the completion; the
+  // loading state ends either way.
+  static api::DataCompletion checklistChangeDone(const QPointer<BoardCardModel>& self,
+                                                 std::function<void(bool)> completion);
   // Runs `work` on the GUI thread, unless the model is gone by then. Any thread.
   static void onModelThread(const QPointer<BoardCardModel>& self, std::function<void()> work);
   std::shared_ptr<platform::DispatchQueue> editWorkQueue_;

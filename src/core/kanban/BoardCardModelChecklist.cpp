@@ -29,6 +29,24 @@ void BoardCardModel::setChecklistLoading(bool loading) {
   notifyDataLoading(loading);
 }
 
+api::DataCompletion BoardCardModel::checklistChangeDone(const QPointer<BoardCardModel>& self,
+                                                        std::function<void(bool)> completion) {
+  return [self, completion = std::move(completion)](const api::ReplyData& data, const api::HttpResponse&,
+                                                    const std::optional<platform::Error>& error) {
+    if (!self) return;
+    onModelThread(self, [self, data, error, completion] {
+      if (error) {
+        self->showErrorWithErrorObject(*error);
+      } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
+        self->showErrorWithErrorObject(statusObject(status));
+      } else if (completion) {
+        completion(true);
+      }
+      self->setChecklistLoading(false);
+    });
+  };
+}
+
 void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<void(qint64 itemId)> completion) {
   setChecklistLoading(true);
   const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
@@ -84,20 +102,7 @@ void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QStr
   api::BoardCalls::instance().board_editTodoWithUserID(
       QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, itemId, newTitle,
       newTitle.isNull() ? checked : std::nullopt, newTitle.isNull() && !checked ? position : std::nullopt,
-      [self, completion](const api::ReplyData& data, const api::HttpResponse&,
-                         const std::optional<platform::Error>& error) {
-        if (!self) return;
-        onModelThread(self, [self, data, error, completion] {
-          if (error) {
-            self->showErrorWithErrorObject(*error);
-          } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
-            self->showErrorWithErrorObject(statusObject(status));
-          } else if (completion) {
-            completion(true);
-          }
-          self->setChecklistLoading(false);
-        });
-      });
+      checklistChangeDone(self, std::move(completion)));
 }
 
 void BoardCardModel::deleteTodoWithItemID(std::optional<qint64> itemId, std::function<void(bool)> completion) {
@@ -112,22 +117,9 @@ void BoardCardModel::deleteTodoWithItemID(std::optional<qint64> itemId, std::fun
   }
   QPointer<BoardCardModel> self(this);
   LoginManager& login = LoginManager::instance();
-  api::BoardCalls::instance().board_deleteTodoWithUserID(
-      QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, itemId,
-      [self, completion](const api::ReplyData& data, const api::HttpResponse&,
-                         const std::optional<platform::Error>& error) {
-        if (!self) return;
-        onModelThread(self, [self, data, error, completion] {
-          if (error) {
-            self->showErrorWithErrorObject(*error);
-          } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
-            self->showErrorWithErrorObject(statusObject(status));
-          } else if (completion) {
-            completion(true);
-          }
-          self->setChecklistLoading(false);
-        });
-      });
+  api::BoardCalls::instance().board_deleteTodoWithUserID(QVariant(login.user_id()), login.loginAccountName(),
+                                                         login.token(), kanbanId, cardId, itemId,
+                                                         checklistChangeDone(self, std::move(completion)));
 }
 
 QString BoardCardModel::forwardTopic(const std::shared_ptr<DNMRModelProtocol>& target) {
