@@ -321,10 +321,12 @@ void BoardTagViewController::clearSearch() {
 }
 
 bool BoardTagViewController::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (auto* item = qobject_cast<ColorCollectionViewItem*>(watched)) {
-      const qsizetype position = colorItems_.indexOf(item);
-      if (position >= 0) setEditTagColor(DefaultStyle::getKanbanCardColorIndex(static_cast<int>(position)));
+  // A swatch takes its press, so that its release picks the colour.
+  if (auto* item = qobject_cast<ColorCollectionViewItem*>(watched); item && colorItems_.contains(item)) {
+    if (event->type() == QEvent::MouseButtonPress) return true;
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        item->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+      setEditTagColor(DefaultStyle::getKanbanCardColorIndex(static_cast<int>(colorItems_.indexOf(item))));
       return true;
     }
   }
