@@ -92,6 +92,8 @@ class BoardTagSettingModelTest : public KanbanModelTest {
     model.reset();
   }
 
+
+ public:
   QString tagPath() const { return kanbanPath(QStringLiteral("/tag")); }
   // A kanban of alice's with the labels given as {title, color}.
   qint64 seedLabels(const QJsonArray& tags) {
@@ -128,6 +130,13 @@ class BoardTagSettingModelTest : public KanbanModelTest {
         out.insert(t.toObject().value("title").toString(), t.toObject().value("color").toInt());
     }
     return out;
+  }
+  // The latest label request of a method (the reload after a change comes later).
+  QJsonObject lastOf(const char* method) {
+    const QJsonArray all = emulator->requests(tagPath());
+    for (qsizetype i = all.size() - 1; i >= 0; --i)
+      if (all.at(i).toObject().value("method").toString() == QLatin1String(method)) return all.at(i).toObject();
+    return {};
   }
   BoardTagPtr shown(const QString& title) const {
     for (const BoardTagPtr& tag : lists.value(lists.size() - 1))
@@ -171,7 +180,7 @@ TEST_F(BoardTagSettingModelTest, CreateRenameRecolourAndDeleteEachReloadTheList)
   model->createTag(QStringLiteral("Idea"), 14, completion());
   ASSERT_TRUE(changed(before));
   EXPECT_EQ(completions, QList<bool>{true});
-  const QJsonObject created = emulator->lastRequest(tagPath()).value("json").toObject();
+  const QJsonObject created = lastOf("POST").value("json").toObject();
   EXPECT_EQ(created.value("kanbanId").toInteger(), kanbanId);
   EXPECT_EQ(created.value("title").toString(), QStringLiteral("Idea"));
   EXPECT_EQ(created.value("color").toInt(), 14);
@@ -184,7 +193,7 @@ TEST_F(BoardTagSettingModelTest, CreateRenameRecolourAndDeleteEachReloadTheList)
   ASSERT_TRUE(idea);
   model->editTag(idea, QStringLiteral("IDEA"), 14, completion());
   ASSERT_TRUE(changed(before));
-  QJsonObject edited = emulator->lastRequest(tagPath()).value("json").toObject();
+  QJsonObject edited = lastOf("PUT").value("json").toObject();
   EXPECT_EQ(edited.value("tagId").toInteger(), idea->tagId.value_or(-1));
   EXPECT_EQ(edited.value("title").toString(), QStringLiteral("IDEA"));
   EXPECT_EQ(served(kanbanId), (QMap<QString, int>{{"IDEA", 14}, {"Bug", 1}}));
@@ -194,7 +203,7 @@ TEST_F(BoardTagSettingModelTest, CreateRenameRecolourAndDeleteEachReloadTheList)
   before = lists.size();
   model->editTag(shown(QStringLiteral("IDEA")), QStringLiteral("IDEA"), 3, completion());
   ASSERT_TRUE(changed(before));
-  EXPECT_EQ(emulator->lastRequest(tagPath()).value("json").toObject().value("color").toInt(), 3);
+  EXPECT_EQ(lastOf("PUT").value("json").toObject().value("color").toInt(), 3);
   EXPECT_EQ(titles(lists.last()), (QStringList{"Bug", "IDEA"}));
 
   // Delete.
@@ -203,7 +212,7 @@ TEST_F(BoardTagSettingModelTest, CreateRenameRecolourAndDeleteEachReloadTheList)
   const BoardTagPtr bug = shown(QStringLiteral("Bug"));
   model->deleteTag(bug, completion());
   ASSERT_TRUE(changed(before));
-  const QJsonObject query = emulator->lastRequest(tagPath()).value("query").toObject();
+  const QJsonObject query = lastOf("DELETE").value("query").toObject();
   EXPECT_EQ(query.value("tagId").toString(), QString::number(bug->tagId.value_or(-1)));
   EXPECT_EQ(titles(lists.last()), QStringList{"IDEA"});
   EXPECT_EQ(served(kanbanId), (QMap<QString, int>{{"IDEA", 3}}));

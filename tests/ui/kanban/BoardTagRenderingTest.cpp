@@ -23,7 +23,8 @@ TEST_F(LabelWindowTest, RendersTheListAndTheEditorInTwoLanguages) {
     testsupport::saveSnapshot(window.get(), QStringLiteral("KanbanLabels-list-%1").arg(language));
 
     QTest::mouseClick(view->createTagButton(), Qt::LeftButton);
-    QTest::keyClicks(view->editTagTextView(), ja ? QStringLiteral("新しいタスク") : QStringLiteral("Needs review"));
+    // Typed text is ASCII only in Qt Test: the name is put in directly.
+    view->editTagTextView()->insertPlainText(ja ? QStringLiteral("新しいタスク") : QStringLiteral("Needs review"));
     QTest::mouseClick(view->colorItems().at(4), Qt::LeftButton);
     testsupport::saveSnapshot(window.get(), QStringLiteral("KanbanLabels-editor-%1").arg(language));
     view->setDelegate(nullptr);

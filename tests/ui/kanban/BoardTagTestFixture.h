@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "EngineTestSupport.h"
@@ -12,8 +13,11 @@
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/kanban/CardData.h"
+#include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/CursorButton.h"
 #include "ui/kanban/BoardTagViewController.h"
 #include "ui/kanban/BoardTagViewControllerTable.h"
+#include "ui/kanban/ColorCollectionViewItem.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace labeltest {
