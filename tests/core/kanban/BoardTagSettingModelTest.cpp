@@ -92,7 +92,6 @@ class BoardTagSettingModelTest : public KanbanModelTest {
     model.reset();
   }
 
-
  public:
   QString tagPath() const { return kanbanPath(QStringLiteral("/tag")); }
   // A kanban of alice's with the labels given as {title, color}.
