@@ -100,18 +100,31 @@ void BoardSearchSelectionCellView::paintEvent(QPaintEvent* event) {
   }
 }
 
+int BoardSearchSelectionCellView::closeButtonAt(const QPointF& point) const {
+  for (int i = 0; i < chipCount(); ++i)
+    if (chips_[size_t(i)].closeButtonRect(chipRect(i)).contains(point)) return i;
+  return -1;
+}
+
+void BoardSearchSelectionCellView::mousePressEvent(QMouseEvent* event) {
+  pressedClose_ = event->button() == Qt::LeftButton ? closeButtonAt(event->position()) : -1;
+  if (pressedClose_ < 0) QWidget::mousePressEvent(event);
+}
+
 void BoardSearchSelectionCellView::mouseReleaseEvent(QMouseEvent* event) {
-  // Only the close buttons act; a click elsewhere on a chip does nothing.
-  for (int i = 0; i < chipCount(); ++i) {
-    const BoardTagCollectionViewItem& chip = chips_[size_t(i)];
-    if (!chip.closeButtonRect(chipRect(i)).contains(event->position())) continue;
-    // A copy: the chips are made anew while it runs.
-    const std::function<void(const QString&)> cancel = chip.onCancelSelection;
-    const QString text = chip.text();
-    if (cancel) cancel(text);
+  // Only a release on the close button that was pressed acts; elsewhere a chip does nothing.
+  const int index = closeButtonAt(event->position());
+  const bool click = event->button() == Qt::LeftButton && index >= 0 && index == pressedClose_;
+  pressedClose_ = -1;
+  if (!click) {
+    QWidget::mouseReleaseEvent(event);
     return;
   }
-  QWidget::mouseReleaseEvent(event);
+  const BoardTagCollectionViewItem& chip = chips_[size_t(index)];
+  // Copies: the chips are made anew while the handler runs.
+  const std::function<void(const QString&)> cancel = chip.onCancelSelection;
+  const QString text = chip.text();
+  if (cancel) cancel(text);
 }
 
 void BoardSearchSelectionCellView::resizeEvent(QResizeEvent* event) {

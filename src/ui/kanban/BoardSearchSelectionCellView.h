@@ -52,16 +52,19 @@ class BoardSearchSelectionCellView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   QList<double> widths() const;
   double wrapWidth(int width) const { return width - 32.0; }
+  int closeButtonAt(const QPointF& point) const;
 
   QList<BoardSearchItem> selectedArr_;
   std::vector<BoardTagCollectionViewItem> chips_;
   QList<QRectF> places_;
+  int pressedClose_ = -1;
   double heightConstraint_ = 0;
   double bottomConstraint_ = 0;
 };

@@ -114,14 +114,26 @@ void BoardSearchTagContainerCellView::chooseChip(int index) {
   reloadData();
 }
 
+int BoardSearchTagContainerCellView::chipAt(const QPointF& point) const {
+  for (int i = 0; i < chipCount(); ++i)
+    if (chipRect(i).contains(point)) return i;
+  return -1;
+}
+
+void BoardSearchTagContainerCellView::mousePressEvent(QMouseEvent* event) {
+  pressedChip_ = event->button() == Qt::LeftButton ? chipAt(event->position()) : -1;
+  if (pressedChip_ < 0) QWidget::mousePressEvent(event);
+}
+
 void BoardSearchTagContainerCellView::mouseReleaseEvent(QMouseEvent* event) {
-  for (int i = 0; i < chipCount(); ++i) {
-    if (chipRect(i).contains(event->position())) {
-      chooseChip(i);
-      return;
-    }
-  }
-  QWidget::mouseReleaseEvent(event);
+  // A release on the chip that was pressed chooses it.
+  const int chip = chipAt(event->position());
+  const bool click = event->button() == Qt::LeftButton && chip >= 0 && chip == pressedChip_;
+  pressedChip_ = -1;
+  if (click)
+    chooseChip(chip);
+  else
+    QWidget::mouseReleaseEvent(event);
 }
 
 void BoardSearchTagContainerCellView::resizeEvent(QResizeEvent* event) {

@@ -58,6 +58,7 @@ class BoardSearchTagContainerCellView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -66,11 +67,13 @@ class BoardSearchTagContainerCellView : public QWidget {
   double wrapWidth(int width) const { return width - 32.0; }
   bool isSelected(const BoardTag& tag) const;
   void chooseChip(int index);
+  int chipAt(const QPointF& point) const;
 
   QLabel* tagLabel_ = nullptr;
   QList<BoardTagPtr> tags_;
   QList<BoardTagPtr> selectedTags_;
   std::vector<BoardTagCollectionViewItem> chips_;
   QList<QRectF> places_;
+  int pressedChip_ = -1;
   double heightConstraint_ = itemH;
 };

@@ -66,6 +66,9 @@ void BoardSearchViewController::setupUi() {
   rows->addWidget(executorCell_);
   rows->addStretch(1);
   scrollView_->setWidget(tableView_);
+  // The rows show the panel's own background (setWidget fills the widget's).
+  tableView_->setAutoFillBackground(false);
+  scrollView_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   layout->addWidget(scrollView_, 1);
 
   bottomView_ = new QWidget(this);

@@ -24,7 +24,7 @@ namespace {
 // Paints the two list cells one under the other.
 class ListCellsSample : public QWidget {
  public:
-  explicit ListCellsSample(bool ja) : ja_(ja) {
+  explicit ListCellsSample(bool ja) {
     setFixedSize(360, 3 * 48);
     header_.setTitle(ja ? QStringLiteral("ラベル") : QStringLiteral("Labels"));
     first_.setData(*label(1, ja ? QStringLiteral("不具合") : QStringLiteral("Bug"), 1), true);
@@ -45,7 +45,6 @@ class ListCellsSample : public QWidget {
   }
 
  private:
-  bool ja_;
   BoardSearchHeaderCellView header_;
   BoardSearchTagCellView first_;
   BoardSearchTagCellView second_;
