@@ -1,12 +1,16 @@
 // The search panel as the board view uses it, against the service emulator (signed in as alice):
 // labels loaded when the panel is shown, typing, choosing labels and persons, the all/any
 // choice, Return, Esc, the buttons and leaving; and its renderings in two languages.
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "BoardSearchTestSupport.h"
 #include "EngineTestSupport.h"
@@ -164,6 +168,28 @@ TEST_F(BoardSearchPanelTest, AKanbanWithoutLabelsHasNoLabelRow) {
   EXPECT_FALSE(panel.tagContainerCell()->isVisible());
   EXPECT_TRUE(panel.andOrCell()->isVisible());
   EXPECT_TRUE(panel.executorContainerCell()->isVisible());
+}
+
+TEST(BoardSearchPanelKeysTest, AWheelOverARowScrollsThePanel) {
+  BoardSearchViewController panel;
+  QList<ContactPtr> people;
+  for (int i = 0; i < 20; ++i) people << person(QStringLiteral("p%1").arg(i), QStringLiteral("Person %1").arg(i));
+  panel.setupUsers(people);
+  panel.reloadData();
+  panel.resize(BoardSearchViewController::kPanelWidth, BoardSearchViewController::kPanelHeight);
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  QScrollBar* bar = panel.scrollView()->verticalScrollBar();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bar->maximum() > 0; }));
+  EXPECT_EQ(bar->value(), 0);
+  QWidget* row = panel.executorContainerCell();
+  const QPointF at = row->rect().center();
+  QWheelEvent wheel(at, row->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  // As from the window system: only such wheel events travel up to the parents.
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  qApp->notify(row, &wheel);
+  EXPECT_GT(bar->value(), 0);
 }
 
 TEST(BoardSearchPanelKeysTest, ASearchWithNothingChosenStillCallsBack) {
