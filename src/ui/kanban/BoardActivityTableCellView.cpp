@@ -50,6 +50,8 @@ bool BoardActivityTableCellView::setupData(const BoardActivityItem& item, const 
     ask = true;
   } else if (log.contact) {
     name = log.contact->searchKey();
+    // A contact without any name yet shows the account name.
+    if (name.isEmpty()) name = log.userName;
     colorName = log.contact->accountName;
     image_ = log.contact->avatarImage();
     ask = image_.isNull();
