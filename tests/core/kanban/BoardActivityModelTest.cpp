@@ -27,13 +27,10 @@ class BoardActivityModelTest : public BoardHomeModelTest {
     BoardHomeModelTest::TearDown();
   }
   // A kanban of alice's with one list; its log holds only its creation. Answers its id.
-  qint64 seedKanban(const QString& room) {
-    return seed(room, {"Todo"}).value("kanbanId").toInteger();
-  }
+  qint64 seedKanban(const QString& room) { return seed(room, {"Todo"}).value("kanbanId").toInteger(); }
   // `count` more entries of alice's, or of another account's.
   QJsonArray addEntries(qint64 kanbanId, int count, const QString& account = QStringLiteral("alice")) {
-    return emulator
-        ->control("board.logSeed", {{"kanbanId", kanbanId}, {"account", account}, {"count", count}})
+    return emulator->control("board.logSeed", {{"kanbanId", kanbanId}, {"account", account}, {"count", count}})
         .toArray();
   }
   // Runs one page request of the model and waits for its answer.
@@ -70,7 +67,8 @@ TEST_F(BoardActivityModelTest, TheLogListsEveryChangeOfASessionNewestFirst) {
   load("960");
   settle();
   model->createBoardWithTitle("Doing");
-  ASSERT_TRUE(testsupport::spinUntil([&] { return recorder->count(BoardHomeModelEventType::BoardCreated) == 1; }, 15000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return recorder->count(BoardHomeModelEventType::BoardCreated) == 1; }, 15000));
   std::optional<bool> renamed;
   model->changeBoardName(board(0), "Backlog", [&](bool ok, const QString&) { renamed = ok; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return renamed.has_value(); }, 15000));

@@ -35,12 +35,16 @@ class BoardShareModelTest : public BoardHomeModelTest {
     return v;
   }
   QJsonObject viewersOnService() const {
-    return emulator->control("board.state").toObject().value("kanbans").toArray().last().toObject().value("viewers")
+    return emulator->control("board.state")
+        .toObject()
+        .value("kanbans")
+        .toArray()
+        .last()
+        .toObject()
+        .value("viewers")
         .toObject();
   }
-  QJsonArray sent(const QString& tail) const {
-    return requests(kanbanPath(tail));
-  }
+  QJsonArray sent(const QString& tail) const { return requests(kanbanPath(tail)); }
   void waitForAnswers(const QString& tail, qsizetype count) {
     ASSERT_TRUE(testsupport::spinUntil([&] { return sent(tail).size() >= count; }, 15000));
     settle();
@@ -140,8 +144,14 @@ TEST_F(BoardShareModelTest, AViewerSeesTheKanbanButTheServiceRefusesItsChanges) 
   ASSERT_TRUE(testsupport::spinUntil([&] { return renamed.has_value() && errors.size() >= 1; }, 15000));
   settle();
   EXPECT_FALSE(*renamed);
-  const QJsonArray boards =
-      emulator->control("board.state").toObject().value("kanbans").toArray().last().toObject().value("boards").toArray();
+  const QJsonArray boards = emulator->control("board.state")
+                                .toObject()
+                                .value("kanbans")
+                                .toArray()
+                                .last()
+                                .toObject()
+                                .value("boards")
+                                .toArray();
   ASSERT_EQ(boards.size(), 1) << "no list was created";
   EXPECT_EQ(boards.first().toObject().value("title").toString(), "Todo");
 }

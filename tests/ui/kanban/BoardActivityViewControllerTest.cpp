@@ -13,6 +13,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/kanban/BoardActivityModel.h"
 #include "core/kanban/BoardHomeModelFixture.h"
+#include "core/settings/AccountPreferenceManager.h"
 #include "ui/kanban/BoardActivityTableCellView.h"
 #include "ui/kanban/BoardActivityTableView.h"
 #include "ui/kanban/BoardActivityView.h"
@@ -128,8 +129,12 @@ TEST_F(BoardActivityViewControllerTest, AListThatFitsLoadsNothingMore) {
 // An entry as the service sends it, built and rendered off the GUI thread as the model does.
 BoardActivityItem entry(qint64 id, qint64 actionType, const QDateTime& time, const QString& user, bool self,
                         const QJsonObject& extra = {}) {
-  QJsonObject json{{"id", id},         {"kanbanId", 5},     {"userId", id},
-                   {"userName", user}, {"actionType", actionType}, {"createTime", time.toMSecsSinceEpoch()}};
+  QJsonObject json{{"id", id},
+                   {"kanbanId", 5},
+                   {"userId", id},
+                   {"userName", user},
+                   {"actionType", actionType},
+                   {"createTime", time.toMSecsSinceEpoch()}};
   for (auto it = extra.begin(); it != extra.end(); ++it) json.insert(it.key(), it.value());
   BoardActivityItem item;
   item.log = BoardActivityLog::initWithDict(json);
@@ -143,7 +148,9 @@ BoardActivityItem entry(qint64 id, qint64 actionType, const QDateTime& time, con
   return item;
 }
 
-TEST(BoardActivityPanelTest, RowsRenderedInTwoLanguages) {
+TEST_F(BoardActivityViewControllerTest, RowsRenderedInTwoLanguages) {
+  // The user's own rows carry the signed-in account's display name.
+  ASSERT_TRUE(AccountPreferenceManager::instance().setDisplayName("Ann Lee", "alice"));
   const QDateTime now = QDateTime::currentDateTime();
   const QDateTime today(now.date(), QTime(9, 5));
   const QDateTime yesterday(now.date().addDays(-1), QTime(17, 40));
@@ -151,12 +158,15 @@ TEST(BoardActivityPanelTest, RowsRenderedInTwoLanguages) {
   for (const char* language : {"en", "ja"}) {
     BundleEx::setLanguage(QString::fromLatin1(language));
     const bool ja = QLatin1String(language) == QLatin1String("ja");
-    const QString card = ja ? QStringLiteral("旅行の計画を立てて航空券とホテルを予約する") : QStringLiteral("Plan the trip and book the flights and the hotel");
+    const QString card = ja ? QStringLiteral("旅行の計画を立てて航空券とホテルを予約する")
+                            : QStringLiteral("Plan the trip and book the flights and the hotel");
     QList<BoardActivityItem> items = {
         entry(9, 2, today, "bob", false, {{"cardId", 70}, {"cardTitle", card}, {"boardTitle", ja ? "未着手" : "Todo"}}),
         entry(8, 17, yesterday, "alice", true, {{"boardTitle", ja ? "進行中" : "Doing"}}),
         entry(7, 19, yesterday, "carol", false,
-              {{"cardId", 70}, {"cardTitle", card}, {"actionValue", ja ? "ホテルは駅の近くがいいです。" : "The hotel should be near the station, please."}}),
+              {{"cardId", 70},
+               {"cardTitle", card},
+               {"actionValue", ja ? "ホテルは駅の近くがいいです。" : "The hotel should be near the station, please."}}),
         entry(6, 0, older, "alice", true),
     };
     items[0].log->isNewActivityLog = true;
@@ -168,11 +178,14 @@ TEST(BoardActivityPanelTest, RowsRenderedInTwoLanguages) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     BoardActivityTableView& table = *view.tableView();
     ASSERT_EQ(table.numberOfRowsShown(), 4);
+    EXPECT_TRUE(table.cellAt(1)->nameLine().startsWith("Ann Lee ")) << table.cellAt(1)->nameLine().toStdString();
+    EXPECT_EQ(table.cellAt(1)->letter(), "A");
     EXPECT_EQ(table.cellAt(0)->nameLine(), "Bob Stone 09:05");
     EXPECT_TRUE(table.cellAt(0)->redDotVisible());
     EXPECT_FALSE(table.cellAt(1)->redDotVisible());
-    EXPECT_EQ(table.cellAt(1)->nameLine().section(' ', -2), (ja ? QStringLiteral("昨日") : QStringLiteral("Yesterday")) + " 17:40");
-    EXPECT_TRUE(table.cellAt(1)->showsLetter()) << "no picture yet: the letter";
+    EXPECT_EQ(table.cellAt(1)->nameLine().section(' ', -2),
+              (ja ? QStringLiteral("昨日") : QStringLiteral("Yesterday")) + " 17:40");
+    EXPECT_TRUE(table.cellAt(2)->showsLetter()) << "no picture: the letter";
     EXPECT_EQ(table.cellAt(2)->letter(), "佐");
     EXPECT_GT(table.rowRect(2).height(), table.rowRect(1).height()) << "a long text wraps onto more lines";
     EXPECT_EQ(view.topLabel()->text(), ja ? "アクティビティ" : "Activity");

@@ -199,9 +199,10 @@ TEST(BoardSharePageTest, RenderingsInTwoLanguages) {
     const bool ja = QLatin1String(language) == QLatin1String("ja");
     BoardShareViewController page;
     page.setKanban(kanban(5, 1));
-    page.setViewers({viewer("bob", ja ? QStringLiteral("佐藤 健") : QStringLiteral("Bob Stone"), 2),
-                     viewer("carol", ja ? QStringLiteral("山田 花子（デザイン担当）") : QStringLiteral("Carol Winters"), 3, 1),
-                     viewer("dave", QString(), 4)});
+    page.setViewers(
+        {viewer("bob", ja ? QStringLiteral("佐藤 健") : QStringLiteral("Bob Stone"), 2),
+         viewer("carol", ja ? QStringLiteral("山田 花子（デザイン担当）") : QStringLiteral("Carol Winters"), 3, 1),
+         viewer("dave", QString(), 4)});
     page.resize(420, 420);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
