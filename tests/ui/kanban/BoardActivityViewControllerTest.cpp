@@ -90,8 +90,10 @@ TEST_F(BoardActivityViewControllerTest, ShownItPagesOpensCardsAndCloses) {
   QScrollBar* bar = view().tableView()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   bar->setValue(bar->maximum());
+  const int atBottom = bar->value();
   ASSERT_TRUE(testsupport::spinUntil([&] { return rows() == 57; }, 15000));
   EXPECT_EQ(lastQueryLogId(), QString::number(oldest));
+  EXPECT_EQ(bar->value(), atBottom) << "the older rows come below without moving the list";
   settle();
   // The end of the log: no more requests.
   const qsizetype sent = logRequests();

@@ -193,6 +193,28 @@ TEST(BoardSharePageTest, AViewerIsOfferedNothingThatChangesTheKanban) {
   EXPECT_TRUE(view.menu());
 }
 
+TEST(BoardSharePageTest, ARowShowsInitialsUntilThePictureOfItsAccountArrives) {
+  QImage picture(40, 40, QImage::Format_ARGB32);
+  picture.fill(Qt::darkCyan);
+  BoardViewerCellView row;
+  EXPECT_TRUE(row.setupWithViewer(viewer("bob", "Bob", 2))) << "the picture is to be asked for";
+  EXPECT_TRUE(row.avatar().showsInitials());
+  EXPECT_FALSE(row.avatarArrived("carol", picture)) << "a picture of another account";
+  EXPECT_TRUE(row.avatar().showsInitials());
+  EXPECT_TRUE(row.avatarArrived("bob", picture));
+  EXPECT_FALSE(row.avatar().showsInitials());
+
+  auto loaded = viewer("carol", "Carol", 3, 1);
+  loaded->contact->setAvatarImage(picture);
+  EXPECT_FALSE(row.setupWithViewer(loaded)) << "a picture the contact holds is shown at once";
+  EXPECT_FALSE(row.avatar().showsInitials());
+  EXPECT_EQ(row.editMark(), "Editor");
+
+  EXPECT_FALSE(row.setupWithViewer(viewer("@helper", "Helper", 9))) << "a bot keeps the official picture";
+  EXPECT_FALSE(row.avatar().showsInitials());
+  EXPECT_FALSE(row.avatar().image().isNull());
+}
+
 TEST(BoardSharePageTest, RenderingsInTwoLanguages) {
   for (const char* language : {"en", "ja"}) {
     BundleEx::setLanguage(QString::fromLatin1(language));
