@@ -1,5 +1,6 @@
 #include "ui/kanban/BoardMeCollectionItem.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -79,8 +80,16 @@ BoardMeCollectionItem::Hit BoardMeCollectionItem::hitTest(const QRectF& tile, co
   return Hit::Tile;
 }
 
+QImage BoardMeCollectionItem::tilePicture(const BoardMeCellItem& item, const QImage& cover) {
+  if (!item.data) return {};
+  const QImage source = hasCover(*item.data) ? cover : item.bgImage;
+  // Cut at the screen's pixels, so that the tile shows it unscaled.
+  const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+  return source.isNull() ? QImage() : StyleUtil::cropItemImage(source, QSizeF(kItemSize) * ratio);
+}
+
 void BoardMeCollectionItem::paint(QPainter* painter, const QRectF& tile, const BoardMeCellItem& item,
-                                  const QImage& cover, bool hovered) {
+                                  const QImage& picture, bool hovered) {
   if (!item.data) return;
   const KanbanData& kanban = *item.data;
   painter->save();
@@ -93,10 +102,9 @@ void BoardMeCollectionItem::paint(QPainter* painter, const QRectF& tile, const B
 
   // Picture: the cover (darkened, with a white title) wins over the built-in background.
   const bool coverShown = hasCover(kanban);
-  const QImage picture = coverShown ? cover : item.bgImage;
   painter->save();
   painter->setClipPath(rounded);
-  if (!picture.isNull()) painter->drawImage(frame, StyleUtil::cropItemImage(picture, frame.size()));
+  if (!picture.isNull()) painter->drawImage(tile, picture);
   if (coverShown) painter->fillPath(rounded, StyleUtil::colorWithHex(QStringLiteral("03071A"), 0.2));
   painter->restore();
 
@@ -127,15 +135,17 @@ void BoardMeCollectionItem::paint(QPainter* painter, const QRectF& tile, const B
   painter->setFont(small);
   const double countersTop = tile.bottom() - kInset - kCounterHeight;
   const QRectF age(tile.left() + kInset, countersTop - 4 - kAgeHeight, tile.width() - 2 * kInset, kAgeHeight);
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  // Over a darkened cover every text is white, as the title is: dark text would not read there.
+  const QColor onCover = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  painter->setPen(coverShown ? onCover : StyleUtil::colorWithHex(QStringLiteral("03071A")));
   painter->drawText(age, Qt::AlignLeft | Qt::AlignVCenter,
                     smallMetrics.elidedText(item.subString(), Qt::ElideRight, age.width()));
 
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("5C6073")));
+  painter->setPen(coverShown ? onCover : StyleUtil::colorWithHex(QStringLiteral("5C6073")));
   double x = tile.left() + kInset;
   const auto counter = [&](const QString& icon, const QString& text) {
     const QRectF iconRect(x, countersTop + (kCounterHeight - kIconSide) / 2, kIconSide, kIconSide);
-    painter->drawImage(iconRect, named(icon));
+    painter->drawImage(iconRect, coverShown ? StyleUtil::getImageByName(icon, onCover) : named(icon));
     x += kIconSide + kCounterGap;
     const double width = smallMetrics.horizontalAdvance(text);
     painter->drawText(QRectF(x, countersTop, width + 1, kCounterHeight), Qt::AlignLeft | Qt::AlignVCenter, text);

@@ -2,8 +2,8 @@
 // One tile of the my-kanbans page, painted (the page's grid is one painted view, no widget per
 // tile): title over the background or cover picture, the age of the last activity, the card and
 // due-date counts, the unread dot and the favourite star. A plain painter: the grid hands it the
-// item, the decoded cover (if any) and the hover state; hit-testing tells the star from the rest.
-// GUI thread only.
+// item, the tile's picture (already cut to the tile) and the hover state; hit-testing tells the
+// star from the rest. GUI thread only.
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -34,7 +34,10 @@ class BoardMeCollectionItem {
   static QRectF favoriteRect(const QRectF& tile);
   static Hit hitTest(const QRectF& tile, const QPointF& point);
 
-  // Paints the tile; `cover` is the decoded cover picture (null while not there or failed).
-  static void paint(QPainter* painter, const QRectF& tile, const BoardMeCellItem& item, const QImage& cover,
+  // The item's picture cut to the tile (centre crop), from its cover (when it has one) or its
+  // built-in background; null for none.
+  static QImage tilePicture(const BoardMeCellItem& item, const QImage& cover);
+  // Paints the tile with its picture from tilePicture() (null while there is none).
+  static void paint(QPainter* painter, const QRectF& tile, const BoardMeCellItem& item, const QImage& picture,
                     bool hovered);
 };

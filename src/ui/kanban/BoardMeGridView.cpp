@@ -8,11 +8,16 @@
 #include "core/kanban/BoardMeModelCellItem.h"
 #include "ui/kanban/BoardMeCollectionItem.h"
 
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <cmath>
+
 namespace {
 
-// Each cell holds its tile with half the spacing around it, so neighbours are a full spacing apart.
-constexpr int kHalfItem = BoardMeGridView::kItemSpacing / 2;
+// Rows are cells of the tile's height and half the line spacing above and below.
 constexpr int kHalfLine = BoardMeGridView::kLineSpacing / 2;
+constexpr int kTileWidth = BoardMeCollectionItem::kItemSize.width();
 
 }  // namespace
 
@@ -21,16 +26,16 @@ class BoardMeGridView::Delegate : public QStyledItemDelegate {
   explicit Delegate(BoardMeGridView* view) : QStyledItemDelegate(view), view_(view) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return BoardMeCollectionItem::kItemSize + QSize(2 * kHalfItem, 2 * kHalfLine);
+    return {std::max(view_->cellWidth_, kTileWidth), BoardMeCollectionItem::kItemSize.height() + 2 * kHalfLine};
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!view_->itemAt) return;
     const auto item = view_->itemAt(index.row());
     if (!item) return;
-    const QImage cover = view_->coverAt ? view_->coverAt(index.row()) : QImage();
-    BoardMeCollectionItem::paint(painter, QRectF(option.rect.adjusted(kHalfItem, kHalfLine, -kHalfItem, -kHalfLine)),
-                                 *item, cover, index.row() == view_->hoveredIndex());
+    const QImage picture = view_->pictureAt ? view_->pictureAt(index.row()) : QImage();
+    BoardMeCollectionItem::paint(painter, QRectF(view_->tileInCell(option.rect, index.row())), *item, picture,
+                                 index.row() == view_->hoveredIndex());
   }
 
  private:
@@ -45,26 +50,61 @@ BoardMeGridView::BoardMeGridView(QWidget* parent) : PaintedListView(parent) {
   setWrapping(true);
   setResizeMode(QListView::Adjust);
   setMovement(QListView::Static);
-  setUniformItemSizes(true);
   setSpacing(0);
-  setViewportMargins(kSectionInset - kHalfItem, kSectionInset - kHalfLine, kSectionInset - kHalfItem,
-                     kSectionInset - kHalfLine);
+  layoutColumns();
+  setViewportMargins(0, kSectionInset - kHalfLine, 0, kSectionInset - kHalfLine);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setCursor(Qt::PointingHandCursor);
 }
 
 BoardMeGridView::~BoardMeGridView() = default;
 
+void BoardMeGridView::layoutColumns() {
+  const int width = viewport()->width();
+  const int room = width - 2 * kSectionInset;
+  columns_ = std::max(1, (room + kItemSpacing) / (kTileWidth + kItemSpacing));
+  gap_ = columns_ > 1 ? double(room - columns_ * kTileWidth) / (columns_ - 1) : 0;
+  // The list lays cells out in the width it keeps free of a scroll bar; the tiles are placed in
+  // them by column, so only the count per row comes from the cells.
+  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+  cellWidth_ = std::max(1, (maximumViewportSize().width() - extent - 1) / columns_);
+}
+
+QRect BoardMeGridView::tileInCell(const QRect& cell, int index) const {
+  const int column = columns_ > 0 ? index % columns_ : 0;
+  const int x = kSectionInset + int(std::lround(column * (kTileWidth + gap_)));
+  // The cell's own left edge is the list's, scrolled sideways by nothing.
+  const int left = cell.left() + (x - column * cellWidth_);
+  return {left, cell.top() + kHalfLine, kTileWidth, BoardMeCollectionItem::kItemSize.height()};
+}
+
 QRect BoardMeGridView::tileRect(int index) const {
   if (index < 0 || index >= numberOfRowsShown()) return {};
-  return rowRect(index).adjusted(kHalfItem, kHalfLine, -kHalfItem, -kHalfLine);
+  return tileInCell(rowRect(index), index);
+}
+
+void BoardMeGridView::resizeEvent(QResizeEvent* event) {
+  const int before = cellWidth_;
+  layoutColumns();
+  PaintedListView::resizeEvent(event);
+  // New cells: laid out again at once.
+  if (cellWidth_ != before) scheduleDelayedItemsLayout();
 }
 
 int BoardMeGridView::indexAtPoint(const QPoint& point) const {
-  const QModelIndex index = indexAt(point);
-  if (!index.isValid() || index.row() >= numberOfRowsShown()) return -1;
-  // The spacing between tiles is no tile.
-  return tileRect(index.row()).contains(point) ? index.row() : -1;
+  const int count = numberOfRowsShown();
+  if (count == 0) return -1;
+  // By the tiles' own places: a tile may reach past its cell.
+  const int rowHeight = BoardMeCollectionItem::kItemSize.height() + kLineSpacing;
+  const int top = rowRect(0).top();
+  if (point.y() < top) return -1;
+  const int row = (point.y() - top) / rowHeight;
+  for (int column = 0; column < columns_; ++column) {
+    const int index = row * columns_ + column;
+    if (index >= count) break;
+    if (tileRect(index).contains(point)) return index;
+  }
+  return -1;
 }
 
 void BoardMeGridView::setHovered(int index) {
@@ -72,7 +112,7 @@ void BoardMeGridView::setHovered(int index) {
   const int old = hovered_;
   hovered_ = index;
   for (const int row : {old, index})
-    if (row >= 0) viewport()->update(rowRect(row));
+    if (row >= 0) viewport()->update(tileRect(row).adjusted(-1, -1, 1, 1));
 }
 
 void BoardMeGridView::mouseMoveEvent(QMouseEvent* event) {

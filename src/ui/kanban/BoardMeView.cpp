@@ -52,10 +52,7 @@ void BoardMeView::setupUi() {
   collectionView_->itemAt = [this](int index) {
     return index >= 0 && index < dataSource_.size() ? dataSource_.at(index) : nullptr;
   };
-  collectionView_->coverAt = [this](int index) {
-    if (index < 0 || index >= dataSource_.size() || !dataSource_.at(index)->data) return QImage();
-    return covers_.value(dataSource_.at(index)->data->coverObject);
-  };
+  collectionView_->pictureAt = [this](int index) { return tilePicture(index); };
   connect(collectionView_, &BoardMeGridView::tileClicked, this, &BoardMeView::selectTile);
   connect(collectionView_, &BoardMeGridView::favoriteClicked, this, &BoardMeView::boardMeCellTapFavoriteButton);
   connect(collectionView_, &BoardMeGridView::tileMenuRequested, this,
@@ -100,9 +97,22 @@ void BoardMeView::updateBoardDatas(const std::optional<QList<BoardMeCellItemPtr>
     for (const BoardMeCellItemPtr& item : *list)
       if (item && item->data) dataSource_ << item;
   }
+  // Cuts are made again as tiles are painted; the sources stay with their items and covers.
+  tilePictures_.clear();
   collectionView_->reloadData();
   spaceView_->setHidden(!dataSource_.isEmpty());
   requestCovers();
+}
+
+QImage BoardMeView::tilePicture(int index) {
+  if (index < 0 || index >= dataSource_.size()) return {};
+  const BoardMeCellItem& item = *dataSource_.at(index);
+  const QImage source =
+      BoardMeCollectionItem::hasCover(*item.data) ? covers_.value(item.data->coverObject) : item.bgImage;
+  if (source.isNull()) return {};
+  const qint64 key = source.cacheKey();
+  if (!tilePictures_.contains(key)) tilePictures_.insert(key, BoardMeCollectionItem::tilePicture(item, source));
+  return tilePictures_.value(key);
 }
 
 void BoardMeView::selectTile(int index) {

@@ -55,6 +55,8 @@ class BoardMeView : public QWidget {
   void selectTile(int index);
   void requestCovers();
   void coverBytesArrived(const QString& coverObject, const std::optional<QByteArray>& data);
+  // The tile's picture, cut once per source picture and kept while shown.
+  QImage tilePicture(int index);
 
   BoardMeGridView* collectionView_ = nullptr;
   QWidget* spaceView_ = nullptr;
@@ -65,5 +67,7 @@ class BoardMeView : public QWidget {
   QList<BoardMeCellItemPtr> dataSource_;
   QHash<QString, QImage> covers_;
   QSet<QString> coversAsked_;
+  // Source picture (QImage::cacheKey) to its cut for a tile.
+  QHash<qint64, QImage> tilePictures_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

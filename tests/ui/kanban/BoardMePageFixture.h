@@ -2,6 +2,7 @@
 // The my-kanbans page of alice against the emulator: the kanban list model's fixture (alice
 // signed in, bob and carol, kanbans seeded on the emulator), the application's real pictures and
 // age texts, a page on the model, and cover downloads answered by the test.
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QMenu>

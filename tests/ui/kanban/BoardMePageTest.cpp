@@ -16,14 +16,15 @@ TEST_F(BoardMePageTest, TilesShowTheListAndAClickOpensTheKanbanOfItsRoom) {
                      {"roomId", room(aliceId, bobId)},
                      {"title", "Gamma"},
                      {"boards", QJsonArray{"Todo"}},
-                     {"cards", QJsonArray{QJsonObject{{"title", "due"}, {"expire", 1900000000000}},
+                     {"cards", QJsonArray{QJsonObject{{"title", "due"}, {"expire", qint64(1900000000000)}},
                                           QJsonObject{{"title", "plain"}}}}});
   ASSERT_TRUE(emulator->control(QStringLiteral("board.markRead"), {{"account", "alice"}, {"kanbanId", beta}}).toBool());
   EXPECT_TRUE(view()->spaceView()->isHidden());  // nothing published yet: no empty state either
 
   ASSERT_TRUE(showPage(3));
   EXPECT_TRUE(view()->spaceView()->isHidden());
-  EXPECT_EQ(QSet<QString>(tileTitles().begin(), tileTitles().end()), (QSet<QString>{"Alpha", "Beta", "Gamma"}));
+  const QStringList titles = tileTitles();
+  EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()), (QSet<QString>{"Alpha", "Beta", "Gamma"}));
   // Gamma's cards and due date, and the unread marks: Beta was read.
   const BoardMeCellItemPtr gamma = tileItem(QStringLiteral("Gamma"));
   ASSERT_TRUE(gamma);
@@ -31,12 +32,32 @@ TEST_F(BoardMePageTest, TilesShowTheListAndAClickOpensTheKanbanOfItsRoom) {
   EXPECT_EQ(gamma->data->expireCardCount.value_or(-1), 1);
   EXPECT_TRUE(gamma->data->haveNewActivity());
   EXPECT_FALSE(tileItem(QStringLiteral("Beta"))->data->haveNewActivity());
-  // The first tile sits 16 points from the top left; neighbours are 8 apart, rows 12.
-  const QPoint origin = grid()->viewport()->mapTo(view(), grid()->tileRect(0).topLeft());
-  EXPECT_EQ(origin, QPoint(16, 16));
-  EXPECT_EQ(grid()->tileRect(0).size(), BoardMeCollectionItem::kItemSize);
-  EXPECT_EQ(grid()->tileRect(1).left() - grid()->tileRect(0).right() - 1, 8);
-  EXPECT_EQ(grid()->tileRect(2).top() - grid()->tileRect(0).bottom() - 1, 12);
+  // The first tile sits 16 points from the top left and a row's last tile 16 from the right; the
+  // room left over goes between the tiles of a row (at least 8), rows are 12 apart.
+  const auto checkRows = [&](int columns) {
+    ASSERT_EQ(grid()->columns(), columns);
+    const QPoint origin = grid()->viewport()->mapTo(view(), grid()->tileRect(0).topLeft());
+    EXPECT_EQ(origin, QPoint(16, 16));
+    EXPECT_EQ(grid()->tileRect(0).size(), BoardMeCollectionItem::kItemSize);
+    const QRect lastOfRow = grid()->tileRect(columns - 1);
+    EXPECT_NEAR(grid()->viewport()->width() - lastOfRow.right() - 1, 16, 1);
+    if (columns > 1) {
+      EXPECT_GE(grid()->tileRect(1).left() - grid()->tileRect(0).right() - 1, 8);
+    }
+    EXPECT_EQ(lastOfRow.top(), grid()->tileRect(0).top());
+    if (grid()->numberOfRowsShown() > columns) {
+      EXPECT_EQ(grid()->tileRect(columns).top() - grid()->tileRect(0).bottom() - 1, 12);
+    }
+  };
+  checkRows(2);
+  page->resize(740, 700);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return grid()->columns() == 3; }));
+  ASSERT_TRUE(testsupport::drain());
+  checkRows(3);
+  page->resize(502, 700);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return grid()->columns() == 2; }));
+  ASSERT_TRUE(testsupport::drain());
+  checkRows(2);
 
   PostedNotifications posted({foundation::kShowKanbanNotification});
   click(bodyOf(tileOf(QStringLiteral("Gamma"))));
@@ -82,8 +103,8 @@ TEST_F(BoardMePageTest, TheStarAndTheMenuChangeTheFavouriteOnTheService) {
   const qint64 otherId = *tileItem(otherTitle)->data->kanbanId;
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
-        return QSet<qint64>(favouritesOnService().begin(), favouritesOnService().end()) ==
-               QSet<qint64>{lastId, otherId};
+        const QList<qint64> ids = favouritesOnService();
+        return QSet<qint64>(ids.begin(), ids.end()) == QSet<qint64>{lastId, otherId};
       },
       20000));
   ASSERT_TRUE(testsupport::spinUntil([&] { return tileItem(otherTitle)->favorite && !model->gettingData(); }, 20000));
