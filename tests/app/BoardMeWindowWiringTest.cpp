@@ -1,6 +1,6 @@
 // The main window's kanban window as the application wires it: the tab bar's Kanban button and
-// the application menu's kanban command both open the my-kanbans page, one page kept with its
-// window and brought back at the next opening.
+// the application menu's kanban command both open the my-kanbans page; while the window is open a
+// second request brings the same page forward, and a closed window goes with its page.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -48,12 +48,20 @@ TEST_F(BoardMeWindowWiringTest, TheTabBarAndTheMenuOpenOneKanbanPage) {
   EXPECT_TRUE(page->isVisible());
   EXPECT_EQ(window->titleStr(), foundation::localized(QStringLiteral("Kanban")));
 
-  window->closeWindow();
-  EXPECT_FALSE(window->isVisible());
+  // Asked again while open: the same window and page.
   ASSERT_TRUE(QMetaObject::invokeMethod(view, "onOpenKanban"));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return window->isVisible(); }));
   EXPECT_EQ(view->featureWindows()->boardMeWindow().wc, window);
   EXPECT_EQ(window->contentViewController(), page);
+
+  // Closed, the menu's command opens a new page in a new window.
+  QPointer<BoardMeViewController> closedPage(page);
+  window->closeWindow();
+  EXPECT_FALSE(view->featureWindows()->boardMeWindow().wc);
+  ASSERT_TRUE(QMetaObject::invokeMethod(view, "onOpenKanban"));
+  CustomTittleWindowController* again = view->featureWindows()->boardMeWindow().wc;
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return again->isVisible() && !closedPage; }));
+  EXPECT_TRUE(qobject_cast<BoardMeViewController*>(again->contentViewController()));
 }
 
 }  // namespace
