@@ -73,7 +73,7 @@ void BoardMeGridView::layoutColumns() {
 QRect BoardMeGridView::tileInCell(const QRect& cell, int index) const {
   const int column = columns_ > 0 ? index % columns_ : 0;
   const int x = kSectionInset + int(std::lround(column * (kTileWidth + gap_)));
-  // The cell's own left edge is the list's, scrolled sideways by nothing.
+  // Cells start at the list's left edge (it never scrolls sideways); the tile goes where its column puts it.
   const int left = cell.left() + (x - column * cellWidth_);
   return {left, cell.top() + kHalfLine, kTileWidth, BoardMeCollectionItem::kItemSize.height()};
 }

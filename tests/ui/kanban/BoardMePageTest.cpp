@@ -186,11 +186,23 @@ TEST_F(BoardMePageTest, CoversAreFetchedOnceAndALateOneForAGoneKanbanIsDropped) 
          {{"status", 1}, {"data", QJsonArray{kanban(1, "Shown", "cover-shown"), kanban(3, "Same", "cover-shown")}}});
   page->reload();
   ASSERT_TRUE(waitTiles(2));
+  // Until its cover comes, a kanban with a cover shows no picture, not its built-in background.
+  EXPECT_FALSE(tileItem(QStringLiteral("Shown"))->bgImage.isNull());
+  EXPECT_TRUE(grid()->pictureAt(tileOf(QStringLiteral("Shown"))).isNull());
   goneDone(pictureBytes(Qt::red, Qt::black));
   shownDone(pictureBytes(Qt::blue, Qt::white));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view()->coverImage(QStringLiteral("cover-shown")).isNull(); }));
   ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(view()->coverImage(QStringLiteral("cover-gone")).isNull());
+  // Both kanbans of that cover show it (blue at the top, as sent), cut to the tile.
+  for (const QString& title : {QStringLiteral("Shown"), QStringLiteral("Same")}) {
+    const QImage picture = grid()->pictureAt(tileOf(title));
+    ASSERT_FALSE(picture.isNull()) << title.toStdString();
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), BoardMeCollectionItem::kItemSize * qApp->devicePixelRatio());
+    const QColor top = picture.pixelColor(picture.width() / 2, 2);
+    EXPECT_GT(top.blue(), 200) << title.toStdString();
+    EXPECT_LT(top.red(), 60) << title.toStdString();
+  }
   EXPECT_EQ(coverAsks.size(), 2);  // nothing asked again for a cover already asked
   // Decoded at the tile's size (filling it), not the upload's.
   const QSize tile = (QSizeF(BoardMeCollectionItem::kItemSize) * qApp->devicePixelRatio()).toSize();
