@@ -1,5 +1,7 @@
 #include "ui/kanban/BoardCell.h"
 
+#include <QDrag>
+#include <QMimeData>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -47,6 +49,25 @@ BoardCell::BoardCell(QWidget* parent) : QWidget(parent), alive_(std::make_shared
   tableView_->dragRow = [this](int row) { return startCardDrag(row); };
   tableView_->dropAtRow = [this](int row) {
     if (dropCard && board_) dropCard(board_, dropIndexForRow(row));
+  };
+  tableView_->dropDataAtRow = [this](int row, const QMimeData* mime) {
+    if (!board_) return;
+    if (dropCardData)
+      dropCardData(board_, dropIndexForRow(row), mime);
+    else if (dropCard)
+      dropCard(board_, dropIndexForRow(row));
+  };
+  tableView_->dragData = [this](int row) -> QMimeData* {
+    const QList<CardDataPtr> cards = getCards();
+    if (!cardDragData || row < 1 || row > cards.size()) return nullptr;
+    return cardDragData(cards[row - 1]);
+  };
+  tableView_->acceptsDrop = [this](const QMimeData* mime) { return !acceptsCardDrop || acceptsCardDrop(mime); };
+  tableView_->runDrag = [this](QDrag* drag) {
+    if (runDrag)
+      runDrag(drag);
+    else
+      drag->exec(Qt::MoveAction);
   };
   tableView_->scrolled = [this](int top, int bottom, int contentHeight) { tableScrolled(top, bottom, contentHeight); };
   buildHeader();
