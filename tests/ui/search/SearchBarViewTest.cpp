@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
-#include "ui/search/SearchBarView.h"
+#include "ui/foundation/SearchBarView.h"
 
 namespace {
 

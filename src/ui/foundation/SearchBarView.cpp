@@ -1,4 +1,4 @@
-#include "ui/search/SearchBarView.h"
+#include "ui/foundation/SearchBarView.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
