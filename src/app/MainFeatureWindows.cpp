@@ -6,6 +6,7 @@
 #include "app/FeatureWindowsWiring.h"
 #include "app/GalleryWiring.h"
 #include "app/GroupWindowsWiring.h"
+#include "app/KanbanWindowWiring.h"
 #include "app/MeWiring.h"
 #include "app/MomentWindowWiring.h"
 #include "app/PostEditWindowWiring.h"
@@ -86,6 +87,7 @@ void registerFeatureWindows() {
   featureWindowContents(features);
   meWindowContent(features);
   momentWindowContent(features);
+  kanbanWindowContent(features);
   galleryWindows(features);
   installPostEditWindow();
   installPostPictureEditor();
