@@ -1,9 +1,12 @@
 // The kanban service's kanbans, viewers, lists and labels, and the area's test commands. The cards
 // are in areas/boardcards.mjs; what both use is in lib/kanban.mjs.
 import {
-  BadRequest, LOG_PAGE, NO_ACCESS, NO_BOARD, NO_KANBAN, NO_ROOM, NO_TAG, POSITION_STEP, bodyOf, flag, kanbanModel, num,
+  BadRequest, NO_ACCESS, NO_BOARD, NO_KANBAN, NO_ROOM, NO_TAG, POSITION_STEP, bodyOf, flag, kanbanModel, num,
   numbers, text,
 } from '../lib/kanban.mjs';
+
+// A page of the kanban's activity log; a page this long tells the client that older ones may follow.
+const KANBAN_LOG_PAGE = 50;
 
 export function register(app) {
   const {
@@ -97,7 +100,7 @@ export function register(app) {
     if (reply) return reply;
     // Cursor 0 (or none) asks for the newest page.
     const before = num(req.query.queryLogId, 'queryLogId', { required: false }) || Infinity;
-    const logs = kanban.log.filter((l) => l.id < before).sort((a, b) => b.id - a.id).slice(0, LOG_PAGE);
+    const logs = kanban.log.filter((l) => l.id < before).sort((a, b) => b.id - a.id).slice(0, KANBAN_LOG_PAGE);
     return app.ok({ status: 1, data: logs });
   });
 
@@ -314,6 +317,19 @@ export function register(app) {
     if (typeof op !== 'string' || !/^(GET|POST|PUT|DELETE) \//.test(op)) throw new Error('op must be "METHOD /tail"');
     s().refusals.set(op, { status, message });
     return true;
+  });
+  // `count` activity entries by an account in a kanban, as if it had renamed the kanban that often:
+  // {kanbanId, account, count, actionType? (15), value? ("Title <n>")}. Answers their log ids.
+  app.control('board.logSeed', ({ kanbanId, account: name, count, actionType = 15, value }) => {
+    const kanban = s().kanbans.get(kanbanId);
+    const account = app.account(name);
+    if (!kanban || !account) throw new Error('no such kanban or account');
+    const ids = [];
+    for (let n = 1; n <= count; n += 1) {
+      change(kanban, account.userId, { actionType, value: value ?? `Title ${n}` });
+      ids.push(kanban.log[kanban.log.length - 1].id);
+    }
+    return ids;
   });
   // The kanban events pushed so far: {payload, to: [user ids]}.
   app.control('board.events', () => s().events);

@@ -1,0 +1,92 @@
+// Removing and inviting a kanban's viewers.
+#include "core/kanban/BoardShareModel.h"
+
+#include <QPointer>
+#include <QVariantList>
+
+#include "core/api/calls/BoardCalls.h"
+#include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+
+namespace {
+
+// Viewers are invited without the edit right.
+constexpr int kInvitedEditAuth = 0;
+
+struct Account {
+  QVariant userId;  // invalid when nobody is signed in
+  QString userName;
+  QString token;
+  bool complete() const { return userId.isValid() && !token.isEmpty(); }
+};
+
+Account account() {
+  LoginManager& login = LoginManager::instance();
+  Account a;
+  const qint64 id = login.user_id();
+  if (id >= 0) a.userId = id;
+  a.userName = login.loginAccountName();
+  a.token = login.token();
+  return a;
+}
+
+bool accepted(const api::ReplyData& data, const std::optional<platform::Error>& error) {
+  return !error && api::replyStatus(data.json) == 1;
+}
+
+// Calls the model's reloadViewer on the GUI thread while the model lives.
+void reloadLater(const QPointer<BoardShareModel>& model) {
+  platform::DispatchQueue::main()->async([model] {
+    if (model && model->reloadViewer) model->reloadViewer(model->viewers);
+  });
+}
+
+}  // namespace
+
+BoardShareModel::BoardShareModel(QObject* parent) : QObject(parent) {}
+
+BoardShareModel::~BoardShareModel() = default;
+
+void BoardShareModel::kickViewer(const BoardViewerDataPtr& viewer) {
+  QVariantList ids;
+  if (viewer && viewer->contact && viewer->contact->userId) ids.append(*viewer->contact->userId);
+  const Account a = account();
+  if (!a.complete() || !kanban || !kanban->kanbanId || ids.isEmpty()) return;
+  api::BoardCalls::instance().board_kickKanbanViewersWithUserID(
+      a.userId, a.userName, a.token, kanban->kanbanId, ids,
+      [model = QPointer<BoardShareModel>(this)](const api::ReplyData& data, const api::HttpResponse&,
+                                                const std::optional<platform::Error>& error) {
+        if (accepted(data, error)) reloadLater(model);
+      });
+}
+
+void BoardShareModel::inviteMemberWithContact(const QList<ContactPtr>& contacts, bool editAuth) {
+  Q_UNUSED(editAuth);
+  QVariantList ids;
+  for (const ContactPtr& contact : contacts) {
+    if (contact && contact->userId) ids.append(*contact->userId);
+  }
+  invite(ids);
+}
+
+void BoardShareModel::setViewer(const BoardViewerDataPtr& viewer, bool editable) {
+  Q_UNUSED(editable);
+  QVariantList ids;
+  if (viewer && viewer->contact && viewer->contact->userId) ids.append(*viewer->contact->userId);
+  invite(ids);
+}
+
+void BoardShareModel::invite(const QVariantList& ids) {
+  const Account a = account();
+  if (!a.complete() || !kanban || !kanban->kanbanId || ids.isEmpty()) return;
+  api::BoardCalls::instance().board_inviteKanbanViewersWithUserID(
+      a.userId, a.userName, a.token, kanban->kanbanId, ids, kInvitedEditAuth,
+      [model = QPointer<BoardShareModel>(this)](const api::ReplyData& data, const api::HttpResponse&,
+                                                const std::optional<platform::Error>& error) {
+        const QJsonObject reply = data.object();
+        DLogDebug("state:%@, message:%@", reply.value(QStringLiteral("status")).toVariant().toString(),
+                  reply.value(QStringLiteral("message")).toString());
+        if (accepted(data, error)) reloadLater(model);
+      });
+}

@@ -1,0 +1,110 @@
+#include "ui/kanban/BoardShareViewController.h"
+
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/foundation/NotificationNames.h"
+#include "core/kanban/BoardShareModel.h"
+#include "ui/kanban/BoardShareView.h"
+
+namespace {
+
+// A whole number of the event; absent for a missing key, a JSON null or another kind of value.
+std::optional<qint64> integerOf(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return value.toLongLong();
+    case QMetaType::Double: {
+      const double number = value.toDouble();
+      if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
+      return static_cast<qint64>(number);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// Members of the room manage viewers; viewers only see them.
+constexpr int kMemberUserType = 1;
+
+}  // namespace
+
+BoardShareViewController::BoardShareViewController(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  myView_ = new BoardShareView(this);
+  layout->addWidget(myView_);
+  myView_->inviteDidPressed = [this] {
+    if (BoardShareViewControllerDelegate* d = delegate()) d->showInviteWindow();
+  };
+  myView_->didPressedKick = [this](const BoardViewerDataPtr& viewer) { model().kickViewer(viewer); };
+  myView_->setEditable(canManageViewers());
+  // Posted on the GUI thread: handled there.
+  observer_ = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kKanbanWebSocketNotification, QVariant(), nullptr,
+      [this](const platform::Notification& notification) { receivedWebsocket(notification.object); });
+}
+
+BoardShareViewController::~BoardShareViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(observer_);
+}
+
+void BoardShareViewController::setDelegate(BoardShareViewControllerDelegate* delegate, QObject* guard) {
+  delegate_ = delegate;
+  delegateGuard_ = guard;
+}
+
+BoardShareViewControllerDelegate* BoardShareViewController::delegate() const {
+  return delegateGuard_ ? delegate_ : nullptr;
+}
+
+void BoardShareViewController::setKanban(const KanbanDataPtr& kanban) {
+  kanban_ = kanban;
+  model().kanban = kanban;
+  myView_->setEditable(canManageViewers());
+}
+
+void BoardShareViewController::setViewers(const QList<BoardViewerDataPtr>& viewers) {
+  viewers_ = viewers;
+  if (model_) model_->viewers = viewers;
+  myView_->setViewers(viewers);
+}
+
+BoardShareModel& BoardShareViewController::model() {
+  if (!model_) {
+    model_ = std::make_unique<BoardShareModel>();
+    model_->kanban = kanban_;
+    model_->viewers = viewers_;
+    // Called on the GUI thread while the model, which this controller owns, lives.
+    model_->reloadViewer = [this](const QList<BoardViewerDataPtr>&) { reload(); };
+  }
+  return *model_;
+}
+
+bool BoardShareViewController::canManageViewers() const {
+  return kanban_ && kanban_->userType == kMemberUserType;
+}
+
+void BoardShareViewController::reload() {
+  if (BoardShareViewControllerDelegate* d = delegate()) d->getViewMember();
+}
+
+void BoardShareViewController::receivedWebsocket(const QVariant& object) {
+  if (object.typeId() != QMetaType::QVariantMap) return;
+  const QVariant payloadValue = object.toMap().value(QStringLiteral("payload"));
+  if (payloadValue.typeId() != QMetaType::QVariantMap) return;
+  const QVariantMap payload = payloadValue.toMap();
+  const std::optional<qint64> type = integerOf(payload.value(QStringLiteral("remoteControlType")));
+  const std::optional<qint64> kanbanId = integerOf(payload.value(QStringLiteral("kanbanId")));
+  if (!type || (*type != kViewerInvitedType && *type != kViewerRemovedType)) return;
+  if (!kanbanId || !kanban_ || kanban_->kanbanId != kanbanId) return;
+  reload();
+}
+
+void BoardShareViewController::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (myView_->viewers() != viewers_) myView_->setViewers(viewers_);
+}
