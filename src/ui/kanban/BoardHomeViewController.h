@@ -28,18 +28,26 @@
 #include "core/kanban/BoardHomeModel.h"
 #include "core/kanban/BoardLiveUpdate.h"
 #include "platform/NotificationCenter.h"
+// The panel's and the page's views first: their controllers' headers need them complete.
+#include "ui/kanban/BoardActivityView.h"
+#include "ui/kanban/BoardShareView.h"
+// clang-format off
+#include "ui/kanban/BoardActivityViewController.h"
+#include "ui/kanban/BoardShareViewController.h"
+// clang-format on
+#include "ui/forward/ChooseContactViewController.h"
+#include "ui/foundation/DNMRProgressView.h"
 #include "ui/kanban/BoardHomeView.h"
+#include "ui/settings/pages/ChatWallpaperViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/PopupAlertViewController.h"
 
-class BoardActivityViewController;
-class BoardShareViewController;
-class ChatWallpaperViewController;
-class ChooseContactViewController;
-class CustomTittleWindowController;
-class DNMRProgressView;
-class PopupAlertViewController;
 class QKeyEvent;
 
-class BoardHomeViewController : public QWidget, public BoardHomeViewDelegate {
+class BoardHomeViewController : public QWidget,
+                                public BoardHomeViewDelegate,
+                                public BoardActivityViewControllerDelegate,
+                                public BoardShareViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -122,8 +130,12 @@ class BoardHomeViewController : public QWidget, public BoardHomeViewDelegate {
   // One confirmation at a time; the callback gets the pressed button's index (0 confirms).
   void showConfirm(const QString& message, std::function<void(int index)> callback);
   void showActivityPanel();
-  void didPressCloseButton();
-  void didSelectActivity(std::optional<qint64> cardId);
+  // BoardActivityViewControllerDelegate.
+  void didPressCloseButton(BoardActivityViewController* controller) override;
+  void didSelectActivity(std::optional<qint64> cardId) override;
+  // BoardShareViewControllerDelegate: the viewer chooser, and the viewers loaded again.
+  void showInviteWindow() override;
+  void getViewMember() override;
   void selectedDelegates(const QList<ContactPtr>& contacts, bool editable);
   // The windows, for their owners' checks (null while not held).
   CustomTittleWindowController* boardShareWindowController() const { return boardShareWindowController_; }
@@ -172,7 +184,6 @@ class BoardHomeViewController : public QWidget, public BoardHomeViewDelegate {
   // Windows (BoardHomeViewControllerWindows.cpp).
   void showViewerChoose(const std::optional<QList<BoardViewerDataPtr>>& viewers, const QList<ContactPtr>& members);
   void showBoardShare(const QList<BoardViewerDataPtr>& viewers);
-  void updateViewMemberForBoardShareVC();
   void showWallpaperChooser();
   void showArchivedCards();
   void showCardForward(const CardDataPtr& card);

@@ -79,17 +79,18 @@ void BoardHomeViewController::showBoardShare(const QList<BoardViewerDataPtr>& vi
   }
   if (!boardShareViewController_) {
     boardShareViewController_ = new BoardShareViewController;
-    connect(boardShareViewController_, &BoardShareViewController::showInviteWindow, this,
-            [this] { goShareKanban(true); });
-    connect(boardShareViewController_, &BoardShareViewController::getViewMember, this,
-            [this] { updateViewMemberForBoardShareVC(); });
+    boardShareViewController_->setDelegate(this, this);
   }
   boardShareViewController_->setViewers(viewers);
   boardShareViewController_->setKanban(model_->kanban());
   showWindow(boardShareWindowController_, boardShareViewController_);
 }
 
-void BoardHomeViewController::updateViewMemberForBoardShareVC() {
+void BoardHomeViewController::showInviteWindow() {
+  goShareKanban(true);
+}
+
+void BoardHomeViewController::getViewMember() {
   QPointer<BoardHomeViewController> weak(this);
   model_->getViewMember([weak](bool, const QString&, const std::optional<QList<BoardViewerDataPtr>>& viewers,
                                const QList<ContactPtr>&) {
@@ -363,10 +364,7 @@ void BoardHomeViewController::showActivityPanel() {
   QWidget* overlay = myView_->invisibleView();
   if (!boardActivityViewController_) {
     boardActivityViewController_ = new BoardActivityViewController;
-    connect(boardActivityViewController_, &BoardActivityViewController::didPressCloseButton, this,
-            [this] { didPressCloseButton(); });
-    connect(boardActivityViewController_, &BoardActivityViewController::didSelectActivity, this,
-            [this](std::optional<qint64> cardId) { didSelectActivity(cardId); });
+    boardActivityViewController_->setDelegate(this, this);
     boardActivityViewController_->setKanbanId(kanban ? kanban->kanbanId : std::nullopt);
     boardActivityViewController_->setKanbanData(kanban);
   }
@@ -398,7 +396,7 @@ void BoardHomeViewController::dropActivityPanel() {
   }
 }
 
-void BoardHomeViewController::didPressCloseButton() {
+void BoardHomeViewController::didPressCloseButton(BoardActivityViewController*) {
   dropActivityPanel();
   if (myView_) myView_->invisibleView()->hide();
   reload();
