@@ -1,9 +1,9 @@
 #include "ui/kanban/BoardCell.h"
 
 #include <QDrag>
-#include <QMimeData>
 #include <QEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>

@@ -61,10 +61,10 @@ BoardHomeView::BoardHomeView(QWidget* parent) : QWidget(parent), alive_(std::mak
   setAttribute(Qt::WA_OpaquePaintEvent);
   buildToolbar();
   buildCollection();
+  buildSearch();
   invisibleView_ = new QWidget(this);
   invisibleView_->setObjectName(QStringLiteral("invisibleView"));
   invisibleView_->hide();
-  buildSearch();
   resize(900, 705);
 }
 
@@ -126,8 +126,8 @@ void BoardHomeView::layoutParts() {
   }
   activityLogRedDotView_->move(activityLogButton_->x() + kButtonSide - kRedDotSide - 2, activityLogButton_->y() + 2);
   titleLabel_->setGeometry(kSectionInset, 0, std::max(0, x + kButtonSide - 2 * kSectionInset), kToolbarHeight);
-  const QRect content(0, kToolbarHeight, width(), std::max(0, height() - kToolbarHeight));
-  row_->setGeometry(content);
+  row_->setGeometry(0, kToolbarHeight + searchingHeight_, width(),
+                    std::max(0, height() - kToolbarHeight - searchingHeight_));
   invisibleView_->setGeometry(rect());
   layoutCollection();
   layoutSearch();

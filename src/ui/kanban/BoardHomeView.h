@@ -88,8 +88,8 @@ struct BoardSearchFilter {
 };
 
 // One parameter of a request; std::monostate when it has none.
-using BoardHomeViewPara =
-    std::variant<std::monostate, BoardDataPtr, CardDataPtr, QString, qint64, BoardHomeCardMoveRequest, BoardSearchFilter>;
+using BoardHomeViewPara = std::variant<std::monostate, BoardDataPtr, CardDataPtr, QString, qint64,
+                                       BoardHomeCardMoveRequest, BoardSearchFilter>;
 
 // The owner's side; it clears the view's delegate before it goes.
 class BoardHomeViewDelegate {
@@ -200,7 +200,7 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
   QString searchingText() const;
   // The chips of the banner: (label text, whether it is a member) in the chosen order.
   QList<std::pair<QString, bool>> searchingChips() const;
-  BoardSearchViewController* searchVC() const { return searchVC_.get(); }
+  BoardSearchViewController* searchVC() const { return searchVC_; }
   QString favoriteImageName() const { return favoriteImageName_; }
   QString searchImageName() const { return searchImageName_; }
 
@@ -285,7 +285,7 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
 
   // BoardHomeViewDrag.cpp
   void dragCardStarted(const CardDataPtr& card, int row);
-  void dropCardWithPayload(const BoardDataPtr& target, int index, const QByteArray& payload);
+  void dropCardWithPayload(const BoardDataPtr& target, int index, const QMimeData* mime);
   void startBoardDrag(BoardCell* cell);
   void boardDragMoved(const QPoint& rowPoint);
   void boardDropped(const QMimeData* mime, const QPoint& rowPoint);
@@ -300,6 +300,7 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
                                    const QList<ContactPtr>& contacts, const QString& filterMode);
   QWidget* ensureSearchView();
   void giveSearchUsers();
+  bool searchEventFilter(QObject* watched, QEvent* event);
 
   KanbanDataPtr kanban_;
   QList<BoardDataPtr> boards_;
@@ -351,7 +352,7 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
   QWidget* searchingChipsView_ = nullptr;
   QToolButton* cancelSearchingBtn_ = nullptr;
   QWidget* searchView_ = nullptr;
-  std::shared_ptr<BoardSearchViewController> searchVC_;
+  BoardSearchViewController* searchVC_ = nullptr;  // a child of the view
   int searchingHeight_ = 0;
   QList<std::pair<QString, bool>> chips_;
 

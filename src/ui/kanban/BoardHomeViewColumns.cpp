@@ -1,6 +1,8 @@
 // BoardHomeView: the virtualised row of list columns. Only the items within the viewport and
 // kLiveMargin either side are live widgets; a column leaving that range is kept as a spare and
 // configured anew for the next list that comes into it.
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -8,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardHomeView.h"
 #include "ui/kanban/BoardHomeViewRow.h"
 #include "ui/kanban/BoardHomeViewTexts.h"
@@ -315,10 +318,8 @@ void BoardHomeView::configureColumn(BoardCell* cell, const BoardDataPtr& board) 
   cell->moveAllCards = [this, alive](const BoardDataPtr& list, const BoardDataPtr& target) {
     if (!alive.expired()) send(BoardHomeViewEventType::MoveAllCards, list, target);
   };
-  cell->moveSignleCards = [this, alive](const BoardDataPtr& list, const BoardDataPtr& target,
-                                        const CardDataPtr& card) {
-    if (!alive.expired())
-      send(BoardHomeViewEventType::MoveCard, BoardHomeCardMoveRequest{card, list, target, -1});
+  cell->moveSignleCards = [this, alive](const BoardDataPtr& list, const BoardDataPtr& target, const CardDataPtr& card) {
+    if (!alive.expired()) send(BoardHomeViewEventType::MoveCard, BoardHomeCardMoveRequest{card, list, target, -1});
   };
   cell->archiveCard = [this, alive](const CardDataPtr& card) {
     if (!alive.expired()) send(BoardHomeViewEventType::ArchiveCard, card);

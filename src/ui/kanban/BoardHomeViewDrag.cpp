@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardCellTexts.h"
 #include "ui/kanban/BoardHomeView.h"
 #include "ui/kanban/BoardHomeViewRow.h"
@@ -151,6 +152,7 @@ void BoardHomeView::moveBoard(const KanbanDataPtr& kanban, const BoardDataPtr& b
 }
 
 bool BoardHomeView::eventFilter(QObject* watched, QEvent* event) {
+  if (searchEventFilter(watched, event)) return true;
   // A press on a list header (or its read-only title), then a move, starts dragging the list.
   if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove)
     return QWidget::eventFilter(watched, event);
@@ -159,7 +161,8 @@ bool BoardHomeView::eventFilter(QObject* watched, QEvent* event) {
   for (QObject* at = watched; at && !cell; at = at->parent()) cell = qobject_cast<BoardCell*>(at);
   if (!cell || !cell->board()) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::MouseButtonPress) {
-    if (mouse->button() == Qt::LeftButton && (watched == cell->boardHeader() || cell->boardNameTextView()->isReadOnly())) {
+    if (mouse->button() == Qt::LeftButton &&
+        (watched == cell->boardHeader() || cell->boardNameTextView()->isReadOnly())) {
       pressedColumn_ = cell;
       pressPoint_ = mouse->globalPosition().toPoint();
     } else {

@@ -10,8 +10,8 @@ inline const QString kKanbanBackground = QStringLiteral("Kanban Background");
 inline const QString kShareKanban = QStringLiteral("Share Kanban");
 inline const QString kLeaveKanban = QStringLiteral("Leave Kanban");
 inline const QString kActivity = QStringLiteral("Activity");
-inline const QString kAddToFavorite = QStringLiteral("Add To Favorite");            // the chat list menu's table
-inline const QString kRemoveFromFavorite = QStringLiteral("Remove From Favorite");  // the chat list menu's table
+inline const QString kAddToFavorite = QStringLiteral("Add To Favorite");              // the chat list menu's table
+inline const QString kRemoveFromFavorite = QStringLiteral("Remove From Favorite");    // the chat list menu's table
 inline const QString kWordLimit = QStringLiteral("The word limit has been reached");  // the remark editor's table
 
 inline const QString kSearchIcon = QStringLiteral("icon_me_kanban_search");
