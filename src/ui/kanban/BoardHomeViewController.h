@@ -28,16 +28,14 @@
 #include "core/kanban/BoardHomeModel.h"
 #include "core/kanban/BoardLiveUpdate.h"
 #include "platform/NotificationCenter.h"
-// The panel's and the page's views first: their controllers' headers need them complete.
-#include "ui/kanban/BoardActivityView.h"
-#include "ui/kanban/BoardShareView.h"
-// clang-format off
-#include "ui/kanban/BoardActivityViewController.h"
-#include "ui/kanban/BoardShareViewController.h"
-// clang-format on
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/DNMRProgressView.h"
+// Each view before its controller: the controllers' headers need them complete.
+#include "ui/kanban/BoardActivityView.h"
+#include "ui/kanban/BoardActivityViewController.h"
 #include "ui/kanban/BoardHomeView.h"
+#include "ui/kanban/BoardShareView.h"
+#include "ui/kanban/BoardShareViewController.h"
 #include "ui/settings/pages/ChatWallpaperViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"

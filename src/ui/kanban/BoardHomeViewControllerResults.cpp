@@ -15,8 +15,7 @@ const T* as(const BoardHomeModelPara& para) {
 
 // A kanban, list or card id of a notification: a number (a numeric text is not one).
 std::optional<qint64> idOf(const QVariant& value) {
-  if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QString ||
-      value.typeId() == QMetaType::Bool)
+  if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::Bool)
     return std::nullopt;
   bool ok = false;
   const qint64 id = value.toLongLong(&ok);
@@ -35,8 +34,11 @@ void BoardHomeViewController::boardHomeModelEvent(BoardHomeModelEventType event,
         awaitingKanban_ = false;
         setBusy(busyCount_ > 0);
       }
-      // Laid out only when newer than what shows; the title follows every load.
-      if (live_->kanbanLoaded(**kanban) && myView_) myView_->setupWithKanbanData(*kanban);
+      // lastReloadTime follows the newest kanban laid out, for the live events. The view always
+      // takes the model's new records, even of a kanban that is not newer: the model replaced its
+      // lists with them, and a request about the old ones would be dropped.
+      live_->kanbanLoaded(**kanban);
+      if (myView_ && myView_->kanban() != *kanban) myView_->setupWithKanbanData(*kanban);
       setKanbanTitle((*kanban)->displayTitle);
       return;
     }

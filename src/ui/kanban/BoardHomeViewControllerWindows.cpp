@@ -92,11 +92,11 @@ void BoardHomeViewController::showInviteWindow() {
 
 void BoardHomeViewController::getViewMember() {
   QPointer<BoardHomeViewController> weak(this);
-  model_->getViewMember([weak](bool, const QString&, const std::optional<QList<BoardViewerDataPtr>>& viewers,
-                               const QList<ContactPtr>&) {
-    if (!weak || !weak->boardShareViewController_) return;
-    weak->boardShareViewController_->setViewers(viewers.value_or(QList<BoardViewerDataPtr>()));
-  });
+  model_->getViewMember(
+      [weak](bool, const QString&, const std::optional<QList<BoardViewerDataPtr>>& viewers, const QList<ContactPtr>&) {
+        if (!weak || !weak->boardShareViewController_) return;
+        weak->boardShareViewController_->setViewers(viewers.value_or(QList<BoardViewerDataPtr>()));
+      });
 }
 
 void BoardHomeViewController::showViewerChoose(const std::optional<QList<BoardViewerDataPtr>>& viewers,
@@ -196,7 +196,7 @@ void BoardHomeViewController::showWallpaperChooser() {
       closeChooser();
     };
     wallpaperViewController_->delegate.onAddFromImageSelectDone = [weak, closeChooser](ChatWallpaperViewController*,
-                                                                                     const QImage& image) {
+                                                                                       const QImage& image) {
       if (weak) weak->model_->doSetBGByImage(image, [closeChooser](bool, const QString&) { closeChooser(); });
     };
   }
@@ -210,8 +210,8 @@ void BoardHomeViewController::showWallpaperChooser() {
 void BoardHomeViewController::showArchivedCards() {
   const Hooks table = hooks();
   if (!table.archivedCardContent) {
-    showAlert(foundation::shownFormat(localized(kanbanwindow::kNotAvailableKey),
-                                      localized(kanbanwindow::kArchivedCardsKey)));
+    showAlert(
+        foundation::shownFormat(localized(kanbanwindow::kNotAvailableKey), localized(kanbanwindow::kArchivedCardsKey)));
     return;
   }
   if (!archivedCardWindowController_) {
@@ -220,10 +220,10 @@ void BoardHomeViewController::showArchivedCards() {
         new CustomTittleWindowController(titled(kanbanwindow::kArchivedCardsKey, kanbanTitle_), this);
   }
   QPointer<BoardHomeViewController> weak(this);
-  QWidget* content = table.archivedCardContent(archivedCardViewController_, model_->kanban(),
-                                               [weak](const CardDataPtr& card) {
-                                                 if (weak && card) weak->showCardWindow(card->cardId);
-                                               });
+  QWidget* content =
+      table.archivedCardContent(archivedCardViewController_, model_->kanban(), [weak](const CardDataPtr& card) {
+        if (weak && card) weak->showCardWindow(card->cardId);
+      });
   if (!content) return;
   archivedCardViewController_ = content;
   showWindow(archivedCardWindowController_, content);
@@ -232,7 +232,8 @@ void BoardHomeViewController::showArchivedCards() {
 void BoardHomeViewController::showCardCopy(const CardDataPtr& card, const BoardDataPtr& board) {
   const Hooks table = hooks();
   if (!table.cardCopyContent) {
-    showAlert(foundation::shownFormat(localized(kanbanwindow::kNotAvailableKey), localized(kanbanwindow::kCopyCardKey)));
+    showAlert(
+        foundation::shownFormat(localized(kanbanwindow::kNotAvailableKey), localized(kanbanwindow::kCopyCardKey)));
     return;
   }
   QPointer<BoardHomeViewController> weak(this);
@@ -310,15 +311,15 @@ void BoardHomeViewController::showConfirm(const QString& message, std::function<
   alert->setType(PopupAlertViewController::kAlertTypeYesNo);
   alert->setAlertMsg(message);
   QPointer<BoardHomeViewController> weak(this);
-  alert->setOnButtonTouchUpInside([weak, callback = std::move(callback)](PopupAlertViewController* content,
-                                                                         qint32 index) {
-    QWidget* shown = content->window();
-    shown->close();
-    if (!weak) return;
-    if (weak->alertWindowController_ == shown) weak->alertWindowController_ = nullptr;
-    if (weak->alertViewController_ == content) weak->alertViewController_ = nullptr;
-    if (callback) callback(index);
-  });
+  alert->setOnButtonTouchUpInside(
+      [weak, callback = std::move(callback)](PopupAlertViewController* content, qint32 index) {
+        QWidget* shown = content->window();
+        shown->close();
+        if (!weak) return;
+        if (weak->alertWindowController_ == shown) weak->alertWindowController_ = nullptr;
+        if (weak->alertViewController_ == content) weak->alertViewController_ = nullptr;
+        if (callback) callback(index);
+      });
   alertWindowController_ = window;
   alertViewController_ = alert;
   windowpresent::present(window, this, windowpresent::Place::Centre);
@@ -333,9 +334,9 @@ void BoardHomeViewController::confirmArchiveAll(const BoardDataPtr& board) {
 
 void BoardHomeViewController::confirmArchiveCard(const CardDataPtr& card) {
   QPointer<BoardHomeViewController> weak(this);
-  const QString message = foundation::shownFormat(kanbanwindow::kArchiveMessageFormat,
-                                                  localized(kanbanwindow::kArchiveCardKey),
-                                                  localized(kanbanwindow::kArchiveExpiryKey));
+  const QString message =
+      foundation::shownFormat(kanbanwindow::kArchiveMessageFormat, localized(kanbanwindow::kArchiveCardKey),
+                              localized(kanbanwindow::kArchiveExpiryKey));
   showConfirm(message, [weak, card](int index) {
     if (weak && index == 0) weak->model_->doArchiveCard(card);
   });

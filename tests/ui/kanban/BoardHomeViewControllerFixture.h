@@ -84,7 +84,9 @@ class KanbanWindowTest : public enginetest::EngineTest {
       if (!board->firstLoaded || board->isLoading) return false;
     return !vc->isBusy();
   }
-  void waitLaidOut(int lists) { ASSERT_TRUE(testsupport::spinUntil([&] { return laidOut(lists); }, 20000)); }
+  void waitLaidOut(int lists) {
+    ASSERT_TRUE(testsupport::spinUntil([&] { return laidOut(lists); }, 20000));
+  }
 
   QStringList listTitles() const {
     QStringList out;

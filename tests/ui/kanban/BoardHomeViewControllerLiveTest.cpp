@@ -80,7 +80,11 @@ TEST_F(KanbanWindowLiveTest, BobsChangesReachTheOpenBoard) {
   // A card moved by bob: both lists are fetched again.
   const qint64 moved = *card(0, 1)->cardId;
   bobMoves(moved, boardIds.at(1), 1);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return cardTitles(list(1)) == QStringList{kRoom, kAgenda}; }, 15000))
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return cardTitles(list(1)) == QStringList{kRoom, kAgenda};
+      },
+      15000))
       << cardTitles(list(1)).join(", ").toStdString();
   EXPECT_EQ(cardTitles(list(0)), (QStringList{kPlan}));
   EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
@@ -99,8 +103,8 @@ TEST_F(KanbanWindowLiveTest, AClosedWindowFollowsNothingAndReloadsWhenShown) {
   const int requestsBefore = infoRequests();
   bobRenames(boardIds.at(1), QStringLiteral("Later"));
   // The event reached alice's socket and was posted; the closed window did nothing with it.
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return emulator->control("board.events").toArray().size() > eventsBefore; }, 15000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return emulator->control("board.events").toArray().size() > eventsBefore; }, 15000));
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(list(1)->title, kDoing);
   EXPECT_EQ(infoRequests(), requestsBefore);
@@ -135,7 +139,8 @@ TEST_F(KanbanWindowTest, ReloadNotificationsForThisKanbanOnly) {
   center.post(foundation::kReloadBoardNotification,
               QVariantMap{{"D_SHOW_KANBAN_KANBAN_ID", kanbanId}, {"D_SHOW_KANBAN_BOARD_ID", boardIds.at(0)}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return pages().size() == before + 1; }, 15000));
-  EXPECT_EQ(pages().last().toObject().value("body").toObject().value("boardId").toInteger(), boardIds.at(0));
+  EXPECT_EQ(pages().last().toObject().value("json").toObject().value("boardId").toVariant().toLongLong(),
+            boardIds.at(0));
 
   center.post(foundation::kCardFavouriteChangeNotification,
               QVariantMap{{"D_SHOW_KANBAN_ROOM_ID", QStringLiteral("another-room")}, {"D_SHOW_KANBAN_IS_FAVORITE", 1}});

@@ -6,6 +6,7 @@
 
 #include "BoardHomeViewControllerFixture.h"
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DNMRProgressView.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -29,7 +30,10 @@ TEST_F(KanbanWindowTest, ShowsLoadingThenTheBoardWithItsTitle) {
   EXPECT_EQ(listTitles(), (QStringList{kToDo, kDoing}));
   EXPECT_EQ(cardTitles(list(0)), (QStringList{kPlan, kRoom}));
   EXPECT_EQ(cardTitles(list(1)), (QStringList{kAgenda}));
-  EXPECT_EQ(window->titleStr(), QStringLiteral("【Kanban】Plans"));
+  // The model's display title: bob is no contact of alice's here, so the kanban's default name.
+  ASSERT_FALSE(vc->model()->kanban()->displayTitle.isEmpty());
+  EXPECT_EQ(window->titleStr(), QStringLiteral("【Kanban】") + vc->model()->kanban()->displayTitle);
+  EXPECT_EQ(vc->kanbanTitle(), vc->model()->kanban()->displayTitle);
   EXPECT_EQ(vc->getKanbanIdFromModel(), kanbanId);
   EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
   testsupport::saveSnapshot(window, QStringLiteral("KanbanWindow-board"));
@@ -79,7 +83,9 @@ TEST_F(KanbanWindowTest, RefusedOperationsAreShown) {
   };
   const std::vector<Case> cases = {
       {"card move", "PUT /card/position",
-       [&] { vc->boardHomeViewEvent(Event::MoveCard, BoardHomeCardMoveRequest{card(0, 0), list(0), list(1), 0}, {}); }},
+       [&] {
+         vc->boardHomeViewEvent(Event::MoveCard, BoardHomeCardMoveRequest{card(0, 0), list(0), list(1), 0}, {});
+       }},
       {"list move", "PUT /board/position", [&] { vc->boardHomeViewEvent(Event::MoveBoard, list(1), qint64(0)); }},
       {"list creation", "POST /board", [&] { vc->boardHomeViewEvent(Event::CreateBoard, QStringLiteral("X"), {}); }},
       {"list deletion", "DELETE /board", [&] { vc->boardHomeViewEvent(Event::DeleteBoard, list(1), {}); }},
@@ -160,7 +166,8 @@ TEST_F(KanbanWindowTest, AsksForCardWindows) {
   vc->boardHomeViewEvent(Event::NewCardWindow, list(1), {});
   platform::NotificationCenter::defaultCenter().removeObserver(token);
   ASSERT_EQ(asked.size(), 3);
-  EXPECT_EQ(asked.at(0), (QVariantMap{{"D_SHOW_KANBAN_ROOM_ID", room}, {"D_SHOW_KANBAN_CARD_ID", *card(0, 0)->cardId}}));
+  EXPECT_EQ(asked.at(0),
+            (QVariantMap{{"D_SHOW_KANBAN_ROOM_ID", room}, {"D_SHOW_KANBAN_CARD_ID", *card(0, 0)->cardId}}));
   EXPECT_EQ(asked.at(1), (QVariantMap{{"D_SHOW_KANBAN_ROOM_ID", room},
                                       {"D_SHOW_KANBAN_BOARD_ID", boardIds.at(1)},
                                       {"D_SHOW_KANBAN_PRE_TEXT", "Call"},
@@ -228,7 +235,7 @@ TEST_F(KanbanWindowTest, ArchiveAndCopyWindowsGoThroughTheirHooks) {
   vc->boardHomeViewEvent(Event::ShowArchivedCards, {}, {});
   EXPECT_EQ(archiveKanban, vc->model()->kanban());
   ASSERT_TRUE(vc->archivedCardWindowController());
-  EXPECT_EQ(vc->archivedCardWindowController()->titleStr(), QStringLiteral("【Archived Cards】Plans"));
+  EXPECT_EQ(vc->archivedCardWindowController()->titleStr(), QStringLiteral("【Archived Cards】") + vc->kanbanTitle());
   vc->boardHomeViewEvent(Event::CopyCard, card(0, 0), list(0));
   ASSERT_TRUE(vc->cardCopyWindowController());
   EXPECT_EQ(copy.needCopyCardData, card(0, 0));
@@ -301,4 +308,21 @@ TEST_F(KanbanWindowTest, LeavingClosesTheKanban) {
   vc->alertViewController()->buttonAction(vc->alertViewController()->yesButton());
   ASSERT_TRUE(testsupport::spinUntil([&] { return !closed.isEmpty(); }, 15000));
   EXPECT_EQ(closed, QStringList{room});
+}
+
+// A reload answers with the same kanban (not newer) in new records: the view takes them, so that
+// its requests name the lists the model holds and are not dropped.
+TEST_F(KanbanWindowTest, AReloadOfTheSameKanbanKeepsRequestsWorking) {
+  seed();
+  open();
+  waitLaidOut(2);
+  const KanbanDataPtr first = vc->model()->kanban();
+  const std::optional<qint64> shown = vc->lastReloadTime();
+  vc->reload();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->model()->kanban() != first && laidOut(2); }, 15000));
+  EXPECT_EQ(vc->lastReloadTime(), shown);
+  EXPECT_EQ(vc->myView()->kanban(), vc->model()->kanban());
+  vc->boardHomeViewEvent(Event::MoveBoard, list(1), qint64(0));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return serviceListTitles() == QStringList{kDoing, kToDo}; }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return listTitles() == QStringList{kDoing, kToDo}; }, 15000));
 }
