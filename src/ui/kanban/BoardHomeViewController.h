@@ -158,6 +158,8 @@ class BoardHomeViewController : public QWidget,
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The activity panel follows the overlay's height.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class ModelEvents;
@@ -190,6 +192,7 @@ class BoardHomeViewController : public QWidget,
   void confirmArchiveCard(const CardDataPtr& card);
   void confirmLeave();
   void dropActivityPanel();
+  void pinActivityPanel();
   void hideWindow(CustomTittleWindowController* window);
   void showWindow(CustomTittleWindowController* window, QWidget* content);
   void closeSecondaryWindows();

@@ -1,7 +1,7 @@
 // The kanban window's secondary windows: sharing with the viewer chooser and the invitation, the
 // background chooser, the archived cards, card forwarding, card copy, the confirmation window and
 // the activity panel.
-#include <QVBoxLayout>
+#include <QEvent>
 
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
@@ -185,8 +185,10 @@ void BoardHomeViewController::showWallpaperChooser() {
     wallpaperViewController_->delegate.onSaveButton = [weak, closeChooser](ChatWallpaperViewController* chooser) {
       if (!weak) return;
       const KanbanDataPtr kanban = weak->model_->kanban();
-      const qint64 chosen = chooser->selectWallpaperNumber();
-      if (!kanban || (kanban->background && *kanban->background == chosen)) {
+      const qsizetype chosen = chooser->selectWallpaperNumber();
+      // Nothing chosen, or the kanban's own: nothing to change.
+      if (!kanban || chosen == ChatWallpaperViewController::kNotFound ||
+          (kanban->background && *kanban->background == chosen)) {
         closeChooser();
         return;
       }
@@ -369,23 +371,25 @@ void BoardHomeViewController::showActivityPanel() {
     boardActivityViewController_->setKanbanId(kanban ? kanban->kanbanId : std::nullopt);
     boardActivityViewController_->setKanbanData(kanban);
   }
-  // Pinned to the overlay's left, top and bottom, 320 points wide.
+  // Pinned to the overlay's left, top and bottom, 320 points wide (the overlay covers the view).
   if (boardActivityViewController_->parentWidget() != overlay) {
     boardActivityViewController_->setParent(overlay);
-    auto* layout = qobject_cast<QHBoxLayout*>(overlay->layout());
-    if (!layout) {
-      delete overlay->layout();
-      layout = new QHBoxLayout(overlay);
-      layout->setContentsMargins(0, 0, 0, 0);
-      layout->setSpacing(0);
-      layout->addStretch(1);
-    }
-    boardActivityViewController_->setFixedWidth(kActivityPanelWidth);
-    layout->insertWidget(0, boardActivityViewController_);
+    overlay->installEventFilter(this);
   }
+  pinActivityPanel();
   boardActivityViewController_->show();
   overlay->show();
   overlay->raise();
+}
+
+void BoardHomeViewController::pinActivityPanel() {
+  if (BoardActivityViewController* panel = boardActivityViewController_; panel && panel->parentWidget())
+    panel->setGeometry(0, 0, kActivityPanelWidth, panel->parentWidget()->height());
+}
+
+bool BoardHomeViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && myView_ && watched == myView_->invisibleView()) pinActivityPanel();
+  return QWidget::eventFilter(watched, event);
 }
 
 void BoardHomeViewController::dropActivityPanel() {

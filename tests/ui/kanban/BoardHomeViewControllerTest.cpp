@@ -326,3 +326,51 @@ TEST_F(KanbanWindowTest, AReloadOfTheSameKanbanKeepsRequestsWorking) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return serviceListTitles() == QStringList{kDoing, kToDo}; }, 15000));
   ASSERT_TRUE(testsupport::spinUntil([&] { return listTitles() == QStringList{kDoing, kToDo}; }, 15000));
 }
+
+// The activity panel: in the view's overlay, 320 wide from its left, top and bottom; Esc hides the
+// overlay and keeps it; its close button drops it; another room drops it too.
+TEST_F(KanbanWindowTest, ActivityPanelAndBackgroundChooser) {
+  seed();
+  open();
+  waitLaidOut(2);
+  vc->boardHomeViewEvent(Event::ShowActivity, {}, {});
+  QWidget* overlay = vc->myView()->invisibleView();
+  ASSERT_TRUE(vc->boardActivityViewController());
+  EXPECT_TRUE(overlay->isVisible());
+  EXPECT_EQ(vc->boardActivityViewController()->parentWidget(), overlay);
+  EXPECT_EQ(vc->boardActivityViewController()->geometry(), QRect(0, 0, 320, overlay->height()));
+  window->resize(1000, 760);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return vc->boardActivityViewController()->geometry() == QRect(0, 0, 320, overlay->height()); }));
+  EXPECT_EQ(vc->boardActivityViewController()->kanbanId(), kanbanId);
+  testsupport::saveSnapshot(window, QStringLiteral("KanbanWindow-activity"));
+
+  QPointer<BoardActivityViewController> panel = vc->boardActivityViewController();
+  vc->didPressCloseButton(panel);
+  EXPECT_FALSE(vc->boardActivityViewController());
+  EXPECT_FALSE(overlay->isVisible());
+  vc->boardHomeViewEvent(Event::ShowActivity, {}, {});
+  ASSERT_TRUE(vc->boardActivityViewController());
+  vc->setRoomId(room);
+  EXPECT_TRUE(vc->boardActivityViewController());
+  vc->setRoomId(QStringLiteral("1-2"));
+  EXPECT_FALSE(vc->boardActivityViewController());
+  vc->setRoomId(room);
+
+  // The background chooser: a new window each time, the same chooser in it.
+  vc->boardHomeViewEvent(Event::ChangeBackground, {}, {});
+  QPointer<CustomTittleWindowController> first = vc->wallpaperWindowController();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->titleStr(), QStringLiteral("Chat Wallpaper"));
+  QPointer<ChatWallpaperViewController> chooser = vc->wallpaperViewController();
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(first->contentViewController(), chooser.data());
+  chooser->delegate.onCancelButton(chooser);
+  EXPECT_FALSE(first->isVisible());
+  vc->boardHomeViewEvent(Event::ChangeBackground, {}, {});
+  ASSERT_TRUE(vc->wallpaperWindowController());
+  EXPECT_NE(vc->wallpaperWindowController(), first.data());
+  EXPECT_TRUE(vc->wallpaperWindowController()->isVisible());
+  EXPECT_EQ(vc->wallpaperViewController(), chooser.data());
+  EXPECT_EQ(vc->wallpaperWindowController()->contentViewController(), chooser.data());
+}
