@@ -32,8 +32,8 @@ constexpr int kCardStep = 60;
 constexpr int kCreateCard = 101;
 constexpr int kCreateList = 29;
 // The chat header's kanban button, from the main window's top right corner (settings, search and
-// kanban buttons of 32, 8 apart, 12 from the edge).
-const QPoint kKanbanButton(-108, 32);
+// kanban buttons of 32, 8 apart, 12 from the edge; the header of 64 under the menu bar of 22).
+const QPoint kKanbanButton(-108, 54);
 
 class SmokeKanban : public smoke::SmokeTest {
  protected:
@@ -96,6 +96,21 @@ class SmokeKanban : public smoke::SmokeTest {
       out << list.value("title").toString() + QStringLiteral(": ") + titles.join(QStringLiteral(", "));
     }
     return out;
+  }
+
+  // A drag as a hand makes it: pressed, moved in small steps (the program starts its drag after a
+  // few points and follows the pointer), held still over the target, released.
+  bool slowDrag(const QPoint& from, const QPoint& to) const {
+    QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3")};
+    for (int i = 1; i <= 12; ++i) {
+      const QPoint p = from + (to - from) * i / 12;
+      steps << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y()) << QStringLiteral("sleep")
+            << QStringLiteral("0.1");
+    }
+    steps << QStringLiteral("mousemove") << QString::number(to.x() + 2) << QString::number(to.y() + 2)
+          << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+    return desktop.xdotool(steps);
   }
 
   // Places in a kanban window.
@@ -169,15 +184,13 @@ TEST_F(SmokeKanban, AliceMakesAndMovesOnTheBoardAndBobsOpenBoardFollows) {
     ASSERT_TRUE(testsupport::spinUntil([&] { return serviceBoard().value(0).endsWith(title); }, 30000))
         << serviceBoard().join(" | ").toStdString();
   }
-  ASSERT_TRUE(desktop.key(QStringLiteral("Escape")));
   EXPECT_TRUE(boardsAlike(aliceKanban, bobKanban, QStringLiteral("smoke-kanban-bob-cards.png")))
       << "bob's board did not show the new list and cards";
-  screenshot(QStringLiteral("smoke-kanban-alice-cards.png"));
 
   // The first card dragged into "Doing".
   bobs = bobsBoard(bobKanban, QString());
   ASSERT_TRUE(desktop.focus(aliceKanban));
-  ASSERT_TRUE(desktop.drag(at(aliceKanban, 0, kFirstCard), at(aliceKanban, 1, kFirstCard)));
+  ASSERT_TRUE(slowDrag(at(aliceKanban, 0, kFirstCard), at(aliceKanban, 1, kFirstCard)));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         return serviceBoard() == QStringList{kToDo + ": " + kSnacks, kDoing + ": " + kTickets};
@@ -191,7 +204,7 @@ TEST_F(SmokeKanban, AliceMakesAndMovesOnTheBoardAndBobsOpenBoardFollows) {
   // "Doing" dragged by its title to the front.
   bobs = bobsBoard(bobKanban, QString());
   ASSERT_TRUE(desktop.focus(aliceKanban));
-  ASSERT_TRUE(desktop.drag(at(aliceKanban, 1, kListTitle), at(aliceKanban, 0, kListTitle) - QPoint(kListWidth / 3, 0)));
+  ASSERT_TRUE(slowDrag(at(aliceKanban, 1, kListTitle), at(aliceKanban, 0, kListTitle) - QPoint(kListWidth / 3, 0)));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         return serviceBoard() == QStringList{kDoing + ": " + kTickets, kToDo + ": " + kSnacks};
