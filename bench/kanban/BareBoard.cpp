@@ -30,8 +30,8 @@ void BareBoard::measure(BareList& list) {
   const QFontMetrics metrics(cardFont_);
   int total = 0;
   for (const QString& card : list.cards) {
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, kWidth - 4 * kCardPadding, 10000),
-                                              Qt::TextWordWrap | Qt::AlignLeft, card);
+    const QRect bounds =
+        metrics.boundingRect(QRect(0, 0, kWidth - 4 * kCardPadding, 10000), Qt::TextWordWrap | Qt::AlignLeft, card);
     const int height = bounds.height() + 2 * kCardPadding;
     list.heights.push_back(height);
     total += height + kCardGap;

@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
     // Horizontal: from the start to the end and back.
     for (int direction : {1, -1}) {
       for (int step = 0; step <= maximum / kStep; ++step) {
-        const int to = direction > 0 ? std::min(maximum, (step + 1) * kStep) : std::max(0, maximum - (step + 1) * kStep);
+        const int to =
+            direction > 0 ? std::min(maximum, (step + 1) * kStep) : std::max(0, maximum - (step + 1) * kStep);
         program.horizontal.push_back(timed([&] {
           bar->setValue(to);
           view.repaint();

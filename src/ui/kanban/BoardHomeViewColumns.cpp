@@ -210,13 +210,19 @@ int BoardHomeView::firstLiveIndex() const {
 }
 
 void BoardHomeView::reloadData() {
-  // As a collection reload: every live item is configured again from the current state.
-  for (auto& [index, cell] : live_) {
-    spare_.push_back(cell);
-    cell->hide();
+  // As a collection reload: every live item is configured again from the current state, each
+  // column keeping its place.
+  for (auto it = live_.begin(); it != live_.end();) {
+    if (it->first < int(boards_.size())) {
+      configureColumn(it->second, boards_[it->first]);
+      ++it;
+    } else {
+      it->second->hide();
+      spare_.push_back(it->second);
+      it = live_.erase(it);
+    }
   }
-  live_.clear();
-  if (createCell_) createCell_->hide();
+  if (createCell_ && createCell_->isVisible()) configureCreateCell(createCell_);
   layoutCollection();
 }
 

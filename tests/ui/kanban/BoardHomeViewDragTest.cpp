@@ -89,8 +89,7 @@ TEST(BoardHomeViewDragTest, ACardDraggedToAnotherListAsksToMoveThatCard) {
   ASSERT_TRUE(board.dragged);
   EXPECT_EQ(board.view.draggedCard(), board.kanban->board[0]->cards[1]);
   EXPECT_EQ(board.view.draggedCardIndex(), 2);
-  const QJsonObject sent =
-      QJsonDocument::fromJson(board.dragged->data(kanbancolumn::kCardDragType)).object();
+  const QJsonObject sent = QJsonDocument::fromJson(board.dragged->data(kanbancolumn::kCardDragType)).object();
   EXPECT_EQ(sent.value(QStringLiteral("kanbanId")).toString(), QStringLiteral("501"));
   EXPECT_EQ(sent.value(QStringLiteral("boardId")).toString(), QStringLiteral("7"));
   EXPECT_EQ(sent.value(QStringLiteral("cardId")).toString(), QStringLiteral("1001"));
@@ -171,8 +170,8 @@ TEST(BoardHomeViewDragTest, AListDraggedByItsHeaderAsksToMoveItBeforeTheDropPlac
   QWidget* header = first->boardHeader();
   const QPoint start(header->width() - 60, header->height() / 2);
   QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, start);
-  QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 0)), QPointF(header->mapToGlobal(start + QPoint(40, 0))),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 0)),
+                   QPointF(header->mapToGlobal(start + QPoint(40, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(header, &move);
   QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 0));
   ASSERT_TRUE(board.dragged);
@@ -216,7 +215,8 @@ TEST(BoardHomeViewDragTest, AListDraggedByItsHeaderAsksToMoveItBeforeTheDropPlac
   board.owner.events.clear();
   auto foreign = payload(kanbanboard::kBoardDragType, QJsonObject{{"kanbanId", "502"}, {"boardId", "7"}, {"index", 0}});
   EXPECT_FALSE(Board::dropOn(row, at, foreign.get()));
-  auto card = payload(kanbancolumn::kCardDragType, QJsonObject{{"kanbanId", "501"}, {"boardId", "7"}, {"cardId", "1000"}});
+  auto card =
+      payload(kanbancolumn::kCardDragType, QJsonObject{{"kanbanId", "501"}, {"boardId", "7"}, {"cardId", "1000"}});
   EXPECT_FALSE(Board::dropOn(row, at, card.get()));
   EXPECT_TRUE(board.owner.events.empty());
 }

@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/kanban/BoardSearchViewModel.h"
 #include "ui/foundation/SearchBarView.h"
+#include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardSearchViewController.h"
 
 using namespace boardviewtest;

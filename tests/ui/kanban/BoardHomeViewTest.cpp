@@ -140,7 +140,9 @@ TEST(BoardHomeViewTest, OnlyTheVisibleColumnsAreLiveWhileWheelTurnsScrollTheRow)
     }
     // The columns under the viewport's middle and its edges are live.
     const int middle = view.itemAt(QPoint(offset + view.collectionView()->width() / 2, 100));
-    if (middle >= 0 && middle < 50) EXPECT_NE(view.columnAt(middle), nullptr) << middle;
+    if (middle >= 0 && middle < 50) {
+      EXPECT_NE(view.columnAt(middle), nullptr) << middle;
+    }
   };
   checkLive();
   EXPECT_EQ(view.firstLiveIndex(), 0);
@@ -177,6 +179,7 @@ TEST(BoardHomeViewTest, ListMovesShowInTheOrderOfTheMoveRule) {
                         Case{0, 9, {"B", "C", "A"}}, Case{1, 1, {"A", "B", "C"}}}) {
     BoardHomeView view;
     view.resize(1500, 700);
+    view.show();
     KanbanDataPtr kanban = fixtureKanban();
     kanban->board = kanban->board.mid(0, 3);
     const QStringList names{"A", "B", "C"};
@@ -267,9 +270,14 @@ TEST(BoardHomeViewTest, BackgroundsByNumberAndPictureArePaintedOncePerSize) {
   kanban->background = 0;
   view.setupWithKanbanData(kanban);
   EXPECT_TRUE(view.backgroundImage().isNull());
-  view.setupBackground(qint64(0));
+  kanban->background = 3;
+  view.setupWithKanbanData(kanban);
   EXPECT_FALSE(view.backgroundImage().isNull());
   view.setupBackground(qint64(21));  // outside the table: nothing changes
+  EXPECT_FALSE(view.backgroundImage().isNull());
+  view.setupBackground(qint64(0));  // the default wallpaper: the plain look
+  EXPECT_TRUE(view.backgroundImage().isNull());
+  view.setupBackground(qint64(7));
   EXPECT_FALSE(view.backgroundImage().isNull());
 
   view.repaint();

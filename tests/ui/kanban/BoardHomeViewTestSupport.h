@@ -38,8 +38,7 @@ inline KanbanDataPtr fixtureKanban(int userType = 1, bool japanese = false) {
       for (const auto& value : page) {
         CardDataPtr card = CardData::initWithData(value.toObject());
         if (japanese)
-          card->title =
-              ja.value(QStringLiteral("cards")).toObject().value(QString::number(*card->cardId)).toString();
+          card->title = ja.value(QStringLiteral("cards")).toObject().value(QString::number(*card->cardId)).toString();
         board->cards << card;
       }
       board->searchCardCount = page.size();
@@ -98,6 +97,9 @@ struct Owner : BoardHomeViewDelegate {
   void boardHomeViewEvent(BoardHomeViewEventType type, const BoardHomeViewPara& para1,
                           const BoardHomeViewPara& para2) override {
     events.push_back({type, para1, para2});
+    // As the model does: a page request marks its list loading.
+    if (type == BoardHomeViewEventType::LoadCards)
+      if (const auto* board = std::get_if<BoardDataPtr>(&para1); board && *board) (*board)->isLoading = true;
   }
   std::optional<qint64> getKanbanIdFromModel() override { return kanbanId; }
 
