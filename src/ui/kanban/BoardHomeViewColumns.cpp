@@ -29,6 +29,12 @@ BoardHomeViewRow::BoardHomeViewRow(BoardHomeView* view) : QAbstractScrollArea(vi
   viewport()->setAcceptDrops(true);
   setAcceptDrops(true);
   horizontalScrollBar()->setSingleStep(kWheelStep);
+  // A slim bar over the lists' background, as the platform's overlay scroller.
+  horizontalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:horizontal { height: 8px; background: transparent; margin: 0 16px 0 16px; }"
+      "QScrollBar::handle:horizontal { background: rgba(3, 7, 26, 64); border-radius: 4px; min-width: 40px; }"
+      "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+      "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"));
 }
 
 BoardHomeViewRow::~BoardHomeViewRow() = default;
