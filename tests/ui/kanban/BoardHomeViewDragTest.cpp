@@ -220,3 +220,78 @@ TEST(BoardHomeViewDragTest, AListDraggedByItsHeaderAsksToMoveItBeforeTheDropPlac
   EXPECT_FALSE(Board::dropOn(row, at, card.get()));
   EXPECT_TRUE(board.owner.events.empty());
 }
+
+TEST(BoardHomeViewDragTest, ACardFromAnotherKanbanWindowNeverMovesTheCardDraggedLastHere) {
+  Board here;
+  ASSERT_TRUE(here.ready());
+  // This window's last card drag: the first card of "To do".
+  here.dragCardRow(0, 1);
+  ASSERT_EQ(here.view.draggedCard(), here.kanban->board[0]->cards[0]);
+  std::unique_ptr<QMimeData> ownDrag = std::move(here.dragged);
+
+  // Another kanban's window starts a drag of one of its cards...
+  Owner otherOwner;
+  BoardHomeView other;
+  other.delegate = &otherOwner;
+  other.resize(1000, 700);
+  std::unique_ptr<QMimeData> foreign;
+  other.setDragRunner([&](QDrag* drag) {
+    foreign = std::make_unique<QMimeData>();
+    for (const QString& format : drag->mimeData()->formats()) foreign->setData(format, drag->mimeData()->data(format));
+    drag->deleteLater();
+  });
+  other.show();
+  const KanbanDataPtr otherKanban = bigKanban(3, 3);
+  other.setupWithKanbanData(otherKanban);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return other.kanbanCanEdit() && other.columnAt(0)->kanbanCanEdit; }));
+  BoardCellTable* table = other.columnAt(0)->tableView();
+  const QPoint start = table->rowRect(1).center();
+  QTest::mousePress(table->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+  QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 30)), QPointF(table->viewport()->mapToGlobal(start)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(table->viewport(), &move);
+  QTest::mouseRelease(table->viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 30));
+  ASSERT_TRUE(foreign);
+
+  // ...and drops it here: refused, and this window's remembered card stays where it is.
+  here.owner.events.clear();
+  EXPECT_FALSE(here.dropCardOn(1, 1, true, foreign.get()));
+  EXPECT_TRUE(here.owner.events.empty());
+  // The window's own payload still lands.
+  EXPECT_TRUE(here.dropCardOn(1, 1, true, ownDrag.get()));
+  ASSERT_EQ(here.owner.of(BoardHomeViewEventType::MoveCard).size(), 1u);
+}
+
+TEST(BoardHomeViewDragTest, AReportedCardMoveShowsInBothColumnsAtOnce) {
+  Board board;
+  ASSERT_TRUE(board.ready());
+  const BoardDataPtr from = board.kanban->board[0];
+  const BoardDataPtr to = board.kanban->board[1];
+  BoardCell* source = board.view.columnAt(0);
+  BoardCell* target = board.view.columnAt(1);
+  ASSERT_EQ(source->tableView()->numberOfRowsShown(), 3 + 2);
+  ASSERT_EQ(target->tableView()->numberOfRowsShown(), 2 + 2);
+
+  // The second card of "To do" dropped at the top of "Doing"; the model moves it in its lists
+  // and reports the move (replaceBoard, then the rows).
+  board.dragCardRow(0, 2);
+  const CardDataPtr card = from->cards[1];
+  ASSERT_TRUE(board.dropCardOn(1, 1, true, board.dragged.get()));
+  from->cards.removeAt(1);
+  to->cards.insert(0, card);
+  board.view.replaceBoard(from, to);
+  board.view.changeCardPositionFromBoard(from, to, 0);
+  EXPECT_EQ(source->getCards(), from->cards);
+  EXPECT_EQ(target->getCards().value(0), card);
+  EXPECT_EQ(source->tableView()->numberOfRowsShown(), 2 + 2);
+  EXPECT_EQ(target->tableView()->numberOfRowsShown(), 3 + 2);
+
+  // A move by menu (to the end) with a drag state that describes another card.
+  const CardDataPtr last = to->cards.last();
+  to->cards.removeLast();
+  board.kanban->board[2]->cards.append(last);
+  board.view.replaceBoard(to, board.kanban->board[2]);
+  board.view.changeCardPositionFromBoard(to, board.kanban->board[2], -1);
+  EXPECT_EQ(target->tableView()->numberOfRowsShown(), 2 + 2);
+  EXPECT_EQ(board.view.columnAt(2)->getCards().last(), last);
+}
