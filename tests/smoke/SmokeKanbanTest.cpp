@@ -17,6 +17,7 @@ const QString kToDo = QStringLiteral("To do");
 const QString kDoing = QStringLiteral("Doing");
 const QString kTickets = QStringLiteral("Buy the tickets");
 const QString kSnacks = QStringLiteral("Pack the snacks");
+const QString kBus = QStringLiteral("Book the bus");
 
 // Places in a kanban window, from its top left corner: the title band (28) and the toolbar (56)
 // stand above the row of lists; lists are 315 wide, 16 apart, the first 16 in.
@@ -173,24 +174,28 @@ TEST_F(SmokeKanban, AliceMakesAndMovesOnTheBoardAndBobsOpenBoardFollows) {
       30000))
       << serviceBoard().join(" | ").toStdString();
 
-  // Two cards in "To do", each typed into the list's quick creation.
-  for (const QString& title : {kTickets, kSnacks}) {
+  // Two cards in "To do" and one in "Doing", each typed into the list's quick creation.
+  struct NewCard {
+    int list;
+    int cardsBefore;
+    QString title;
+  };
+  for (const NewCard& card : {NewCard{0, 0, kTickets}, NewCard{0, 1, kSnacks}, NewCard{1, 0, kBus}}) {
     ASSERT_TRUE(desktop.focus(aliceKanban));
-    const int cards = title == kTickets ? 0 : 1;
-    ASSERT_TRUE(desktop.click(at(aliceKanban, 0, kCreateCard + cards * kCardStep)));
+    ASSERT_TRUE(desktop.click(at(aliceKanban, card.list, kCreateCard + card.cardsBefore * kCardStep)));
     settledShot();
-    ASSERT_TRUE(desktop.type(title));
+    ASSERT_TRUE(desktop.type(card.title));
     ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return serviceBoard().value(0).endsWith(title); }, 30000))
+    ASSERT_TRUE(testsupport::spinUntil([&] { return serviceBoard().value(card.list).endsWith(card.title); }, 30000))
         << serviceBoard().join(" | ").toStdString();
   }
   EXPECT_TRUE(boardsAlike(aliceKanban, bobKanban, QStringLiteral("smoke-kanban-bob-cards.png")))
       << "bob's board did not show the new list and cards";
 
-  // The first card dragged into "Doing".
+  // The first card dragged into "Doing", before its card (over the upper half of it).
   bobs = bobsBoard(bobKanban, QString());
   ASSERT_TRUE(desktop.focus(aliceKanban));
-  ASSERT_TRUE(slowDrag(at(aliceKanban, 0, kFirstCard), at(aliceKanban, 1, kFirstCard)));
+  ASSERT_TRUE(slowDrag(at(aliceKanban, 0, kFirstCard), at(aliceKanban, 1, kFirstCard - 12)));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         return serviceBoard() == QStringList{kToDo + ": " + kSnacks, kDoing + ": " + kTickets};

@@ -113,7 +113,7 @@ void BoardHomeView::buildToolbar() {
   leaveKanbanButton_->hide();
 }
 
-void BoardHomeView::layoutParts() {
+void BoardHomeView::layoutToolbar() {
   toolbarView_->setGeometry(0, 0, width(), kToolbarHeight);
   int x = width() - kSectionInset - kButtonSide;
   const int y = (kToolbarHeight - kButtonSide) / 2;
@@ -126,6 +126,10 @@ void BoardHomeView::layoutParts() {
   }
   activityLogRedDotView_->move(activityLogButton_->x() + kButtonSide - kRedDotSide - 2, activityLogButton_->y() + 2);
   titleLabel_->setGeometry(kSectionInset, 0, std::max(0, x + kButtonSide - 2 * kSectionInset), kToolbarHeight);
+}
+
+void BoardHomeView::layoutParts() {
+  layoutToolbar();
   row_->setGeometry(0, kToolbarHeight + searchingHeight_, width(),
                     std::max(0, height() - kToolbarHeight - searchingHeight_));
   invisibleView_->setGeometry(rect());
@@ -205,7 +209,7 @@ void BoardHomeView::updateUserTypeButtons() {
   const int type = kanban_ ? kanban_->userType : 0;
   shareKanbanButton_->setVisible(type == 1);
   leaveKanbanButton_->setVisible(type == 2 || type == 3);
-  layoutParts();
+  layoutToolbar();
 }
 
 void BoardHomeView::loadCoverPicture(const QString& coverObject) {
@@ -235,10 +239,10 @@ void BoardHomeView::setBackgroundPicture(const QImage& picture) {
 
 void BoardHomeView::setupBackground(qint64 number) {
   if (number < 0 || number > 20) return;
+  // 0 names the default wallpaper, which is the plain look (no picture of its own).
   const QString name = number == 0 ? kanbanboard::kDefaultWallpaper : BoardMeCellItem::backgroundImageName(number);
   if (name.isNull()) return;
-  const QImage picture = StyleUtil::getImageByName(name);
-  if (!picture.isNull()) setBackgroundPicture(picture);
+  setBackgroundPicture(StyleUtil::getImageByName(name));
 }
 
 void BoardHomeView::setupBackground(const QImage& picture) {

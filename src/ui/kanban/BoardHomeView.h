@@ -266,6 +266,7 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
 
   // BoardHomeView.cpp
   void buildToolbar();
+  void layoutToolbar();
   void layoutParts();
   void updateFavoriteUI();
   void updateUserTypeButtons();
@@ -285,6 +286,8 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
 
   // BoardHomeViewDrag.cpp
   void dragCardStarted(const CardDataPtr& card, int row);
+  // The card a card payload names with its index in its list; none when it is not this kanban's.
+  std::pair<CardDataPtr, int> payloadCard(const QMimeData* mime) const;
   void dropCardWithPayload(const BoardDataPtr& target, int index, const QMimeData* mime);
   void startBoardDrag(BoardCell* cell);
   void boardDragMoved(const QPoint& rowPoint);

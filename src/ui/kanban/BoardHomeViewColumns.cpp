@@ -29,6 +29,12 @@ BoardHomeViewRow::BoardHomeViewRow(BoardHomeView* view) : QAbstractScrollArea(vi
   viewport()->setAcceptDrops(true);
   setAcceptDrops(true);
   horizontalScrollBar()->setSingleStep(kWheelStep);
+  // A slim bar over the lists' background, as the platform's overlay scroller.
+  horizontalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:horizontal { height: 8px; background: transparent; margin: 0 16px 0 16px; }"
+      "QScrollBar::handle:horizontal { background: rgba(3, 7, 26, 64); border-radius: 4px; min-width: 40px; }"
+      "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+      "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"));
 }
 
 BoardHomeViewRow::~BoardHomeViewRow() = default;
@@ -210,13 +216,19 @@ int BoardHomeView::firstLiveIndex() const {
 }
 
 void BoardHomeView::reloadData() {
-  // As a collection reload: every live item is configured again from the current state.
-  for (auto& [index, cell] : live_) {
-    spare_.push_back(cell);
-    cell->hide();
+  // As a collection reload: every live item is configured again from the current state, each
+  // column keeping its place.
+  for (auto it = live_.begin(); it != live_.end();) {
+    if (it->first < int(boards_.size())) {
+      configureColumn(it->second, boards_[it->first]);
+      ++it;
+    } else {
+      it->second->hide();
+      spare_.push_back(it->second);
+      it = live_.erase(it);
+    }
   }
-  live_.clear();
-  if (createCell_) createCell_->hide();
+  if (createCell_ && createCell_->isVisible()) configureCreateCell(createCell_);
   layoutCollection();
 }
 

@@ -79,9 +79,19 @@ QMimeData* BoardHomeView::boardDragData(const BoardDataPtr& board, int index) co
 
 bool BoardHomeView::acceptsCardPayload(const QMimeData* mime) const {
   if (!kanbanCanEdit_ || !kanban_) return false;
+  return payloadCard(mime).first != nullptr;
+}
+
+std::pair<CardDataPtr, int> BoardHomeView::payloadCard(const QMimeData* mime) const {
+  if (!kanban_) return {};
   const QJsonObject payload = payloadOf(mime, kanbancolumn::kCardDragType, kanban_->kanbanId);
-  return !payload.isEmpty() && idOf(payload, kanbanboard::kPayloadCardId) &&
-         findBoardByBoardId(idOf(payload, kanbanboard::kPayloadBoardId));
+  const BoardDataPtr source =
+      payload.isEmpty() ? nullptr : findBoardByBoardId(idOf(payload, kanbanboard::kPayloadBoardId));
+  const std::optional<qint64> cardId = idOf(payload, kanbanboard::kPayloadCardId);
+  if (!source || !cardId) return {};
+  for (int i = 0; i < source->cards.size(); ++i)
+    if (source->cards[i] && source->cards[i]->cardId == cardId) return {source->cards[i], i};
+  return {};
 }
 
 bool BoardHomeView::acceptsBoardPayload(const QMimeData* mime) const {
@@ -92,19 +102,12 @@ bool BoardHomeView::acceptsBoardPayload(const QMimeData* mime) const {
 
 void BoardHomeView::dropCardWithPayload(const BoardDataPtr& target, int index, const QMimeData* mime) {
   if (!target || !acceptsCardPayload(mime)) return;
-  const QJsonObject payload = payloadOf(mime, kanbancolumn::kCardDragType, kanban_->kanbanId);
-  const BoardDataPtr source = findBoardByBoardId(idOf(payload, kanbanboard::kPayloadBoardId));
-  const std::optional<qint64> cardId = idOf(payload, kanbanboard::kPayloadCardId);
-  if (!source || !cardId) return;
   // The card the payload names, in the list it names: never whichever card was dragged last.
-  for (int i = 0; i < source->cards.size(); ++i) {
-    const CardDataPtr& card = source->cards[i];
-    if (card && card->cardId == cardId) {
-      dragCardStarted(card, i + 1);
-      send(BoardHomeViewEventType::MoveCard, BoardHomeCardMoveRequest{card, source, target, index});
-      return;
-    }
-  }
+  const auto [card, at] = payloadCard(mime);
+  const BoardDataPtr source = findBoardByBoardId(card->boardId);
+  if (!source || !source->cards.contains(card)) return;
+  dragCardStarted(card, at + 1);
+  send(BoardHomeViewEventType::MoveCard, BoardHomeCardMoveRequest{card, source, target, index});
 }
 
 void BoardHomeView::changeCardPositionFromBoard(const BoardDataPtr& from, const BoardDataPtr& to, qint64 toIndex) {
@@ -133,7 +136,9 @@ void BoardHomeView::replaceBoard(const BoardDataPtr& from, const BoardDataPtr& t
   }
 }
 
-void BoardHomeView::moveBoard(const KanbanDataPtr& kanban, const BoardDataPtr& board, qint64 toIndex) {
+void BoardHomeView::moveBoard(const KanbanDataPtr& kanban, const BoardDataPtr& moved, qint64 toIndex) {
+  // A copy: the caller's reference may be an element of the list changed here.
+  const BoardDataPtr board = moved;
   if (!kanban || !board || kanban != kanban_) return;
   const int old = int(kanban_->board.indexOf(board));
   if (old < 0) return;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 #include "core/kanban/BoardSearchViewModel.h"
@@ -139,6 +140,10 @@ void BoardHomeView::layoutSearch() {
   searchMaskView_->setGeometry(rect());
   searchMaskView_->raise();
   searchView_->setGeometry((width() - kSearchPanelWidth) / 2, kSearchPanelTop, kSearchPanelWidth, kSearchPanelHeight);
+  // The panel's rounded corners.
+  QPainterPath corners;
+  corners.addRoundedRect(QRectF(0, 0, kSearchPanelWidth, kSearchPanelHeight), 8, 8);
+  searchView_->setMask(QRegion(corners.toFillPolygon().toPolygon()));
   searchView_->raise();
   if (invisibleView_) invisibleView_->raise();
 }
