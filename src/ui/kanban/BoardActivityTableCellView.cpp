@@ -33,7 +33,12 @@ int textLeft() {
 
 }  // namespace
 
-bool BoardActivityTableCellView::setupData(const BoardActivityItem& item, const QDateTime& now) {
+BoardActivityTableCellView::Own BoardActivityTableCellView::own() {
+  LoginManager& login = LoginManager::instance();
+  return {login.loginAccountName(), login.loginDisplayName()};
+}
+
+bool BoardActivityTableCellView::setupData(const BoardActivityItem& item, const QDateTime& now, const Own& own) {
   item_ = item;
   const BoardActivityLog& log = *item.log;
   reuseKey_ = log.logId ? QString::number(*log.logId) : QString();
@@ -44,12 +49,13 @@ bool BoardActivityTableCellView::setupData(const BoardActivityItem& item, const 
   QString colorName;
   bool ask = false;
   if (log.isSelfLog) {
-    LoginManager& login = LoginManager::instance();
-    name = login.loginDisplayName();
-    colorName = login.loginAccountName();
+    name = own.displayName;
+    colorName = own.accountName;
     ask = true;
   } else if (log.contact) {
     name = log.contact->searchKey();
+    // A contact without any name yet shows the account name.
+    if (name.isEmpty()) name = log.userName;
     colorName = log.contact->accountName;
     image_ = log.contact->avatarImage();
     ask = image_.isNull();

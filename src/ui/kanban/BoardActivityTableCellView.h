@@ -20,9 +20,16 @@ class BoardActivityTableCellView {
   static constexpr int kAvatarSize = 36;
   static QString cellReuseIdentifier() { return QStringLiteral("BoardActivityTableCellView"); }
 
+  // The signed-in account as the user's own rows show it.
+  struct Own {
+    QString accountName;
+    QString displayName;
+  };
+  static Own own();
+
   // Fills the row from an entry; `now` dates the time text. Answers whether an avatar is to be
   // asked for (requestAvatar).
-  bool setupData(const BoardActivityItem& item, const QDateTime& now);
+  bool setupData(const BoardActivityItem& item, const QDateTime& now, const Own& own);
   // Asks for the row's avatar; `done` runs on the GUI thread with the picture and the reuseKey it
   // was asked for.
   void requestAvatar(std::function<void(const QString& reuseKey, const QImage& image)> done) const;
@@ -36,6 +43,7 @@ class BoardActivityTableCellView {
   const QString& bottomText() const { return item_.text; }
   bool redDotVisible() const { return redDot_; }
   bool showsLetter() const { return image_.isNull(); }
+  const QImage& image() const { return image_; }
   const QString& letter() const { return letter_; }
 
   int heightForWidth(int width);

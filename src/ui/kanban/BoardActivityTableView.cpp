@@ -1,5 +1,6 @@
 #include "ui/kanban/BoardActivityTableView.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -35,10 +36,17 @@ BoardActivityTableView::~BoardActivityTableView() = default;
 void BoardActivityTableView::setItems(const QList<BoardActivityItem>& items) {
   const QDateTime today = now.isValid() ? now : QDateTime::currentDateTime();
   const std::weak_ptr<BoardActivityTableView*> weak = alive_;
+  const BoardActivityTableCellView::Own own = BoardActivityTableCellView::own();
+  // Pictures already shown stay with their entries: a refreshed page asks for none again.
+  QHash<QString, QImage> shown;
+  for (const auto& cell : cells_)
+    if (!cell->showsLetter()) shown.insert(cell->reuseKey(), cell->image());
   QList<std::shared_ptr<BoardActivityTableCellView>> cells;
   for (const BoardActivityItem& item : items) {
     auto cell = std::make_shared<BoardActivityTableCellView>();
-    if (cell->setupData(item, today)) {
+    const bool ask = cell->setupData(item, today, own);
+    const bool kept = ask && cell->avatarArrived(cell->reuseKey(), shown.value(cell->reuseKey()));
+    if (ask && !kept) {
       const std::weak_ptr<BoardActivityTableCellView> weakCell = cell;
       cell->requestAvatar([weak, weakCell, contact = item.log->contact](const QString& key, const QImage& image) {
         if (image.isNull()) return;

@@ -52,10 +52,14 @@ void BoardShareView::setupUi() {
   descLabel_ = makeLabel(buttonView, kanbansharetexts::kShareDescription, 13, QStringLiteral("66000000"));
   descLabel_->setWordWrap(true);
   inviteBtn_ = new CursorButton(buttonView);
-  inviteBtn_->setText(text(kanbansharetexts::kInvite));
-  inviteBtn_->setFont(DefaultStyle::systemFont(14));
-  inviteBtn_->setMinimumHeight(32);
-  inviteBtn_->setMinimumWidth(std::max(88, inviteBtn_->fontMetrics().horizontalAdvance(inviteBtn_->text()) + 32));
+  inviteBtn_->setFlat(true);
+  inviteBtn_->setFocusPolicy(Qt::NoFocus);
+  inviteBtn_->setColorArray(StyleUtil::getGradientColorArray());
+  inviteBtn_->setLayerCornerRadius(16);
+  inviteBtn_->label()->setFont(DefaultStyle::systemFont(14));
+  inviteBtn_->setTitle(text(kanbansharetexts::kInvite));
+  const int titleWidth = QFontMetrics(DefaultStyle::systemFont(14)).horizontalAdvance(text(kanbansharetexts::kInvite));
+  inviteBtn_->setFixedSize(std::max(88, titleWidth + 36), 32);
   connect(inviteBtn_, &QAbstractButton::clicked, this, [this] { onInviteButton(); });
 
   auto* texts = new QVBoxLayout;
@@ -70,7 +74,10 @@ void BoardShareView::setupUi() {
 
   sectionLabel_ = makeLabel(this, kanbansharetexts::kViewerSection, 12, QStringLiteral("DE000000"));
   tableView_ = new BoardShareTableView(this);
-  fillBackground(tableView_->viewport(), QStringLiteral("fafafa"));
+  // Below the last row the page's own background shows.
+  QPalette tablePalette = tableView_->viewport()->palette();
+  tablePalette.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("f9f9f9")));
+  tableView_->viewport()->setPalette(tablePalette);
   tableView_->rowClicked = [this](int row, const QPoint& globalPos) { rowClicked(row, globalPos); };
 
   auto* layout = new QVBoxLayout(this);

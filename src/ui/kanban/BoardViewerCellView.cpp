@@ -20,7 +20,9 @@ const QString kOfficialImage = QStringLiteral("offcial_img");
 bool BoardViewerCellView::setupWithViewer(const BoardViewerDataPtr& viewer) {
   viewer_ = viewer;
   const ContactPtr contact = viewer ? viewer->contact : nullptr;
-  name_ = contact ? contact->searchKey() : (viewer ? viewer->userName : QString());
+  name_ = contact ? contact->searchKey() : QString();
+  // A contact without any name yet shows the account name.
+  if (name_.isEmpty() && viewer) name_ = viewer->userName;
   editMark_ = viewer && viewer->editAuth ? BundleEx::localizedStringForKey(kanbansharetexts::kEditor) : QString();
   const bool ask = avatar_.setupWithContact(contact, kAvatarSize);
   if (ask && contact->isBotAccount()) {
