@@ -103,11 +103,12 @@ class SmokeKanban : public smoke::SmokeTest {
   // few points and follows the pointer), held still over the target, released.
   bool slowDrag(const QPoint& from, const QPoint& to) const {
     QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                      QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3")};
+                      QStringLiteral("mousedown"), QStringLiteral("1"),       QStringLiteral("sleep"),
+                      QStringLiteral("0.3")};
     for (int i = 1; i <= 12; ++i) {
       const QPoint p = from + (to - from) * i / 12;
-      steps << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y()) << QStringLiteral("sleep")
-            << QStringLiteral("0.1");
+      steps << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y())
+            << QStringLiteral("sleep") << QStringLiteral("0.1");
     }
     steps << QStringLiteral("mousemove") << QString::number(to.x() + 2) << QString::number(to.y() + 2)
           << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
@@ -158,6 +159,11 @@ TEST_F(SmokeKanban, AliceMakesAndMovesOnTheBoardAndBobsOpenBoardFollows) {
   ASSERT_FALSE(bobKanban.isEmpty());
   const QString aliceKanban = openKanban(alice, QStringLiteral("alice"), aliceMain);
   ASSERT_FALSE(aliceKanban.isEmpty());
+  // Side by side as far as the screen allows, so that a photograph of one is never of the other.
+  for (const auto& [window, x] : {std::pair{bobKanban, 0}, std::pair{aliceKanban, 380}}) {
+    ASSERT_TRUE(desktop.xdotool({QStringLiteral("windowmove"), window, QString::number(x), QStringLiteral("60")}));
+    ASSERT_TRUE(testsupport::spinUntil([&, w = window, x = x] { return desktop.geometry(w).left() == x; }, 15000));
+  }
   settledShot(QStringLiteral("smoke-kanban-opened.png"));
   QImage bobs = bobsBoard(bobKanban, QStringLiteral("smoke-kanban-bob-opened.png"));
 
@@ -198,7 +204,7 @@ TEST_F(SmokeKanban, AliceMakesAndMovesOnTheBoardAndBobsOpenBoardFollows) {
   ASSERT_TRUE(slowDrag(at(aliceKanban, 0, kFirstCard), at(aliceKanban, 1, kFirstCard - 12)));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
-        return serviceBoard() == QStringList{kToDo + ": " + kSnacks, kDoing + ": " + kTickets};
+        return serviceBoard() == QStringList{kToDo + ": " + kSnacks, kDoing + ": " + kTickets + ", " + kBus};
       },
       30000))
       << serviceBoard().join(" | ").toStdString();
@@ -212,7 +218,7 @@ TEST_F(SmokeKanban, AliceMakesAndMovesOnTheBoardAndBobsOpenBoardFollows) {
   ASSERT_TRUE(slowDrag(at(aliceKanban, 1, kListTitle), at(aliceKanban, 0, kListTitle) - QPoint(kListWidth / 3, 0)));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
-        return serviceBoard() == QStringList{kDoing + ": " + kTickets, kToDo + ": " + kSnacks};
+        return serviceBoard() == QStringList{kDoing + ": " + kTickets + ", " + kBus, kToDo + ": " + kSnacks};
       },
       30000))
       << serviceBoard().join(" | ").toStdString();
