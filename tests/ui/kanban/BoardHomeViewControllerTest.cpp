@@ -374,3 +374,40 @@ TEST_F(KanbanWindowTest, ActivityPanelAndBackgroundChooser) {
   EXPECT_EQ(vc->wallpaperViewController(), chooser.data());
   EXPECT_EQ(vc->wallpaperWindowController()->contentViewController(), chooser.data());
 }
+
+// Sharing: with viewers the sharing window opens with them; its invite request opens the viewer
+// chooser, which offers nobody who already sees the kanban.
+TEST_F(KanbanWindowTest, SharingOpensTheViewersAndTheInviteChooser) {
+  room = QStringLiteral("solo");
+  emulator->control("board.seed", {{"owner", "alice"},
+                                   {"roomId", room},
+                                   {"boards", QJsonArray{kToDo}},
+                                   {"viewers", QJsonArray{QJsonObject{{"account", "bob"}}}}});
+  open();
+  waitLaidOut(1);
+  vc->boardHomeViewEvent(Event::ShareKanban, {}, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->boardShareWindowController() != nullptr; }, 15000));
+  EXPECT_TRUE(vc->boardShareWindowController()->isVisible());
+  EXPECT_EQ(vc->boardShareWindowController()->titleStr(), QStringLiteral("【Share Kanban】") + vc->kanbanTitle());
+  ASSERT_EQ(vc->boardShareViewController()->viewers().size(), 1);
+  EXPECT_EQ(vc->boardShareViewController()->viewers().first()->userName, QStringLiteral("bob"));
+  EXPECT_EQ(vc->boardShareViewController()->kanban(), vc->model()->kanban());
+  EXPECT_FALSE(vc->chooseViewersWindowController());
+
+  vc->showInviteWindow();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return vc->chooseViewersWindowController() && vc->chooseViewersWindowController()->isVisible(); }, 15000));
+  EXPECT_EQ(vc->chooseViewersWindowController()->titleStr(), QStringLiteral("Share With"));
+  ChooseContactViewController* chooser = vc->chooseViewersViewController();
+  ASSERT_TRUE(chooser && chooser->contacts);
+  EXPECT_TRUE(chooser->showOptionView);
+  EXPECT_EQ(chooser->chooseType, 1);
+  for (const choose::Entry& entry : *chooser->contacts) {
+    const ContactPtr contact = choose::contactOf(entry);
+    EXPECT_TRUE(contact && contact->accountName.compare(QStringLiteral("bob"), Qt::CaseInsensitive) != 0);
+  }
+  // Closing it forgets its window; the chooser stays for the next one.
+  vc->chooseViewersWindowController()->closeWindow();
+  EXPECT_FALSE(vc->chooseViewersWindowController());
+  EXPECT_TRUE(vc->chooseViewersViewController());
+}
