@@ -114,6 +114,8 @@ BoardHomeViewController::~BoardHomeViewController() {
   stopObserving();
   closeSecondaryWindows();
   if (myView_) myView_->delegate = nullptr;
+  // Off the view it has no parent to take it along.
+  if (hudView_ && !hudView_->parentWidget()) delete hudView_;
   // Late model events find no controller.
   model_->delegate.reset();
   modelEvents_.reset();
