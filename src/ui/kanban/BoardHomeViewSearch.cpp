@@ -102,7 +102,6 @@ QWidget* BoardHomeView::ensureSearchView() {
   if (searchView_) return searchView_;
   searchVC_ = new BoardSearchViewController(this);
   searchView_ = searchVC_;
-  searchView_->setObjectName(QStringLiteral("searchView"));
   const std::weak_ptr<int> alive = alive_;
   searchVC_->didPressedExit = [this, alive] {
     if (!alive.expired()) exitSearch();
