@@ -37,16 +37,21 @@ void BoardSearchViewModel::getKanbanTagsFromServer() {
       QVariant(userId), userName, token, kanbanId_,
       [model = QPointer<BoardSearchViewModel>(this)](const api::ReplyData& data, const api::HttpResponse&,
                                                      const std::optional<platform::Error>& error) {
-        if (!model) return;
+        // Read here; the model is only touched on the GUI thread, where it may have gone meanwhile.
+        const auto onGui = [model](std::function<void(BoardSearchViewModel&)> task) {
+          platform::DispatchQueue::main()->async([model, task = std::move(task)] {
+            if (model) task(*model);
+          });
+        };
         if (error) {
-          model->showErrorWithErrorObject(*error);
+          onGui([error = *error](BoardSearchViewModel& m) { m.showErrorWithErrorObject(error); });
           return;
         }
         if (!data.isObject()) return;
         const QJsonValue status = data.object().value(QStringLiteral("status"));
         if (!platform::isNumber(status.toVariant())) return;
         if (api::replyStatus(data.json) != 1) {
-          model->showErrorWithErrorObject(QVariant::fromValue(status));
+          onGui([status](BoardSearchViewModel& m) { m.showErrorWithErrorObject(QVariant::fromValue(status)); });
           return;
         }
         const QJsonValue payload = data.object().value(QStringLiteral("data"));
@@ -56,9 +61,7 @@ void BoardSearchViewModel::getKanbanTagsFromServer() {
           if (!entry.isObject()) continue;
           if (BoardTagPtr tag = BoardTag::initWithData(entry.toObject())) tags.append(tag);
         }
-        platform::DispatchQueue::main()->async([model, tags] {
-          if (model) model->publishTags(tags);
-        });
+        onGui([tags](BoardSearchViewModel& m) { m.publishTags(tags); });
       });
 }
 

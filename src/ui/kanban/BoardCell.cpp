@@ -333,8 +333,11 @@ void BoardCell::updateHeader() {
 void BoardCell::updateTableViewHeight() {
   const int max = height() - kBottomSpace;
   double sum = kFixedRowsHeight;
-  for (const auto& card : getCards())
+  for (const auto& card : getCards()) {
+    // Past the cap the rest cannot change the height: a long list is not measured to its end.
+    if (sum >= max) break;
     sum += std::ceil(CardCell::calculateCellHeightWithCard(*card, boardWidth_, smallStyle_));
+  }
   int table = std::min(max, int(std::ceil(sum)));
   int total = table + (quickShown_ ? kQuickCreateHeight : 0);
   if (total > max) {

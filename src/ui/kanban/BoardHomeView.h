@@ -303,6 +303,7 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
                                    const QList<ContactPtr>& contacts, const QString& filterMode);
   QWidget* ensureSearchView();
   void giveSearchUsers();
+  void requestChipAvatars();
   bool searchEventFilter(QObject* watched, QEvent* event);
 
   KanbanDataPtr kanban_;

@@ -17,6 +17,7 @@
 #include "ui/kanban/BoardHomeViewTexts.h"
 #include "ui/kanban/BoardSearchViewController.h"
 #include "ui/kanban/BoardTagCollectionViewItem.h"
+#include "ui/kanban/CardMemberViewItem.h"
 
 namespace {
 constexpr int kBannerSide = 16;
@@ -101,7 +102,6 @@ QWidget* BoardHomeView::ensureSearchView() {
   if (searchView_) return searchView_;
   searchVC_ = new BoardSearchViewController(this);
   searchView_ = searchVC_;
-  searchView_->setObjectName(QStringLiteral("searchView"));
   const std::weak_ptr<int> alive = alive_;
   searchVC_->didPressedExit = [this, alive] {
     if (!alive.expired()) exitSearch();
@@ -198,6 +198,7 @@ void BoardHomeView::showSearchingView(bool show) {
       chips->chips.emplace_back(chip, width);
       chips_.append({text, member});
     }
+    requestChipAvatars();
   }
   searchingView_->setVisible(show);
   layoutSearch();
@@ -206,6 +207,24 @@ void BoardHomeView::showSearchingView(bool show) {
   row_->setGeometry(0, kToolbarHeight + searchingHeight_, width(),
                     std::max(0, height() - kToolbarHeight - searchingHeight_));
   layoutCollection();
+}
+
+void BoardHomeView::requestChipAvatars() {
+  auto* chips = static_cast<SearchingChips*>(searchingChipsView_);
+  const QList<BoardSearchItem> selected = searchVC_->viewModel()->selectedArr();
+  QPointer<QWidget> strip(searchingChipsView_);
+  const std::weak_ptr<int> alive = alive_;
+  for (const BoardSearchItem& item : selected) {
+    const auto* contact = std::get_if<ContactPtr>(&item);
+    if (!contact || !*contact) continue;
+    const QString account = (*contact)->accountName;
+    CardMemberViewItem::requestAvatar(*contact, [strip, alive, chips, account](const QImage& image) {
+      // The chips may have been rebuilt meanwhile: the chip of that account takes it, if any.
+      if (alive.expired() || !strip) return;
+      for (auto& [chip, width] : chips->chips)
+        if (chip.avatarArrived(account, image)) strip->update();
+    });
+  }
 }
 
 QString BoardHomeView::searchingText() const {

@@ -49,6 +49,12 @@ TEST(BoardHomeViewRenderingTest, SearchModePanelAndBanner) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   KanbanDataPtr kanban = fixtureKanban();
+  for (const char* name : {"Mika Tanaka", "Arun Patel"}) {
+    auto member = std::make_shared<Contact>();
+    member->accountName = QString::fromLatin1(name).toLower().remove(QLatin1Char(' '));
+    member->setSearchKey(QString::fromLatin1(name));
+    kanban->mentionUsers << member;
+  }
   view.setupWithKanbanData(kanban);
   ASSERT_TRUE(testsupport::spinUntil([&] { return columnsSettled(view); }));
   view.onSearchButtonPressed();
@@ -59,9 +65,7 @@ TEST(BoardHomeViewRenderingTest, SearchModePanelAndBanner) {
   design->tagId = 1;
   design->title = QStringLiteral("Design");
   design->setColor(1);
-  auto person = std::make_shared<Contact>();
-  person->setSearchKey(QStringLiteral("Mika Tanaka"));
-  view.searchVC()->viewModel()->setSelectedArr({design, person});
+  view.searchVC()->viewModel()->setSelectedArr({design, kanban->mentionUsers[0]});
   view.searchVC()->onSearchBtn();
   ASSERT_EQ(view.searchingViewHeight(), BoardHomeView::kSearchingBannerHeight);
   testsupport::saveSnapshot(&view, QStringLiteral("KanbanBoard-search-banner"));

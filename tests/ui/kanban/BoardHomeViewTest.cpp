@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <QLineEdit>
 #include "BoardHomeViewTestSupport.h"
 #include "TestSupport.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -315,4 +316,35 @@ TEST(BoardHomeViewTest, BackgroundsByNumberAndPictureArePaintedOncePerSize) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view.backgroundImage().isNull(); }));
   EXPECT_EQ(view.backgroundImage().size(), QSize(40, 30));
   BoardHomeView::coverFetch() = saved;
+}
+
+TEST(BoardHomeViewTest, TheCreationItemAsksForAListOnlyWithTheEditRightAndClosesWhenTold) {
+  for (const int userType : {3, 1}) {
+    Owner owner;
+    BoardHomeView view;
+    view.delegate = &owner;
+    view.resize(1500, 700);
+    view.show();
+    view.setupWithKanbanData(fixtureKanban(userType));
+    ASSERT_TRUE(testsupport::drain());  // the edit right's worker has answered
+    EXPECT_EQ(view.kanbanCanEdit(), userType == 1);
+    BoardCreateCell* create = view.createCell();
+    ASSERT_NE(create, nullptr);
+    owner.events.clear();
+    create->onAddButton();
+    create->boardTextField()->setText(QStringLiteral("Backlog"));
+    create->onSaveButton();
+    const auto created = owner.of(BoardHomeViewEventType::CreateBoard);
+    if (userType == 1) {
+      ASSERT_EQ(created.size(), 1u);
+      EXPECT_EQ(std::get<QString>(created[0].para1), QStringLiteral("Backlog"));
+    } else {
+      EXPECT_TRUE(created.empty());
+    }
+    EXPECT_TRUE(create->editing());
+    view.endBoardCreate();
+    ASSERT_NE(view.createCell(), nullptr);
+    EXPECT_FALSE(view.createCell()->editing());
+    EXPECT_TRUE(view.createCell()->boardTextField()->text().isEmpty());
+  }
 }

@@ -1,0 +1,142 @@
+#include "ui/kanban/BoardSearchTagContainerCellView.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "core/foundation/BundleEx.h"
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardSearchChipFlow.h"
+#include "ui/kanban/BoardSearchTexts.h"
+
+namespace {
+constexpr int kHeadingFontSize = 17;
+constexpr int kHeadingTop = 14;
+constexpr int kLineY = 44;
+}  // namespace
+
+BoardSearchTagContainerCellView::BoardSearchTagContainerCellView(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  tagLabel_ = new QLabel(this);
+  tagLabel_->setTextFormat(Qt::PlainText);
+  tagLabel_->setFont(DefaultStyle::systemFont(kHeadingFontSize));
+  QPalette palette = tagLabel_->palette();
+  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(kanbansearch::kHeadingColor));
+  tagLabel_->setPalette(palette);
+  tagLabel_->setText(foundation::localized(kanbansearch::kLabel));
+  tagLabel_->move(kSideMargin, kHeadingTop);
+  tagLabel_->adjustSize();
+  updateCollectionViewHeight();
+}
+
+BoardSearchTagContainerCellView::~BoardSearchTagContainerCellView() = default;
+
+double BoardSearchTagContainerCellView::chipWidth(const BoardTag& tag) {
+  return BoardTagCollectionViewItem::getCellWidth(tag.title, false, false, QSizeF(itemMaxW, itemH),
+                                                  DefaultStyle::systemFont(kFontSize));
+}
+
+void BoardSearchTagContainerCellView::setupSelectedTags(const QList<BoardSearchItem>& items) {
+  selectedTags_ = BoardSearchViewModel::tagsIn(items);
+  reloadData();
+}
+
+bool BoardSearchTagContainerCellView::isSelected(const BoardTag& tag) const {
+  for (const BoardTagPtr& chosen : selectedTags_)
+    if (chosen->isEqual(tag)) return true;
+  return false;
+}
+
+void BoardSearchTagContainerCellView::reloadData() {
+  chips_.clear();
+  chips_.resize(size_t(tags_.size()));
+  for (qsizetype i = 0; i < tags_.size(); ++i) {
+    if (!tags_[i]) continue;
+    chips_[size_t(i)].setData(*tags_[i]);
+    chips_[size_t(i)].setIsSelectedStyle(isSelected(*tags_[i]));
+  }
+  updateCollectionViewHeight();
+  update();
+}
+
+QList<double> BoardSearchTagContainerCellView::widths() const {
+  QList<double> widths;
+  for (const BoardTagPtr& tag : tags_) widths.append(tag ? chipWidth(*tag) : 0);
+  return widths;
+}
+
+int BoardSearchTagContainerCellView::heightForWidth(int width) const {
+  const double chips =
+      tags_.isEmpty() ? itemH : boardsearchflow::height(widths(), wrapWidth(width), itemH, lineSpacing);
+  return kHeadingHeight + int(chips) + kBottomMargin;
+}
+
+QSize BoardSearchTagContainerCellView::sizeHint() const {
+  return QSize(width(), heightForWidth(width()));
+}
+
+void BoardSearchTagContainerCellView::updateCollectionViewHeight() {
+  const QList<double> chipWidths = widths();
+  heightConstraint_ =
+      tags_.isEmpty() ? itemH : boardsearchflow::height(chipWidths, wrapWidth(width()), itemH, lineSpacing);
+  places_ = boardsearchflow::layout(chipWidths, wrapWidth(width()), itemH, lineSpacing);
+  updateGeometry();
+}
+
+QRectF BoardSearchTagContainerCellView::chipRect(int index) const {
+  if (index < 0 || index >= places_.size()) return {};
+  return places_.at(index).translated(kSideMargin, kHeadingHeight);
+}
+
+void BoardSearchTagContainerCellView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(QRectF(kSideMargin, kLineY, width() - 2 * kSideMargin, 1),
+                   StyleUtil::colorWithHex(kanbansearch::kSeparatorColor));
+  for (int i = 0; i < chipCount(); ++i) {
+    const QRectF rect = chipRect(i);
+    if (rect.intersects(event->rect())) chips_[size_t(i)].paint(&painter, rect);
+  }
+}
+
+void BoardSearchTagContainerCellView::chooseChip(int index) {
+  const BoardTagPtr tag = tags_.value(index);
+  if (!tag) return;
+  const auto chosen = std::find_if(selectedTags_.begin(), selectedTags_.end(),
+                                   [&](const BoardTagPtr& other) { return other->isEqual(*tag); });
+  if (chosen != selectedTags_.end())
+    selectedTags_.erase(chosen);
+  else
+    selectedTags_.append(tag);
+  // A copy: the panel reloads this row from inside the call.
+  const std::function<void(const BoardTagPtr&)> select = selectTagItem;
+  if (select) select(tag);
+  reloadData();
+}
+
+int BoardSearchTagContainerCellView::chipAt(const QPointF& point) const {
+  for (int i = 0; i < chipCount(); ++i)
+    if (chipRect(i).contains(point)) return i;
+  return -1;
+}
+
+void BoardSearchTagContainerCellView::mousePressEvent(QMouseEvent* event) {
+  pressedChip_ = event->button() == Qt::LeftButton ? chipAt(event->position()) : -1;
+  if (pressedChip_ < 0) QWidget::mousePressEvent(event);
+}
+
+void BoardSearchTagContainerCellView::mouseReleaseEvent(QMouseEvent* event) {
+  // A release on the chip that was pressed chooses it.
+  const int chip = chipAt(event->position());
+  const bool click = event->button() == Qt::LeftButton && chip >= 0 && chip == pressedChip_;
+  pressedChip_ = -1;
+  if (click)
+    chooseChip(chip);
+  else
+    QWidget::mouseReleaseEvent(event);
+}
+
+void BoardSearchTagContainerCellView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  updateCollectionViewHeight();
+}
