@@ -7,6 +7,7 @@
 #include "app/FeatureWindowsWiring.h"
 #include "app/GalleryWiring.h"
 #include "app/GroupWindowsWiring.h"
+#include "app/KanbanWindowWiring.h"
 #include "app/MeWiring.h"
 #include "app/MomentWindowWiring.h"
 #include "app/PostEditWindowWiring.h"
@@ -88,6 +89,7 @@ void registerFeatureWindows() {
   meWindowContent(features);
   boardMeWindowContent(features);
   momentWindowContent(features);
+  kanbanWindowContent(features);
   galleryWindows(features);
   installPostEditWindow();
   installPostPictureEditor();

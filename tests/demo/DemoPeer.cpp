@@ -25,6 +25,7 @@
 #include "DemoPeerProgress.h"
 #include "TestSupport.h"
 #include "core/anongroup/AnonymousGroupAddModel.h"
+#include "core/api/AccountSysAPI.h"
 #include "core/api/ApiTypes.h"
 #include "core/api/calls/GroupCalls.h"
 #include "core/api/calls/PostCalls.h"
@@ -433,6 +434,30 @@ bool postAlbum(const GroupInfoPtr& group, const QString& name, const QStringList
   return testsupport::spinUntil([&] { return pending() == 0; }, kSendMs);
 }
 
+// The group's kanban started on the service, as a room's first opening starts it there, and a list
+// of that title added to it.
+bool addKanbanList(const GroupInfoPtr& group, const QString& title) {
+  LoginManager& login = LoginManager::instance();
+  const qint64 userId = login.user_id();
+  const QString name = login.loginAccountName();
+  auto kanbanId = std::make_shared<std::atomic<qint64>>(0);  // -1: refused
+  api::AccountSysAPI::instance().board_createKanbanWithUserID(
+      userId, name, login.token(), QString::number(group->groupId.value_or(-1)),
+      [kanbanId](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        const qint64 id =
+            data.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("kanbanId")).toInteger();
+        *kanbanId = !error && api::replyStatus(data.json) == 1 && id > 0 ? id : -1;
+      });
+  if (!testsupport::spinUntil([&] { return kanbanId->load() != 0; }, kSendMs) || kanbanId->load() < 0) return false;
+  auto made = std::make_shared<std::atomic<int>>(0);
+  api::AccountSysAPI::instance().board_createBoardWithUserID(
+      userId, name, kanbanId->load(), login.token(), std::nullopt, title,
+      [made](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        *made = !error && api::replyStatus(data.json) == 1 ? 1 : 2;
+      });
+  return testsupport::spinUntil([&] { return made->load() != 0; }, kSendMs) && made->load() == 1;
+}
+
 // Runs one step; false when it failed.
 bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group) {
   if (step.kind == demopeer::Step::Moment) {
@@ -479,6 +504,12 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
     say(QStringLiteral("%1 %2 the album \"%3\" in \"%4\"")
             .arg(account, posted ? QStringLiteral("made") : QStringLiteral("could not make"), step.value, step.to));
     return posted;
+  }
+  if (step.kind == demopeer::Step::KanbanList) {
+    const bool made = addKanbanList(group, step.value);
+    say(QStringLiteral("%1 %2 the kanban list \"%3\" in \"%4\"")
+            .arg(account, made ? QStringLiteral("added") : QStringLiteral("could not add"), step.value, step.to));
+    return made;
   }
   if (step.kind == demopeer::Step::KanbanDue) {
     const bool sent = sendKanbanDue(account, step);

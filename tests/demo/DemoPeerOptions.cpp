@@ -149,6 +149,12 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
       Step step{Step::PostAlbum, *given, to, true, {}};
       step.files = files->split(QLatin1Char(','), Qt::SkipEmptyParts);
       options.steps << step;
+    } else if (arg == QLatin1String("--kanban-list")) {
+      if (!toGroup || given->trimmed().isEmpty()) {
+        *problem = QStringLiteral("--kanban-list needs a title and belongs to a group (--to-group first)");
+        return std::nullopt;
+      }
+      options.steps << Step{Step::KanbanList, *given, to, true, {}};
     } else if (arg == QLatin1String("--safebox-backup")) {
       if (given->isEmpty()) {
         *problem = QStringLiteral("--safebox-backup needs a sync password");

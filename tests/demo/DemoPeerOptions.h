@@ -17,7 +17,7 @@ inline constexpr char kUsage[] =
     "                  --kanban-due TITLE@EXPIRY_MS | --sticker ID |\n"
     "                  --speaking-frequency SECONDS | --conference-attendance 1|2 |\n"
     "                  --safebox-backup SYNC_PASSWORD | --moment TEXT | --post TEXT |\n"
-    "                  --post-album NAME FILE,FILE[,...]] ...\n"
+    "                  --post-album NAME FILE,FILE[,...] | --kanban-list TITLE] ...\n"
     "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
     "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
     "  Each TEXT, photo, album, GIF, file, video or contact card goes to the last --to, --to-group\n"
@@ -33,7 +33,8 @@ inline constexpr char kUsage[] =
     "  makes a new safe-box key and backs it up on the service under the sync password.\n"
     "  --moment posts TEXT to the account's friends (a moment of the feed); --post posts TEXT in the\n"
     "  group of the last --to-group (its post list); --post-album makes an album NAME of the pictures\n"
-    "  there.\n";
+    "  there. --kanban-list starts the kanban of the group of the last --to-group, as a room's\n"
+    "  first opening does on the service, and adds a list TITLE to it.\n";
 
 struct Step {
   enum Kind {
@@ -56,13 +57,14 @@ struct Step {
     SafeBoxBackup,
     Moment,
     GroupPost,
-    PostAlbum
+    PostAlbum,
+    KanbanList
   } kind = Text;
   // The text, the file sent (photo, GIF, file, video), the album's files (comma-separated), the
   // shared contact's account, the new group's title, the invited or banned account, the seconds
   // to wait, the PNG file of a join QR code, the conference attendance (1 joined, 2 left), the
   // card's title of a due date, the custom sticker's id, the safe box's sync password or the text of a
-  // moment or a group's post, or the name of a group's album.
+  // moment or a group's post, the name of a group's album, or a kanban list's title.
   QString value;
   QString to;  // the person or the group's title
   bool toGroup = false;

@@ -169,6 +169,12 @@ inline const QString kReloadMeKanbanNotification = QStringLiteral("D_NOTIFICATIO
 // {"D_SHOW_KANBAN_ROOM_ID": room id, "D_SHOW_KANBAN_IS_FAVORITE": 1 or 0} (keys in
 // core/kanban/BoardHomeModel.h).
 inline const QString kCardFavouriteChangeNotification = QStringLiteral("D_NOTIFICATION_CARD_FAVOURITE_CHANGE");
+// Reloads of an open kanban window, posted by the card and archived-cards windows: the kanban
+// (the object is its kanban id), one list ({"D_SHOW_KANBAN_KANBAN_ID", "D_SHOW_KANBAN_BOARD_ID"})
+// and one card ({"D_SHOW_KANBAN_KANBAN_ID", "D_SHOW_KANBAN_CARD_ID"}).
+inline const QString kReloadKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_KANBAN");
+inline const QString kReloadBoardNotification = QStringLiteral("D_NOTIFICATION_RELOAD_BOARD");
+inline const QString kReloadCardInKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_CARD_IN_KANBAN");
 // A card was archived; the object is the kanban id (the archived-cards window reloads).
 inline const QString kUpdateArchivedCardsNotification = QStringLiteral("D_NOTIFICATION_UPDATE_ARCHIVED_CARDS");
 // Posted (object none) for the main window's group join window; user info {"group": the stored

@@ -1,7 +1,9 @@
 #include "ui/kanban/BoardCell.h"
 
+#include <QDrag>
 #include <QEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +49,25 @@ BoardCell::BoardCell(QWidget* parent) : QWidget(parent), alive_(std::make_shared
   tableView_->dragRow = [this](int row) { return startCardDrag(row); };
   tableView_->dropAtRow = [this](int row) {
     if (dropCard && board_) dropCard(board_, dropIndexForRow(row));
+  };
+  tableView_->dropDataAtRow = [this](int row, const QMimeData* mime) {
+    if (!board_) return;
+    if (dropCardData)
+      dropCardData(board_, dropIndexForRow(row), mime);
+    else if (dropCard)
+      dropCard(board_, dropIndexForRow(row));
+  };
+  tableView_->dragData = [this](int row) -> QMimeData* {
+    const QList<CardDataPtr> cards = getCards();
+    if (!cardDragData || row < 1 || row > cards.size()) return nullptr;
+    return cardDragData(cards[row - 1]);
+  };
+  tableView_->acceptsDrop = [this](const QMimeData* mime) { return !acceptsCardDrop || acceptsCardDrop(mime); };
+  tableView_->runDrag = [this](QDrag* drag) {
+    if (runDrag)
+      runDrag(drag);
+    else
+      drag->exec(Qt::MoveAction);
   };
   tableView_->scrolled = [this](int top, int bottom, int contentHeight) { tableScrolled(top, bottom, contentHeight); };
   buildHeader();
@@ -312,8 +333,11 @@ void BoardCell::updateHeader() {
 void BoardCell::updateTableViewHeight() {
   const int max = height() - kBottomSpace;
   double sum = kFixedRowsHeight;
-  for (const auto& card : getCards())
+  for (const auto& card : getCards()) {
+    // Past the cap the rest cannot change the height: a long list is not measured to its end.
+    if (sum >= max) break;
     sum += std::ceil(CardCell::calculateCellHeightWithCard(*card, boardWidth_, smallStyle_));
+  }
   int table = std::min(max, int(std::ceil(sum)));
   int total = table + (quickShown_ ? kQuickCreateHeight : 0);
   if (total > max) {

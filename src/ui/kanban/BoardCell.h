@@ -20,7 +20,9 @@ class BoardCursorButton;
 class BVStyleButton;
 class CardCell;
 class QLabel;
+class QDrag;
 class QMenu;
+class QMimeData;
 class QToolButton;
 
 // The host's side; it clears `delegate` before it goes.
@@ -90,6 +92,14 @@ class BoardCell : public QWidget {
   std::function<void(const CardDataPtr& card)> archiveCard;
   std::function<void(const CardDataPtr& card)> shareCard;
   std::function<void(const CardDataPtr& card, const BoardDataPtr& board)> copyCard;
+  // The host's rule for card drags, each optional: the payload a drag of this card carries
+  // (unset: the row number), whether a drag's payload may land on this list (unset: any of the
+  // card type), the drop with its payload (called in place of dropCard when set) and how a
+  // drag is run (unset: QDrag::exec).
+  std::function<QMimeData*(const CardDataPtr& card)> cardDragData;
+  std::function<bool(const QMimeData* mime)> acceptsCardDrop;
+  std::function<void(const BoardDataPtr& board, int index, const QMimeData* mime)> dropCardData;
+  std::function<void(QDrag* drag)> runDrag;
   // A sideways wheel turn over a card's strip, handed on so that the board scrolls.
   std::function<void(QWheelEvent* event)> scrollBoardHorizontally;
 

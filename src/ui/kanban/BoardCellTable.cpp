@@ -107,9 +107,12 @@ void BoardCellTable::wheelEvent(QWheelEvent* event) {
 }
 
 void BoardCellTable::startCardDrag(int row) {
-  // The payload names the row; the board takes the card it remembered when the drag began.
-  auto* mime = new QMimeData;
-  mime->setData(kanbancolumn::kCardDragType, QByteArray::number(row));
+  // Without the host's payload it names the row.
+  QMimeData* mime = dragData ? dragData(row) : nullptr;
+  if (!mime) {
+    mime = new QMimeData;
+    mime->setData(kanbancolumn::kCardDragType, QByteArray::number(row));
+  }
   auto* drag = new QDrag(this);
   drag->setMimeData(mime);
   if (CardCell* cell = cellForRow ? cellForRow(row) : nullptr) {
@@ -124,11 +127,19 @@ void BoardCellTable::startCardDrag(int row) {
     drag->setPixmap(picture);
     drag->setHotSpot(pressPoint_ - rect.topLeft());
   }
-  drag->exec(Qt::MoveAction);
+  if (runDrag)
+    runDrag(drag);
+  else
+    drag->exec(Qt::MoveAction);
+}
+
+bool BoardCellTable::accepts(const QMimeData* mime) const {
+  if (!mime || !mime->hasFormat(kanbancolumn::kCardDragType)) return false;
+  return !acceptsDrop || acceptsDrop(mime);
 }
 
 void BoardCellTable::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasFormat(kanbancolumn::kCardDragType)) {
+  if (accepts(event->mimeData())) {
     event->setDropAction(Qt::MoveAction);
     event->accept();
   } else {
@@ -137,7 +148,7 @@ void BoardCellTable::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void BoardCellTable::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasFormat(kanbancolumn::kCardDragType)) {
+  if (accepts(event->mimeData())) {
     event->setDropAction(Qt::MoveAction);
     event->accept();
   } else {
@@ -146,7 +157,7 @@ void BoardCellTable::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void BoardCellTable::dropEvent(QDropEvent* event) {
-  if (!event->mimeData()->hasFormat(kanbancolumn::kCardDragType)) {
+  if (!accepts(event->mimeData())) {
     event->ignore();
     return;
   }
@@ -157,7 +168,10 @@ void BoardCellTable::dropEvent(QDropEvent* event) {
     row = numberOfRowsShown();
   else if (point.y() > rowRect(row).center().y())
     ++row;
-  if (dropAtRow) dropAtRow(row);
+  if (dropDataAtRow)
+    dropDataAtRow(row, event->mimeData());
+  else if (dropAtRow)
+    dropAtRow(row);
   event->setDropAction(Qt::MoveAction);
   event->accept();
 }

@@ -8,6 +8,8 @@
 #include "ui/foundation/PaintedListView.h"
 
 class CardCell;
+class QDrag;
+class QMimeData;
 
 class BoardCellTable : public PaintedListView {
   Q_OBJECT
@@ -27,6 +29,13 @@ class BoardCellTable : public PaintedListView {
   std::function<bool(int row)> dragRow;
   // A card was dropped at the row (the number of rows when below the last).
   std::function<void(int row)> dropAtRow;
+  // Optional: the payload of a row's drag (unset: the row number), whether a payload may land
+  // here (unset: any of the card type), the drop with its payload (in place of dropAtRow) and
+  // how a drag runs (unset: QDrag::exec).
+  std::function<QMimeData*(int row)> dragData;
+  std::function<bool(const QMimeData* mime)> acceptsDrop;
+  std::function<void(int row, const QMimeData* mime)> dropDataAtRow;
+  std::function<void(QDrag* drag)> runDrag;
   // The list was scrolled (its visible top and bottom edge and the content height).
   std::function<void(int top, int bottom, int contentHeight)> scrolled;
 
@@ -44,6 +53,7 @@ class BoardCellTable : public PaintedListView {
  private:
   class Delegate;
   void startCardDrag(int row);
+  bool accepts(const QMimeData* mime) const;
   int pressedRow_ = -1;
   QPoint pressPoint_;
   bool dragging_ = false;
