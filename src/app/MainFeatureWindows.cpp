@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/CardWindowWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/FeatureWindowsWiring.h"
 #include "app/GalleryWiring.h"
@@ -87,6 +88,7 @@ void registerFeatureWindows() {
   meWindowContent(features);
   momentWindowContent(features);
   galleryWindows(features);
+  cardWindowContent(features);
   installPostEditWindow();
   installPostPictureEditor();
   safeBoxWindows(features);

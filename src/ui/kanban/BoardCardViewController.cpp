@@ -44,19 +44,19 @@ BoardCardViewController::~BoardCardViewController() {
   if (boardTagViewController_) boardTagViewController_->setDelegate(nullptr);
   closeAllSubWindow();
   // Windows and contents this controller made and no window holds any more.
-  for (QWidget* window : {static_cast<QWidget*>(datePickWindowViewController_.data()),
-                          static_cast<QWidget*>(chooseDelegatesWindowController_.data()),
-                          static_cast<QWidget*>(shareWindowController_.data()),
-                          static_cast<QWidget*>(tagWindowController_.data()),
-                          static_cast<QWidget*>(cardStyleWindowController_.data()),
-                          static_cast<QWidget*>(postGalleryWindowController_.data())})
+  for (QWidget* window :
+       {static_cast<QWidget*>(datePickWindowViewController_.data()),
+        static_cast<QWidget*>(chooseDelegatesWindowController_.data()),
+        static_cast<QWidget*>(shareWindowController_.data()), static_cast<QWidget*>(tagWindowController_.data()),
+        static_cast<QWidget*>(cardStyleWindowController_.data()),
+        static_cast<QWidget*>(postGalleryWindowController_.data())})
     delete window;
-  for (QWidget* content : {static_cast<QWidget*>(datePickViewController_.data()),
-                           static_cast<QWidget*>(chooseDelegatesViewController_.data()),
-                           static_cast<QWidget*>(shareViewController_.data()),
-                           static_cast<QWidget*>(boardTagViewController_.data()),
-                           static_cast<QWidget*>(cardStyleViewController_.data()),
-                           static_cast<QWidget*>(postGalleryViewController_.data())})
+  for (QWidget* content :
+       {static_cast<QWidget*>(datePickViewController_.data()),
+        static_cast<QWidget*>(chooseDelegatesViewController_.data()),
+        static_cast<QWidget*>(shareViewController_.data()), static_cast<QWidget*>(boardTagViewController_.data()),
+        static_cast<QWidget*>(cardStyleViewController_.data()),
+        static_cast<QWidget*>(postGalleryViewController_.data())})
     delete content;
 }
 

@@ -49,9 +49,9 @@ class BoardCardViewController : public DNMRAlertBaseViewController,
  public:
   // What the controller hands the cover style picker when it makes it.
   struct CardStyleCallbacks {
-    std::function<void()> selectFile;                          // the view opens its picture chooser
+    std::function<void()> selectFile;                            // the view opens its picture chooser
     std::function<void(const QString& coverId)> saveBtnPressed;  // the chosen cover
-    std::function<void()> closeWindowCompletion;               // the picker's window is to hide
+    std::function<void()> closeWindowCompletion;                 // the picker's window is to hide
   };
   // Work built later, set once at start on the GUI thread.
   struct Hooks {

@@ -430,13 +430,12 @@ void BoardCardViewController::createCard(const QVariantMap& form) {
   if (form.contains(key::kChecklistItemTitles)) checklist = form.value(key::kChecklistItemTitles).toStringList();
   const qint64 listId = *boardId;
   QPointer<BoardCardViewController> weak(this);
-  model_->createCardToServer(form.value(key::kTitle).toString(), 0, form.value(key::kDesc).toString(),
-                             number(key::kExpire), listId, delegates,
-                             form.value(key::kAttaches).value<QList<CardAttachItemPtr>>(), tagIds,
-                             form.value(key::kCoverObject).toString(), checklist,
-                             form.value(QStringLiteral("notifyMembers")), [weak, listId](bool created) {
-                               if (!weak || !created) return;
-                               weak->reloadBoardInKanbanWithBoardID(listId);
-                               weak->closeCard();
-                             });
+  model_->createCardToServer(
+      form.value(key::kTitle).toString(), 0, form.value(key::kDesc).toString(), number(key::kExpire), listId, delegates,
+      form.value(key::kAttaches).value<QList<CardAttachItemPtr>>(), tagIds, form.value(key::kCoverObject).toString(),
+      checklist, form.value(QStringLiteral("notifyMembers")), [weak, listId](bool created) {
+        if (!weak || !created) return;
+        weak->reloadBoardInKanbanWithBoardID(listId);
+        weak->closeCard();
+      });
 }

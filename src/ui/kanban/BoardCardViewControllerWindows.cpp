@@ -44,8 +44,8 @@ CustomTittleWindowController* BoardCardViewController::makeSubWindow(const QStri
   return window;
 }
 
-void BoardCardViewController::windowController(CustomTittleWindowController* windowController,
-                                               QWidget* viewController, bool hidden, bool isRunModal) {
+void BoardCardViewController::windowController(CustomTittleWindowController* windowController, QWidget* viewController,
+                                               bool hidden, bool isRunModal) {
   if (!windowController) return;
   if (hidden) {
     // Closing also ends a modal run.
@@ -133,11 +133,14 @@ void BoardCardViewController::showDelegatesChooseViewControllerAndCallback(
   // opening only.
   const quint64 request = ++memberRequest_;
   QPointer<BoardCardViewController> weak(this);
-  QPointer<BoardCardModel> model(model_);
+  const KanbanDataPtr kanban = model_->kanban;
   const QString roomId = roomId_;
-  platform::DispatchQueue::global()->async([weak, model, roomId, request] {
-    QList<ContactPtr> members;
-    if (model) members = model->getMemberArrayByRoomID(roomId);
+  platform::DispatchQueue::global()->async([weak, kanban, roomId, request] {
+    // A model of this thread's own, holding the kanban as it was asked: the window's model is
+    // changed on the GUI thread meanwhile.
+    BoardCardModel reader;
+    reader.kanban = kanban;
+    const QList<ContactPtr> members = reader.getMemberArrayByRoomID(roomId);
     platform::DispatchQueue::main()->async([weak, members, request] {
       if (!weak || request != weak->memberRequest_ || !weak->chooseDelegatesViewController_) return;
       ChooseContactViewController* chooser = weak->chooseDelegatesViewController_;
@@ -155,7 +158,8 @@ void BoardCardViewController::showDelegatesChooseViewControllerAndCallback(
 }
 
 void BoardCardViewController::chooseDelegateVCHidden(bool hidden) {
-  if (!hidden && !chooseDelegatesWindowController_) chooseDelegatesWindowController_ = makeSubWindow(texts::kExecutorTitleKey);
+  if (!hidden && !chooseDelegatesWindowController_)
+    chooseDelegatesWindowController_ = makeSubWindow(texts::kExecutorTitleKey);
   windowController(chooseDelegatesWindowController_, chooseDelegatesViewController_, hidden, false);
 }
 
