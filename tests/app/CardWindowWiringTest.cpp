@@ -69,8 +69,9 @@ TEST_F(CardWindowWiringTest, ACardMessageOpensTheCardWhichLoadsAndClosesOnReques
   // As a chat's card message asks: the room and the card, the id as the message's number.
   ask({{"D_SHOW_KANBAN_ROOM_ID", room}, {"D_SHOW_KANBAN_CARD_ID", double(cardId)}});
   const QString key = MainFeatureWindows::getCardDictKey(cardId, room);
+  // The main window hears the request on the main queue.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return contentOf(key) != nullptr; }));
   BoardCardViewController* card = contentOf(key);
-  ASSERT_TRUE(card);
   EXPECT_EQ(card->roomId(), room);
   EXPECT_EQ(card->cardId(), cardId);
   ASSERT_TRUE(testsupport::spinUntil([&] { return card->myView()->card() != nullptr; }, 15000));
@@ -80,6 +81,7 @@ TEST_F(CardWindowWiringTest, ACardMessageOpensTheCardWhichLoadsAndClosesOnReques
 
   // Asked again: the same window and controller.
   ask({{"D_SHOW_KANBAN_ROOM_ID", room}, {"D_SHOW_KANBAN_CARD_ID", cardId}});
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(contentOf(key), card);
   EXPECT_EQ(view->featureWindows()->cardDicts().size(), 1);
 
@@ -92,8 +94,9 @@ TEST_F(CardWindowWiringTest, ANewCardFromAListTakesTheTypedTextAsItsTitle) {
   view = new MainViewController;
   view->show();
   ask({{"D_SHOW_KANBAN_ROOM_ID", room}, {"D_SHOW_KANBAN_PRE_TEXT", "Call the venue"}, {"CreateNew", true}});
-  BoardCardViewController* card = contentOf(MainFeatureWindows::getCardDictKey(std::nullopt, room));
-  ASSERT_TRUE(card);
+  const QString key = MainFeatureWindows::getCardDictKey(std::nullopt, room);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return contentOf(key) != nullptr; }));
+  BoardCardViewController* card = contentOf(key);
   EXPECT_FALSE(card->cardId());
   ASSERT_TRUE(testsupport::spinUntil([&] { return card->kanban() != nullptr; }, 15000));
   ASSERT_TRUE(testsupport::drainWithNetwork());

@@ -25,7 +25,6 @@ BoardCardViewController::Hooks& BoardCardViewController::hooks() {
 }
 
 BoardCardViewController::BoardCardViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
   model_ = new BoardCardModel(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -28,18 +28,17 @@
 #include "core/kanban/BoardCardModel.h"
 #include "core/kanban/CardData.h"
 #include "core/kanban/KanbanData.h"
-#include "ui/forward/ChooseContactData.h"
+#include "ui/forward/ChooseContactViewController.h"
+#include "ui/gallery/BVGalleryViewController.h"
 #include "ui/kanban/BoardCardView.h"
 #include "ui/kanban/BoardTagViewController.h"
+#include "ui/schedule/DNMRDatePickViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
+#include "ui/shell/ResizableCustomTittleWindowController.h"
 
-class BVGalleryViewController;
 class BVScheduleSetting;
-class ChooseContactViewController;
-class CustomTittleWindowController;
-class DNMRDatePickViewController;
 class QKeyEvent;
-class ResizableCustomTittleWindowController;
 
 class BoardCardViewController : public DNMRAlertBaseViewController,
                                 public BoardCardViewDelegate,

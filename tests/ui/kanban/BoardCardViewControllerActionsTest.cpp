@@ -9,6 +9,7 @@
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "ui/forward/ChooseContactViewController.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/kanban/BoardCardViewControllerTexts.h"
 #include "ui/schedule/DNMRDatePickViewController.h"
 

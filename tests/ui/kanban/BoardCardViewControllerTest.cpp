@@ -138,7 +138,9 @@ TEST_F(CardWindowTest, LiveEventsPickTheirActionByTypeAndIds) {
   for (const Case& c : cases) {
     QString title;
     EXPECT_EQ(BoardCardViewController::liveActionFor(c.payload, card, 99, &title), c.action) << c.name;
-    if (c.action == Action::RenameList) EXPECT_EQ(title, "Ready") << c.name;
+    if (c.action == Action::RenameList) {
+      EXPECT_EQ(title, "Ready") << c.name;
+    }
   }
   // Before a card was delivered no card or list condition holds.
   EXPECT_EQ(BoardCardViewController::liveActionFor({{"remoteControlType", 411}, {"cardId", 7}, {"timestamp", 1}},
