@@ -39,8 +39,8 @@ BoardCardView::VideoDuration& BoardCardView::videoDuration() {
 void BoardCardView::onPositionView() {
   endCommentEditing();
   if (!canEdit()) return;
-  std::unique_ptr<QMenu> menu = createMenuItems();
-  menu->exec(QCursor::pos());
+  positionMenu_ = createMenuItems();
+  positionMenu_->popup(QCursor::pos());
 }
 
 void BoardCardView::onExpiredView() {
@@ -76,7 +76,7 @@ void BoardCardView::onShareView() {
 void BoardCardView::onArchiveView() {
   endCommentEditing();
   // The archive row answers the kanban's right, not canEdit (false for every archived card).
-  if (!kanban_ || !kanban_->kanbanCanEdit()) return;
+  if (!kanbanCanEdit_) return;
   sendEvent(isArchivedCard(card_) ? BoardCardUIEventUnarchive : BoardCardUIEventArchive);
 }
 
