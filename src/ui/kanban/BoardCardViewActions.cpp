@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -146,7 +147,7 @@ void BoardCardView::onPositionItem(const QVariant& boardId, const QString& title
 
 void BoardCardView::alertTooManyFiles() {
   platform::NotificationCenter::defaultCenter().post(
-      kanbancardview::kAlertNotification, QVariant(),
+      foundation::kPopupNormalAlertNotification, QVariant(),
       {{kanbancardview::kAlertMessageKey, foundation::localized(kanbancardview::kTooManyFiles)}});
 }
 
@@ -208,7 +209,7 @@ void BoardCardView::filesPicked(const QList<CardAttachItemPtr>& items, bool cove
   attaches_.append(items);
   if (coverPicker) {
     setupMainCell(mainCell());
-    platform::NotificationCenter::defaultCenter().post(kanbancardview::kStyleFilesNotification,
+    platform::NotificationCenter::defaultCenter().post(foundation::kCardStyleFilesNotification,
                                                        QVariant::fromValue(attaches_));
     return;
   }

@@ -1,6 +1,8 @@
 // The card window's content: both modes laid out, the archived look and a viewer's, the events of
 // the action column and the position menu, the creation request, the pre-filled files, the cover
 // forms, the comments/activity switch and the removal of a comment.
+#include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -8,6 +10,8 @@
 #include "BoardCardViewTestSupport.h"
 #include "NetworkDrain.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "ui/foundation/AspectFillView.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DisableStyleView.h"
@@ -379,4 +383,116 @@ TEST_F(BoardCardViewTest, AnotherCardClearsTheFirstAndSaveOutcomesReachTheDetail
   cell->titleTextView->setPlainText(QStringLiteral("Saved title"));
   view.changeTitleSuccess();
   EXPECT_EQ(cell->title(), QStringLiteral("Saved title"));
+}
+
+namespace {
+
+// Writes a file of that size without filling it (a sparse file for the large one).
+QString fileOfSize(const QString& name, qint64 size, const QByteArray& head = {}) {
+  const QString path = testsupport::writeFreshFile(QStringLiteral("picked"), name, head);
+  QFile file(path);
+  if (file.open(QIODevice::ReadWrite)) file.resize(std::max<qint64>(size, head.size()));
+  return path;
+}
+
+QByteArray pngBytes() {
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+class PickedFiles {
+ public:
+  explicit PickedFiles(QList<QUrl> files)
+      : savedPicker_(BoardCardView::filePicker()), savedDuration_(BoardCardView::videoDuration()) {
+    BoardCardView::filePicker() = [this, files](QWidget*, bool) {
+      ++opened;
+      return files;
+    };
+    // Durations by name: "long" videos run 301 seconds, the others 300.
+    BoardCardView::videoDuration() = [](const QString& path) -> std::optional<qint64> {
+      return path.contains(QStringLiteral("long")) ? 301 : 300;
+    };
+    token_ = platform::NotificationCenter::defaultCenter().addObserver(
+        foundation::kPopupNormalAlertNotification, QVariant(), nullptr, [this](const platform::Notification& note) {
+          alerts << note.userInfo.value(QStringLiteral("msg")).toString();
+        });
+  }
+  ~PickedFiles() {
+    platform::NotificationCenter::defaultCenter().removeObserver(token_);
+    BoardCardView::filePicker() = savedPicker_;
+    BoardCardView::videoDuration() = savedDuration_;
+  }
+  int opened = 0;
+  QStringList alerts;
+
+ private:
+  BoardCardView::FilePicker savedPicker_;
+  BoardCardView::VideoDuration savedDuration_;
+  platform::NotificationCenter::ObserverToken token_ = 0;
+};
+
+}  // namespace
+
+TEST_F(BoardCardViewTest, PickedFilesAreSortedByKindAndLimits) {
+  const QList<QUrl> chosen{QUrl::fromLocalFile(fileOfSize(QStringLiteral("long.mp4"), 2048)),
+                           QUrl::fromLocalFile(fileOfSize(QStringLiteral("clip.mp4"), 2048)),
+                           QUrl::fromLocalFile(fileOfSize(QStringLiteral("photo.png"), 0, pngBytes())),
+                           QUrl::fromLocalFile(fileOfSize(QStringLiteral("backup.zip"), 400LL * 1024 * 1024)),
+                           QUrl::fromLocalFile(fileOfSize(QStringLiteral("notes.txt"), 12, "meeting notes"))};
+  PickedFiles picked(chosen);
+  Recorder recorder;
+  BoardCardView view;
+  recorder.attach(view);
+  view.setKanban(kanban());
+  view.updateCard(card(), false);
+  show(view);
+  QTest::mouseClick(view.fileContentView, Qt::LeftButton, {}, view.fileContentView->rect().center());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !recorder.events.isEmpty(); }));
+  ASSERT_EQ(recorder.codes(), QList<int>{BoardCardUIEventAddFiles});
+  const auto items = recorder.events[0].second.value<QList<CardAttachItemPtr>>();
+  QStringList names;
+  for (const CardAttachItemPtr& item : items) names << item->url().fileName() + (item->image.isNull() ? "" : "+image");
+  EXPECT_EQ(names, (QStringList{"clip.mp4", "photo.png+image", "notes.txt"}));
+
+  // The cover picker takes only videos (named) and pictures.
+  recorder.events.clear();
+  view.selectImageFile();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !recorder.events.isEmpty(); }));
+  const auto covers = recorder.events[0].second.value<QList<CardAttachItemPtr>>();
+  ASSERT_EQ(covers.size(), 2);
+  EXPECT_EQ(covers[0]->fileName, QStringLiteral("clip.mp4"));
+  EXPECT_FALSE(covers[1]->image.isNull());
+  EXPECT_TRUE(picked.alerts.isEmpty());
+}
+
+TEST_F(BoardCardViewTest, TheFormTakesAtMostTenPendingFiles) {
+  PickedFiles picked({QUrl::fromLocalFile(fileOfSize(QStringLiteral("one.txt"), 3, "one"))});
+  Recorder recorder;
+  BoardCardView view;
+  recorder.attach(view);
+  view.setKanban(kanban());
+  view.setCard(nullptr);
+  for (int i = 0; i < 10; ++i) view.attaches().append(std::make_shared<posts::PostCreateAttachItem>());
+  view.mainCell()->titleTextView->setPlainText(QStringLiteral("Typed before picking"));
+  view.onFileView();
+  EXPECT_EQ(picked.opened, 1);
+  ASSERT_EQ(picked.alerts, QStringList{foundation::localized(kanbancardview::kTooManyFiles)});
+  EXPECT_EQ(view.attaches().size(), 10);
+  // With eleven the alert comes before the panel.
+  view.attaches().append(std::make_shared<posts::PostCreateAttachItem>());
+  view.onFileView();
+  EXPECT_EQ(picked.opened, 1);
+  EXPECT_EQ(picked.alerts.size(), 2);
+  // Below the limit the file joins the form and the typed title stays.
+  view.attaches().erase(view.attaches().begin(), view.attaches().begin() + 3);
+  view.onFileView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view.pickingFiles(); }));
+  EXPECT_EQ(view.attaches().size(), 9);
+  EXPECT_EQ(view.mainCell()->titleTextView->toPlainText(), QStringLiteral("Typed before picking"));
+  EXPECT_TRUE(recorder.events.isEmpty());
 }
