@@ -30,6 +30,9 @@ inline const QString kMQTTConnectStatusNotification = QStringLiteral("kMQTTConne
 // Object: the account whose message box has something new.
 inline const QString kReceiveMessageBoxNotification = QStringLiteral("D_NOTIFICATION_RECEIVE_MQTT_MESSAGE_MESSAGEBOX");
 inline const QString kKanbanWebSocketNotification = QStringLiteral("D_NOTIFICATION_KANBAN_WEBSOCKET");
+// The card window's form picked pictures for the cover picker; the object is the form's
+// attachment list (QList of posts::PostCreateAttachItem pointers).
+inline const QString kCardStyleFilesNotification = QStringLiteral("D_NOTIFICATION_CARD_STYLE_FILES");
 inline const QString kUserTypingNotification = QStringLiteral("UserTypingMsgNotify");
 inline const QString kGroupTypingNotification = QStringLiteral("GroupTypingMsgNotify");
 // {"Messages": the meeting's message text}.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +27,8 @@ constexpr int kActionRowHeight = 40;
 constexpr int kActionFontSize = 17;
 constexpr int kActionIconSide = 20;
 constexpr int kActionColumnWidth = 200;
+// Icon, spacing and margins of an action row, with the column's own margin and a scroll bar.
+constexpr int kActionRowChrome = 70;
 constexpr int kCornerRadius = 5;
 constexpr int kCommentFontSize = 15;
 constexpr int kSendSide = 28;
@@ -64,7 +67,8 @@ BoardCardView::BoardCardView(QWidget* parent) : QWidget(parent), alive_(std::mak
   leftTableView->bindCell = [this](CardReplyTableCellView& cell, int row) {
     const int index = row - kFixedRows;
     if (tableDataSource_ == kTableSourceActivity) {
-      if (index >= 0 && index < activityLogs_.size()) cell.setupLogData(activityLogs_.at(index));
+      if (index >= 0 && index < activityLogs_.size())
+        cell.setupLogData(activityLogs_.at(index), activityTexts_.value(index));
     } else if (index >= 0 && index < replys_.size()) {
       cell.setReplyData(replys_.at(index));
     }
@@ -200,6 +204,13 @@ void BoardCardView::buildActionColumn() {
   rows->addWidget(archiveContentView);
   rows->addStretch(1);
   rightScrollView->setWidget(column);
+  column->setAutoFillBackground(false);  // the scroll area turned it on; the view's colour shows
+  // Wide enough for the longest row title of the language.
+  int widest = 0;
+  for (QLabel* title : {positionTitleLabel, fileTitleLabel, delegatesTitleLabel, expiredTitleLabel, tagTitleLabel,
+                        styleLabel, shareTitleLabel})
+    widest = std::max(widest, title->sizeHint().width());
+  rightView->setFixedWidth(std::max(kActionColumnWidth, widest + kActionRowChrome));
   outer->addWidget(rightScrollView);
 }
 
@@ -235,6 +246,7 @@ void BoardCardView::buildComment() {
   row->addWidget(commentTextView, 1);
   sendMsgBtn = new CursorButton(commentContentView);
   sendMsgBtn->setFlat(true);
+  sendMsgBtn->setFocusPolicy(Qt::NoFocus);  // typing goes on in the box
   sendMsgBtn->setFixedSize(kSendSide, kSendSide);
   sendMsgBtn->setIconSize(QSize(kSendSide, kSendSide));
   QIcon send(StyleUtil::getPixmapByName(kSendIcon, kSendSide));

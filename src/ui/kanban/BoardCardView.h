@@ -134,7 +134,11 @@ class BoardCardView : public QWidget,
   BoardCardViewDelegate* delegate = nullptr;
 
   // --- Values the controller sets (plain setters only store) ---
-  void setKanban(const KanbanDataPtr& kanban) { kanban_ = kanban; }
+  // Stores the kanban. Whether a group's kanban may be edited is read off the GUI thread; until
+  // it is known the view offers no editing, then it shows the mode again with that right.
+  void setKanban(const KanbanDataPtr& kanban);
+  // The kanban's edit right as last known.
+  bool kanbanCanEdit() const { return kanbanCanEdit_; }
   const KanbanDataPtr& kanban() const { return kanban_; }
   void setTitleNeedFill(const QString& text) { titleNeedFill_ = text; }
   void setContentNeedFill(const QString& text) { contentNeedFill_ = text; }
@@ -160,6 +164,8 @@ class BoardCardView : public QWidget,
   void setCoverObjectId(const QString& objectId);
   const QString& coverObjectId() const { return coverObjectId_; }
   void resetData();
+  // Stores the entries once their texts are worked out (off the GUI thread); reloads the rows
+  // while the activity is shown.
   void updateActivityLogs(const QList<BoardActivityLogPtr>& logs);
   const QList<BoardActivityLogPtr>& activityLogs() const { return activityLogs_; }
   const QList<CardReplyPtr>& replys() const { return replys_; }
@@ -206,6 +212,8 @@ class BoardCardView : public QWidget,
   void onCreateButton();
   // The position menu's entries, one per list; the current list checked.
   std::unique_ptr<QMenu> createMenuItems();
+  // The position menu last popped up (null before the first).
+  QMenu* positionMenu() const { return positionMenu_.get(); }
   // A picture or video for the cover picker.
   void selectImageFile();
   // The chosen files are being read (off the GUI thread).
@@ -333,6 +341,7 @@ class BoardCardView : public QWidget,
   void saveDescChanged(const QString& text, bool reloadUI);
   void saveDraftByType(const QString& type, const QString& todoId, const QString& value);
   void setArchivedLook(bool archived);
+  void kanbanRightKnown(bool canEdit);
   // BoardCardViewActions.cpp
   void onPositionItem(const QVariant& boardId, const QString& title);
   void alertTooManyFiles();
@@ -358,6 +367,8 @@ class BoardCardView : public QWidget,
   qint64 updatedTime_ = 0;
   QList<CardReplyPtr> replys_;
   QList<BoardActivityLogPtr> activityLogs_;
+  QStringList activityTexts_;  // each entry's text, by index
+  quint64 logsGeneration_ = 0;
   int tableDataSource_ = kTableSourceComments;
   QList<CardTodoPtr> checklist_;
   QList<CardAttachItemPtr> attaches_;
@@ -371,11 +382,15 @@ class BoardCardView : public QWidget,
   bool isLoading_ = false;
   bool pickingFiles_ = false;
   bool commentHidden_ = true;
+  bool kanbanCanEdit_ = false;
+  bool shownByUpdate_ = false;  // the last card came through updateCard()
+  quint64 kanbanGeneration_ = 0;
   int coverViewHeight_ = 0;
   int archivedHeight_ = 0;
   int textViewH_ = kCommentMinHeight;
   QColor coverColor_;
   QString windowTitleText_;
-  std::map<QObject*, void (BoardCardView::*)()> actionOf_;  // the action rows
-  std::shared_ptr<int> alive_;                              // held weakly by late answers
+  std::map<QObject*, void (BoardCardView::*)()> actionOf_;
+  std::unique_ptr<QMenu> positionMenu_;  // the action rows
+  std::shared_ptr<int> alive_;           // held weakly by late answers
 };

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -39,8 +40,8 @@ BoardCardView::VideoDuration& BoardCardView::videoDuration() {
 void BoardCardView::onPositionView() {
   endCommentEditing();
   if (!canEdit()) return;
-  std::unique_ptr<QMenu> menu = createMenuItems();
-  menu->exec(QCursor::pos());
+  positionMenu_ = createMenuItems();
+  positionMenu_->popup(QCursor::pos());
 }
 
 void BoardCardView::onExpiredView() {
@@ -76,7 +77,7 @@ void BoardCardView::onShareView() {
 void BoardCardView::onArchiveView() {
   endCommentEditing();
   // The archive row answers the kanban's right, not canEdit (false for every archived card).
-  if (!kanban_ || !kanban_->kanbanCanEdit()) return;
+  if (!kanbanCanEdit_) return;
   sendEvent(isArchivedCard(card_) ? BoardCardUIEventUnarchive : BoardCardUIEventArchive);
 }
 
@@ -146,7 +147,7 @@ void BoardCardView::onPositionItem(const QVariant& boardId, const QString& title
 
 void BoardCardView::alertTooManyFiles() {
   platform::NotificationCenter::defaultCenter().post(
-      kanbancardview::kAlertNotification, QVariant(),
+      foundation::kPopupNormalAlertNotification, QVariant(),
       {{kanbancardview::kAlertMessageKey, foundation::localized(kanbancardview::kTooManyFiles)}});
 }
 
@@ -208,7 +209,7 @@ void BoardCardView::filesPicked(const QList<CardAttachItemPtr>& items, bool cove
   attaches_.append(items);
   if (coverPicker) {
     setupMainCell(mainCell());
-    platform::NotificationCenter::defaultCenter().post(kanbancardview::kStyleFilesNotification,
+    platform::NotificationCenter::defaultCenter().post(foundation::kCardStyleFilesNotification,
                                                        QVariant::fromValue(attaches_));
     return;
   }

@@ -112,11 +112,16 @@ bool BoardCardView::textViewShouldChangeText(IMTextView* textView, int /*positio
 }
 
 void BoardCardView::commentTextChanged() {
-  QTextDocument* doc = commentTextView->document();
-  updateCommentTextContentViewH(int(std::ceil(doc->documentLayout()->documentSize().height())));
-  const QString text = commentTextView->toPlainText();
-  if (text.size() > kCommentLimit) {
-    commentTextView->setPlainText(text.left(kCommentLimit));
+  // The text wrapped at the box's width, with the document's margins.
+  const qreal margin = commentTextView->document()->documentMargin();
+  const qreal width = std::max<qreal>(1, commentTextView->viewport()->width() - 2 * margin);
+  QString text = commentTextView->toPlainText();
+  if (text.isEmpty() || text.endsWith(QLatin1Char('\n'))) text += QLatin1Char(' ');
+  const qreal height = StyleUtil::heightForStringDrawing(text, commentTextView->font(), width);
+  updateCommentTextContentViewH(int(std::ceil(height + 2 * margin)));
+  const QString typed = commentTextView->toPlainText();
+  if (typed.size() > kCommentLimit) {
+    commentTextView->setPlainText(typed.left(kCommentLimit));
     commentTextView->moveCursor(QTextCursor::End);
     showReachLimitToast();
   }

@@ -31,7 +31,7 @@ bool isArchived(const CardDataPtr& card) {
 
 bool BoardCardView::canEdit() const {
   if (isArchived(card_)) return false;
-  return kanban_ && kanban_->kanbanCanEdit();
+  return kanbanCanEdit_;
 }
 
 CardInListCellView* BoardCardView::inListCell() const {
@@ -49,12 +49,40 @@ int BoardCardView::numberOfRows() const {
   return 0;
 }
 
+void BoardCardView::setKanban(const KanbanDataPtr& kanban) {
+  kanban_ = kanban;
+  const quint64 generation = ++kanbanGeneration_;
+  // Only a group's right needs the database (the group's ban).
+  if (!kanban || kanban->userType != 1 || !kanban->isGroup) {
+    kanbanCanEdit_ = kanban && kanban->kanbanCanEdit();
+    return;
+  }
+  kanbanCanEdit_ = false;
+  std::weak_ptr<int> alive = alive_;
+  platform::DispatchQueue::global()->async([this, alive, kanban, generation] {
+    const bool canEdit = kanban->kanbanCanEdit();
+    platform::DispatchQueue::main()->async([this, alive, canEdit, generation] {
+      if (alive.lock() && generation == kanbanGeneration_) kanbanRightKnown(canEdit);
+    });
+  });
+}
+
+void BoardCardView::kanbanRightKnown(bool canEdit) {
+  if (canEdit == kanbanCanEdit_) return;
+  kanbanCanEdit_ = canEdit;
+  // The mode is shown again with the right: the comment area, the share row and the detail cell.
+  setEditMode(editMode_);
+  if (shownByUpdate_) setArchivedLook(isArchived(card_));
+  reloadLeftRows();
+}
+
 void BoardCardView::setBoardId(std::optional<qint64> boardId) {
   boardId_ = boardId;
   updatePositionLabel();
 }
 
 void BoardCardView::setCard(const CardDataPtr& card) {
+  shownByUpdate_ = false;
   if (card_ && !(card && card->cardId == card_->cardId)) resetData();
   card_ = card;
   if (card) {
@@ -134,6 +162,7 @@ void BoardCardView::appendPreFiles() {
 
 void BoardCardView::updateCard(const CardDataPtr& card, bool scrollToComment) {
   setCard(card);
+  shownByUpdate_ = true;
   setArchivedLook(isArchived(card));
   if (scrollToComment) leftTableView->scrollToRow(kFixedRows);
 }
@@ -153,7 +182,7 @@ void BoardCardView::setEditMode(bool editMode) {
   archiveContentView->setVisible(editMode);
   cancelButton->setHidden(editMode);
   createButton->setHidden(editMode);
-  commentHidden_ = !editMode || !(kanban_ && kanban_->kanbanCanEdit());
+  commentHidden_ = !editMode || !kanbanCanEdit_;
   commentContentView->setHidden(commentHidden_);
   shareContentView->setHidden(commentHidden_);
   mainCell()->setUpdatedLabellHeight(editMode ? CardMainCellView::kUpdatedLabelHeightEdit : 0);
@@ -190,6 +219,8 @@ void BoardCardView::resetData() {
   setBoardTags({});
   tableDataSource_ = kTableSourceComments;
   activityLogs_.clear();
+  activityTexts_.clear();
+  ++logsGeneration_;
   replys_.clear();
   commentTextView->clear();
   attaches_.clear();
@@ -197,8 +228,19 @@ void BoardCardView::resetData() {
 }
 
 void BoardCardView::updateActivityLogs(const QList<BoardActivityLogPtr>& logs) {
-  activityLogs_ = logs;
-  if (tableDataSource_ == kTableSourceActivity) reloadLeftRows();
+  // The entries' texts may read names from the database: worked out off the GUI thread.
+  const quint64 generation = ++logsGeneration_;
+  std::weak_ptr<int> alive = alive_;
+  platform::DispatchQueue::global()->async([this, alive, logs, generation] {
+    QStringList texts;
+    for (const BoardActivityLogPtr& log : logs) texts << (log ? log->displayPayload() : QString());
+    platform::DispatchQueue::main()->async([this, alive, logs, texts, generation] {
+      if (!alive.lock() || generation != logsGeneration_) return;
+      activityLogs_ = logs;
+      activityTexts_ = texts;
+      if (tableDataSource_ == kTableSourceActivity) reloadLeftRows();
+    });
+  });
 }
 
 void BoardCardView::changeTableSource(int source) {
@@ -207,18 +249,19 @@ void BoardCardView::changeTableSource(int source) {
 }
 
 void BoardCardView::doDeleteReplySuccess(qint64 replyId) {
-  for (qsizetype i = replys_.size() - 1; i >= 0; --i) {
-    if (replys_.at(i) && replys_.at(i)->replyId == replyId) {
-      replys_.removeAt(i);
-      break;
-    }
-  }
-  // The last row showing that comment goes; no other row is reloaded.
+  // The last row showing that comment goes (rows are read before the list changes, so that each
+  // shows what it showed); no other row is reloaded.
   int found = -1;
   const int rows = leftTableView->numberOfRowsShown();
   for (int row = kFixedRows; row < rows; ++row) {
     CardReplyTableCellView* cell = leftTableView->cellForRow(row);
     if (cell && cell->replyData() && cell->replyData()->replyId == replyId) found = row;
+  }
+  for (qsizetype i = replys_.size() - 1; i >= 0; --i) {
+    if (replys_.at(i) && replys_.at(i)->replyId == replyId) {
+      replys_.removeAt(i);
+      break;
+    }
   }
   if (found > 0) leftTableView->removeRow(found);
 }
@@ -244,7 +287,7 @@ void BoardCardView::reloadLeftRows() {
 void BoardCardView::setupMainCell(CardMainCellView* cell) {
   cell->setEditMode(editMode_);
   cell->delegate = this;
-  cell->setKanbanCanEdit(kanban_ && kanban_->kanbanCanEdit());
+  cell->setKanbanCanEdit(kanbanCanEdit_);
   cell->setIsArchived(isArchived(card_));
   cell->setupWithCard(cardTitle_, cardPayload_, createTime_, updatedTime_, tableDataSource_ == kTableSourceActivity,
                       checklist_, coverObjectId_, card_ ? card_->tags : QList<BoardTagPtr>());

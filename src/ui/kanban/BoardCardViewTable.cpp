@@ -28,7 +28,8 @@ class BoardCardViewTable::Delegate : public QStyledItemDelegate {
 };
 
 BoardCardViewTable::BoardCardViewTable(QWidget* parent) : PaintedListView(parent), delegate_(new Delegate(this)) {
-  setUpRows([this] { return rowCount ? rowCount() : 0; });
+  // The rows shown are those of the last reload: the owner's count may change before that.
+  setUpRows([this] { return shownRows_; });
   setItemDelegate(delegate_);
   setUniformItemSizes(false);
   setResizeMode(QListView::Adjust);
@@ -52,7 +53,7 @@ int BoardCardViewTable::rowHeight(int row) {
 }
 
 void BoardCardViewTable::ensureCells() {
-  const int painted = std::max(0, (rowCount ? rowCount() : 0) - kFixedRows);
+  const int painted = std::max(0, shownRows_ - kFixedRows);
   if (int(cells_.size()) > painted) cells_.resize(painted);
   while (int(cells_.size()) < painted) cells_.push_back(nullptr);
 }
@@ -81,6 +82,7 @@ CardReplyTableCellView* BoardCardViewTable::cellForRow(int row) {
 }
 
 void BoardCardViewTable::reloadAll() {
+  shownRows_ = rowCount ? rowCount() : 0;
   cells_.clear();
   selectedRow_ = -1;
   boundWidth_ = std::max(1, viewport()->width());
@@ -103,7 +105,10 @@ void BoardCardViewTable::reloadRows(int first, int last) {
 
 void BoardCardViewTable::removeRow(int row) {
   const int index = row - kFixedRows;
-  if (index >= 0 && index < int(cells_.size())) cells_.erase(cells_.begin() + index);
+  if (index < 0 || index >= shownRows_ - kFixedRows) return;
+  ensureCells();
+  cells_.erase(cells_.begin() + index);
+  --shownRows_;
   if (selectedRow_ == row) selectedRow_ = -1;
   reloadData();
   placeWidgets();
@@ -127,6 +132,7 @@ int BoardCardViewTable::rowAt(const QPoint& point) const {
 }
 
 void BoardCardViewTable::placeWidgets() {
+  if (!inListCell_ || !mainCell_) return;  // a layout while the table is being made
   const int rows = numberOfRowsShown();
   const int width = viewport()->width();
   const std::pair<int, QWidget*> widgets[] = {{0, inListCell_}, {1, mainCell_}};

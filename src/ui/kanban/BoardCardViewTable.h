@@ -72,6 +72,7 @@ class BoardCardViewTable : public PaintedListView {
   CardMainCellView* mainCell_ = nullptr;
   // One cell per painted row (index row − 2); null until first bound.
   std::vector<std::unique_ptr<CardReplyTableCellView>> cells_;
+  int shownRows_ = 0;
   int boundWidth_ = -1;
   int pressRow_ = -1;
   int pressPos_ = -1;

@@ -34,9 +34,7 @@ inline const QString kCreateTitleFormat = QStringLiteral("【%@】 %@");
 inline const QString kPreImageNameFormat = QStringLiteral("JPEG_%@_%lu.jpg");
 inline const QString kPreImageTimeFormat = QStringLiteral("yyyyMMdd_HHmmss");
 
-inline const QString kAlertNotification = QStringLiteral("MainVCPopupNormalAlert");
 inline const QString kAlertMessageKey = QStringLiteral("msg");
-inline const QString kStyleFilesNotification = QStringLiteral("D_NOTIFICATION_CARD_STYLE_FILES");
 
 inline const QString kInListIcon = QStringLiteral("icon_kanban_inlist");
 inline const QString kFileIcon = QStringLiteral("icon_chat_file");

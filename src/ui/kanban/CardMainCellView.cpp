@@ -318,6 +318,9 @@ void CardMainCellView::measureEditor(IMTextView* editor) {
 }
 
 void CardMainCellView::updateSections() {
+  // Lay the sections out now, so that a changed text or height shows at once.
+  sectionContentView->layout()->activate();
+  stack_->activate();
   if (QWidget* column = stack_->parentWidget()) column->adjustSize();
   adjustSize();
   Q_EMIT heightChanged();
@@ -337,8 +340,8 @@ std::unique_ptr<QMenu> CardMainCellView::sectionMenu() {
 }
 
 void CardMainCellView::onSectionButton() {
-  std::unique_ptr<QMenu> menu = sectionMenu();
-  menu->exec(QCursor::pos());
+  shownSectionMenu_ = sectionMenu();
+  shownSectionMenu_->popup(QCursor::pos());
 }
 
 void CardMainCellView::selectComment() {

@@ -184,4 +184,5 @@ class CardMainCellView : public QWidget {
   int stackViewWidth_ = 0;
   int updatedLabellHeight_ = 0;
   QVBoxLayout* stack_ = nullptr;
+  std::unique_ptr<QMenu> shownSectionMenu_;
 };

@@ -76,7 +76,7 @@ void CardReplyTableCellView::setReplyData(const CardReplyPtr& reply) {
   if (width_ > 0) updateBubbleHeight(width_);
 }
 
-void CardReplyTableCellView::setupLogData(const BoardActivityLogPtr& log) {
+void CardReplyTableCellView::setupLogData(const BoardActivityLogPtr& log, const QString& text) {
   prepareForReuse();
   if (!log) return;
   reuseKey_ = log->logId ? QString::number(*log->logId) : QString();
@@ -84,7 +84,7 @@ void CardReplyTableCellView::setupLogData(const BoardActivityLogPtr& log) {
   const std::optional<double> time =
       log->createTime ? std::optional<double>(double(*log->createTime / 1000)) : std::nullopt;
   topText_ = foundation::shownFormat(kTopFormat, topText_, StyleUtil::getPostTimeStringByDate(time));
-  text_ = log->displayPayload();
+  text_ = text;
   if (width_ > 0) updateBubbleHeight(width_);
 }
 

@@ -61,7 +61,9 @@ class CardReplyTableCellView {
   std::function<void()> needsDisplay;
 
   void setReplyData(const CardReplyPtr& reply);
-  void setupLogData(const BoardActivityLogPtr& log);
+  // `text` is the entry's displayPayload(), worked out off the GUI thread (it may read names
+  // from the database).
+  void setupLogData(const BoardActivityLogPtr& log, const QString& text);
   // Lays the text out for the row width; the row height follows.
   void updateBubbleHeight(double rowWidth);
   // Clears what the row shows before it is used for another item.
