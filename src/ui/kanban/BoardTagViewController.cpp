@@ -31,7 +31,7 @@ const QString kBackgroundColor = QStringLiteral("fafafa");
 const QString kLineColor = QStringLiteral("EBEBEB");
 const QString kFieldTextColor = QStringLiteral("8A000000");
 const QString kPlaceholderColor = QStringLiteral("8D92A6");
-const QString kCreateIconColor = QStringLiteral("03071A");
+const QString kCreateTextColor = QStringLiteral("03071A");
 const QString kSearchKey = QStringLiteral("btn_search");
 const QString kCancelKey = QStringLiteral("btn_cancel");
 const QString kDoneKey = QStringLiteral("btn_done");
@@ -127,13 +127,13 @@ void BoardTagViewController::setupUi() {
   auto* createTagImgView = new QLabel(createTagButton_);
   createTagImgView->setFixedSize(20, 20);
   createTagImgView->setScaledContents(true);
-  createTagImgView->setPixmap(QPixmap::fromImage(
-      StyleUtil::getImageByName(QStringLiteral("icon_chatlist_tagadd"), StyleUtil::colorWithHex(kCreateIconColor))));
+  // As the other label lists show it: a tint would cover the plus, since the picture has two colours.
+  createTagImgView->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_tagadd"))));
   createTagImgView->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* createTagLabel = new QLabel(foundation::localized(kNewLabelKey), createTagButton_);
   createTagLabel->setFont(DefaultStyle::systemFont(15));
   QPalette createPalette = createTagLabel->palette();
-  createPalette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(kCreateIconColor));
+  createPalette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(kCreateTextColor));
   createTagLabel->setPalette(createPalette);
   createTagLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* createLayout = new QHBoxLayout(createTagButton_);
@@ -321,10 +321,12 @@ void BoardTagViewController::clearSearch() {
 }
 
 bool BoardTagViewController::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (auto* item = qobject_cast<ColorCollectionViewItem*>(watched)) {
-      const qsizetype position = colorItems_.indexOf(item);
-      if (position >= 0) setEditTagColor(DefaultStyle::getKanbanCardColorIndex(static_cast<int>(position)));
+  // A swatch takes its press, so that its release picks the colour.
+  if (auto* item = qobject_cast<ColorCollectionViewItem*>(watched); item && colorItems_.contains(item)) {
+    if (event->type() == QEvent::MouseButtonPress) return true;
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        item->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+      setEditTagColor(DefaultStyle::getKanbanCardColorIndex(static_cast<int>(colorItems_.indexOf(item))));
       return true;
     }
   }
