@@ -70,6 +70,7 @@ TEST_F(CardWindowActionsTest, ADueDatePickedIsSavedThenOfferedToTheCalendar) {
   const std::optional<QDateTime> chosen = picker->selectedDate();
   ASSERT_TRUE(chosen);
   const qint64 due = chosen->toSecsSinceEpoch() * 1000;
+  testsupport::saveSnapshot(controller->datePickWindowViewController(), QStringLiteral("CardWindow-duedate-en"));
 
   QTest::mouseClick(reinterpret_cast<QWidget*>(picker->confirmButton()), Qt::LeftButton);
   ASSERT_TRUE(serviceCardBecomes([&](const QJsonObject& card) { return card.value("expire").toInteger() == due; }));
@@ -111,6 +112,7 @@ TEST_F(CardWindowActionsTest, LabelsTickedInTheLabelWindowAreSavedAndTheWindowCl
     labels->tableViewClickedRow(row);
     ticked << *labels->shownTags().at(row)->tagId;
   }
+  testsupport::saveSnapshot(controller->tagWindowController(), QStringLiteral("CardWindow-labels-en"));
   labels->onDoneButton();
   ASSERT_TRUE(serviceCardBecomes([&](const QJsonObject& card) {
     QList<qint64> saved;
@@ -241,6 +243,79 @@ TEST_F(CardWindowActionsTest, AChangeByTheOtherPersonReachesTheOpenWindow) {
   ASSERT_EQ(reply.value("status").toInt(), 1);
   ASSERT_TRUE(
       testsupport::spinUntil([&] { return controller->myView()->cardTitle() == QStringLiteral("Bob's plan"); }, 15000));
+}
+
+TEST_F(CardWindowActionsTest, AssigneesChosenAmongTheRoomsPeopleAreSavedOnceAndTheSameChoiceSendsNothing) {
+  openCard();
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  testsupport::PostedNotifications posted({foundation::kReloadCardInKanbanNotification});
+  controller->handleUIEvent(BoardCardUIEventChooseDelegates, QVariant());
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return controller->chooseDelegatesWindowController() &&
+               controller->chooseDelegatesWindowController()->isVisible();
+      },
+      15000));
+  ChooseContactViewController* chooser = controller->chooseDelegatesViewController();
+  EXPECT_EQ(chooser->chooseType, 1);
+  ASSERT_TRUE(chooser->contacts);
+  QStringList offered;
+  for (const choose::Entry& entry : *chooser->contacts) offered << choose::contactOf(entry)->accountName;
+  EXPECT_EQ(offered, (QStringList{"alice", "bob"}));
+  EXPECT_TRUE(chooser->selectedContacts.isEmpty());
+  chooser->selectedContacts = {chooser->contacts->at(1)};
+  chooser->okBtnAction();
+  ASSERT_TRUE(serviceCardBecomes(
+      [&](const QJsonObject& card) { return card.value("delegates").toArray() == QJsonArray{idOf("bob")}; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.entries.size() == 1; }, 15000));
+  ASSERT_EQ(controller->myView()->delegates().size(), 1);
+  EXPECT_EQ(controller->myView()->delegates().first()->accountName, "bob");
+  // Its window went with the confirmation; the chooser stays for the next one.
+  EXPECT_FALSE(controller->chooseDelegatesWindowController());
+
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  emulator->clearRequests();
+  controller->handleUIEvent(BoardCardUIEventChooseDelegates, QVariant());
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return controller->chooseDelegatesWindowController() &&
+               controller->chooseDelegatesWindowController()->isVisible();
+      },
+      15000));
+  EXPECT_EQ(controller->chooseDelegatesViewController(), chooser);
+  ASSERT_EQ(chooser->selectedContacts.size(), 1);
+  chooser->okBtnAction();
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_TRUE(emulator->requests(path("card/edit")).isEmpty());
+}
+
+TEST_F(CardWindowActionsTest, ANewChecklistItemReachesTheViewAndAnEmptyTitleSendsNothing) {
+  openCard();
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  testsupport::PostedNotifications posted({foundation::kReloadCardInKanbanNotification});
+  emulator->clearRequests();
+  controller->createNewTodo(QString());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_TRUE(emulator->requests().isEmpty());
+
+  controller->createNewTodo(QStringLiteral("Print the flyers"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.entries.size() == 1; }, 15000));
+  const QJsonArray items = serviceCard().value("checklist").toArray();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items.first().toObject().value("title").toString(), "Print the flyers");
+  bool shown = false;
+  for (const CardTodoPtr& todo : controller->myView()->mainCell()->checklist())
+    shown |= todo->title == "Print the flyers" && todo->itemId == items.first().toObject().value("itemId").toInteger();
+  EXPECT_TRUE(shown);
+
+  // A new position is saved without telling the kanban window.
+  auto item = CardTodo::initWithData(items.first().toObject());
+  controller->setTodoPosition(item, 9.5);
+  ASSERT_TRUE(serviceCardBecomes([](const QJsonObject& card) {
+    return card.value("checklist").toArray().first().toObject().value("position").toDouble() == 9.5;
+  }));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(posted.entries.size(), 1);
 }
 
 }  // namespace
