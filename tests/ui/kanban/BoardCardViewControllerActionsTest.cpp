@@ -55,6 +55,68 @@ TEST_F(CardWindowActionsTest, ArchivingAsksFirstThenArchivesAndTellsTheKanbanAnd
       [&] { return controller->card() && controller->card()->isArchive.value_or(0) == 1; }, 15000));
   ASSERT_TRUE(testsupport::drainWithNetwork());
   testsupport::saveSnapshot(window, QStringLiteral("CardWindow-archived-en"));
+
+  // Unarchiving asks nothing and tells both windows again.
+  controller->handleUIEvent(BoardCardUIEventUnarchive, QVariant());
+  EXPECT_FALSE(alertUp());
+  ASSERT_TRUE(serviceCardBecomes([](const QJsonObject& card) { return !card.value("archived").toBool(); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return posted.entries.size() == 4; }, 15000));
+  EXPECT_FALSE(controller->isArchive());
+  EXPECT_EQ(posted.entries.at(3), foundation::kUpdateArchivedCardsNotification);
+}
+
+TEST_F(CardWindowActionsTest, MovingAndCommentingReloadTheCardWithoutTellingTheKanbanWindow) {
+  openCard();
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  testsupport::PostedNotifications posted({foundation::kReloadCardInKanbanNotification,
+                                           foundation::kReloadBoardNotification,
+                                           foundation::kReloadKanbanNotification});
+  controller->handleUIEvent(BoardCardUIEventMoveToBoard, QVariant(boardAt(1)));
+  ASSERT_TRUE(
+      serviceCardBecomes([&](const QJsonObject& card) { return card.value("boardId").toInteger() == boardAt(1); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return controller->card()->boardId == boardAt(1); }, 15000));
+
+  controller->handleUIEvent(BoardCardUIEventReply, QStringLiteral("Hall is booked"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return controller->myView()->replys().size() == 1; }, 15000));
+  EXPECT_EQ(controller->myView()->replys().first()->payload, "Hall is booked");
+  const std::optional<qint64> replyId = controller->myView()->replys().first()->replyId;
+  ASSERT_TRUE(replyId);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  emulator->clearRequests();
+  controller->handleUIEvent(BoardCardUIEventDeleteReply, QVariant(*replyId));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return controller->myView()->replys().isEmpty(); }, 15000));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  // A deleted comment leaves the view without reading the card again.
+  EXPECT_TRUE(emulator->requests(path("card/detail")).isEmpty());
+  EXPECT_TRUE(serviceCard().value("replies").toArray().isEmpty());
+  EXPECT_TRUE(posted.entries.isEmpty());
+}
+
+TEST_F(CardWindowActionsTest, TheGalleryReusesItsWindowUntilItIsClosed) {
+  openCard();
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  auto first = std::make_shared<CardFileData>();
+  first->fileName = QStringLiteral("hall.png");
+  first->img = picture;
+  auto second = std::make_shared<CardFileData>();
+  second->fileName = QStringLiteral("stage.png");
+  second->img = picture;
+  controller->openImageWithArray({first, second}, 1);
+  QPointer<ResizableCustomTittleWindowController> gallery = controller->postGalleryWindowController();
+  ASSERT_TRUE(gallery);
+  EXPECT_TRUE(gallery->isVisible());
+  EXPECT_EQ(controller->postGalleryViewController()->postFiles().size(), 2);
+  EXPECT_EQ(controller->postGalleryViewController()->selectedIndex(), 1);
+  controller->openImageWithArray({first}, 0);
+  EXPECT_EQ(controller->postGalleryWindowController(), gallery.data());
+  EXPECT_EQ(controller->postGalleryViewController()->postFiles().size(), 1);
+  gallery->closeWindow();
+  EXPECT_FALSE(controller->postGalleryWindowController());
+  EXPECT_FALSE(controller->postGalleryViewController());
+  controller->openImageWithArray({first}, 0);
+  ASSERT_TRUE(controller->postGalleryWindowController());
+  EXPECT_NE(controller->postGalleryWindowController(), gallery.data());
 }
 
 TEST_F(CardWindowActionsTest, ADueDatePickedIsSavedThenOfferedToTheCalendar) {
