@@ -1,10 +1,8 @@
 // State, opening, wiring of view and model, loading, the event table, closing, showing and hiding.
 #include "ui/kanban/BoardCardViewController.h"
 
-#include <QCoreApplication>
 #include <QHideEvent>
 #include <QShowEvent>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
@@ -86,18 +84,6 @@ void BoardCardViewController::setPreFiles(const QVariantList& files) {
 
 bool BoardCardViewController::isLoading() const {
   return myView_ && myView_->isLoading();
-}
-
-void BoardCardViewController::onMain(std::function<void(BoardCardViewController*)> work) const {
-  QPointer<BoardCardViewController> self(const_cast<BoardCardViewController*>(this));
-  auto run = [self, work = std::move(work)] {
-    if (self) work(self);
-  };
-  if (QThread::currentThread() == qApp->thread()) {
-    run();
-  } else {
-    platform::DispatchQueue::main()->async(std::move(run));
-  }
 }
 
 // ---------------------------------------------------------------- Wiring

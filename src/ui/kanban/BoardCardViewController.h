@@ -204,8 +204,6 @@ class BoardCardViewController : public DNMRAlertBaseViewController,
   void stopObserving();
   // The kanban-window refreshes.
   static void postReload(const QString& name, const QVariant& object);
-  // Runs `work` on the GUI thread while this controller lives. Any thread.
-  void onMain(std::function<void(BoardCardViewController*)> work) const;
   // BoardCardViewControllerActions.cpp
   using SaveOutcome = std::function<void(BoardCardViewController* self, bool saved, const QString& failure)>;
   // A field save's completion judged on the GUI thread: saved, or the failure text.
