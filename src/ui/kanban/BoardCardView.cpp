@@ -75,6 +75,8 @@ BoardCardView::BoardCardView(QWidget* parent) : QWidget(parent), alive_(std::mak
   };
   // Only web pages and mail addresses open, through the one checked opener.
   leftTableView->openLink = [](const QUrl& url) { links::openLink(url); };
+  // A new width of the rows (window resize, scroll bar shown or gone) re-fits the rows.
+  leftTableView->widthChanged = [this] { updateMainCellViewWidth(); };
   leftTableView->inListCell()->delegate = this;
   leftTableView->mainCell()->delegate = this;
   left->addWidget(leftTableView, 1);

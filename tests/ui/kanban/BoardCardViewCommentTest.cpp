@@ -72,6 +72,10 @@ TEST_F(CommentTest, OnlyThePeopleOfTheRoomOrUnbannedGroupMembersMayComment) {
     EXPECT_TRUE(view.commentContentView->isVisible());
     EXPECT_TRUE(view.commentTextView->isReadOnly());
     EXPECT_EQ(placeholderText(view), refused);
+    // Text put back into the read-only box (a draft) is not sent either.
+    view.commentTextView->setPlainText(QStringLiteral("restored draft"));
+    QTest::mouseClick(static_cast<QWidget*>(view.sendMsgBtn), Qt::LeftButton);
+    EXPECT_TRUE(recorder.events.isEmpty());
   }
   storeGroup(4401, 0);
   storeGroup(4402, 1893456000);
