@@ -212,6 +212,16 @@ TEST_F(CommentTest, TheDetailCellsSavesAndDraftsGoOut) {
   cell->saveDraftByType(QStringLiteral("other"), QString(), QStringLiteral("dropped"));
   EXPECT_EQ(drafts, (QStringList{"title||T", "desc||D", "todo|61|item"}));
 
+  // Each caret move in the box runs the mention picker's trigger.
+  int moves = 0;
+  boardCardViewHooks().commentSelectionChanged = [&](BoardCardView& seen) { moves += &seen == &view; };
+  view.commentTextView->setFocus();
+  QTest::keyClicks(view.commentTextView, QStringLiteral("@a"));
+  EXPECT_GE(moves, 2);
+  const int typed = moves;
+  QTest::keyClick(view.commentTextView, Qt::Key_Left);
+  EXPECT_GT(moves, typed);
+
   // Leaving the comment box keeps what was typed as its draft.
   drafts.clear();
   view.commentTextView->setPlainText(QStringLiteral("half a thought"));
