@@ -19,6 +19,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableStyleView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardCardViewHooks.h"
 #include "ui/kanban/BoardCardViewTable.h"
 #include "ui/kanban/BoardCardViewTexts.h"
 
@@ -75,6 +76,8 @@ BoardCardView::BoardCardView(QWidget* parent) : QWidget(parent), alive_(std::mak
   };
   // Only web pages and mail addresses open, through the one checked opener.
   leftTableView->openLink = [](const QUrl& url) { links::openLink(url); };
+  // A new width of the rows (window resize, scroll bar shown or gone) re-fits the rows.
+  leftTableView->widthChanged = [this] { updateMainCellViewWidth(); };
   leftTableView->inListCell()->delegate = this;
   leftTableView->mainCell()->delegate = this;
   left->addWidget(leftTableView, 1);
@@ -242,6 +245,12 @@ void BoardCardView::buildComment() {
   commentTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   commentTextView->setEditDelegate(this);
   connect(commentTextView, &QPlainTextEdit::textChanged, this, [this] { commentTextChanged(); });
+  // Every caret or selection change may open or close the mention picker.
+  const auto selectionChanged = [this] {
+    if (const auto& hook = boardCardViewHooks().commentSelectionChanged) hook(*this);
+  };
+  connect(commentTextView, &QPlainTextEdit::cursorPositionChanged, this, selectionChanged);
+  connect(commentTextView, &QPlainTextEdit::selectionChanged, this, selectionChanged);
   commentTextView->installEventFilter(this);
   row->addWidget(commentTextView, 1);
   sendMsgBtn = new CursorButton(commentContentView);

@@ -133,7 +133,8 @@ void BoardCardView::updateCommentTextContentViewH(int height) {
 }
 
 void BoardCardView::onSendButton() {
-  if (replyProcessing_) return;
+  // Only a user who may comment sends (the input may hold a restored draft while read-only).
+  if (replyProcessing_ || !commentAllowed_) return;
   const QString text = commentTextView->toPlainText();
   // A blank comment is not sent; the input stays as it is.
   if (isBlank(text)) return;

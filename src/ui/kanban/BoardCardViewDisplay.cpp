@@ -70,6 +70,7 @@ void BoardCardView::setKanban(const KanbanDataPtr& kanban) {
 void BoardCardView::kanbanRightKnown(bool canEdit) {
   if (canEdit == kanbanCanEdit_) return;
   kanbanCanEdit_ = canEdit;
+  if (!editMode_) keepEditorTexts();  // the form keeps what was typed
   // The mode is shown again with the right: the comment area, the share row and the detail cell.
   setEditMode(editMode_);
   if (shownByUpdate_) setArchivedLook(isArchived(card_));

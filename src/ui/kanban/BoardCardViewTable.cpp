@@ -158,6 +158,17 @@ void BoardCardViewTable::resizeEvent(QResizeEvent* event) {
   placeWidgets();
 }
 
+bool BoardCardViewTable::viewportEvent(QEvent* event) {
+  const bool handled = PaintedListView::viewportEvent(event);
+  if (event->type() == QEvent::Resize && viewport()->width() != reportedWidth_ && !reportingWidth_ && widthChanged) {
+    reportedWidth_ = viewport()->width();
+    reportingWidth_ = true;
+    widthChanged();
+    reportingWidth_ = false;
+  }
+  return handled;
+}
+
 void BoardCardViewTable::scrollContentsBy(int dx, int dy) {
   PaintedListView::scrollContentsBy(dx, dy);
   placeWidgets();

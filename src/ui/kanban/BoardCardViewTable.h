@@ -31,6 +31,8 @@ class BoardCardViewTable : public PaintedListView {
   std::function<void(CardReplyTableCellView& cell, int row)> bindCell;
   // A link of a row was clicked.
   std::function<void(const QUrl& url)> openLink;
+  // The viewport's width changed.
+  std::function<void()> widthChanged;
   // The row cells' delegate.
   CardReplyTableCellViewDelegate* cellDelegate = nullptr;
 
@@ -57,6 +59,7 @@ class BoardCardViewTable : public PaintedListView {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
+  bool viewportEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -74,6 +77,8 @@ class BoardCardViewTable : public PaintedListView {
   std::vector<std::unique_ptr<CardReplyTableCellView>> cells_;
   int shownRows_ = 0;
   int boundWidth_ = -1;
+  int reportedWidth_ = -1;
+  bool reportingWidth_ = false;
   int pressRow_ = -1;
   int pressPos_ = -1;
   int selectedRow_ = -1;

@@ -272,7 +272,7 @@ void CardMainCellView::saveDescFailed() {
 
 void CardMainCellView::didEscPressed() {
   // Marks the edit as cancelled; the end of editing that follows discards it.
-  if (checkIsEditing()) resetEditing();
+  if (checkIsEditing()) cancelPressed_ = true;
 }
 
 void CardMainCellView::updateTextViewHeight(int width) {

@@ -106,6 +106,7 @@ class CardMainCellView : public QWidget {
   void saveDescSuccess();
   void saveDescFailed();
   bool checkIsEditing() const { return isTitleEditing_ || isDescEditing_; }
+  bool cancelPressed() const { return cancelPressed_; }
   void didEscPressed();
   // Re-measures the title and description editors for the column width.
   void updateTextViewHeight(int width);
@@ -181,6 +182,7 @@ class CardMainCellView : public QWidget {
   bool dataLoaded_ = false;
   bool isTitleEditing_ = false;
   bool isDescEditing_ = false;
+  bool cancelPressed_ = false;  // how the last edit ended
   int stackViewWidth_ = 0;
   int updatedLabellHeight_ = 0;
   QVBoxLayout* stack_ = nullptr;

@@ -72,6 +72,10 @@ TEST_F(CommentTest, OnlyThePeopleOfTheRoomOrUnbannedGroupMembersMayComment) {
     EXPECT_TRUE(view.commentContentView->isVisible());
     EXPECT_TRUE(view.commentTextView->isReadOnly());
     EXPECT_EQ(placeholderText(view), refused);
+    // Text put back into the read-only box (a draft) is not sent either.
+    view.commentTextView->setPlainText(QStringLiteral("restored draft"));
+    QTest::mouseClick(static_cast<QWidget*>(view.sendMsgBtn), Qt::LeftButton);
+    EXPECT_TRUE(recorder.events.isEmpty());
   }
   storeGroup(4401, 0);
   storeGroup(4402, 1893456000);
@@ -207,6 +211,16 @@ TEST_F(CommentTest, TheDetailCellsSavesAndDraftsGoOut) {
   cell->saveDraftByType(QStringLiteral("todo"), QStringLiteral("61"), QStringLiteral("item"));
   cell->saveDraftByType(QStringLiteral("other"), QString(), QStringLiteral("dropped"));
   EXPECT_EQ(drafts, (QStringList{"title||T", "desc||D", "todo|61|item"}));
+
+  // Each caret move in the box runs the mention picker's trigger.
+  int moves = 0;
+  boardCardViewHooks().commentSelectionChanged = [&](BoardCardView& seen) { moves += &seen == &view; };
+  view.commentTextView->setFocus();
+  QTest::keyClicks(view.commentTextView, QStringLiteral("@a"));
+  EXPECT_GE(moves, 2);
+  const int typed = moves;
+  QTest::keyClick(view.commentTextView, Qt::Key_Left);
+  EXPECT_GT(moves, typed);
 
   // Leaving the comment box keeps what was typed as its draft.
   drafts.clear();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <QPushButton>
 #include "BoardCardViewTestSupport.h"
 #include "NetworkDrain.h"
 #include "core/foundation/BundleEx.h"
@@ -495,4 +496,63 @@ TEST_F(BoardCardViewTest, TheFormTakesAtMostTenPendingFiles) {
   EXPECT_EQ(view.attaches().size(), 9);
   EXPECT_EQ(view.mainCell()->titleTextView->toPlainText(), QStringLiteral("Typed before picking"));
   EXPECT_TRUE(recorder.events.isEmpty());
+}
+
+TEST_F(BoardCardViewTest, TheDetailCellShowsItsSectionsByModeAndRight) {
+  struct Recording : CardMainCellViewDelegate {
+    QList<CardAttachItemPtr> files;
+    int clicks = 0;
+    void onCardMainCellViewTagContentViewClick(CardMainCellView*) override { ++clicks; }
+    void onCardMainCellViewDuedateEditClick(CardMainCellView*) override {}
+    void onCardMainCellViewDuedateDeleteClick(CardMainCellView*) override {}
+    void onCardMainCellViewFileClick(const CardAttachItemPtr&) override {}
+    void onCardMainCellViewRemoveFile(const CardAttachItemPtr&) override {}
+    void onCardMainCellViewRenameFile(const CardFileDataPtr&) override {}
+    QList<CardAttachItemPtr> getCurrentPostCreateAttaches(CardMainCellView*) override { return files; }
+    void setCardCover(const QString&) override {}
+    void removeCardCover() override {}
+    void checkDraft(const QString&, const QString&) override {}
+    void checklistDidchange(const CardTodoPtr&, bool) override {}
+    void deleteTodo(const CardTodoPtr&) override {}
+    void createNewTodo(const QString&) override {}
+    void editTodo(const CardTodoPtr&, const QString&) override {}
+    void setTodoPosition(const CardTodoPtr&, double) override {}
+    void textViewReachLimit(QWidget*) override {}
+  } recording;
+  CardMainCellView cell;
+  cell.resize(600, 400);
+  cell.show();
+  cell.delegate = &recording;
+  // The form: no creator line, no switch, editors empty with their placeholders, no attachments.
+  cell.setEditMode(false);
+  cell.setKanbanCanEdit(true);
+  cell.setIsArchived(false);
+  cell.setupWithCard(QString(), QString(), 0, 0, false, {}, QString(), {});
+  cell.setCardData(nullptr);
+  EXPECT_FALSE(cell.cardProfileView->isVisible());
+  EXPECT_FALSE(cell.sectionContentView->isVisible());
+  EXPECT_TRUE(cell.titleTextView->toPlainText().isEmpty());
+  EXPECT_FALSE(cell.titleTextView->placeHolderString().isEmpty());
+  EXPECT_FALSE(cell.descTextView->placeHolderString().isEmpty());
+  EXPECT_FALSE(cell.titleTextView->isReadOnly());
+  EXPECT_FALSE(cell.fileContentView->isVisibleTo(&cell));
+  recording.files = {std::make_shared<posts::PostCreateAttachItem>()};
+  cell.setupWithCard(QString(), QString(), 0, 0, false, {}, QString(), {});
+  EXPECT_TRUE(cell.fileContentView->isVisibleTo(&cell));
+
+  // An archived card of an editable kanban: six sections disabled, editors shut.
+  cell.setEditMode(true);
+  cell.setIsArchived(true);
+  cell.setupWithCard(QStringLiteral("Old"), QStringLiteral("Gone"), 0, 0, true, {}, QString(), {});
+  for (DisableStyleView* section : {cell.dueDateContentView, cell.tagContentView, cell.titleContentView,
+                                    cell.descContentView, cell.checklistContentView, cell.delegateContentView})
+    EXPECT_TRUE(section->disableStyle());
+  EXPECT_TRUE(cell.titleTextView->isReadOnly());
+  EXPECT_EQ(cell.descTextView->textInteractionFlags(), Qt::NoTextInteraction);
+  EXPECT_TRUE(cell.sectionContentView->isVisible());
+  EXPECT_EQ(cell.sectionLabel->text(), foundation::localized(kanbancardview::kActivity));
+  cell.tagContentViewBtn->click();
+  EXPECT_EQ(recording.clicks, 1);
+  cell.setIsArchived(false);
+  EXPECT_FALSE(cell.titleContentView->disableStyle());
 }
