@@ -102,9 +102,12 @@ api::DataCompletion BoardTagSettingModel::changeCompletion(Completion completion
       self->showErrorWithErrorObject(statusObject(data));
       return;
     }
-    self->getKanbanTagsFromServer();
+    // The kanban and the account are the GUI thread's: the reload is asked from there.
     platform::DispatchQueue::main()->async([weak, completion] {
-      if (weak.lock() && completion) completion(true);
+      const auto model = weak.lock();
+      if (!model) return;
+      model->getKanbanTagsFromServer();
+      if (completion) completion(true);
     });
   };
 }

@@ -83,6 +83,9 @@ TEST_F(LabelWindowTest, SearchFiltersByTitleIgnoringCaseAndTicksSurviveIt) {
   // A search without a match shows nothing; the clear button ends it.
   type(view->searchTextField(), "zzz");
   EXPECT_TRUE(shown().isEmpty());
+  // Done reports every ticked label, shown by the search or not.
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(done.reports.last(), (QStringList{"Urgent", "Design"}));
   QTest::mouseClick(view->searchClearButton(), Qt::LeftButton);
   EXPECT_EQ(shown().size(), 4);
   QTest::mouseClick(view->saveButton(), Qt::LeftButton);
