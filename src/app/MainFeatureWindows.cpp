@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/BoardMeWindowWiring.h"
+#include "app/CardWindowWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/FeatureWindowsWiring.h"
 #include "app/GalleryWiring.h"
@@ -91,6 +92,7 @@ void registerFeatureWindows() {
   momentWindowContent(features);
   kanbanWindowContent(features);
   galleryWindows(features);
+  cardWindowContent(features);
   installPostEditWindow();
   installPostPictureEditor();
   safeBoxWindows(features);

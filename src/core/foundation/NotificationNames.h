@@ -30,6 +30,9 @@ inline const QString kMQTTConnectStatusNotification = QStringLiteral("kMQTTConne
 // Object: the account whose message box has something new.
 inline const QString kReceiveMessageBoxNotification = QStringLiteral("D_NOTIFICATION_RECEIVE_MQTT_MESSAGE_MESSAGEBOX");
 inline const QString kKanbanWebSocketNotification = QStringLiteral("D_NOTIFICATION_KANBAN_WEBSOCKET");
+// The card window's form picked pictures for the cover picker; the object is the form's
+// attachment list (QList of posts::PostCreateAttachItem pointers).
+inline const QString kCardStyleFilesNotification = QStringLiteral("D_NOTIFICATION_CARD_STYLE_FILES");
 inline const QString kUserTypingNotification = QStringLiteral("UserTypingMsgNotify");
 inline const QString kGroupTypingNotification = QStringLiteral("GroupTypingMsgNotify");
 // {"Messages": the meeting's message text}.
@@ -177,6 +180,12 @@ inline const QString kReloadBoardNotification = QStringLiteral("D_NOTIFICATION_R
 inline const QString kReloadCardInKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_CARD_IN_KANBAN");
 // A card was archived; the object is the kanban id (the archived-cards window reloads).
 inline const QString kUpdateArchivedCardsNotification = QStringLiteral("D_NOTIFICATION_UPDATE_ARCHIVED_CARDS");
+// A card window's change for the kanban window showing that kanban: one card
+// ({"D_SHOW_KANBAN_KANBAN_ID", "D_SHOW_KANBAN_CARD_ID"}), one list ({"D_SHOW_KANBAN_KANBAN_ID",
+// "D_SHOW_KANBAN_BOARD_ID"}) or the whole kanban (object: the kanban id) is to be read again.
+inline const QString kReloadCardInKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_CARD_IN_KANBAN");
+inline const QString kReloadBoardNotification = QStringLiteral("D_NOTIFICATION_RELOAD_BOARD");
+inline const QString kReloadKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_KANBAN");
 // Posted (object none) for the main window's group join window; user info {"group": the stored
 // GroupInfoPtr} when the group is known here, else {"dataDict", "qrCodeToken"}.
 inline const QString kPopupJoinGroupNotification = QStringLiteral("MainVCPopupJoinGroupVC");

@@ -1,0 +1,60 @@
+#pragma once
+// Interface-text keys, colours and image names of the card window's content.
+#include <QString>
+
+namespace kanbancardview {
+
+inline const QString kInList = QStringLiteral("In List");
+inline const QString kUploadFile = QStringLiteral("Upload File");
+inline const QString kExecutor = QStringLiteral("Executor");
+inline const QString kDueDate = QStringLiteral("Due Date");
+inline const QString kShare = QStringLiteral("btn_share");
+inline const QString kCardPattern = QStringLiteral("Card Pattern");
+inline const QString kLabel = QStringLiteral("Label");
+inline const QString kCancel = QStringLiteral("btn_cancel");
+inline const QString kCreate = QStringLiteral("btn_create");
+inline const QString kWriteComment = QStringLiteral("Write a comment…");
+inline const QString kNoPermission = QStringLiteral("No permission");
+inline const QString kArchivedCards = QStringLiteral("Archived Cards");
+inline const QString kArchive = QStringLiteral("Archive");
+inline const QString kUnarchive = QStringLiteral("Unarchive");
+inline const QString kCard = QStringLiteral("Card");
+inline const QString kCreateCard = QStringLiteral("Create Card");
+inline const QString kComments = QStringLiteral("Comments");
+inline const QString kActivity = QStringLiteral("Activity");
+inline const QString kDelete = QStringLiteral("item_msg_delete");
+inline const QString kCopy = QStringLiteral("item_msg_copy");
+inline const QString kWordLimit = QStringLiteral("The word limit has been reached");
+inline const QString kTooManyFiles = QStringLiteral("You can add a maximum of 10 files or images to a card.");
+
+// "【%@】 %@ - %@" and "【%@】 %@".
+inline const QString kEditTitleFormat = QStringLiteral("【%@】 %@ - %@");
+inline const QString kCreateTitleFormat = QStringLiteral("【%@】 %@");
+// Name of a pre-filled picture: the local time and its position among the files.
+inline const QString kPreImageNameFormat = QStringLiteral("JPEG_%@_%lu.jpg");
+inline const QString kPreImageTimeFormat = QStringLiteral("yyyyMMdd_HHmmss");
+
+inline const QString kAlertMessageKey = QStringLiteral("msg");
+
+inline const QString kInListIcon = QStringLiteral("icon_kanban_inlist");
+inline const QString kFileIcon = QStringLiteral("icon_chat_file");
+inline const QString kMemberIcon = QStringLiteral("icon_chat_member");
+inline const QString kCalendarIcon = QStringLiteral("icon_me_kanban_calendar");
+inline const QString kShareIcon = QStringLiteral("ic_kanban_share");
+inline const QString kStyleIcon = QStringLiteral("icon_kanban_changebg");
+inline const QString kTagIcon = QStringLiteral("icon_chatlist_tag");
+inline const QString kArchiveIcon = QStringLiteral("icon_me_kanban_archive_in");
+inline const QString kUnarchiveIcon = QStringLiteral("icon_me_kanban_archive_un");
+inline const QString kArrowDownIcon = QStringLiteral("icon_sign_arrowdown");
+inline const QString kSendIcon = QStringLiteral("chatbar-send");
+inline const QString kSendPressedIcon = QStringLiteral("chatbar-send_2");
+
+inline const QString kBackgroundColor = QStringLiteral("fafafa");
+inline const QString kLabelColor = QStringLiteral("03071A");
+inline const QString kIconTint = QStringLiteral("DE000000");
+inline const QString kTopLineColor = QStringLiteral("0D000000");
+inline const QString kPlaceholderColor = QStringLiteral("42000000");
+inline const QString kListNameColor = QStringLiteral("286350");
+inline const QString kReplyTopColor = QStringLiteral("8D92A6");
+
+}  // namespace kanbancardview
