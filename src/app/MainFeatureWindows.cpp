@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/BoardMeWindowWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/FeatureWindowsWiring.h"
 #include "app/GalleryWiring.h"
@@ -85,6 +86,7 @@ void registerFeatureWindows() {
   settingsWindows(features);
   featureWindowContents(features);
   meWindowContent(features);
+  boardMeWindowContent(features);
   momentWindowContent(features);
   galleryWindows(features);
   installPostEditWindow();

@@ -315,6 +315,13 @@ export function register(app) {
     s().refusals.set(op, { status, message });
     return true;
   });
+  // Marks a kanban read by an account now, as its "/read" call would: {account, kanbanId, readType?}.
+  app.control('board.markRead', ({ account: name, kanbanId, readType = 0 }) => {
+    const account = app.account(name);
+    if (!account || !s().kanbans.has(kanbanId)) throw new Error('no such account or kanban');
+    s().reads.push({ userId: account.userId, kanbanId, readType, time: Date.now() });
+    return true;
+  });
   // The kanban events pushed so far: {payload, to: [user ids]}.
   app.control('board.events', () => s().events);
   app.control('board.state', () => ({

@@ -1,0 +1,78 @@
+#include "ui/kanban/BoardMeViewController.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/foundation/NotificationNames.h"
+#include "ui/kanban/BoardMeTexts.h"
+#include "ui/kanban/BoardMeView.h"
+
+BoardMeViewController::BoardMeViewController(ModelSource modelSource, QWidget* parent)
+    : QWidget(parent), modelSource_(std::move(modelSource)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  myView_ = new BoardMeView(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(myView_);
+  QPointer<BoardMeViewController> self(this);
+  reloadObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kReloadMeKanbanNotification, QVariant(), platform::DispatchQueue::main(),
+      [self](const platform::Notification&) {
+        if (self) self->reload();
+      });
+  setupUIHandler();
+}
+
+BoardMeViewController::~BoardMeViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(reloadObserver_);
+}
+
+void BoardMeViewController::setupUIHandler() {
+  QPointer<BoardMeViewController> self(this);
+  myView_->kanbanTapHandler = [self](const KanbanDataPtr& kanban) {
+    if (self && kanban) self->goBoard(kanban);
+  };
+  myView_->favoriteTapHandler = [self](const KanbanDataPtr& kanban) {
+    if (!self || !self->model_ || !kanban) return;
+    if (kanban->favorite) {
+      self->model_->deleteKanbanFromFavorite(kanban->kanbanId);
+    } else {
+      self->model_->addKanbanToFavorite(kanban->kanbanId);
+    }
+  };
+}
+
+void BoardMeViewController::viewWillAppear() {
+  if (!model_ && modelSource_) {
+    model_ = modelSource_();
+    if (model_) {
+      QPointer<BoardMeViewController> self(this);
+      model_->setBoardsUpdate([self](const BoardMeModel::ItemList& list) {
+        if (self) self->myView_->updateBoardDatas(list);
+      });
+      // A refused favourite change is told, not dropped: the main window's alert shows it.
+      model_->setErrorAlert([self](const QString& text) {
+        if (!self || text.isEmpty()) return;
+        platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, QVariant(),
+                                                           {{QString::fromLatin1(boardme::kAlertMessageKey), text}});
+      });
+    }
+  }
+  reload();
+}
+
+void BoardMeViewController::reload() {
+  if (model_) model_->getMyBoardsFromServer();
+}
+
+void BoardMeViewController::goBoard(const KanbanDataPtr& kanban) {
+  if (!kanban) return;
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kShowKanbanNotification,
+      QVariantMap{{QString::fromLatin1(boardme::kShowKanbanRoomIdKey), kanban->roomId}});
+}
+
+void BoardMeViewController::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  viewWillAppear();
+}
