@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/kanban/BoardCardModel.h"
 #include "core/kanban/CardItems.h"
 #include "ui/foundation/CursorButton.h"
@@ -75,7 +76,8 @@ CardStyleViewController::CardStyleViewController(QWidget* parent) : QWidget(pare
   setupUi();
   QPointer<CardStyleViewController> self(this);
   filesObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-      kFilesNotification, QVariant(), platform::DispatchQueue::main(), [self](const platform::Notification& n) {
+      foundation::kCardStyleFilesNotification, QVariant(), platform::DispatchQueue::main(),
+      [self](const platform::Notification& n) {
         if (self && n.object.canConvert<AttachItems>()) self->setItems(n.object.value<AttachItems>());
       });
 }

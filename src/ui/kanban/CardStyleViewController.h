@@ -31,7 +31,6 @@ class CardStyleViewController : public QWidget, private PostAttachCollectionView
   using AttachItemPtr = std::shared_ptr<posts::PostCreateAttachItem>;
   using AttachItems = QList<AttachItemPtr>;
 
-  static inline const QString kFilesNotification = QStringLiteral("D_NOTIFICATION_CARD_STYLE_FILES");
   static inline const QString kWindowTitleKey = QStringLiteral("Card Pattern");
   static inline const QString kRemoveCoverKey = QStringLiteral("Remove Cover");
   static inline const QString kCoverColorKey = QStringLiteral("Cover Color");

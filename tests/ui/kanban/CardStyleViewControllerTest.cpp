@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/kanban/BoardCardModel.h"
 #include "core/kanban/CardItems.h"
 #include "ui/foundation/CursorButton.h"
@@ -125,7 +126,7 @@ TEST(CardStyleViewControllerTest, PicturesComeFromImageFilesAndLocalPicturesAndP
   // The card view posts its entries with the new picture; it shows and names itself by its
   // identity text until it is uploaded.
   Items posted{stored("obj/a.jpg", "a.jpg"), stored("obj/b.PNG", "b.PNG"), local(fresh)};
-  platform::NotificationCenter::defaultCenter().post(CardStyleViewController::kFilesNotification,
+  platform::NotificationCenter::defaultCenter().post(foundation::kCardStyleFilesNotification,
                                                      QVariant::fromValue(posted));
   ASSERT_TRUE(testsupport::spinUntil([&] { return picker.vc.pictureItemCount() == 3; }));
   QTest::mouseClick(picker.vc.pictureItemAt(2), Qt::LeftButton);
@@ -138,8 +139,7 @@ TEST(CardStyleViewControllerTest, PicturesComeFromImageFilesAndLocalPicturesAndP
   EXPECT_EQ(picker.reported.last(), QStringLiteral("obj/a.jpg"));
   EXPECT_EQ(picker.reported.size(), 2);
   // Something else than an entry list is not taken.
-  platform::NotificationCenter::defaultCenter().post(CardStyleViewController::kFilesNotification,
-                                                     QStringLiteral("files"));
+  platform::NotificationCenter::defaultCenter().post(foundation::kCardStyleFilesNotification, QStringLiteral("files"));
   QCoreApplication::processEvents();
   EXPECT_EQ(picker.vc.pictureItemCount(), 3);
 }
