@@ -27,6 +27,7 @@
 #include "app/ForwardWiring.h"
 #include "app/GiphyWiring.h"
 #include "app/GroupWindowsWiring.h"
+#include "app/KanbanAttachWiring.h"
 #include "app/KanbanListWiring.h"
 #include "app/KanbanTextsWiring.h"
 #include "app/LaunchOnLogin.h"
@@ -286,6 +287,7 @@ void AppDelegate::startApplication() {
   app::installMessageItems();
   app::installPostNotices();
   app::installKanbanTexts();
+  app::installKanbanAttachTiles();
   app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();

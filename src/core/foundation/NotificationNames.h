@@ -165,6 +165,8 @@ inline const QString kHideStickerSelectorNotification = QStringLiteral("D_HIDE_S
 // {"D_SHOW_KANBAN_ROOM_ID": room id, "D_SHOW_KANBAN_CARD_ID": card id}.
 inline const QString kShowKanbanNotification = QStringLiteral("D_NOTIFICATION_SHOW_KANBAN");
 inline const QString kShowCardNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_SHOW_CARD");
+// The card view's attachment entries for the cover picker (object: its entry list).
+inline const QString kCardStyleFilesNotification = QStringLiteral("D_NOTIFICATION_CARD_STYLE_FILES");
 // The kanban window model's reports. The read mark was set: the my-kanbans page reloads (no
 // object).
 inline const QString kReloadMeKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_ME_KANBAN");

@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatKanbanCard.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageSave.h"
@@ -67,7 +68,7 @@ ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry e
     case Entry::AddToAlbum:
       return [&vc](const Subject& subject) { vc.postList().addChatToAlbum(subject); };
     case Entry::AddToKanban:
-      return hook(&grouplater::Later::passMessageToKanban, "passMessageToKanban");
+      return [this](const Subject& subject) { passMessageToKanban(subject); };
     case Entry::SafeBox:
       return hook(&grouplater::Later::keepMessageByChat, "keepMessageByChat");
     case Entry::SaveSticker:
@@ -112,6 +113,31 @@ void GroupMessageMenu::deleteMessage(const Subject& subject) {
       BaseMessageViewController::kSelectDelete,
       [weakView] {
         if (weakView) weakView->messageMenu().confirmDeleteSelection();
+      },
+      [weakView] {
+        if (weakView) weakView->messageMenu().endSelectMode(false);
+      });
+  vc_.selectObjects.append(record);
+  vc_.reloadMessageTable();
+  vc_.updateConfirmTitle();
+}
+
+// ---- Kanban card ----
+
+void GroupMessageMenu::passMessageToKanban(const Subject& subject) {
+  const auto record = subject.record();
+  if (!record) return;
+  QPointer<GroupIMViewController> weakView(&vc_);
+  beginSelectMode(
+      BaseMessageViewController::kSelectKanban,
+      [weakView] {
+        if (!weakView) return;
+        GroupIMViewController& vc = *weakView;
+        chatkanban::createCardByChats(vc.createRoomIDString(), vc.selectObjects, [weakView](const QString& text) {
+          if (weakView) weakView->showAlert(text);
+        });
+        vc.hideSelectConfirmView();
+        vc.messageMenu().endSelectMode(true);
       },
       [weakView] {
         if (weakView) weakView->messageMenu().endSelectMode(false);

@@ -80,6 +80,9 @@ class GroupMessageMenu : public ChatMessageMenu {
   void deleteMessage(const Subject& subject);
   // The selection bar's confirm in delete mode: the question, then the deletion.
   void confirmDeleteSelection();
+  // "Add to Kanban": the kanban selection opens with the message ticked; its confirm makes the
+  // card of the ticked messages.
+  void passMessageToKanban(const Subject& subject);
 
   // Select modes started from the menu and the operations: the bar shows, the mention list and
   // the quote or edit bar close, the input area and the tool bar hide, the selection empties.

@@ -100,9 +100,8 @@ struct Later {
 
   // ---- Message menu, rules and operations ----
   // What the message menu hands to later work, given the message (a row, or an album photo):
-  // keeping it in the safe box, saving its sticker as the user's own, reminders about it and the
-  // kanban card's selection (select mode 3). A rule left unset
-  // answers NO (its item is not offered).
+  // keeping it in the safe box, saving its sticker as the user's own and reminders about it. A
+  // rule left unset answers NO (its item is not offered).
   using SubjectRule = std::function<bool(GroupIMViewController&, const ChatMessageSubject&)>;
   using SubjectAction = std::function<void(GroupIMViewController&, const ChatMessageSubject&)>;
   SubjectRule canKeepMessage;
@@ -110,7 +109,6 @@ struct Later {
   SubjectAction onSaveCustomStickerMenu;
   SubjectAction remindOthers;
   SubjectAction remindMe;
-  SubjectAction passMessageToKanban;
 };
 
 }  // namespace grouplater

@@ -9,6 +9,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "ui/chat/ChatKanbanCard.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageSave.h"
@@ -117,12 +118,9 @@ void IMViewMessageMenu::passMessageToKanban(const MenuModel& model) {
       [weakView] {
         if (!weakView) return;
         IMViewController& vc = *weakView;
-        const QList<std::shared_ptr<MessageProtocol>> ticked = vc.selectObjects;
-        if (services().kanbanCreateCardByChats) {
-          services().kanbanCreateCardByChats(vc, ticked);
-        } else {
-          chatmenu::logUnavailable("kanbanCreateCardByChats");
-        }
+        chatkanban::createCardByChats(vc.createRoomIDString(), vc.selectObjects, [weakView](const QString& text) {
+          if (weakView) weakView->showAlert(text);
+        });
         vc.hideSelectConfirmView();
         vc.messageMenu().endSelectMode(true);
       },

@@ -73,6 +73,10 @@ class IMViewMessageMenu : public ChatMessageMenu {
   // Deleting and resending, made on first use.
   IMViewDelete& deleter();
 
+  // "Add to Kanban": the kanban selection (select mode 3) opens with the message ticked; its
+  // confirm makes the card of the ticked messages.
+  void passMessageToKanban(const MenuModel& model);
+
   // What the menu takes from later work; process-wide, registered once at start on the GUI thread.
   static void setServices(immenu::Services services);
   static const immenu::Services& services();
@@ -82,8 +86,6 @@ class IMViewMessageMenu : public ChatMessageMenu {
   SubjectAction subjectAction(chatmenu::Entry entry) override;
 
  private:
-  // Select mode 3: the card is made of the ticked messages once confirmed.
-  void passMessageToKanban(const MenuModel& model);
   // The conversation as the capability table reads it: the peer, the board, the edition.
   chatmenu::Context context() const;
   bool botPeer() const;

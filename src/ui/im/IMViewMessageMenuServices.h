@@ -1,6 +1,6 @@
 #pragma once
 // What the message menu of the one-to-one chat view takes from work built later: forwarding and
-// multi-copy, kanban cards, the safe box, custom stickers,
+// multi-copy, the safe box, custom stickers,
 // reminders and the read and reaction panel. Registered once at start on the GUI thread with
 // IMViewMessageMenu::setServices; a rule left unset answers "no" (its entry is not offered), an
 // action left unset is logged and does nothing.
@@ -26,8 +26,6 @@ struct Services {
   // Forwarding the message, and copying several messages at once.
   Action forwardMessage;
   Action multiCopyMessage;
-  // A kanban card made of the ticked records (row records and album photos, in ticking order).
-  std::function<void(IMViewController&, const QList<std::shared_ptr<MessageProtocol>>&)> kanbanCreateCardByChats;
   // Keeping the message in the safe box.
   Rule canKeepMessage;
   Action keepMessageByChat;

@@ -36,7 +36,10 @@ const QPixmap& checkBox(bool on) {
 QRectF CardCell::cardRect(const QRect& rowRect) const {
   const double s = scaleFor(smallStyle_);
   const double shift = selectMode_ ? kSelectShift : 0;
-  return QRectF(rowRect.left() + 14 * s + shift, rowRect.top(), rowRect.width() - 28 * s, rowRect.height() - 8 * s);
+  // The check box's room comes off the card's width: the host lays a select-mode card out that
+  // much narrower.
+  return QRectF(rowRect.left() + 14 * s + shift, rowRect.top(), rowRect.width() - 28 * s - shift,
+                rowRect.height() - 8 * s);
 }
 
 QRectF CardCell::selectBoxRect(const QRect& rowRect) const {

@@ -9,6 +9,8 @@
 
 #include "../chat/MessageMenuCases.h"
 #include "GroupMessageMenuTestSupport.h"
+#include "PostedNotifications.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 namespace groupmenutest {
@@ -224,7 +226,6 @@ TEST_F(GroupMessageMenuTest, ItemsOfLaterWorkHandTheirMessageToItsHook) {
   };
   later.canKeepMessage = [](GroupIMViewController&, const ChatMessageSubject&) { return true; };
   later.keepMessageByChat = record("keep");
-  later.passMessageToKanban = record("kanban");
   later.remindMe = record("remind me");
   later.remindOthers = record("remind others");
   GroupIMViewController::setLater(later);
@@ -237,9 +238,35 @@ TEST_F(GroupMessageMenuTest, ItemsOfLaterWorkHandTheirMessageToItsHook) {
   for (QAction* item : view->messageMenu().createMenuItems(s, {}, &owner))
     if (item->menu())
       for (QAction* sub : item->menu()->actions()) sub->trigger();
-  EXPECT_EQ(calls, (QStringList{"keep", "kanban", "remind others", "remind me"}));
-  // "Add to post" began select mode with the message ticked.
-  EXPECT_EQ(view->messageSelectMode, BaseMessageViewController::kSelectPost);
+  EXPECT_EQ(calls, (QStringList{"keep", "remind others", "remind me"}));
+  // "Add to Kanban", chosen last, began the kanban selection with the message ticked.
+  EXPECT_EQ(view->messageSelectMode, BaseMessageViewController::kSelectKanban);
+  ASSERT_EQ(view->selectObjects.size(), 1);
+  EXPECT_EQ(view->selectObjects.first()->chatId(), chat->chatId());
+}
+
+TEST_F(GroupMessageMenuTest, AddToKanbanTicksTheMessagesAndItsConfirmAsksForTheGroupsCard) {
+  addGroup();
+  const GroupChatPtr first = stored({.text = payload({{"msg", "Book the hall"}})});
+  const GroupChatPtr second = stored({.text = payload({{"msg", "Send the invitations"}})});
+  makeView();
+  showView();
+  testsupport::PostedNotifications seen({foundation::kShowKanbanNotification, foundation::kShowCardNotification});
+  choose(subject(rowOf(first)), QStringLiteral("Add to Kanban"));
+  ASSERT_EQ(view->messageSelectMode, BaseMessageViewController::kSelectKanban);
+  ASSERT_EQ(view->selectObjects.size(), 1);
+  view->selectObjects.append(second);
+  view->onSelectConfirmButton();
+  EXPECT_FALSE(view->messageSelecting());
+  EXPECT_TRUE(view->selectObjects.isEmpty());
+  EXPECT_FALSE(view->textContentView->isHidden());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return seen.entries.size() == 2; }));
+  EXPECT_EQ(seen.entries, (QStringList{foundation::kShowKanbanNotification, foundation::kShowCardNotification}));
+  const QVariantMap request = seen.objects.at(1).toMap();
+  EXPECT_EQ(request.value("D_SHOW_KANBAN_ROOM_ID").toString(), view->createRoomIDString());
+  EXPECT_FALSE(view->createRoomIDString().isEmpty());
+  EXPECT_EQ(request.value("D_SHOW_KANBAN_PRE_TEXT").toString(),
+            QStringLiteral("Book the hall\nSend the invitations\n"));
 }
 
 TEST_F(GroupMessageMenuTest, ARightClickInATextOpensItsMenuAndCopyTakesTheSelection) {
