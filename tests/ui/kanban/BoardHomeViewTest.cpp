@@ -8,10 +8,12 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <QLabel>
 #include <QLineEdit>
 #include "BoardHomeViewTestSupport.h"
 #include "TestSupport.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/ToastTipView.h"
 #include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardCreateCell.h"
 
@@ -346,5 +348,23 @@ TEST(BoardHomeViewTest, TheCreationItemAsksForAListOnlyWithTheEditRightAndCloses
     ASSERT_NE(view.createCell(), nullptr);
     EXPECT_FALSE(view.createCell()->editing());
     EXPECT_TRUE(view.createCell()->boardTextField()->text().isEmpty());
+  }
+}
+
+TEST(BoardHomeViewTest, EachTitleLimitReportAddsItsOwnToast) {
+  BoardHomeView view;
+  view.resize(1200, 700);
+  view.show();
+  view.setupWithKanbanData(fixtureKanban());
+  BoardCell* first = view.columnAt(0);
+  ASSERT_NE(first, nullptr);
+  first->startEditBoardName();
+  first->boardNameTextView()->setPlainText(QString(31, QLatin1Char('a')));
+  first->boardNameTextView()->setPlainText(QString(35, QLatin1Char('b')));
+  const QList<ToastTipView*> toasts = view.findChildren<ToastTipView*>();
+  ASSERT_EQ(toasts.size(), 2);
+  for (ToastTipView* toast : toasts) {
+    EXPECT_EQ(toast->notifyLabel()->text(), QStringLiteral("The word limit has been reached"));
+    EXPECT_EQ(toast->geometry(), QRect((1200 - 316) / 2, 700 - 16 - 48, 316, 48));
   }
 }
