@@ -29,6 +29,7 @@
 #include "app/GroupWindowsWiring.h"
 #include "app/KanbanAttachWiring.h"
 #include "app/KanbanListWiring.h"
+#include "app/KanbanSecondaryWiring.h"
 #include "app/KanbanTextsWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
@@ -288,6 +289,7 @@ void AppDelegate::startApplication() {
   app::installPostNotices();
   app::installKanbanTexts();
   app::installKanbanAttachTiles();
+  app::installKanbanSecondaryWindows();
   app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();

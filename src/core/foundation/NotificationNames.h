@@ -165,8 +165,6 @@ inline const QString kHideStickerSelectorNotification = QStringLiteral("D_HIDE_S
 // {"D_SHOW_KANBAN_ROOM_ID": room id, "D_SHOW_KANBAN_CARD_ID": card id}.
 inline const QString kShowKanbanNotification = QStringLiteral("D_NOTIFICATION_SHOW_KANBAN");
 inline const QString kShowCardNotification = QStringLiteral("D_NOTIFICATION_KEEP_NAME_SHOW_CARD");
-// The card view's attachment entries for the cover picker (object: its entry list).
-inline const QString kCardStyleFilesNotification = QStringLiteral("D_NOTIFICATION_CARD_STYLE_FILES");
 // The kanban window model's reports. The read mark was set: the my-kanbans page reloads (no
 // object).
 inline const QString kReloadMeKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_ME_KANBAN");
@@ -182,12 +180,6 @@ inline const QString kReloadBoardNotification = QStringLiteral("D_NOTIFICATION_R
 inline const QString kReloadCardInKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_CARD_IN_KANBAN");
 // A card was archived; the object is the kanban id (the archived-cards window reloads).
 inline const QString kUpdateArchivedCardsNotification = QStringLiteral("D_NOTIFICATION_UPDATE_ARCHIVED_CARDS");
-// A card window's change for the kanban window showing that kanban: one card
-// ({"D_SHOW_KANBAN_KANBAN_ID", "D_SHOW_KANBAN_CARD_ID"}), one list ({"D_SHOW_KANBAN_KANBAN_ID",
-// "D_SHOW_KANBAN_BOARD_ID"}) or the whole kanban (object: the kanban id) is to be read again.
-inline const QString kReloadCardInKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_CARD_IN_KANBAN");
-inline const QString kReloadBoardNotification = QStringLiteral("D_NOTIFICATION_RELOAD_BOARD");
-inline const QString kReloadKanbanNotification = QStringLiteral("D_NOTIFICATION_RELOAD_KANBAN");
 // Posted (object none) for the main window's group join window; user info {"group": the stored
 // GroupInfoPtr} when the group is known here, else {"dataDict", "qrCodeToken"}.
 inline const QString kPopupJoinGroupNotification = QStringLiteral("MainVCPopupJoinGroupVC");
