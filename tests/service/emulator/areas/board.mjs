@@ -10,7 +10,7 @@ const KANBAN_LOG_PAGE = 50;
 
 export function register(app) {
   const {
-    s, newId, accountById, canSee, isMember, mayStart, change, chat, viewerView, kanbanView, cardsOf, createKanban,
+    s, newId, accountById, canSee, isMember, mayStart, isOwnRoom, change, chat, viewerView, kanbanView, cardsOf, createKanban,
     createBoard, createCard, kanbanFor, boardFor, route,
   } = kanbanModel(app);
 
@@ -25,10 +25,14 @@ export function register(app) {
     return app.ok({ status: 1, data: kanbanView(kanban, userId) });
   });
 
-  route('GET', '/info', (req, userId) => {
+  route('GET', '/info', (req, userId, account) => {
     const roomId = text(req.query.roomId, 'roomId');
-    const kanban = [...s().kanbans.values()].find((k) => k.roomId === roomId);
-    if (!kanban) return app.ok(NO_KANBAN);
+    let kanban = [...s().kanbans.values()].find((k) => k.roomId === roomId);
+    if (!kanban) {
+      // The service opens a room's kanban the first time one of its people looks at it.
+      if (!isOwnRoom(roomId, userId)) return app.ok(NO_KANBAN);
+      kanban = createKanban(account, roomId);
+    }
     if (!canSee(kanban, userId)) return app.ok(NO_ACCESS);
     return app.ok({ status: 1, data: kanbanView(kanban, userId) });
   });

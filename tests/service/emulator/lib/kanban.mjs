@@ -126,6 +126,13 @@ export function kanbanModel(app) {
     if (names) return names.some((n) => app.account(n)?.userId === userId);
     return true;
   }
+  // A room that exists for the user: a one-to-one pair naming them, or a group they belong to.
+  function isOwnRoom(roomId, userId) {
+    const pair = /^([0-9]+)-([0-9]+)$/.exec(roomId);
+    if (pair) return Number(pair[1]) === userId || Number(pair[2]) === userId;
+    const names = /^[0-9]+$/.test(roomId) ? groupMembers(roomId) : null;
+    return !!names && names.some((n) => app.account(n)?.userId === userId);
+  }
 
   // --- Changes: the clock, the activity log, the events and the room's messages ---
   // Strictly increasing, in milliseconds since 1970.
@@ -344,7 +351,7 @@ export function kanbanModel(app) {
   const route = (method, tail, handler) => app.route(method, base + tail, byUser(handler));
 
   return {
-    s, newId, accountById, canSee, canEdit, isMember, mayStart, change, chat, cardMessage, viewerView, kanbanView,
+    s, newId, accountById, canSee, canEdit, isMember, mayStart, isOwnRoom, change, chat, cardMessage, viewerView, kanbanView,
     cardsOf, cardView, createKanban, createBoard, createCard, byUser, byCardService, kanbanFor, cardFor, boardFor, route,
   };
 }
