@@ -18,7 +18,8 @@ inline const QString kNoPermission = QStringLiteral("No permission");
 inline const QString kArchivedCards = QStringLiteral("Archived Cards");
 inline const QString kArchive = QStringLiteral("Archive");
 inline const QString kUnarchive = QStringLiteral("Unarchive");
-inline const QString kCard = QStringLiteral("Card");
+// The window title's word for a card (the chat list's "Card" is bracketed for previews).
+inline const QString kCard = QStringLiteral("kanban_card_window_title");
 inline const QString kCreateCard = QStringLiteral("Create Card");
 inline const QString kComments = QStringLiteral("Comments");
 inline const QString kActivity = QStringLiteral("Activity");
