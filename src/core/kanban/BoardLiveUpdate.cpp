@@ -5,29 +5,14 @@
 #include <limits>
 
 #include "core/foundation/NotificationNames.h"
+#include "core/kanban/KanbanJson.h"
+
+using kanban::json::integerOf;
 
 namespace {
 
 // A number of the event as a 64-bit integer; absent for a missing key, a JSON null or a value
 // that is not a number.
-std::optional<qint64> integerOf(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return value.toLongLong();
-    case QMetaType::Double: {
-      const double number = value.toDouble();
-      // Outside the 64-bit range (or not a number) it cannot name anything.
-      if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
-      return static_cast<qint64>(number);
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
 bool present(const QVariant& value) {
   return value.isValid() && !value.isNull();
 }

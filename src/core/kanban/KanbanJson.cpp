@@ -1,5 +1,7 @@
 #include "core/kanban/KanbanJson.h"
 
+#include <cmath>
+
 #include <QJsonValue>
 
 #include "platform/Numbers.h"
@@ -28,6 +30,24 @@ bool flag(const QJsonObject& data, const char* key) {
   if (value.isBool()) return value.toBool();
   if (value.isDouble()) return value.toDouble() != 0;
   return false;
+}
+
+std::optional<qint64> integerOf(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return value.toLongLong();
+    case QMetaType::Double: {
+      const double number = value.toDouble();
+      // Outside the 64-bit range (or not a number) it cannot name anything.
+      if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
+      return static_cast<qint64>(number);
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace kanban::json

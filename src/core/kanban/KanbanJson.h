@@ -3,6 +3,7 @@
 // reads as absent, so a field is either what the service meant or left unset.
 #include <QJsonObject>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace kanban::json {
@@ -15,5 +16,8 @@ std::optional<qint64> integer(const QJsonObject& data, const char* key);
 std::optional<double> number(const QJsonObject& data, const char* key);
 // true, or a non-zero number; anything else is false.
 bool flag(const QJsonObject& data, const char* key);
+// A whole number of a kanban event's field as the socket hands it over: an integer, or a double
+// inside the 64-bit range; anything else (texts included) is none.
+std::optional<qint64> integerOf(const QVariant& value);
 
 }  // namespace kanban::json

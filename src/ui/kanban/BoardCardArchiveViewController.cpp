@@ -6,30 +6,12 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/kanban/KanbanJson.h"
 #include "ui/kanban/BoardCardArchiveView.h"
 #include "ui/kanban/BoardSelectViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
-namespace {
-
-std::optional<qint64> integerOf(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return value.toLongLong();
-    case QMetaType::Double: {
-      const double number = value.toDouble();
-      if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
-      return qint64(number);
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
+using kanban::json::integerOf;
 
 bool BoardCardArchiveViewController::reloadsArchive(qint64 type) {
   switch (type) {

@@ -5,28 +5,14 @@
 
 #include "core/foundation/NotificationNames.h"
 #include "core/kanban/BoardShareModel.h"
+#include "core/kanban/KanbanJson.h"
 #include "ui/kanban/BoardShareView.h"
+
+using kanban::json::integerOf;
 
 namespace {
 
 // A whole number of the event; absent for a missing key, a JSON null or another kind of value.
-std::optional<qint64> integerOf(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return value.toLongLong();
-    case QMetaType::Double: {
-      const double number = value.toDouble();
-      if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
-      return static_cast<qint64>(number);
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
 // Members of the room manage viewers; viewers only see them.
 constexpr int kMemberUserType = 1;
 
