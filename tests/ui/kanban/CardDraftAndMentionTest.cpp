@@ -214,6 +214,22 @@ TEST_F(CommentMentionTest, AtSignOffersAllAndTheMembersButNeverTheUser) {
   EXPECT_FALSE(pickerVisible(*picker));
 }
 
+TEST_F(CommentMentionTest, TheAllEntryIsInTheUsersLanguage) {
+  BundleEx::setLanguage(QStringLiteral("ja"));
+  {
+    BoardCardView view;
+    open(view, withMembers(2), card());
+    view.commentTextView->setFocus();
+    QTest::keyClicks(view.commentTextView, QStringLiteral("@"));
+    CardCommentMention* picker = CardCommentMention::find(view);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(shownNames(*picker), (QStringList{QStringLiteral("@全員"), "Alan Wright", "Bob Brown"}));
+    EXPECT_EQ(picker->mentioningTableViewHeight(), 3 * 40 + 17);
+    testsupport::saveSnapshot(&view, QStringLiteral("card-comment-mention-picker-ja"));
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(CommentMentionTest, TheTypedTextFiltersAndABlankOrAnEmailAddressOpensNothing) {
   BoardCardView view;
   KanbanDataPtr board = withMembers(3);
