@@ -19,6 +19,7 @@
 #include "app/AlbumWindowWiring.h"
 #include "app/CalendarEntriesWiring.h"
 #include "app/CallsWiring.h"
+#include "app/CardDraftWiring.h"
 #include "app/ChatViewsWiring.h"
 #include "app/ChooserWiring.h"
 #include "app/ConferenceWiring.h"
@@ -290,6 +291,7 @@ void AppDelegate::startApplication() {
   app::installKanbanTexts();
   app::installKanbanAttachTiles();
   app::installKanbanSecondaryWindows();
+  app::installCardDraftsAndMentions();
   app::installGiphyLookUp();
   app::installChatViews();
   app::installContacts();
