@@ -142,6 +142,8 @@ void CardMainCellTitleEditing::setEditing(Field& field, bool editing) {
     enterPressed_ = false;
     cell_->cancelPressed_ = false;
     setOutlineColor(field, kEditingBorderColor);
+    // Links are not followed while editing; the pointer shows a text cursor again.
+    field.editor->viewport()->setCursor(Qt::IBeamCursor);
     if (cell_->delegate) cell_->delegate->checkDraft(field.type, QString());
   } else {
     setOutlineColor(field, kIdleBorderColor);

@@ -143,6 +143,18 @@ TEST_F(CardMainCellTitleEditingTest, PastingIntoTheTitleDropsLineBreaksCutsAndPu
   }
 }
 
+TEST_F(CardMainCellTitleEditingTest, ALongDroppedTextLeavesAOneLineTitleAtTheLimit) {
+  CardMainCellView cell;
+  open(cell, QString(), QString());
+  clickInto(cell.titleTextView);
+  // What a drop does: the text goes in without a paste of the title's own.
+  cell.titleTextView->textCursor().insertText(QStringLiteral("top\n") + QString(120, u'z'));
+  const QString title = cell.titleTextView->toPlainText();
+  EXPECT_EQ(title, QStringLiteral("top") + QString(97, u'z'));
+  EXPECT_EQ(fake.limits.size(), 1);
+  EXPECT_EQ(cell.titleEditing()->titleCountLabel->text(), QStringLiteral("100/100"));
+}
+
 TEST_F(CardMainCellTitleEditingTest, ADescriptionPasteOverTheLimitIsTakenThenCut) {
   CardMainCellView cell;
   open(cell, QStringLiteral("Card"), QString(4990, u'd'));
