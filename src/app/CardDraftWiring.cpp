@@ -42,13 +42,8 @@ void restoreCardDraft(BoardCardView& view, const QString& type, const QString& t
   }
   CardMainCellView* cell = view.mainCell();
   if (!cell) return;
-  if (type == carddraft::kTitle) {
-    cell->titleTextView->setPlainText(text);
-  } else if (type == carddraft::kDesc) {
-    cell->descTextView->setPlainText(text);
-  }
-  // A checklist item's draft stays stored until the cell has item editors to take it.
-  Q_UNUSED(todoId);
+  // The cell puts a title or description draft into its editor with its limits and links.
+  if (type == carddraft::kTitle || type == carddraft::kDesc) cell->changeValue(type, todoId, text);
 }
 
 void installCardDraftsAndMentions() {

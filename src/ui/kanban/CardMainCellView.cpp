@@ -20,6 +20,7 @@
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCardViewTexts.h"
+#include "ui/kanban/CardMainCellTitleEditing.h"
 #include "ui/kanban/CardProfileView.h"
 
 namespace {
@@ -69,6 +70,7 @@ DisableStyleView* editorSection(QWidget* parent, IMTextView** editor, int fontSi
 
 CardMainCellView::CardMainCellView(QWidget* parent) : QWidget(parent) {
   setupUI();
+  titleEditing_ = new CardMainCellTitleEditing(this);
   resetEditing();
 }
 
@@ -163,8 +165,12 @@ bool CardMainCellView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CardMainCellView::resetEditing() {
-  isTitleEditing_ = false;
-  isDescEditing_ = false;
+  titleEditing_->setIsTitleEditing(false);
+  titleEditing_->setIsDescEditing(false);
+}
+
+bool CardMainCellView::checkIsEditing() const {
+  return titleEditing_->isTitleEditing() || titleEditing_->isDescEditing();
 }
 
 void CardMainCellView::setupWithCard(const QString& title, const QString& desc, qint64 /*createTime*/,
@@ -173,6 +179,7 @@ void CardMainCellView::setupWithCard(const QString& title, const QString& desc, 
   dataLoaded_ = false;
   setTitle(title.isNull() ? QStringLiteral("") : title);
   setDesc(desc.isNull() ? QStringLiteral("") : desc);
+  titleEditing_->setDescLinked(desc_);
   resetEditing();
   coverObjectId_ = coverObject;
   showLog_ = showLog;
@@ -221,14 +228,12 @@ void CardMainCellView::updateViewEditable() {
 
 void CardMainCellView::setTitle(const QString& title) {
   title_ = title;
-  titleTextView->setPlainText(title);
-  measureEditor(titleTextView);
+  titleEditing_->setTitleText(title);
 }
 
 void CardMainCellView::setDesc(const QString& desc) {
   desc_ = desc;
-  descTextView->setPlainText(desc);
-  measureEditor(descTextView);
+  titleEditing_->setDescText(desc);
 }
 
 void CardMainCellView::setExpire(std::optional<qint64> expire) {
@@ -244,30 +249,23 @@ void CardMainCellView::setDelegateContacts(const QList<ContactPtr>& contacts) {
 }
 
 void CardMainCellView::saveTitleSuccess() {
-  dataLoaded_ = false;
-  setTitle(titleTextView->toPlainText());
-  dataLoaded_ = true;
+  titleEditing_->saveTitleSuccess();
 }
 
 void CardMainCellView::saveTitleFailed() {
-  dataLoaded_ = false;
-  titleTextView->setPlainText(title_);
-  measureEditor(titleTextView);
-  dataLoaded_ = true;
+  titleEditing_->saveTitleFailed();
 }
 
 void CardMainCellView::saveDescSuccess() {
-  dataLoaded_ = false;
-  desc_ = descTextView->toPlainText();
-  measureEditor(descTextView);
-  dataLoaded_ = true;
+  titleEditing_->saveDescSuccess();
 }
 
 void CardMainCellView::saveDescFailed() {
-  dataLoaded_ = false;
-  descTextView->setPlainText(desc_);
-  measureEditor(descTextView);
-  dataLoaded_ = true;
+  titleEditing_->saveDescFailed();
+}
+
+void CardMainCellView::changeValue(const QString& type, const QString& todoId, const QString& draft) {
+  titleEditing_->changeValue(type, todoId, draft);
 }
 
 void CardMainCellView::didEscPressed() {

@@ -19,6 +19,7 @@
 #include "core/kanban/KanbanData.h"
 #include "core/postedit/BVPostEditModel.h"
 
+class CardMainCellTitleEditing;
 class CardMainCellView;
 class CardProfileView;
 class DisableStyleView;
@@ -59,8 +60,8 @@ class CardMainCellView : public QWidget {
  public:
   static constexpr int kSectionFontSize = 13;
   static constexpr int kUpdatedLabelHeightEdit = 18;
-  static constexpr int kTitleFontSize = 20;
-  static constexpr int kDescFontSize = 15;
+  static constexpr int kTitleFontSize = 18;
+  static constexpr int kDescFontSize = 16;
 
   explicit CardMainCellView(QWidget* parent = nullptr);
   ~CardMainCellView() override;
@@ -105,9 +106,13 @@ class CardMainCellView : public QWidget {
   void saveTitleFailed();
   void saveDescSuccess();
   void saveDescFailed();
-  bool checkIsEditing() const { return isTitleEditing_ || isDescEditing_; }
+  bool checkIsEditing() const;
   bool cancelPressed() const { return cancelPressed_; }
   void didEscPressed();
+  // A restored draft for "title" or "desc".
+  void changeValue(const QString& type, const QString& todoId, const QString& draft);
+  // Title and description editing: counters, Save and Cancel, limits, links.
+  CardMainCellTitleEditing* titleEditing() const { return titleEditing_; }
   // Re-measures the title and description editors for the column width.
   void updateTextViewHeight(int width);
   void mainViewUpdateTodo(const CardTodoPtr& todo);
@@ -161,6 +166,7 @@ class CardMainCellView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class CardMainCellTitleEditing;
   void setupUI();
   void resetEditing();
   void updateViewEditable();
@@ -180,11 +186,10 @@ class CardMainCellView : public QWidget {
   bool isArchived_ = false;
   bool showLog_ = false;
   bool dataLoaded_ = false;
-  bool isTitleEditing_ = false;
-  bool isDescEditing_ = false;
   bool cancelPressed_ = false;  // how the last edit ended
   int stackViewWidth_ = 0;
   int updatedLabellHeight_ = 0;
   QVBoxLayout* stack_ = nullptr;
+  CardMainCellTitleEditing* titleEditing_ = nullptr;
   std::unique_ptr<QMenu> shownSectionMenu_;
 };
