@@ -21,6 +21,8 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCardViewTexts.h"
 #include "ui/kanban/CardMainCellTitleEditing.h"
+
+#include "ui/kanban/CardMainCellSections.h"
 #include "ui/kanban/CardProfileView.h"
 
 namespace {
@@ -71,6 +73,8 @@ DisableStyleView* editorSection(QWidget* parent, IMTextView** editor, int fontSi
 CardMainCellView::CardMainCellView(QWidget* parent) : QWidget(parent) {
   setupUI();
   titleEditing_ = new CardMainCellTitleEditing(this);
+  sections_ = new CardMainCellSections(this);
+  sections_->updateDueDateView();
   resetEditing();
 }
 
@@ -187,6 +191,7 @@ void CardMainCellView::setupWithCard(const QString& title, const QString& desc, 
   setTags(tags);
   const bool noFiles = !delegate || delegate->getCurrentPostCreateAttaches(this).isEmpty();
   fileContentView->setHidden(noFiles);
+  sections_->reloadAttachments();
   checklist_ = checklist;
   updateViewEditable();
   updateSections();
@@ -238,14 +243,20 @@ void CardMainCellView::setDesc(const QString& desc) {
 
 void CardMainCellView::setExpire(std::optional<qint64> expire) {
   expire_ = expire;
+  sections_->updateDueDateView();
+  updateSections();
 }
 
 void CardMainCellView::setTags(const QList<BoardTagPtr>& tags) {
   tags_ = tags;
+  sections_->setTags(tags);
+  updateSections();
 }
 
 void CardMainCellView::setDelegateContacts(const QList<ContactPtr>& contacts) {
   delegateContacts_ = contacts;
+  sections_->setDelegateContacts(contacts);
+  updateSections();
 }
 
 void CardMainCellView::saveTitleSuccess() {

@@ -6,8 +6,8 @@
 // callbacks the card view installs; it never talks to the service. It serves both the card of
 // the window (edit mode) and the form of a new card (create mode). GUI thread only.
 //
-// The due date, labels, assignees and attachments sections and the checklist are the named
-// containers below; their rows and editing are built on top of this structure.
+// The due date, labels, assignees and attachments sections are filled by CardMainCellSections;
+// the checklist is a named container below, its rows built on top of this structure.
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -20,6 +20,7 @@
 #include "core/postedit/BVPostEditModel.h"
 
 class CardMainCellTitleEditing;
+class CardMainCellSections;
 class CardMainCellView;
 class CardProfileView;
 class DisableStyleView;
@@ -156,6 +157,9 @@ class CardMainCellView : public QWidget {
   DisableStyleView* checklistContentView = nullptr;
   QLabel* checklistLabel = nullptr;
 
+  // The due date, label, assignee and attachment sections' contents.
+  CardMainCellSections* sections() const { return sections_; }
+
   QSize sizeHint() const override;
 
  Q_SIGNALS:
@@ -191,5 +195,6 @@ class CardMainCellView : public QWidget {
   int updatedLabellHeight_ = 0;
   QVBoxLayout* stack_ = nullptr;
   CardMainCellTitleEditing* titleEditing_ = nullptr;
+  CardMainCellSections* sections_ = nullptr;
   std::unique_ptr<QMenu> shownSectionMenu_;
 };
