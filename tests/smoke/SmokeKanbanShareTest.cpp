@@ -1,7 +1,8 @@
 // Labels, search and the activity log of a kanban in the real program: alice opens the kanban of
-// her chat with bob, makes a list and two cards, makes a label in a card's label window and puts
-// it on that card, searches her board by the label and sees only that card, and her activity log
-// has a row for each change of the session.
+// her chat with bob, makes a list and two cards, makes a label in the first card's label window
+// and puts it on that card, makes bob the second card's executor, searches her board by the label
+// and by bob and each time sees only the matching card, and her activity log has a row for each
+// change of the session.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,11 +42,20 @@ constexpr int kNewLabel = 61 + 24;
 constexpr int kFirstLabel = 110 + 32;
 // The label window's bar of Cancel and Done at its bottom.
 constexpr int kLabelButtonBar = 66;
+// The end-search button of the search banner, from the kanban window's top right corner; the
+// second card's middle under a labelled first card, from the row's top; in a card window, the
+// executor row (the third); in the executor chooser, bob's row (under alice's).
+const QPoint kEndSearch(-42, 111);
+constexpr int kSecondLabelledCard = 187;
+constexpr int kExecutorRow = 8 + 2 * 44 + 20;
+const QPoint kBobExecutorRow(112, 159);
 // The toolbar's buttons by their place from the right.
 constexpr int kActivityButton = 1;
 constexpr int kSearchButton = 5;
 // The search panel's first label chip, from its top left corner.
 const QPoint kFirstLabelChip(45, 175);
+// Its first person's row, under one row of label chips.
+const QPoint kFirstPerson(63, 281);
 // A line through the activity panel's avatars (36 across, 16 in) left of their letters, from the
 // window's left edge; the toolbar's height.
 constexpr int kActivityAvatar = 16 + 8;
@@ -56,6 +66,7 @@ constexpr int kCreatedList = 17;
 constexpr int kAddedCard = 2;
 constexpr int kChangedLabels = 18;
 constexpr int kChangedCard = 7;
+constexpr int kChangedExecutors = 10;
 // The one-to-one chat header's kanban button, from the main window's top right corner (left of
 // the search, call and more buttons).
 const QPoint kKanbanButton(-148, 54);
@@ -252,13 +263,54 @@ TEST_F(SmokeKanbanShare, LabelOnACardIsFoundBySearchAndTheLogListsTheSession) {
       [&] { return cardsShown(screenshot(QStringLiteral("smoke-kanbanshare-found-label.png")), kanban) == 1; }, 30000))
       << "the label search showed other cards (smoke-kanbanshare-found-label.png)";
 
+  // bob made the second card's executor in its window, and the board searched by him.
+  ASSERT_TRUE(desktop.click(QPoint(kanbanFrame.right() + 1 + kEndSearch.x(), kanbanFrame.top() + kEndSearch.y())));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return cardsShown(screenshot(QStringLiteral("smoke-kanbanshare-search-ended.png")), kanban) == 2; },
+      30000));
+  const QString second = windowAfterClick(alice, at(kanban, kSecondLabelledCard));
+  ASSERT_FALSE(second.isEmpty());
+  const QRect secondFrame = desktop.geometry(second);
+  const QString executors =
+      windowAfterClick(alice, QPoint(secondFrame.right() - 100, secondFrame.top() + kTitleBand + kExecutorRow));
+  ASSERT_FALSE(executors.isEmpty()) << "no executor window";
+  QImage chooser = settledShot(QStringLiteral("smoke-kanbanshare-executors.png"));
+  const QRect chooserFrame = desktop.geometry(executors);
+  ASSERT_TRUE(desktop.click(chooserFrame.topLeft() + kBobExecutorRow));
+  chooser = changedShot(chooser, chooserFrame, QStringLiteral("smoke-kanbanshare-executor-bob.png"));
+  const QPoint chosen = blueButton(chooser, chooserFrame);
+  ASSERT_FALSE(chosen.isNull());
+  ASSERT_TRUE(desktop.click(chosen));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QList<QJsonObject> cards = entries(serviceState()["board"].toObject()["cards"].toObject());
+        return std::any_of(cards.begin(), cards.end(), [](const QJsonObject& c) {
+          return c["title"].toString() == kSnacks && c["delegates"].toArray().size() == 1;
+        });
+      },
+      30000));
+  settledShot(QStringLiteral("smoke-kanbanshare-executor-set.png"));
+  ASSERT_TRUE(desktop.focus(second));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Escape")));
+  ASSERT_TRUE(desktop.focus(kanban));
+  const QImage unfiltered = settledShot();
+  ASSERT_TRUE(desktop.click(toolbar(kanban, kSearchButton)));
+  panel = changedShot(unfiltered, kanbanFrame, QStringLiteral("smoke-kanbanshare-search-again.png"));
+  ASSERT_TRUE(desktop.click(panelArea.topLeft() + kFirstPerson));
+  panel = changedShot(panel, panelArea, QStringLiteral("smoke-kanbanshare-search-bob.png"));
+  ASSERT_TRUE(desktop.click(blueButton(panel, panelArea)));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return cardsShown(screenshot(QStringLiteral("smoke-kanbanshare-found-bob.png")), kanban) == 1; }, 30000))
+      << "the person search showed other cards (smoke-kanbanshare-found-bob.png)";
+
   // alice's activity log: the service logged every change of the session in order, and the panel
   // has a row for each entry of a kind it shows (the label's making is not one; putting it on the
   // card is).
   QList<int> kinds;
   for (const QJsonValue& entry : serviceKanban().value(QStringLiteral("log")).toArray())
     kinds << entry.toObject().value(QStringLiteral("actionType")).toInt();
-  ASSERT_EQ(kinds, (QList<int>{kCreatedKanban, kCreatedList, kAddedCard, kAddedCard, kChangedLabels, kChangedCard}));
+  ASSERT_EQ(kinds, (QList<int>{kCreatedKanban, kCreatedList, kAddedCard, kAddedCard, kChangedLabels, kChangedCard,
+                               kChangedExecutors}));
   ASSERT_TRUE(desktop.focus(kanban));
   const QImage beforeLog = settledShot();
   ASSERT_TRUE(desktop.click(toolbar(kanban, kActivityButton)));
