@@ -187,7 +187,8 @@ void BoardHomeModel::getCardInfoWithBoard(const BoardDataPtr& board) {
   QVariantList tagIds;
   for (qint64 tagId : filterTagIds_.value_or(QList<qint64>())) tagIds.append(tagId);
   QVariantList delegaters;
-  for (const QString& name : filterUserNames_.value_or(QStringList())) delegaters.append(name);
+  // The service matches assignees by user id.
+  for (const qint64 id : filterUserIds_) delegaters.append(id);
   api::BoardCalls::instance().board_getCardListWithUserID(
       a.userId, a.userName, QVariant(*kanban_->kanbanId), QVariant(*board->boardId),
       QString::number(board->afterPosition), filterTitles_.value_or(QStringList()), tagIds, delegaters, filterMode_,
@@ -358,8 +359,11 @@ void BoardHomeModel::setFilter(const std::optional<QStringList>& titles, const Q
   }
   filterTagIds_ = tagIds;
   QStringList names;
+  filterUserIds_.clear();
   for (const ContactPtr& contact : contacts) {
-    if (contact) names.append(contact->accountName);
+    if (!contact) continue;
+    names.append(contact->accountName);
+    if (contact->userId.value_or(0) > 0) filterUserIds_.append(*contact->userId);
   }
   filterUserNames_ = names;
   filterMode_ = mode;
@@ -393,6 +397,7 @@ void BoardHomeModel::endSearch() {
   filterTitles_.reset();
   filterTagIds_.reset();
   filterUserNames_.reset();
+  filterUserIds_.clear();
   getKanbanInfoWithRoomId(roomId);
 }
 

@@ -241,6 +241,7 @@ class BoardHomeModel : public DNMRBaseModel {
   std::optional<QStringList> filterTitles_;
   std::optional<QList<qint64>> filterTagIds_;
   std::optional<QStringList> filterUserNames_;
+  QList<qint64> filterUserIds_;  // the same people's user ids, which the card page sends
   QString filterMode_;
   // Lists whose reload was asked while a page of theirs was in flight.
   QSet<const BoardData*> reloadAfterPage_;

@@ -6,6 +6,7 @@
 
 #include "core/api/calls/BoardCalls.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/rooms/Contact.h"
 
 namespace boardhometest {
 namespace {
@@ -229,6 +230,15 @@ TEST_F(BoardHomeModelTest, FiltersSendTheFirstWordAndEmptyFiltersClearTheLists) 
   EXPECT_EQ(sent.value("filterTitle").toString(), "alpha");
   EXPECT_EQ(sent.value("filterMode").toString(), "OR");
   EXPECT_FALSE(sent.contains("filterTagIds"));
+
+  // People go to the service by user id, which it matches assignees by.
+  auto bob = std::make_shared<Contact>();
+  bob->accountName = QStringLiteral("bob");
+  bob->userId = 4242;
+  model->setFilter(std::nullopt, {}, {bob}, "AND");
+  settle();
+  const QJsonObject byPerson = requests(cardList()).last().toObject().value("json").toObject();
+  EXPECT_EQ(byPerson.value("filterDelegates").toArray(), QJsonArray({4242}));
 
   const int asked = requests(cardList()).size();
   recorder->events.clear();
