@@ -20,6 +20,7 @@
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCardViewTexts.h"
+#include "ui/kanban/CardCheckListView.h"
 #include "ui/kanban/CardProfileView.h"
 
 namespace {
@@ -72,7 +73,10 @@ CardMainCellView::CardMainCellView(QWidget* parent) : QWidget(parent) {
   resetEditing();
 }
 
-CardMainCellView::~CardMainCellView() = default;
+CardMainCellView::~CardMainCellView() {
+  // The checklist goes with the children, after this cell's own parts.
+  disconnect(checklistTableView, nullptr, this, nullptr);
+}
 
 void CardMainCellView::setupUI() {
   using namespace kanbancardview;
@@ -146,8 +150,15 @@ void CardMainCellView::setupUI() {
   fileContentView->hide();
   stack_->addWidget(fileContentView);
   checklistContentView = new DisableStyleView(column);
-  checklistLabel = new QLabel(checklistContentView);
-  checklistContentView->hide();
+  auto* checklistLayout = new QVBoxLayout(checklistContentView);
+  checklistLayout->setContentsMargins(0, 0, 0, 0);
+  checklistTableView = new CardCheckListView(this, checklistContentView);
+  checklistLabel = checklistTableView->checklistLabel();
+  checklistLayout->addWidget(checklistTableView);
+  connect(checklistTableView, &CardCheckListView::heightChanged, this, [this, checklistLayout] {
+    checklistLayout->activate();
+    updateSections();
+  });
   stack_->addWidget(checklistContentView);
 }
 
@@ -180,8 +191,9 @@ void CardMainCellView::setupWithCard(const QString& title, const QString& desc, 
   setTags(tags);
   const bool noFiles = !delegate || delegate->getCurrentPostCreateAttaches(this).isEmpty();
   fileContentView->setHidden(noFiles);
-  checklist_ = checklist;
   updateViewEditable();
+  checklistTableView->setChecklist(checklist);
+  checklistContentView->setVisible(checklistTableView->numberOfRows() > 0);
   updateSections();
 }
 
@@ -281,13 +293,24 @@ void CardMainCellView::updateTextViewHeight(int width) {
   measureEditor(descTextView);
 }
 
+const QList<CardTodoPtr>& CardMainCellView::checklist() const {
+  return checklistTableView->checklist();
+}
+
+bool CardMainCellView::checkIsEditing() const {
+  return isTitleEditing_ || isDescEditing_ || checklistTableView->checkIsEditing();
+}
+
 void CardMainCellView::mainViewUpdateTodo(const CardTodoPtr& todo) {
-  if (todo) checklist_.append(todo);
+  checklistTableView->mainViewUpdateTodo(todo);
 }
 
 std::optional<QStringList> CardMainCellView::checklistTitles() const {
-  // The checklist's own rows (with the texts typed before creation) are not part of this cell yet.
-  return std::nullopt;
+  return checklistTableView->checklistTitles();
+}
+
+void CardMainCellView::changeTodoDraft(const QString& todoId, const QString& text) {
+  checklistTableView->changeTodoDraft(todoId, text);
 }
 
 void CardMainCellView::setStackViewWidth(int width) {
