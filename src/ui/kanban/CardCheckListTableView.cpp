@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -53,6 +55,28 @@ void CardTodoTextView::keyPressEvent(QKeyEvent* event) {
 
 void CardTodoTextView::insertFromMimeData(const QMimeData* source) {
   if (source && source->hasText()) insertFiltered(source->text());
+}
+
+void CardTodoTextView::inputMethodEvent(QInputMethodEvent* event) {
+  // A composed text counts against the limit as typed text does.
+  if (!event->commitString().isEmpty()) {
+    QTextCursor cursor = textCursor();
+    const int kept = toPlainText().size() - (cursor.selectionEnd() - cursor.selectionStart());
+    const QString commit = event->commitString();
+    const QString allowed = filterInsertion ? filterInsertion(commit, kept) : commit;
+    if (allowed != commit) {
+      QInputMethodEvent limited(event->preeditString(), event->attributes());
+      limited.setCommitString(allowed, event->replacementStart(), event->replacementLength());
+      if (isVisible()) QPlainTextEdit::inputMethodEvent(&limited);
+      return;
+    }
+  }
+  QPlainTextEdit::inputMethodEvent(event);
+}
+
+void CardTodoTextView::wheelEvent(QWheelEvent* event) {
+  // The editor grows with its text; the card's own list scrolls.
+  event->ignore();
 }
 
 void CardTodoTextView::focusOutEvent(QFocusEvent* event) {
@@ -103,6 +127,7 @@ CardCheckListTableView::CardCheckListTableView(QWidget* parent)
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);
+  viewport()->setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_TranslucentBackground);
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -173,6 +198,11 @@ void CardCheckListTableView::resizeEvent(QResizeEvent* event) {
   PaintedListView::resizeEvent(event);
   if (event->size().width() != event->oldSize().width() && widthChanged) widthChanged();
   placeEditor();
+}
+
+void CardCheckListTableView::wheelEvent(QWheelEvent* event) {
+  // All rows are shown; the wheel scrolls the card's list around them.
+  event->ignore();
 }
 
 void CardCheckListTableView::setHovered(int row) {

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
@@ -250,6 +251,24 @@ TEST_F(CardCheckListTest, DropsGiveThePositionsBetweenNeighboursAndTheNewOrder) 
   QApplication::sendEvent(table->viewport(), &drop);
   EXPECT_TRUE(drop.isAccepted());
   EXPECT_EQ(list->checklist().first()->title, QStringLiteral("5"));
+}
+
+TEST_F(CardCheckListTest, ComposedTextKeepsTheLimitAndTheWheelGoesToTheCard) {
+  build({todo(1, QStringLiteral("Write notes"), 65536)});
+  click(table->rowRect(1).center());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return editorShown(); }));
+  QApplication::clipboard()->setText(QString(98, QLatin1Char('a')));
+  table->editor()->paste();
+  QInputMethodEvent compose;
+  compose.setCommitString(QStringLiteral("議事録"));
+  QApplication::sendEvent(table->editor(), &compose);
+  EXPECT_EQ(table->editor()->toPlainText(), QString(98, QLatin1Char('a')) + QStringLiteral("議事"));
+  for (QWidget* target : {static_cast<QWidget*>(table->viewport()), table->editor()->viewport()}) {
+    QWheelEvent wheel(QPointF(20, 10), target->mapToGlobal(QPointF(20, 10)), {}, QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
+  }
 }
 
 TEST_F(CardCheckListTest, AReadOnlyCardOffersNoAddRowCheckMenuOrDrag) {
