@@ -43,7 +43,11 @@ void restoreCardDraft(BoardCardView& view, const QString& type, const QString& t
   CardMainCellView* cell = view.mainCell();
   if (!cell) return;
   // The cell puts a title or description draft into its editor with its limits and links.
-  if (type == carddraft::kTitle || type == carddraft::kDesc) cell->changeValue(type, todoId, text);
+  if (type == carddraft::kTitle || type == carddraft::kDesc) {
+    cell->changeValue(type, todoId, text);
+  } else if (type == carddraft::kTodo) {
+    cell->changeTodoDraft(todoId, text);
+  }
 }
 
 void installCardDraftsAndMentions() {

@@ -23,6 +23,8 @@
 #include "ui/kanban/CardMainCellTitleEditing.h"
 
 #include "ui/kanban/CardMainCellSections.h"
+
+#include "ui/kanban/CardCheckListView.h"
 #include "ui/kanban/CardProfileView.h"
 
 namespace {
@@ -78,7 +80,10 @@ CardMainCellView::CardMainCellView(QWidget* parent) : QWidget(parent) {
   resetEditing();
 }
 
-CardMainCellView::~CardMainCellView() = default;
+CardMainCellView::~CardMainCellView() {
+  // The checklist goes with the children, after this cell's own parts.
+  disconnect(checklistTableView, nullptr, this, nullptr);
+}
 
 void CardMainCellView::setupUI() {
   using namespace kanbancardview;
@@ -152,8 +157,15 @@ void CardMainCellView::setupUI() {
   fileContentView->hide();
   stack_->addWidget(fileContentView);
   checklistContentView = new DisableStyleView(column);
-  checklistLabel = new QLabel(checklistContentView);
-  checklistContentView->hide();
+  auto* checklistLayout = new QVBoxLayout(checklistContentView);
+  checklistLayout->setContentsMargins(0, 0, 0, 0);
+  checklistTableView = new CardCheckListView(this, checklistContentView);
+  checklistLabel = checklistTableView->checklistLabel();
+  checklistLayout->addWidget(checklistTableView);
+  connect(checklistTableView, &CardCheckListView::heightChanged, this, [this, checklistLayout] {
+    checklistLayout->activate();
+    updateSections();
+  });
   stack_->addWidget(checklistContentView);
 }
 
@@ -174,7 +186,7 @@ void CardMainCellView::resetEditing() {
 }
 
 bool CardMainCellView::checkIsEditing() const {
-  return titleEditing_->isTitleEditing() || titleEditing_->isDescEditing();
+  return titleEditing_->isTitleEditing() || titleEditing_->isDescEditing() || checklistTableView->checkIsEditing();
 }
 
 void CardMainCellView::setupWithCard(const QString& title, const QString& desc, qint64 /*createTime*/,
@@ -192,8 +204,9 @@ void CardMainCellView::setupWithCard(const QString& title, const QString& desc, 
   const bool noFiles = !delegate || delegate->getCurrentPostCreateAttaches(this).isEmpty();
   fileContentView->setHidden(noFiles);
   sections_->reloadAttachments();
-  checklist_ = checklist;
   updateViewEditable();
+  checklistTableView->setChecklist(checklist);
+  checklistContentView->setVisible(checklistTableView->numberOfRows() > 0);
   updateSections();
 }
 
@@ -290,13 +303,20 @@ void CardMainCellView::updateTextViewHeight(int width) {
   measureEditor(descTextView);
 }
 
+const QList<CardTodoPtr>& CardMainCellView::checklist() const {
+  return checklistTableView->checklist();
+}
+
 void CardMainCellView::mainViewUpdateTodo(const CardTodoPtr& todo) {
-  if (todo) checklist_.append(todo);
+  checklistTableView->mainViewUpdateTodo(todo);
 }
 
 std::optional<QStringList> CardMainCellView::checklistTitles() const {
-  // The checklist's own rows (with the texts typed before creation) are not part of this cell yet.
-  return std::nullopt;
+  return checklistTableView->checklistTitles();
+}
+
+void CardMainCellView::changeTodoDraft(const QString& todoId, const QString& text) {
+  checklistTableView->changeTodoDraft(todoId, text);
 }
 
 void CardMainCellView::setStackViewWidth(int width) {

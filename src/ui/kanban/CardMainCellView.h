@@ -21,6 +21,7 @@
 
 class CardMainCellTitleEditing;
 class CardMainCellSections;
+class CardCheckListView;
 class CardMainCellView;
 class CardProfileView;
 class DisableStyleView;
@@ -99,7 +100,7 @@ class CardMainCellView : public QWidget {
   const QList<BoardTagPtr>& tags() const { return tags_; }
   void setDelegateContacts(const QList<ContactPtr>& contacts);
   const QList<ContactPtr>& delegateContacts() const { return delegateContacts_; }
-  const QList<CardTodoPtr>& checklist() const { return checklist_; }
+  const QList<CardTodoPtr>& checklist() const;
   const QString& coverObjectId() const { return coverObjectId_; }
 
   // Save outcomes: the edited text becomes the stored one, or the editor returns to it.
@@ -117,8 +118,10 @@ class CardMainCellView : public QWidget {
   // Re-measures the title and description editors for the column width.
   void updateTextViewHeight(int width);
   void mainViewUpdateTodo(const CardTodoPtr& todo);
-  // Item texts typed before the card exists; none when the checklist offers none.
+  // The checklist's titles in order (sent with a new card).
   std::optional<QStringList> checklistTitles() const;
+  // A restored draft of the checklist item with this id.
+  void changeTodoDraft(const QString& todoId, const QString& text);
   // Width of the section column (the card view sets the table width − 32).
   void setStackViewWidth(int width);
   int stackViewWidth() const { return stackViewWidth_; }
@@ -156,6 +159,7 @@ class CardMainCellView : public QWidget {
   QWidget* fileContentView = nullptr;
   DisableStyleView* checklistContentView = nullptr;
   QLabel* checklistLabel = nullptr;
+  CardCheckListView* checklistTableView = nullptr;
 
   // The due date, label, assignee and attachment sections' contents.
   CardMainCellSections* sections() const { return sections_; }
@@ -183,7 +187,6 @@ class CardMainCellView : public QWidget {
   std::optional<qint64> expire_;
   QList<BoardTagPtr> tags_;
   QList<ContactPtr> delegateContacts_;
-  QList<CardTodoPtr> checklist_;
   QString coverObjectId_;
   bool editMode_ = false;
   bool kanbanCanEdit_ = false;

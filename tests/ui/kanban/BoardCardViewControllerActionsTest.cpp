@@ -11,6 +11,7 @@
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/kanban/BoardCardViewControllerTexts.h"
+#include "ui/kanban/CardCheckListView.h"
 #include "ui/schedule/DNMRDatePickViewController.h"
 
 namespace {
@@ -360,6 +361,8 @@ TEST_F(CardWindowActionsTest, ANewChecklistItemReachesTheViewAndAnEmptyTitleSend
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(emulator->requests().isEmpty());
 
+  // The detail cell shows the new item at once and asks for it; the service's version replaces it.
+  controller->myView()->mainCell()->checklistTableView->createTodoInLocal(QStringLiteral("Print the flyers"));
   controller->createNewTodo(QStringLiteral("Print the flyers"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return posted.entries.size() == 1; }, 15000));
   const QJsonArray items = serviceCard().value("checklist").toArray();
