@@ -28,6 +28,7 @@ const QString kGrey = QStringLiteral("8D92A6");
 constexpr int kSide = 16;
 constexpr int kHeaderTop = 10;
 constexpr int kCountRow = 18;
+constexpr int kPanelRadius = 12;
 
 QFont systemFont(int pixelSize) {
   QFont font;
@@ -386,15 +387,28 @@ void BoardCell::resizeEvent(QResizeEvent* event) {
 }
 
 void BoardCell::paintEvent(QPaintEvent*) {
+  if (bgHeight_ <= 0) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF panel(0, 0, boardWidth_, bgHeight_);
-  QPainterPath path;
-  path.addRoundedRect(panel.translated(0, 1), 12, 12);
-  painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.2));
+  const int w = int(boardWidth_);
+  const int h = bgHeight_;
+  const QColor panelColor = StyleUtil::colorWithHex(kPanel);
+  QPainterPath shadow;
+  shadow.addRoundedRect(QRectF(0, 1, w, h), kPanelRadius, kPanelRadius);
   QPainterPath body;
-  body.addRoundedRect(panel, 12, 12);
-  painter.fillPath(body, StyleUtil::colorWithHex(kPanel));
+  body.addRoundedRect(QRectF(0, 0, w, h), kPanelRadius, kPanelRadius);
+  // Only the rounded ends (and the shadow's line under the bottom) need antialiased paths; the
+  // straight middle is one opaque fill, the pixels the paths give there.
+  const int band = kPanelRadius + 1;
+  const bool split = h > 2 * band;
+  if (split) painter.fillRect(QRect(0, band, w, h - 2 * band), panelColor);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRect ends[] = {QRect(0, 0, w, band), QRect(0, h - band, w, band + 1)};
+  for (const QRect& end : ends) {
+    if (split) painter.setClipRect(end);
+    painter.fillPath(shadow, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.2));
+    painter.fillPath(body, panelColor);
+    if (!split) break;
+  }
 }
 
 bool BoardCell::eventFilter(QObject* watched, QEvent* event) {

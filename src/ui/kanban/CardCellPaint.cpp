@@ -89,7 +89,12 @@ void CardCell::paint(QPainter* painter, const QRect& rowRect) const {
   QPainterPath cardPath;
   cardPath.addRoundedRect(card, kCardRadius, kCardRadius);
   painter->fillPath(cardPath, StyleUtil::colorWithHex(kCardColor));
-  painter->setClipPath(cardPath, Qt::IntersectClip);
+  // Only a cover reaches the rounded corners; a path clip makes every later glyph and fill go
+  // through a mask, so the rest keeps to the card's rectangle.
+  if (coverH_ > 0)
+    painter->setClipPath(cardPath, Qt::IntersectClip);
+  else
+    painter->setClipRect(card, Qt::IntersectClip);
   paintCover(painter, card);
 
   // Title: the cached layout, its fourth line elided when the text goes on.
