@@ -16,6 +16,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/BoardCellTable.h"
 #include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardCellTexts.h"
@@ -387,28 +388,10 @@ void BoardCell::resizeEvent(QResizeEvent* event) {
 }
 
 void BoardCell::paintEvent(QPaintEvent*) {
-  if (bgHeight_ <= 0) return;
   QPainter painter(this);
-  const int w = int(boardWidth_);
-  const int h = bgHeight_;
-  const QColor panelColor = StyleUtil::colorWithHex(kPanel);
-  QPainterPath shadow;
-  shadow.addRoundedRect(QRectF(0, 1, w, h), kPanelRadius, kPanelRadius);
-  QPainterPath body;
-  body.addRoundedRect(QRectF(0, 0, w, h), kPanelRadius, kPanelRadius);
-  // Only the rounded ends (and the shadow's line under the bottom) need antialiased paths; the
-  // straight middle is one opaque fill, the pixels the paths give there.
-  const int band = kPanelRadius + 1;
-  const bool split = h > 2 * band;
-  if (split) painter.fillRect(QRect(0, band, w, h - 2 * band), panelColor);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRect ends[] = {QRect(0, 0, w, band), QRect(0, h - band, w, band + 1)};
-  for (const QRect& end : ends) {
-    if (split) painter.setClipRect(end);
-    painter.fillPath(shadow, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.2));
-    painter.fillPath(body, panelColor);
-    if (!split) break;
-  }
+  static const QColor panel = StyleUtil::colorWithHex(kPanel);
+  static const QColor shadow = StyleUtil::colorWithHex(QStringLiteral("000000"), 0.2);
+  boardcellpaint::fillRoundedPanel(&painter, QRectF(0, 0, boardWidth_, bgHeight_), kPanelRadius, panel, shadow);
 }
 
 bool BoardCell::eventFilter(QObject* watched, QEvent* event) {
