@@ -53,6 +53,7 @@ TEST(BoardCellPaintTest, SplitFillMatchesTheRoundedPath) {
       {"card", QRectF(14, 30, 287, 96), 12, QColor(0xfa, 0xfa, 0xfa), QColor(), 1},
       {"small card at fractional place", QRectF(8.4, 20, 172.2, 61.2), 12, panel, QColor(), 1},
       {"too short to split", QRectF(0, 0, 315, 40), 12, panel, shadow, 1},
+      {"too narrow to split", QRectF(0, 0, 40, 300), 12, panel, shadow, 1},
       {"translucent", QRectF(0, 0, 315, 400), 12, QColor(10, 20, 30, 128), QColor(), 1},
       {"scaled by two", QRectF(0, 0, 150, 300), 12, panel, shadow, 2},
       {"scaled by one and a half", QRectF(0, 0, 151, 301), 12, panel, shadow, 1.5},
