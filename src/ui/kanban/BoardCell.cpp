@@ -16,6 +16,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/BoardCellTable.h"
 #include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardCellTexts.h"
@@ -28,6 +29,7 @@ const QString kGrey = QStringLiteral("8D92A6");
 constexpr int kSide = 16;
 constexpr int kHeaderTop = 10;
 constexpr int kCountRow = 18;
+constexpr int kPanelRadius = 12;
 
 QFont systemFont(int pixelSize) {
   QFont font;
@@ -387,14 +389,9 @@ void BoardCell::resizeEvent(QResizeEvent* event) {
 
 void BoardCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF panel(0, 0, boardWidth_, bgHeight_);
-  QPainterPath path;
-  path.addRoundedRect(panel.translated(0, 1), 12, 12);
-  painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.2));
-  QPainterPath body;
-  body.addRoundedRect(panel, 12, 12);
-  painter.fillPath(body, StyleUtil::colorWithHex(kPanel));
+  static const QColor panel = StyleUtil::colorWithHex(kPanel);
+  static const QColor shadow = StyleUtil::colorWithHex(QStringLiteral("000000"), 0.2);
+  boardcellpaint::fillRoundedPanel(&painter, QRectF(0, 0, boardWidth_, bgHeight_), kPanelRadius, panel, shadow);
 }
 
 bool BoardCell::eventFilter(QObject* watched, QEvent* event) {

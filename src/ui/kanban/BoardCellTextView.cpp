@@ -12,7 +12,10 @@ BoardCellTextView::BoardCellTextView(QWidget* parent) : QTextEdit(parent) {
   setLineWrapMode(QTextEdit::WidgetWidth);
   document()->setDocumentMargin(0);
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+  // A clear base through the palette: a style sheet per field costs each column a style of its own.
+  QPalette clear = palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  setPalette(clear);
 }
 
 double BoardCellTextView::textHeight() const {

@@ -4,6 +4,7 @@
 #include <QTextLine>
 
 #include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/CardCell.h"
 #include "ui/kanban/CardCellTexts.h"
 
@@ -86,15 +87,23 @@ void CardCell::paint(QPainter* painter, const QRect& rowRect) const {
     painter->drawPixmap(selectBoxRect(rowRect).toRect(), checkBox(selected_));
   }
 
-  QPainterPath cardPath;
-  cardPath.addRoundedRect(card, kCardRadius, kCardRadius);
-  painter->fillPath(cardPath, StyleUtil::colorWithHex(kCardColor));
-  painter->setClipPath(cardPath, Qt::IntersectClip);
+  static const QColor cardColor = StyleUtil::colorWithHex(kCardColor);
+  boardcellpaint::fillRoundedPanel(painter, card, kCardRadius, cardColor);
+  // Only a cover reaches the rounded corners; a path clip makes every later glyph and fill go
+  // through a mask, so the rest keeps to the card's rectangle.
+  if (coverH_ > 0) {
+    QPainterPath cardPath;
+    cardPath.addRoundedRect(card, kCardRadius, kCardRadius);
+    painter->setClipPath(cardPath, Qt::IntersectClip);
+  } else {
+    painter->setClipRect(card, Qt::IntersectClip);
+  }
   paintCover(painter, card);
 
   // Title: the cached layout, its fourth line elided when the text goes on.
   const QPointF titleOrigin(card.left() + 14 * s, card.top() + coverH_ + 14 * s);
-  painter->setPen(StyleUtil::colorWithHex(kTitleColor));
+  static const QColor titleColor = StyleUtil::colorWithHex(kTitleColor);
+  painter->setPen(titleColor);
   for (int i = 0; i < titleLines_; ++i) {
     const QTextLine line = titleLayout_.lineAt(i);
     if (titleElided_ && i == titleLines_ - 1) {
