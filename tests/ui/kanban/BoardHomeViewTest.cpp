@@ -287,7 +287,7 @@ TEST(BoardHomeViewTest, BackgroundsByNumberAndPictureArePaintedOncePerSize) {
   const int scaled = view.backgroundScaleCount();
   EXPECT_GE(scaled, 1);
   view.repaint();
-  QTest::qWait(0);
+  QCoreApplication::processEvents();
   view.repaint();
   EXPECT_EQ(view.backgroundScaleCount(), scaled);
   view.resize(1000, 650);

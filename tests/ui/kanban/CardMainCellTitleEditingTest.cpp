@@ -311,7 +311,7 @@ TEST_F(CardMainCellTitleEditingTest, CountersAndEditorHeights) {
   cell.setupWithCard(QStringLiteral("Read only"), QString(), 0, 0, false, {}, QString(), {});
   cell.setDataLoaded(true);
   QTest::mouseClick(cell.titleTextView->viewport(), Qt::LeftButton, {}, QPoint(20, 12));
-  testsupport::spinFor(50);
+  EXPECT_TRUE(testsupport::drain());
   EXPECT_FALSE(cell.checkIsEditing());
 }
 
