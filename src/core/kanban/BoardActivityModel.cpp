@@ -1,5 +1,6 @@
 // Paging, merging and the read mark of a kanban's activity log.
 #include "core/kanban/BoardActivityModel.h"
+#include "core/kanban/KanbanAccount.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -14,23 +15,6 @@ namespace {
 
 const QString kYesterdayKey = QStringLiteral("date_yesterday");
 const QString kTomorrowKey = QStringLiteral("date_tomorrow");
-
-struct Account {
-  QVariant userId;  // invalid when nobody is signed in
-  QString userName;
-  QString token;
-  bool complete() const { return userId.isValid() && !token.isEmpty(); }
-};
-
-Account account() {
-  LoginManager& login = LoginManager::instance();
-  Account a;
-  const qint64 id = login.user_id();
-  if (id >= 0) a.userId = id;
-  a.userName = login.loginAccountName();
-  a.token = login.token();
-  return a;
-}
 
 template <typename Call>
 void onMain(const QPointer<BoardActivityModel>& model, Call call) {
@@ -57,7 +41,7 @@ void BoardActivityModel::loadMoreLog() {
 }
 
 void BoardActivityModel::requestPage(qint64 queryLogId) {
-  const Account a = account();
+  const kanban::SignedInAccount a = kanban::signedInAccount();
   // The call would never answer without these: no request, no busy state.
   if (!a.complete()) return;
   loadingActivityData_ = true;
@@ -134,7 +118,7 @@ void BoardActivityModel::merge(const QList<BoardActivityItem>& items) {
 }
 
 void BoardActivityModel::setReadLog() {
-  const Account a = account();
+  const kanban::SignedInAccount a = kanban::signedInAccount();
   if (!a.complete() || !kanbanId) return;
   api::BoardCalls::instance().board_setKanbanReadWithUserID(
       a.userId, a.userName, a.token, kanbanId, kKanbanLogReadType,

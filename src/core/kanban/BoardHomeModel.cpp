@@ -40,18 +40,6 @@ BoardHomeModel::~BoardHomeModel() = default;
 
 // ---------------------------------------------------------------- State and events
 
-BoardHomeModel::Account BoardHomeModel::account() {
-  LoginManager& login = LoginManager::instance();
-  Account account;
-  const qint64 userId = login.user_id();
-  if (userId > 0) account.userId = QVariant(userId);
-  account.userName = login.loginAccountName();
-  // An empty token is none: the calls then send nothing.
-  const QString token = login.token();
-  if (!token.isEmpty()) account.token = token;
-  return account;
-}
-
 void BoardHomeModel::send(BoardHomeModelEventType event, const BoardHomeModelPara& para1,
                           const BoardHomeModelPara& para2) {
   if (const std::shared_ptr<BoardHomeModelDelegate> target = delegate.lock())

@@ -31,6 +31,7 @@
 #include "core/api/ApiTypes.h"
 #include "core/foundation/DNMRBaseModel.h"
 #include "core/kanban/CardData.h"
+#include "core/kanban/KanbanAccount.h"
 #include "core/kanban/KanbanData.h"
 #include "core/kanban/PresignedUpload.h"
 #include "core/rooms/Contact.h"
@@ -196,12 +197,8 @@ class BoardHomeModel : public DNMRBaseModel {
   static QString failureText(qint64 status);
 
  private:
-  struct Account {
-    QVariant userId;  // invalid when nobody is signed in
-    QString userName;
-    QString token;
-  };
-  static Account account();
+  using Account = kanban::SignedInAccount;
+  static Account account() { return kanban::signedInAccount(); }
   // How a call ended: a transport error, or the reply's "status" (1 is success).
   struct Outcome {
     std::optional<platform::Error> error;

@@ -1,5 +1,6 @@
 // Removing and inviting a kanban's viewers.
 #include "core/kanban/BoardShareModel.h"
+#include "core/kanban/KanbanAccount.h"
 
 #include <QPointer>
 #include <QVariantList>
@@ -13,23 +14,6 @@ namespace {
 
 // Viewers are invited without the edit right.
 constexpr int kInvitedEditAuth = 0;
-
-struct Account {
-  QVariant userId;  // invalid when nobody is signed in
-  QString userName;
-  QString token;
-  bool complete() const { return userId.isValid() && !token.isEmpty(); }
-};
-
-Account account() {
-  LoginManager& login = LoginManager::instance();
-  Account a;
-  const qint64 id = login.user_id();
-  if (id >= 0) a.userId = id;
-  a.userName = login.loginAccountName();
-  a.token = login.token();
-  return a;
-}
 
 bool accepted(const api::ReplyData& data, const std::optional<platform::Error>& error) {
   return !error && api::replyStatus(data.json) == 1;
@@ -51,7 +35,7 @@ BoardShareModel::~BoardShareModel() = default;
 void BoardShareModel::kickViewer(const BoardViewerDataPtr& viewer) {
   QVariantList ids;
   if (viewer && viewer->contact && viewer->contact->userId) ids.append(*viewer->contact->userId);
-  const Account a = account();
+  const kanban::SignedInAccount a = kanban::signedInAccount();
   if (!a.complete() || !kanban || !kanban->kanbanId || ids.isEmpty()) return;
   api::BoardCalls::instance().board_kickKanbanViewersWithUserID(
       a.userId, a.userName, a.token, kanban->kanbanId, ids,
@@ -78,7 +62,7 @@ void BoardShareModel::setViewer(const BoardViewerDataPtr& viewer, bool editable)
 }
 
 void BoardShareModel::invite(const QVariantList& ids) {
-  const Account a = account();
+  const kanban::SignedInAccount a = kanban::signedInAccount();
   if (!a.complete() || !kanban || !kanban->kanbanId || ids.isEmpty()) return;
   api::BoardCalls::instance().board_inviteKanbanViewersWithUserID(
       a.userId, a.userName, a.token, kanban->kanbanId, ids, kInvitedEditAuth,
