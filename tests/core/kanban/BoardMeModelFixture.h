@@ -41,7 +41,13 @@ class BoardMeModelTest : public enginetest::EngineTest {
          },
          [](double seconds) { return QStringLiteral("age %1").arg(static_cast<qint64>(seconds)); }});
     model = BoardMeModel::create(QStringLiteral("alice"));
-    model->setBoardsUpdate([this](const BoardMeModel::ItemList&) { ++publishes; });
+    model->setBoardsUpdate([this](const BoardMeModel::ItemList& list) {
+      ++publishes;
+      // Titles as each publish showed them: a quick reply may replace them before a wait ends.
+      QHash<QString, QString> shown;
+      for (const BoardMeCellItemPtr& item : list) shown.insert(item->data->roomId, item->topString);
+      publishedTitles << shown;
+    });
     model->setErrorAlert([this](const QString& text) { errors << text; });
     model->setDataLoading([this](bool loading) { loadings << loading; });
   }
@@ -142,6 +148,7 @@ class BoardMeModelTest : public enginetest::EngineTest {
   qint64 bobId = 0;
   qint64 carolId = 0;
   BoardMeModel::Ptr model;
+  QList<QHash<QString, QString>> publishedTitles;
   int publishes = 0;
   QStringList errors;
   QList<bool> loadings;

@@ -49,7 +49,8 @@ TEST_F(BoardMeModelTest, UnnamedRoomsAreAskedInOneRequestAndTheirTitlesAppliedAn
                               QJsonObject{{"roomId", 779}, {"title", "x"}}, QStringLiteral("junk")}}});
 
   ASSERT_TRUE(load());
-  EXPECT_EQ(itemOfRoom(QStringLiteral("777"))->topString, QStringLiteral("Kanban"));
+  ASSERT_FALSE(publishedTitles.isEmpty());
+  EXPECT_EQ(publishedTitles.first().value(QStringLiteral("777")), QStringLiteral("Kanban"));
   EXPECT_TRUE(itemOfRoom(QStringLiteral("777"))->checkName);
   EXPECT_TRUE(itemOfRoom(shared)->checkName);
 
