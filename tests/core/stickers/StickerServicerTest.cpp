@@ -360,12 +360,18 @@ TEST_F(StickerServicerTest, ASetsFetchCountsItsPicturesAndAFailedOneIsFetchedAga
         if (const auto state = servicer->downloadStateOf(2)) seen << *state;
       });
   EXPECT_FALSE(servicer->downloadStateOf(2));
+  // The pictures are held until the start has been announced.
+  emulator->respond({{"prefix", "/StickerProduct/2/"}, {"hold", "pictures"}, {"times", 4}});
   servicer->downloadSticker(2);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return !seen.isEmpty() && emulator->control("held", {{"name", "pictures"}}).toInt() == 4; }, 15000));
+  EXPECT_EQ(seen.first().done, 0);
+  EXPECT_FALSE(seen.first().failed);
+  emulator->control("release", {{"name", "pictures"}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return !seen.isEmpty() && seen.last().failed; }, 15000));
   // The cover, the tab and two stickers; one answered 500.
   EXPECT_EQ(seen.last().total, 4);
   EXPECT_EQ(seen.last().done, 3);
-  EXPECT_EQ(seen.first().done, 0);
   // Each state is read when its announcement is handled, so later ones may already be ahead.
   for (qsizetype i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done);
   for (const auto& state : seen) {
