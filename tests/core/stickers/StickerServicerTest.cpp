@@ -364,7 +364,10 @@ TEST_F(StickerServicerTest, ASetsFetchCountsItsPicturesAndAFailedOneIsFetchedAga
   emulator->respond({{"prefix", "/StickerProduct/2/"}, {"hold", "pictures"}, {"times", 4}});
   servicer->downloadSticker(2);
   ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return !seen.isEmpty() && emulator->control("held", {{"name", "pictures"}}).toInt() == 4; }, 15000));
+      [&] {
+        return !seen.isEmpty() && emulator->control("held", {{"name", "pictures"}}).toInt() == 4;
+      },
+      15000));
   EXPECT_EQ(seen.first().done, 0);
   EXPECT_FALSE(seen.first().failed);
   emulator->control("release", {{"name", "pictures"}});
