@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "BoardCardViewControllerFixture.h"
 #include "core/api/DomainConfig.h"
@@ -157,6 +158,35 @@ TEST_F(CardFileDropTest, TheOverlayShowsForLocalFilesOnlyAndGoesAfterTheDragLeav
   window->hide();
   enter(view()->leftTableView->viewport(), files);
   EXPECT_TRUE(overlay()->isHidden());
+}
+
+TEST_F(CardFileDropTest, ADragHandedToTheWindowAsTheDesktopDoesEndsOnTheOverlay) {
+  openCard();
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  QList<QVariant> sent;
+  view()->uiHandler = [&](int code, const QVariant& value) {
+    if (code == BoardCardUIEventAddFiles) sent << value;
+  };
+  QMimeData mime;
+  mime.setUrls({file(QStringLiteral("notes.txt"), "n")});
+  QWindow* handle = window->windowHandle();
+  ASSERT_TRUE(handle);
+  // Over the description editor, which takes drops of text itself.
+  const QPoint at = view()->mainCell()->descTextView->mapTo(window, QPoint(30, 20));
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(handle, &enter);
+  EXPECT_TRUE(overlay()->isVisible());
+  for (int step = 0; step < 3; ++step) {
+    QDragMoveEvent move(at + QPoint(step, step), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(handle, &move);
+    EXPECT_TRUE(move.isAccepted()) << step;
+  }
+  QDropEvent drop(QPointF(at + QPoint(2, 2)), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(handle, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return sent.size() == 1; }, 10000));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return overlay()->isHidden(); }, 2000));
+  EXPECT_TRUE(view()->mainCell()->descTextView->toPlainText().isEmpty());
 }
 
 TEST_F(CardFileDropTest, DroppedFilesAreUploadedToTheCardWithTheProgressOverlayUp) {
