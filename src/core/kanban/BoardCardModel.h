@@ -47,6 +47,9 @@ class BoardCardModel : public DNMRBaseModel {
   std::function<void(const QList<BoardActivityLogPtr>&)> updateLog;                // the activity list changed
   std::function<void()> cardNotFound;                                              // the service has no such card
   std::function<void(bool)> creatingCard;                                          // card creation runs
+  // Files are being attached to the card: true when addCardFile starts, false when it ends, on
+  // the GUI thread, however it ends.
+  std::function<void(bool)> attachingFiles;
 
   // State, read and written on the GUI thread only.
   bool loadingData = false;               // a checklist request runs; the kanban-info request waits it out
@@ -150,7 +153,7 @@ class BoardCardModel : public DNMRBaseModel {
   static QVariantMap createFileDict(const QString& objectId, const QString& fileName, qint64 size);
   // Attaches the items to the model's card; `completion` gets true on the GUI thread once the
   // service took them. Items whose picture or file cannot be read are skipped; with none left
-  // nothing is sent and nothing is called.
+  // nothing is sent and nothing is called. attachingFiles() frames the whole operation.
   void addCardFile(const QList<AttachItemPtr>& items, FileCompletion completion);
   // Removes one attachment; one without an object id is removed at once, without a request.
   void removeCardFile(const CardFileDataPtr& file, FileCompletion completion);

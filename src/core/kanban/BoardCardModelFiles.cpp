@@ -132,27 +132,47 @@ void BoardCardModel::addCardFile(const QList<AttachItemPtr>& items, FileCompleti
   const qint64 kanbanId = kanban ? kanban->kanbanId.value_or(0) : 0;
   const qint64 cardId = card ? card->cardId.value_or(0) : 0;
   notifyDataLoading(true);
+  if (attachingFiles) attachingFiles(true);
   QPointer<BoardCardModel> self(this);
-  prepareFilesAsync(items, false, QString(), [self, kanbanId, cardId, completion](const PreparedFiles& prepared) {
-    if (!self) return;
-    if (prepared.files.isEmpty()) {
-      self->notifyDataLoading(false);
-      return;
-    }
-    self->uploadFile(prepared.files, [self, kanbanId, cardId, completion](const QList<kanban::UploadFile>& stored) {
-      if (!self) return;
-      QVariantList entries;
-      for (const kanban::UploadFile& file : stored) entries.append(createFileDict(file.key, file.fileName, file.size));
-      LoginManager& login = LoginManager::instance();
-      api::BoardCalls::instance().board_putCardFileWithUserID(
-          QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, entries,
-          [self, completion](const api::ReplyData& data, const api::HttpResponse&,
-                             const std::optional<platform::Error>& error) {
-            if (!self) return;
-            onModelThread(self, [self, data, error, completion] { self->handleFileReply(data, error, completion); });
-          });
-    });
-  });
+  // Every way out ends the attaching state once, on the GUI thread.
+  const auto ended = [self] {
+    if (self && self->attachingFiles) self->attachingFiles(false);
+  };
+  prepareFilesAsync(
+      items, false, QString(), [self, kanbanId, cardId, completion, ended](const PreparedFiles& prepared) {
+        if (!self) return;
+        if (prepared.files.isEmpty()) {
+          self->notifyDataLoading(false);
+          ended();
+          return;
+        }
+        self->notifyDataLoading(true);
+        kanban::uploadToStorage(prepared.files, self.data(),
+                                [self, kanbanId, cardId, completion, ended](const kanban::UploadOutcome& outcome) {
+                                  if (!self) return;
+                                  if (!outcome.stored) {
+                                    self->showError(outcome.errorText);
+                                    self->notifyDataLoading(false);
+                                    ended();
+                                    return;
+                                  }
+                                  QVariantList entries;
+                                  for (const kanban::UploadFile& file : outcome.files)
+                                    entries.append(createFileDict(file.key, file.fileName, file.size));
+                                  LoginManager& login = LoginManager::instance();
+                                  api::BoardCalls::instance().board_putCardFileWithUserID(
+                                      QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId,
+                                      cardId, entries,
+                                      [self, completion, ended](const api::ReplyData& data, const api::HttpResponse&,
+                                                                const std::optional<platform::Error>& error) {
+                                        if (!self) return;
+                                        onModelThread(self, [self, data, error, completion, ended] {
+                                          self->handleFileReply(data, error, completion);
+                                          ended();
+                                        });
+                                      });
+                                });
+      });
 }
 
 void BoardCardModel::removeCardFile(const CardFileDataPtr& file, FileCompletion completion) {

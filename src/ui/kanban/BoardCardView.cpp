@@ -13,6 +13,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/MessageLinks.h"
+#include "ui/chat/IMDragView.h"
 #include "ui/foundation/AspectFillView.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
@@ -119,6 +120,7 @@ BoardCardView::BoardCardView(QWidget* parent) : QWidget(parent), alive_(std::mak
 }
 
 BoardCardView::~BoardCardView() {
+  removeGlobalDragMonitor();
   // The rows keep plain pointers back to the view.
   leftTableView->cellDelegate = nullptr;
   leftTableView->inListCell()->delegate = nullptr;
@@ -281,6 +283,7 @@ void BoardCardView::paintEvent(QPaintEvent* /*event*/) {
 void BoardCardView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   hudView->setGeometry(rect());
+  if (IMDragView* overlay = dragView()) overlay->setGeometry(rect());
 }
 
 bool BoardCardView::eventFilter(QObject* watched, QEvent* event) {

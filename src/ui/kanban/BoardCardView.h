@@ -8,7 +8,8 @@
 // Files: BoardCardView.cpp (set-up and layout), BoardCardViewDisplay.cpp (showing a card, cover,
 // labels, window title, relays to the detail cell), BoardCardViewTable.cpp (the content table),
 // BoardCardViewActions.cpp (action column, position menu, Create and Cancel, picking files),
-// BoardCardViewComment.cpp (the comment input).
+// BoardCardViewComment.cpp (the comment input), BoardCardViewFiles.cpp (dropped files, opening and
+// removing an attachment, the confirmation).
 #include <QImage>
 #include <QList>
 #include <QMetaType>
@@ -34,6 +35,8 @@
 class AspectFillView;
 class BoardCardViewTable;
 class BVStyleButton;
+class CardFileDrop;
+class IMDragView;
 class CursorButton;
 class DisableStyleView;
 class QLabel;
@@ -195,8 +198,25 @@ class BoardCardView : public QWidget,
   // Attachments without an uploaded file record.
   int getNeedUploadCount() const;
   bool isLoading() const { return isLoading_; }
-  // The progress indicator of a creation under way.
+  // The progress indicator of a creation, an upload or a download under way.
   void hudShow(bool show);
+
+  // --- Dropped files and attachment actions (BoardCardViewFiles.cpp) ---
+  // Watching file drags over the window, from its showing to its hiding (CardFileDrop).
+  void addGlobalDragMonitor();
+  void removeGlobalDragMonitor();
+  // The drop overlay: "Drag files here to add", shown while files are dragged over an editable card.
+  IMDragView* dragView() const;
+  // What the overlay read from a drop: the local files go on to the intake.
+  void dragViewFilePaths(const QVariantList& objects);
+  // The intake of dropped files: the limit of ten pending files, then the kinds and sizes read off
+  // the GUI thread; an existing card gets AddFiles, a new one appends them.
+  void checkFileTypeAndSendURLs(const QList<QUrl>& urls, const QList<QImage>& images);
+  // A Yes/No question through the window controller's confirmation; `callback` gets the pressed
+  // button's index (0 Yes). Dropped while another is up, and without a controller.
+  void showConfirm(const QString& message, std::function<void(int index)> callback);
+  // Takes the dropped files' items read off the GUI thread.
+  void filesDropped(const QList<CardAttachItemPtr>& items);
 
   // --- Actions (BoardCardViewActions.cpp) ---
   void onPositionView();
@@ -349,6 +369,8 @@ class BoardCardView : public QWidget,
   void attachFiles(bool coverPicker);
   void filesPicked(const QList<CardAttachItemPtr>& items, bool coverPicker);
   void keepEditorTexts();
+  // BoardCardViewFiles.cpp
+  void saveAttachment(const CardFileDataPtr& file);
   // BoardCardViewComment.cpp
   void commentTextChanged();
   void applyCommentPermission(bool allowed);
@@ -391,6 +413,7 @@ class BoardCardView : public QWidget,
   QColor coverColor_;
   QString windowTitleText_;
   std::map<QObject*, void (BoardCardView::*)()> actionOf_;
+  CardFileDrop* fileDrop_ = nullptr;
   std::unique_ptr<QMenu> positionMenu_;  // the action rows
   std::shared_ptr<int> alive_;           // held weakly by late answers
 };

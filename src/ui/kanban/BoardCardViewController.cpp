@@ -118,6 +118,10 @@ void BoardCardViewController::setupHandler() {
     weak->showAlert(foundation::localized(texts::kCardDeletedKey));
     weak->closeCard();
   };
+  // An upload of attached files shows the view's progress overlay until it ends, however it ends.
+  model_->attachingFiles = [weak](bool attaching) {
+    if (weak && weak->myView_) weak->myView_->hudShow(attaching);
+  };
   model_->creatingCard = [weak](bool creating) {
     platform::DispatchQueue::main()->async([weak, creating] {
       if (weak && weak->myView_) weak->myView_->hudShow(creating);
@@ -301,12 +305,16 @@ void BoardCardViewController::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   // A window shown again after it was closed follows its card and Esc again.
   startObserving();
-  if (myView_) myView_->updateMainCellViewWidth();
+  if (myView_) {
+    myView_->addGlobalDragMonitor();
+    myView_->updateMainCellViewWidth();
+  }
 }
 
 void BoardCardViewController::hideEvent(QHideEvent* event) {
   DNMRAlertBaseViewController::hideEvent(event);
   if (event->spontaneous()) return;
+  if (myView_) myView_->removeGlobalDragMonitor();
   closeAllSubWindow();
   stopObserving();
 }

@@ -15,11 +15,7 @@ void BoardCardView::onCardMainCellViewDuedateDeleteClick(CardMainCellView* /*cel
   onClearExpiredBtn();
 }
 
-// Opening and removing an attachment belong to the attachment list, which the cell does not show
-// yet: nothing happens.
-void BoardCardView::onCardMainCellViewFileClick(const CardAttachItemPtr& /*item*/) {}
-
-void BoardCardView::onCardMainCellViewRemoveFile(const CardAttachItemPtr& /*item*/) {}
+// Opening and removing an attachment are in BoardCardViewFiles.cpp.
 
 void BoardCardView::onCardMainCellViewRenameFile(const CardFileDataPtr& file) {
   if (file) sendEvent(BoardCardUIEventRenameFile, QVariant::fromValue(file));

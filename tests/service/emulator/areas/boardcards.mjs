@@ -427,7 +427,8 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    const files = fileList(body.files, 'files');
+    // Each stored file names who attached it and when, as the card detail returns them.
+    const files = fileList(body.files, 'files').map((f) => ({ ...f, creatorId: userId, establishTime: Date.now() }));
     card.files.push(...files);
     change(kanban, userId, { actionType: 14, card, value: files.map((f) => f.filename).join(','), type: 421, event: { cardId: card.cardId } });
     return app.ok({ status: 1, data: card.files });
