@@ -4,7 +4,8 @@
 // a picture from another program onto his card window (a real drag and drop between two programs
 // on the X display). The service holds the comment with the mention and the picture on the card,
 // and alice's open window shows both as the service announces them. Last, a comment bob half
-// types stays in the box when he closes the card window and opens it again from the board.
+// types stays in the box when he closes the card window and opens it again from the board, and a
+// card alice adds reaches bob's chat as a card row that opens its window.
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 #include "SmokeFixture.h"
 #include "SmokeSend.h"
@@ -26,6 +28,8 @@ namespace {
 const QString kToDo = QStringLiteral("To do");
 const QString kTrip = QStringLiteral("Plan the trip");
 const QString kHalfTyped = QStringLiteral("Bring the ma");
+const QString kHotel = QStringLiteral("Book the hotel");
+const QString kLater = QStringLiteral("Later");
 // The drag source: a program of its own, started as a child of the test, holding the files named
 // in this variable (separated by newlines) and showing itself at the place in the next one.
 const char kDragFilesVariable[] = "DNMR_SMOKE_DRAG_FILES";
@@ -39,6 +43,9 @@ constexpr int kListWidth = 315;
 constexpr int kFirstCard = 95;
 constexpr int kCreateCard = 101;
 constexpr int kCreateList = 29;
+constexpr int kListStep = kListWidth + 16;
+// A card row in the chat stands far taller than a line of text.
+constexpr int kCardRowHeight = 60;
 // The one-to-one chat header's kanban button, from the main window's top right corner.
 const QPoint kKanbanButton(-148, 54);
 // In a card window: the comment box along the bottom of the left part, under the title band; the
@@ -70,11 +77,13 @@ class SmokeKanbanCard : public smoke::SmokeTest {
       if (card.value(QStringLiteral("title")).toString() == title) return card;
     return {};
   }
-  bool serviceHasList() const {
+  bool serviceHasList() const { return serviceListCount() > 0; }
+  qsizetype serviceListCount() const {
+    qsizetype lists = 0;
     for (const QJsonObject& kanban :
          entries(serviceState().value(QStringLiteral("board")).toObject().value(QStringLiteral("kanbans")).toObject()))
-      if (!entries(kanban.value(QStringLiteral("boards")).toObject()).isEmpty()) return true;
-    return false;
+      lists += entries(kanban.value(QStringLiteral("boards")).toObject()).size();
+    return lists;
   }
 
   QPoint at(const QString& window, int y) const {
@@ -190,6 +199,26 @@ class SmokeKanbanCard : public smoke::SmokeTest {
   QProcess dragSource;
   QProcess hand;  // xdotool carrying the files
 };
+
+// The newest tall bubble of the other side in a main window's chat: a card row stands far taller
+// than a line of text.
+QRect cardRow(const QImage& shot, const QRect& frame) {
+  const QColor other(230, 233, 242);
+  const int x = frame.left() + smoke::kChatPaneLeft + 83;
+  QRect found;
+  int start = -1;
+  for (int y = frame.top() + 90; y <= frame.bottom() - 60; ++y) {
+    const QColor c(shot.pixel(x, y));
+    const bool inside = y < frame.bottom() - 60 && std::abs(c.red() - other.red()) <= 6 &&
+                        std::abs(c.green() - other.green()) <= 6 && std::abs(c.blue() - other.blue()) <= 6;
+    if (inside && start < 0) start = y;
+    if (!inside && start >= 0) {
+      if (y - start >= kCardRowHeight) found = QRect(x, start, 120, y - start);
+      start = -1;
+    }
+  }
+  return found;
+}
 
 bool reddish(QRgb pixel) {
   const QColor colour(pixel);
@@ -352,6 +381,40 @@ TEST_F(SmokeKanbanCard, BobCommentsNamingAliceAndDropsAPictureAndAliceSeesBoth) 
       << "the half-typed comment did not come back (smoke-kanbancard-half-typed.png, smoke-kanbancard-reopened.png)";
   // It was never sent.
   EXPECT_EQ(serviceCard(kTrip).value(QStringLiteral("replies")).toArray().size(), 1);
+
+  // alice adds a card to a new list on her board; its notice reaches bob's chat with her as a card
+  // row, and a click on the row opens that card's window.
+  ASSERT_TRUE(desktop.focus(aliceKanban));
+  ASSERT_TRUE(desktop.click(at(aliceKanban, kCreateList) + QPoint(kListStep, 0)));
+  settledShot();
+  ASSERT_TRUE(desktop.type(kLater));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return serviceListCount() == 2; }, 30000));
+  ASSERT_TRUE(desktop.focus(aliceKanban));
+  ASSERT_TRUE(desktop.click(at(aliceKanban, kCreateCard) + QPoint(kListStep, 0)));
+  settledShot(QStringLiteral("smoke-kanbancard-alice-second.png"));
+  ASSERT_TRUE(desktop.type(kHotel));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !serviceCard(kHotel).isEmpty(); }, 30000))
+      << "alice's second card did not reach the service (smoke-kanbancard-alice-second.png)";
+  ASSERT_TRUE(desktop.focus(bobMain));
+  const QRect mainFrame = desktop.geometry(bobMain);
+  QRect row;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        row = cardRow(screenshot(QStringLiteral("smoke-kanbancard-chat-row.png")), mainFrame);
+        return !row.isEmpty();
+      },
+      60000))
+      << "no card row in bob's chat (smoke-kanbancard-chat-row.png)\n"
+      << qPrintable(bob.output().right(3000));
+  settledShot(QStringLiteral("smoke-kanbancard-chat-row.png"));
+  const QString fromChat = windowAfterClick(bob, row.center());
+  ASSERT_FALSE(fromChat.isEmpty()) << "a click on the card row opened no window\n"
+                                   << qPrintable(bob.output().right(3000));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return desktop.title(fromChat).contains(kHotel); }, 30000))
+      << qPrintable(desktop.title(fromChat));
+  settledShot(QStringLiteral("smoke-kanbancard-from-chat.png"));
 }
 
 }  // namespace

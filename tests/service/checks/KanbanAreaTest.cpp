@@ -54,6 +54,17 @@ class KanbanArea : public apitest::EmulatorTest {
         .value(topic)
         .toArray();
   }
+  // A notice's fields: the envelope names its sender and receivers and carries them as Base64.
+  static QJsonObject noticeFields(const QJsonValue& message, const QString& receiver) {
+    const QJsonObject envelope =
+        QJsonDocument::fromJson(message.toObject().value("payload").toString().toUtf8()).object();
+    EXPECT_EQ(envelope.value("type").toInt(), message.toObject().value("type").toInt());
+    EXPECT_EQ(envelope.value("user_id").toString(), message.toObject().value("sender").toString());
+    EXPECT_EQ(envelope.value("receiver").toString(), receiver);
+    EXPECT_EQ(envelope.value("hash_type").toInt(), 7);
+    return QJsonDocument::fromJson(QByteArray::fromBase64(envelope.value("hash_content").toString().toLatin1()))
+        .object();
+  }
   api::AccountSysAPI& api_ = AccountSysAPI::instance();
 };
 
@@ -182,8 +193,7 @@ TEST_F(KanbanArea, AMoveAndARefusedMove) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages.at(0).toObject().value("type").toInt(), 901);
   EXPECT_EQ(messages.at(0).toObject().value("sender").toString(), "alice");
-  const QJsonObject fields =
-      QJsonDocument::fromJson(messages.at(0).toObject().value("payload").toString().toUtf8()).object();
+  const QJsonObject fields = noticeFields(messages.at(0), "bob");
   EXPECT_EQ(fields.value("cardTitle").toString(), "write");
   EXPECT_EQ(fields.value("boardTitle").toString(), "Todo");
   EXPECT_EQ(fields.value("newBoardTitle").toString(), "Done");
@@ -230,12 +240,10 @@ TEST_F(KanbanArea, ANewCardAndAMoveOfAllCardsInAGroup) {
   ASSERT_EQ(messages.size(), 2);
   EXPECT_EQ(messages.at(0).toObject().value("type").toInt(), 900);
   EXPECT_EQ(messages.at(1).toObject().value("type").toInt(), 907);
-  const QJsonObject added =
-      QJsonDocument::fromJson(messages.at(0).toObject().value("payload").toString().toUtf8()).object();
+  const QJsonObject added = noticeFields(messages.at(0), "*");
   EXPECT_EQ(added.value("cardTitle").toString(), "write");
   EXPECT_EQ(added.value("boardTitle").toString(), "Todo");
-  const QJsonObject all =
-      QJsonDocument::fromJson(messages.at(1).toObject().value("payload").toString().toUtf8()).object();
+  const QJsonObject all = noticeFields(messages.at(1), "*");
   EXPECT_EQ(all.value("boardTitle").toString(), "Todo");
   EXPECT_EQ(all.value("newBoardTitle").toString(), "Done");
 
@@ -269,8 +277,7 @@ TEST_F(KanbanArea, ASharedCardIsPostedIntoTheChat) {
   const QJsonArray messages = box("carol", "chatroom/12/MessageBox");
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages.at(0).toObject().value("type").toInt(), 906);
-  const QJsonObject fields =
-      QJsonDocument::fromJson(messages.at(0).toObject().value("payload").toString().toUtf8()).object();
+  const QJsonObject fields = noticeFields(messages.at(0), "*");
   EXPECT_EQ(fields.value("cardId").toInteger(), card);
   EXPECT_EQ(fields.value("kanbanTitle").toString(), "Plans");
 }

@@ -102,7 +102,7 @@ function receiversOf(app, from, topic) {
 
 // The sender a message names: the account, except in an anonymous group, where it is the
 // sender's anonymous name there and the account stays unknown to the other members.
-function senderOf(app, from, topic) {
+export function senderOf(app, from, topic) {
   const m = /^anonymous\/([0-9]+)\/MessageBox$/.exec(topic);
   if (!m) return from;
   return app.state.groups?.groups?.get(m[1])?.members.get(from)?.anonymousName ?? from;

@@ -13,7 +13,7 @@
 // see it and edit it with their edit right. Every change stamps the kanban's "lastLogTime" from one
 // strictly increasing clock, may add an activity-log entry and pushes a kanban event with the same
 // time stamp on the open user sockets of the members and viewers.
-import { publish } from '../areas/message.mjs';
+import { publish, senderOf } from '../areas/message.mjs';
 
 export const LOG_PAGE = 20;
 export const CARD_PAGE = 200;
@@ -190,7 +190,20 @@ export function kanbanModel(app) {
         targets = [];
       }
     }
-    for (const topic of targets) publish(app, actor.name, { topic, type: kind, payload });
+    for (const topic of targets) publish(app, actor.name, { topic, type: kind, payload: noticeEnvelope(actor, topic, kind, payload) });
+  }
+
+  // A notice travels as any chat message does: an envelope naming its sender and receivers, its
+  // fields as the content (Base64, hash type 7: the service made it, so no member's key seals it).
+  function noticeEnvelope(actor, topic, kind, fields) {
+    const now = String(Date.now());
+    const direct = /^user\/([^/]+)\/MessageBox$/.exec(topic);
+    return JSON.stringify({
+      type: kind, user_id: senderOf(app, actor.name, topic), display_name: actor.displayName ?? actor.name,
+      receiver: direct ? direct[1] : '*', hash_type: 7, hash_id: 0, hash_content_key: '',
+      hash_content: Buffer.from(fields, 'utf8').toString('base64'), id: Math.floor(Math.random() * 1000),
+      time: now, send_time: now, uuid: 'kanban_notice',
+    });
   }
 
   // The card's fields as a kanban message carries them.
