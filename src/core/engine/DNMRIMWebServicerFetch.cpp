@@ -408,13 +408,9 @@ DNMRIMWebServicer::PageReply DNMRIMWebServicer::readPageReply(const api::ReplyDa
                                                               const std::optional<platform::Error>& error) {
   PageReply reply{data, response, error, {}, 0, 0, 0, false};
   if (error || engine::replyStatus(data.json) != kStatusOk) return reply;
-  for (const QJsonValue& entry : data.object().value(QStringLiteral("new_messages")).toArray()) {
-    const auto result = GetMessageResult::initWithDict(entry);
-    if (!result) {
-      ++reply.skipped;
-      continue;
-    }
-    reply.results << result;
+  reply.results =
+      GetMessageResult::initWithArray(data.object().value(QStringLiteral("new_messages")).toArray(), &reply.skipped);
+  for (const GetMessageResultPtr& result : std::as_const(reply.results)) {
     reply.maxSequenceId = std::max(reply.maxSequenceId, result->sequenceId);
     reply.maxServerTime = std::max(reply.maxServerTime, result->serverTime);
   }
