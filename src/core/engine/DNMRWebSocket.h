@@ -2,7 +2,8 @@
 // The one user web socket of the signed-in account: opens with a fixed set of request headers,
 // keeps the connection alive with pings, notices failures and closes, opens again from a
 // repeating check, and turns every text frame {"event", "data"} into (data text, topic) for its
-// delegate. It knows nothing of accounts or messages.
+// delegate (a tunnelled call's reply as the object it decoded). It knows nothing of accounts or
+// messages.
 //
 // Threads: the connection, its timers and the delegate's frame and event calls live on one
 // thread with an event loop of its own ("DNMR.WebSocket"), so the GUI thread never carries
