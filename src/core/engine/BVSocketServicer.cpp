@@ -301,3 +301,12 @@ void BVSocketServicer::newMessageWithSocket(DNMRWebSocket& socket, const QString
   socketLastWorkTime_ = systemNow();
   receiveMQTTMessagePayload(data, topic);
 }
+
+void BVSocketServicer::proxyDataWithSocket(DNMRWebSocket& socket, const QJsonObject& frame) {
+  if (MQTTSocket().get() != &socket) {
+    DLogDebug("%@ - frame of a socket no longer in use dropped (%@)", userName(), QStringLiteral("proxy-data"));
+    return;
+  }
+  socketLastWorkTime_ = systemNow();
+  receiveProxyData(frame);
+}

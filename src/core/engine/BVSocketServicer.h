@@ -92,12 +92,15 @@ class BVSocketServicer : public DNMRIMServicerProtocol,
   bool willReconnectingWithSocket(DNMRWebSocket& socket) override;
   void handleEventWithSocket(DNMRWebSocket& socket, const std::optional<platform::Error>& error) override;
   void newMessageWithSocket(DNMRWebSocket& socket, const QString& data, const QString& topic) override;
+  void proxyDataWithSocket(DNMRWebSocket& socket, const QJsonObject& frame) override;
   void sendDataFail(DNMRWebSocket& socket, const platform::Error& error) override;
   void onSocketConnected(DNMRWebSocket& socket);
   void onSocketDisconnected(DNMRWebSocket& socket, const std::optional<platform::Error>& error);
 
   // --- Dispatch ---
   void receiveMQTTMessagePayload(const QString& payload, const QString& topic);
+  // A tunnelled call's reply, handled on the global queue.
+  void receiveProxyData(const QJsonObject& frame);
   void receiveMessageBoxPreCheck(const Frame& frame);
   void receiveChatroomPreCheck(const Frame& frame);
   void receiveAnonymousChatroomPreCheck(const Frame& frame);

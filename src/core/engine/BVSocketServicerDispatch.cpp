@@ -130,17 +130,19 @@ void BVSocketServicer::receiveMQTTMessagePayload(const QString& payload, const Q
     if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(userName()))
       web->draft_handleDraftWSEvent(parsed);
   } else if (topic == QLatin1String("proxy-data")) {
-    std::weak_ptr<BVSocketServicer> weak = weak_from_this();
-    platform::DispatchQueue::global()->async([weak, payload] {
-      const auto self = weak.lock();
-      if (!self) return;
-      const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8());
-      if (!document.isObject()) return;
-      DLogDebug("From MQTT %@ => %@", QStringLiteral("proxy-data"),
-                document.object().value(QStringLiteral("requestId")).toString());
-      self->handleProxyData(document.object());
-    });
+    const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8());
+    if (document.isObject()) receiveProxyData(document.object());
   }
+}
+
+void BVSocketServicer::receiveProxyData(const QJsonObject& frame) {
+  std::weak_ptr<BVSocketServicer> weak = weak_from_this();
+  platform::DispatchQueue::global()->async([weak, frame] {
+    const auto self = weak.lock();
+    if (!self) return;
+    DLogDebug("From MQTT %@ => %@", QStringLiteral("proxy-data"), frame.value(QStringLiteral("requestId")).toString());
+    self->handleProxyData(frame);
+  });
 }
 
 void BVSocketServicer::receiveMessageBoxPreCheck(const Frame& frame) {

@@ -11,6 +11,8 @@
 //   DNMRIMWebServicerFetch.cpp           the new-message check and the per-topic fetch
 //   DNMRIMWebServicerFetchAhead.cpp      the next page, asked for and decrypted while the
 //                                        page before it is written
+//   DNMRIMWebServicerFetchTask.cpp       the cycle's task rows: held from the query until the
+//                                        fetch's next unit of work, the rejected topic, the end
 //   DNMRIMWebServicerReadCache.cpp       the read calls handed to the read area (the area,
 //                                        engine::ReadArea, lives there and in
 //                                        DNMRIMWebServicerReadState.cpp)
@@ -452,6 +454,23 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   void onGetMessageFail(const DNMRWebApi_GetMessage_InputPtr& input, std::optional<qint64> status,
                         std::optional<qint64> errorCode, const QString& message);
   void onGetMessageFinished();
+  // Takes a topic the service rejected out of the cycle's stored task.
+  void removeRejectedTopic(const DNMRWebApi_GetMessage_Input& input);
+  // The cycle's task row as a query answered it. It is written by the fetch's next unit of work
+  // (the first page's, a rejected topic's or the cycle's end) with that unit's handle, so the
+  // first page does not wait for a commit of its own (DNMRIMWebServicerFetchTask.cpp).
+  struct HeldCycleTask {
+    qint64 time = 0;
+    qint64 currentSequenceId = 0;
+    QVariantList messages;
+  };
+  void holdCycleTask(qint64 currentSequenceId, const QVariantList& messages);
+  QList<HeldCycleTask> takeHeldCycleTasks();
+  // Puts back tasks taken by a unit that did not commit, before any held since.
+  void restoreHeldCycleTasks(const QList<HeldCycleTask>& tasks);
+  // Writes the tasks in the order held, as the query's answer asks: the row of the same current
+  // sequence id takes the work list, else a new unfinished row. False when one was not stored.
+  bool writeCycleTasks(const QList<HeldCycleTask>& tasks, database::Connection& db);
   void postTokenFail();
   double now() const;
 
@@ -485,5 +504,6 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   QHash<QString, std::shared_ptr<SequenceId>> seqIdMap_;
   // Consecutive failures without a reply per fetch input of the running cycle.
   QHash<const DNMRWebApi_GetMessage_Input*, int> pageNetworkFailures_;
+  QList<HeldCycleTask> heldCycleTasks_;
   std::function<double()> clock_;
 };

@@ -135,6 +135,7 @@ void DNMRIMWebServicer::terminateGettingMessageSchedule() {
   std::lock_guard lock(fetchMutex_);
   getMessageInputs_.clear();
   pageNetworkFailures_.clear();
+  heldCycleTasks_.clear();
   needCheckMessageUpdate_ = false;
 }
 
@@ -300,29 +301,8 @@ void DNMRIMWebServicer::onHaveNewMessageSuccess(qint64 sequenceId, bool firstChe
     dictionaries << input->toDictionary();
   }
   const qint64 currentSequenceId = current.value_or(0);
-  bool taskStored = false;
-  if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
-    queue->inDatabase([&](database::Connection& db) {
-      if (const auto task = UpdateMessageTask::readByCurrentSequenceId(currentSequenceId, db)) {
-        task->setMessages(dictionaries);
-        taskStored = task->updateWithDB(db);
-      } else {
-        const auto created = UpdateMessageTask::initWithType(
-            UpdateMessageTask::kTypeUnfinished, QDateTime::currentSecsSinceEpoch(), currentSequenceId, dictionaries);
-        taskStored = created->createWithDB(db);
-      }
-    });
-  }
-  if (!taskStored) {
-    // A cycle that cannot be resumed is not started: the check is asked again after the long wait
-    // (the service answered, so this is no failure of the service).
-    DLogWarn("[%@] have_new_message: the fetch task was not stored", userName());
-    std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
-    checkMessageProcessQueue_->after(ms(kQueryRetryDelay), [weak, sequenceId, firstCheck] {
-      if (const auto self = weak.lock()) self->haveNewMessageWithSequenceId(sequenceId, firstCheck);
-    });
-    return;
-  }
+  // The task row goes with the fetch's next unit of work: the first page is asked for at once.
+  holdCycleTask(currentSequenceId, dictionaries);
   {
     std::lock_guard lock(fetchMutex_);
     getMessageInputs_ << inputs;
@@ -428,13 +408,9 @@ DNMRIMWebServicer::PageReply DNMRIMWebServicer::readPageReply(const api::ReplyDa
                                                               const std::optional<platform::Error>& error) {
   PageReply reply{data, response, error, {}, 0, 0, 0, false};
   if (error || engine::replyStatus(data.json) != kStatusOk) return reply;
-  for (const QJsonValue& entry : data.object().value(QStringLiteral("new_messages")).toArray()) {
-    const auto result = GetMessageResult::initWithDict(entry);
-    if (!result) {
-      ++reply.skipped;
-      continue;
-    }
-    reply.results << result;
+  reply.results =
+      GetMessageResult::initWithArray(data.object().value(QStringLiteral("new_messages")).toArray(), &reply.skipped);
+  for (const GetMessageResultPtr& result : std::as_const(reply.results)) {
     reply.maxSequenceId = std::max(reply.maxSequenceId, result->sequenceId);
     reply.maxServerTime = std::max(reply.maxServerTime, result->serverTime);
   }
@@ -516,8 +492,13 @@ bool DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
   if (!reply.prepared) prepareFetchedPage(outputs, input->topic, maxSequenceId);
   // The page's rows reach the hub once the unit committed: the rooms they name are there then.
   IMManager::HeldRows rows;
+  const QList<HeldCycleTask> cycleTasks = takeHeldCycleTasks();
   const bool committed = queue->inTransaction([&](database::Connection& db, bool& rollback) {
     const IMManager::PushBatch batch(&rows);
+    if (!writeCycleTasks(cycleTasks, db)) {
+      rollback = true;
+      return;
+    }
     if (maxSequenceId != 0 && !outputs.isEmpty()) {
       taken = takePage(userName(), outputs, input->topic, db);
       if (!taken) {
@@ -545,6 +526,7 @@ bool DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
     storedOk = true;
   });
   const bool kept = taken && storedOk && committed;
+  if (!committed) restoreHeldCycleTasks(cycleTasks);
   if (!kept) {
     // Nothing of the page was kept: the topic's positions stay where they were and the page is
     // fetched again, counted like a failing status so the cycle still ends.
@@ -583,54 +565,11 @@ void DNMRIMWebServicer::onGetMessageFail(const DNMRWebApi_GetMessage_InputPtr& i
   }
   if (status.value_or(0) == 0 && message == QLatin1String("the topic is rejected.")) {
     DLogInfo("[%@] %@ topic rejected", userName(), input->topic);
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
-      queue->inDatabase([&](database::Connection& db) {
-        if (const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db)) {
-          task->messagesRemoveObjectsFromArray({input->toDictionary()});
-          // Kept, the topic is only asked for again at a resume and rejected again.
-          if (!task->updateWithDB(db))
-            DLogWarn("[%@] %@ rejected topic left in the fetch task", userName(), input->topic);
-        }
-      });
-    }
+    removeRejectedTopic(*input);
   } else if (!networkFailure) {
     DLogWarn("[%@] getMessageFailWithInput: %@, status: %d, errorCode: %ld", userName(), inputKey(input),
              static_cast<int>(status.value_or(0)), static_cast<long>(errorCode.value_or(0)));
   }
-}
-
-void DNMRIMWebServicer::onGetMessageFinished() {
-  {
-    std::lock_guard lock(fetchMutex_);
-    getMessageInputs_.clear();
-    pageNetworkFailures_.clear();
-  }
-  if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
-    queue->inTransaction([&](database::Connection& db, bool& rollback) {
-      const auto finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished, db);
-      const auto unfinished = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
-      if (finished) finished->deleteWithDB(db);
-      const qint64 current =
-          std::max(finished ? finished->current_sequence_id : 0, unfinished ? unfinished->current_sequence_id : 0);
-      const auto next =
-          UpdateMessageTask::initWithType(UpdateMessageTask::kTypeFinished, QDateTime::currentSecsSinceEpoch(), current,
-                                          unfinished ? unfinished->messages() : std::nullopt);
-      if (!next->createWithDB(db)) {
-        // The tasks stay as they were: the next cycle resumes the unfinished one.
-        DLogWarn("[%@] the finished fetch task was not stored", userName());
-        rollback = true;
-        return;
-      }
-      if (unfinished) unfinished->deleteWithDB(db);
-    });
-  }
-  bool again = false;
-  {
-    std::lock_guard lock(fetchMutex_);
-    lastMessageUpdatingTime_ = 0;
-    again = needCheckMessageUpdate_;
-  }
-  if (again) checkAndUpdateMessage();
 }
 
 void DNMRIMWebServicer::deleteExpiredProcessSeqID() {

@@ -69,6 +69,10 @@ int refusedUpgradeStatus(const QString& errorText) {
 
 }  // namespace
 
+void DNMRWebSocketDelegate::proxyDataWithSocket(DNMRWebSocket& socket, const QJsonObject& frame) {
+  newMessageWithSocket(socket, compact(frame), QStringLiteral("proxy-data"));
+}
+
 DNMRWebSocket::Timing DNMRWebSocket::timing() {
   std::lock_guard lock(timingMutex);
   return currentTiming;
@@ -475,7 +479,7 @@ void DNMRWebSocket::didReceiveMessage(const QString& text) {
     const QJsonValue response = frame.value(QStringLiteral("response"));
     const QJsonValue requestId = frame.value(QStringLiteral("requestId"));
     if (!response.isUndefined() && !response.isNull() && !requestId.isUndefined() && !requestId.isNull())
-      hand(compact(frame), QStringLiteral("proxy-data"));
+      if (const auto listener = delegate()) listener->proxyDataWithSocket(*this, frame);
   } else if (event == QLatin1String("/meeting/message")) {
     if (!data.isString()) {
       DLogInfo("%s", kFrameFormatError);

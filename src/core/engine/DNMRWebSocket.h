@@ -2,11 +2,13 @@
 // The one user web socket of the signed-in account: opens with a fixed set of request headers,
 // keeps the connection alive with pings, notices failures and closes, opens again from a
 // repeating check, and turns every text frame {"event", "data"} into (data text, topic) for its
-// delegate. It knows nothing of accounts or messages.
+// delegate (a tunnelled call's reply as the object it decoded). It knows nothing of accounts or
+// messages.
 //
 // Threads: the connection, its timers and the delegate's frame and event calls live on one
 // thread with an event loop of its own ("DNMR.WebSocket"), so the GUI thread never carries
 // socket work. disconnect() reports its state change on the caller's thread first.
+#include <QJsonObject>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -30,6 +32,9 @@ class DNMRWebSocketDelegate {
   virtual bool willReconnectingWithSocket(DNMRWebSocket& socket) = 0;
   // One decoded frame.
   virtual void newMessageWithSocket(DNMRWebSocket& socket, const QString& data, const QString& topic) = 0;
+  // A tunnelled call's reply frame, as decoded. A delegate that parses the frame anyway takes it
+  // here rather than as text; by default it is handed on as its compact text, topic "proxy-data".
+  virtual void proxyDataWithSocket(DNMRWebSocket& socket, const QJsonObject& frame);
   // The state changed; read socket.state(). "Open" is told once the service answered on the new
   // connection (its first pong or frame), not at the upgrade. The error is the failure that closed the socket (a
   // refused upgrade has domain api::kHttpResponseStatusCodeError and the HTTP status as code),

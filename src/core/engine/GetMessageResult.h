@@ -2,8 +2,10 @@
 // One message as the server returns it from a topic's message box, before anything is decrypted
 // or stored. The server writes some keys in snake case and some in camel case; only the names
 // below are read, the first key holding the right kind of value winning.
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -23,6 +25,9 @@ class GetMessageResult {
   static GetMessageResultPtr initWithDictionary(const QJsonObject& dict);
   // The same for any JSON value; anything but an object gives nullptr.
   static GetMessageResultPtr initWithDict(const QJsonValue& value);
+  // initWithDict of every entry, in order, without the entries that give none (counted in
+  // `skipped` when given). A full page is read in a few slices at once.
+  static QList<GetMessageResultPtr> initWithArray(const QJsonArray& entries, int* skipped = nullptr);
 
   // Where the diagnostic lines go: the log at debug level unless a test captures them; an empty
   // function restores the log.

@@ -153,3 +153,40 @@ TEST_F(GetMessageResultTest, MissingDataDiagnosticNamesPositionsNeverThePayload)
   EXPECT_EQ(lines.value(1), QStringLiteral("hasPayload = false"));
   EXPECT_EQ(lines.value(2), QStringLiteral("topic = user/ann/MessageBox"));
 }
+
+// A full page is read in slices at once: the records keep the page's order, the entries that give
+// none are left out and counted, and each record's diagnostic lines stay together.
+TEST_F(GetMessageResultTest, APageIsReadInOrderWithoutTheEntriesThatGiveNone) {
+  QJsonArray page;
+  QList<qint64> expected;
+  int malformed = 0;
+  int unnamed = 0;
+  for (int i = 0; i < 1000; ++i) {
+    QJsonObject entry = with(message(), {{"sequence_id", i}, {"payload", QStringLiteral("{\"n\":%1}").arg(i)}});
+    if (i % 10 == 3) {
+      entry.remove("sender");
+      ++malformed;
+    } else {
+      if (i % 25 == 0) {
+        entry.insert("topic", "");
+        ++unnamed;
+      }
+      expected << i;
+    }
+    page.append(entry);
+  }
+  int skipped = 0;
+  const QList<GetMessageResultPtr> records = GetMessageResult::initWithArray(page, &skipped);
+  EXPECT_EQ(skipped, malformed);
+  QList<qint64> read;
+  for (const auto& record : records) {
+    read << record->sequenceId;
+    EXPECT_EQ(record->payload, (QJsonObject{{"n", record->sequenceId}}));
+  }
+  EXPECT_EQ(read, expected);
+  ASSERT_EQ(lines.size(), 6 * unnamed);
+  for (int i = 0; i < lines.size(); i += 6) {
+    EXPECT_EQ(lines[i], QString::fromUtf8("⚠️ [GetMessageResult] Missing data"));
+    EXPECT_EQ(lines[i + 2], QStringLiteral("topic = "));
+  }
+}

@@ -110,6 +110,53 @@ TEST_F(MessageFetchTest, APageNobodyTakesLeavesThePositionsAndIsFetchedAgain) {
   EXPECT_EQ(position("user/bob/MessageBox"), 5);
 }
 
+// The query's task row is written by the first page's unit of work, before the page: a unit
+// that rolls back keeps it for the next unit, so the page merges into it and the cycle ends at the
+// queried sequence id.
+TEST_F(MessageFetchTest, TheCycleTaskIsWrittenWithTheFirstPageAndOutlivesAUnitRolledBack) {
+  const auto web = startBob();
+  ASSERT_TRUE(web);
+  deliver(5);
+  QList<qint64> seen;  // the unfinished row's current sequence id in each unit, -1 for none
+  receiver()->inUnit = [&seen](const engine::FetchedPage&, database::Connection& db) {
+    const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
+    seen << (task ? task->current_sequence_id : -1);
+    return seen.size() > 1;  // the first unit rolls back
+  };
+  web->checkAndUpdateMessage();
+  ASSERT_TRUE(waitIdle(*web));
+  EXPECT_EQ(seen, (QList<qint64>{5, 5}));
+  EXPECT_EQ(storedIds().size(), 5u);
+  EXPECT_EQ(position("user/bob/MessageBox"), 5);
+  EXPECT_FALSE(UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished));
+  const auto finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->current_sequence_id, 5);
+}
+
+// A rejected topic leaves the cycle's stored task, which was written first: the page asked again
+// finds the row without the topic.
+TEST_F(MessageFetchTest, ARejectedTopicIsTakenOutOfTheCycleTask) {
+  const auto web = startBob();
+  ASSERT_TRUE(web);
+  deliver(2);
+  emulator->respond({{"prefix", "/message/get_message/bob/"},
+                     {"json", QJsonObject{{"status", 0}, {"message", "the topic is rejected."}}}});
+  QList<int> listed;  // the topics of the unfinished row in each unit, -1 for no row
+  receiver()->inUnit = [&listed](const engine::FetchedPage&, database::Connection& db) {
+    const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
+    listed << (task ? static_cast<int>(task->messages().value_or(QVariantList()).size()) : -1);
+    return true;
+  };
+  web->checkAndUpdateMessage();
+  ASSERT_TRUE(waitIdle(*web));
+  EXPECT_EQ(listed, (QList<int>{0}));
+  EXPECT_EQ(storedIds().size(), 2u);
+  const auto finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->current_sequence_id, 2);
+}
+
 TEST_F(MessageFetchTest, MalformedEntriesOfAPageAreSkippedAndTheRestIsStored) {
   const auto web = startBob();
   ASSERT_TRUE(web);

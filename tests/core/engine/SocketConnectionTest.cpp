@@ -345,6 +345,12 @@ TEST_F(SocketConnectionTest, FramesAfterALogoutThatDeletedTheDataAreDropped) {
     EXPECT_TRUE(log.contains(QStringLiteral("bob - frame of a socket no longer in use dropped (%1)").arg(frame.topic)));
     EXPECT_FALSE(QFileInfo::exists(file));
   }
+  // A tunnelled call's reply, which the socket hands over decoded, is dropped the same way.
+  bob->proxyDataWithSocket(*socket, QJsonObject{{"event", "proxy-data"},
+                                                {"requestId", "R-1"},
+                                                {"path", "/message/have_new_message/bob/sequence_id/0"},
+                                                {"response", QJsonObject{{"status", 200}, {"data", QJsonObject{}}}}});
+  EXPECT_TRUE(log.contains(QStringLiteral("bob - frame of a socket no longer in use dropped (proxy-data)")));
   EXPECT_TRUE(journal->entries().isEmpty());
 }
 
