@@ -44,8 +44,8 @@ constexpr int kFirstCard = 95;
 constexpr int kCreateCard = 101;
 constexpr int kCreateList = 29;
 constexpr int kListStep = kListWidth + 16;
-// A card row in the chat stands far taller than a line of text.
-constexpr int kCardRowHeight = 60;
+// The card inside a card row of the chat.
+constexpr int kCardHeight = 40;
 // The one-to-one chat header's kanban button, from the main window's top right corner.
 const QPoint kKanbanButton(-148, 54);
 // In a card window: the comment box along the bottom of the left part, under the title band; the
@@ -200,20 +200,32 @@ class SmokeKanbanCard : public smoke::SmokeTest {
   QProcess hand;  // xdotool carrying the files
 };
 
-// The newest tall bubble of the other side in a main window's chat: a card row stands far taller
-// than a line of text.
+// The card of the newest card row of the other side in a main window's chat: the near-white card
+// inside a grey bubble, far taller than a line of text.
 QRect cardRow(const QImage& shot, const QRect& frame) {
-  const QColor other(230, 233, 242);
-  const int x = frame.left() + smoke::kChatPaneLeft + 83;
+  const auto near = [](QRgb pixel, const QColor& colour) {
+    const QColor c(pixel);
+    return std::abs(c.red() - colour.red()) <= 6 && std::abs(c.green() - colour.green()) <= 6 &&
+           std::abs(c.blue() - colour.blue()) <= 6;
+  };
+  const QColor bubble(230, 233, 242);
+  // Through the card's right part, beside its title and subtitle; the rectangle found lies in
+  // its middle.
+  const int x = frame.left() + smoke::kChatPaneLeft + 210;
+  // Within a few pixels of the card's edges (its antialiased border and shadow): the bubble.
+  const auto bubbleWithin = [&](int from, int step) {
+    for (int i = 1; i <= 4; ++i)
+      if (near(shot.pixel(x, from + i * step), bubble)) return true;
+    return false;
+  };
   QRect found;
   int start = -1;
   for (int y = frame.top() + 90; y <= frame.bottom() - 60; ++y) {
-    const QColor c(shot.pixel(x, y));
-    const bool inside = y < frame.bottom() - 60 && std::abs(c.red() - other.red()) <= 6 &&
-                        std::abs(c.green() - other.green()) <= 6 && std::abs(c.blue() - other.blue()) <= 6;
-    if (inside && start < 0) start = y;
-    if (!inside && start >= 0) {
-      if (y - start >= kCardRowHeight) found = QRect(x, start, 120, y - start);
+    const bool white = near(shot.pixel(x, y), Qt::white);
+    if (white && start == -1) start = bubbleWithin(y, -1) ? y : -2;
+    if (!white) {
+      if (start >= 0 && y - start >= kCardHeight && bubbleWithin(y - 1, 1))
+        found = QRect(x - 100, start, 120, y - start);
       start = -1;
     }
   }
