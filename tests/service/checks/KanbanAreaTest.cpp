@@ -124,7 +124,7 @@ TEST_F(KanbanArea, CardPagesOf200AfterTheIntegerPart) {
 }
 
 // The card window makes every new card at position 0: the card goes after the list's last card,
-// so the first page (after 0) lists it.
+// so the first page (after 0) lists it, with its checklist counts.
 TEST_F(KanbanArea, ANewCardAtPositionZeroGoesAfterTheLastCard) {
   ASSERT_TRUE(AccountPreferenceManager::instance().API_setV5BackendJWTToken(
       emulator->control("issueJwt", {{"name", "alice"}}).toString(), "alice"));
@@ -143,6 +143,7 @@ TEST_F(KanbanArea, ANewCardAtPositionZeroGoesAfterTheLastCard) {
   fields.title = QStringLiteral("second");
   fields.position = 0;
   fields.coverObject = QStringLiteral("0");
+  fields.checklist = QStringList{QStringLiteral("tent"), QStringLiteral("gas")};
   ASSERT_EQ(run([&](auto c) { api_.board_createCardWithUserID(fields, c); }).data.object().value("status").toInt(), 1);
   const QJsonObject reply =
       run([&](auto c) {
@@ -152,6 +153,9 @@ TEST_F(KanbanArea, ANewCardAtPositionZeroGoesAfterTheLastCard) {
   ASSERT_EQ(got.size(), 2);
   EXPECT_EQ(got.at(1).toObject().value("title").toString(), "second");
   EXPECT_GT(got.at(1).toObject().value("position").toDouble(), 3.5);
+  // Each card of a page carries its checklist counts, which size its row in the list.
+  EXPECT_EQ(got.at(1).toObject().value("checklistCount").toObject(), (QJsonObject{{"total", 2}, {"checked", 0}}));
+  EXPECT_EQ(got.at(0).toObject().value("checklistCount").toObject(), (QJsonObject{{"total", 0}, {"checked", 0}}));
 }
 
 // A move between lists is stored with its fractional position and leaves an activity entry, a
