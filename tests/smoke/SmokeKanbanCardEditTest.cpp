@@ -265,12 +265,13 @@ class SmokeKanbanCardEdit : public smoke::SmokeTest {
         .center();
   }
 
-  // How many cards a list shows on the photograph of a kanban window: on a line through the
-  // cards' left part, runs of the cards' near-white, at least a card's height, that end on the
-  // list's bluish grey (the board's own near-white under the list ends on its scroll bar).
-  static int cardsShown(const QImage& window, int list) {
+  // The cards a list shows on the photograph of a kanban window, top to bottom, by the height of
+  // their near-white body: on a line through the cards' left part, runs of that near-white at
+  // least a card's title high that end on the list's bluish grey (the board's own near-white under
+  // the list ends on its scroll bar).
+  static QList<int> cardBodies(const QImage& window, int list) {
     const int x = kListLeft + list * kListStep + 24;
-    int cards = 0;
+    QList<int> bodies;
     int run = 0;
     for (int y = kRowTop; y < window.height(); ++y) {
       const QColor colour(window.pixel(x, y));
@@ -278,11 +279,12 @@ class SmokeKanbanCardEdit : public smoke::SmokeTest {
         ++run;
         continue;
       }
-      if (run >= 36 && smoke::distance(colour.rgb(), kListGround.rgb()) <= 6) ++cards;
+      if (run >= 36 && smoke::distance(colour.rgb(), kListGround.rgb()) <= 6) bodies << run;
       run = 0;
     }
-    return cards;
+    return bodies;
   }
+  static int cardsShown(const QImage& window, int list) { return int(cardBodies(window, list).size()); }
 
   // A window of bob's brought to the front and photographed; the window's part of the screen.
   QImage bobsWindow(const QString& window, const QString& name = QString()) {
@@ -539,6 +541,9 @@ TEST_F(SmokeKanbanCardEdit, ACardFromAGroupMessageIsEditedCopiedAndArchivedWhile
       [&] { return cardsShown(bobsWindow(bobKanban, QStringLiteral("smoke-cardedit-bob-copied.png")), 0) == 1; },
       30000))
       << "bob's board did not show the copy in " << qPrintable(kToDo);
+  // The copy holds what the card holds (due date, checklist): its row is as tall, nothing cut off.
+  const QImage copied = bobsWindow(bobKanban, QStringLiteral("smoke-cardedit-bob-copied.png"));
+  EXPECT_EQ(cardBodies(copied, 0), cardBodies(copied, 1)) << "smoke-cardedit-bob-copied.png";
 
   // Archived from alice's card window, after its question. bob's board drops the card from its
   // list (a card window is not told of an archiving: it shows the card as it was until reloaded).
