@@ -153,6 +153,9 @@ class BoardCardView : public QWidget,
   // --- Showing a card (BoardCardViewDisplay.cpp) ---
   void setBoardId(std::optional<qint64> boardId);
   std::optional<qint64> boardId() const { return boardId_; }
+  // Whether the kanban shown has a list of that id (a card made from a chat comes with a
+  // placeholder id that names none).
+  bool kanbanHoldsList(std::optional<qint64> boardId) const;
   // A card: edit mode; none: create mode with the pre-filled values.
   void setCard(const CardDataPtr& card);
   const CardDataPtr& card() const { return card_; }

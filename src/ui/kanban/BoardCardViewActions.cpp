@@ -90,7 +90,8 @@ QVariantMap BoardCardView::creationRequest() {
   QVariantMap request;
   request.insert(kTitle, mainCell()->titleTextView->toPlainText());
   request.insert(kDesc, mainCell()->descTextView->toPlainText());
-  if (boardId_) request.insert(kBoardId, *boardId_);
+  // Without one of the kanban's lists the controller makes the card in the first.
+  if (kanbanHoldsList(boardId_)) request.insert(kBoardId, *boardId_);
   request.insert(kExpire, expireDate_);
   request.insert(kDelegates, QVariant::fromValue(delegates_));
   request.insert(kAttaches, QVariant::fromValue(attaches_));

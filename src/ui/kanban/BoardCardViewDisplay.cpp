@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "core/kanban/BoardCardModel.h"
@@ -331,6 +332,12 @@ void BoardCardView::saveDraftByType(const QString& type, const QString& todoId, 
   if (const auto& save = boardCardViewHooks().saveDraftByType) save(*this, type, todoId, value);
 }
 
+bool BoardCardView::kanbanHoldsList(std::optional<qint64> boardId) const {
+  if (!kanban_ || !boardId) return false;
+  return std::any_of(kanban_->board.cbegin(), kanban_->board.cend(),
+                     [&](const BoardDataPtr& board) { return board && board->boardId == boardId; });
+}
+
 void BoardCardView::updatePositionLabel() {
   if (!kanban_) return;
   CardInListCellView* inList = inListCell();
@@ -345,7 +352,8 @@ void BoardCardView::updatePositionLabel() {
         return;
       }
     }
-    return;
+    // A new card whose list is none of the kanban's is made in the first list: named here.
+    if (editMode_) return;
   }
   const BoardDataPtr first = kanban_->board.isEmpty() ? nullptr : kanban_->board.first();
   inList->setupInListButtonLabelWithString(first && !first->title.isNull() ? first->title : QStringLiteral(""));

@@ -90,7 +90,8 @@ void CardStyleViewController::setupUi() {
   setObjectName(QStringLiteral("CardStyleView"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#CardStyleView { background: #FFFFFF; }"));
-  setFixedWidth(kWidth);
+  // At least as wide as its grids; in a wider window its white reaches the window's edges.
+  setMinimumWidth(kWidth);
 
   removeCoverBtnView_ = buttonRow(QStringLiteral("icon_chat_delete_in"), kRemoveCoverKey, removeCoverBtn_, this, this);
   removeCoverBtnView_->setFixedHeight(0);
@@ -201,10 +202,21 @@ void CardStyleViewController::setSelectedCoverID(const std::optional<QString>& c
   reloadPictures();
   const bool hasCover = coverId && !coverId->isEmpty() && *coverId != kNoCover;
   removeCoverBtnView_->setFixedHeight(hasCover ? kRemoveRowHeight : 0);
+  fitHostWindow();
   if (coverId != coverObjectID_ && saveBtnPressed_) {
     coverObjectID_ = coverId;
     saveBtnPressed_(coverId.value_or(QString()));
   }
+}
+
+void CardStyleViewController::fitHostWindow() {
+  QWidget* top = window();
+  if (!top || top == this) return;
+  // The window was sized for the rows it first held: a row shown since must not squeeze the
+  // colours under it.
+  if (QLayout* rows = layout()) rows->activate();
+  const int missing = minimumSizeHint().height() - height();
+  if (missing > 0) top->resize(top->width(), top->height() + missing);
 }
 
 void CardStyleViewController::selectColorAt(int position) {

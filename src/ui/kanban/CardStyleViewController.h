@@ -94,6 +94,8 @@ class CardStyleViewController : public QWidget, private PostAttachCollectionView
   void setupUi();
   void reloadColors();
   void reloadPictures();
+  // Grows the window holding the picker when its rows need more room than the window gives.
+  void fitHostWindow();
   void onPostAttachItemRemove(PostAttachCollectionViewItem& item) override;
   void onPostAttachItemClick(PostAttachCollectionViewItem& item) override;
   void onPostAttachItemRightClick(PostAttachCollectionViewItem& item) override;

@@ -134,6 +134,41 @@ TEST_F(KanbanArea, CardPagesOf200AfterTheIntegerPart) {
   EXPECT_EQ(reply.value("count").toInt(), 250);
 }
 
+// The card window makes every new card at position 0: the card goes after the list's last card,
+// so the first page (after 0) lists it, with its checklist counts.
+TEST_F(KanbanArea, ANewCardAtPositionZeroGoesAfterTheLastCard) {
+  ASSERT_TRUE(AccountPreferenceManager::instance().API_setV5BackendJWTToken(
+      emulator->control("issueJwt", {{"name", "alice"}}).toString(), "alice"));
+  const QJsonObject ids = seed({{"owner", "alice"},
+                                {"roomId", "7-8"},
+                                {"boards", QJsonArray{"Todo"}},
+                                {"cards", QJsonArray{QJsonObject{{"title", "first"}, {"position", 3.5}}}}});
+  const qint64 kanbanId = ids.value("kanbanId").toInteger();
+  const qint64 todo = ids.value("boardIds").toArray().at(0).toInteger();
+  api::BoardCalls::CardCreateFields fields;
+  fields.userId = kAlice;
+  fields.userName = QStringLiteral("alice");
+  fields.token = tokenOf("alice");
+  fields.kanbanId = kanbanId;
+  fields.boardId = todo;
+  fields.title = QStringLiteral("second");
+  fields.position = 0;
+  fields.coverObject = QStringLiteral("0");
+  fields.checklist = QStringList{QStringLiteral("tent"), QStringLiteral("gas")};
+  ASSERT_EQ(run([&](auto c) { api_.board_createCardWithUserID(fields, c); }).data.object().value("status").toInt(), 1);
+  const QJsonObject reply =
+      run([&](auto c) {
+        api_.board_getCardListWithUserID(kAlice, "alice", kanbanId, todo, "0", {}, {}, {}, QString(), c);
+      }).data.object();
+  const QJsonArray got = reply.value("cards").toArray();
+  ASSERT_EQ(got.size(), 2);
+  EXPECT_EQ(got.at(1).toObject().value("title").toString(), "second");
+  EXPECT_GT(got.at(1).toObject().value("position").toDouble(), 3.5);
+  // Each card of a page carries its checklist counts, which size its row in the list.
+  EXPECT_EQ(got.at(1).toObject().value("checklistCount").toObject(), (QJsonObject{{"total", 2}, {"checked", 0}}));
+  EXPECT_EQ(got.at(0).toObject().value("checklistCount").toObject(), (QJsonObject{{"total", 0}, {"checked", 0}}));
+}
+
 // A move between lists is stored with its fractional position and leaves an activity entry, a
 // kanban event for both users and a chat message in the peer's box; a refused move changes none
 // of them.

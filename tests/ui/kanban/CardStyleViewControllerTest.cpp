@@ -1,6 +1,7 @@
 // The card cover picker: the current cover marked, choices reported only when they change the
 // cover, the "Remove Cover" row, pictures from stored image files and local pictures (also when
-// the card view posts new entries), and renderings in two languages.
+// the card view posts new entries), the picker in the card window's sub-window (filling it, and
+// growing it when the "Remove Cover" row shows), and renderings in two languages.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/kanban/CardStyleViewController.h"
 #include "ui/kanban/ColorCollectionViewItem.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
@@ -142,6 +144,39 @@ TEST(CardStyleViewControllerTest, PicturesComeFromImageFilesAndLocalPicturesAndP
   platform::NotificationCenter::defaultCenter().post(foundation::kCardStyleFilesNotification, QStringLiteral("files"));
   QCoreApplication::processEvents();
   EXPECT_EQ(picker.vc.pictureItemCount(), 3);
+}
+
+// As the card window shows it: the picker in a titled sub-window made for a card without a cover.
+// Its white reaches the window's edges, and once a colour is chosen the "Remove Cover" row
+// above the colours pushes them down without cutting the last row off.
+TEST(CardStyleViewControllerTest, InItsWindowThePickerFillsItAndTheColoursStayWhole) {
+  CustomTittleWindowController window(QStringLiteral("Card Pattern"));
+  auto* vc = new CardStyleViewController;
+  vc->setItems({local(picture(QColor(QStringLiteral("#34B7FF"))))});
+  vc->setCoverObjectID(CardStyleViewController::kNoCover);
+  window.setContentViewController(vc);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // Every widget up to the window holds the item whole, so nothing of it is clipped.
+  const auto whole = [&](QWidget* item) {
+    for (QWidget* holder = item->parentWidget(); holder; holder = holder->parentWidget()) {
+      if (!holder->rect().contains(QRect(item->mapTo(holder, QPoint(0, 0)), item->size()))) return false;
+      if (holder == &window) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->isVisible() && vc->height() > 0; }));
+  EXPECT_EQ(vc->width(), window.width());
+  const int last = vc->colorItemCount() - 1;
+  ASSERT_TRUE(whole(vc->colorItemAt(last)));
+
+  vc->selectColorAt(4);
+  EXPECT_EQ(vc->removeCoverBtnViewHeight(), CardStyleViewController::kRemoveRowHeight);
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    return vc->colorItemAt(last)->height() == CardStyleViewController::kColorItemSide && whole(vc->colorItemAt(last));
+  })) << "the last colour is cut off at "
+      << vc->colorItemAt(last)->mapTo(&window, QPoint(0, 0)).y() << " in a window " << window.height() << " high";
+  EXPECT_EQ(vc->width(), window.width());
 }
 
 TEST(CardStyleViewControllerTest, RenderingsInTwoLanguages) {

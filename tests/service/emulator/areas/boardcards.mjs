@@ -92,9 +92,11 @@ export function register(app) {
     if (checklist !== undefined && (!Array.isArray(checklist) || !checklist.every((t) => typeof t === 'string'))) {
       throw new BadRequest('checklistItemTitles is not a list of texts');
     }
+    // The card window sends position 0 for every new card: the service puts it after the last one.
+    const position = num(body.position, 'position', { required: false });
     const card = createCard(kanban, board.boardId, userId, {
       title: text(body.title, 'title'), color: num(body.color, 'color'), payload: text(body.payload, 'payload'),
-      position: num(body.position, 'position', { required: false }), expire: num(body.expire, 'expire'),
+      position: position === 0 ? undefined : position, expire: num(body.expire, 'expire'),
       delegates: numbers(body.delegates, 'delegates', { required: false }),
       files: body.files === undefined ? undefined : fileList(body.files, 'files'),
       tagIds: numbers(body.tagIds, 'tagIds', { required: false }),

@@ -261,6 +261,8 @@ export function kanbanModel(app) {
       ...fields,
       replies: card.replies.map((r) => ({ ...r })),
       checklist: [...card.checklist].sort((a, b) => a.position - b.position),
+      // The counts a list's card row is measured by, as the service sends them with every card.
+      checklistCount: { total: card.checklist.length, checked: card.checklist.filter((i) => i.checked === 1).length },
     };
   }
 
