@@ -1,6 +1,7 @@
 #include "ui/kanban/BoardCellParts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -145,6 +146,7 @@ BoardCellFooter::BoardCellFooter(QWidget* parent)
   setObjectName(QStringLiteral("boardFooter"));
   setAttribute(Qt::WA_StyledBackground);
   setMouseTracking(true);
+  setFocusPolicy(Qt::TabFocus);
 }
 
 void BoardCellFooter::setBottomRadius(int radius) {
@@ -215,6 +217,15 @@ void BoardCellFooter::mouseReleaseEvent(QMouseEvent* event) {
   }
   event->accept();
   if (click && addCardClicked) addCardClicked();
+}
+
+void BoardCellFooter::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    event->accept();
+    if (addCardClicked) addCardClicked();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void BoardCellFooter::leaveEvent(QEvent* event) {

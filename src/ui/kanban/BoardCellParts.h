@@ -62,7 +62,8 @@ class BoardCellHeader : public QWidget {
 };
 
 // The footer band under the cards: its background from the column's style sheet, and the
-// add-card button (icon and text, a grey band under the pointer).
+// add-card button (icon and text, a grey band under the pointer). Tab gives it the focus and
+// Space presses the button, as for a push button.
 class BoardCellFooter : public QWidget {
   Q_OBJECT
 
@@ -81,6 +82,7 @@ class BoardCellFooter : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:

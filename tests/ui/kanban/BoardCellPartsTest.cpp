@@ -147,6 +147,11 @@ TEST(BoardCellPartsTest, TheAddCardButtonTakesOnlyItsOwnPressesAndShowsTheHand) 
     mouse(footer, QEvent::MouseButtonRelease, c.release);
     EXPECT_EQ(column.cell.quickCreateShown(), c.opens) << c.press.x() << "," << c.release.x();
   }
+  // From the keyboard: Space on the focused band presses the button.
+  column.cell.onCancelButton();
+  EXPECT_EQ(footer->focusPolicy(), Qt::TabFocus);
+  QTest::keyClick(footer, Qt::Key_Space);
+  EXPECT_TRUE(column.cell.quickCreateShown());
   // A viewer's click opens nothing.
   column.cell.onCancelButton();
   column.cell.kanbanCanEdit = false;
