@@ -9,6 +9,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/BoardCellTexts.h"
 
 namespace {
@@ -22,6 +23,14 @@ const QColor& ink() {
   static const QColor color = StyleUtil::colorWithHex(QStringLiteral("03071A"));
   return color;
 }
+
+const QColor& panel() {
+  static const QColor color = StyleUtil::colorWithHex(QStringLiteral("F0F1F7"));
+  return color;
+}
+
+// The header's corners, the footer's bottom ones while nothing lies under it.
+constexpr double kRadius = 12;
 
 const QColor& grey() {
   static const QColor color = StyleUtil::colorWithHex(QStringLiteral("8D92A6"));
@@ -60,8 +69,6 @@ void BoardCellIconButton::paintEvent(QPaintEvent*) {
 
 BoardCellHeader::BoardCellHeader(QWidget* parent) : QWidget(parent), countFont_(systemFont(12)) {
   setObjectName(QStringLiteral("boardHeader"));
-  setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#boardHeader { background: #F0F1F7; border-radius: 12px; }"));
   // Laid out as the title editor lays its text out: no margin, the editor's font, its colour.
   title_.setDocumentMargin(0);
   title_.setDefaultFont(systemFont(17));
@@ -120,8 +127,8 @@ void BoardCellHeader::setCountIconAt(const QPoint& at) {
 }
 
 void BoardCellHeader::paintEvent(QPaintEvent*) {
-  // The style-sheet band is drawn under this, as for any styled widget.
   QPainter painter(this);
+  boardcellpaint::fillStyledBand(&painter, QRectF(rect()), kRadius, kRadius, panel());
   if (!titleHidden_ && !titleRect_.isEmpty()) {
     painter.save();
     painter.translate(titleRect_.topLeft());
@@ -144,7 +151,6 @@ BoardCellFooter::BoardCellFooter(QWidget* parent)
       text_(foundation::localized(kanbancolumn::kCreateCard)),
       font_(systemFont(17)) {
   setObjectName(QStringLiteral("boardFooter"));
-  setAttribute(Qt::WA_StyledBackground);
   setMouseTracking(true);
   setFocusPolicy(Qt::TabFocus);
 }
@@ -152,9 +158,7 @@ BoardCellFooter::BoardCellFooter(QWidget* parent)
 void BoardCellFooter::setBottomRadius(int radius) {
   if (radius == radius_) return;
   radius_ = radius;
-  setStyleSheet(QStringLiteral("#boardFooter { background: #F0F1F7; border-bottom-left-radius: %1px; "
-                               "border-bottom-right-radius: %1px; }")
-                    .arg(radius));
+  update();
 }
 
 void BoardCellFooter::setButtonRect(const QRect& rect) {
@@ -164,8 +168,8 @@ void BoardCellFooter::setButtonRect(const QRect& rect) {
 }
 
 void BoardCellFooter::paintEvent(QPaintEvent*) {
-  // The style-sheet band is drawn under this, as for any styled widget.
   QPainter painter(this);
+  boardcellpaint::fillStyledBand(&painter, QRectF(rect()), 0, std::max(0, radius_), panel());
   if (hovered_) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,9 +1,10 @@
 #pragma once
-// The painted parts of a list column: the header (its rounded band from the column's style sheet,
-// the title laid out as the title editor lays it out, the card icon and count, the more button),
-// the footer with its add-card button, and a plain icon button. They make no child widgets of
-// their own, so that a column costs few widgets to build and style; the title editor is made
-// only when renaming starts. GUI thread only.
+// The painted parts of a list column: the header (its rounded band, the title laid out as the
+// title editor lays it out, the card icon and count, the more button), the footer with its
+// add-card button, and a plain icon button. They make no child widgets and carry no style sheet
+// (the bands are the pixels a style sheet's rounded background gives), so that a column costs few
+// widgets to build and polish; the title editor is made only when renaming starts. GUI thread
+// only.
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QTextDocument>
@@ -61,8 +62,8 @@ class BoardCellHeader : public QWidget {
   QFont countFont_;
 };
 
-// The footer band under the cards: its background from the column's style sheet, and the
-// add-card button (icon and text, a grey band under the pointer). Tab gives it the focus and
+// The footer band under the cards (its bottom corners rounded unless the quick creation area lies
+// under it) and the add-card button (icon and text, a grey band under the pointer). Tab gives it the focus and
 // Space presses the button, as for a push button.
 class BoardCellFooter : public QWidget {
   Q_OBJECT
