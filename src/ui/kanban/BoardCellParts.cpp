@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextCursor>
 
 #include "core/foundation/BundleEx.h"
@@ -170,14 +169,7 @@ void BoardCellFooter::setButtonRect(const QRect& rect) {
 void BoardCellFooter::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   boardcellpaint::fillStyledBand(&painter, QRectF(rect()), 0, std::max(0, radius_), panel());
-  if (hovered_) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath band;
-    band.addRoundedRect(QRectF(button_), 8, 8);
-    painter.fillPath(band, QColor(0xe4, 0xe4, 0xe4));
-    painter.restore();
-  }
+  if (hovered_) boardcellpaint::fillStyledBand(&painter, QRectF(button_), 8, 8, QColor(0xe4, 0xe4, 0xe4));
   // The icon 12 in and centred; the text 44 in, over the rest of the button.
   const int iconTop = button_.top() + (button_.height() - 24) / 2;
   painter.drawPixmap(QPoint(button_.left() + 12, iconTop), icon_);
