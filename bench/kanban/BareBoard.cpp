@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/foundation/BundleEx.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardCellTexts.h"
+
 namespace kanbanbench {
 
 namespace {
@@ -16,7 +20,13 @@ constexpr int kCardGap = 8;
 
 BareBoard::BareBoard(std::vector<BareList> lists) : lists_(std::move(lists)) {
   titleFont_.setPixelSize(17);
+  countFont_.setPixelSize(12);
   cardFont_.setPixelSize(17);
+  const QColor ink(0x03, 0x07, 0x1A);
+  moreIcon_ = StyleUtil::getPixmapByName(kanbancolumn::kMoreIcon, 28, ink);
+  countIcon_ = StyleUtil::getPixmapByName(kanbancolumn::kCardIcon, 16, QColor(0x8D, 0x92, 0xA6));
+  addIcon_ = StyleUtil::getPixmapByName(kanbancolumn::kCreateCardIcon, 24, ink);
+  addText_ = foundation::localized(kanbancolumn::kCreateCard);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -59,6 +69,13 @@ void BareBoard::resetVertical() {
   for (BareList& list : lists_) list.offset = 0;
 }
 
+void BareBoard::forgetHeights() {
+  for (BareList& list : lists_) {
+    list.heights.clear();
+    list.contentHeight = 0;
+  }
+}
+
 void BareBoard::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), QColor(0xfa, 0xfa, 0xfa));
@@ -72,10 +89,17 @@ void BareBoard::paintEvent(QPaintEvent* event) {
     measure(list);
     const QRect panel(left, 7, kWidth, columnHeight);
     painter.setPen(Qt::NoPen);
+    // The shadow shows as a line under the panel: only its bottom band is filled.
+    painter.save();
+    painter.setClipRect(QRect(left, panel.bottom() - 14, kWidth, 16));
+    painter.setBrush(QColor(0, 0, 0, 51));
+    painter.drawRoundedRect(panel.translated(0, 1), 12, 12);
+    painter.restore();
     painter.setBrush(QColor(0xF0, 0xF1, 0xF7));
     painter.drawRoundedRect(panel, 12, 12);
     painter.save();
-    painter.setClipRect(panel.adjusted(0, kHeader, 0, 0));
+    // Cards show between the header and the footer, as the columns' bands cover them.
+    painter.setClipRect(panel.adjusted(0, kHeader, 0, -kFooter));
     int y = panel.top() + kHeader - list.offset;
     painter.setFont(cardFont_);
     for (int c = 0; c < list.cards.size(); ++c) {
@@ -95,9 +119,17 @@ void BareBoard::paintEvent(QPaintEvent* event) {
     painter.setFont(titleFont_);
     painter.setPen(QColor(0x03, 0x07, 0x1A));
     painter.drawText(QRect(left + 16, 16, kWidth - 80, 24), Qt::AlignLeft | Qt::AlignVCenter, list.title);
+    painter.drawPixmap(left + kWidth - 36, 15, moreIcon_);
+    painter.drawPixmap(left + 16, 43, countIcon_);
+    painter.setFont(countFont_);
     painter.setPen(QColor(0x8D, 0x92, 0xA6));
-    painter.drawText(QRect(left + 16, 40, 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRect(left + 36, 42, 60, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::number(list.cards.size()));
+    const int footer = panel.bottom() - kFooter;
+    painter.drawPixmap(left + 20, footer + 19, addIcon_);
+    painter.setFont(titleFont_);
+    painter.setPen(QColor(0x03, 0x07, 0x1A));
+    painter.drawText(QRect(left + 52, footer + 8, kWidth - 68, 46), Qt::AlignLeft | Qt::AlignVCenter, addText_);
   }
 }
 

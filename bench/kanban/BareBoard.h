@@ -1,9 +1,11 @@
 #pragma once
 // The bare side of the board benchmark: one QWidget that paints the same lists and cards as the
-// board view (a rounded panel per list with its title and count, a rounded card per card with its
-// wrapped title) with QPainter alone, scrolled by a horizontal offset and one vertical offset per
-// list. Only what intersects the widget is drawn; card heights are measured once.
+// board view (a rounded panel per list with its shadow line, its title, count icon and count and
+// more icon, a rounded card per card with its wrapped title, the footer's add-card icon and text
+// over the cards) with QPainter alone, scrolled by a horizontal offset and one vertical offset per
+// list. Only what intersects the widget is drawn; card heights are measured on first use.
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -33,6 +35,8 @@ class BareBoard : public QWidget {
   // Scrolls every list on screen down by `step`, within its content; answers whether one moved.
   bool scrollVisibleLists(int step);
   void resetVertical();
+  // Forgets the measured heights, so that the next paint measures the lists it shows.
+  void forgetHeights();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,7 +46,12 @@ class BareBoard : public QWidget {
   std::vector<BareList> lists_;
   int horizontal_ = 0;
   QFont titleFont_;
+  QFont countFont_;
   QFont cardFont_;
+  QPixmap moreIcon_;
+  QPixmap countIcon_;
+  QPixmap addIcon_;
+  QString addText_;
 };
 
 }  // namespace kanbanbench

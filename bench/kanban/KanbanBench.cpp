@@ -145,6 +145,9 @@ int main(int argc, char** argv) {
     view.setupWithKanbanData(kanban);
     view.repaint();
   });
+  // Shown and painted once above like the program's view; its first paint measures its lists as
+  // the program's measures its columns.
+  bare.forgetHeights();
   const double bareFirst = timed([&] { bare.repaint(); });
   settle();
 

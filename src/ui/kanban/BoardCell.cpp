@@ -2,7 +2,6 @@
 
 #include <QDrag>
 #include <QEvent>
-#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,9 +13,9 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
-#include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellPaint.h"
+#include "ui/kanban/BoardCellParts.h"
 #include "ui/kanban/BoardCellTable.h"
 #include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardCellTexts.h"
@@ -74,7 +73,6 @@ BoardCell::BoardCell(QWidget* parent) : QWidget(parent), alive_(std::make_shared
   tableView_->scrolled = [this](int top, int bottom, int contentHeight) { tableScrolled(top, bottom, contentHeight); };
   buildHeader();
   buildFooter();
-  buildQuickCreate();
   setQuickCreateCardShow(false);
   resize(int(boardWidth_), 600);
 }
@@ -82,17 +80,24 @@ BoardCell::BoardCell(QWidget* parent) : QWidget(parent), alive_(std::make_shared
 BoardCell::~BoardCell() = default;
 
 void BoardCell::buildHeader() {
-  boardHeader_ = new QWidget(this);
-  boardHeader_->setObjectName(QStringLiteral("boardHeader"));
-  boardHeader_->setAttribute(Qt::WA_StyledBackground);
-  boardHeader_->setStyleSheet(QStringLiteral("#boardHeader { background: #%1; border-radius: 12px; }").arg(kPanel));
+  boardHeader_ = new BoardCellHeader(this);
   boardHeader_->installEventFilter(this);
+  boardHeader_->setCountIcon(StyleUtil::getPixmapByName(kanbancolumn::kCardIcon, 16, StyleUtil::colorWithHex(kGrey)));
+  btnEdit_ = new BoardCellIconButton(boardHeader_);
+  connect(btnEdit_, &QAbstractButton::clicked, this, [this] { btnEditPressed(); });
+}
+
+void BoardCell::buildTitleEditor() {
   boardNameTextView_ = new BoardCellTextView(boardHeader_);
+  boardNameTextView_->hide();
   boardNameTextView_->setFont(systemFont(17));
   boardNameTextView_->setTextColor(StyleUtil::colorWithHex(kInk));
   boardNameTextView_->setReadOnly(true);
   boardNameTextView_->setTextInteractionFlags(Qt::NoTextInteraction);
-  boardNameTextView_->viewport()->installEventFilter(this);
+  {
+    const QSignalBlocker blocker(boardNameTextView_);
+    boardNameTextView_->setPlainText(boardHeader_->title());
+  }
   connect(boardNameTextView_, &QTextEdit::textChanged, this, [this] { titleChanged(); });
   boardNameTextView_->returnPressed = [this] {
     if (boardNameTextView_->isReadOnly()) return false;
@@ -104,52 +109,42 @@ void BoardCell::buildHeader() {
     cancelEditBoardName();
     return true;
   };
-  boardCardIconImageView_ = new QLabel(boardHeader_);
-  boardCardIconImageView_->setPixmap(
-      StyleUtil::getPixmapByName(kanbancolumn::kCardIcon, 16, StyleUtil::colorWithHex(kGrey)));
-  boardCardIconImageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  cardCountLabel_ = new QLabel(boardHeader_);
-  cardCountLabel_->setFont(systemFont(12));
-  cardCountLabel_->setStyleSheet(QStringLiteral("color: #%1;").arg(kGrey));
-  cardCountLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  btnEdit_ = new QToolButton(boardHeader_);
-  btnEdit_->setAutoRaise(true);
-  btnEdit_->setCursor(Qt::PointingHandCursor);
-  btnEdit_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-  connect(btnEdit_, &QToolButton::clicked, this, [this] { btnEditPressed(); });
+  layoutParts();
+}
+
+BoardCellTextView* BoardCell::boardNameTextView() {
+  if (!boardNameTextView_) buildTitleEditor();
+  return boardNameTextView_;
+}
+
+bool BoardCell::editingBoardName() const {
+  return boardNameTextView_ && !boardNameTextView_->isReadOnly();
+}
+
+QWidget* BoardCell::boardHeader() const {
+  return boardHeader_;
+}
+
+QString BoardCell::cardCountText() const {
+  return boardHeader_->count();
+}
+
+QString BoardCell::shownTitle() const {
+  return boardHeader_->title();
+}
+
+QRect BoardCell::addCardButtonRect() const {
+  return boardFooter_->buttonRect();
 }
 
 void BoardCell::buildFooter() {
-  boardFooter_ = new QWidget(this);
-  boardFooter_->setObjectName(QStringLiteral("boardFooter"));
-  boardFooter_->setAttribute(Qt::WA_StyledBackground);
-  addButtonContentView_ = new QWidget(boardFooter_);
-  addButtonContentView_->setObjectName(QStringLiteral("addButtonContentView"));
-  addButtonContentView_->setStyleSheet(
-      QStringLiteral("#addButtonContentView { background: transparent; border-radius: 8px; }"));
-  addCardImgView_ = new QLabel(addButtonContentView_);
-  addCardImgView_->setPixmap(
-      StyleUtil::getPixmapByName(kanbancolumn::kCreateCardIcon, 24, StyleUtil::colorWithHex(kInk)));
-  addCardLabel_ = new QLabel(foundation::localized(kanbancolumn::kCreateCard), addButtonContentView_);
-  addCardLabel_->setFont(systemFont(17));
-  addCardLabel_->setStyleSheet(QStringLiteral("color: #%1;").arg(kInk));
-  btnAddCard_ = new BoardCursorButton(boardFooter_);
-  btnAddCard_->setText(QString());
-  btnAddCard_->setFlat(true);
-  btnAddCard_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-  connect(btnAddCard_, &CursorButton::cursorButtonMouseEntered, this, [this](CursorButton*, QMouseEvent*) {
-    addButtonContentView_->setStyleSheet(
-        QStringLiteral("#addButtonContentView { background: #e4e4e4; border-radius: 8px; }"));
-  });
-  connect(btnAddCard_, &CursorButton::cursorButtonMouseExited, this, [this](CursorButton*, QMouseEvent*) {
-    addButtonContentView_->setStyleSheet(
-        QStringLiteral("#addButtonContentView { background: transparent; border-radius: 8px; }"));
-  });
-  connect(btnAddCard_, &QAbstractButton::clicked, this, [this] { btnAddCardPressed(); });
+  boardFooter_ = new BoardCellFooter(this);
+  boardFooter_->addCardClicked = [this] { btnAddCardPressed(); };
 }
 
 void BoardCell::buildQuickCreate() {
   quickCreateCardContentView_ = new QWidget(this);
+  quickCreateCardContentView_->hide();
   quickCreateCardTextFieldBGView_ = new QWidget(quickCreateCardContentView_);
   quickCreateCardTextFieldBGView_->setObjectName(QStringLiteral("quickCreateBG"));
   quickCreateCardTextFieldBGView_->setStyleSheet(QStringLiteral(
@@ -190,6 +185,27 @@ void BoardCell::buildQuickCreate() {
   saveButton_ = new BVStyleButton(quickCreateCardContentView_);
   saveButton_->setupStyle(2, foundation::localized(kanbancolumn::kCreateCard));
   connect(saveButton_, &QAbstractButton::clicked, this, [this] { onSaveButton(); });
+  quickCreateCardTextView_->setFont(systemFont(smallStyle_ ? 13 : 17));
+  {
+    // The host already knows the text it handed over.
+    const QSignalBlocker blocker(quickCreateCardTextView_);
+    quickCreateCardTextView_->setPlainText(quickText_);
+  }
+  layoutQuickCreate();
+}
+
+QWidget* BoardCell::quickCreateCardContentView() {
+  if (!quickCreateCardContentView_) buildQuickCreate();
+  return quickCreateCardContentView_;
+}
+
+BoardCellTextView* BoardCell::quickCreateCardTextView() {
+  if (!quickCreateCardContentView_) buildQuickCreate();
+  return quickCreateCardTextView_;
+}
+
+QString BoardCell::quickCreateText() const {
+  return quickCreateCardTextView_ ? quickCreateCardTextView_->toPlainText() : quickText_;
 }
 
 void BoardCell::setupWithBoard(const BoardDataPtr& board, int userType, double boardWidth, double, bool smallType) {
@@ -199,28 +215,27 @@ void BoardCell::setupWithBoard(const BoardDataPtr& board, int userType, double b
   smallStyle_ = smallType;
   cells_.clear();
   const int side = smallType ? 17 : 28;
-  quickCreateCardTextView_->setFont(systemFont(smallType ? 13 : 17));
-  btnEdit_->setIcon(QIcon(StyleUtil::getPixmapByName(kanbancolumn::kMoreIcon, side, StyleUtil::colorWithHex(kInk))));
-  btnEdit_->setIconSize(QSize(side, side));
-  updateHeader();
+  if (quickCreateCardTextView_) quickCreateCardTextView_->setFont(systemFont(smallType ? 13 : 17));
+  if (side != moreIconSide_) {
+    moreIconSide_ = side;
+    btnEdit_->setPixmap(StyleUtil::getPixmapByName(kanbancolumn::kMoreIcon, side, StyleUtil::colorWithHex(kInk)));
+  }
+  applyHeader();
   tableView_->reloadData();
-  layoutParts();
 }
 
 void BoardCell::setQuickCreateCardShow(bool show) {
   quickShown_ = show;
-  quickCreateCardContentView_->setVisible(show);
+  if (show && !quickCreateCardContentView_) buildQuickCreate();
+  if (quickCreateCardContentView_) quickCreateCardContentView_->setVisible(show);
   // The footer closes the panel's rounded bottom unless the creation area lies under it.
-  const int radius = show ? 0 : 12;
-  boardFooter_->setStyleSheet(QStringLiteral("#boardFooter { background: #%1; border-bottom-left-radius: %2px; "
-                                             "border-bottom-right-radius: %2px; }")
-                                  .arg(kPanel)
-                                  .arg(radius));
+  boardFooter_->setBottomRadius(show ? 0 : 12);
   updateTableViewHeight();
 }
 
 void BoardCell::setQUickCreateText(const QString& text) {
-  quickCreateCardTextView_->setPlainText(text.isNull() ? QString() : text);
+  quickText_ = text.isNull() ? QString() : text;
+  if (quickCreateCardTextView_) quickCreateCardTextView_->setPlainText(quickText_);
 }
 
 void BoardCell::updateBoardTitle(const QString&) {
@@ -239,9 +254,12 @@ int BoardCell::headerHeight() const {
 
 int BoardCell::heightOfRow(int row) {
   if (row == 0) return headerHeight();
-  const QList<CardDataPtr> cards = getCards();
-  if (row > cards.size()) return kBlankFooterRowHeight;
-  CardData& card = *cards[row - 1];
+  if (!board_ || !board_->firstLoaded || row > board_->cards.size()) return kBlankFooterRowHeight;
+  return cardHeight(*board_->cards[row - 1]);
+}
+
+int BoardCell::cardHeight(CardData& card) const {
+  // Measured once per card and style; the table's rows and the column's height read the same.
   std::optional<double>& cached = smallStyle_ ? card.smallHeight : card.normalHeight;
   if (!cached) cached = CardCell::calculateCellHeightWithCard(card, boardWidth_, smallStyle_);
   return int(std::ceil(*cached));
@@ -320,16 +338,27 @@ void BoardCell::addCardAtNewPosition(int) {
 }
 
 void BoardCell::updateHeader() {
-  boardNameTextView_->setReadOnly(true);
-  boardNameTextView_->setTextInteractionFlags(Qt::NoTextInteraction);
+  applyHeader();
+  tableView_->reloadData();
+}
+
+void BoardCell::applyHeader() {
+  if (boardNameTextView_) {
+    boardNameTextView_->setReadOnly(true);
+    boardNameTextView_->setTextInteractionFlags(Qt::NoTextInteraction);
+    boardNameTextView_->hide();
+  }
+  boardHeader_->setTitleHidden(false);
   if (board_ && !board_->title.isNull()) {
-    const QSignalBlocker blocker(boardNameTextView_);
-    boardNameTextView_->setPlainText(board_->title);
+    boardHeader_->setTitle(board_->title);
+    if (boardNameTextView_) {
+      const QSignalBlocker blocker(boardNameTextView_);
+      boardNameTextView_->setPlainText(board_->title);
+    }
   }
   const qint64 count = board_ && board_->searchCardCount ? *board_->searchCardCount : 0;
-  cardCountLabel_->setText(QString::number(int(count)));
+  countText_ = QString::number(int(count));
   layoutParts();
-  tableView_->reloadData();
 }
 
 void BoardCell::updateTableViewHeight() {
@@ -338,7 +367,7 @@ void BoardCell::updateTableViewHeight() {
   for (const auto& card : getCards()) {
     // Past the cap the rest cannot change the height: a long list is not measured to its end.
     if (sum >= max) break;
-    sum += std::ceil(CardCell::calculateCellHeightWithCard(*card, boardWidth_, smallStyle_));
+    sum += cardHeight(*card);
   }
   int table = std::min(max, int(std::ceil(sum)));
   int total = table + (quickShown_ ? kQuickCreateHeight : 0);
@@ -351,26 +380,36 @@ void BoardCell::updateTableViewHeight() {
   const int w = int(boardWidth_);
   tableView_->setGeometry(0, 0, w, tableHeight_);
   boardFooter_->setGeometry(0, tableHeight_ - kBlankFooterRowHeight, w, kBlankFooterRowHeight);
-  quickCreateCardContentView_->setGeometry(0, tableHeight_, w, kQuickCreateHeight);
+  if (quickCreateCardContentView_) quickCreateCardContentView_->setGeometry(0, tableHeight_, w, kQuickCreateHeight);
   update();
 }
 
 void BoardCell::layoutParts() {
   const int w = int(boardWidth_);
   const int button = 28;
-  boardNameTextView_->setFixedWidth(w - kSide - button - 12);
-  boardNameTextView_->document()->setTextWidth(w - kSide - button - 12);
-  titleHeight_ = std::max(24, int(std::ceil(boardNameTextView_->textHeight())));
+  const int titleWidth = w - kSide - button - 12;
+  boardHeader_->setTitleWidth(titleWidth);
+  titleHeight_ = std::max(24, int(std::ceil(boardHeader_->titleHeight())));
   boardHeader_->setGeometry(0, 0, w, headerHeight());
-  boardNameTextView_->setGeometry(kSide, kHeaderTop, w - kSide - button - 12, titleHeight_);
+  const QRect title(kSide, kHeaderTop, titleWidth, titleHeight_);
+  boardHeader_->setTitleRect(title);
+  if (boardNameTextView_) {
+    boardNameTextView_->setFixedWidth(titleWidth);
+    boardNameTextView_->document()->setTextWidth(titleWidth);
+    boardNameTextView_->setGeometry(title);
+  }
   btnEdit_->setGeometry(w - button - 8, kHeaderTop - 2, button, button);
   const int countTop = kHeaderTop + titleHeight_ + 2;
-  boardCardIconImageView_->setGeometry(kSide, countTop + 1, 16, 16);
-  cardCountLabel_->setGeometry(kSide + 20, countTop, w - kSide - 36, kCountRow);
-  addButtonContentView_->setGeometry(8, 8, w - 16, kBlankFooterRowHeight - 16);
-  addCardImgView_->setGeometry(12, (kBlankFooterRowHeight - 16 - 24) / 2, 24, 24);
-  addCardLabel_->setGeometry(44, 0, w - 16 - 52, kBlankFooterRowHeight - 16);
-  btnAddCard_->setGeometry(addButtonContentView_->geometry());
+  boardHeader_->setCountIconAt(QPoint(kSide, countTop + 1));
+  boardHeader_->setCount(countText_, QRect(kSide + 20, countTop, w - kSide - 36, kCountRow));
+  boardFooter_->setButtonRect(QRect(8, 8, w - 16, kBlankFooterRowHeight - 16));
+  layoutQuickCreate();
+  updateTableViewHeight();
+}
+
+void BoardCell::layoutQuickCreate() {
+  if (!quickCreateCardContentView_) return;
+  const int w = int(boardWidth_);
   const int save = saveButton_->fontMetrics().horizontalAdvance(saveButton_->text()) + 32;
   quickCreateCardTextFieldBGView_->setGeometry(8, 4, w - 16 - save - 6, kQuickCreateHeight - 10);
   const QRect box = quickCreateCardTextFieldBGView_->rect();
@@ -379,7 +418,7 @@ void BoardCell::layoutParts() {
   cancelButton_->setGeometry(box.width() - 22, (box.height() - 20) / 2, 20, 20);
   textFieldBottomLine_->setGeometry(10, box.height() - 3, box.width() - 20, 1);
   saveButton_->setGeometry(w - 8 - save, 4 + (kQuickCreateHeight - 10 - 32) / 2, save, 32);
-  updateTableViewHeight();
+  quickCreateCardContentView_->setGeometry(0, tableHeight_, w, kQuickCreateHeight);
 }
 
 void BoardCell::resizeEvent(QResizeEvent* event) {
@@ -395,9 +434,9 @@ void BoardCell::paintEvent(QPaintEvent*) {
 }
 
 bool BoardCell::eventFilter(QObject* watched, QEvent* event) {
-  // A press on the header (the title too while it is read-only) starts moving the list.
-  if (event->type() == QEvent::MouseButtonPress &&
-      (watched == boardHeader_ || (watched == boardNameTextView_->viewport() && boardNameTextView_->isReadOnly()))) {
+  // A press on the header (where the title is painted unless it is being renamed) starts moving
+  // the list.
+  if (event->type() == QEvent::MouseButtonPress && watched == boardHeader_) {
     if (boardDragged && board_) boardDragged(board_);
   }
   return QWidget::eventFilter(watched, event);

@@ -1,9 +1,11 @@
 #pragma once
 // One list of the open kanban as a column of the board: a header (title, card count, more
 // button), the card table (painted rows, BoardCellTable), a footer with the add-card button and
-// the quick card creation area. The column never talks to the model: what the user does goes to
-// the host through the callbacks and BoardCellDelegate. The menus, renaming and quick creation
-// live in BoardColumnMenu.cpp. GUI thread only.
+// the quick card creation area. The header and footer are painted (BoardCellParts); the title
+// editor and the quick creation area are made the first time they are opened. The column never
+// talks to the model: what the user does goes to the host through the callbacks and
+// BoardCellDelegate. The menus, renaming and quick creation live in BoardColumnMenu.cpp. GUI
+// thread only.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -14,12 +16,13 @@
 #include "core/kanban/KanbanData.h"
 
 class BoardCell;
+class BoardCellFooter;
+class BoardCellHeader;
+class BoardCellIconButton;
 class BoardCellTable;
 class BoardCellTextView;
-class BoardCursorButton;
 class BVStyleButton;
 class CardCell;
-class QLabel;
 class QDrag;
 class QMenu;
 class QMimeData;
@@ -116,15 +119,22 @@ class BoardCell : public QWidget {
   void onCancelButton();
   void onExpandButton();
 
-  // Parts, for the host and for tests.
+  // Parts, for the host and for tests. The title editor and the quick creation area are made
+  // on first use.
   BoardCellTable* tableView() const { return tableView_; }
-  BoardCellTextView* boardNameTextView() const { return boardNameTextView_; }
-  BoardCellTextView* quickCreateCardTextView() const { return quickCreateCardTextView_; }
-  QWidget* boardHeader() const { return boardHeader_; }
-  QWidget* quickCreateCardContentView() const { return quickCreateCardContentView_; }
-  QToolButton* moreButton() const { return btnEdit_; }
-  BoardCursorButton* addCardButton() const { return btnAddCard_; }
-  QLabel* cardCountLabel() const { return cardCountLabel_; }
+  BoardCellTextView* boardNameTextView();
+  BoardCellTextView* quickCreateCardTextView();
+  QWidget* quickCreateCardContentView();
+  bool editingBoardName() const;
+  bool quickCreateBuilt() const { return quickCreateCardContentView_ != nullptr; }
+  bool titleEditorBuilt() const { return boardNameTextView_ != nullptr; }
+  QWidget* boardHeader() const;
+  BoardCellFooter* boardFooter() const { return boardFooter_; }
+  BoardCellIconButton* moreButton() const { return btnEdit_; }
+  // The add-card button's place in the footer.
+  QRect addCardButtonRect() const;
+  QString cardCountText() const;
+  QString shownTitle() const;
   int tableHeight() const { return tableHeight_; }
   int backgroundHeight() const { return bgHeight_; }
   bool quickCreateShown() const { return quickShown_; }
@@ -142,8 +152,13 @@ class BoardCell : public QWidget {
   void buildHeader();
   void buildFooter();
   void buildQuickCreate();
+  void buildTitleEditor();
   void layoutParts();
+  void layoutQuickCreate();
   void updateHeader();
+  void applyHeader();
+  int cardHeight(CardData& card) const;
+  QString quickCreateText() const;
   CardCell* cellForRow(int row);
   void rowClicked(int row);
   void tableScrolled(int top, int bottom, int contentHeight);
@@ -164,17 +179,15 @@ class BoardCell : public QWidget {
   int bgHeight_ = 0;
   int titleHeight_ = 24;
 
-  QWidget* boardHeader_ = nullptr;
+  BoardCellHeader* boardHeader_ = nullptr;
   BoardCellTextView* boardNameTextView_ = nullptr;
-  QLabel* boardCardIconImageView_ = nullptr;
-  QLabel* cardCountLabel_ = nullptr;
-  QToolButton* btnEdit_ = nullptr;
+  BoardCellIconButton* btnEdit_ = nullptr;
+  int moreIconSide_ = 0;
+  QString countText_;
   BoardCellTable* tableView_ = nullptr;
-  QWidget* boardFooter_ = nullptr;
-  QWidget* addButtonContentView_ = nullptr;
-  QLabel* addCardImgView_ = nullptr;
-  QLabel* addCardLabel_ = nullptr;
-  BoardCursorButton* btnAddCard_ = nullptr;
+  BoardCellFooter* boardFooter_ = nullptr;
+  // The quick creation text while its area is not made yet.
+  QString quickText_;
   QWidget* quickCreateCardContentView_ = nullptr;
   QWidget* quickCreateCardTextFieldBGView_ = nullptr;
   BoardCellTextView* quickCreateCardTextView_ = nullptr;

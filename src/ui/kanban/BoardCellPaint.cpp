@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 namespace boardcellpaint {
@@ -53,6 +54,34 @@ void fillRoundedPanel(QPainter* painter, const QRectF& rect, double radius, cons
     fillShape(painter, ends[i], radius, color, shadow);
     painter->restore();
   }
+  painter->restore();
+}
+
+void fillStyledBand(QPainter* painter, const QRectF& rect, double top, double bottom, const QColor& color) {
+  if (rect.isEmpty()) return;
+  const double limit = std::min(rect.width(), rect.height()) / 2;
+  top = std::min(top, limit);
+  bottom = std::min(bottom, limit);
+  if (top <= 0 && bottom <= 0) {
+    painter->fillRect(rect, color);
+    return;
+  }
+  // Clockwise from the top left, each corner an arc of its own radius (none when square).
+  QPainterPath path;
+  const double left = rect.x(), right = rect.right(), upper = rect.y(), lower = rect.bottom();
+  path.moveTo(left + top, upper);
+  path.lineTo(right - top, upper);
+  if (top > 0) path.arcTo(right - 2 * top, upper, 2 * top, 2 * top, 90, -90);
+  path.lineTo(right, lower - bottom);
+  if (bottom > 0) path.arcTo(right - 2 * bottom, lower - 2 * bottom, 2 * bottom, 2 * bottom, 0, -90);
+  path.lineTo(left + bottom, lower);
+  if (bottom > 0) path.arcTo(left, lower - 2 * bottom, 2 * bottom, 2 * bottom, 270, -90);
+  path.lineTo(left, upper + top);
+  if (top > 0) path.arcTo(left, upper, 2 * top, 2 * top, 180, -90);
+  path.closeSubpath();
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->fillPath(path, color);
   painter->restore();
 }
 

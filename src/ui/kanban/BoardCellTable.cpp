@@ -39,7 +39,10 @@ BoardCellTable::BoardCellTable(QWidget* parent) : PaintedListView(parent) {
   setDropIndicatorShown(false);
   setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  // A clear base through the palette: a style sheet per table costs each column a style of its own.
+  QPalette clear = palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  setPalette(clear);
   setUpRows([this] { return rowCount ? rowCount() : 0; });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     if (scrolled) scrolled(value, value + viewport()->height(), verticalScrollBar()->maximum() + viewport()->height());

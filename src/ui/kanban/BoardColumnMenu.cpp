@@ -5,6 +5,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/TextCut.h"
 #include "ui/kanban/BoardCell.h"
+#include "ui/kanban/BoardCellParts.h"
 #include "ui/kanban/BoardCellTable.h"
 #include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardCellTexts.h"
@@ -117,9 +118,13 @@ void BoardCell::onBoardSortingSelect(const QString& title) {
 }
 
 void BoardCell::startEditBoardName() {
-  boardNameTextView_->setReadOnly(false);
-  boardNameTextView_->setTextInteractionFlags(Qt::TextEditorInteraction);
-  boardNameTextView_->setFocus();
+  // The editor takes the painted title's place while renaming.
+  BoardCellTextView* editor = boardNameTextView();
+  editor->setReadOnly(false);
+  editor->setTextInteractionFlags(Qt::TextEditorInteraction);
+  boardHeader_->setTitleHidden(true);
+  editor->show();
+  editor->setFocus();
   boardNameTextView_->moveCursor(QTextCursor::End);
 }
 
@@ -132,14 +137,21 @@ void BoardCell::titleChanged() {
     boardNameTextView_->moveCursor(QTextCursor::End);
     if (delegate) delegate->boardNameTextViewReachLimit(this);
   }
+  // The header grows with the typed title as with the stored one.
+  boardHeader_->setTitle(boardNameTextView_->toPlainText());
   layoutParts();
   tableView_->reloadData();
 }
 
 void BoardCell::boardNameEnterDidPressed() {
+  if (!boardNameTextView_) return;
   boardNameTextView_->setReadOnly(true);
   boardNameTextView_->setTextInteractionFlags(Qt::NoTextInteraction);
   const QString text = boardNameTextView_->toPlainText();
+  // The typed title stays shown, painted, until the host answers.
+  boardHeader_->setTitle(text);
+  boardHeader_->setTitleHidden(false);
+  boardNameTextView_->hide();
   if (!board_ || QString(text).remove(QLatin1Char(' ')).isEmpty() || text == board_->title) return;
   if (editBoard) editBoard(board_, text);
 }
@@ -152,7 +164,7 @@ void BoardCell::btnAddCardPressed() {
   if (!kanbanCanEdit) return;
   setQuickCreateCardShow(true);
   if (delegate) delegate->boardCellStartQuickCreateCard(this, board_);
-  quickCreateCardTextView_->setFocus();
+  quickCreateCardTextView()->setFocus();
 }
 
 bool BoardCell::quickCreateShouldInsert(const QString&) {
@@ -162,7 +174,7 @@ bool BoardCell::quickCreateShouldInsert(const QString&) {
 }
 
 void BoardCell::onSaveButton() {
-  const QString text = quickCreateCardTextView_->toPlainText();
+  const QString text = quickCreateText();
   if (text.isEmpty()) return;
   if (delegate) delegate->boardCellQuickCreateCard(this, board_, text);
 }
@@ -173,5 +185,5 @@ void BoardCell::onCancelButton() {
 }
 
 void BoardCell::onExpandButton() {
-  if (delegate) delegate->boardCellExpandQuickCreateCard(this, board_, quickCreateCardTextView_->toPlainText());
+  if (delegate) delegate->boardCellExpandQuickCreateCard(this, board_, quickCreateText());
 }

@@ -10,7 +10,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardHomeView.h"
 #include "ui/kanban/BoardHomeViewRow.h"
 #include "ui/kanban/BoardHomeViewTexts.h"
@@ -269,8 +268,8 @@ void BoardHomeView::updateLiveItems() {
         spare_.pop_back();
       } else {
         cell = new BoardCell(row_->viewport());
+        // The title is painted on the header until renaming makes its editor.
         cell->boardHeader()->installEventFilter(this);
-        cell->boardNameTextView()->viewport()->installEventFilter(this);
       }
       live_.emplace_back(index, cell);
       cell->setGeometry(place);

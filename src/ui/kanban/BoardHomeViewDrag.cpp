@@ -166,8 +166,7 @@ bool BoardHomeView::eventFilter(QObject* watched, QEvent* event) {
   for (QObject* at = watched; at && !cell; at = at->parent()) cell = qobject_cast<BoardCell*>(at);
   if (!cell || !cell->board()) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::MouseButtonPress) {
-    if (mouse->button() == Qt::LeftButton &&
-        (watched == cell->boardHeader() || cell->boardNameTextView()->isReadOnly())) {
+    if (mouse->button() == Qt::LeftButton && (watched == cell->boardHeader() || !cell->editingBoardName())) {
       pressedColumn_ = cell;
       pressPoint_ = mouse->globalPosition().toPoint();
     } else {

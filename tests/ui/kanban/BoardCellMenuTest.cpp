@@ -9,7 +9,7 @@
 #include "BoardCellTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
-#include "ui/foundation/BoardCursorButton.h"
+#include "ui/kanban/BoardCellParts.h"
 #include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardCellTexts.h"
 
@@ -172,12 +172,12 @@ TEST(BoardCellMenuTest, QuickCreationOpensForEditorsAndKeepsOneHundredUnits) {
   Column column({});
   column.cell.show();
   column.cell.kanbanCanEdit = false;
-  QTest::mouseClick(column.cell.addCardButton(), Qt::LeftButton);
+  QTest::mouseClick(column.cell.boardFooter(), Qt::LeftButton, {}, column.cell.addCardButtonRect().center());
   EXPECT_FALSE(column.cell.quickCreateShown());
   EXPECT_EQ(column.recorder.started, 0);
 
   column.cell.kanbanCanEdit = true;
-  QTest::mouseClick(column.cell.addCardButton(), Qt::LeftButton);
+  QTest::mouseClick(column.cell.boardFooter(), Qt::LeftButton, {}, column.cell.addCardButtonRect().center());
   EXPECT_TRUE(column.cell.quickCreateShown());
   EXPECT_EQ(column.recorder.started, 1);
   EXPECT_EQ(column.cell.backgroundHeight(), 124 + 54);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include "ui/kanban/BoardCellPaint.h"
 
@@ -65,5 +66,49 @@ TEST(BoardCellPaintTest, SplitFillMatchesTheRoundedPath) {
     EXPECT_EQ(actual, expected);
     // The panel was painted at all.
     EXPECT_NE(actual.pixelColor(c.rect.center().toPoint() * c.scale), QColor(0x33, 0x66, 0x99));
+  }
+}
+
+TEST(BoardCellPaintTest, StyledBandMatchesAStyleSheetBackground) {
+  // The header's and the footer's bands against widgets that carry the style sheets they stand
+  // for, each over a strong colour so that every corner pixel counts.
+  struct BandCase {
+    const char* name;
+    QSize size;
+    int top;
+    int bottom;
+    QString sheet;
+  };
+  const BandCase cases[] = {
+      {"header", QSize(315, 62), 12, 12, QStringLiteral("#band { background: #F0F1F7; border-radius: 12px; }")},
+      {"tall header", QSize(189, 86), 12, 12, QStringLiteral("#band { background: #F0F1F7; border-radius: 12px; }")},
+      {"footer", QSize(315, 62), 0, 12,
+       QStringLiteral("#band { background: #F0F1F7; border-bottom-left-radius: 12px; "
+                      "border-bottom-right-radius: 12px; }")},
+      {"footer over quick creation", QSize(315, 62), 0, 0,
+       QStringLiteral("#band { background: #F0F1F7; border-bottom-left-radius: 0px; "
+                      "border-bottom-right-radius: 0px; }")},
+  };
+  for (const BandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget styled;
+    styled.setObjectName(QStringLiteral("band"));
+    styled.setAttribute(Qt::WA_StyledBackground);
+    styled.setStyleSheet(c.sheet);
+    styled.resize(c.size);
+    QImage expected(c.size, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(QColor(0x33, 0x66, 0x99));
+    styled.render(&expected, QPoint(), QRegion(), QWidget::RenderFlags());
+    QImage actual(c.size, QImage::Format_ARGB32_Premultiplied);
+    actual.fill(QColor(0x33, 0x66, 0x99));
+    {
+      QPainter painter(&actual);
+      boardcellpaint::fillStyledBand(&painter, QRectF(QPoint(0, 0), c.size), c.top, c.bottom, QColor(0xF0, 0xF1, 0xF7));
+    }
+    EXPECT_EQ(actual, expected);
+    // Rounded corners leave the corner pixel; square ones cover it.
+    const bool roundBottom = c.bottom > 0;
+    EXPECT_EQ(actual.pixelColor(0, c.size.height() - 1) == QColor(0x33, 0x66, 0x99), roundBottom);
+    EXPECT_EQ(actual.pixelColor(0, 0) == QColor(0x33, 0x66, 0x99), c.top > 0);
   }
 }

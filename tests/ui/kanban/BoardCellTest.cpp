@@ -227,5 +227,5 @@ TEST(BoardCellTest, ReloadCardCellReplacesOnlyThatCard) {
   EXPECT_EQ(board->cards.size(), 3);
   EXPECT_EQ(board->cards[0], cards[0]);
   // The header shows the list's card count.
-  EXPECT_EQ(column.cardCountLabel()->text(), QStringLiteral("3"));
+  EXPECT_EQ(column.cardCountText(), QStringLiteral("3"));
 }
