@@ -266,9 +266,10 @@ export function kanbanModel(app) {
     };
   }
 
+  // A kanban the service opens for a room has no title of its own: clients name it by the room.
   function createKanban(owner, roomId, title) {
     const kanban = {
-      kanbanId: newId(), roomId, title: title ?? `Kanban ${roomId}`, background: 0, coverObject: '',
+      kanbanId: newId(), roomId, title: title ?? '', background: 0, coverObject: '',
       ownerId: owner.userId, viewers: new Map(), boards: new Map(), tags: new Map(), log: [], lastLogTime: 0,
     };
     s().kanbans.set(kanban.kanbanId, kanban);
