@@ -97,8 +97,8 @@ TEST_F(BoardHomeModelSharingTest, AChosenContactWithoutAUserIdRefusesTheInvitati
   load("942");
   settle();
   // Rows as the contact list writes them: bob with the id the service gave, dave without one.
-  for (const auto& [name, shown, id] : {std::tuple{"bob", "Bob", std::optional<qint64>(bobId)},
-                                        std::tuple{"dave", "Dave", std::optional<qint64>()}}) {
+  for (const auto& [name, shown, id] :
+       {std::tuple{"bob", "Bob", std::optional<qint64>(bobId)}, std::tuple{"dave", "Dave", std::optional<qint64>()}}) {
     auto row = std::make_shared<Contact>();
     row->accountName = name;
     row->displayName = shown;
