@@ -3,40 +3,19 @@
 // and puts it on that card, makes bob the second card's executor, searches her board by the label
 // and by bob and each time sees only the matching card, and her activity log has a row for each
 // change of the session.
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include "SmokeFixture.h"
+#include "SmokeKanbanShare.h"
 
 namespace {
+
+using namespace smokekanban;
 
 const QString kToDo = QStringLiteral("To do");
 const QString kTickets = QStringLiteral("Buy the tickets");
 const QString kSnacks = QStringLiteral("Pack the snacks");
 const QString kUrgent = QStringLiteral("Urgent");
 
-// Places in a kanban window, from its top left corner (as in the kanban smoke test): the row of
-// lists under the title band and the toolbar, lists 315 wide, the first 16 in.
-constexpr int kRowTop = 84;
-constexpr int kListLeft = 16;
-constexpr int kListWidth = 315;
-constexpr int kFirstCard = 95;
-constexpr int kCardStep = 60;
-constexpr int kCreateCard = 101;
-constexpr int kCreateList = 29;
-// The toolbar's buttons, from the window's top right corner: 32 wide, 8 apart, the last 16 in,
-// right to left favourite, activity, share, background, archive, search; in the middle of the
-// 56-point toolbar under the 28-point title band.
-constexpr int kToolbarMiddle = 28 + 28;
-inline int toolbarButton(int fromRight) {
-  return -(16 + 16 + fromRight * 40);
-}
-// A custom-title window's title band; in a card window, the label row of the action column (8
-// down, rows of 40 and 4 apart, the fifth); in the label window, the "New label" button and the
-// first label's row.
-constexpr int kTitleBand = 28;
+// In a card window, the label row of the action column (8 down, rows of 40 and 4 apart, the
+// fifth); in the label window, the "New label" button and the first label's row.
 constexpr int kLabelRow = 8 + 4 * 44 + 20;
 constexpr int kNewLabel = 61 + 24;
 constexpr int kFirstLabel = 110 + 32;
@@ -49,129 +28,19 @@ const QPoint kEndSearch(-42, 111);
 constexpr int kSecondLabelledCard = 187;
 constexpr int kExecutorRow = 8 + 2 * 44 + 20;
 const QPoint kBobExecutorRow(112, 159);
-// The toolbar's buttons by their place from the right.
-constexpr int kActivityButton = 1;
-constexpr int kSearchButton = 5;
 // The search panel's first label chip, from its top left corner.
 const QPoint kFirstLabelChip(45, 175);
 // Its first person's row, under one row of label chips.
 const QPoint kFirstPerson(63, 281);
-// A line through the activity panel's avatars (36 across, 16 in) left of their letters, from the
-// window's left edge; the toolbar's height.
-constexpr int kActivityAvatar = 16 + 8;
-constexpr int kToolbarHeight = 56;
-// Kinds of the kanban's log entries.
+// Kinds of the kanban's log entries: shown in the activity panel but for labels put on a card.
 constexpr int kCreatedKanban = 0;
 constexpr int kCreatedList = 17;
 constexpr int kAddedCard = 2;
-constexpr int kChangedLabels = 18;
-constexpr int kChangedCard = 7;
+constexpr int kMadeLabel = 15;
+constexpr int kLabelledCard = 18;
 constexpr int kChangedExecutors = 10;
-// The one-to-one chat header's kanban button, from the main window's top right corner (left of
-// the search, call and more buttons).
-const QPoint kKanbanButton(-148, 54);
 
-class SmokeKanbanShare : public smoke::SmokeTest {
- protected:
-  // The service's state file.
-  QJsonObject serviceState() const {
-    QFile file(emulatorDir() + QStringLiteral("/state.json"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-  }
-  static QList<QJsonObject> entries(const QJsonObject& map) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& entry : map.value(QStringLiteral("entries")).toArray())
-      out << entry.toArray().at(1).toObject();
-    return out;
-  }
-  // The kanban of alice and bob's chat on the service (a one-to-one room's id joins two user
-  // ids), or empty.
-  QJsonObject serviceKanban() const {
-    for (const QJsonObject& kanban :
-         entries(serviceState().value(QStringLiteral("board")).toObject().value(QStringLiteral("kanbans")).toObject()))
-      if (kanban.value(QStringLiteral("roomId")).toString().contains(QLatin1Char('-'))) return kanban;
-    return {};
-  }
-  // The cards on the service, by position: "title [label, ...]".
-  QStringList serviceCards() const {
-    const QJsonObject board = serviceState().value(QStringLiteral("board")).toObject();
-    QList<QJsonObject> cards = entries(board.value(QStringLiteral("cards")).toObject());
-    std::sort(cards.begin(), cards.end(), [](const QJsonObject& a, const QJsonObject& b) {
-      return a.value("position").toDouble() < b.value("position").toDouble();
-    });
-    QMap<qint64, QString> tags;
-    for (const QJsonObject& tag : entries(serviceKanban().value(QStringLiteral("tags")).toObject()))
-      tags.insert(tag.value("tagId").toInteger(), tag.value("title").toString());
-    QStringList out;
-    for (const QJsonObject& card : cards) {
-      QStringList labels;
-      for (const QJsonValue& id : card.value("tagIds").toArray()) labels << tags.value(id.toInteger());
-      out << card.value("title").toString() + QStringLiteral(" [") + labels.join(", ") + QStringLiteral("]");
-    }
-    return out;
-  }
-
-  QPoint at(const QString& window, int y) const {
-    return desktop.geometry(window).topLeft() + QPoint(kListLeft + kListWidth / 2, kRowTop + y);
-  }
-  QPoint toolbar(const QString& window, int fromRight) const {
-    const QRect frame = desktop.geometry(window);
-    return QPoint(frame.right() + 1 + toolbarButton(fromRight), frame.top() + kToolbarMiddle);
-  }
-
-  // The middle of the lowest blue button in the window's frame on the shot (a Create or Done
-  // button), or a null point.
-  static QPoint blueButton(const QImage& shot, const QRect& frame) {
-    const auto blueRow = [&](int y) {
-      return !smoke::pixelsIn(shot, QRect(frame.left(), y, frame.width(), 1), smoke::ownBubbleColour).isEmpty();
-    };
-    int bottom = frame.bottom();
-    while (bottom > frame.top() + frame.height() / 3 && !blueRow(bottom)) --bottom;
-    int top = bottom;
-    while (top > frame.top() && blueRow(top - 1)) --top;
-    if (!blueRow(bottom)) return {};
-    return smoke::pixelsIn(shot, QRect(frame.left(), top, frame.width(), bottom - top + 1), smoke::ownBubbleColour)
-        .center();
-  }
-
-  // How many cards the first list of a kanban window shows on the shot: on a line through the
-  // cards' left part, runs of the cards' near-white, at least a card's height, that end on the
-  // list's bluish grey (the board's own near-white under the list ends on nothing).
-  int cardsShown(const QImage& shot, const QString& window) const {
-    const QRect frame = desktop.geometry(window);
-    const int x = frame.left() + kListLeft + 24;
-    int cards = 0;
-    int run = 0;
-    for (int y = frame.top() + kRowTop; y <= frame.bottom(); ++y) {
-      const QColor colour(shot.pixel(x, y));
-      if (colour.red() >= 247 && std::abs(colour.red() - colour.blue()) <= 2) {
-        ++run;
-        continue;
-      }
-      if (run >= 36 && colour.blue() - colour.red() >= 5) ++cards;
-      run = 0;
-    }
-    return cards;
-  }
-  // How many rows the activity panel at the window's left shows: runs of its avatars' saturated
-  // colour on a line through their middle.
-  int activityRows(const QImage& shot, const QString& window) const {
-    const QRect frame = desktop.geometry(window);
-    const int x = frame.left() + kActivityAvatar;
-    int rows = 0;
-    int run = 0;
-    for (int y = frame.top() + kTitleBand + kToolbarHeight; y <= frame.bottom(); ++y) {
-      if (QColor(shot.pixel(x, y)).hsvSaturation() > 80) {
-        ++run;
-        continue;
-      }
-      if (run >= 20) ++rows;
-      run = 0;
-    }
-    return rows;
-  }
-};
+class SmokeKanbanShare : public ShareFixture {};
 
 TEST_F(SmokeKanbanShare, LabelOnACardIsFoundBySearchAndTheLogListsTheSession) {
   QString password, code;
@@ -304,12 +173,10 @@ TEST_F(SmokeKanbanShare, LabelOnACardIsFoundBySearchAndTheLogListsTheSession) {
       << "the person search showed other cards (smoke-kanbanshare-found-bob.png)";
 
   // alice's activity log: the service logged every change of the session in order, and the panel
-  // has a row for each entry of a kind it shows (the label's making is not one; putting it on the
-  // card is).
-  QList<int> kinds;
-  for (const QJsonValue& entry : serviceKanban().value(QStringLiteral("log")).toArray())
-    kinds << entry.toObject().value(QStringLiteral("actionType")).toInt();
-  ASSERT_EQ(kinds, (QList<int>{kCreatedKanban, kCreatedList, kAddedCard, kAddedCard, kChangedLabels, kChangedCard,
+  // has a row for each entry of a kind it shows (the label's making is one; putting it on the
+  // card is not, since no text tells of it).
+  const QList<int> kinds = serviceLogKinds();
+  ASSERT_EQ(kinds, (QList<int>{kCreatedKanban, kCreatedList, kAddedCard, kAddedCard, kMadeLabel, kLabelledCard,
                                kChangedExecutors}));
   ASSERT_TRUE(desktop.focus(kanban));
   const QImage beforeLog = settledShot();
@@ -318,7 +185,7 @@ TEST_F(SmokeKanbanShare, LabelOnACardIsFoundBySearchAndTheLogListsTheSession) {
   EXPECT_TRUE(testsupport::spinUntil(
       [&] {
         log = screenshot(QStringLiteral("smoke-kanbanshare-activity.png"));
-        return activityRows(log, kanban) == int(kinds.size() - kinds.count(kChangedLabels));
+        return activityRows(log, kanban) == int(kinds.size() - kinds.count(kLabelledCard));
       },
       30000))
       << activityRows(log, kanban) << " rows in the activity panel (smoke-kanbanshare-activity.png)";

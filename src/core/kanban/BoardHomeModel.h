@@ -182,6 +182,8 @@ class BoardHomeModel : public DNMRBaseModel {
   void uploadFile(const QList<BoardUploadFile>& files, UploadCompletion completion);
 
   // --- Sharing and forwarding (BoardHomeModelSharing.cpp) ---
+  // Invites the contacts as viewers; a contact without a user id refuses the whole invitation,
+  // sends nothing and completes with a text naming it.
   void inviteMemberWithContact(const QList<ContactPtr>& contacts, bool editAuth, Completion completion);
   void leaveKanbanCompletion(Completion completion);
   void forwardCardToSelectContact(const QList<ForwardTarget>& targets, const CardDataPtr& card,

@@ -16,6 +16,7 @@
 namespace {
 
 const QString kDefaultTitleKey = QStringLiteral("Kanban");
+const QString kNoUserIdKey = QStringLiteral("%@ cannot be invited yet: this contact's account is not known.");
 // Viewers are invited without the edit right, whatever the caller asked.
 constexpr int kInvitedEditAuth = 0;
 
@@ -26,8 +27,25 @@ constexpr int kInvitedEditAuth = 0;
 void BoardHomeModel::inviteMemberWithContact(const QList<ContactPtr>& contacts, bool editAuth, Completion completion) {
   Q_UNUSED(editAuth);
   QVariantList viewers;
+  QStringList unknown;
   for (const ContactPtr& contact : contacts) {
-    if (contact && contact->userId) viewers.append(*contact->userId);
+    if (!contact) continue;
+    // A contact the service never gave a user id cannot be named in the invitation; sending the
+    // others alone would leave the user thinking everyone chosen was invited.
+    if (!contact->userId || *contact->userId <= 0) {
+      unknown.append(contact->searchKey().isEmpty() ? contact->accountName : contact->searchKey());
+      continue;
+    }
+    viewers.append(*contact->userId);
+  }
+  if (!unknown.isEmpty()) {
+    const QString text =
+        platform::stringWithFormat(BundleEx::localizedStringForKey(kNoUserIdKey), unknown.join(QStringLiteral(", ")));
+    DLogInfo("kanban invitation not sent: %d chosen contacts have no user id", int(unknown.size()));
+    later(QPointer<BoardHomeModel>(this), [completion = std::move(completion), text](BoardHomeModel&) {
+      if (completion) completion(false, text);
+    });
+    return;
   }
   const Account a = account();
   if (!kanban_ || !kanban_->kanbanId || !a.userId.isValid() || a.token.isNull() || viewers.isEmpty()) return;

@@ -15,6 +15,11 @@ namespace {
 // Viewers are invited without the edit right.
 constexpr int kInvitedEditAuth = 0;
 
+// A user id the service gave; a contact row without one reads as absent, and 0 names nobody.
+bool knownId(const ContactPtr& contact) {
+  return contact && contact->userId && *contact->userId > 0;
+}
+
 bool accepted(const api::ReplyData& data, const std::optional<platform::Error>& error) {
   return !error && api::replyStatus(data.json) == 1;
 }
@@ -34,7 +39,7 @@ BoardShareModel::~BoardShareModel() = default;
 
 void BoardShareModel::kickViewer(const BoardViewerDataPtr& viewer) {
   QVariantList ids;
-  if (viewer && viewer->contact && viewer->contact->userId) ids.append(*viewer->contact->userId);
+  if (viewer && knownId(viewer->contact)) ids.append(*viewer->contact->userId);
   const kanban::SignedInAccount a = kanban::signedInAccount();
   if (!a.complete() || !kanban || !kanban->kanbanId || ids.isEmpty()) return;
   api::BoardCalls::instance().board_kickKanbanViewersWithUserID(
@@ -49,7 +54,10 @@ void BoardShareModel::inviteMemberWithContact(const QList<ContactPtr>& contacts,
   Q_UNUSED(editAuth);
   QVariantList ids;
   for (const ContactPtr& contact : contacts) {
-    if (contact && contact->userId) ids.append(*contact->userId);
+    if (!contact) continue;
+    // One chosen contact without an id refuses the whole invitation, as the kanban window does.
+    if (!knownId(contact)) return;
+    ids.append(*contact->userId);
   }
   invite(ids);
 }
@@ -57,7 +65,7 @@ void BoardShareModel::inviteMemberWithContact(const QList<ContactPtr>& contacts,
 void BoardShareModel::setViewer(const BoardViewerDataPtr& viewer, bool editable) {
   Q_UNUSED(editable);
   QVariantList ids;
-  if (viewer && viewer->contact && viewer->contact->userId) ids.append(*viewer->contact->userId);
+  if (viewer && knownId(viewer->contact)) ids.append(*viewer->contact->userId);
   invite(ids);
 }
 

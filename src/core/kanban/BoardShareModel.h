@@ -27,6 +27,7 @@ class BoardShareModel : public QObject {
   // viewer's contact id. A refusal changes nothing and shows nothing.
   void kickViewer(const BoardViewerDataPtr& viewer);
   // Invites the contacts (their user ids, in order) without the edit right, whatever `editAuth`.
+  // Sends nothing when one of them has no user id.
   void inviteMemberWithContact(const QList<ContactPtr>& contacts, bool editAuth);
   // Sends the invitation again for one viewer, again without the edit right.
   void setViewer(const BoardViewerDataPtr& viewer, bool editable);

@@ -108,7 +108,10 @@ void Contact::fillSummary(const ResultSet& rs) {
   havePubKey = flag("have_key");
   msgDeleteTime = rs.longLongIntForColumn(QStringLiteral("msg_delete_time"));
   status_message = text("status_message");
-  userId = rs.longLongIntForColumn(QStringLiteral("user_id"));
+  // A row without a user id has none; 0 would name nobody and reach the service as an id.
+  userId = rs.columnIsNull(QStringLiteral("user_id"))
+               ? std::nullopt
+               : std::optional<qint64>(rs.longLongIntForColumn(QStringLiteral("user_id")));
   isDelete = flag("isDelete");
   if (has("official")) official = rs.intForColumn(QStringLiteral("official"));
   if (has("illegalAlert")) illegalAlert = rs.intForColumn(QStringLiteral("illegalAlert"));

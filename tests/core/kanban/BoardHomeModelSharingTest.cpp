@@ -89,6 +89,56 @@ TEST_F(BoardHomeModelSharingTest, ViewersAreLoadedAndInvitedWithoutTheEditRight)
   EXPECT_EQ(errors, QStringList({"Unknown error (3)"})) << "the window does not show it: the model does";
 }
 
+// The viewer chooser offers the account's contacts as the contact list reads them; one the service
+// never gave a user id refuses the whole invitation with a text naming it, and nothing is sent
+// (an id of 0 would invite nobody).
+TEST_F(BoardHomeModelSharingTest, AChosenContactWithoutAUserIdRefusesTheInvitation) {
+  seed("942", {"Todo"});
+  load("942");
+  settle();
+  // Rows as the contact list writes them: bob with the id the service gave, dave without one.
+  for (const auto& [name, shown, id] :
+       {std::tuple{"bob", "Bob", std::optional<qint64>(bobId)}, std::tuple{"dave", "Dave", std::optional<qint64>()}}) {
+    auto row = std::make_shared<Contact>();
+    row->accountName = name;
+    row->displayName = shown;
+    row->userId = id;
+    row->isFriend = true;
+    DataBaseManager::instance().getDBQueueWithAccountName("alice")->inDatabase(
+        [&](database::Connection& db) { ASSERT_TRUE(row->createWithDB(db)); });
+  }
+  QMap<QString, ContactPtr> offered;
+  for (const ContactPtr& c : Contact::listContactsWithAliveStauts()) offered.insert(c->accountName, c);
+  ASSERT_TRUE(offered.contains("bob") && offered.contains("dave")) << offered.keys().join(',').toStdString();
+  EXPECT_EQ(offered.value("dave")->userId, std::nullopt) << "a row without a user id reads as none, not 0";
+
+  Result invited;
+  model->inviteMemberWithContact({offered.value("bob"), offered.value("dave")}, false, [&](bool ok, const QString& m) {
+    invited = {ok, m};
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return invited.has_value(); }, 15000));
+  settle();
+  EXPECT_FALSE(invited->first);
+  EXPECT_EQ(invited->second, "Dave cannot be invited yet: this contact's account is not known.");
+  EXPECT_TRUE(requests(kanbanPath("/share/invite")).isEmpty()) << "bob is not invited alone either";
+
+  auto zero = contact("zero", 0);
+  invited.reset();
+  model->inviteMemberWithContact({zero}, false, [&](bool ok, const QString& m) { invited = {ok, m}; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return invited.has_value(); }, 15000));
+  EXPECT_EQ(*invited,
+            std::make_pair(false, QString("zero cannot be invited yet: this contact's account is not known.")));
+
+  invited.reset();
+  model->inviteMemberWithContact({offered.value("bob")}, false, [&](bool ok, const QString& m) { invited = {ok, m}; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return invited.has_value(); }, 15000));
+  EXPECT_TRUE(invited->first);
+  const QJsonArray sent = requests(kanbanPath("/share/invite"));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent.first().toObject().value("json").toObject().value("viewers").toArray(), QJsonArray({bobId}));
+  EXPECT_EQ(errors, QStringList());
+}
+
 TEST_F(BoardHomeModelSharingTest, AViewerLeavesAKanbanSharedWithThem) {
   emulator->control("board.seed", {{"owner", "bob"},
                                    {"roomId", "941"},

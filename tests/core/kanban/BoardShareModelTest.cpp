@@ -100,6 +100,13 @@ TEST_F(BoardShareModelTest, InvitationsNeverGrantTheEditRight) {
   settle();
   EXPECT_TRUE(sent("/share/invite").isEmpty()) << "an empty list sends nothing";
 
+  // One contact without a user id (or with 0, which names nobody) sends nothing at all.
+  share->inviteMemberWithContact({viewer("bob", bobId)->contact, viewer("dave", std::nullopt)->contact}, true);
+  share->inviteMemberWithContact({viewer("erin", 0)->contact}, true);
+  share->setViewer(viewer("erin", 0), true);
+  settle();
+  EXPECT_TRUE(sent("/share/invite").isEmpty());
+
   share->inviteMemberWithContact({viewer("bob", bobId)->contact, viewer("carol", carolId)->contact}, true);
   ASSERT_TRUE(testsupport::spinUntil([&] { return reloads.size() == 1; }, 15000));
   QJsonObject body = sent("/share/invite").last().toObject().value("json").toObject();

@@ -330,6 +330,24 @@ TEST_F(ContactSyncTest, SecondSyncUpdatesTheHideoutAndDropsFriends) {
   EXPECT_EQ(rowCount(), 4);
 }
 
+// The service names each listed person's user id ("id"); the rows keep it, and the contact
+// lists (the choosers' summaries) carry it. An entry the service knows no account for stays
+// without one, and a summary row without one has no id, not 0.
+TEST_F(ContactSyncTest, ListedPeopleArriveWithTheirUserIds) {
+  emulator->addAccount("bob", "bob-login-token", 4402);
+  setList(parseArray(R"([{"name": "bob", "status": 1}, {"name": "nobody", "status": 1}])"));
+  syncAndWait(true);
+  EXPECT_EQ(column("bob", "user_id").toLongLong(), 4402);
+  EXPECT_FALSE(column("nobody", "user_id").isValid());
+
+  QMap<QString, std::optional<qint64>> ids;
+  for (const ContactPtr& contact : Contact::listContactsWithAliveStauts())
+    ids.insert(contact->accountName, contact->userId);
+  ASSERT_TRUE(ids.contains("bob") && ids.contains("nobody")) << ids.keys().join(',').toStdString();
+  EXPECT_EQ(ids.value("bob"), std::optional<qint64>(4402));
+  EXPECT_EQ(ids.value("nobody"), std::nullopt);
+}
+
 // A failed download or a refused reply changes no row and clears the cloud-sync time; an empty
 // list changes no row either but counts as loaded.
 TEST_F(ContactSyncTest, FailuresAndEmptyListsChangeNothing) {

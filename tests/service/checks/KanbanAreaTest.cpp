@@ -105,6 +105,62 @@ TEST_F(KanbanArea, TheRoomsMembersAndTheViewersSeeAKanban) {
   EXPECT_GT(kanban.value("lastLogTime").toInteger(), 0);
 }
 
+// The log's kinds as the client's activity texts read them: a renamed kanban 3, a label made 15
+// and deleted 16 (with its title); what the client has no text for is logged with kinds its
+// panel never shows, so that nothing reads as another change: an invitation 20 (the invited
+// account names), a label put on a card 18.
+TEST_F(KanbanArea, TheLogNamesEachChangeWithTheKindItsTextReads) {
+  const QJsonObject ids = seed({{"owner", "alice"},
+                                {"roomId", "7-8"},
+                                {"boards", QJsonArray{"Todo"}},
+                                {"cards", QJsonArray{QJsonObject{{"title", "write"}}}}});
+  const qint64 kanbanId = ids.value("kanbanId").toInteger();
+  const qint64 card = ids.value("cardIds").toArray().at(0).toInteger();
+  const auto ok = [](const apitest::CallResult& reply) { return reply.data.object().value("status").toInt(); };
+  EXPECT_EQ(ok(run([&](auto c) {
+              api_.board_changeKanbanWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, "Pair", std::nullopt, {},
+                                                c);
+            })),
+            1);
+  const qint64 tag =
+      run([&](auto c) {
+        api_.board_createKanbanTagWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, "Urgent", 3, c);
+      })
+          .data.object()
+          .value("data")
+          .toObject()
+          .value("tagId")
+          .toInteger();
+  ASSERT_GT(tag, 0);
+  api::BoardCalls::CardEditFields edit;
+  edit.userId = kAlice;
+  edit.userName = "alice";
+  edit.token = tokenOf("alice");
+  edit.kanbanId = kanbanId;
+  edit.cardId = card;
+  edit.tagIds = QVariantList{tag};
+  EXPECT_EQ(ok(run([&](auto c) { api_.board_editCardWithUserID(edit, c); })), 1);
+  EXPECT_EQ(ok(run([&](auto c) {
+              api_.board_inviteKanbanViewersWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, {kCarol}, 0, c);
+            })),
+            1);
+  EXPECT_EQ(ok(run([&](auto c) {
+              api_.board_deleteKanbanTagWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, tag, c);
+            })),
+            1);
+
+  QStringList entries;
+  for (const QJsonValue& entry :
+       run([&](auto c) { api_.board_getKanbanLogWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, 0, c); })
+           .data.object()
+           .value("data")
+           .toArray()) {
+    const QJsonObject e = entry.toObject();
+    entries.prepend(QStringLiteral("%1 %2").arg(e.value("actionType").toInt()).arg(e.value("actionValue").toString()));
+  }
+  EXPECT_EQ(entries, (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "20 carol", "16 Urgent"}));
+}
+
 // 250 cards at positions n + 0.5: the first page holds 200 and the count of all; the next, asked
 // after the integer part of the greatest position, starts again at that card.
 TEST_F(KanbanArea, CardPagesOf200AfterTheIntegerPart) {

@@ -1,7 +1,7 @@
 // The kanban service's kanbans, viewers, lists and labels, and the area's test commands. The cards
 // are in areas/boardcards.mjs; what both use is in lib/kanban.mjs.
 import {
-  BadRequest, NO_ACCESS, NO_BOARD, NO_KANBAN, NO_ROOM, NO_TAG, POSITION_STEP, bodyOf, flag, kanbanModel, num,
+  BadRequest, LOG, NO_ACCESS, NO_BOARD, NO_KANBAN, NO_ROOM, NO_TAG, POSITION_STEP, bodyOf, flag, kanbanModel, num,
   numbers, text,
 } from '../lib/kanban.mjs';
 
@@ -47,8 +47,9 @@ export function register(app) {
     if (title !== undefined) kanban.title = title;
     if (background !== undefined) kanban.background = background;
     if (coverObject !== undefined) kanban.coverObject = coverObject;
-    const actionType = title !== undefined ? 15 : (coverObject ? 4 : 3);
-    change(kanban, userId, { actionType, value: title, type: 405 });
+    // Renamed (3, the title not in the entry), or a new background or cover (4).
+    const actionType = title !== undefined ? LOG.renamedKanban : LOG.changedBackground;
+    change(kanban, userId, { actionType, type: 405 });
     return app.ok({ status: 1, data: kanbanView(kanban, userId) });
   });
 
@@ -137,7 +138,7 @@ export function register(app) {
     const added = viewers.filter((viewer) => !isMember(kanban, viewer));
     for (const viewer of added) kanban.viewers.set(viewer, editAuth);
     const names = added.map((id) => accountById(id)?.name ?? String(id)).join(',');
-    change(kanban, userId, { actionType: 16, value: names, type: 401 });
+    change(kanban, userId, { actionType: LOG.invitedViewers, value: names, type: 401 });
     return app.ok({ status: 1 });
   });
 
@@ -149,7 +150,7 @@ export function register(app) {
     // Members remove viewers; a viewer may only leave.
     if (!isMember(kanban, userId) && !(viewers.length === 1 && viewers[0] === userId)) return app.ok(NO_ACCESS);
     for (const viewer of viewers) kanban.viewers.delete(viewer);
-    change(kanban, userId, { actionType: 6, value: viewers.join(','), type: 423 });
+    change(kanban, userId, { actionType: LOG.removedViewers, value: viewers.join(','), type: 423 });
     return app.ok({ status: 1 });
   });
 
@@ -263,7 +264,7 @@ export function register(app) {
     if (reply) return reply;
     const tag = { tagId: newId(), title: text(body.title, 'title'), color: num(body.color, 'color') };
     kanban.tags.set(tag.tagId, tag);
-    change(kanban, userId, { actionType: 18, value: tag.title, type: 414 });
+    change(kanban, userId, { actionType: LOG.addedLabel, value: tag.title, type: 414 });
     return app.ok({ status: 1, data: tag });
   });
 
@@ -274,7 +275,7 @@ export function register(app) {
     const tag = kanban.tags.get(num(body.tagId, 'tagId'));
     if (!tag) return app.ok(NO_TAG);
     Object.assign(tag, { title: text(body.title, 'title'), color: num(body.color, 'color') });
-    change(kanban, userId, { actionType: 18, value: tag.title, type: 414 });
+    change(kanban, userId, { actionType: LOG.changedLabels, value: tag.title, type: 414 });
     return app.ok({ status: 1, data: tag });
   });
 
@@ -282,9 +283,10 @@ export function register(app) {
     const { kanban, reply } = kanbanFor(req.query, userId, { edit: true });
     if (reply) return reply;
     const tagId = num(req.query.tagId, 'tagId');
+    const tag = kanban.tags.get(tagId);
     if (!kanban.tags.delete(tagId)) return app.ok(NO_TAG);
     for (const card of cardsOf(kanban)) card.tagIds = card.tagIds.filter((t) => t !== tagId);
-    change(kanban, userId, { actionType: 18, type: 414 });
+    change(kanban, userId, { actionType: LOG.deletedLabel, value: tag.title, type: 414 });
     return app.ok({ status: 1 });
   });
 

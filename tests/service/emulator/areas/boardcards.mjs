@@ -4,7 +4,7 @@
 // lib/kanban.mjs.
 import { randomUUID } from 'node:crypto';
 import {
-  ARCHIVE_PAGE, BadRequest, CARD_GONE, CARD_PAGE, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
+  ARCHIVE_PAGE, BadRequest, CARD_GONE, CARD_PAGE, LOG, NO_ACCESS, NO_BOARD, NO_CARD, NO_ITEM, NO_REPLY, POSITION_STEP,
   bodyOf, flag, kanbanModel, num, numbers, text,
 } from '../lib/kanban.mjs';
 
@@ -116,7 +116,9 @@ export function register(app) {
     if (reply) return reply;
     const card = cardFor(kanban, num(body.cardId, 'cardId'));
     if (!card) return app.ok(NO_CARD);
-    const before = { boardId: card.boardId, title: card.title, expire: card.expire, delegates: [...card.delegates] };
+    const before = {
+      boardId: card.boardId, title: card.title, expire: card.expire, delegates: [...card.delegates], tagIds: [...card.tagIds],
+    };
     if (body.boardId !== undefined) {
       const board = boardFor(kanban, body);
       if (!board) return app.ok(NO_BOARD);
@@ -137,9 +139,11 @@ export function register(app) {
     card.modifyTime = Date.now();
     const names = card.delegates.map((id) => accountById(id)?.name ?? String(id)).join(',');
     const delegatesChanged = names !== before.delegates.map((id) => accountById(id)?.name ?? String(id)).join(',');
+    const labelsChanged = card.tagIds.join(',') !== before.tagIds.join(',');
     let entry = { actionType: 7, value: before.title };
     if (card.expire !== before.expire) entry = { actionType: 11, value: card.expire };
     else if (delegatesChanged) entry = { actionType: 10, value: names };
+    else if (labelsChanged && card.title === before.title) entry = { actionType: LOG.changedLabels };
     const moved = card.boardId !== before.boardId;
     change(kanban, userId, {
       ...entry, card, type: moved ? 426 : 409,

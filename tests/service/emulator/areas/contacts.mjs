@@ -76,8 +76,9 @@ function checkTargets(targets, flag) {
   return null;
 }
 
-// What the list tells of a listed person as the service knows it now: the name and photo that
-// account gave itself, each only once set.
+// What the list tells of a listed person as the service knows it now: the person's user id
+// ("id", unless the entry was set with one), and the name and photo that account gave itself,
+// each only once set.
 function listedEntry(app, s, entry) {
   const account = app.account(entry.name);
   if (!account) return entry;
@@ -85,6 +86,7 @@ function listedEntry(app, s, entry) {
   const nickname = s.profiles.get(account.name)?.nickname ?? own.nickname;
   const photo = own.photo ?? account.photoKey;
   const listed = { ...entry };
+  if (listed.id === undefined && isInteger(account.userId)) listed.id = account.userId;
   if (nickname !== undefined) listed.nickname = nickname;
   if (photo !== undefined) listed.photo = photo;
   return listed;

@@ -20,6 +20,21 @@ export const CARD_PAGE = 200;
 export const ARCHIVE_PAGE = 200;
 export const POSITION_STEP = 65536;
 
+// Kinds of the activity log's entries where the client's texts tell what they stand for (its
+// kanban panel shows 0, 2-5, 7-17, 19, 21-26). Changes it has no text for are logged with the
+// kinds it never shows (1, 6, 18, 20), so that no entry reads as another change: the viewers
+// invited (the account names in the value) and removed (their ids), a label edited, and labels
+// put on or taken off a card.
+export const LOG = Object.freeze({
+  renamedKanban: 3,
+  changedBackground: 4,
+  addedLabel: 15,
+  deletedLabel: 16,
+  removedViewers: 6,
+  changedLabels: 18,
+  invitedViewers: 20,
+});
+
 export const NO_KANBAN = { status: 2, message: 'no such kanban' };
 export const NO_ACCESS = { status: 3, message: 'no access to this kanban' };
 export const NO_BOARD = { status: 4, message: 'no such board' };
