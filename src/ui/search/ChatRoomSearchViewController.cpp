@@ -144,6 +144,8 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
   tableView_->setItemDelegate(new ChatRoomSearchCellView(tableView_));
   tableView_->setFrameShape(QFrame::NoFrame);
   tableView_->setUniformItemSizes(true);
+  // By item, the end of the list left a gap under its last row.
+  tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
   tableView_->setFocusPolicy(Qt::NoFocus);
   tableView_->setFixedHeight(0);
