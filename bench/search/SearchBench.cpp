@@ -180,6 +180,14 @@ double seconds(const std::function<void()>& work) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+// The second of two runs: each side meets its connection's cache holding what it read itself.
+// Timed first, a side found the pages another side of the same connection had just read (the
+// bare scan of the room before the bare MATCH of it), or those of the global searches.
+double warmSeconds(const std::function<void()>& work) {
+  work();
+  return seconds(work);
+}
+
 struct Medians {
   double programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
 };
@@ -193,7 +201,8 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
   for (int rep = 0; rep < repetitions; ++rep) {
     auto runProgramGlobal = [&] {
       qint64 found = 0;
-      programGlobal.push_back(seconds([&] {
+      programGlobal.push_back(warmSeconds([&] {
+        found = 0;
         for (const auto& r : globalsearch::searchChatHistory(word)) found += r.messageIds.size();
       }));
       wrong = wrong || found != expected.global;
@@ -201,12 +210,12 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
     auto runBareGlobal = [&] {
       qint64 found = 0;
       bareGlobal.push_back(
-          seconds([&] { found = bareRows(bare, kGlobalSql, word, 0) + bareRows(bare, kGroupSql, word, 0); }));
+          warmSeconds([&] { found = bareRows(bare, kGlobalSql, word, 0) + bareRows(bare, kGroupSql, word, 0); }));
       wrong = wrong || found != expected.global;
     };
     auto runIndexedGlobal = [&] {
       qint64 found = 0;
-      indexedGlobal.push_back(seconds([&] {
+      indexedGlobal.push_back(warmSeconds([&] {
         found = bareRows(bare, kGlobalIndexedSql, word, 0, match) + bareRows(bare, kGroupIndexedSql, word, 0, match);
       }));
       wrong = wrong || found != expected.global;
@@ -221,7 +230,7 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
           if (!model.shownRow(i)->oriChatObject) return false;
         return true;
       };
-      programChat.push_back(seconds([&] {
+      programChat.push_back(warmSeconds([&] {
         model.doSearchMessageWithText(word);
         while (model.searchPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         while (!firstScreenRead()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -230,12 +239,12 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
     };
     auto runBareChat = [&] {
       qint64 found = 0;
-      bareChat.push_back(seconds([&] { found = bareRows(bare, kRoomSql, word, bigRoom); }));
+      bareChat.push_back(warmSeconds([&] { found = bareRows(bare, kRoomSql, word, bigRoom); }));
       wrong = wrong || found != expected.big;
     };
     auto runIndexedChat = [&] {
       qint64 found = 0;
-      indexedChat.push_back(seconds([&] { found = bareRows(bare, kRoomIndexedSql, word, bigRoom, match); }));
+      indexedChat.push_back(warmSeconds([&] { found = bareRows(bare, kRoomIndexedSql, word, bigRoom, match); }));
       wrong = wrong || found != expected.big;
     };
     // The first side turns at every repetition.
