@@ -1,8 +1,8 @@
 #pragma once
 // One row of a conversation's search: a found message or a member to search by. A plain record,
-// compared by identity (rows are held through std::shared_ptr). A one-to-one room's message row
-// comes with its id, sender and date; its record, shown text and global id once the row is shown
-// (ChatRoomSearchViewModel::shownRow).
+// compared by identity (rows are held through std::shared_ptr). A message row comes with its id,
+// sender and date, a one-to-one room's mostly without its record; the record, shown text and
+// global id are there once the row is shown (ChatRoomSearchViewModel::shownRow).
 #include <QString>
 #include <memory>
 #include <optional>
@@ -17,7 +17,7 @@ class ChatRoomSearchDataModel {
   QString accountName;
   // The query the row was found with.
   QString searchText;
-  // What a message row shows (SearchResultText::resultText); null until its record is read.
+  // What a message row shows (SearchResultText::resultText); null until the row is shown.
   QString resultText;
   // Kept for the panel; nothing here reads or changes it.
   qint64 index = -1;

@@ -48,11 +48,15 @@ QString displayNameOf(GroupInfo* group, DNMRIMRetainMessageServicer* servicer, c
   return QString("");
 }
 
-// What a message row shows of its record.
+// A message row's record; its shown text is made when the row is shown.
 void takeRecord(ChatRoomSearchDataModel& row, const std::shared_ptr<MessageProtocol>& record) {
   row.oriChatObject = record;
   row.oriChatGlobalId = record->global_id.value_or(0);
-  row.resultText = ChatRoomSearchViewModel::checkSearchedMessageWithChat(record);
+}
+
+void makeShownText(ChatRoomSearchDataModel& row) {
+  if (row.oriChatObject && row.resultText.isNull())
+    row.resultText = ChatRoomSearchViewModel::checkSearchedMessageWithChat(row.oriChatObject);
 }
 
 ChatRoomSearchViewModel::Search& searchOverride() {
@@ -341,6 +345,7 @@ ChatRoomSearchDataModelPtr ChatRoomSearchViewModel::shownRow(qsizetype index) {
   if (row->isChatResult && !row->oriChatObject && row->messageId > 0 && !group) {
     if (const auto record = shown_.find(false, row->messageId)) takeRecord(*row, record);
   }
+  if (row->isChatResult) makeShownText(*row);
   return row;
 }
 
@@ -351,7 +356,10 @@ void ChatRoomSearchViewModel::withRecord(const ChatRoomSearchDataModelPtr& row,
     return;
   }
   shown_.with(false, row->messageId, [row, done = std::move(done)](const std::shared_ptr<MessageProtocol>& record) {
-    if (record && !row->oriChatObject) takeRecord(*row, record);
+    if (record && !row->oriChatObject) {
+      takeRecord(*row, record);
+      makeShownText(*row);
+    }
     done(record);
   });
 }

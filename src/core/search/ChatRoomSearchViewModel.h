@@ -54,9 +54,10 @@ class ChatRoomSearchViewModel {
 
   // The rows of the messages containing the text (searchSender alone when set), newest first,
   // read off the GUI thread; dataSource keeps its rows until they come. A one-to-one room's rows
-  // of a text come without their records (a common word finds every message): see shownRow. An answer is dropped once a
-  // later search, listing or clearing replaced it. The sender argument is not used: searchSender
-  // decides. Without a conversation the rows stay and the callbacks run at once.
+  // of a text come without their records (a common word finds every message): see shownRow. An
+  // answer is dropped once a later search, listing or clearing replaced it. The sender argument
+  // is not used: searchSender decides. Without a conversation the rows stay and the callbacks run
+  // at once.
   void doSearchMessageWithText(const QString& text, const QString& sender = QString());
   // A message search's answer is still to come.
   bool searchPending() const { return pending_; }
@@ -105,7 +106,8 @@ class ChatRoomSearchViewModel {
   void clearData();
 
   // The row at `index` of dataSource as it is drawn: a message row without its record takes it
-  // when read, else its read starts (rowsNeedRepaint runs once records come in). GUI thread.
+  // when read, else its read starts (rowsNeedRepaint runs once records come in); a row with its
+  // record gets its shown text. GUI thread.
   ChatRoomSearchDataModelPtr shownRow(qsizetype index);
   // `done` with the row's record (null when the message is gone): at once when the row has it,
   // else once read; the row takes it too.

@@ -173,11 +173,12 @@ TEST_F(ChatRoomSearchHitsTest, RowsBeyondTheFirstScreenReadTheirRecordsWhenShown
     EXPECT_EQ(row->displayName, model.getDisplayNameWithSender(QStringLiteral("peer")));
     ASSERT_TRUE(row->date);
     EXPECT_DOUBLE_EQ(*row->date, 1000.0 + static_cast<double>(count - 1 - i));
-    // The first screen comes complete; the rest come as ids.
-    const bool first = i < ChatRoomSearchViewModel::kRowsReadWithAnswer;
-    EXPECT_EQ(row->oriChatObject != nullptr, first);
-    EXPECT_EQ(row->resultText.isNull(), !first);
+    // The first screen comes with its records, the rest as ids; shown texts are made when shown.
+    EXPECT_EQ(row->oriChatObject != nullptr, i < ChatRoomSearchViewModel::kRowsReadWithAnswer);
+    EXPECT_TRUE(row->resultText.isNull());
   }
+  EXPECT_EQ(model.shownRow(0)->resultText, QStringLiteral("tea %1").arg(count - 1));
+  EXPECT_TRUE(model.dataSource[1]->resultText.isNull());
 
   const qsizetype last = count - 1;
   EXPECT_FALSE(model.shownRow(last)->oriChatObject);
