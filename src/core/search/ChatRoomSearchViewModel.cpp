@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/database/MessageSearchGrams.h"
 #include "core/database/records/Chat.h"
@@ -73,6 +74,16 @@ ChatRoomSearchViewModel::PhotoRead& photoReadOverride() {
 const std::shared_ptr<platform::DispatchQueue>& searchQueue() {
   static const auto queue = platform::DispatchQueue::create(QStringLiteral("DNMR.Search.InChat"));
   return queue;
+}
+
+// Answers smaller than this are freed where they are replaced.
+constexpr qsizetype kRowsFreedHere = 256;
+
+// An answer of a common word holds a row per message of the room: its rows are freed off the GUI
+// thread once replaced (rows still held there, the chosen one, stay).
+void dropRows(QList<ChatRoomSearchDataModelPtr> rows) {
+  if (rows.size() < kRowsFreedHere) return;
+  searchQueue()->async([rows = std::move(rows)] { (void)rows; });
 }
 
 }  // namespace
@@ -187,7 +198,9 @@ QList<ChatRoomSearchDataModelPtr> ChatRoomSearchViewModel::searchRows(const Sear
   };
   QList<ChatRoomSearchDataModelPtr> rows;
   if (ask.roomId && !ask.text.isEmpty()) {
-    for (const chatroomsearch::Hit& hit : chatroomsearch::searchRoomHits(ask.text, *ask.roomId, ask.sender)) {
+    const QList<chatroomsearch::Hit> hits = chatroomsearch::searchRoomHits(ask.text, *ask.roomId, ask.sender);
+    rows.reserve(hits.size());
+    for (const chatroomsearch::Hit& hit : hits) {
       auto row = newRow(hit.sender);
       row->messageId = hit.id;
       row->oriChatGlobalId = 0;
@@ -236,10 +249,10 @@ void ChatRoomSearchViewModel::dropPendingSearch() {
   pending_ = false;
 }
 
-void ChatRoomSearchViewModel::applyRows(const QList<ChatRoomSearchDataModelPtr>& rows) {
+void ChatRoomSearchViewModel::applyRows(QList<ChatRoomSearchDataModelPtr> rows) {
   // Records kept for the rows before are read again: a message may have changed meanwhile.
   if (rows.constData() != dataSource.constData()) shown_.markStale();
-  dataSource = rows;
+  dropRows(std::exchange(dataSource, std::move(rows)));
   if (dataSourceNeedReload) dataSourceNeedReload();
   if (dataSource.isEmpty() && notFound) notFound();
 }
@@ -334,7 +347,7 @@ void ChatRoomSearchViewModel::notifyDataReload() {
 
 void ChatRoomSearchViewModel::clearData() {
   dropPendingSearch();
-  dataSource.clear();
+  dropRows(std::exchange(dataSource, {}));
   if (dataSourceNeedReload) dataSourceNeedReload();
 }
 

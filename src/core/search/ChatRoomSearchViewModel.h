@@ -122,7 +122,7 @@ class ChatRoomSearchViewModel {
   void memberRows(const QString* query);
   // Rows are replaced: a search still under way no longer counts.
   void dropPendingSearch();
-  void applyRows(const QList<ChatRoomSearchDataModelPtr>& rows);
+  void applyRows(QList<ChatRoomSearchDataModelPtr> rows);
   // The conversation the photo cache holds: "g" or "r" and its id; empty without one.
   QString conversationKey() const;
   // Member rows take the photos kept; the others are read once off the GUI thread.
