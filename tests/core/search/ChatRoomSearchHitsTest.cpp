@@ -72,11 +72,13 @@ class ChatRoomSearchHitsTest : public roomtest::ChatRoomTest {
   void expectSameAsTheRecords() {
     const QString decodeFail = foundation::localized(QStringLiteral("msg_message_decode_fail"));
     ASSERT_GE(decodeFail.size(), 4);
-    const QStringList keywords{QStringLiteral("lunch"), QStringLiteral("LUNCH"),    QStringLiteral("strasse"),
-                               QStringLiteral("ß"),     QStringLiteral("İSTANBUL"), QStringLiteral("ISLAK"),
-                               QStringLiteral("σοφια"), QStringLiteral("Σ"),        QStringLiteral("%"),
-                               QStringLiteral("_"),     QStringLiteral("0% o"),     QStringLiteral("photo"),
-                               QStringLiteral("menu"),  decodeFail.left(4),         QStringLiteral("nothing here")};
+    const QStringList keywords{QStringLiteral("lunch"), QStringLiteral("LUNCH"), QStringLiteral("strasse"),
+                               QStringLiteral("ß"), QStringLiteral("İSTANBUL"), QStringLiteral("ISLAK"),
+                               QStringLiteral("σοφια"), QStringLiteral("Σ"), QStringLiteral("%"), QStringLiteral("_"),
+                               QStringLiteral("0% o"), QStringLiteral("photo"), QStringLiteral("menu"),
+                               decodeFail.left(4), QStringLiteral("nothing here"),
+                               // No index expression: the scan.
+                               QString(QChar(0xD800))};
     for (const QString& owner : {QString(), QStringLiteral("me")}) {
       for (const QString& keyword : keywords) {
         SCOPED_TRACE((keyword + QStringLiteral(" / ") + owner).toStdString());
