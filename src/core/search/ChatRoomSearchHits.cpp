@@ -16,7 +16,7 @@ const QString kEveryColumn = QStringLiteral("SELECT * FROM ");
 const QString kHitColumns = QStringLiteral("SELECT id, owner, msg, msg_type, status, server_time FROM ");
 
 // What the seen-text check reads of a row (kind, status, payload) and the hit's own columns. One
-// object serves every row of a search: a whole record a candidate costs as much as the check.
+// object serves every row of a search: a whole record per candidate cost as much as the check.
 class Candidate : public Chat {
  public:
   void read(const database::ResultSet& rs) {

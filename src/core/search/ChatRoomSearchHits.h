@@ -2,8 +2,8 @@
 // A one-to-one room's text search kept small: the rows and order of Chat::searchTextMessageInChat
 // (the same statement, index and seen-text check), each match kept as its id, sender and server
 // time. Each candidate reads only the columns the check and the hit need, not a whole record, and
-// ASCII texts skip the full folding: a common word makes every message of the room a candidate. The rows shown read
-// their records by id. Reads the read-only pool: call it off the GUI thread.
+// ASCII texts skip the full folding: a common word makes every message of the room a candidate.
+// The rows shown read their records by id. Reads the read-only pool: call it off the GUI thread.
 #include <QList>
 #include <QString>
 #include <optional>
