@@ -42,6 +42,8 @@ const QString kAccount = QStringLiteral("benchsearch");
 // The rare word every n-th message holds, and a common one every text message holds.
 const QString kWord = QStringLiteral("zebrafish");
 const QString kCommonWord = QStringLiteral("lorem");
+// Rows the in-chat search panel shows at once (its 200-pixel list of 52-pixel rows).
+constexpr qsizetype kPanelRows = 4;
 
 // The bare statement of each search: the same kinds, visibility, match and order as the records'
 // queries, every column read.
@@ -51,8 +53,11 @@ const char* kGlobalSql =
 const char* kGroupSql =
     "SELECT * FROM GroupMessage WHERE (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = "
     "902) AND show = 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
+// The in-chat search reads for each candidate the columns of its seen-text check and of its hit,
+// its rows' records only for the rows shown: the bare in-chat statements read those columns.
 const char* kRoomSql =
-    "SELECT * FROM Message WHERE chat_room_id = ? AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 "
+    "SELECT id, owner, msg, msg_type, status, server_time FROM Message WHERE chat_room_id = ? AND (msg_type = 0 OR "
+    "msg_type = 2 OR msg_type = 8 OR msg_type = 702 "
     "OR msg_type = 902) AND show = 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, "
     "time DESC";
 
@@ -66,7 +71,8 @@ const char* kGroupIndexedSql =
     "MATCH ?) AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show = 1 AND "
     "(UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
 const char* kRoomIndexedSql =
-    "SELECT * FROM Message WHERE id IN (SELECT docid FROM MessageSearchIndex WHERE MessageSearchIndex MATCH ?) AND "
+    "SELECT id, owner, msg, msg_type, status, server_time FROM Message WHERE id IN (SELECT docid FROM "
+    "MessageSearchIndex WHERE MessageSearchIndex MATCH ?) AND "
     "chat_room_id = ? AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show "
     "= 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
 
@@ -174,6 +180,14 @@ double seconds(const std::function<void()>& work) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+// The second of two runs: each side meets its connection's cache holding what it read itself.
+// Timed first, a side found the pages another side of the same connection had just read (the
+// bare scan of the room before the bare MATCH of it), or those of the global searches.
+double warmSeconds(const std::function<void()>& work) {
+  work();
+  return seconds(work);
+}
+
 struct Medians {
   double programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
 };
@@ -187,7 +201,8 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
   for (int rep = 0; rep < repetitions; ++rep) {
     auto runProgramGlobal = [&] {
       qint64 found = 0;
-      programGlobal.push_back(seconds([&] {
+      programGlobal.push_back(warmSeconds([&] {
+        found = 0;
         for (const auto& r : globalsearch::searchChatHistory(word)) found += r.messageIds.size();
       }));
       wrong = wrong || found != expected.global;
@@ -195,12 +210,12 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
     auto runBareGlobal = [&] {
       qint64 found = 0;
       bareGlobal.push_back(
-          seconds([&] { found = bareRows(bare, kGlobalSql, word, 0) + bareRows(bare, kGroupSql, word, 0); }));
+          warmSeconds([&] { found = bareRows(bare, kGlobalSql, word, 0) + bareRows(bare, kGroupSql, word, 0); }));
       wrong = wrong || found != expected.global;
     };
     auto runIndexedGlobal = [&] {
       qint64 found = 0;
-      indexedGlobal.push_back(seconds([&] {
+      indexedGlobal.push_back(warmSeconds([&] {
         found = bareRows(bare, kGlobalIndexedSql, word, 0, match) + bareRows(bare, kGroupIndexedSql, word, 0, match);
       }));
       wrong = wrong || found != expected.global;
@@ -209,20 +224,27 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
       ChatRoomSearchViewModel model;
       model.chatRoom = room;
       // The search reads off the main thread; its answer comes back through the main queue.
-      programChat.push_back(seconds([&] {
+      // Until the panel's first screen of rows has its records.
+      auto firstScreenRead = [&] {
+        for (qsizetype i = 0; i < std::min<qsizetype>(kPanelRows, model.dataSource.size()); ++i)
+          if (!model.shownRow(i)->oriChatObject) return false;
+        return true;
+      };
+      programChat.push_back(warmSeconds([&] {
         model.doSearchMessageWithText(word);
         while (model.searchPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (!firstScreenRead()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }));
       wrong = wrong || model.dataSource.size() != expected.big;
     };
     auto runBareChat = [&] {
       qint64 found = 0;
-      bareChat.push_back(seconds([&] { found = bareRows(bare, kRoomSql, word, bigRoom); }));
+      bareChat.push_back(warmSeconds([&] { found = bareRows(bare, kRoomSql, word, bigRoom); }));
       wrong = wrong || found != expected.big;
     };
     auto runIndexedChat = [&] {
       qint64 found = 0;
-      indexedChat.push_back(seconds([&] { found = bareRows(bare, kRoomIndexedSql, word, bigRoom, match); }));
+      indexedChat.push_back(warmSeconds([&] { found = bareRows(bare, kRoomIndexedSql, word, bigRoom, match); }));
       wrong = wrong || found != expected.big;
     };
     // The first side turns at every repetition.

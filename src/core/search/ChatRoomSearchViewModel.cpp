@@ -1,6 +1,8 @@
 #include "core/search/ChatRoomSearchViewModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/database/MessageSearchGrams.h"
 #include "core/database/records/Chat.h"
@@ -10,6 +12,8 @@
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/search/ChatRoomSearchHits.h"
+#include "core/search/GlobalSearchModel.h"
 #include "core/search/SearchResultText.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -45,6 +49,17 @@ QString displayNameOf(GroupInfo* group, DNMRIMRetainMessageServicer* servicer, c
   return QString("");
 }
 
+// A message row's record; its shown text is made when the row is shown.
+void takeRecord(ChatRoomSearchDataModel& row, const std::shared_ptr<MessageProtocol>& record) {
+  row.oriChatObject = record;
+  row.oriChatGlobalId = record->global_id.value_or(0);
+}
+
+void makeShownText(ChatRoomSearchDataModel& row) {
+  if (row.oriChatObject && row.resultText.isNull())
+    row.resultText = ChatRoomSearchViewModel::checkSearchedMessageWithChat(row.oriChatObject);
+}
+
 ChatRoomSearchViewModel::Search& searchOverride() {
   static ChatRoomSearchViewModel::Search search;
   return search;
@@ -59,6 +74,16 @@ ChatRoomSearchViewModel::PhotoRead& photoReadOverride() {
 const std::shared_ptr<platform::DispatchQueue>& searchQueue() {
   static const auto queue = platform::DispatchQueue::create(QStringLiteral("DNMR.Search.InChat"));
   return queue;
+}
+
+// Answers smaller than this are freed where they are replaced.
+constexpr qsizetype kRowsFreedHere = 256;
+
+// An answer of a common word holds a row per message of the room: its rows are freed off the GUI
+// thread once replaced (rows still held there, the chosen one, stay).
+void dropRows(QList<ChatRoomSearchDataModelPtr> rows) {
+  if (rows.size() < kRowsFreedHere) return;
+  searchQueue()->async([rows = std::move(rows)] { (void)rows; });
 }
 
 }  // namespace
@@ -155,33 +180,61 @@ void ChatRoomSearchViewModel::photosRead(const QString& conversation, const QHas
 }
 
 QList<ChatRoomSearchDataModelPtr> ChatRoomSearchViewModel::searchRows(const SearchAsk& ask) {
+  // Rows of one search share their senders' names: a room has few senders and many rows.
+  QHash<QString, std::pair<QString, QString>> senders;
+  auto newRow = [&](const QString& sender) {
+    auto row = std::make_shared<ChatRoomSearchDataModel>();
+    row->accountName = orEmpty(sender);
+    auto known = senders.constFind(row->accountName);
+    if (known == senders.constEnd()) {
+      known =
+          senders.insert(row->accountName, {displayNameOf(ask.groupCopy.get(), ask.servicer.get(), row->accountName),
+                                            photoKeyOf(ask.groupCopy.get(), ask.servicer.get(), row->accountName)});
+    }
+    row->displayName = known->first;
+    row->photoKey = known->second;
+    row->searchText = ask.text;
+    return row;
+  };
+  QList<ChatRoomSearchDataModelPtr> rows;
+  if (ask.roomId && !ask.text.isEmpty()) {
+    const QList<chatroomsearch::Hit> hits = chatroomsearch::searchRoomHits(ask.text, *ask.roomId, ask.sender);
+    rows.reserve(hits.size());
+    for (const chatroomsearch::Hit& hit : hits) {
+      auto row = newRow(hit.sender);
+      row->messageId = hit.id;
+      row->oriChatGlobalId = 0;
+      row->date = hit.serverTime;
+      rows.append(row);
+    }
+    // The first rows show as soon as the answer does: their records come with it.
+    QList<qint64> firstIds;
+    for (qsizetype i = 0; i < std::min(kRowsReadWithAnswer, rows.size()); ++i) firstIds.append(rows.at(i)->messageId);
+    QHash<qint64, std::shared_ptr<MessageProtocol>> records;
+    for (const auto& record : globalsearch::readMessages(false, firstIds))
+      if (record->chatId()) records.insert(*record->chatId(), record);
+    for (qsizetype i = 0; i < firstIds.size(); ++i)
+      if (const auto record = records.value(firstIds.at(i))) takeRecord(*rows.at(i), record);
+    return rows;
+  }
   QList<std::shared_ptr<MessageProtocol>> found;
   if (ask.roomId) {
-    // The one-to-one table's query matches every row for an empty text: nothing is looked for then.
-    const bool nothingToFind = ask.text.isEmpty() && ask.sender.isEmpty();
-    const QList<ChatPtr> rows = nothingToFind ? QList<ChatPtr>()
-                                : ask.sender.isEmpty()
-                                    ? Chat::searchTextMessageInChat(ask.text, *ask.roomId)
-                                    : Chat::searchTextMessageInChat(ask.text, *ask.roomId, ask.sender);
-    for (const ChatPtr& row : rows) found.append(row);
+    // The one-to-one table's query matches every row for an empty text: nothing is looked for
+    // then, unless a sender's messages are listed.
+    if (!ask.sender.isEmpty())
+      for (const ChatPtr& row : Chat::searchTextMessageInChatRoomID(*ask.roomId, ask.sender)) found.append(row);
   } else if (ask.groupId) {
     const QList<GroupChatPtr> rows = ask.sender.isEmpty()
                                          ? GroupChat::searchTextMessageInChat(ask.text, *ask.groupId)
                                          : GroupChat::searchTextMessageInChat(ask.text, *ask.groupId, ask.sender);
     for (const GroupChatPtr& row : rows) found.append(row);
   }
-  QList<ChatRoomSearchDataModelPtr> rows;
   for (const auto& record : found) {
     if (!record) continue;
-    auto row = std::make_shared<ChatRoomSearchDataModel>();
-    row->accountName = orEmpty(record->sender);
-    row->displayName = displayNameOf(ask.groupCopy.get(), ask.servicer.get(), row->accountName);
-    row->photoKey = photoKeyOf(ask.groupCopy.get(), ask.servicer.get(), row->accountName);
-    row->resultText = checkSearchedMessageWithChat(record);
-    row->searchText = ask.text;
-    row->oriChatGlobalId = record->global_id.value_or(0);
-    row->oriChatObject = record;
+    auto row = newRow(record->sender);
+    row->messageId = record->chatId().value_or(0);
     row->date = record->server_time;
+    takeRecord(*row, record);
     rows.append(row);
   }
   return rows;
@@ -196,8 +249,10 @@ void ChatRoomSearchViewModel::dropPendingSearch() {
   pending_ = false;
 }
 
-void ChatRoomSearchViewModel::applyRows(const QList<ChatRoomSearchDataModelPtr>& rows) {
-  dataSource = rows;
+void ChatRoomSearchViewModel::applyRows(QList<ChatRoomSearchDataModelPtr> rows) {
+  // Records kept for the rows before are read again: a message may have changed meanwhile.
+  if (rows.constData() != dataSource.constData()) shown_.markStale();
+  dropRows(std::exchange(dataSource, std::move(rows)));
   if (dataSourceNeedReload) dataSourceNeedReload();
   if (dataSource.isEmpty() && notFound) notFound();
 }
@@ -292,8 +347,34 @@ void ChatRoomSearchViewModel::notifyDataReload() {
 
 void ChatRoomSearchViewModel::clearData() {
   dropPendingSearch();
-  dataSource.clear();
+  dropRows(std::exchange(dataSource, {}));
   if (dataSourceNeedReload) dataSourceNeedReload();
+}
+
+ChatRoomSearchDataModelPtr ChatRoomSearchViewModel::shownRow(qsizetype index) {
+  if (index < 0 || index >= dataSource.size()) return nullptr;
+  const ChatRoomSearchDataModelPtr& row = dataSource.at(index);
+  // Only a one-to-one room's rows come without their records.
+  if (row->isChatResult && !row->oriChatObject && row->messageId > 0 && !group) {
+    if (const auto record = shown_.find(false, row->messageId)) takeRecord(*row, record);
+  }
+  if (row->isChatResult) makeShownText(*row);
+  return row;
+}
+
+void ChatRoomSearchViewModel::withRecord(const ChatRoomSearchDataModelPtr& row,
+                                         std::function<void(const std::shared_ptr<MessageProtocol>&)> done) {
+  if (!row || row->oriChatObject || row->messageId <= 0 || !row->isChatResult || group) {
+    done(row ? row->oriChatObject : nullptr);
+    return;
+  }
+  shown_.with(false, row->messageId, [row, done = std::move(done)](const std::shared_ptr<MessageProtocol>& record) {
+    if (record && !row->oriChatObject) {
+      takeRecord(*row, record);
+      makeShownText(*row);
+    }
+    done(record);
+  });
 }
 
 QString ChatRoomSearchViewModel::checkSearchedMessageWithChat(const std::shared_ptr<MessageProtocol>& object) {

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "core/search/ChatRoomSearchDataModel.h"
+#include "core/search/SearchShownMessages.h"
 
 class ChatRoom;
 class DNMRIMRetainMessageServicer;
@@ -52,9 +53,11 @@ class ChatRoomSearchViewModel {
   QString getDisplayNameWithSender(const QString& accountName) const;
 
   // The rows of the messages containing the text (searchSender alone when set), newest first,
-  // read off the GUI thread; dataSource keeps its rows until they come. An answer is dropped once a
-  // later search, listing or clearing replaced it. The sender argument is not used: searchSender
-  // decides. Without a conversation the rows stay and the callbacks run at once.
+  // read off the GUI thread; dataSource keeps its rows until they come. A one-to-one room's rows
+  // of a text come without their records (a common word finds every message): see shownRow. An
+  // answer is dropped once a later search, listing or clearing replaced it. The sender argument
+  // is not used: searchSender decides. Without a conversation the rows stay and the callbacks run
+  // at once.
   void doSearchMessageWithText(const QString& text, const QString& sender = QString());
   // A message search's answer is still to come.
   bool searchPending() const { return pending_; }
@@ -72,7 +75,7 @@ class ChatRoomSearchViewModel {
   };
   using Search = std::function<QList<ChatRoomSearchDataModelPtr>(const SearchAsk& ask)>;
   // The rows of an ask, with their senders' names and photos: the records' queries on the read
-  // pool. Call it off the GUI thread.
+  // pool (a one-to-one room's text search in its small form). Call it off the GUI thread.
   static QList<ChatRoomSearchDataModelPtr> searchRows(const SearchAsk& ask);
   // Tests wrap the search; it runs off the GUI thread either way. An empty search restores it.
   static void setSearchForTesting(Search search);
@@ -88,6 +91,9 @@ class ChatRoomSearchViewModel {
   using PhotoRead = std::function<QHash<QString, QString>(const PhotoAsk& ask)>;
   // Tests wrap the read; an empty one restores it.
   static void setPhotoReadForTesting(PhotoRead read);
+  // Message rows whose records a one-to-one room's answer brings: more than the panel shows at
+  // once (four), so its first screen shows complete.
+  static constexpr qsizetype kRowsReadWithAnswer = 8;
   // Member photos kept per conversation, the most recently read first to stay.
   static constexpr int kPhotoCacheLimit = 1000;
   // Every member: in a one-to-one room the signed-in account (when it has a display name) and the
@@ -99,6 +105,15 @@ class ChatRoomSearchViewModel {
   void notifyDataReload();
   void clearData();
 
+  // The row at `index` of dataSource as it is drawn: a message row without its record takes it
+  // when read, else its read starts (rowsNeedRepaint runs once records come in); a row with its
+  // record gets its shown text. GUI thread.
+  ChatRoomSearchDataModelPtr shownRow(qsizetype index);
+  // `done` with the row's record (null when the message is gone): at once when the row has it,
+  // else once read; the row takes it too.
+  void withRecord(const ChatRoomSearchDataModelPtr& row,
+                  std::function<void(const std::shared_ptr<MessageProtocol>&)> done);
+
   // The shown text of a message record (searchtext::resultText).
   static QString checkSearchedMessageWithChat(const std::shared_ptr<MessageProtocol>& object);
 
@@ -107,7 +122,7 @@ class ChatRoomSearchViewModel {
   void memberRows(const QString* query);
   // Rows are replaced: a search still under way no longer counts.
   void dropPendingSearch();
-  void applyRows(const QList<ChatRoomSearchDataModelPtr>& rows);
+  void applyRows(QList<ChatRoomSearchDataModelPtr> rows);
   // The conversation the photo cache holds: "g" or "r" and its id; empty without one.
   QString conversationKey() const;
   // Member rows take the photos kept; the others are read once off the GUI thread.
@@ -126,4 +141,8 @@ class ChatRoomSearchViewModel {
   QString photoConversation_;
   QCache<QString, QString> photoKeys_{kPhotoCacheLimit};
   QSet<QString> photosAsked_;
+  // The records of the message rows shown, read by id.
+  globalsearch::ShownMessages shown_{[this] {
+    if (rowsNeedRepaint) rowsNeedRepaint();
+  }};
 };

@@ -27,7 +27,8 @@ const QString kPlaceholderKey = QStringLiteral("Press enter to search");
 
 }  // namespace
 
-// The rows of the model as a list model; the painter reads them through the row role.
+// The rows of the model as a list model; the painter reads them through the row role, which
+// reads the records of the rows drawn.
 class ChatRoomSearchViewController::RowsModel : public QAbstractListModel {
  public:
   RowsModel(ChatRoomSearchViewController& owner) : QAbstractListModel(&owner), owner_(owner) {}
@@ -36,7 +37,7 @@ class ChatRoomSearchViewController::RowsModel : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount()) return QVariant();
-    if (role == chatroomsearchcell::kRowRole) return QVariant::fromValue(owner_.model_.dataSource.at(index.row()));
+    if (role == chatroomsearchcell::kRowRole) return QVariant::fromValue(owner_.model_.shownRow(index.row()));
     if (role == chatroomsearchcell::kMarkedRole) return index.row() == owner_.selectIndex_;
     return QVariant();
   }
@@ -143,6 +144,8 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
   tableView_->setItemDelegate(new ChatRoomSearchCellView(tableView_));
   tableView_->setFrameShape(QFrame::NoFrame);
   tableView_->setUniformItemSizes(true);
+  // By item, the end of the list left a gap under its last row.
+  tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
   tableView_->setFocusPolicy(Qt::NoFocus);
   tableView_->setFixedHeight(0);
@@ -292,11 +295,18 @@ void ChatRoomSearchViewController::chooseMember(int row) {
 
 void ChatRoomSearchViewController::chooseResult(int row) {
   if (row < 0 || row >= model_.dataSource.size()) return;
-  model_.selectedDataModel = model_.dataSource.at(row);
+  const ChatRoomSearchDataModelPtr chosen = model_.dataSource.at(row);
+  model_.selectedDataModel = chosen;
   inSelectMessageMode_ = true;
   updateResultListHeight();
   updateResultNavigation();
-  if (delegate_) delegate_->onChatroomSearchViewSelectMessageWithChatObject(model_.selectedDataModel->oriChatObject);
+  // A row never drawn (stepped to by the arrows) reads its record first; by then another choice
+  // may have replaced it, and a message deleted meanwhile is not scrolled to.
+  QPointer<ChatRoomSearchViewController> self(this);
+  model_.withRecord(chosen, [self, chosen](const std::shared_ptr<MessageProtocol>& record) {
+    if (!self || !record || self->model_.selectedDataModel != chosen || !self->delegate_) return;
+    self->delegate_->onChatroomSearchViewSelectMessageWithChatObject(record);
+  });
 }
 
 void ChatRoomSearchViewController::chooseRow(int row) {

@@ -4,7 +4,8 @@
 // searches; choosing a result collapses the list and asks the owner to scroll to the message. The
 // member button (or a click on the sender's name) lists the members instead; choosing one limits
 // the next searches to that member's messages. GUI thread only; a search reads off it on the
-// account's read-only pool, the list keeping its rows until the latest search's answer comes.
+// account's read-only pool, the list keeping its rows until the latest search's answer comes, and
+// the rows drawn or chosen read their records off it too.
 #include <QPointer>
 #include <QWidget>
 #include <functional>

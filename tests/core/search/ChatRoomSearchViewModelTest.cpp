@@ -53,10 +53,15 @@ class ChatRoomSearchViewModelTest : public roomtest::ChatRoomTest {
     ASSERT_TRUE(model.chatRoom);
   }
 
-  // Searches and waits for the answer.
+  // Searches and waits for the answer, then shows every row and waits for their records.
   void search(const QString& text) {
     model.doSearchMessageWithText(text);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !model.searchPending(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+      bool all = true;
+      for (qsizetype i = 0; i < model.dataSource.size(); ++i) all = model.shownRow(i)->oriChatObject && all;
+      return all;
+    }));
   }
 
   QStringList results() const {

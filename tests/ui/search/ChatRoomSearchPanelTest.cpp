@@ -154,6 +154,29 @@ TEST_F(ChatRoomSearchPanelTest, PositionLabelAndArrowsStepThroughResults) {
   EXPECT_EQ(owner.chosen.size(), 4);
 }
 
+TEST_F(ChatRoomSearchPanelTest, ARowWhoseRecordIsNotReadIsScrolledToOnceItComesUnlessAnotherWasChosen) {
+  openRoom(12);
+  search(QStringLiteral("tea"));
+  const auto& rows = panel.viewModel().dataSource;
+  ASSERT_EQ(rows.size(), 12);
+  ASSERT_FALSE(rows[11]->oriChatObject);
+  panel.chooseRow(11);
+  EXPECT_TRUE(panel.inSelectMessageMode());
+  EXPECT_EQ(panel.resultCountLabel()->text(), QStringLiteral("1/12"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return owner.chosen.size() == 1; }));
+  EXPECT_EQ(owner.chosen[0]->global_id, 100);
+  EXPECT_EQ(rows[11]->oriChatObject, owner.chosen[0]);
+
+  // The newest is chosen before the older row's record comes: only the newest is scrolled to.
+  ASSERT_FALSE(rows[10]->oriChatObject);
+  panel.chooseRow(10);
+  panel.chooseRow(0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rows[10]->oriChatObject != nullptr; }));
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_EQ(owner.chosen.size(), 2);
+  EXPECT_EQ(owner.chosen[1]->global_id, 111);
+}
+
 TEST_F(ChatRoomSearchPanelTest, SingleResultReadsOneOfOneAndUpChangesNothing) {
   openRoom(1);
   search(QStringLiteral("tea"));
@@ -551,6 +574,24 @@ TEST_F(ChatRoomSearchPanelTest, Rendering) {
   testsupport::saveSnapshot(&panel, QStringLiteral("chatroom-search-results"));
   panel.onSenderSearchButton();
   testsupport::saveSnapshot(&panel, QStringLiteral("chatroom-search-members"));
+}
+
+TEST_F(ChatRoomSearchPanelTest, RowsScrolledToReadTheirRecordsAndShowTheirTexts) {
+  openRoom(16);
+  search(QStringLiteral("number"));
+  panel.show();
+  // Laid out first, so that the bottom is that of the shown list.
+  panel.grab();
+  const auto& rows = panel.viewModel().dataSource;
+  ASSERT_FALSE(rows.last()->oriChatObject);
+  panel.tableView()->scrollToBottom();
+  // Painting asks for the rows drawn; their texts fill in once read.
+  panel.grab();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rows.last()->oriChatObject != nullptr; }));
+  EXPECT_EQ(rows.last()->resultText, QStringLiteral("green tea number 0"));
+  // Rows between the first screen and the one scrolled to are never drawn, nor read.
+  EXPECT_FALSE(rows[ChatRoomSearchViewModel::kRowsReadWithAnswer]->oriChatObject);
+  testsupport::saveSnapshot(&panel, QStringLiteral("chatroom-search-results-scrolled"));
 }
 
 }  // namespace

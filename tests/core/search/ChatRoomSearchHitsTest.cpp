@@ -1,0 +1,208 @@
+// A one-to-one room's search in its small form against the records' search it stands for: the same
+// messages in the same order, before and after the index is built; its ASCII shortcut of the
+// folded comparison; and the model's rows, whose records come for the rows shown.
+#include <gtest/gtest.h>
+
+#include "ChatRoomTestSupport.h"
+#include "SearchIndexTestSupport.h"
+#include "TestSupport.h"
+#include "core/database/MessageSearchGrams.h"
+#include "core/database/records/Chat.h"
+#include "core/foundation/BundleEx.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/search/ChatRoomSearchHits.h"
+#include "core/search/ChatRoomSearchViewModel.h"
+
+namespace {
+
+class ChatRoomSearchHitsTest : public roomtest::ChatRoomTest {
+ protected:
+  void SetUp() override {
+    roomtest::ChatRoomTest::SetUp();
+    room = addRoom(addContact(QStringLiteral("peer")), 0);
+    other = addRoom(addContact(QStringLiteral("pat")), 0);
+  }
+
+  qint64 add(qint64 inRoom, int kind, const QString& payload, QVariant serverTime, const QString& owner = "peer",
+             int show = 1, int status = 2) {
+    roomtest::Msg m;
+    m.room = inRoom;
+    m.kind = kind;
+    m.text = payload;
+    m.serverTime = serverTime;
+    m.owner = owner;
+    m.show = show;
+    m.status = status;
+    return addMessage(m);
+  }
+
+  static QString text(const QString& words) { return QStringLiteral(R"({"msg":"%1"})").arg(words); }
+
+  // Texts in several scripts and cases, every searchable kind and some that are not, ties and
+  // missing server times, hidden rows, a row not decrypted, and rows of another room.
+  void fill() {
+    add(room, 0, text("Lunch at NOON"), 100);
+    add(room, 0, text("lunch again"), 100, "me");  // the same server time as the row before
+    add(room, 0, text("Straße und STRASSE"), 110);
+    add(room, 0, text("İstanbul ile ıslak"), 120, "me");
+    add(room, 0, text("ΣΟΦΊΑ σοφία ς"), 130);
+    add(room, 2, R"({"msg":"a lunch photo","key":"k"})", 140);
+    add(room, 8, R"({"file_name":"lunch-menu.pdf"})", 150, "me");
+    add(room, 3, text("lunch voice"), 160);  // voice: never searched
+    add(room, 0, text("hidden lunch"), 170, "peer", 0);
+    add(room, 0, text("100% off_sale"), QVariant());  // no server time: ordered by its time
+    add(room, 0, R"(not json lunch)", 180);
+    add(room, 0, text("\\u004cunch escaped"), 190, "me");
+    add(room, 0, text("whatever"), 200, "peer", 1, -2);  // not decrypted: its seen text is an interface text
+    add(other, 0, text("lunch elsewhere"), 210, "pat");
+  }
+
+  QList<qint64> recordIds(const QString& keyword, const QString& owner) {
+    const QList<ChatPtr> records = owner.isEmpty()
+                                       ? Chat::searchTextMessageInChat(keyword, static_cast<int>(room))
+                                       : Chat::searchTextMessageInChat(keyword, static_cast<int>(room), owner);
+    return searchtest::ids(records);
+  }
+  QList<qint64> hitIds(const QString& keyword, const QString& owner) {
+    QList<qint64> ids;
+    for (const auto& hit : chatroomsearch::searchRoomHits(keyword, static_cast<int>(room), owner)) ids << hit.id;
+    return ids;
+  }
+
+  void expectSameAsTheRecords() {
+    const QString decodeFail = foundation::localized(QStringLiteral("msg_message_decode_fail"));
+    ASSERT_GE(decodeFail.size(), 4);
+    const QStringList keywords{QStringLiteral("lunch"), QStringLiteral("LUNCH"), QStringLiteral("strasse"),
+                               QStringLiteral("ß"), QStringLiteral("İSTANBUL"), QStringLiteral("ISLAK"),
+                               QStringLiteral("σοφια"), QStringLiteral("Σ"), QStringLiteral("%"), QStringLiteral("_"),
+                               QStringLiteral("0% o"), QStringLiteral("photo"), QStringLiteral("menu"),
+                               decodeFail.left(4), QStringLiteral("nothing here"),
+                               // No index expression: the scan.
+                               QString(QChar(0xD800))};
+    for (const QString& owner : {QString(), QStringLiteral("me")}) {
+      for (const QString& keyword : keywords) {
+        SCOPED_TRACE((keyword + QStringLiteral(" / ") + owner).toStdString());
+        EXPECT_EQ(hitIds(keyword, owner), recordIds(keyword, owner));
+      }
+    }
+  }
+
+  qint64 room = 0;
+  qint64 other = 0;
+};
+
+TEST_F(ChatRoomSearchHitsTest, SameMessagesInTheSameOrderAsTheRecordsSearchBeforeAndAfterIndexing) {
+  fill();
+  expectSameAsTheRecords();
+  // Not vacuous: the records' search finds rows here, in an order of its own.
+  EXPECT_EQ(recordIds(QStringLiteral("lunch"), QString()).size(), 6);
+  searchtest::drain();
+  expectSameAsTheRecords();
+  const auto hits = chatroomsearch::searchRoomHits(QStringLiteral("noon"), static_cast<int>(room), QString());
+  ASSERT_EQ(hits.size(), 1);
+  EXPECT_EQ(hits[0].sender, QStringLiteral("peer"));
+  ASSERT_TRUE(hits[0].serverTime);
+  EXPECT_DOUBLE_EQ(*hits[0].serverTime, 100);
+  EXPECT_TRUE(chatroomsearch::searchRoomHits(QString(), static_cast<int>(room), QStringLiteral("me")).isEmpty());
+}
+
+TEST(ChatRoomSearchHits, TheAsciiShortcutAnswersAsTheFoldedComparison) {
+  const struct {
+    const char* text;
+    const char* keyword;
+  } cases[] = {
+      {"Lunch at NOON", "noon"},
+      {"Lunch at NOON", "LUNCH AT"},
+      {"lunch", "lunches"},
+      {"", "a"},
+      {"100% off", "0% O"},
+      {"a_b", "_"},
+      {"STRASSE", "ß"},
+      {"Straße", "SS"},
+      {"Straße", "strasse"},
+      {"KELVIN", "\u212A"},
+      {"\u212Aelvin", "k"},
+      {"ISTANBUL", "İ"},
+      {"istanbul", "I"},
+      {"ıslak", "I"},
+      {"ﬁne", "fi"},
+      {"fine", "ﬁ"},
+      {"Σοφία", "σοφία"},
+      {"ς", "Σ"},
+      {"tab\there", "B\tH"},
+      {"x", ""},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const QString keyword = QString::fromUtf8(c.keyword);
+    const bool ascii = std::all_of(keyword.cbegin(), keyword.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+    SCOPED_TRACE((text + QStringLiteral(" / ") + keyword).toStdString());
+    EXPECT_EQ(chatroomsearch::seenTextHolds(text, keyword, ascii), searchindex::foldedContains(text, keyword));
+  }
+  EXPECT_FALSE(chatroomsearch::seenTextHolds(QString(), QStringLiteral("a"), true));
+}
+
+TEST(ChatRoomSearchHits, TheHitStatementReadsItsColumnsInPlaceOfEveryColumn) {
+  for (const char* sql :
+       {messagetable::kChatStatements.searchInRoom, messagetable::kChatStatements.searchInRoomByOwner}) {
+    const QString hit = chatroomsearch::hitStatement(sql);
+    EXPECT_TRUE(
+        hit.startsWith(QStringLiteral("SELECT id, owner, msg, msg_type, status, server_time FROM Message WHERE")))
+        << hit.toStdString();
+    // Everything after the columns is the records' statement.
+    EXPECT_EQ(hit.mid(hit.indexOf(QStringLiteral(" FROM "))), QString::fromLatin1(sql).mid(8));
+  }
+  EXPECT_TRUE(chatroomsearch::hitStatement("SELECT id FROM Message WHERE show = 1").isNull());
+}
+
+TEST_F(ChatRoomSearchHitsTest, RowsBeyondTheFirstScreenReadTheirRecordsWhenShown) {
+  const qsizetype count = ChatRoomSearchViewModel::kRowsReadWithAnswer + 3;
+  QList<qint64> ids;
+  for (qsizetype i = 0; i < count; ++i) ids.prepend(add(room, 0, text(QStringLiteral("tea %1").arg(i)), 1000.0 + i));
+  ChatRoomSearchViewModel model;
+  int repaints = 0;
+  model.rowsNeedRepaint = [&] { ++repaints; };
+  model.chatRoom = ChatRoom::readByID(room);
+  ASSERT_TRUE(model.chatRoom);
+  model.doSearchMessageWithText(QStringLiteral("TEA"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !model.searchPending(); }));
+  ASSERT_EQ(model.dataSource.size(), count);
+  for (qsizetype i = 0; i < count; ++i) {
+    const auto& row = model.dataSource[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(row->messageId, ids[i]);
+    EXPECT_EQ(row->accountName, QStringLiteral("peer"));
+    EXPECT_EQ(row->displayName, model.getDisplayNameWithSender(QStringLiteral("peer")));
+    ASSERT_TRUE(row->date);
+    EXPECT_DOUBLE_EQ(*row->date, 1000.0 + static_cast<double>(count - 1 - i));
+    // The first screen comes with its records, the rest as ids; shown texts are made when shown.
+    EXPECT_EQ(row->oriChatObject != nullptr, i < ChatRoomSearchViewModel::kRowsReadWithAnswer);
+    EXPECT_TRUE(row->resultText.isNull());
+  }
+  EXPECT_EQ(model.shownRow(0)->resultText, QStringLiteral("tea %1").arg(count - 1));
+  EXPECT_TRUE(model.dataSource[1]->resultText.isNull());
+
+  const qsizetype last = count - 1;
+  EXPECT_FALSE(model.shownRow(last)->oriChatObject);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return model.shownRow(last)->oriChatObject != nullptr; }));
+  EXPECT_GE(repaints, 1);
+  EXPECT_EQ(model.dataSource[last]->resultText, QStringLiteral("tea 0"));
+  EXPECT_EQ(model.dataSource[last]->oriChatObject->chatId(), ids[last]);
+
+  // A message deleted before its row is chosen: no record to scroll to.
+  const qsizetype gone = count - 2;
+  inDB([&](database::Connection& db) {
+    EXPECT_TRUE(db.executeUpdate(QStringLiteral("DELETE FROM Message WHERE id = ?"), {ids[gone]}));
+  });
+  bool answered = false;
+  std::shared_ptr<MessageProtocol> record = std::make_shared<Chat>();
+  model.withRecord(model.dataSource[gone], [&](const std::shared_ptr<MessageProtocol>& r) {
+    answered = true;
+    record = r;
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answered; }));
+  EXPECT_FALSE(record);
+  EXPECT_FALSE(model.dataSource[gone]->oriChatObject);
+}
+
+}  // namespace
