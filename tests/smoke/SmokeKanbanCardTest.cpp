@@ -3,7 +3,8 @@
 // the same card from her board. bob writes a comment naming alice through the "@" picker and drags
 // a picture from another program onto his card window (a real drag and drop between two programs
 // on the X display). The service holds the comment with the mention and the picture on the card,
-// and alice's open window shows both as the service announces them. Last, a comment bob half
+// and alice's open window shows both as the service announces them (her chat with bob shows the
+// comment's notice). Last, a comment bob half
 // types stays in the box when he closes the card window and opens it again from the board, and a
 // card alice adds reaches bob's chat as a card row that opens its window.
 #include <QApplication>
@@ -319,6 +320,9 @@ TEST_F(SmokeKanbanCard, BobCommentsNamingAliceAndDropsAPictureAndAliceSeesBoth) 
   EXPECT_TRUE(testsupport::spinUntil(
       [&] { return showsCommentRow(aliceCard, QStringLiteral("smoke-kanbancard-alice-comment.png")); }, 30000))
       << "the comment naming alice did not reach her card window (smoke-kanbancard-alice-comment.png)";
+  // Her chat with bob shows the comment's notice, the mention in it.
+  ASSERT_TRUE(desktop.focus(aliceMain));
+  settledShot(QStringLiteral("smoke-kanbancard-alice-chat.png"));
   ASSERT_TRUE(desktop.focus(card));
 
   // A picture dragged from another program and dropped on the card window.
