@@ -161,19 +161,23 @@ namespace {
 
 void deliver(const std::shared_ptr<DataTask::Private>& d, const ReplyData& data, const HttpResponse& response,
              const std::optional<platform::Error>& error) {
-  if (d->logCondition == kLogAlways || (d->logCondition == kLogWithData && !data.isNone()) ||
-      (d->logCondition == kLogUnlessOk &&
-       !(d->responseContentType == kReplyJson && !error && replyStatus(data.json) == 1))) {
-    const QString shown = data.bytes ? QStringLiteral("%1 bytes").arg(data.bytes->size()) : logmask::json(data.json);
-    DLogInfo("Http response url:%@ method:%@ isError:%@ error:%@ data:%@",
-             logmask::url(response.url.isValid() ? response.url.toString() : d->request.url().toString()),
-             QString::fromLatin1(d->verb), error ? QStringLiteral("YES") : QStringLiteral("NO"),
-             error ? error->description() : QString(), shown);
-  }
+  const bool logged = d->logCondition == kLogAlways || (d->logCondition == kLogWithData && !data.isNone()) ||
+                      (d->logCondition == kLogUnlessOk &&
+                       !(d->responseContentType == kReplyJson && !error && replyStatus(data.json) == 1));
   if (error && DomainConfig::isStateNeedSwitchDomain(error->code)) DomainConfig::instance().switchApiDomain(d->host);
-  if (!d->completion) return;
-  DataCompletion completion = d->completion;
-  platform::DispatchQueue::global()->async([completion, data, response, error] { completion(data, response, error); });
+  if (d->completion) {
+    DataCompletion completion = d->completion;
+    platform::DispatchQueue::global()->async([completion, data, response, error] { completion(data, response, error); });
+  }
+  if (!logged) return;
+  // Masking a large reply for the log takes milliseconds: it is done beside the reply's use, not
+  // in front of it.
+  const QString url = response.url.isValid() ? response.url.toString() : d->request.url().toString();
+  platform::DispatchQueue::global()->async([url, verb = d->verb, data, error] {
+    const QString shown = data.bytes ? QStringLiteral("%1 bytes").arg(data.bytes->size()) : logmask::json(data.json);
+    DLogInfo("Http response url:%@ method:%@ isError:%@ error:%@ data:%@", logmask::url(url), QString::fromLatin1(verb),
+             error ? QStringLiteral("YES") : QStringLiteral("NO"), error ? error->description() : QString(), shown);
+  });
 }
 
 void finishData(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* reply) {
