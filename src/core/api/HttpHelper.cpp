@@ -167,7 +167,8 @@ void deliver(const std::shared_ptr<DataTask::Private>& d, const ReplyData& data,
   if (error && DomainConfig::isStateNeedSwitchDomain(error->code)) DomainConfig::instance().switchApiDomain(d->host);
   if (d->completion) {
     DataCompletion completion = d->completion;
-    platform::DispatchQueue::global()->async([completion, data, response, error] { completion(data, response, error); });
+    platform::DispatchQueue::global()->async(
+        [completion, data, response, error] { completion(data, response, error); });
   }
   if (!logged) return;
   // Masking a large reply for the log takes milliseconds: it is done beside the reply's use, not
