@@ -15,6 +15,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/DispatchQueue.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/kanban/BoardCardViewTable.h"
 #include "ui/kanban/BoardCardViewTexts.h"
@@ -28,6 +29,14 @@ using cardwindowtest::BoardCardViewControllerTest;
 
 class CardFileDropTest : public BoardCardViewControllerTest {
  protected:
+  // Until a hide the overlay queued now would have run: the main queue's delayed blocks run in
+  // the order of their times.
+  static bool pastHideDelay() {
+    auto passed = std::make_shared<bool>(false);
+    platform::DispatchQueue::main()->after(std::chrono::milliseconds(CardFileDrop::kHideDelayMs + 1),
+                                           [passed] { *passed = true; });
+    return testsupport::spinUntil([&] { return *passed; }, 5000);
+  }
   void SetUp() override {
     // As the application does: alice's engine then runs her download servicer.
     filetransfer::DNMRIMDownloadFileServicer::install();
@@ -147,10 +156,9 @@ TEST_F(CardFileDropTest, TheOverlayShowsForLocalFilesOnlyAndGoesAfterTheDragLeav
   // Moving onto the overlay keeps it; leaving the window hides it 0.2 s later, not at once.
   leave(view());
   enter(overlay(), files);
-  testsupport::spinFor(CardFileDrop::kHideDelayMs + 100);
+  ASSERT_TRUE(pastHideDelay());
   EXPECT_TRUE(overlay()->isVisible());
   leave(overlay());
-  testsupport::spinFor(20);
   EXPECT_TRUE(overlay()->isVisible());
   EXPECT_TRUE(testsupport::spinUntil([&] { return overlay()->isHidden(); }, 2000));
 
