@@ -17,6 +17,7 @@
 #include "core/api/LogMask.h"
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/LogPending.h"
 #include "platform/Deployment.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
@@ -174,7 +175,7 @@ void deliver(const std::shared_ptr<DataTask::Private>& d, const ReplyData& data,
   // Masking a large reply for the log takes milliseconds: it is done beside the reply's use, not
   // in front of it.
   const QString url = response.url.isValid() ? response.url.toString() : d->request.url().toString();
-  platform::DispatchQueue::global()->async([url, verb = d->verb, data, error] {
+  platform::DispatchQueue::global()->async([url, verb = d->verb, data, error, promised = logpending::promise()] {
     const QString shown = data.bytes ? QStringLiteral("%1 bytes").arg(data.bytes->size()) : logmask::json(data.json);
     DLogInfo("Http response url:%@ method:%@ isError:%@ error:%@ data:%@", logmask::url(url), QString::fromLatin1(verb),
              error ? QStringLiteral("YES") : QStringLiteral("NO"), error ? error->description() : QString(), shown);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <condition_variable>
 
+#include "core/foundation/LogPending.h"
+
 namespace foundation {
 namespace {
 
@@ -109,6 +111,10 @@ void RollingFileSink::rollLogFile(std::function<void()> completion) {
 }
 
 bool RollingFileSink::waitUntilWritten(std::chrono::milliseconds timeout) {
+  // Lines still being built elsewhere are earlier lines too.
+  const auto start = std::chrono::steady_clock::now();
+  if (!logpending::waitUntilNone(timeout)) return false;
+  timeout -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   struct Signal {
     std::mutex mutex;
     std::condition_variable cv;

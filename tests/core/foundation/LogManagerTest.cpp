@@ -1,4 +1,5 @@
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/LogPending.h"
 #include "core/foundation/RollingFileSink.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <zip.h>
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -174,6 +176,23 @@ TEST_F(LogManagerTest, FacadeAndQtLinesReachTheFileWithFileFunctionAndLine) {
   manager_.reset();
   DLogDebug("after the manager");
   EXPECT_FALSE(allLogText(folder_).contains(QStringLiteral("after the manager")));
+}
+
+// A line promised now and logged later from another thread is an earlier line: waiting for the
+// log to be written waits for it too.
+TEST_F(LogManagerTest, WaitingForTheLogWaitsForLinesPromisedBeforeIt) {
+  start();
+  std::promise<void> go;
+  std::thread worker([promised = logpending::promise(), ready = go.get_future().share()]() mutable {
+    ready.wait();
+    DLogInfo("promised marker");
+    promised.reset();
+  });
+  // The worker wakes after the wait has asked for the lines so far.
+  go.set_value();
+  ASSERT_TRUE(linesWritten());
+  EXPECT_TRUE(allLogText(folder_).contains(QStringLiteral("promised marker")));
+  worker.join();
 }
 
 // Standard error of the whole process goes into a file while this lives.
