@@ -10,7 +10,10 @@
 // account; "--full" (or DNMR_BENCH_FULL=1) for 10 minutes on its full account;
 // DNMR_BENCH_MEMORY_SECONDS sets another length; DNMR_BENCH_MEMORY_SAMPLE_SECONDS prints the
 // program's resident memory that often during the use, to show its growth per round. Aims are
-// reported, never enforced. The run fails (status 1) only when the benchmark goes wrong: no X
+// reported, never enforced. DNMR_BENCH_MEMORY_HEAPTRACK names a file to which heaptrack's
+// preload library writes the program's raw allocation trace (the program alone; read it with
+// heaptrack_interpret, then heaptrack_print: what is still allocated when the run ends is its
+// "leaked" part). The run fails (status 1) only when the benchmark goes wrong: no X
 // server, no xdotool, a launch that shows no window or no chat list, or a program that ends
 // during the use.
 #include <QCoreApplication>
@@ -131,8 +134,9 @@ std::optional<QByteArray> xdotool(const QString& display, const QStringList& arg
 
 // The main window's scripted use until `seconds` have passed: each round opens the next of the
 // first visible chats, scrolls its message list up and down, and searches the chat list.
-// Answers the rounds done (-1 when the window or xdotool failed).
-int useMainWindow(QProcess& program, const QString& display, int seconds, int sampleSeconds) {
+// Answers the rounds done (-1 when the window or xdotool failed) and the word searched last: what
+// the program keeps after the pause depends on it.
+int useMainWindow(QProcess& program, const QString& display, int seconds, int sampleSeconds, QString& lastWord) {
   const auto found = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                        QStringLiteral("--pid"), QString::number(program.processId())});
   if (!found || found->trimmed().isEmpty()) return -1;
@@ -177,6 +181,7 @@ int useMainWindow(QProcess& program, const QString& display, int seconds, int sa
       ok = ok && xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
                                    words[(rounds / 4) % words.size()]})
                      .has_value();
+      lastWord = words[(rounds / 4) % words.size()];
       ok = ok && xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")}).has_value();
     }
     if (!ok) return -1;
@@ -225,14 +230,20 @@ int main(int argc, char** argv) {
   Memory bare, start, after, paused;
   int rounds = -1;
   double usedSeconds = 0;
+  QString lastWord;
   launch("bare Qt", QStringLiteral(DNMR_BARE_BINARY), onX(environmentFor(freshProfile(), QString())),
          QStringLiteral("QWidget"), false, [&](QProcess& p) { bare = memoryOf(p.processId()); });
-  launch("program, main window", QStringLiteral(DNMR_APP_BINARY), onX(environmentFor(w.mainProfile, w.mainDeployment)),
-         QStringLiteral("MainWindowController"), true, [&](QProcess& p) {
+  QProcessEnvironment programEnv = onX(environmentFor(w.mainProfile, w.mainDeployment));
+  if (const QString trace = qEnvironmentVariable("DNMR_BENCH_MEMORY_HEAPTRACK"); !trace.isEmpty()) {
+    programEnv.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("/usr/lib/heaptrack/libheaptrack_preload.so"));
+    programEnv.insert(QStringLiteral("DUMP_HEAPTRACK_OUTPUT"), trace);
+  }
+  launch("program, main window", QStringLiteral(DNMR_APP_BINARY), programEnv, QStringLiteral("MainWindowController"),
+         true, [&](QProcess& p) {
            start = memoryOf(p.processId());
            QElapsedTimer used;
            used.start();
-           rounds = useMainWindow(p, x.display, seconds, sampleSeconds);
+           rounds = useMainWindow(p, x.display, seconds, sampleSeconds, lastWord);
            usedSeconds = used.elapsed() / 1000.0;
            // What the last round left queued settles before the reading.
            p.waitForFinished(1000);
@@ -248,8 +259,10 @@ int main(int argc, char** argv) {
     std::printf("\nResident memory on a real X server:\n");
     print("bare Qt, one empty window", bare);
     print("program, main window, chat list loaded", start);
-    const QString used =
-        QStringLiteral("program after %1 s of use (%2 rounds)").arg(usedSeconds, 0, 'f', 0).arg(rounds);
+    const QString used = QStringLiteral("program after %1 s of use (%2 rounds, \"%3\" searched last)")
+                             .arg(usedSeconds, 0, 'f', 0)
+                             .arg(rounds)
+                             .arg(lastWord);
     print(qPrintable(used), after);
     print(qPrintable(QStringLiteral("... then %1 s without input").arg(kPauseMs / 1000)), paused);
     std::printf(

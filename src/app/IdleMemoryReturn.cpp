@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "core/database/DataBaseManager.h"
 #include "core/foundation/ForegroundActivity.h"
 #include "core/foundation/LargeRelease.h"
 
@@ -22,6 +23,16 @@ void appendReport(const QString& path, qint64 atMs, const char* when) {
                static_cast<long long>(atMs), when, info.arena / 1024, info.uordblks / 1024, info.fordblks / 1024,
                info.hblkhd / 1024, info.keepcost / 1024);
   malloc_info(0, file);
+  std::fclose(file);
+}
+
+void appendReport(const QString& path, qint64 atMs, const database::Connection::MemoryRelease& release) {
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "a");
+  if (file == nullptr) return;
+  std::fprintf(file, "# %lld ms connections %d: cache %lld -> %lld, schema %lld, statements %lld -> %lld (KiB)\n",
+               static_cast<long long>(atMs), release.connections, release.before.cache / 1024,
+               release.after.cache / 1024, release.after.schema / 1024, release.before.statements / 1024,
+               release.after.statements / 1024);
   std::fclose(file);
 }
 
@@ -43,6 +54,21 @@ bool IdleMemoryReturn::due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, 
   return nowMs - since >= kLongestMs;
 }
 
+bool IdleMemoryReturn::releasesCaches(qint64 nowMs, qint64 lastInputMs) {
+  return lastInputMs <= 0 || nowMs - lastInputMs >= kQuietMs;
+}
+
+void IdleMemoryReturn::returnMemory(bool releaseCaches, const QString& reportPath, qint64 atMs) {
+  // The caches' pages first: freed, they are what the trim gives back.
+  if (releaseCaches) {
+    const database::Connection::MemoryRelease release = DataBaseManager::instance().releaseMemory();
+    if (!reportPath.isEmpty()) appendReport(reportPath, atMs, release);
+  }
+  if (!reportPath.isEmpty()) appendReport(reportPath, atMs, "before trim");
+  malloc_trim(0);
+  if (!reportPath.isEmpty()) appendReport(reportPath, atMs, "after trim");
+}
+
 IdleMemoryReturn::IdleMemoryReturn(QObject* parent)
     : QObject(parent),
       queue_(platform::DispatchQueue::create(QStringLiteral("DNMR.MemoryReturn"))),
@@ -58,11 +84,8 @@ void IdleMemoryReturn::check() {
   // A large release is given back at once: left to the minute, the next one would add to it.
   if (!largerelease::take() && !due(now, foreground::lastActivityMs(), lastTrimMs_, startedMs_)) return;
   lastTrimMs_ = now;
-  queue_->async([path = reportPath_, at = now - startedMs_] {
-    if (!path.isEmpty()) appendReport(path, at, "before trim");
-    malloc_trim(0);
-    if (!path.isEmpty()) appendReport(path, at, "after trim");
-  });
+  queue_->async([caches = releasesCaches(now, foreground::lastActivityMs()), path = reportPath_,
+                 at = now - startedMs_] { returnMemory(caches, path, at); });
 }
 
 }  // namespace app

@@ -4,7 +4,8 @@
 // free but kept by the allocator's arenas; trimming them takes some milliseconds, so it waits until
 // nobody is working in a window, and runs on a queue of its own, never on the GUI thread. Work
 // that let go of much memory at once (largerelease::note) has it given back at the next look,
-// whatever the user does.
+// whatever the user does. Once the user pauses, the database connections first give back the
+// pages their caches keep (each on its own queue, DataBaseManager::releaseMemory).
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -26,6 +27,13 @@ class IdleMemoryReturn : public QObject {
   // Whether to trim now, from the steady clock's milliseconds: now, the last input (0: none) and
   // the last trim (0: none yet; counted from start-up then).
   static bool due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 startedMs);
+  // Whether a trim now also has the connections give back their page caches: not while the user
+  // works, when those pages are what the chat list's reloads and the open chat's pages read again.
+  static bool releasesCaches(qint64 nowMs, qint64 lastInputMs);
+
+  // The work of one look, off the GUI thread: the connections' caches given back when asked,
+  // then the allocator's free memory; the figures appended to the report file when one is named.
+  static void returnMemory(bool releaseCaches, const QString& reportPath, qint64 atMs);
 
   // Sets the allocator's limits; call first in main, before any thread allocates. Each worker
   // thread would otherwise get an arena of its own that keeps what it freed, and one freed large

@@ -1,13 +1,20 @@
 // When the program gives its free memory back: after the user's input has paused, at most once
 // per pause, and now and then without input; while the user keeps working, once a minute, as the
-// pause that would trim may never come.
+// pause that would trim may never come. Once paused, the database connections' caches go first.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <thread>
+
+#include "RecordTestSupport.h"
 #include "app/IdleMemoryReturn.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/ResultSet.h"
 
 namespace {
 
 using app::IdleMemoryReturn;
+using database::Connection;
 
 TEST(IdleMemoryReturn, TrimsOncePerPauseAfterInputAndNowAndThenWithout) {
   constexpr qint64 quiet = IdleMemoryReturn::kQuietMs;
@@ -35,6 +42,64 @@ TEST(IdleMemoryReturn, TrimsOncePerPauseAfterInputAndNowAndThenWithout) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(IdleMemoryReturn::due(c.now, c.lastInput, c.lastTrim, started), c.due) << c.what;
+}
+
+TEST(IdleMemoryReturn, GivesBackTheDatabaseCachesOnlyOnceTheUserPaused) {
+  constexpr qint64 quiet = IdleMemoryReturn::kQuietMs;
+  EXPECT_TRUE(IdleMemoryReturn::releasesCaches(50000, 0));  // no input since start
+  EXPECT_TRUE(IdleMemoryReturn::releasesCaches(50000, 50000 - quiet));
+  EXPECT_FALSE(IdleMemoryReturn::releasesCaches(50000, 50000 - quiet + 1));  // the minute's trim while working
+  EXPECT_FALSE(IdleMemoryReturn::releasesCaches(50000, 50000));
+}
+
+class IdleMemoryReturnDatabase : public recordtest::SignedInTest {
+ protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    inDB([](Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("CREATE TABLE filler (v BLOB)")));
+      ASSERT_TRUE(db.executeUpdate(
+          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1600) "
+                         "INSERT INTO filler SELECT randomblob(1024) FROM n")));
+    });
+  }
+  // Fills the write connection's and a pooled reader's caches with some 2 MiB of pages.
+  void fillCaches() {
+    inDB(readAll);
+    auto pool = DataBaseManager::instance().getReadOnlyDBPool();
+    ASSERT_TRUE(pool);
+    ASSERT_TRUE(pool->inDatabase(readAll));
+  }
+  static void readAll(Connection& db) {
+    database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT sum(length(hex(v))) / 2 AS n FROM filler"));
+    ASSERT_TRUE(rs.next());
+    EXPECT_EQ(rs.longLongIntForColumn(QStringLiteral("n")), 1600 * 1024);
+  }
+  // What a look off the GUI thread does.
+  static void returnMemory(bool caches, const QString& report) {
+    std::thread worker([&] { IdleMemoryReturn::returnMemory(caches, report, 1234); });
+    worker.join();
+  }
+};
+
+TEST_F(IdleMemoryReturnDatabase, APausedLookEmptiesTheCachesOfTheQueueAndThePoolThenTrims) {
+  constexpr qint64 filled = 1024 * 1024;
+  fillCaches();
+  returnMemory(false, QString());
+  EXPECT_GT(DataBaseManager::instance().releaseMemory().before.cache, 2 * filled);  // the trim alone keeps them
+
+  fillCaches();
+  const QString report = testsupport::freshDir(QStringLiteral("memory-report")) + QStringLiteral("/report.txt");
+  returnMemory(true, report);
+  const Connection::MemoryRelease left = DataBaseManager::instance().releaseMemory();
+  EXPECT_EQ(left.connections, 2);
+  EXPECT_LT(left.before.cache, filled / 2);
+
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.contains("# 1234 ms connections 2: cache ")) << text.left(300).constData();
+  EXPECT_TRUE(text.contains("# 1234 ms after trim")) << text.left(300).constData();
 }
 
 }  // namespace

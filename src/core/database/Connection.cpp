@@ -131,6 +131,43 @@ bool Connection::executeUpdate(const QString& sql, const QVariantList& arguments
   return ok;
 }
 
+Connection::MemoryUse& Connection::MemoryUse::operator+=(const MemoryUse& other) {
+  cache += other.cache;
+  schema += other.schema;
+  statements += other.statements;
+  return *this;
+}
+
+Connection::MemoryRelease& Connection::MemoryRelease::operator+=(const MemoryRelease& other) {
+  connections += other.connections;
+  before += other.before;
+  after += other.after;
+  return *this;
+}
+
+Connection::MemoryUse Connection::memoryUse() const {
+  MemoryUse use;
+  if (!db_) return use;
+  auto figure = [this](int what) {
+    int current = 0, highest = 0;
+    return sqlite3_db_status(db_, what, &current, &highest, 0) == SQLITE_OK ? qint64(current) : qint64(0);
+  };
+  use.cache = figure(SQLITE_DBSTATUS_CACHE_USED);
+  use.schema = figure(SQLITE_DBSTATUS_SCHEMA_USED);
+  use.statements = figure(SQLITE_DBSTATUS_STMT_USED);
+  return use;
+}
+
+Connection::MemoryRelease Connection::releaseMemory() {
+  MemoryRelease release;
+  if (!db_) return release;
+  release.connections = 1;
+  release.before = memoryUse();
+  sqlite3_db_release_memory(db_);
+  release.after = memoryUse();
+  return release;
+}
+
 bool Connection::autocommit() const {
   return !db_ || sqlite3_get_autocommit(db_) != 0;
 }

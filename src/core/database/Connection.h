@@ -85,6 +85,26 @@ class Connection {
 
   sqlite3* handle() const { return db_; }
 
+  // What the connection holds in memory, in bytes: its page cache, the parsed schema and the
+  // prepared statements.
+  struct MemoryUse {
+    qint64 cache = 0;
+    qint64 schema = 0;
+    qint64 statements = 0;
+    MemoryUse& operator+=(const MemoryUse& other);
+  };
+  // Connections' memory before and after their page caches were given back.
+  struct MemoryRelease {
+    int connections = 0;
+    MemoryUse before;
+    MemoryUse after;
+    MemoryRelease& operator+=(const MemoryRelease& other);
+  };
+  MemoryUse memoryUse() const;
+  // Gives back the page cache's pages that no statement holds. The cache keeps what it read, up
+  // to its size, until the connection closes; the next reads decrypt those pages again.
+  MemoryRelease releaseMemory();
+
   struct Statement;  // a prepared statement and its column names
 
  private:

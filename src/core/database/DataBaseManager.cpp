@@ -308,6 +308,21 @@ std::shared_ptr<DatabasePool> DataBaseManager::openDataBasePoolWithAccountName(c
   return pool;
 }
 
+Connection::MemoryRelease DataBaseManager::releaseMemory() {
+  QList<std::shared_ptr<DatabaseQueue>> queues;
+  QList<std::shared_ptr<DatabasePool>> pools;
+  {
+    // Not held meanwhile: an open waits on the keychain and runs the schema step under it.
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    queues = dataBaseQueues_.values();
+    pools = dataBasePools_.values();
+  }
+  Connection::MemoryRelease release;
+  for (const auto& queue : std::as_const(queues)) release += queue->releaseMemory();
+  for (const auto& pool : std::as_const(pools)) release += pool->releaseMemory();
+  return release;
+}
+
 void DataBaseManager::deleteDBByAccountName(const QString& accountName) {
   DLogDebug("%s accountName %@", __func__, accountName);
   std::lock_guard<std::recursive_mutex> guard(lock_);

@@ -43,6 +43,11 @@ class DataBaseManager {
   // The signed-in account's name, asked of the sign-in manager on every call (null when none).
   QString getLoginAccountName();
 
+  // Gives back the unused page caches of every open account's connections: each queue's on its
+  // queue (waited for), each pool's idle connections at once and its lent ones as they come back.
+  // Call off the GUI thread. The figures are those of the connections it reached.
+  database::Connection::MemoryRelease releaseMemory();
+
   // Open and cache (or return the cached) queue or pool; nullptr on failure, nothing cached.
   std::shared_ptr<database::DatabaseQueue> openDataBaseWithAccountName(const QString& accountName);
   std::shared_ptr<database::DatabasePool> openDataBasePoolWithAccountName(const QString& accountName);

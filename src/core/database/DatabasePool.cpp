@@ -13,9 +13,10 @@ DatabasePool::DatabasePool(QString path, PassPhraseProvider passPhrase, int flag
 
 DatabasePool::~DatabasePool() = default;
 
-std::unique_ptr<Connection> DatabasePool::take() {
+std::unique_ptr<Connection> DatabasePool::take(quint64& releases) {
   {
     std::lock_guard lock(mutex_);
+    releases = releases_;
     if (closed_) return nullptr;
     if (!idle_.empty()) {
       std::unique_ptr<Connection> connection = std::move(idle_.back());
@@ -31,7 +32,14 @@ std::unique_ptr<Connection> DatabasePool::take() {
   return connection;
 }
 
-void DatabasePool::giveBack(std::unique_ptr<Connection> connection) {
+void DatabasePool::giveBack(std::unique_ptr<Connection> connection, quint64 releasesWhenLent) {
+  bool releaseAsked = false;
+  {
+    std::lock_guard lock(mutex_);
+    releaseAsked = !closed_ && releases_ != releasesWhenLent;
+  }
+  // A release asked for while it was lent, done here on the thread that holds it.
+  if (releaseAsked) connection->releaseMemory();
   std::lock_guard lock(mutex_);
   if (closed_) {
     --open_;
@@ -42,11 +50,21 @@ void DatabasePool::giveBack(std::unique_ptr<Connection> connection) {
 
 bool DatabasePool::inDatabase(const std::function<void(Connection&)>& block) {
   callers::noteCall();
-  std::unique_ptr<Connection> connection = take();
+  quint64 releases = 0;
+  std::unique_ptr<Connection> connection = take(releases);
   if (!connection) return false;
   block(*connection);
-  giveBack(std::move(connection));
+  giveBack(std::move(connection), releases);
   return true;
+}
+
+Connection::MemoryRelease DatabasePool::releaseMemory() {
+  Connection::MemoryRelease release;
+  // Under the lock: an idle connection is nobody's, and giving back its pages takes microseconds.
+  std::lock_guard lock(mutex_);
+  ++releases_;
+  for (const std::unique_ptr<Connection>& connection : idle_) release += connection->releaseMemory();
+  return release;
 }
 
 void DatabasePool::close() {

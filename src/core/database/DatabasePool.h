@@ -21,6 +21,9 @@ class DatabasePool {
 
   // Runs the block on a free connection; false when no connection could be opened.
   bool inDatabase(const std::function<void(Connection&)>& block);
+  // Gives back the unused page cache of every connection: the idle ones' now, on the caller's
+  // thread (the figures are theirs), those lent out as they come back.
+  Connection::MemoryRelease releaseMemory();
   // Closes the idle connections; connections in use close when they come back.
   void close();
   int openConnectionCount() const;
@@ -28,8 +31,9 @@ class DatabasePool {
 
  private:
   DatabasePool(QString path, PassPhraseProvider passPhrase, int flags);
-  std::unique_ptr<Connection> take();
-  void giveBack(std::unique_ptr<Connection> connection);
+  // A connection and the count of releases when it was lent.
+  std::unique_ptr<Connection> take(quint64& releases);
+  void giveBack(std::unique_ptr<Connection> connection, quint64 releasesWhenLent);
 
   const QString path_;
   const PassPhraseProvider passPhrase_;
@@ -38,6 +42,7 @@ class DatabasePool {
   std::vector<std::unique_ptr<Connection>> idle_;
   int open_ = 0;
   bool closed_ = false;
+  quint64 releases_ = 0;  // releaseMemory calls so far
 };
 
 }  // namespace database

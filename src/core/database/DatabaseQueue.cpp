@@ -76,6 +76,15 @@ bool DatabaseQueue::inTransaction(const std::function<void(Connection&, bool& ro
   return ran && committed;
 }
 
+Connection::MemoryRelease DatabaseQueue::releaseMemory() {
+  callers::noteCall();
+  Connection::MemoryRelease release;
+  queue_->sync([&] {
+    if (connection_) release = connection_->releaseMemory();
+  });
+  return release;
+}
+
 void DatabaseQueue::close() {
   queue_->sync([&] { connection_.reset(); });
 }

@@ -32,6 +32,9 @@ class DatabaseQueue {
   // The same inside a transaction, committed unless the block sets rollback (or a statement of
   // the commit fails).
   bool inTransaction(const std::function<void(Connection&, bool& rollback)>& block);
+  // Gives back the connection's unused page cache, on the queue, and waits; nothing (no
+  // connection counted) when it did not run, as for inDatabase.
+  Connection::MemoryRelease releaseMemory();
   void close();
   const QString& path() const { return path_; }
   // Called on the queue after each block that changed rows (nothing: no call). It must not
