@@ -235,6 +235,19 @@ class SmokeTest : public ::testing::Test {
     QFile log(emulatorDir() + QStringLiteral("/emulator.log"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
   }
+  // The service's state file, as the emulator last wrote it.
+  QJsonObject serviceState() const {
+    QFile file(emulatorDir() + QStringLiteral("/state.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+  }
+  // The values of a map of the state file.
+  static QList<QJsonObject> entries(const QJsonObject& map) {
+    QList<QJsonObject> out;
+    for (const QJsonValue& entry : map.value(QStringLiteral("entries")).toArray())
+      out << entry.toArray().at(1).toObject();
+    return out;
+  }
 
   // scripts/run.sh with the arguments, until its program runs; `extra` adds to or replaces the
   // fresh machine's environment.

@@ -145,18 +145,6 @@ class SmokeKanbanCardEdit : public smoke::SmokeTest {
     return platform::AppFolders::bundleSupport() + QStringLiteral("/alice");
   }
 
-  // The service's state file.
-  QJsonObject serviceState() const {
-    QFile file(emulatorDir() + QStringLiteral("/state.json"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-  }
-  static QList<QJsonObject> entries(const QJsonObject& map) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& entry : map.value(QStringLiteral("entries")).toArray())
-      out << entry.toArray().at(1).toObject();
-    return out;
-  }
   // The group's kanban on the service (a group's room id is its group id: no "-"), or empty.
   QJsonObject serviceKanban() const {
     for (const QJsonObject& kanban :

@@ -59,17 +59,6 @@ constexpr int kCommentAreaHeight = 77;
 
 class SmokeKanbanCard : public smoke::SmokeTest {
  protected:
-  QJsonObject serviceState() const {
-    QFile file(emulatorDir() + QStringLiteral("/state.json"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-  }
-  static QList<QJsonObject> entries(const QJsonObject& map) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& entry : map.value(QStringLiteral("entries")).toArray())
-      out << entry.toArray().at(1).toObject();
-    return out;
-  }
   QList<QJsonObject> serviceCards() const {
     return entries(serviceState().value(QStringLiteral("board")).toObject().value(QStringLiteral("cards")).toObject());
   }

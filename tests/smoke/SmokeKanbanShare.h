@@ -46,18 +46,6 @@ inline const QPoint kKanbanButton(-148, 54);
 
 class ShareFixture : public smoke::SmokeTest {
  protected:
-  // The service's state file.
-  QJsonObject serviceState() const {
-    QFile file(emulatorDir() + QStringLiteral("/state.json"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-  }
-  static QList<QJsonObject> entries(const QJsonObject& map) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& entry : map.value(QStringLiteral("entries")).toArray())
-      out << entry.toArray().at(1).toObject();
-    return out;
-  }
   // The keys of a map of the state file.
   static QList<qint64> keys(const QJsonObject& map) {
     QList<qint64> out;
