@@ -116,6 +116,23 @@ void downloadPhoto(const Record& photo, std::function<void(const QString&)> done
       photo, {}, [done](const QString& path, qint64 state, const QString&) { done(state == 1 ? path : QString()); });
 }
 
+void showSavePanel(QWidget* parent, const QString& proposedName, std::function<void(const QString&)> chosen) {
+  if (services().savePanel) {
+    services().savePanel(parent, proposedName, std::move(chosen));
+    return;
+  }
+  auto* dialog = new QFileDialog(parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setDirectory(saveFolder());
+  dialog->selectFile(proposedName);
+  // The panel's own replace question would miss the extension put back on a name typed without it.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) { chosen(path); });
+  dialog->open();
+}
+
 }  // namespace chatsave
 
 namespace {
@@ -143,23 +160,6 @@ QString existingMediaFile(const QString& fileName) {
   if (fileName.isEmpty()) return {};
   const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
   return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
-}
-
-void openPanel(QWidget* parent, const QString& proposedName, std::function<void(const QString&)> chosen) {
-  if (chatsave::services().savePanel) {
-    chatsave::services().savePanel(parent, proposedName, std::move(chosen));
-    return;
-  }
-  auto* dialog = new QFileDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setDirectory(chatsave::saveFolder());
-  dialog->selectFile(proposedName);
-  // The panel's own replace question would miss the extension put back on a name typed without it.
-  dialog->setOption(QFileDialog::DontConfirmOverwrite);
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) { chosen(path); });
-  dialog->open();
 }
 
 void reveal(const QUrl& file) {
@@ -284,12 +284,12 @@ void ChatMessageSave::offerPanel(const chatsave::ProposedName& proposed, const Q
                                  const Record& recordPlace, const std::weak_ptr<IMMessageUIModel>& savedRow) {
   QPointer<BaseMessageViewController> weakView(&view_);
   const chatsave::RecordReader read = readRecord_;
-  openPanel(&view_, panelName(proposed),
-            [weakView, read, proposed, source, recordPlace, savedRow](const QString& chosen) {
-              if (chosen.isEmpty() || source.isEmpty()) return;
-              copyInBackground(weakView, read, source, chatsave::savedPath(chosen, proposed.extension), recordPlace,
-                               savedRow);
-            });
+  chatsave::showSavePanel(&view_, panelName(proposed),
+                          [weakView, read, proposed, source, recordPlace, savedRow](const QString& chosen) {
+                            if (chosen.isEmpty() || source.isEmpty()) return;
+                            copyInBackground(weakView, read, source, chatsave::savedPath(chosen, proposed.extension),
+                                             recordPlace, savedRow);
+                          });
 }
 
 void ChatMessageSave::saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& model) {
@@ -368,30 +368,31 @@ void ChatMessageSave::downloadThenSave(const Record& record, const chatsave::Pro
                                        const std::weak_ptr<IMMessageUIModel>& savedRow) {
   QPointer<BaseMessageViewController> weakView(&view_);
   const chatsave::RecordReader read = readRecord_;
-  openPanel(&view_, panelName(proposed), [weakView, read, record, proposed, savedRow](const QString& chosen) {
-    if (!weakView || chosen.isEmpty()) return;
-    const QString fileKey = payloadOf(*record).value(kFileKey).toString();
-    if (fileKey.isEmpty()) {
-      DLogInfo("file not find");
-      return;
-    }
-    const QString target = chatsave::savedPath(chosen, proposed.extension);
-    downloadFile(
-        record,
-        [fileKey](qint64 received, qint64 total) {
-          if (total <= 0) return;
-          platform::NotificationCenter::defaultCenter().post(
-              foundation::kVideoDownloadProgressNotification,
-              QVariant(QVariantMap{{QStringLiteral("progress"), static_cast<double>(received) / total},
-                                   {QStringLiteral("download_key"), fileKey}}));
-        },
-        [] { platform::DispatchQueue::main()->async([] { postExpiredAlert(); }); },
-        [weakView, read, record, target, savedRow](const QString& path) {
-          copyInBackground(weakView, read, path, target, record, savedRow);
-        });
-    // The row shows the download's progress.
-    weakView->reloadMessageTable();
-  });
+  chatsave::showSavePanel(
+      &view_, panelName(proposed), [weakView, read, record, proposed, savedRow](const QString& chosen) {
+        if (!weakView || chosen.isEmpty()) return;
+        const QString fileKey = payloadOf(*record).value(kFileKey).toString();
+        if (fileKey.isEmpty()) {
+          DLogInfo("file not find");
+          return;
+        }
+        const QString target = chatsave::savedPath(chosen, proposed.extension);
+        downloadFile(
+            record,
+            [fileKey](qint64 received, qint64 total) {
+              if (total <= 0) return;
+              platform::NotificationCenter::defaultCenter().post(
+                  foundation::kVideoDownloadProgressNotification,
+                  QVariant(QVariantMap{{QStringLiteral("progress"), static_cast<double>(received) / total},
+                                       {QStringLiteral("download_key"), fileKey}}));
+            },
+            [] { platform::DispatchQueue::main()->async([] { postExpiredAlert(); }); },
+            [weakView, read, record, target, savedRow](const QString& path) {
+              copyInBackground(weakView, read, path, target, record, savedRow);
+            });
+        // The row shows the download's progress.
+        weakView->reloadMessageTable();
+      });
 }
 
 // ---- revealing ----

@@ -49,6 +49,9 @@ struct Services {
 void setServices(Services services);
 const Services& services();
 
+// Asks where to save a file, proposing the name (services().savePanel, or the desktop's save
+// panel in the save folder, without its own replace question: the caller puts the extension back).
+void showSavePanel(QWidget* parent, const QString& proposedName, std::function<void(const QString&)> chosen);
 // Shows the file selected in the file manager (services().revealFile, or the default named there).
 void revealFile(const QUrl& file);
 

@@ -1,6 +1,5 @@
 #include "ui/kanban/CardFileOpen.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "core/engine/DNMRIMSystem.h"
@@ -32,16 +31,7 @@ void savePanel(QWidget* parent, const QString& proposedName, std::function<void(
     services().savePanel(parent, proposedName, std::move(chosen));
     return;
   }
-  auto* dialog = new QFileDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setDirectory(chatsave::saveFolder());
-  dialog->selectFile(proposedName);
-  // The extension is put back after the panel: its own replace question would ask of another name.
-  dialog->setOption(QFileDialog::DontConfirmOverwrite);
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) { chosen(path); });
-  dialog->open();
+  chatsave::showSavePanel(parent, proposedName, std::move(chosen));
 }
 
 void download(const QString& objectId, std::optional<qint64> creatorId, const QString& fileName,
