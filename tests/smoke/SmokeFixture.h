@@ -235,6 +235,21 @@ class SmokeTest : public ::testing::Test {
     QFile log(emulatorDir() + QStringLiteral("/emulator.log"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
   }
+  // A drag as a hand makes it: pressed, moved in small steps (the program starts its drag after a
+  // few points and follows the pointer), held still over the target, released.
+  bool slowDrag(const QPoint& from, const QPoint& to) const {
+    QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1"),       QStringLiteral("sleep"),
+                      QStringLiteral("0.3")};
+    for (int i = 1; i <= 12; ++i) {
+      const QPoint p = from + (to - from) * i / 12;
+      steps << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y())
+            << QStringLiteral("sleep") << QStringLiteral("0.1");
+    }
+    steps << QStringLiteral("mousemove") << QString::number(to.x() + 2) << QString::number(to.y() + 2)
+          << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+    return desktop.xdotool(steps);
+  }
   // The service's state file, as the emulator last wrote it.
   QJsonObject serviceState() const {
     QFile file(emulatorDir() + QStringLiteral("/state.json"));

@@ -81,21 +81,6 @@ class SmokeKanbanViewer : public ShareFixture {
         << desktop.geometry(window).x() << "," << desktop.geometry(window).y();
   }
 
-  // A drag as a hand makes it (as in the kanban smoke test).
-  bool slowDrag(const QPoint& from, const QPoint& to) const {
-    QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                      QStringLiteral("mousedown"), QStringLiteral("1"),       QStringLiteral("sleep"),
-                      QStringLiteral("0.3")};
-    for (int i = 1; i <= 12; ++i) {
-      const QPoint p = from + (to - from) * i / 12;
-      steps << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y())
-            << QStringLiteral("sleep") << QStringLiteral("0.1");
-    }
-    steps << QStringLiteral("mousemove") << QString::number(to.x() + 2) << QString::number(to.y() + 2)
-          << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
-    return desktop.xdotool(steps);
-  }
-
   smoke::Client carol;
 };
 
