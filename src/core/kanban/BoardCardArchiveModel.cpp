@@ -43,7 +43,12 @@ std::optional<BoardCardArchiveModel::Credentials> BoardCardArchiveModel::credent
 // ---------------------------------------------------------------- The list
 
 void BoardCardArchiveModel::getBaseArchiveCards() {
-  if (loadingActivityData_) return;
+  // A change made meanwhile (a card unarchived, the search ended) may not be in the page on its
+  // way: the first page is asked again once it is in.
+  if (loadingActivityData_) {
+    firstPageAgain_ = true;
+    return;
+  }
   if (!arrCards_) arrCards_ = CardList();
   requestPage(std::nullopt);
 }
@@ -71,7 +76,10 @@ void BoardCardArchiveModel::requestPage(std::optional<qint64> archiveTime) {
         if (error || api::replyStatus(data.json) != kStatusSuccess || !list.isArray()) {
           DLogInfo("getArchiveCards: no page was given; the list stays");
           platform::DispatchQueue::main()->async([weak] {
-            if (const auto model = weak.lock()) model->loadingActivityData_ = false;
+            if (const auto model = weak.lock()) {
+              model->loadingActivityData_ = false;
+              model->askFirstPageIfQueued();
+            }
           });
           return;
         }
@@ -86,6 +94,14 @@ void BoardCardArchiveModel::requestPage(std::optional<qint64> archiveTime) {
       });
 }
 
+bool BoardCardArchiveModel::askFirstPageIfQueued() {
+  if (!firstPageAgain_) return false;
+  firstPageAgain_ = false;
+  clearAllArchiveCards();
+  getBaseArchiveCards();
+  return true;
+}
+
 BoardCardArchiveModel::CardList BoardCardArchiveModel::buildCards(const QJsonArray& data) {
   CardList cards;
   for (const QJsonValue& value : data) {
@@ -97,6 +113,7 @@ BoardCardArchiveModel::CardList BoardCardArchiveModel::buildCards(const QJsonArr
 
 void BoardCardArchiveModel::applyPage(std::optional<qint64> kanbanId, const CardList& cards) {
   loadingActivityData_ = false;
+  if (askFirstPageIfQueued()) return;
   // A page of the kanban shown before the window was bound to another one is not merged.
   if (!kanban_ || kanban_->kanbanId != kanbanId) return;
   haveMoreData_ = cards.size() >= kPageSize;

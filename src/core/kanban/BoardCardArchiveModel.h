@@ -67,8 +67,9 @@ class BoardCardArchiveModel : public DNMRBaseModel, public std::enable_shared_fr
   void setMultiCardsUpdate(DoneBlock block) { multiCardsUpdate_ = std::move(block); }
 
   // ---- the list ----
-  // The first page with the current search text; dropped while a list request is in flight, and
-  // not sent without a user id, a token or a kanban id.
+  // The first page with the current search text; asked while a list request is in flight, it is
+  // asked once that one is in, whose page is then dropped as stale. Not sent without a user id, a
+  // token or a kanban id.
   void getBaseArchiveCards();
   // The page after archiveTime(); only while haveMoreData() and no list request is in flight.
   void loadMoreArchiveCards();
@@ -97,6 +98,8 @@ class BoardCardArchiveModel : public DNMRBaseModel, public std::enable_shared_fr
 
  private:
   BoardCardArchiveModel();
+  // Asks the first page queued while a list request was in flight; true when it did.
+  bool askFirstPageIfQueued();
 
   struct Credentials {
     qint64 userId = -1;
@@ -118,6 +121,7 @@ class BoardCardArchiveModel : public DNMRBaseModel, public std::enable_shared_fr
   std::optional<qint64> archiveTime_;
   bool haveMoreData_ = false;
   bool loadingActivityData_ = false;
+  bool firstPageAgain_ = false;
   QString searchTitle_;
   CardList selectedCard_;
   CardsBlock archiveCardReceive_;

@@ -124,18 +124,23 @@ class BoardCardArchiveModelTest : public KanbanModelTest {
 TEST_F(BoardCardArchiveModelTest, PagesByArchiveTimeMergeIntoOneListLatestFirst) {
   bind(7001);
   EXPECT_FALSE(model->arrCards().has_value());
-  // The first page is held: a second first-page request meanwhile is dropped.
-  emulator->respond({{"method", "GET"}, {"path", archivePath()}, {"json", fullPage()}, {"hold", "first"}});
+  // The first page is held: a second first-page request meanwhile is asked once it is in, and
+  // the held page, which may miss a change made meanwhile, is not shown.
+  emulator->respond({{"method", "GET"},
+                     {"path", archivePath()},
+                     {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{}}}},
+                     {"hold", "first"}});
   model->getBaseArchiveCards();
   ASSERT_TRUE(emulator->waitForRequests(archivePath(), 1));
   EXPECT_TRUE(model->loadingActivityData());
   ASSERT_TRUE(model->arrCards().has_value());
   EXPECT_TRUE(model->arrCards()->isEmpty());
   model->getBaseArchiveCards();
+  emulator->respond({{"method", "GET"}, {"path", archivePath()}, {"json", fullPage()}});
   release(QStringLiteral("first"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return received.size() == 1 && !model->loadingActivityData(); }, 20000));
   ASSERT_TRUE(testsupport::drainWithNetwork());
-  EXPECT_EQ(emulator->requests(archivePath()).size(), 1);
+  EXPECT_EQ(emulator->requests(archivePath()).size(), 2);
   const QJsonObject first = emulator->lastRequest(archivePath()).value("query").toObject();
   EXPECT_EQ(first.value("kanbanId").toString(), QStringLiteral("7001"));
   EXPECT_FALSE(first.contains("archiveTime"));
@@ -164,7 +169,7 @@ TEST_F(BoardCardArchiveModelTest, PagesByArchiveTimeMergeIntoOneListLatestFirst)
   // After a short page no further page is asked.
   model->loadMoreArchiveCards();
   ASSERT_TRUE(testsupport::drainWithNetwork());
-  EXPECT_EQ(emulator->requests(archivePath()).size(), 2);
+  EXPECT_EQ(emulator->requests(archivePath()).size(), 3);
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_TRUE(loadings.isEmpty());
 }
