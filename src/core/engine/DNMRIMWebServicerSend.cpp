@@ -11,6 +11,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/EngineNumbers.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -26,10 +27,18 @@ QJsonObject parseObject(const QString& text) {
   return MiscUtil::receiveJson(text).object();
 }
 
-// The "status" of a reply, when it carries one as a number.
-
 bool isGroupTopic(const QString& topic) {
   return topic.startsWith(QLatin1String("chatroom/")) || topic.startsWith(QLatin1String("anonymous/"));
+}
+
+// Sends publish on their own, so the service may stamp two of them in another order than they
+// were made: once a row carries the service's time, the group's last message is weighed again.
+void reweighGroupLastMessage(const GroupChatPtr& row) {
+  const int kind = row->messageType.value_or(-1);
+  if (kind == GroupChat::kTypePin || kind == foundation::kTypeReaction) return;
+  const GroupInfoPtr group = GroupInfo::readByGroupID(row->groupID());
+  if (!group || !group->lastReceiveMessageId || group->lastReceiveMessageId == row->chatId()) return;
+  group->updateLastMessageID(row);
 }
 
 }  // namespace
@@ -287,6 +296,7 @@ void DNMRIMWebServicer::onDelivered(const QVariantMap& delivery) {
     } else if (const auto group = std::dynamic_pointer_cast<GroupChat>(row)) {
       apply(*group);
       group->updateGlobalIdAndServerTime();
+      reweighGroupLastMessage(group);
     } else if (const auto album = std::dynamic_pointer_cast<AlbumMedia>(row)) {
       apply(*album);
       const auto queue =

@@ -114,8 +114,8 @@ void BoardHomeModel::getKanbanInfoWithRoomId(const QString& room) {
   const Account a = account();
   api::BoardCalls::instance().board_getKanbanInfoWithUserID(
       a.userId, a.userName, a.token, room,
-      [model = QPointer<BoardHomeModel>(this)](const api::ReplyData& data, const api::HttpResponse&,
-                                               const std::optional<platform::Error>& error) {
+      [model = QPointer<BoardHomeModel>(this), asked = favouriteChanges_](
+          const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         const Outcome outcome = outcomeOf(data, error);
         if (!outcome.ok()) {
           later(model, [outcome](BoardHomeModel& m) { m.report(outcome); });
@@ -130,7 +130,10 @@ void BoardHomeModel::getKanbanInfoWithRoomId(const QString& room) {
         const KanbanDataPtr loaded = KanbanData::initWithData(payload.toObject());
         if (!loaded) return;
         getKanbanDisplayTitle(*loaded);
-        later(model, [loaded](BoardHomeModel& m) { m.publishKanban(loaded); });
+        later(model, [loaded, asked](BoardHomeModel& m) {
+          if (m.favouriteChanges_ != asked && m.kanban_) loaded->favorite = m.kanban_->favorite;
+          m.publishKanban(loaded);
+        });
       });
 }
 

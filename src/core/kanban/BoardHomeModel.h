@@ -234,6 +234,9 @@ class BoardHomeModel : public DNMRBaseModel {
   static inline const QString kData = QStringLiteral("data");
 
   KanbanDataPtr kanban_;
+  // Favourite changes taken by the service so far: a kanban asked before the latest one carries
+  // a stale favourite (GUI thread only).
+  int favouriteChanges_ = 0;
   QList<BoardViewerDataPtr> viewers_;
   QList<ContactPtr> exsitMember_;
   bool searching_ = false;

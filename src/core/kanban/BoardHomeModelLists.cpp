@@ -322,6 +322,7 @@ void BoardHomeModel::changeFavorite(bool add) {
     const Outcome outcome = outcomeOf(data, error);
     later(model, [add, outcome](BoardHomeModel& m) {
       if (outcome.ok()) {
+        ++m.favouriteChanges_;
         if (m.kanban_) m.kanban_->favorite = add;
         const QVariantMap change{{kFavoriteRoomIdKey, m.roomId}, {kFavoriteIsFavoriteKey, add ? 1 : 0}};
         platform::NotificationCenter::defaultCenter().post(foundation::kCardFavouriteChangeNotification, change);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "core/api/ApiTypes.h"
 #include "core/api/calls/BoardCalls.h"
@@ -119,8 +120,15 @@ void BoardMeModel::publish(const ItemList& list) {
 // ---------------------------------------------------------------- Loading
 
 void BoardMeModel::getMyBoardsFromServer() {
-  bool idle = false;
-  if (!gettingData_.compare_exchange_strong(idle, true)) return;
+  {
+    std::lock_guard lock(loadMutex_);
+    if (gettingData_) {
+      askAgain_ = true;
+      return;
+    }
+    gettingData_ = true;
+    askAgain_ = false;
+  }
   const std::optional<Credentials> account = credentials();
   if (!account) {
     // No request, so no reply would ever clear the flag.
@@ -137,14 +145,27 @@ void BoardMeModel::getMyBoardsFromServer() {
         self->queue_->async([weak, data, failed = error.has_value()] {
           const auto model = weak.lock();
           if (!model) return;
+          bool stale = false;
+          {
+            std::lock_guard lock(model->loadMutex_);
+            stale = model->askAgain_;
+          }
           const QJsonValue list = data.object().value(kDataKey);
           // A reply for an account that is no longer signed in is not built: its records would
           // read the next account's database.
-          if (!failed && api::replyStatus(data.json) == kStatusSuccess && list.isArray() && model->credentials())
+          if (stale)
+            DLogInfo("getMyBoardsFromServer: the kanban list was asked again while on its way; this one is dropped");
+          else if (!failed && api::replyStatus(data.json) == kStatusSuccess && list.isArray() && model->credentials())
             model->handleDataArray(list.toArray());
           else if (failed || api::replyStatus(data.json) != kStatusSuccess)
             DLogInfo("getMyBoardsFromServer: the kanban list was not given; the list stays");
-          model->gettingData_ = false;
+          bool again = false;
+          {
+            std::lock_guard lock(model->loadMutex_);
+            again = std::exchange(model->askAgain_, false);
+            model->gettingData_ = false;
+          }
+          if (again) model->getMyBoardsFromServer();
         });
       });
 }

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "core/foundation/DNMRBaseModel.h"
@@ -113,6 +114,10 @@ class BoardMeModel : public DNMRBaseModel, public std::enable_shared_from_this<B
   const QString accountName_;
   platform::DispatchQueue::Ptr queue_;
   std::atomic<bool> gettingData_{false};
+  // A reload asked while one is on its way: that one's list may be stale when it lands (a
+  // favourite changed since it was asked), so it is dropped and the list asked again.
+  std::mutex loadMutex_;
+  bool askAgain_ = false;
   // Model's queue only.
   std::optional<kanban::TitleCache> titleCache_;
   // GUI thread only.

@@ -1,6 +1,7 @@
 // Sending through the web servicer against the emulator: delivery writes the server's id and time
-// into the stored row, failures go to the resend queue and are sent again, refusals for good
-// remove group rows, and cancelled or duplicate messages are never sent.
+// into the stored row (and weighs a group's last message again by it), failures go to the resend
+// queue and are sent again, refusals for good remove group rows, and cancelled or duplicate
+// messages are never sent.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -257,3 +258,38 @@ TEST(MessageEchoRowTest, AnEchoNamesItsRowOrNothing) {
 }
 
 }  // namespace
+
+// Two sends publish on their own, so the service may stamp the later-made one first: once both
+// are delivered, the group's last message is the one the service stamped later. A pin never
+// becomes the last message, however late it is stamped.
+TEST_F(MessageSendTest, DeliveriesWeighTheGroupsLastMessageByTheServicesTime) {
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 81;
+  group->type = 0;
+  ASSERT_TRUE(group->create());
+  const auto sent = [&](double time, int kind) {
+    const GroupChatPtr row =
+        messagerows::group(81).sender(QStringLiteral("alice")).status(1).time(time).kind(kind).store();
+    if (kind != GroupChat::kTypePin) GroupInfo::readByGroupID(81)->updateLastMessageID(row);
+    return row;
+  };
+  const GroupChatPtr first = sent(1700000000.001, GroupChat::kTypeText);
+  const GroupChatPtr second = sent(1700000000.009, GroupChat::kTypeText);
+  const GroupChatPtr pin = sent(1700000000.010, GroupChat::kTypePin);
+  ASSERT_EQ(GroupInfo::readByGroupID(81)->lastReceiveMessageId, second->chatId());
+  const auto deliver = [&](const GroupChatPtr& row, qint64 serverTime) {
+    servicer->onDelivered(QVariantMap{{"topic", "chatroom/81"},
+                                      {"echo", DNMRIMWebServicer::createEchoWithGroupChatId(*row->chatId())},
+                                      {"global_id", 9100 + *row->chatId()},
+                                      {"server_time", serverTime}});
+  };
+  deliver(second, 1700000001000LL);
+  EXPECT_EQ(GroupInfo::readByGroupID(81)->lastReceiveMessageId, second->chatId());
+  deliver(first, 1700000002000LL);
+  EXPECT_EQ(GroupInfo::readByGroupID(81)->lastReceiveMessageId, first->chatId());
+  deliver(pin, 1700000003000LL);
+  EXPECT_EQ(GroupInfo::readByGroupID(81)->lastReceiveMessageId, first->chatId());
+  // In the other order the later stamp stays the last message.
+  deliver(second, 1700000001000LL);
+  EXPECT_EQ(GroupInfo::readByGroupID(81)->lastReceiveMessageId, first->chatId());
+}

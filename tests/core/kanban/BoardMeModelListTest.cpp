@@ -196,7 +196,9 @@ TEST_F(BoardMeModelTest, TheReloadFlagClearsAfterAFailedReplyAndTheListStays) {
   ASSERT_TRUE(load());
 }
 
-TEST_F(BoardMeModelTest, CallsWhileALoadIsInFlightSendNothingMore) {
+// Calls while a load is on its way are folded into one more load once it lands: the list may
+// have changed since the first was asked.
+TEST_F(BoardMeModelTest, CallsWhileALoadIsInFlightAskOnceMoreAfterIt) {
   seed(QStringLiteral("alice"), QStringLiteral("4601"), QStringLiteral("Only"));
   emulator->respond({{"method", "GET"}, {"path", allPath()}, {"hold", "list"}});
   model->getMyBoardsFromServer();
@@ -207,7 +209,8 @@ TEST_F(BoardMeModelTest, CallsWhileALoadIsInFlightSendNothingMore) {
   EXPECT_TRUE(model->gettingData());
   emulator->control(QStringLiteral("release"), {{"name", "list"}});
   ASSERT_TRUE(settle());
-  EXPECT_EQ(emulator->requests(allPath()).size(), 1);
+  EXPECT_EQ(emulator->requests(allPath()).size(), 2);
+  EXPECT_FALSE(model->gettingData());
   EXPECT_EQ(titles(), QStringList{"Only"});
 }
 

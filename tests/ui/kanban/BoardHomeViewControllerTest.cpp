@@ -144,11 +144,20 @@ TEST_F(KanbanWindowTest, FavouriteTogglesAndTheViewFollows) {
   ASSERT_FALSE(vc->model()->kanban()->favorite);
   vc->boardHomeViewEvent(Event::ToggleFavorite, {}, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return vc->myView()->kanban()->favorite; }, 15000));
-  // Reloaded, the kanban is a favourite: the next toggle removes it.
+  // Reloaded, the kanban is a favourite on the service.
+  KanbanDataPtr before = vc->model()->kanban();
   vc->reload();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->model()->kanban()->favorite; }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return vc->model()->kanban() != before && vc->model()->kanban()->favorite; }, 15000));
+  // The next toggle removes it, even when a reload asked before the change lands after it.
+  before = vc->model()->kanban();
+  vc->reload();
   vc->boardHomeViewEvent(Event::ToggleFavorite, {}, {});
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc->myView()->kanban()->favorite; }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return vc->model()->kanban() != before && !vc->myView()->kanban()->favorite; }, 15000));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_FALSE(vc->model()->kanban()->favorite);
+  EXPECT_FALSE(vc->myView()->kanban()->favorite);
   EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
 }
 
