@@ -147,8 +147,8 @@ TEST_F(KanbanWindowTest, FavouriteTogglesAndTheViewFollows) {
   // Reloaded, the kanban is a favourite on the service.
   KanbanDataPtr before = vc->model()->kanban();
   vc->reload();
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return vc->model()->kanban() != before && vc->model()->kanban()->favorite; }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->model()->kanban() != before && vc->model()->kanban()->favorite; },
+                                     15000));
   // The next toggle removes it, even when a reload asked before the change lands after it.
   before = vc->model()->kanban();
   vc->reload();
