@@ -145,17 +145,10 @@ void BoardMeModel::getMyBoardsFromServer() {
         self->queue_->async([weak, data, failed = error.has_value()] {
           const auto model = weak.lock();
           if (!model) return;
-          bool stale = false;
-          {
-            std::lock_guard lock(model->loadMutex_);
-            stale = model->askAgain_;
-          }
           const QJsonValue list = data.object().value(kDataKey);
           // A reply for an account that is no longer signed in is not built: its records would
           // read the next account's database.
-          if (stale)
-            DLogInfo("getMyBoardsFromServer: the kanban list was asked again while on its way; this one is dropped");
-          else if (!failed && api::replyStatus(data.json) == kStatusSuccess && list.isArray() && model->credentials())
+          if (!failed && api::replyStatus(data.json) == kStatusSuccess && list.isArray() && model->credentials())
             model->handleDataArray(list.toArray());
           else if (failed || api::replyStatus(data.json) != kStatusSuccess)
             DLogInfo("getMyBoardsFromServer: the kanban list was not given; the list stays");

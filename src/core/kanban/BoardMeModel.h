@@ -115,7 +115,7 @@ class BoardMeModel : public DNMRBaseModel, public std::enable_shared_from_this<B
   platform::DispatchQueue::Ptr queue_;
   std::atomic<bool> gettingData_{false};
   // A reload asked while one is on its way: that one's list may be stale when it lands (a
-  // favourite changed since it was asked), so it is dropped and the list asked again.
+  // favourite changed since it was asked), so the list is asked again once it is shown.
   std::mutex loadMutex_;
   bool askAgain_ = false;
   // Model's queue only.
