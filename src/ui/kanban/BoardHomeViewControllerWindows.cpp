@@ -138,6 +138,8 @@ void BoardHomeViewController::showViewerChoose(const std::optional<QList<BoardVi
       chooser->setConfirmButtonStr(localized(kanbanwindow::kAddKey));
       chooser->allowEmptySelection = false;
       chooser->showOptionView = true;
+      // Without a title of its own the strip would lose its label at the reload.
+      chooser->customOptionViewTitle = localized(ChooseContactViewController::kDefaultOptionKey);
       chooser->reloadDataSource();
       chooser->onShareKanbanButton = [weak](const QList<choose::Entry>& selected, bool optionChecked) {
         if (!weak) return;

@@ -410,6 +410,7 @@ TEST_F(KanbanWindowTest, SharingOpensTheViewersAndTheInviteChooser) {
   ChooseContactViewController* chooser = vc->chooseViewersViewController();
   ASSERT_TRUE(chooser && chooser->contacts);
   EXPECT_TRUE(chooser->showOptionView);
+  EXPECT_EQ(chooser->optionLabel()->text(), QStringLiteral("Friends can edit Kanban"));
   EXPECT_EQ(chooser->chooseType, 1);
   for (const choose::Entry& entry : *chooser->contacts) {
     const ContactPtr contact = choose::contactOf(entry);
