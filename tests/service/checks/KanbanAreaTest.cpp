@@ -140,6 +140,9 @@ TEST_F(KanbanArea, TheLogNamesEachChangeWithTheKindItsTextReads) {
   edit.cardId = card;
   edit.tagIds = QVariantList{tag};
   EXPECT_EQ(ok(run([&](auto c) { api_.board_editCardWithUserID(edit, c); })), 1);
+  edit.tagIds.reset();
+  edit.title = "write it";
+  EXPECT_EQ(ok(run([&](auto c) { api_.board_editCardWithUserID(edit, c); })), 1);
   EXPECT_EQ(ok(run([&](auto c) {
               api_.board_inviteKanbanViewersWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, {kCarol}, 0, c);
             })),
@@ -156,9 +159,13 @@ TEST_F(KanbanArea, TheLogNamesEachChangeWithTheKindItsTextReads) {
            .value("data")
            .toArray()) {
     const QJsonObject e = entry.toObject();
-    entries.prepend(QStringLiteral("%1 %2").arg(e.value("actionType").toInt()).arg(e.value("actionValue").toString()));
+    QString line = QStringLiteral("%1 %2").arg(e.value("actionType").toInt()).arg(e.value("actionValue").toString());
+    // A rename names the card by its old title, the new one as the value.
+    if (e.value("actionType").toInt() == 7) line.prepend(e.value("cardTitle").toString() + QStringLiteral(" > "));
+    entries.prepend(line);
   }
-  EXPECT_EQ(entries, (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "20 carol", "16 Urgent"}));
+  EXPECT_EQ(entries,
+            (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "write > 7 write it", "20 carol", "16 Urgent"}));
 }
 
 // 250 cards at positions n + 0.5: the first page holds 200 and the count of all; the next, asked

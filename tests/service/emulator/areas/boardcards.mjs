@@ -140,7 +140,8 @@ export function register(app) {
     const names = card.delegates.map((id) => accountById(id)?.name ?? String(id)).join(',');
     const delegatesChanged = names !== before.delegates.map((id) => accountById(id)?.name ?? String(id)).join(',');
     const labelsChanged = card.tagIds.join(',') !== before.tagIds.join(',');
-    let entry = { actionType: 7, value: before.title };
+    // "Renamed the card <old> to <new>".
+    let entry = { actionType: 7, cardTitle: before.title, value: card.title };
     if (card.expire !== before.expire) entry = { actionType: 11, value: card.expire };
     else if (delegatesChanged) entry = { actionType: 10, value: names };
     else if (labelsChanged && card.title === before.title) entry = { actionType: LOG.changedLabels };

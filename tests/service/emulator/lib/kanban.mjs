@@ -158,7 +158,8 @@ export function kanbanModel(app) {
 
   // One change of a kanban: a new "lastLogTime"; with `actionType` an activity-log entry about the
   // card and list given; with `type` a kanban event carrying `event`'s fields.
-  function change(kanban, userId, { actionType, card, board, value, type, event = {} } = {}) {
+  // cardTitle: the title the entry names, when not the card's own (a rename names the old one).
+  function change(kanban, userId, { actionType, card, cardTitle, board, value, type, event = {} } = {}) {
     const time = stamp();
     kanban.lastLogTime = time;
     if (actionType !== undefined) {
@@ -166,7 +167,7 @@ export function kanbanModel(app) {
       const list = board ?? (card ? kanban.boards.get(card.boardId) : undefined);
       kanban.log.push({
         id: newId(), kanbanId: kanban.kanbanId, userId, userName: account?.name ?? null,
-        cardId: card?.cardId ?? null, cardTitle: card?.title ?? null, boardId: list?.boardId ?? null,
+        cardId: card?.cardId ?? null, cardTitle: cardTitle ?? card?.title ?? null, boardId: list?.boardId ?? null,
         boardTitle: list?.title ?? null, createTime: time, actionType,
         actionValue: value === undefined || value === null ? null : String(value), customId: account?.customId ?? null,
       });
