@@ -143,6 +143,9 @@ TEST_F(KanbanArea, TheLogNamesEachChangeWithTheKindItsTextReads) {
   edit.tagIds.reset();
   edit.title = "write it";
   EXPECT_EQ(ok(run([&](auto c) { api_.board_editCardWithUserID(edit, c); })), 1);
+  edit.title.clear();
+  edit.coverObject = "12";
+  EXPECT_EQ(ok(run([&](auto c) { api_.board_editCardWithUserID(edit, c); })), 1);
   EXPECT_EQ(ok(run([&](auto c) {
               api_.board_inviteKanbanViewersWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, {kCarol}, 0, c);
             })),
@@ -164,7 +167,7 @@ TEST_F(KanbanArea, TheLogNamesEachChangeWithTheKindItsTextReads) {
     if (e.value("actionType").toInt() == 7) line.prepend(e.value("cardTitle").toString() + QStringLiteral(" > "));
     entries.prepend(line);
   }
-  EXPECT_EQ(entries, (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "write > 7 write it", "20 carol", "16 Urgent"}));
+  EXPECT_EQ(entries, (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "write > 7 write it", "21 ", "20 carol", "16 Urgent"}));
 }
 
 // 250 cards at positions n + 0.5: the first page holds 200 and the count of all; the next, asked

@@ -118,6 +118,7 @@ export function register(app) {
     if (!card) return app.ok(NO_CARD);
     const before = {
       boardId: card.boardId, title: card.title, expire: card.expire, delegates: [...card.delegates], tagIds: [...card.tagIds],
+      coverObject: card.coverObject,
     };
     if (body.boardId !== undefined) {
       const board = boardFor(kanban, body);
@@ -145,6 +146,9 @@ export function register(app) {
     if (card.expire !== before.expire) entry = { actionType: 11, value: card.expire };
     else if (delegatesChanged) entry = { actionType: 10, value: names };
     else if (labelsChanged && card.title === before.title) entry = { actionType: LOG.changedLabels };
+    else if (card.coverObject !== before.coverObject && card.title === before.title) {
+      entry = { actionType: card.coverObject ? LOG.changedCover : LOG.removedCover };
+    }
     const moved = card.boardId !== before.boardId;
     change(kanban, userId, {
       ...entry, card, type: moved ? 426 : 409,

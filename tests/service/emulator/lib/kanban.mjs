@@ -33,6 +33,8 @@ export const LOG = Object.freeze({
   removedViewers: 6,
   changedLabels: 18,
   invitedViewers: 20,
+  changedCover: 21,
+  removedCover: 22,
 });
 
 export const NO_KANBAN = { status: 2, message: 'no such kanban' };
