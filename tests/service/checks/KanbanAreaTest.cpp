@@ -167,7 +167,8 @@ TEST_F(KanbanArea, TheLogNamesEachChangeWithTheKindItsTextReads) {
     if (e.value("actionType").toInt() == 7) line.prepend(e.value("cardTitle").toString() + QStringLiteral(" > "));
     entries.prepend(line);
   }
-  EXPECT_EQ(entries, (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "write > 7 write it", "21 ", "20 carol", "16 Urgent"}));
+  EXPECT_EQ(entries,
+            (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "write > 7 write it", "21 ", "20 carol", "16 Urgent"}));
 }
 
 // 250 cards at positions n + 0.5: the first page holds 200 and the count of all; the next, asked
