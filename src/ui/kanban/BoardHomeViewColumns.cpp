@@ -24,8 +24,9 @@ BoardHomeViewRow::BoardHomeViewRow(BoardHomeView* view) : QAbstractScrollArea(vi
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setAutoFillBackground(false);
+  // Nothing paints the row's background, so it takes no style sheet: one here would reach every
+  // column, and each column's table and editors would be polished through it.
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
   viewport()->setAcceptDrops(true);
   setAcceptDrops(true);
   horizontalScrollBar()->setSingleStep(kWheelStep);
