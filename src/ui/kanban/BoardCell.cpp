@@ -265,6 +265,18 @@ int BoardCell::cardHeight(CardData& card) const {
   return int(std::ceil(*cached));
 }
 
+int BoardCell::shownCardHeight(int row, CardData& card) {
+  // A card the column shows from the top gets its cell now: the cell's title layout gives the
+  // height, and the first paint draws that layout rather than laying the title out again.
+  std::optional<double>& cached = smallStyle_ ? card.smallHeight : card.normalHeight;
+  if (!cached) {
+    // Read before the cell's setup, which may count the checklist into the card.
+    const CardCell::HeightParts parts = CardCell::heightParts(card, boardWidth_, smallStyle_);
+    if (CardCell* cell = cellForRow(row)) cached = CardCell::rowHeight(parts, cell->titleHeight(), smallStyle_);
+  }
+  return cardHeight(card);
+}
+
 CardCell* BoardCell::cellForRow(int row) {
   const QList<CardDataPtr> cards = getCards();
   if (row < 1 || row > cards.size()) return nullptr;
@@ -364,10 +376,11 @@ void BoardCell::applyHeader() {
 void BoardCell::updateTableViewHeight() {
   const int max = height() - kBottomSpace;
   double sum = kFixedRowsHeight;
+  int row = 0;
   for (const auto& card : getCards()) {
     // Past the cap the rest cannot change the height: a long list is not measured to its end.
     if (sum >= max) break;
-    sum += cardHeight(*card);
+    sum += shownCardHeight(++row, *card);
   }
   int table = std::min(max, int(std::ceil(sum)));
   int total = table + (quickShown_ ? kQuickCreateHeight : 0);

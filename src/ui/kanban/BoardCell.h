@@ -158,6 +158,7 @@ class BoardCell : public QWidget {
   void updateHeader();
   void applyHeader();
   int cardHeight(CardData& card) const;
+  int shownCardHeight(int row, CardData& card);
   QString quickCreateText() const;
   CardCell* cellForRow(int row);
   void rowClicked(int row);
@@ -195,7 +196,8 @@ class BoardCell : public QWidget {
   QToolButton* cancelButton_ = nullptr;
   QToolButton* expandButton_ = nullptr;
   BVStyleButton* saveButton_ = nullptr;
-  // One row object per shown card, made when the row is first painted.
+  // One row object per shown card, made when the row is first painted (or, for the cards the
+  // column shows from its top, when it first measures them).
   std::vector<std::unique_ptr<CardCell>> cells_;
   std::shared_ptr<int> alive_;  // held weakly by the rows' blocks
 };

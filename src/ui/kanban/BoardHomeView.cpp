@@ -186,6 +186,7 @@ void BoardHomeView::setupWithKanbanData(const KanbanDataPtr& kanban) {
   activityLogRedDotView_->setVisible(kanban->haveNewLogActivity());
   updateUserTypeButtons();
   askKanbanCanEdit();
+  marginPending_ = true;
   reloadData();
 }
 

@@ -12,8 +12,8 @@
 //   BoardHomeViewDrag.cpp      card and list drags, their payloads and the on-screen moves
 //   BoardHomeViewSearch.cpp    the search mode
 //
-// Only the columns within the viewport (and one either side) exist as BoardCell widgets; they are
-// recycled as the row scrolls. GUI thread only.
+// Only the columns within the viewport (and one either side, made after a new kanban's first
+// paint) exist as BoardCell widgets; they are recycled as the row scrolls. GUI thread only.
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -280,6 +280,8 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
   void reloadData();
   void layoutCollection();
   void updateLiveItems();
+  // Builds the items past the viewport's edges once the paint under way is done.
+  void buildMarginAfterPaint();
   void configureColumn(BoardCell* cell, const BoardDataPtr& board);
   void configureCreateCell(BoardCreateCell* cell);
   int itemCount() const { return int(boards_.size()) + 1; }
@@ -348,6 +350,9 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
   std::vector<std::pair<int, BoardCell*>> live_;
   std::vector<BoardCell*> spare_;
   BoardCreateCell* createCell_ = nullptr;
+  // Set by a new kanban until the first paint: the items past the viewport's edges wait.
+  bool marginPending_ = false;
+  bool marginQueued_ = false;
 
   // Search mode.
   QWidget* searchMaskView_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -23,8 +24,9 @@ BoardHomeViewRow::BoardHomeViewRow(BoardHomeView* view) : QAbstractScrollArea(vi
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setAutoFillBackground(false);
+  // Nothing paints the row's background, so it takes no style sheet: one here would reach every
+  // column, and each column's table and editors would be polished through it.
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
   viewport()->setAcceptDrops(true);
   setAcceptDrops(true);
   horizontalScrollBar()->setSingleStep(kWheelStep);
@@ -121,6 +123,7 @@ void BoardHomeViewRow::dropEvent(QDropEvent* event) {
 }
 
 bool BoardHomeViewRow::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Paint) view_->buildMarginAfterPaint();
   if (event->type() == QEvent::Paint && view_->boardDropIndicator_ >= 0) {
     // The insertion mark of a list drop: a bar in the gap before the item it goes before.
     QPainter painter(viewport());
@@ -239,6 +242,11 @@ void BoardHomeView::updateLiveItems() {
   int first = std::max(0, (left - kSectionInset) / stride - kLiveMargin);
   int last = std::min(itemCount() - 1, (right - kSectionInset) / stride + kLiveMargin);
   if (row_->viewport()->width() <= 0) last = std::min(last, first);
+  // The items past the viewport's edges only make sideways scrolling smooth: before the board's
+  // first paint they wait, so that the lists on screen show sooner.
+  const int firstShown = std::max(0, (left - kSectionInset) / stride);
+  const int lastShown = std::max(firstShown, (right - 1 - kSectionInset) / stride);
+  auto waits = [&](int index) { return marginPending_ && (index < firstShown || index > lastShown); };
 
   // Let go of the columns that left the range.
   for (auto it = live_.begin(); it != live_.end();) {
@@ -255,6 +263,7 @@ void BoardHomeView::updateLiveItems() {
     const QRect place = itemRect(index).translated(-left, 0);
     if (index == int(boards_.size())) {
       const bool fresh = !createCell_ || createCell_->isHidden();
+      if (fresh && waits(index)) continue;
       if (!createCell_) createCell_ = new BoardCreateCell(row_->viewport());
       if (fresh) configureCreateCell(createCell_);
       createCell_->setGeometry(place);
@@ -262,6 +271,7 @@ void BoardHomeView::updateLiveItems() {
       continue;
     }
     BoardCell* cell = columnAt(index);
+    if (!cell && waits(index)) continue;
     if (!cell) {
       if (!spare_.empty()) {
         cell = spare_.back();
@@ -280,6 +290,17 @@ void BoardHomeView::updateLiveItems() {
     cell->show();
   }
   if (createCell_ && (int(boards_.size()) < first || int(boards_.size()) > last)) createCell_->hide();
+}
+
+void BoardHomeView::buildMarginAfterPaint() {
+  if (!marginPending_ || marginQueued_) return;
+  marginQueued_ = true;
+  // Queued, so that it runs once the paint under way is done.
+  QTimer::singleShot(0, this, [this] {
+    marginQueued_ = false;
+    marginPending_ = false;
+    updateLiveItems();
+  });
 }
 
 void BoardHomeView::configureColumn(BoardCell* cell, const BoardDataPtr& board) {

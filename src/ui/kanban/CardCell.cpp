@@ -87,6 +87,19 @@ DueState dueState(std::optional<qint64> expire) {
 bool hasCounters(const CardData& card) {
   return card.checklistCount.value_or(0) > 0 || !card.cardFiles.isEmpty();
 }
+
+// The due pill's clock, tinted and scaled once per look rather than once per card.
+QImage clockIcon(bool overdue, bool smallType) {
+  static QImage made[2][2];
+  QImage& image = made[overdue][smallType];
+  if (image.isNull()) {
+    const double side = 16 * CardCell::scaleFor(smallType);
+    const QImage clock =
+        StyleUtil::getImageByName(kanbancells::kClockIcon, StyleUtil::colorWithHex(overdue ? kWhiteColor : kGreyColor));
+    image = StyleUtil::imageResize(clock, QSizeF(side, side));
+  }
+  return image;
+}
 }  // namespace
 
 CardCell::CoverBytesFetch& CardCell::coverBytesFetch() {
@@ -136,22 +149,31 @@ double CardCell::tagStripHeight(const QList<BoardTagPtr>& tags, double available
   return kTagSpacing * scale + h;
 }
 
-double CardCell::calculateCellHeightWithCard(const CardData& card, double width, bool smallType) {
+CardCell::HeightParts CardCell::heightParts(const CardData& card, double width, bool smallType) {
   const double s = scaleFor(smallType);
   const double w = std::ceil(width);
-  const double titleH = calculateHeightWithTitle(card.title, titleFont(smallType), std::floor(w - kTitleWidthLess));
-  const double dateH = card.expire.value_or(0) > 0 ? 26 * s : 0;
-  const double fileH = hasCounters(card) ? 26 * s : 0;
-  double memberH = 0;
+  HeightParts parts;
+  parts.date = card.expire.value_or(0) > 0 ? 26 * s : 0;
+  parts.file = hasCounters(card) ? 26 * s : 0;
   if (!card.delegateContacts.isEmpty())
-    memberH = 38 * s;
-  else if (dateH > 0 || fileH > 0)
-    memberH = 8;
-  const double tagH = tagStripHeight(card.tags, w - kTagWidthLess * s, s);
-  double coverH = 0;
+    parts.member = 38 * s;
+  else if (parts.date > 0 || parts.file > 0)
+    parts.member = 8;
+  parts.tag = tagStripHeight(card.tags, w - kTagWidthLess * s, s);
   if (!card.coverObjectID.isEmpty() && card.coverObjectID != QLatin1String("0"))
-    coverH = card.coverObjectID.size() < 3 ? kColorCoverHeight : kPictureCoverHeight;
-  return std::ceil(14 * s + titleH + 14 * s + dateH + fileH + memberH + tagH + coverH + 8 * s);
+    parts.cover = card.coverObjectID.size() < 3 ? kColorCoverHeight : kPictureCoverHeight;
+  return parts;
+}
+
+double CardCell::rowHeight(const HeightParts& p, double titleHeight, bool smallType) {
+  const double s = scaleFor(smallType);
+  return std::ceil(14 * s + titleHeight + 14 * s + p.date + p.file + p.member + p.tag + p.cover + 8 * s);
+}
+
+double CardCell::calculateCellHeightWithCard(const CardData& card, double width, bool smallType) {
+  const double titleH =
+      calculateHeightWithTitle(card.title, titleFont(smallType), std::floor(std::ceil(width) - kTitleWidthLess));
+  return rowHeight(heightParts(card, width, smallType), titleH, smallType);
 }
 
 void CardCell::setupWithCard(const CardDataPtr& card, double width, bool smallType) {
@@ -172,9 +194,7 @@ void CardCell::setupWithCard(const CardDataPtr& card, double width, bool smallTy
   dateVisible_ = card->expire.value_or(0) > 0;
   overdue_ = due.overdue;
   dateText_ = due.text;
-  const QImage clock =
-      StyleUtil::getImageByName(kanbancells::kClockIcon, StyleUtil::colorWithHex(overdue_ ? kWhiteColor : kGreyColor));
-  clockImage_ = StyleUtil::imageResize(clock, QSizeF(16 * s, 16 * s));
+  clockImage_ = dateVisible_ ? clockIcon(overdue_, smallType) : QImage();
 
   if (!card->checklistCount || !card->checklistFinishedCount) {
     qint64 total = 0;
@@ -200,13 +220,13 @@ void CardCell::setupWithCard(const CardDataPtr& card, double width, bool smallTy
   file1Icon_ = file1_.visible ? StyleUtil::getPixmapByName(file1_.iconName, iconSide) : QPixmap();
   file2Icon_ = file2_.visible ? StyleUtil::getPixmapByName(file2_.iconName, iconSide) : QPixmap();
 
-  const double w = std::ceil(width);
-  titleH_ = calculateHeightWithTitle(card->title, titleFont(smallType), std::floor(w - kTitleWidthLess));
+  // The painted title's layout gives its height: one layout per card, not a second to measure.
+  layoutTitle();
+  titleH_ = card->title.isEmpty() ? 0 : std::ceil(titleLayoutHeight_);
   dateH_ = dateVisible_ ? 26 * s : 0;
   fileH_ = hasCounters(*card) ? 26 * s : 0;
   memberH_ = !card->delegateContacts.isEmpty() ? 38 * s : (dateH_ > 0 || fileH_ > 0 ? 8 : 0);
   tagH_ = tagStripHeight(card->tags, width - kTagWidthLess * s, s);
-  layoutTitle();
   setupCover();
   layoutTags();
 
@@ -238,8 +258,7 @@ void CardCell::layoutTitle() {
   titleLayoutKey_ = key;
   titleLayout_.setText(card_->title);
   titleLayout_.setFont(font);
-  double height = 0;
-  titleLines_ = layoutLines(titleLayout_, lineWidth, kMaxTitleLines, &height);
+  titleLines_ = layoutLines(titleLayout_, lineWidth, kMaxTitleLines, &titleLayoutHeight_);
   titleElided_ = false;
   lastLineElided_.clear();
   if (titleLines_ == kMaxTitleLines) {

@@ -69,6 +69,17 @@ class CardCell {
 
   // Row height for the card at the width; reads the card only.
   static double calculateCellHeightWithCard(const CardData& card, double width, bool smallType);
+  // The same height in two steps, for a host that has a set-up cell's title height: the parts
+  // other than the title as the card gives them, then the row with the title's height.
+  struct HeightParts {
+    double date = 0;
+    double file = 0;
+    double member = 0;
+    double tag = 0;
+    double cover = 0;
+  };
+  static HeightParts heightParts(const CardData& card, double width, bool smallType);
+  static double rowHeight(const HeightParts& parts, double titleHeight, bool smallType);
   // Height of the text wrapped at the width, of its first 4 (content form: 3) lines at most.
   static double calculateHeightWithTitle(const QString& text, const QFont& font, double width);
   static double calculateHeightWithContent(const QString& text, const QFont& font, double width);
@@ -80,6 +91,8 @@ class CardCell {
   void setupWithCard(const CardDataPtr& card, double width, bool smallType);
   const CardDataPtr& card() const { return card_; }
   bool smallStyle() const { return smallStyle_; }
+  // The title's height from its laid-out lines (what calculateHeightWithTitle gives).
+  double titleHeight() const { return titleH_; }
 
   void setSelectMode(bool selectMode) { selectMode_ = selectMode; }
   bool selectMode() const { return selectMode_; }
@@ -167,6 +180,7 @@ class CardCell {
   // The title laid out once per card text, font and width.
   QTextLayout titleLayout_;
   QString titleLayoutKey_;
+  double titleLayoutHeight_ = 0;
   int titleLines_ = 0;
   bool titleElided_ = false;
   QString lastLineElided_;

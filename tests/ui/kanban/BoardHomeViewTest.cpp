@@ -129,6 +129,14 @@ TEST(BoardHomeViewTest, OnlyTheVisibleColumnsAreLiveWhileWheelTurnsScrollTheRow)
   const int stride = view.itemSize().width() + BoardHomeView::kItemSpacing;
   const int visible = view.collectionView()->width() / stride + 2;
   const int limit = visible + 2 * BoardHomeView::kLiveMargin;
+  // Until the first paint only the lists on screen are built; the one past the edge follows it.
+  const int lastShown = (view.collectionView()->width() - 1 - BoardHomeView::kSectionInset) / stride;
+  ASSERT_NE(view.columnAt(lastShown), nullptr);
+  EXPECT_EQ(view.columnAt(lastShown + 1), nullptr);
+  view.repaint();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.columnAt(lastShown + 1) != nullptr; }));
+  EXPECT_EQ(view.columnAt(lastShown + 1)->board(), kanban->board[lastShown + 1]);
+  EXPECT_EQ(view.columnAt(lastShown + 1)->geometry(), view.itemRect(lastShown + 1));
   auto checkLive = [&] {
     const QList<BoardCell*> live = view.liveColumns();
     EXPECT_LE(live.size(), limit);
