@@ -8,7 +8,9 @@
 // the data to the end of a synchronous repaint. A horizontal frame moves the row by 40 pixels and
 // repaints; a vertical frame scrolls every list on screen down by 40 pixels (the program's column
 // tables through their scroll bars) and repaints. The two sides take turns frame by frame.
-// Printed: first paint, and p50 and p99 of each kind of frame per side, with program/bare.
+// Printed: first paint (the median of boards opened after another, the code warm on both sides;
+// the run's first board apart), and p50 and p99 of each kind of frame per side, with
+// program/bare.
 //
 // Short form: one sweep of each kind; full form (--full or DNMR_BENCH_FULL=1): five. It exits
 // with status 1 when the program shows a list at another list's place or keeps more columns
@@ -37,6 +39,7 @@ constexpr int kCardsPerList = 100;
 constexpr int kWidth = 1400;
 constexpr int kHeight = 800;
 constexpr int kStep = 40;
+constexpr int kOpenRounds = 5;  // first paints per sweep
 
 const QStringList kTitles = {
     QStringLiteral("Draft the onboarding guide"),
@@ -141,15 +144,41 @@ int main(int argc, char** argv) {
   bare.show();
   settle();
 
-  const double programFirst = timed([&] {
+  // The run's first board: the board's code runs for the first time in the process here (pages
+  // faulted in, symbols bound), while the bare board's ran in its paint above.
+  const double programCold = timed([&] {
     view.setupWithKanbanData(kanban);
     view.repaint();
   });
-  // Shown and painted once above like the program's view; its first paint measures its lists as
-  // the program's measures its columns.
-  bare.forgetHeights();
-  const double bareFirst = timed([&] { bare.repaint(); });
   settle();
+  // Boards opened after that one, as later boards of a session open: each a new view given a new
+  // kanban of the same cards (nothing measured yet), its code warm as the bare board's is, taking
+  // turns with the bare board's first paint after it forgot its heights. A single paint swings
+  // with the machine, so the median of several is reported.
+  std::vector<double> programOpens;
+  std::vector<double> bareOpens;
+  for (int round = 0; round < kOpenRounds * sweeps; ++round) {
+    const KanbanDataPtr again = buildKanban();
+    BoardHomeView next;
+    next.resize(kWidth, kHeight);
+    next.show();
+    settle();
+    programOpens.push_back(timed([&] {
+      next.setupWithKanbanData(again);
+      next.repaint();
+    }));
+    settle();
+    // Shown and painted once above like the program's view; its first paint measures its lists
+    // as the program's measures its columns.
+    bare.forgetHeights();
+    bareOpens.push_back(timed([&] { bare.repaint(); }));
+    settle();
+  }
+  if (qEnvironmentVariableIsSet("DNMR_BENCH_KANBAN_OPENS"))
+    for (size_t i = 0; i < programOpens.size(); ++i)
+      std::printf("open %zu: %.2f / %.2f ms\n", i, programOpens[i], bareOpens[i]);
+  const double programFirst = percentile(programOpens, 0.5);
+  const double bareFirst = percentile(bareOpens, 0.5);
 
   bool wrong = false;
   const int stride = view.itemSize().width() + BoardHomeView::kItemSpacing;
@@ -212,8 +241,10 @@ int main(int argc, char** argv) {
 
   std::printf("Kanban board, %d lists and %d cards, %d x %d (%s form, %s)\n", kLists, kLists * kCardsPerList, kWidth,
               kHeight, full ? "full" : "short", qPrintable(QGuiApplication::platformName()));
-  std::printf("first paint: program %.2f ms, bare %.2f ms, program/bare %.2f\n", programFirst, bareFirst,
-              bareFirst > 0 ? programFirst / bareFirst : 0.0);
+  std::printf("first paint, median of %zu: program %.2f ms, bare %.2f ms, program/bare %.2f\n", programOpens.size(),
+              programFirst, bareFirst, bareFirst > 0 ? programFirst / bareFirst : 0.0);
+  std::printf("first paint of the run's first board (cold code): program %.2f ms, program/bare %.2f\n", programCold,
+              bareFirst > 0 ? programCold / bareFirst : 0.0);
   std::printf("%-11s %9s %9s %9s %9s %7s %7s %7s\n", "frames", "p50 ms", "p99 ms", "bare p50", "bare p99", "x p50",
               "x p99", "count");
   printRow("horizontal", program.horizontal, plain.horizontal);
