@@ -125,6 +125,14 @@ void BoardCellHeader::setCountIconAt(const QPoint& at) {
   update();
 }
 
+void BoardCellHeader::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
 void BoardCellHeader::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   boardcellpaint::fillStyledBand(&painter, QRectF(rect()), kRadius, kRadius, panel());

@@ -50,6 +50,9 @@ class BoardCellHeader : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A left press is the header's: it may start moving the list, and where that is refused (a
+  // viewer's board) it must not fall through and move the window instead.
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QTextDocument title_;

@@ -195,3 +195,25 @@ TEST(BoardCellPartsTest, RenderingWhileRenamingWithThePointerOverTheButton) {
   testsupport::saveSnapshot(&board, QStringLiteral("KanbanColumns-renaming-en"));
   column.delegate = nullptr;
 }
+
+// A left press on the header stays there, where the list's drag starts (or is refused to a
+// viewer): passed on, it reached the window, which moved with the pointer.
+TEST(BoardCellPartsTest, TheHeaderKeepsALeftPressFromTheWindow) {
+  Column column(fixtureCards(2));
+  column.cell.kanbanCanEdit = false;
+  QWidget window;
+  column.cell.setParent(&window);
+  window.resize(400, 720);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWidget* header = column.cell.boardHeader();
+  ASSERT_TRUE(header);
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 10), QPointF(header->mapToGlobal(QPoint(20, 10))), button,
+                      button, Qt::NoModifier);
+    press.setAccepted(false);
+    QApplication::sendEvent(header, &press);
+    EXPECT_EQ(press.isAccepted(), button == Qt::LeftButton) << int(button);
+  }
+  column.cell.setParent(nullptr);
+}
