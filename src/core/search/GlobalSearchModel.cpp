@@ -171,11 +171,19 @@ std::optional<QList<Result>> searchChatHistory(const QString& text, const std::f
     }
   for (const messagesearch::Hit& hit : groupChats.hits)
     if (const auto at = groupAt.constFind(hit.roomId); at != groupAt.constEnd()) result[*at].messageIds.append(hit.id);
-  auto name = [](const Result& r) { return r.room ? r.room->searchKey : r.group->searchKey(); };
-  std::stable_sort(result.begin(), result.end(), [&](const Result& a, const Result& b) {
-    return QString::localeAwareCompare(name(a).toLower(), name(b).toLower()) < 0;
-  });
-  return result;
+  // Each name lower-cased once, not at every comparison.
+  QList<std::pair<QString, qsizetype>> names;
+  names.reserve(result.size());
+  for (qsizetype i = 0; i < result.size(); ++i) {
+    const Result& r = result.at(i);
+    names.append({(r.room ? r.room->searchKey : r.group->searchKey()).toLower(), i});
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
+  QList<Result> sorted;
+  sorted.reserve(result.size());
+  for (const auto& entry : std::as_const(names)) sorted.append(std::move(result[entry.second]));
+  return sorted;
 }
 
 QList<Result> searchChatHistory(const QString& text) {
