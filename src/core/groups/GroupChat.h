@@ -12,6 +12,7 @@
 // GroupChatReadState.cpp; one-column updates, due dates, deletion and purges in
 // GroupChatUpdates.cpp; pins, search, reaction summary, history export and the removal of a
 // group's messages before a server time in GroupChatHistory.cpp.
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -259,6 +260,8 @@ class GroupChat : public MessageProtocol, public DNMRModelProtocol {
   static int unreadAnonymousMessagesWithDB(database::Connection& db);
   static int unreadMessagesByGroup(int groupId);  // pool
   static int unreadMessagesByGroup(int groupId, database::Connection& db);
+  // Group id -> its unreadMessagesByGroup, for each of the ids, in one statement per hundred groups.
+  static QHash<qint64, int> unreadMessagesByGroups(const QList<qint64>& groupIds, database::Connection& db);
   // Group id as decimal text -> unread rows plus unread album items.
   static QMap<QString, int> unreadMessagesGroupByGroupIDWithDataBase(database::Connection& db);
   // Group id as decimal text -> own messages of this client never acknowledged, older than 302 s.

@@ -76,7 +76,7 @@ QList<GroupChatPtr> GroupChat::searchTextMessage(const QString& text) {
 
 messagesearch::Hits messagesearch::searchGroupChatHits(const QString& text, const StopCheck& stop) {
   if (text.isEmpty()) return {};
-  return searchHits<GroupChat>(searchindex::kGroupMessageTable, kGroupStatements.searchAll,
+  return searchHits<GroupChat>(searchindex::kGroupMessageTable, kGroupStatements.searchAll, "group_id",
                                messagetable::searchArguments(text, kSearchKinds, false), text, stop);
 }
 

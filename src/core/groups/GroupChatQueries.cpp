@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include "core/database/records/IdChunks.h"
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
@@ -41,6 +42,8 @@ const char kUnreadAnonymousSQL[] =
     "SELECT COUNT(*) FROM GroupMessage WHERE EXISTS(SELECT relation FROM GroupInfo WHERE GroupMessage.group_id = "
     "GroupInfo.id AND type=1) AND read_count=0 AND show=1 AND group_id IS NOT NULL";
 const char kUnreadByGroupSQL[] = "SELECT COUNT(*) FROM GroupMessage WHERE group_id=? AND read_count=0 AND (%@)";
+const char kUnreadByGroupsSQL[] =
+    "SELECT group_id, COUNT(*) FROM GroupMessage WHERE group_id IN %@ AND read_count=0 AND (%@) GROUP BY group_id";
 const char kUnreadGroupByGroupSQL[] =
     "SELECT group_id, count(*) FROM GroupMessage WHERE read_count=0 AND (%@) GROUP BY group_id";
 const char kShownFragment[] = "show=1";
@@ -247,6 +250,18 @@ int GroupChat::unreadMessagesByGroup(int groupId) {
 
 int GroupChat::unreadMessagesByGroup(int groupId, database::Connection& db) {
   return messagetable::countOf(db, platform::stringWithFormat(kUnreadByGroupSQL, unreadVisibility()), {groupId});
+}
+
+QHash<qint64, int> GroupChat::unreadMessagesByGroups(const QList<qint64>& groupIds, database::Connection& db) {
+  QHash<qint64, int> counts;
+  for (qint64 id : groupIds) counts.insert(id, 0);
+  const QString sql = platform::stringWithFormat(kUnreadByGroupsSQL, records::idChunkMarks(), unreadVisibility());
+  records::forEachIdChunk(groupIds, {}, [&](const QVariantList& values) {
+    database::ResultSet rs = db.executeQuery(sql, values);
+    while (rs.next()) counts.insert(rs.longLongIntForColumn(0), static_cast<int>(rs.longLongIntForColumn(1)));
+    rs.close();
+  });
+  return counts;
 }
 
 QMap<QString, int> GroupChat::unreadMessagesGroupByGroupIDWithDataBase(database::Connection& db) {

@@ -256,6 +256,9 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   // --- Lookups and lists ---
   static GroupInfoPtr readByGroupID(std::optional<qint64> groupId);
   static GroupInfoPtr readByGroupID(std::optional<qint64> groupId, database::Connection& db);
+  // Group id -> the group of each id that has one, each as readByGroupID reads it: the rows and
+  // unread counts in one statement per hundred groups.
+  static QHash<qint64, GroupInfoPtr> readByGroupIDs(const QList<qint64>& groupIds, database::Connection& db);
   static int hilightGroupCounts();
   static void clearNewGroupHightlight();
   static QList<GroupInfoPtr> listHighlightGroups();

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "core/database/MessageHooks.h"
+#include "core/database/records/IdChunks.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -216,6 +217,30 @@ GroupInfoPtr GroupInfo::readByGroupID(std::optional<qint64> groupId, Connection&
   if (group->lastReceiveMessageId && static_cast<qint32>(*group->lastReceiveMessageId) > 0)
     group->lastMessage = groupinfo::readShownMessage(*group->lastReceiveMessageId, db);
   return group;
+}
+
+QHash<qint64, GroupInfoPtr> GroupInfo::readByGroupIDs(const QList<qint64>& groupIds, Connection& db) {
+  rooms::LastMessageHold::settle(db);
+  static const QString sql = QStringLiteral("SELECT * FROM GroupInfo WHERE id IN %1").arg(records::idChunkMarks());
+  QHash<qint64, GroupInfoPtr> groups;
+  records::forEachIdChunk(groupIds, {}, [&](const QVariantList& values) {
+    ResultSet rs = db.executeQuery(sql, values);
+    while (rs.next()) {
+      auto group = std::make_shared<GroupInfo>();
+      group->setDataWithDBResult(rs);
+      groups.insert(rs.longLongIntForColumn(QStringLiteral("id")), group);
+    }
+    rs.close();
+  });
+  QList<qint64> counted;
+  for (const GroupInfoPtr& group : std::as_const(groups)) counted.append(group->groupId.value_or(0));
+  const QHash<qint64, int> badges = GroupChat::unreadMessagesByGroups(counted, db);
+  for (const GroupInfoPtr& group : std::as_const(groups)) {
+    group->badge = badges.value(group->groupId.value_or(0));
+    if (group->lastReceiveMessageId && static_cast<qint32>(*group->lastReceiveMessageId) > 0)
+      group->lastMessage = groupinfo::readShownMessage(*group->lastReceiveMessageId, db);
+  }
+  return groups;
 }
 
 GroupInfoPtr GroupInfo::readByGroupID(std::optional<qint64> groupId) {

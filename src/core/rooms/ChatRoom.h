@@ -9,6 +9,7 @@
 // Forms without a handle run synchronously on the signed-in account's write queue (writes) or
 // read-only pool (reads), so they must not be called from inside that queue; forms that take a
 // Connection run on a handle the caller already holds.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -111,6 +112,9 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   static ChatRoomPtr readByContactID(std::optional<qint64> contactId, qint64 type);
   static ChatRoomPtr readByID(std::optional<qint64> roomId);
   static ChatRoomPtr readByID(std::optional<qint64> roomId, database::Connection& db);
+  // Room id -> the room of each id that has one, each as readByID reads it, in a few statements
+  // for all of them (a global search's answer names hundreds of rooms).
+  static QHash<qint64, ChatRoomPtr> readByIDs(const QList<qint64>& roomIds, database::Connection& db);
   // Row, last message and contact (pool); the handle form reads the row only.
   static ChatRoomPtr simpleReadByID(std::optional<qint64> roomId);
   static ChatRoomPtr simpleReadByID(std::optional<qint64> roomId, database::Connection& db);

@@ -1,5 +1,6 @@
 #include "core/search/ChatRoomSearchHits.h"
 
+#include <QStringList>
 #include <algorithm>
 
 #include "core/database/MessageSearchGrams.h"
@@ -52,16 +53,23 @@ QString hitStatement(const char* recordSql) {
 }
 
 QList<Hit> searchRoomHits(const QString& keyword, int roomId, const QString& owner) {
-  if (keyword.isEmpty()) return {};
+  return searchRoomHits(keyword, roomId, owner, 0).hits;
+}
+
+RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& owner, qsizetype recorded) {
+  RecordedHits out;
+  QList<Hit>& hits = out.hits;
+  if (keyword.isEmpty()) return out;
   const auto& statements = messagetable::kChatStatements;
   const QString sql = hitStatement(owner.isEmpty() ? statements.searchInRoom : statements.searchInRoomByOwner);
-  QList<Hit> hits;
   if (sql.isNull()) {
     const QList<ChatPtr> records = owner.isEmpty() ? Chat::searchTextMessageInChat(keyword, roomId)
                                                    : Chat::searchTextMessageInChat(keyword, roomId, owner);
-    for (const ChatPtr& record : records)
+    for (const ChatPtr& record : records) {
       hits.append({record->chatId().value_or(0), record->sender, record->server_time});
-    return hits;
+      if (hits.size() <= recorded && record->chatId()) out.records.insert(*record->chatId(), record);
+    }
+    return out;
   }
   QVariantList values{roomId};
   if (!owner.isEmpty()) values.append(records::bindValue(owner));
@@ -87,10 +95,22 @@ QList<Hit> searchRoomHits(const QString& keyword, int roomId, const QString& own
         hits.append({row.rowId, row.sender, row.server_time});
     }
     rs.close();
+    const qsizetype first = std::min(recorded, hits.size());
+    if (first > 0) {
+      QStringList marks;
+      QVariantList ids;
+      for (qsizetype i = 0; i < first; ++i) {
+        marks << QStringLiteral("?");
+        ids << hits.at(i).id;
+      }
+      const QString records = QStringLiteral("SELECT * FROM Message WHERE id IN (%1)").arg(marks.join(u','));
+      for (const ChatPtr& record : messagetable::queryAll<Chat>(db, records, ids))
+        if (record->chatId()) out.records.insert(*record->chatId(), record);
+    }
     db.commit();
   });
   messagetable::kickSearchIndex();
-  return hits;
+  return out;
 }
 
 }  // namespace chatroomsearch

@@ -4,9 +4,13 @@
 // time. Each candidate reads only the columns the check and the hit need, not a whole record, and
 // ASCII texts skip the full folding: a common word makes every message of the room a candidate.
 // The rows shown read their records by id. Reads the read-only pool: call it off the GUI thread.
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class Chat;
 
 namespace chatroomsearch {
 
@@ -19,6 +23,14 @@ struct Hit {
 // The room's messages whose seen text holds the keyword (`owner`'s alone when not empty), newest
 // first. An empty keyword finds nothing (the records' form lists the owner's messages then).
 QList<Hit> searchRoomHits(const QString& keyword, int roomId, const QString& owner);
+// The same, and the records of the first `recorded` hits (id -> record, of those still there)
+// read with them: the rows shown first need them at once, and a read of their own would take a
+// connection and a read lock again.
+struct RecordedHits {
+  QList<Hit> hits;
+  QHash<qint64, std::shared_ptr<Chat>> records;
+};
+RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& owner, qsizetype recorded);
 
 // Whether a row's seen text holds the keyword, as messagetable::seenTextMatches decides
 // (searchindex::foldedContains); `asciiKeyword`: the keyword is ASCII alone.

@@ -198,23 +198,19 @@ QList<ChatRoomSearchDataModelPtr> ChatRoomSearchViewModel::searchRows(const Sear
   };
   QList<ChatRoomSearchDataModelPtr> rows;
   if (ask.roomId && !ask.text.isEmpty()) {
-    const QList<chatroomsearch::Hit> hits = chatroomsearch::searchRoomHits(ask.text, *ask.roomId, ask.sender);
-    rows.reserve(hits.size());
-    for (const chatroomsearch::Hit& hit : hits) {
+    // The first rows show as soon as the answer does: their records come with it.
+    const chatroomsearch::RecordedHits found =
+        chatroomsearch::searchRoomHits(ask.text, *ask.roomId, ask.sender, kRowsReadWithAnswer);
+    rows.reserve(found.hits.size());
+    for (const chatroomsearch::Hit& hit : found.hits) {
       auto row = newRow(hit.sender);
       row->messageId = hit.id;
       row->oriChatGlobalId = 0;
       row->date = hit.serverTime;
+      if (rows.size() < kRowsReadWithAnswer)
+        if (const auto record = found.records.value(hit.id)) takeRecord(*row, record);
       rows.append(row);
     }
-    // The first rows show as soon as the answer does: their records come with it.
-    QList<qint64> firstIds;
-    for (qsizetype i = 0; i < std::min(kRowsReadWithAnswer, rows.size()); ++i) firstIds.append(rows.at(i)->messageId);
-    QHash<qint64, std::shared_ptr<MessageProtocol>> records;
-    for (const auto& record : globalsearch::readMessages(false, firstIds))
-      if (record->chatId()) records.insert(*record->chatId(), record);
-    for (qsizetype i = 0; i < firstIds.size(); ++i)
-      if (const auto record = records.value(firstIds.at(i))) takeRecord(*rows.at(i), record);
     return rows;
   }
   QList<std::shared_ptr<MessageProtocol>> found;

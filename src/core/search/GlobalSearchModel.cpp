@@ -1,12 +1,14 @@
 #include "core/search/GlobalSearchModel.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageSearchGrams.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/MessageSearchHits.h"
+#include "core/database/records/RecordSupport.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupChatSearchHits.h"
 #include "core/groups/GroupInfo.h"
@@ -124,41 +126,64 @@ Sections filter(const Lists& lists, const QString& text) {
 }
 
 std::optional<QList<Result>> searchChatHistory(const QString& text, const std::function<bool()>& stop) {
-  QHash<QString, Result> rooms;
-  QStringList order;
   const messagesearch::Hits chats = messagesearch::searchChatHits(text, stop);
   if (chats.stopped) return std::nullopt;
-  for (const messagesearch::Hit& hit : chats.hits) {
-    const QString key = QString::number(hit.roomId);
-    if (!rooms.contains(key)) {
-      if (stop && stop()) return std::nullopt;
-      ChatRoomPtr room = ChatRoom::readByID(hit.roomId);
-      if (!room) continue;
-      rooms.insert(key, Result::of(room));
-      order.append(key);
-    }
-    rooms[key].messageIds.append(hit.id);
-  }
   const messagesearch::Hits groupChats = messagesearch::searchGroupChatHits(text, stop);
   if (groupChats.stopped) return std::nullopt;
-  for (const messagesearch::Hit& hit : groupChats.hits) {
-    const QString key = QStringLiteral("chatroom#%1").arg(hit.roomId);
-    if (!rooms.contains(key)) {
-      if (stop && stop()) return std::nullopt;
-      GroupInfoPtr group = GroupInfo::readByGroupID(hit.roomId);
-      if (!group) continue;
-      rooms.insert(key, Result::of(group));
-      order.append(key);
-    }
-    rooms[key].messageIds.append(hit.id);
-  }
-  QList<Result> result;
-  for (const QString& key : order) result.append(rooms.value(key));
-  auto name = [](const Result& r) { return r.room ? r.room->searchKey : r.group->searchKey(); };
-  std::stable_sort(result.begin(), result.end(), [&](const Result& a, const Result& b) {
-    return QString::localeAwareCompare(name(a).toLower(), name(b).toLower()) < 0;
+  // Each room and group in the order its first hit comes, read all at once: one read each cost
+  // as much as the hits of a rare word.
+  auto firstSeen = [](const messagesearch::Hits& found) {
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const messagesearch::Hit& hit : found.hits)
+      if (!seen.contains(hit.roomId)) {
+        seen.insert(hit.roomId);
+        ids.append(hit.roomId);
+      }
+    return ids;
+  };
+  const QList<qint64> roomIds = firstSeen(chats);
+  const QList<qint64> groupIds = firstSeen(groupChats);
+  if (stop && stop()) return std::nullopt;
+  QHash<qint64, ChatRoomPtr> roomRecords;
+  QHash<qint64, GroupInfoPtr> groupRecords;
+  records::inReadPool([&](database::Connection& db) {
+    db.beginTransaction();
+    if (!roomIds.isEmpty()) roomRecords = ChatRoom::readByIDs(roomIds, db);
+    if (!groupIds.isEmpty()) groupRecords = GroupInfo::readByGroupIDs(groupIds, db);
+    db.commit();
   });
-  return result;
+  // A message whose room is gone is left out.
+  QList<Result> result;
+  QHash<qint64, qsizetype> roomAt;
+  for (qint64 id : roomIds)
+    if (const ChatRoomPtr room = roomRecords.value(id)) {
+      roomAt.insert(id, result.size());
+      result.append(Result::of(room));
+    }
+  for (const messagesearch::Hit& hit : chats.hits)
+    if (const auto at = roomAt.constFind(hit.roomId); at != roomAt.constEnd()) result[*at].messageIds.append(hit.id);
+  QHash<qint64, qsizetype> groupAt;
+  for (qint64 id : groupIds)
+    if (const GroupInfoPtr group = groupRecords.value(id)) {
+      groupAt.insert(id, result.size());
+      result.append(Result::of(group));
+    }
+  for (const messagesearch::Hit& hit : groupChats.hits)
+    if (const auto at = groupAt.constFind(hit.roomId); at != groupAt.constEnd()) result[*at].messageIds.append(hit.id);
+  // Each name lower-cased once, not at every comparison.
+  QList<std::pair<QString, qsizetype>> names;
+  names.reserve(result.size());
+  for (qsizetype i = 0; i < result.size(); ++i) {
+    const Result& r = result.at(i);
+    names.append({(r.room ? r.room->searchKey : r.group->searchKey()).toLower(), i});
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
+  QList<Result> sorted;
+  sorted.reserve(result.size());
+  for (const auto& entry : std::as_const(names)) sorted.append(std::move(result[entry.second]));
+  return sorted;
 }
 
 QList<Result> searchChatHistory(const QString& text) {

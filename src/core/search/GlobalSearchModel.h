@@ -70,7 +70,7 @@ Sections filter(const Lists& lists, const QString& text);
 
 // The rooms and groups whose messages contain the text, each with the ids of its matching
 // messages (newest first) in messageIds, sorted by name. A message whose room is gone is left out.
-// `stop` is asked between batches of rows and between rooms: nullopt once it said so.
+// `stop` is asked between batches of rows and before the rooms are read: nullopt once it said so.
 std::optional<QList<Result>> searchChatHistory(const QString& text, const std::function<bool()>& stop);
 QList<Result> searchChatHistory(const QString& text);
 

@@ -154,6 +154,57 @@ TEST_F(GlobalSearchModelTest, MessageSearchGroupsMessagesByRoomSortedByName) {
   EXPECT_EQ(rooms[1].messageIds.size(), 1);
 }
 
+// An answer naming more rooms than one statement reads, groups beside them, and a room and a
+// group that are gone: each found room and group once, as its own read reads it, with its
+// messages newest first; the gone ones left out.
+TEST_F(GlobalSearchModelTest, AnAnswerOfManyRoomsAndGroupsReadsEachAsItsOwnReadDoes) {
+  constexpr int kRooms = 130;
+  const QString chat = QStringLiteral(
+      "INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, status, owner, msg) VALUES "
+      "(?, 0, 1, ?, ?, ?, 2, 'x', ?)");
+  const QString groupChat = QStringLiteral(
+      "INSERT INTO GroupMessage (group_id, msg_type, show, time, server_time, read_count, status, owner, msg) VALUES "
+      "(?, 0, 1, ?, ?, 0, 2, 'x', ?)");
+  QHash<qint64, QList<qint64>> newestFirst;
+  for (int i = 0; i < kRooms; ++i) {
+    const qint64 room =
+        addRoom(addContact(QStringLiteral("p%1").arg(i), QStringLiteral("Peer %1").arg(i, 3, 10, QChar('0'))));
+    newestFirst[room].prepend(insert(chat, {room, i, i, i % 2, QStringLiteral(R"({"msg":"kiwi one"})")}));
+    if (i % 10 == 0)
+      newestFirst[room].prepend(insert(chat, {room, 500 + i, 500 + i, 1, QStringLiteral(R"({"msg":"KIWI two"})")}));
+  }
+  addGroup(61, QStringLiteral("Kiwi club"), QJsonArray{member(QStringLiteral("alice"), 11, 1)});
+  addGroup(62, QStringLiteral("Orchard"), QJsonArray{member(QStringLiteral("alice"), 11, 1)});
+  for (qint64 group : {61, 62, 998}) insert(groupChat, {group, 900, 900, QStringLiteral(R"({"msg":"kiwi for all"})")});
+  insert(chat, {9999, 901, 901, 1, QStringLiteral(R"({"msg":"kiwi in a room that is gone"})")});
+
+  const QList<Result> found = searchChatHistory(QStringLiteral("kiwi"));
+  ASSERT_EQ(found.size(), kRooms + 2);
+  QStringList expected{"Kiwi club", "Orchard"};
+  for (int i = 0; i < kRooms; ++i) expected << QStringLiteral("Peer %1").arg(i, 3, 10, QChar('0'));
+  QStringList shown = names(found);
+  EXPECT_EQ(shown, expected);
+  for (const Result& r : found) {
+    if (r.group) {
+      SCOPED_TRACE(r.group->groupName.toStdString());
+      const GroupInfoPtr one = GroupInfo::readByGroupID(r.group->groupId);
+      ASSERT_TRUE(one);
+      EXPECT_EQ(r.group->toDictionary(), one->toDictionary());
+      EXPECT_EQ(r.group->badge, 1);
+      EXPECT_EQ(r.messageIds.size(), 1);
+      continue;
+    }
+    ASSERT_TRUE(r.room && r.room->ownContact);
+    SCOPED_TRACE(r.room->searchKey.toStdString());
+    const ChatRoomPtr one = ChatRoom::readByID(r.room->chatRoomId());
+    ASSERT_TRUE(one && one->ownContact);
+    EXPECT_EQ(r.room->toDictionary(), one->toDictionary());
+    EXPECT_EQ(r.room->ownContact->toDictionary(), one->ownContact->toDictionary());
+    EXPECT_EQ(r.room->badge, one->badge);
+    EXPECT_EQ(r.messageIds, newestFirst.value(*r.room->chatRoomId()));
+  }
+}
+
 // Thousands of one-to-one messages, two of each three holding the word (server times shared by
 // pairs, some missing), and a group's few.
 class CommonWordTest : public GlobalSearchModelTest {

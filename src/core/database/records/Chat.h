@@ -9,6 +9,7 @@
 // call-record texts in ChatDictionary.cpp; many-row selects, counts and hiding in ChatQueries.cpp;
 // read marks, receipts and due-date removal in ChatReadState.cpp; pins and history export in
 // ChatHistory.cpp; text search in ChatSearch.cpp (shared with the group table).
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -275,6 +276,8 @@ class Chat : public MessageProtocol, public DNMRModelProtocol {
   static int unreadMessagesWithDB(database::Connection& db);
   static int unreadMessagesByRoom(int roomId);  // pool
   static int unreadMessagesByRoom(int roomId, database::Connection& db);
+  // Room id -> its unreadMessagesByRoom, for each of the ids, in one statement per hundred rooms.
+  static QHash<qint64, int> unreadMessagesByRooms(const QList<qint64>& roomIds, database::Connection& db);
   static int unsendMessagesByRoom(int roomId, database::Connection& db);
   // Rows of the room that are neither removed (400) nor cleared (401).
   static int getMessageCountAvoidChatroom(int roomId, database::Connection& db);

@@ -4,6 +4,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
+#include "core/database/records/IdChunks.h"
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/MessageKinds.h"
@@ -76,6 +77,9 @@ const char kUnsendByRoomSQL[] =
     "SELECT count(*) FROM Message WHERE status=0 AND show=1 AND chat_room_id=? AND owner=? AND msg_type=0";
 const char kCountAvoidRemovedSQL[] =
     "SELECT count(*) FROM Message WHERE msg_type<>? AND msg_type<>? AND chat_room_id = ?";
+const char kUnreadByRoomsSQL[] =
+    "SELECT chat_room_id, count(*) FROM Message WHERE chat_room_id IN %@ AND read_count=0 AND (%@) GROUP BY "
+    "chat_room_id";
 const char kUnreadGroupByRoomSQL[] =
     "SELECT chat_room_id, count(*) FROM Message WHERE read_count=0 AND (%@) GROUP BY chat_room_id";
 const char kShownOrUndecodedFragment[] = "show=1 OR status=-2";
@@ -304,6 +308,18 @@ int Chat::unreadMessagesByRoom(int roomId) {
 
 int Chat::unreadMessagesByRoom(int roomId, database::Connection& db) {
   return countOf(db, platform::stringWithFormat(kUnreadByRoomSQL, unreadVisibility()), {roomId});
+}
+
+QHash<qint64, int> Chat::unreadMessagesByRooms(const QList<qint64>& roomIds, database::Connection& db) {
+  QHash<qint64, int> counts;
+  for (qint64 id : roomIds) counts.insert(id, 0);
+  const QString sql = platform::stringWithFormat(kUnreadByRoomsSQL, records::idChunkMarks(), unreadVisibility());
+  records::forEachIdChunk(roomIds, {}, [&](const QVariantList& values) {
+    database::ResultSet rs = db.executeQuery(sql, values);
+    while (rs.next()) counts.insert(rs.longLongIntForColumn(0), static_cast<int>(rs.longLongIntForColumn(1)));
+    rs.close();
+  });
+  return counts;
 }
 
 int Chat::unsendMessagesByRoom(int roomId, database::Connection& db) {

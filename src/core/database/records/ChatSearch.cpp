@@ -165,7 +165,7 @@ QList<ChatPtr> Chat::searchTextMessageInChatRoomID(int roomId, const QString& ow
 }
 
 messagesearch::Hits messagesearch::searchChatHits(const QString& keyword, const StopCheck& stop) {
-  return searchHits<Chat>(searchindex::kMessageTable, messagetable::kChatStatements.searchAll,
+  return searchHits<Chat>(searchindex::kMessageTable, messagetable::kChatStatements.searchAll, "chat_room_id",
                           messagetable::searchArguments(keyword), keyword, stop);
 }
 

@@ -44,10 +44,6 @@ struct Keyed {
   std::optional<double> first;   // IFNULL(server_time, time)
   std::optional<double> second;  // time
 };
-inline std::optional<double> column(const database::ResultSet& rs, const QString& name) {
-  if (rs.columnIsNull(name)) return std::nullopt;
-  return rs.doubleForColumn(name);
-}
 // -1 when a comes before b in descending order, as SQLite orders (NULL is the smallest), 1 after.
 inline int descending(const std::optional<double>& a, const std::optional<double>& b) {
   if (a == b) return 0;
@@ -55,11 +51,41 @@ inline int descending(const std::optional<double>& a, const std::optional<double
   if (!b) return -1;
   return *a > *b ? -1 : 1;
 }
+
+// The columns a candidate is read by, in the order Candidate::read takes them; %1 the room column.
+inline constexpr char kHitColumns[] = "SELECT id, %1, msg, msg_type, status, server_time, time FROM ";
+
+// What the seen-text check reads of a candidate (payload, kind, send status: what the seen text
+// depends on) and the hit's keys. One object serves every row of a search: a whole record per
+// candidate, its columns found by name, cost as much as the statement.
+template <typename Record>
+class Candidate : public Record {
+ public:
+  void read(const database::ResultSet& rs) {
+    rowId = rs.longLongIntForColumn(0);
+    // NULL numbers read as 0 and ids as 32 bits, as the record reads them.
+    roomId = static_cast<int>(rs.longLongIntForColumn(1));
+    this->setText(rs.stringForColumn(2));
+    this->messageType = static_cast<int>(rs.longLongIntForColumn(3));
+    this->sendStatus = static_cast<int>(rs.longLongIntForColumn(4));
+    this->server_time = optionalDouble(rs, 5);
+    this->time = optionalDouble(rs, 6);
+  }
+  qint64 rowId = 0;
+  int roomId = 0;
+
+ private:
+  static std::optional<double> optionalDouble(const database::ResultSet& rs, int column) {
+    if (rs.columnIsNull(column)) return std::nullopt;
+    return rs.doubleForColumn(column);
+  }
+};
 }  // namespace detail
 
+// `sql` reads every column of the table (SELECT * FROM); `roomColumn` is its room's column.
 template <typename Record>
-Hits searchHits(const searchindex::IndexedTable& index, const char* sql, const QVariantList& values,
-                const QString& keyword, const StopCheck& stop) {
+Hits searchHits(const searchindex::IndexedTable& index, const char* sql, const char* roomColumn,
+                const QVariantList& values, const QString& keyword, const StopCheck& stop) {
   Hits out;
   if (stop && stop()) {
     out.stopped = true;
@@ -68,24 +94,37 @@ Hits searchHits(const searchindex::IndexedTable& index, const char* sql, const Q
   QString statement = QString::fromLatin1(sql);
   const bool sortHere = statement.endsWith(QLatin1String(kNewestFirst));
   if (sortHere) statement.chop(static_cast<qsizetype>(sizeof(kNewestFirst) - 1));
+  const QString everyColumn = QStringLiteral("SELECT * FROM ");
+  if (statement.startsWith(everyColumn))
+    statement.replace(0, everyColumn.size(), QString::fromLatin1(detail::kHitColumns).arg(QLatin1String(roomColumn)));
   const QByteArray unordered = statement.toLatin1();
-  const QString serverTime = QStringLiteral("server_time");
-  const QString time = QStringLiteral("time");
+  const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
   QList<detail::Keyed> keyed;
-  messagetable::forEachCandidate<Record>(
-      index, unordered.constData(), values, keyword,
-      [&](const database::ResultSet& rs, const std::shared_ptr<Record>& record, bool matches) {
-        if (matches && record->chatId() && record->chatroomId) {
-          const std::optional<double> second = detail::column(rs, time);
-          const std::optional<double> server = detail::column(rs, serverTime);
-          keyed.append({{*record->chatId(), *record->chatroomId}, server ? server : second, second});
-        }
-        if (++out.rowsRead % kBatchRows == 0 && stop && stop()) {
-          out.stopped = true;
-          return false;
-        }
-        return true;
-      });
+  records::inReadPool([&](database::Connection& db) {
+    // Read as messagetable::forEachCandidate reads: the index's candidates once it is ready, else
+    // the scan; then the seen-text check.
+    db.beginTransaction();
+    database::ResultSet rs = [&] {
+      if (!match || searchindex::stateOf(db, index) != searchindex::State::Ready)
+        return db.executeQuery(statement, values);
+      QVariantList narrowedValues{*match, searchindex::localizedEntry()};
+      narrowedValues.append(values);
+      return db.executeQuery(searchindex::narrowed(unordered.constData(), index), narrowedValues);
+    }();
+    detail::Candidate<Record> row;
+    while (rs.next()) {
+      row.read(rs);
+      if (messagetable::seenTextMatches(row, keyword))
+        keyed.append({{row.rowId, row.roomId}, row.server_time ? row.server_time : row.time, row.time});
+      if (++out.rowsRead % kBatchRows == 0 && stop && stop()) {
+        out.stopped = true;
+        break;
+      }
+    }
+    rs.close();
+    db.commit();
+  });
+  messagetable::kickSearchIndex();
   if (out.stopped) return out;
   if (sortHere) {
     // Stable: rows of equal keys keep the scan's order.
