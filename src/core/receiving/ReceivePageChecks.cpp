@@ -49,6 +49,7 @@ PageChecks::PageChecks(const engine::FetchedPage& page, Form form, QString accou
     if (!record) continue;
     if (record->globalId != 0) globalIds_.insert(record->globalId);
     sequenceIds_.append(record->sequenceId);
+    pageSequenceIds_.insert(record->sequenceId);
   }
 }
 
@@ -71,7 +72,7 @@ qint64 PageChecks::earliestSequenceId() {
 bool PageChecks::isProcessed(qint64 sequenceId, database::Connection& db) {
   if (!processed_) processed_ = presentAmong(sequenceIds_, "ProcessedSequenceId", "sequence_id", db);
   // An id outside the page was never read into the set.
-  if (!sequenceIds_.contains(sequenceId)) return ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
+  if (!pageSequenceIds_.contains(sequenceId)) return ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
   return processed_->contains(sequenceId);
 }
 

@@ -90,6 +90,7 @@ class PageChecks {
   QString account_;
   QSet<qint64> globalIds_;
   QList<qint64> sequenceIds_;
+  QSet<qint64> pageSequenceIds_;  // the same ids, asked once per row
   bool following_ = true;
   QSet<qint64> written_;
   std::optional<qint64> autoDeleteTime_;

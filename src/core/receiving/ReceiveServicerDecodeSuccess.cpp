@@ -79,7 +79,6 @@ constexpr int kFeedbackRecordTypeEmoji = 1;
 constexpr qsizetype kMaxActions = 6;
 
 const QString kUnsupportedTextKey = QStringLiteral("msg_other_hide");
-const char* const kGroupTopicFormat = "chatroom/%lu/MessageBox";
 const char* const kUserTopicFormat = "user/%@/MessageBox";
 const char* const kOwnMentionFormat = "@%@ ";
 // The "everyone" markers of the interface languages, each followed by one space.
@@ -191,11 +190,14 @@ bool mentionsAccount(const QString& text, const QString& displayName) {
   return false;
 }
 
+// Made for every received row: appended rather than formatted, the same text as the formats give.
 QString groupTopic(const MessageProtocol& row) {
-  return platform::stringWithFormat(kGroupTopicFormat, static_cast<qint64>(row.chatroomId.value_or(0)));
+  const auto id = static_cast<quint64>(static_cast<qint64>(row.chatroomId.value_or(0)));
+  return QLatin1String("chatroom/") + QString::number(id) + QLatin1String("/MessageBox");
 }
 QString userTopic(const MessageProtocol& row) {
-  return platform::stringWithFormat(kUserTopicFormat, row.sender);
+  if (row.sender.isNull()) return platform::stringWithFormat(kUserTopicFormat, row.sender);
+  return QLatin1String("user/") + row.sender + QLatin1String("/MessageBox");
 }
 
 // Whether the account already read the conversation up to the row on another device.
