@@ -138,6 +138,28 @@ State stateOf(Connection& db, const IndexedTable& table) {
   return rs.longLongIntForColumn(0) > 0 ? State::Backfilling : State::Ready;
 }
 
+bool roomScanReadsLess(Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
+                       const QString& matchExpression) {
+  // LIMIT -1: no limit. A term's entries are read one by one, so a count stopped early reads no more.
+  const QString termEntries = statementFor("SELECT count(*) FROM (SELECT 1 FROM %2 WHERE %2 MATCH ? LIMIT ?)", table);
+  const QString roomRows = statementFor("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE ", table) +
+                           QLatin1String(roomColumn) + QStringLiteral(" = ? LIMIT ?)");
+  auto count = [&](const QString& sql, const QVariantList& values) -> qint64 {
+    ResultSet rs = db.executeQuery(sql, values);
+    return rs.next() ? rs.longLongIntForColumn(0) : -1;
+  };
+  qint64 rows = -1;
+  for (const QString& term : matchExpression.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const qint64 entries = count(termEntries, {term, rows});
+    // Unknown: the narrowed statement, as before.
+    if (entries < 0) return false;
+    // The room's rows up to one past the first term's entries: more than that is all it needs to know.
+    if (rows < 0) rows = count(roomRows, {roomId, entries + 1});
+    if (rows < 0 || entries < rows) return false;
+  }
+  return rows >= 0;
+}
+
 QString narrowed(const char* scanSql, const IndexedTable& table) {
   QString sql = QString::fromLatin1(scanSql);
   static const QString where = QStringLiteral(" WHERE ");

@@ -58,6 +58,14 @@ enum class State {
 };
 State stateOf(database::Connection& db, const IndexedTable& table);
 
+// Whether a room's scan statement reads no more rows than its narrowed one: when every term of
+// the match expression has at least as many entries in the index (all rooms together) as the
+// room holds rows (`roomColumn` = `roomId`), the index would hand over at least that many
+// candidates, decoding each term's entries and collecting them first. Both statements give the
+// same answer. The counts stop at the room's rows, and the room's at the first term's count.
+bool roomScanReadsLess(database::Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
+                       const QString& matchExpression);
+
 // The search statement narrowed to the index's candidates: the scan statement with one more
 // condition first in its WHERE, which binds two values before the statement's own: the match
 // expression and the localized entry.

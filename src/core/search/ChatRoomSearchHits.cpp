@@ -75,13 +75,15 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
   if (!owner.isEmpty()) values.append(records::bindValue(owner));
   values.append(messagetable::searchArguments(keyword));
   // Read as messagetable::forEachCandidate reads: the index's candidates once it is ready, else
-  // the scan; then the seen-text check.
+  // the scan; then the seen-text check. A room smaller than what the index hands over (a common
+  // word) is scanned: the same rows in the same order, fewer read.
   const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
   const bool asciiKeyword = isAscii(keyword);
   records::inReadPool([&](database::Connection& db) {
     db.beginTransaction();
     database::ResultSet rs = [&] {
-      if (!match || searchindex::stateOf(db, searchindex::kMessageTable) != searchindex::State::Ready)
+      if (!match || searchindex::stateOf(db, searchindex::kMessageTable) != searchindex::State::Ready ||
+          searchindex::roomScanReadsLess(db, searchindex::kMessageTable, "chat_room_id", roomId, *match))
         return db.executeQuery(sql, values);
       QVariantList narrowedValues{*match, searchindex::localizedEntry()};
       narrowedValues.append(values);

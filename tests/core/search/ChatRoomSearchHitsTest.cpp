@@ -106,6 +106,82 @@ TEST_F(ChatRoomSearchHitsTest, SameMessagesInTheSameOrderAsTheRecordsSearchBefor
   EXPECT_TRUE(chatroomsearch::searchRoomHits(QString(), static_cast<int>(room), QStringLiteral("me")).isEmpty());
 }
 
+// Once the index is built, a room holding fewer rows than the index hands over for every term of
+// the keyword is scanned, else the index's candidates are read: either plan gives the records'
+// search (which always takes the index) and the plain scan their hits. Over rows indexed, pending
+// (changed since), written above the index's mark, interface texts, escapes, and texts in
+// several scripts and cases; the other room holds many rows of some words.
+TEST_F(ChatRoomSearchHitsTest, TheRoomScanAndTheIndexGiveTheSameHits) {
+  const QString decodeFail = foundation::localized(QStringLiteral("msg_message_decode_fail"));
+  const QString noFileName = foundation::localized(QStringLiteral("file_message"));
+  ASSERT_GE(decodeFail.size(), 4);
+  ASSERT_GE(noFileName.size(), 4);
+  fill();
+  const qint64 again = add(room, 0, text("tea first"), 105, "me");
+  add(room, 8, R"({"size":1})", 115);  // a file without a name: its seen text is an interface text
+  const qint64 empty = addRoom(addContact(QStringLiteral("nobody")), 0);
+  for (int i = 0; i < 30; ++i)
+    add(other, 0, text(QStringLiteral("lunch Straße ΣΟΦΊΑ photo %1 %2 %3").arg(decodeFail, noFileName).arg(i)), 300 + i,
+        "pat");
+  searchtest::drain();
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  // The indexer held off: the changed row stays pending, the new ones above the index's mark.
+  searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
+  ASSERT_TRUE(db->executeUpdate(QStringLiteral("UPDATE Message SET msg = ? WHERE id = ?"),
+                                {text("noon tea, LUNCH later"), again}));
+  for (const auto& [payload, owner] :
+       {std::pair{text("lunch after the index, noon"), "peer"}, std::pair{text("Straße \\u00df \\\" photo"), "me"}}) {
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, status, time, "
+                                                 "server_time, owner, msg) VALUES (?, 0, 1, 2, 1700000000, 400, ?, ?)"),
+                                  {room, QString::fromLatin1(owner), payload}));
+  }
+  ASSERT_EQ(searchtest::number(*db, "SELECT count(*) FROM %3", searchindex::kMessageTable), 1);
+
+  auto scanChosen = [&](qint64 inRoom, const QString& keyword) {
+    bool chosen = false;
+    EXPECT_TRUE(records::inReadPool([&](database::Connection& c) {
+      chosen = searchindex::roomScanReadsLess(c, searchindex::kMessageTable, "chat_room_id", inRoom,
+                                              searchindex::matchExpressionFor(keyword).value_or(QString()));
+    }));
+    return chosen;
+  };
+  const struct {
+    QString keyword;
+    bool scanned;
+  } cases[] = {
+      {QStringLiteral("lunch"), true},      {QStringLiteral("LUNCH"), true},     {QStringLiteral("strasse"), true},
+      {QStringLiteral("ß"), true},          {QStringLiteral("σοφία"), true},     {QStringLiteral("photo"), true},
+      {decodeFail.left(4), true},           {noFileName.left(4), true},          {QStringLiteral("noon"), false},
+      {QStringLiteral("escaped"), false},   {QStringLiteral("İSTANBUL"), false}, {QStringLiteral("tea"), false},
+      {QStringLiteral("lunch tea"), false}, {QStringLiteral("\""), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword.toStdString());
+    EXPECT_EQ(scanChosen(room, c.keyword), c.scanned);
+    for (const QString& owner : {QString(), QStringLiteral("me")}) {
+      SCOPED_TRACE(owner.toStdString());
+      const QList<qint64> hits = hitIds(c.keyword, owner);
+      EXPECT_EQ(hits, recordIds(c.keyword, owner));
+      QVariantList values{room};
+      if (!owner.isEmpty()) values << owner;
+      values << messagetable::searchArguments(c.keyword);
+      EXPECT_EQ(hits, searchtest::scanned<Chat>(owner.isEmpty() ? messagetable::kChatStatements.searchInRoom
+                                                                : messagetable::kChatStatements.searchInRoomByOwner,
+                                                values, c.keyword));
+    }
+  }
+  // Not vacuous: both plans find rows of every sort here.
+  EXPECT_EQ(hitIds(QStringLiteral("lunch"), QString()).size(), 8);
+  EXPECT_EQ(hitIds(QStringLiteral("ß"), QString()).size(), 3);
+  EXPECT_EQ(hitIds(decodeFail.left(4), QString()).size(), 1);
+  EXPECT_EQ(hitIds(noFileName.left(4), QString()).size(), 1);
+  EXPECT_EQ(hitIds(QStringLiteral("noon"), QString()).size(), 3);
+  // A room without rows reads none either way.
+  EXPECT_TRUE(scanChosen(empty, QStringLiteral("noon")));
+  EXPECT_TRUE(chatroomsearch::searchRoomHits(QStringLiteral("lunch"), static_cast<int>(empty), QString()).isEmpty());
+}
+
 TEST(ChatRoomSearchHits, TheAsciiShortcutAnswersAsTheFoldedComparison) {
   const struct {
     const char* text;
