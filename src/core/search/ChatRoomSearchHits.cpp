@@ -7,6 +7,7 @@
 #include "core/database/MessageSearchSchema.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/ChatSearch.h"
+#include "core/foundation/MessageKinds.h"
 
 namespace chatroomsearch {
 
@@ -36,7 +37,45 @@ bool isAscii(const QString& text) {
   return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+const QString kPlainHead = QStringLiteral(R"({"msg":")");
+const QString kPlainTail = QStringLiteral(R"("})");
+
+// Characters that the parse gives back as they are inside a JSON string: not a quote, a
+// backslash or a control character, and none that UTF-8 cannot carry or that a parser may refuse
+// (surrogates, noncharacters).
+bool keptByTheParse(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x20 || u == u'"' || u == u'\\') return false;
+  if (u < 0x80) return true;
+  return !c.isSurrogate() && !(u >= 0xFDD0 && u <= 0xFDEF) && u != 0xFFFE && u != 0xFFFF;
+}
+
+// The "msg" of a payload that is exactly {"msg":"..."} with only such characters inside; null
+// otherwise.
+QString plainMsg(const QString& payload) {
+  if (payload.size() < kPlainHead.size() + kPlainTail.size() || !payload.startsWith(kPlainHead) ||
+      !payload.endsWith(kPlainTail))
+    return QString();
+  const QStringView inside =
+      QStringView(payload).mid(kPlainHead.size(), payload.size() - kPlainHead.size() - kPlainTail.size());
+  if (!std::all_of(inside.cbegin(), inside.cend(), keptByTheParse)) return QString();
+  return inside.toString();
+}
+
 }  // namespace
+
+QString seenTextOf(const Chat& row) {
+  // The kinds whose seen text is the payload's "msg" (messagetable::seenText): a text unless it
+  // was not decrypted, a picture, a card notice.
+  const int kind = row.messageType.value_or(-1);
+  const bool msgIsSeen = kind == foundation::kTypeImage || kind == foundation::kTypeKanbanCardEvent ||
+                         (kind == foundation::kTypeText && !row.notDecoded());
+  if (msgIsSeen) {
+    QString plain = plainMsg(row.text());
+    if (!plain.isNull()) return plain;
+  }
+  return messagetable::seenText(row);
+}
 
 bool seenTextHolds(const QString& seenText, const QString& keyword, bool asciiKeyword) {
   if (seenText.isNull()) return false;
@@ -93,8 +132,7 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
     Candidate row;
     while (rs.next()) {
       row.read(rs);
-      if (seenTextHolds(messagetable::seenText(row), keyword, asciiKeyword))
-        hits.append({row.rowId, row.sender, row.server_time});
+      if (seenTextHolds(seenTextOf(row), keyword, asciiKeyword)) hits.append({row.rowId, row.sender, row.server_time});
     }
     rs.close();
     const qsizetype first = std::min(recorded, hits.size());

@@ -32,6 +32,11 @@ struct RecordedHits {
 };
 RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& owner, qsizetype recorded);
 
+// The seen text of a row as messagetable::seenText gives it. A text, picture or card notice whose
+// payload is just {"msg":"..."} with nothing the JSON parse would change inside is answered
+// without the parse: a common word makes every message of the room a candidate.
+QString seenTextOf(const Chat& row);
+
 // Whether a row's seen text holds the keyword, as messagetable::seenTextMatches decides
 // (searchindex::foldedContains); `asciiKeyword`: the keyword is ASCII alone.
 bool seenTextHolds(const QString& seenText, const QString& keyword, bool asciiKeyword);

@@ -218,6 +218,56 @@ TEST(ChatRoomSearchHits, TheAsciiShortcutAnswersAsTheFoldedComparison) {
   EXPECT_FALSE(chatroomsearch::seenTextHolds(QString(), QStringLiteral("a"), true));
 }
 
+TEST(ChatRoomSearchHits, ThePlainPayloadShortcutGivesTheSeenTextOfTheParse) {
+  const char16_t lone[] = {u'{', u'"', u'm', u's', u'g', u'"', u':', u'"', u'a', 0xD800, u'b', u'"', u'}'};
+  const char16_t nonCharacter[] = {u'{', u'"', u'm', u's', u'g', u'"', u':', u'"', 0xFFFF, u'"', u'}'};
+  const char16_t control[] = {u'{', u'"', u'm', u's', u'g', u'"', u':', u'"', u'a', 0x01, u'"', u'}'};
+  const QString payloads[] = {
+      QStringLiteral(R"({"msg":"Lunch at NOON"})"),
+      QStringLiteral(R"({"msg":"Straße ΣΟΦΊΑ İ 😀 "})"),
+      QStringLiteral(R"({"msg":""})"),
+      QStringLiteral(R"({"msg":"\u004cunch"})"),
+      QStringLiteral(R"({"msg":"a \" b"})"),
+      QStringLiteral(R"({"msg":"tab\there"})"),
+      QStringLiteral(R"({"msg":"a","msg":"b"})"),
+      QStringLiteral(R"({"msg":"a"} )"),
+      QStringLiteral(R"( {"msg":"a"})"),
+      QStringLiteral(R"({"msg":"a"}})"),
+      QStringLiteral(R"({"msg":"a", "key":"k"})"),
+      QStringLiteral(R"({"msg":{"t":"x"}})"),
+      QStringLiteral(R"({"msg":"a"})").left(8),
+      QStringLiteral(R"({"msg":")"),
+      QStringLiteral(R"({"file_name":"lunch.pdf"})"),
+      QStringLiteral(R"({"comment_msg":"lunch"})"),
+      QStringLiteral("not json"),
+      QString(reinterpret_cast<const QChar*>(lone), std::size(lone)),
+      QString(reinterpret_cast<const QChar*>(nonCharacter), std::size(nonCharacter)),
+      QString(reinterpret_cast<const QChar*>(control), std::size(control)),
+      QString(),
+  };
+  const struct {
+    int kind;
+    int status;
+  } rows[] = {{0, 2}, {0, -2}, {402, 2}, {2, 2}, {2, -2}, {8, 2}, {702, 2}, {902, 2}, {3, 2}};
+  for (const QString& payload : payloads) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE((payload + QStringLiteral(" / %1 / %2").arg(r.kind).arg(r.status)).toStdString());
+      Chat row;
+      row.setText(payload);
+      row.messageType = r.kind;
+      row.sendStatus = r.status;
+      const QString shortcut = chatroomsearch::seenTextOf(row);
+      Chat parsed;
+      parsed.setText(payload);
+      parsed.messageType = r.kind;
+      parsed.sendStatus = r.status;
+      const QString expected = messagetable::seenText(parsed);
+      EXPECT_EQ(shortcut, expected);
+      EXPECT_EQ(shortcut.isNull(), expected.isNull());
+    }
+  }
+}
+
 TEST(ChatRoomSearchHits, TheHitStatementReadsItsColumnsInPlaceOfEveryColumn) {
   for (const char* sql :
        {messagetable::kChatStatements.searchInRoom, messagetable::kChatStatements.searchInRoomByOwner}) {
