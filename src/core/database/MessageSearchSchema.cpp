@@ -138,9 +138,9 @@ State stateOf(Connection& db, const IndexedTable& table) {
   return rs.longLongIntForColumn(0) > 0 ? State::Backfilling : State::Ready;
 }
 
-bool roomScanReadsLess(Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
-                       const QString& matchExpression) {
-  // LIMIT -1: no limit. A term's entries are read one by one, so a count stopped early reads no more.
+RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
+                     const QString& matchExpression) {
+  // A term's entries are read one by one, so a count stopped early (LIMIT; -1 none) reads no more.
   const QString termEntries = statementFor("SELECT count(*) FROM (SELECT 1 FROM %2 WHERE %2 MATCH ? LIMIT ?)", table);
   const QString roomRows = statementFor("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE ", table) +
                            QLatin1String(roomColumn) + QStringLiteral(" = ? LIMIT ?)");
@@ -152,12 +152,17 @@ bool roomScanReadsLess(Connection& db, const IndexedTable& table, const char* ro
   for (const QString& term : matchExpression.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
     const qint64 entries = count(termEntries, {term, rows});
     // Unknown: the narrowed statement, as before.
-    if (entries < 0) return false;
-    // The room's rows up to one past the first term's entries: more than that is all it needs to know.
-    if (rows < 0) rows = count(roomRows, {roomId, entries + 1});
-    if (rows < 0 || entries < rows) return false;
+    if (entries < 0) return RoomPlan::Walk;
+    if (rows < 0) {
+      // The room's rows only up to what tells the plans apart.
+      const qint64 byIdBelow = entries * kRowsPerCandidateById;
+      rows = count(roomRows, {roomId, byIdBelow + 1});
+      if (rows < 0) return RoomPlan::Walk;
+      if (rows > byIdBelow) return RoomPlan::ById;
+    }
+    if (entries < rows) return RoomPlan::Walk;
   }
-  return rows >= 0;
+  return rows >= 0 ? RoomPlan::Scan : RoomPlan::Walk;
 }
 
 QString narrowed(const char* scanSql, const IndexedTable& table) {

@@ -58,13 +58,22 @@ enum class State {
 };
 State stateOf(database::Connection& db, const IndexedTable& table);
 
-// Whether a room's scan statement reads no more rows than its narrowed one: when every term of
-// the match expression has at least as many entries in the index (all rooms together) as the
-// room holds rows (`roomColumn` = `roomId`), the index would hand over at least that many
-// candidates, decoding each term's entries and collecting them first. Both statements give the
-// same answer. The counts stop at the room's rows, and the room's at the first term's count.
-bool roomScanReadsLess(database::Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
-                       const QString& matchExpression);
+// How a search of one room reads its rows once the index is ready; each plan gives the same
+// answer. What the index hands over (all rooms together) is bounded by the entries of each term
+// of the match expression: every term with at least as many entries as the room holds rows makes
+// the scan read less than the narrowed statement, which decodes each term's entries and collects
+// them first; the first term's entries far fewer than the room's rows make the candidates read by
+// id (about a microsecond each) cheaper than the room's rows walked in order (about a tenth of
+// that each). The counts stop at what the choice needs.
+enum class RoomPlan {
+  Walk,  // the narrowed statement: the room's rows in order, each tested against the candidates
+  ById,  // the narrowed statement reading the candidates by id, then sorting them
+  Scan,  // the scan statement: every row of the room
+};
+RoomPlan roomPlanFor(database::Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
+                     const QString& matchExpression);
+// Room rows a candidate read by id must stand for.
+inline constexpr qint64 kRowsPerCandidateById = 16;
 
 // The search statement narrowed to the index's candidates: the scan statement with one more
 // condition first in its WHERE, which binds two values before the statement's own: the match

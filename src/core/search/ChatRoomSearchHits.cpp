@@ -85,6 +85,20 @@ bool seenTextHolds(const QString& seenText, const QString& keyword, bool asciiKe
   return searchindex::foldedContains(seenText, keyword);
 }
 
+QString byIdStatement(const QString& narrowedSql) {
+  static const QString from = QStringLiteral(" FROM Message WHERE id IN (");
+  static const QString order = QStringLiteral(" ORDER BY IFNULL(server_time, time) DESC, time DESC");
+  // The statement's own FROM comes first, before those of its candidates.
+  const qsizetype at = narrowedSql.indexOf(from);
+  if (at < 0 || !narrowedSql.endsWith(order)) return narrowedSql;
+  QString sql = narrowedSql;
+  // Only the ids: an index of the kinds or the room would be probed per candidate.
+  sql.insert(at + QStringLiteral(" FROM Message").size(), QStringLiteral(" NOT INDEXED"));
+  // The ties in the order of the room's rows walked backwards on message_page_idx (chat_room_id,
+  // IFNULL(server_time, time), time, show, msg_type, status), the row id last.
+  return sql + QStringLiteral(", show DESC, msg_type DESC, status DESC, id DESC");
+}
+
 QString hitStatement(const char* recordSql) {
   QString sql = QString::fromLatin1(recordSql);
   if (!sql.startsWith(kEveryColumn)) return QString();
@@ -121,13 +135,16 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
   records::inReadPool([&](database::Connection& db) {
     db.beginTransaction();
     database::ResultSet rs = [&] {
-      if (!match || searchindex::stateOf(db, searchindex::kMessageTable) != searchindex::State::Ready ||
-          searchindex::roomScanReadsLess(db, searchindex::kMessageTable, "chat_room_id", roomId, *match))
+      if (!match || searchindex::stateOf(db, searchindex::kMessageTable) != searchindex::State::Ready)
         return db.executeQuery(sql, values);
+      const searchindex::RoomPlan plan =
+          searchindex::roomPlanFor(db, searchindex::kMessageTable, "chat_room_id", roomId, *match);
+      if (plan == searchindex::RoomPlan::Scan) return db.executeQuery(sql, values);
       QVariantList narrowedValues{*match, searchindex::localizedEntry()};
       narrowedValues.append(values);
       const QByteArray scan = sql.toLatin1();
-      return db.executeQuery(searchindex::narrowed(scan.constData(), searchindex::kMessageTable), narrowedValues);
+      const QString narrowed = searchindex::narrowed(scan.constData(), searchindex::kMessageTable);
+      return db.executeQuery(plan == searchindex::RoomPlan::ById ? byIdStatement(narrowed) : narrowed, narrowedValues);
     }();
     Candidate row;
     while (rs.next()) {

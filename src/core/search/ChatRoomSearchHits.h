@@ -45,4 +45,9 @@ bool seenTextHolds(const QString& seenText, const QString& keyword, bool asciiKe
 // statement does not read every column of its table.
 QString hitStatement(const char* recordSql);
 
+// The narrowed statement reading its candidates by id and then sorting them, in the order the
+// room's rows walked in order give (searchindex::RoomPlan::ById); the statement as it is when it
+// is not the room's narrowed hit statement.
+QString byIdStatement(const QString& narrowedSql);
+
 }  // namespace chatroomsearch
