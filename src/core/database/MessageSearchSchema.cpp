@@ -144,6 +144,8 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
   const QString termEntries = statementFor("SELECT count(*) FROM (SELECT 1 FROM %2 WHERE %2 MATCH ? LIMIT ?)", table);
   const QString roomRows = statementFor("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE ", table) +
                            QLatin1String(roomColumn) + QStringLiteral(" = ? LIMIT ?)");
+  const QString waitingRows = statementFor(
+      "SELECT (SELECT count(*) FROM %3) + (SELECT count(*) FROM %1 WHERE id > (SELECT above FROM %4))", table);
   auto count = [&](const QString& sql, const QVariantList& values) -> qint64 {
     ResultSet rs = db.executeQuery(sql, values);
     return rs.next() ? rs.longLongIntForColumn(0) : -1;
@@ -154,8 +156,12 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
     // Unknown: the narrowed statement, as before.
     if (entries < 0) return RoomPlan::Walk;
     if (rows < 0) {
+      // The rows without an up-to-date entry are candidates too; counting them costs less than
+      // the narrowed statement's own reading of them.
+      const qint64 waiting = count(waitingRows, {});
+      if (waiting < 0) return RoomPlan::Walk;
       // The room's rows only up to what tells the plans apart.
-      const qint64 byIdBelow = entries * kRowsPerCandidateById;
+      const qint64 byIdBelow = (entries + waiting) * kRowsPerCandidateById;
       rows = count(roomRows, {roomId, byIdBelow + 1});
       if (rows < 0) return RoomPlan::Walk;
       if (rows > byIdBelow) return RoomPlan::ById;

@@ -62,9 +62,10 @@ State stateOf(database::Connection& db, const IndexedTable& table);
 // answer. What the index hands over (all rooms together) is bounded by the entries of each term
 // of the match expression: every term with at least as many entries as the room holds rows makes
 // the scan read less than the narrowed statement, which decodes each term's entries and collects
-// them first; the first term's entries far fewer than the room's rows make the candidates read by
-// id (about a microsecond each) cheaper than the room's rows walked in order (about a tenth of
-// that each). The counts stop at what the choice needs.
+// them first; the first term's entries with the rows not indexed yet (pending, above the mark)
+// far fewer than the room's rows make the candidates read by id (about a microsecond each)
+// cheaper than the room's rows walked in order (about a tenth of that each). The counts stop at
+// what the choice needs.
 enum class RoomPlan {
   Walk,  // the narrowed statement: the room's rows in order, each tested against the candidates
   ById,  // the narrowed statement reading the candidates by id, then sorting them

@@ -128,9 +128,9 @@ TEST_F(ChatRoomSearchHitsTest, EveryPlanGivesTheSameHits) {
   add(room, 0, text("a tie"), 500, "peer", 1, 2);
   add(room, 0, text("harbour"), 510);
   // Enough rows for a few candidates to be read by id.
-  for (int i = 0; i < 60; ++i) add(room, 0, text(QStringLiteral("filler %1").arg(i)), 20 + i);
+  for (int i = 0; i < 100; ++i) add(room, 0, text(QStringLiteral("filler %1").arg(i)), 20 + i);
   const qint64 empty = addRoom(addContact(QStringLiteral("nobody")), 0);
-  for (int i = 0; i < 100; ++i)
+  for (int i = 0; i < 150; ++i)
     add(other, 0, text(QStringLiteral("lunch Straße ΣΟΦΊΑ photo %1 %2 %3").arg(decodeFail, noFileName).arg(i)), 300 + i,
         "pat");
   for (int i = 0; i < 5; ++i) add(other, 0, text("harbour"), 600 + i, "pat");
