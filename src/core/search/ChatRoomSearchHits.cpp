@@ -128,8 +128,8 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
   if (!owner.isEmpty()) values.append(records::bindValue(owner));
   values.append(messagetable::searchArguments(keyword));
   // Read as messagetable::forEachCandidate reads: the index's candidates once it is ready, else
-  // the scan; then the seen-text check. A room smaller than what the index hands over (a common
-  // word) is scanned: the same rows in the same order, fewer read.
+  // the scan; then the seen-text check. Once it is ready, the cheapest of the room's plans
+  // (searchindex::RoomPlan) reads the same rows in the same order.
   const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
   const bool asciiKeyword = isAscii(keyword);
   records::inReadPool([&](database::Connection& db) {
