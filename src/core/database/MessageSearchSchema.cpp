@@ -138,6 +138,39 @@ State stateOf(Connection& db, const IndexedTable& table) {
   return rs.longLongIntForColumn(0) > 0 ? State::Backfilling : State::Ready;
 }
 
+RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
+                     const QString& matchExpression) {
+  // A term's entries are read one by one, so a count stopped early (LIMIT; -1 none) reads no more.
+  const QString termEntries = statementFor("SELECT count(*) FROM (SELECT 1 FROM %2 WHERE %2 MATCH ? LIMIT ?)", table);
+  const QString roomRows = statementFor("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE ", table) +
+                           QLatin1String(roomColumn) + QStringLiteral(" = ? LIMIT ?)");
+  const QString waitingRows = statementFor(
+      "SELECT (SELECT count(*) FROM %3) + (SELECT count(*) FROM %1 WHERE id > (SELECT above FROM %4))", table);
+  auto count = [&](const QString& sql, const QVariantList& values) -> qint64 {
+    ResultSet rs = db.executeQuery(sql, values);
+    return rs.next() ? rs.longLongIntForColumn(0) : -1;
+  };
+  qint64 rows = -1;
+  for (const QString& term : matchExpression.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const qint64 entries = count(termEntries, {term, rows});
+    // Unknown: the narrowed statement, as before.
+    if (entries < 0) return RoomPlan::Walk;
+    if (rows < 0) {
+      // The rows without an up-to-date entry are candidates too; counting them costs less than
+      // the narrowed statement's own reading of them.
+      const qint64 waiting = count(waitingRows, {});
+      if (waiting < 0) return RoomPlan::Walk;
+      // The room's rows only up to what tells the plans apart.
+      const qint64 byIdBelow = (entries + waiting) * kRowsPerCandidateById;
+      rows = count(roomRows, {roomId, byIdBelow + 1});
+      if (rows < 0) return RoomPlan::Walk;
+      if (rows > byIdBelow) return RoomPlan::ById;
+    }
+    if (entries < rows) return RoomPlan::Walk;
+  }
+  return rows >= 0 ? RoomPlan::Scan : RoomPlan::Walk;
+}
+
 QString narrowed(const char* scanSql, const IndexedTable& table) {
   QString sql = QString::fromLatin1(scanSql);
   static const QString where = QStringLiteral(" WHERE ");

@@ -58,6 +58,24 @@ enum class State {
 };
 State stateOf(database::Connection& db, const IndexedTable& table);
 
+// How a search of one room reads its rows once the index is ready; each plan gives the same
+// answer. What the index hands over (all rooms together) is bounded by the entries of each term
+// of the match expression: every term with at least as many entries as the room holds rows makes
+// the scan read less than the narrowed statement, which decodes each term's entries and collects
+// them first; the first term's entries with the rows not indexed yet (pending, above the mark)
+// far fewer than the room's rows make the candidates read by id (about a microsecond each)
+// cheaper than the room's rows walked in order (about a tenth of that each). The counts stop at
+// what the choice needs.
+enum class RoomPlan {
+  Walk,  // the narrowed statement: the room's rows in order, each tested against the candidates
+  ById,  // the narrowed statement reading the candidates by id, then sorting them
+  Scan,  // the scan statement: every row of the room
+};
+RoomPlan roomPlanFor(database::Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
+                     const QString& matchExpression);
+// Room rows a candidate read by id must stand for.
+inline constexpr qint64 kRowsPerCandidateById = 16;
+
 // The search statement narrowed to the index's candidates: the scan statement with one more
 // condition first in its WHERE, which binds two values before the statement's own: the match
 // expression and the localized entry.

@@ -7,6 +7,7 @@
 #include "core/database/MessageSearchSchema.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/ChatSearch.h"
+#include "core/foundation/MessageKinds.h"
 
 namespace chatroomsearch {
 
@@ -36,7 +37,45 @@ bool isAscii(const QString& text) {
   return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+const QString kPlainHead = QStringLiteral(R"({"msg":")");
+const QString kPlainTail = QStringLiteral(R"("})");
+
+// Characters that the parse gives back as they are inside a JSON string: not a quote, a
+// backslash or a control character, and none that UTF-8 cannot carry or that a parser may refuse
+// (surrogates, noncharacters).
+bool keptByTheParse(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x20 || u == u'"' || u == u'\\') return false;
+  if (u < 0x80) return true;
+  return !c.isSurrogate() && !(u >= 0xFDD0 && u <= 0xFDEF) && u != 0xFFFE && u != 0xFFFF;
+}
+
+// The "msg" of a payload that is exactly {"msg":"..."} with only such characters inside; null
+// otherwise.
+QString plainMsg(const QString& payload) {
+  if (payload.size() < kPlainHead.size() + kPlainTail.size() || !payload.startsWith(kPlainHead) ||
+      !payload.endsWith(kPlainTail))
+    return QString();
+  const QStringView inside =
+      QStringView(payload).mid(kPlainHead.size(), payload.size() - kPlainHead.size() - kPlainTail.size());
+  if (!std::all_of(inside.cbegin(), inside.cend(), keptByTheParse)) return QString();
+  return inside.toString();
+}
+
 }  // namespace
+
+QString seenTextOf(const Chat& row) {
+  // The kinds whose seen text is the payload's "msg" (messagetable::seenText): a text unless it
+  // was not decrypted, a picture, a card notice.
+  const int kind = row.messageType.value_or(-1);
+  const bool msgIsSeen = kind == foundation::kTypeImage || kind == foundation::kTypeKanbanCardEvent ||
+                         (kind == foundation::kTypeText && !row.notDecoded());
+  if (msgIsSeen) {
+    QString plain = plainMsg(row.text());
+    if (!plain.isNull()) return plain;
+  }
+  return messagetable::seenText(row);
+}
 
 bool seenTextHolds(const QString& seenText, const QString& keyword, bool asciiKeyword) {
   if (seenText.isNull()) return false;
@@ -44,6 +83,20 @@ bool seenTextHolds(const QString& seenText, const QString& keyword, bool asciiKe
   // answer as the full folding without its three copies of every candidate's text.
   if (asciiKeyword && isAscii(seenText)) return seenText.contains(keyword, Qt::CaseInsensitive);
   return searchindex::foldedContains(seenText, keyword);
+}
+
+QString byIdStatement(const QString& narrowedSql) {
+  static const QString from = QStringLiteral(" FROM Message WHERE id IN (");
+  static const QString order = QStringLiteral(" ORDER BY IFNULL(server_time, time) DESC, time DESC");
+  // The statement's own FROM comes first, before those of its candidates.
+  const qsizetype at = narrowedSql.indexOf(from);
+  if (at < 0 || !narrowedSql.endsWith(order)) return narrowedSql;
+  QString sql = narrowedSql;
+  // Only the ids: an index of the kinds or the room would be probed per candidate.
+  sql.insert(at + QStringLiteral(" FROM Message").size(), QStringLiteral(" NOT INDEXED"));
+  // The ties in the order of the room's rows walked backwards on message_page_idx (chat_room_id,
+  // IFNULL(server_time, time), time, show, msg_type, status), the row id last.
+  return sql + QStringLiteral(", show DESC, msg_type DESC, status DESC, id DESC");
 }
 
 QString hitStatement(const char* recordSql) {
@@ -75,7 +128,8 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
   if (!owner.isEmpty()) values.append(records::bindValue(owner));
   values.append(messagetable::searchArguments(keyword));
   // Read as messagetable::forEachCandidate reads: the index's candidates once it is ready, else
-  // the scan; then the seen-text check.
+  // the scan; then the seen-text check. Once it is ready, the cheapest of the room's plans
+  // (searchindex::RoomPlan) reads the same rows in the same order.
   const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
   const bool asciiKeyword = isAscii(keyword);
   records::inReadPool([&](database::Connection& db) {
@@ -83,16 +137,19 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
     database::ResultSet rs = [&] {
       if (!match || searchindex::stateOf(db, searchindex::kMessageTable) != searchindex::State::Ready)
         return db.executeQuery(sql, values);
+      const searchindex::RoomPlan plan =
+          searchindex::roomPlanFor(db, searchindex::kMessageTable, "chat_room_id", roomId, *match);
+      if (plan == searchindex::RoomPlan::Scan) return db.executeQuery(sql, values);
       QVariantList narrowedValues{*match, searchindex::localizedEntry()};
       narrowedValues.append(values);
       const QByteArray scan = sql.toLatin1();
-      return db.executeQuery(searchindex::narrowed(scan.constData(), searchindex::kMessageTable), narrowedValues);
+      const QString narrowed = searchindex::narrowed(scan.constData(), searchindex::kMessageTable);
+      return db.executeQuery(plan == searchindex::RoomPlan::ById ? byIdStatement(narrowed) : narrowed, narrowedValues);
     }();
     Candidate row;
     while (rs.next()) {
       row.read(rs);
-      if (seenTextHolds(messagetable::seenText(row), keyword, asciiKeyword))
-        hits.append({row.rowId, row.sender, row.server_time});
+      if (seenTextHolds(seenTextOf(row), keyword, asciiKeyword)) hits.append({row.rowId, row.sender, row.server_time});
     }
     rs.close();
     const qsizetype first = std::min(recorded, hits.size());

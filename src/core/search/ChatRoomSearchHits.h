@@ -32,6 +32,11 @@ struct RecordedHits {
 };
 RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& owner, qsizetype recorded);
 
+// The seen text of a row as messagetable::seenText gives it. A text, picture or card notice whose
+// payload is just {"msg":"..."} with nothing the JSON parse would change inside is answered
+// without the parse: a common word makes every message of the room a candidate.
+QString seenTextOf(const Chat& row);
+
 // Whether a row's seen text holds the keyword, as messagetable::seenTextMatches decides
 // (searchindex::foldedContains); `asciiKeyword`: the keyword is ASCII alone.
 bool seenTextHolds(const QString& seenText, const QString& keyword, bool asciiKeyword);
@@ -39,5 +44,10 @@ bool seenTextHolds(const QString& seenText, const QString& keyword, bool asciiKe
 // The records' statement reading the hit's columns in place of every column; null when the
 // statement does not read every column of its table.
 QString hitStatement(const char* recordSql);
+
+// The narrowed statement reading its candidates by id and then sorting them, in the order the
+// room's rows walked in order give (searchindex::RoomPlan::ById); the statement as it is when it
+// is not the room's narrowed hit statement.
+QString byIdStatement(const QString& narrowedSql);
 
 }  // namespace chatroomsearch

@@ -106,6 +106,94 @@ TEST_F(ChatRoomSearchHitsTest, SameMessagesInTheSameOrderAsTheRecordsSearchBefor
   EXPECT_TRUE(chatroomsearch::searchRoomHits(QString(), static_cast<int>(room), QStringLiteral("me")).isEmpty());
 }
 
+// Once the index is built a room's search picks its plan: the room's rows scanned when the index
+// hands over more for every term of the keyword, the candidates read by id and sorted when they
+// are far fewer than the room's rows, else the room's rows walked in order against them. Each
+// gives the records' search (which always walks) and the plain scan their hits in their order:
+// over rows indexed, pending (changed since), written above the index's mark, interface texts,
+// escapes, texts in several scripts and cases, and ties of server time between kinds and states.
+TEST_F(ChatRoomSearchHitsTest, EveryPlanGivesTheSameHits) {
+  using searchindex::RoomPlan;
+  const QString decodeFail = foundation::localized(QStringLiteral("msg_message_decode_fail"));
+  const QString noFileName = foundation::localized(QStringLiteral("file_message"));
+  ASSERT_GE(decodeFail.size(), 4);
+  ASSERT_GE(noFileName.size(), 4);
+  fill();
+  const qint64 again = add(room, 0, text("tea first"), 105, "me");
+  add(room, 8, R"({"size":1})", 115);  // a file without a name: its seen text is an interface text
+  // Ties: the same server and local time; kinds, states and owners differ.
+  add(room, 0, text("a tie"), 500, "me", 1, 3);
+  add(room, 902, text("a tie"), 500);
+  add(room, 2, R"({"msg":"a tie","key":"k"})", 500, "me");
+  add(room, 0, text("a tie"), 500, "peer", 1, 2);
+  add(room, 0, text("harbour"), 510);
+  // Enough rows for a few candidates to be read by id.
+  for (int i = 0; i < 100; ++i) add(room, 0, text(QStringLiteral("filler %1").arg(i)), 20 + i);
+  const qint64 empty = addRoom(addContact(QStringLiteral("nobody")), 0);
+  for (int i = 0; i < 150; ++i)
+    add(other, 0, text(QStringLiteral("lunch Straße ΣΟΦΊΑ photo %1 %2 %3").arg(decodeFail, noFileName).arg(i)), 300 + i,
+        "pat");
+  for (int i = 0; i < 5; ++i) add(other, 0, text("harbour"), 600 + i, "pat");
+  searchtest::drain();
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  // The indexer held off: the changed row stays pending, the new ones above the index's mark.
+  searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
+  ASSERT_TRUE(db->executeUpdate(QStringLiteral("UPDATE Message SET msg = ? WHERE id = ?"),
+                                {text("noon tea, LUNCH later"), again}));
+  for (const auto& [payload, owner] : {std::pair{text("lunch after the index, noon"), "peer"},
+                                       std::pair{text("Straße \\u00df \\\" photo a tie"), "me"}}) {
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, status, time, "
+                                                 "server_time, owner, msg) VALUES (?, 0, 1, 2, 1700000000, 500, ?, ?)"),
+                                  {room, QString::fromLatin1(owner), payload}));
+  }
+  ASSERT_EQ(searchtest::number(*db, "SELECT count(*) FROM %3", searchindex::kMessageTable), 1);
+
+  auto planFor = [&](qint64 inRoom, const QString& keyword) {
+    RoomPlan plan = RoomPlan::Walk;
+    EXPECT_TRUE(records::inReadPool([&](database::Connection& c) {
+      plan = searchindex::roomPlanFor(c, searchindex::kMessageTable, "chat_room_id", inRoom,
+                                      searchindex::matchExpressionFor(keyword).value_or(QString()));
+    }));
+    return plan;
+  };
+  const struct {
+    QString keyword;
+    RoomPlan plan;
+    qsizetype found;  // by every sender
+  } cases[] = {
+      {QStringLiteral("lunch"), RoomPlan::Scan, 8},    {QStringLiteral("LUNCH"), RoomPlan::Scan, 8},
+      {QStringLiteral("strasse"), RoomPlan::Scan, 2},  {QStringLiteral("ß"), RoomPlan::Scan, 3},
+      {QStringLiteral("σοφία"), RoomPlan::Scan, 1},    {QStringLiteral("photo"), RoomPlan::Scan, 2},
+      {decodeFail.left(4), RoomPlan::Scan, 1},         {noFileName.left(4), RoomPlan::Scan, 1},
+      {QStringLiteral("harbour"), RoomPlan::Walk, 1},  {QStringLiteral("lunch tea"), RoomPlan::Walk, 0},
+      {QStringLiteral("noon"), RoomPlan::ById, 3},     {QStringLiteral("escaped"), RoomPlan::ById, 1},
+      {QStringLiteral("İSTANBUL"), RoomPlan::ById, 1}, {QStringLiteral("tie"), RoomPlan::ById, 5},
+      {QStringLiteral("\""), RoomPlan::ById, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword.toStdString());
+    EXPECT_EQ(planFor(room, c.keyword), c.plan);
+    for (const QString& owner : {QString(), QStringLiteral("me")}) {
+      SCOPED_TRACE(owner.toStdString());
+      const QList<qint64> hits = hitIds(c.keyword, owner);
+      if (owner.isEmpty()) {
+        EXPECT_EQ(hits.size(), c.found);
+      }
+      EXPECT_EQ(hits, recordIds(c.keyword, owner));
+      QVariantList values{room};
+      if (!owner.isEmpty()) values << owner;
+      values << messagetable::searchArguments(c.keyword);
+      EXPECT_EQ(hits, searchtest::scanned<Chat>(owner.isEmpty() ? messagetable::kChatStatements.searchInRoom
+                                                                : messagetable::kChatStatements.searchInRoomByOwner,
+                                                values, c.keyword));
+    }
+  }
+  // A room without rows reads none either way.
+  EXPECT_EQ(planFor(empty, QStringLiteral("noon")), RoomPlan::Scan);
+  EXPECT_TRUE(chatroomsearch::searchRoomHits(QStringLiteral("lunch"), static_cast<int>(empty), QString()).isEmpty());
+}
+
 TEST(ChatRoomSearchHits, TheAsciiShortcutAnswersAsTheFoldedComparison) {
   const struct {
     const char* text;
@@ -142,6 +230,56 @@ TEST(ChatRoomSearchHits, TheAsciiShortcutAnswersAsTheFoldedComparison) {
   EXPECT_FALSE(chatroomsearch::seenTextHolds(QString(), QStringLiteral("a"), true));
 }
 
+TEST(ChatRoomSearchHits, ThePlainPayloadShortcutGivesTheSeenTextOfTheParse) {
+  const char16_t lone[] = {u'{', u'"', u'm', u's', u'g', u'"', u':', u'"', u'a', 0xD800, u'b', u'"', u'}'};
+  const char16_t nonCharacter[] = {u'{', u'"', u'm', u's', u'g', u'"', u':', u'"', 0xFFFF, u'"', u'}'};
+  const char16_t control[] = {u'{', u'"', u'm', u's', u'g', u'"', u':', u'"', u'a', 0x01, u'"', u'}'};
+  const QString payloads[] = {
+      QStringLiteral(R"({"msg":"Lunch at NOON"})"),
+      QStringLiteral(R"({"msg":"Straße ΣΟΦΊΑ İ 😀 "})"),
+      QStringLiteral(R"({"msg":""})"),
+      QStringLiteral(R"({"msg":"\u004cunch"})"),
+      QStringLiteral(R"({"msg":"a \" b"})"),
+      QStringLiteral(R"({"msg":"tab\there"})"),
+      QStringLiteral(R"({"msg":"a","msg":"b"})"),
+      QStringLiteral(R"({"msg":"a"} )"),
+      QStringLiteral(R"( {"msg":"a"})"),
+      QStringLiteral(R"({"msg":"a"}})"),
+      QStringLiteral(R"({"msg":"a", "key":"k"})"),
+      QStringLiteral(R"({"msg":{"t":"x"}})"),
+      QStringLiteral(R"({"msg":"a"})").left(8),
+      QStringLiteral(R"({"msg":")"),
+      QStringLiteral(R"({"file_name":"lunch.pdf"})"),
+      QStringLiteral(R"({"comment_msg":"lunch"})"),
+      QStringLiteral("not json"),
+      QString(reinterpret_cast<const QChar*>(lone), std::size(lone)),
+      QString(reinterpret_cast<const QChar*>(nonCharacter), std::size(nonCharacter)),
+      QString(reinterpret_cast<const QChar*>(control), std::size(control)),
+      QString(),
+  };
+  const struct {
+    int kind;
+    int status;
+  } rows[] = {{0, 2}, {0, -2}, {402, 2}, {2, 2}, {2, -2}, {8, 2}, {702, 2}, {902, 2}, {3, 2}};
+  for (const QString& payload : payloads) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE((payload + QStringLiteral(" / %1 / %2").arg(r.kind).arg(r.status)).toStdString());
+      Chat row;
+      row.setText(payload);
+      row.messageType = r.kind;
+      row.sendStatus = r.status;
+      const QString shortcut = chatroomsearch::seenTextOf(row);
+      Chat parsed;
+      parsed.setText(payload);
+      parsed.messageType = r.kind;
+      parsed.sendStatus = r.status;
+      const QString expected = messagetable::seenText(parsed);
+      EXPECT_EQ(shortcut, expected);
+      EXPECT_EQ(shortcut.isNull(), expected.isNull());
+    }
+  }
+}
+
 TEST(ChatRoomSearchHits, TheHitStatementReadsItsColumnsInPlaceOfEveryColumn) {
   for (const char* sql :
        {messagetable::kChatStatements.searchInRoom, messagetable::kChatStatements.searchInRoomByOwner}) {
@@ -153,6 +291,17 @@ TEST(ChatRoomSearchHits, TheHitStatementReadsItsColumnsInPlaceOfEveryColumn) {
     EXPECT_EQ(hit.mid(hit.indexOf(QStringLiteral(" FROM "))), QString::fromLatin1(sql).mid(8));
   }
   EXPECT_TRUE(chatroomsearch::hitStatement("SELECT id FROM Message WHERE show = 1").isNull());
+  // Read by id: the same statement but for the table's indexes and the ties' order.
+  const QByteArray hit = chatroomsearch::hitStatement(messagetable::kChatStatements.searchInRoom).toLatin1();
+  const QString narrowed = searchindex::narrowed(hit.constData(), searchindex::kMessageTable);
+  QString byId = chatroomsearch::byIdStatement(narrowed);
+  EXPECT_EQ(byId.count(QStringLiteral("NOT INDEXED")), 1);
+  EXPECT_TRUE(
+      byId.startsWith(QStringLiteral("SELECT id, owner, msg, msg_type, status, server_time FROM Message NOT "
+                                     "INDEXED WHERE id IN (")))
+      << byId.toStdString();
+  EXPECT_EQ(byId.remove(QStringLiteral(" NOT INDEXED")),
+            narrowed + QStringLiteral(", show DESC, msg_type DESC, status DESC, id DESC"));
 }
 
 TEST_F(ChatRoomSearchHitsTest, RowsBeyondTheFirstScreenReadTheirRecordsWhenShown) {
