@@ -3,8 +3,9 @@
 // main window with its whole chat list loaded) and after a scripted use of the main window for a
 // while (chats opened one after the other, their message lists scrolled, the chat list searched),
 // driven from outside with xdotool as a user's input would come. Prints VmRSS, its anonymous and
-// file-backed parts, and the largest mappings of each process; the program's again after a
-// pause without input, in which it may give back what the use left free.
+// file-backed parts (the anonymous part split by kind: the allocator's main arena, its other
+// arenas, thread stacks, the rest), and the largest mappings of each process; the program's again
+// after a pause without input, in which it may give back what the use left free.
 //
 // The short form (default) uses the main window for 20 s on the start-up benchmark's short
 // account; "--full" (or DNMR_BENCH_FULL=1) for 10 minutes on its full account;
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -50,7 +52,14 @@ constexpr int kPauseMs = 30000;
 struct Memory {
   double rss = -1, anonymous = -1, file = -1;  // MiB
   QList<QPair<QString, double>> largest;       // mappings by resident size, MiB
+  // Resident anonymous memory by the mapping's kind: the main arena's "[heap]", the allocator's
+  // other arenas (by their alignment), thread stacks (by their 8 MiB) and the rest (blocks
+  // mapped on their own, Qt's and the libraries' own mappings).
+  double mainArena = 0, arenas = 0, stacks = 0, otherAnonymous = 0;
 };
+
+// glibc's heaps of its arenas other than the main one: at most this large, aligned to it.
+constexpr quint64 kArenaHeap = 64ULL * 1024 * 1024;
 
 // /proc/<pid>/smaps: the totals and the largest mappings (anonymous ones as "[anon]").
 Memory memoryOf(qint64 pid) {
@@ -58,22 +67,48 @@ Memory memoryOf(qint64 pid) {
   m.rss = startupbench::residentMiB(pid);
   QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
   if (!smaps.open(QIODevice::ReadOnly)) return m;
-  QHash<QString, double> byName;
-  QString name;
-  double anonymous = 0, file = 0;
+  struct Mapping {
+    QString name;
+    quint64 start = 0, end = 0;
+    double rss = 0;  // MiB
+  };
+  QList<Mapping> mappings;
   for (const QByteArray& raw : smaps.readAll().split('\n')) {
     const QList<QByteArray> words = raw.simplified().split(' ');
     if (words.isEmpty() || words[0].isEmpty()) continue;
     if (words[0].contains('-') && !words[0].endsWith(':')) {
       // "start-end perms offset dev inode [path]"
-      name = words.size() >= 6 ? QString::fromLocal8Bit(words.mid(5).join(' ')) : QStringLiteral("[anon]");
-      if (name.startsWith(QLatin1String("[heap]"))) name = QStringLiteral("[anon]");
+      const QList<QByteArray> range = words[0].split('-');
+      mappings.append({words.size() >= 6 ? QString::fromLocal8Bit(words.mid(5).join(' ')) : QStringLiteral("[anon]"),
+                       range.value(0).toULongLong(nullptr, 16), range.value(1).toULongLong(nullptr, 16), 0});
       continue;
     }
-    if (words[0] != "Rss:") continue;
-    const double mib = words.value(1).toDouble() / 1024.0;
-    byName[name] += mib;
-    (name.startsWith(QLatin1Char('/')) ? file : anonymous) += mib;
+    if (words[0] == "Rss:" && !mappings.isEmpty()) mappings.last().rss = words.value(1).toDouble() / 1024.0;
+  }
+  // An arena's heap starts on its alignment; the parts it is split into lie within it.
+  QSet<quint64> heapStarts;
+  for (const Mapping& mapping : std::as_const(mappings))
+    if (mapping.name == QLatin1String("[anon]") && mapping.start % kArenaHeap == 0) heapStarts.insert(mapping.start);
+  QHash<QString, double> byName;
+  double anonymous = 0, file = 0;
+  for (const Mapping& mapping : std::as_const(mappings)) {
+    const bool heap = mapping.name.startsWith(QLatin1String("[heap]"));
+    const QString name = heap ? QStringLiteral("[anon]") : mapping.name;
+    byName[name] += mapping.rss;
+    if (name.startsWith(QLatin1Char('/'))) {
+      file += mapping.rss;
+      continue;
+    }
+    anonymous += mapping.rss;
+    const double sizeMiB = (mapping.end - mapping.start) / (1024.0 * 1024.0);
+    if (heap)
+      m.mainArena += mapping.rss;
+    else if (name == QLatin1String("[anon]") && heapStarts.contains(mapping.start - mapping.start % kArenaHeap))
+      m.arenas += mapping.rss;
+    else if (name == QLatin1String("[anon]") && sizeMiB > 7.9 && sizeMiB <= 8)
+      m.stacks += mapping.rss;
+    else
+      m.otherAnonymous += mapping.rss;
   }
   m.anonymous = anonymous;
   m.file = file;
@@ -85,6 +120,8 @@ Memory memoryOf(qint64 pid) {
 
 void print(const char* what, const Memory& m) {
   std::printf("  %-40s %8.1f MiB (anonymous %.1f, files %.1f)\n", what, m.rss, m.anonymous, m.file);
+  std::printf("      anonymous: main arena %.1f, other arenas %.1f, thread stacks %.1f, the rest %.1f MiB\n",
+              m.mainArena, m.arenas, m.stacks, m.otherAnonymous);
   for (const auto& [name, mib] : m.largest) std::printf("      %8.1f MiB  %s\n", mib, qPrintable(name));
 }
 

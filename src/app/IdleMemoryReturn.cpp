@@ -46,11 +46,13 @@ void IdleMemoryReturn::limitAllocator() {
   mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 }
 
-bool IdleMemoryReturn::due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 startedMs) {
+bool IdleMemoryReturn::due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 lastPauseTrimMs,
+                           qint64 startedMs) {
   const qint64 since = lastTrimMs > 0 ? lastTrimMs : startedMs;
   if (lastInputMs > 0 && nowMs - lastInputMs < kQuietMs) return nowMs - since >= kBusyLongestMs;
-  // Input since the last trim, now paused: what it made the program allocate is done with.
-  if (lastInputMs > since) return true;
+  // Input since the last pause's trim, now paused: what it made the program allocate is done
+  // with. A trim in the seconds between the last input and the pause kept the caches.
+  if (lastInputMs > (lastPauseTrimMs > 0 ? lastPauseTrimMs : startedMs)) return true;
   return nowMs - since >= kLongestMs;
 }
 
@@ -82,10 +84,12 @@ IdleMemoryReturn::IdleMemoryReturn(QObject* parent)
 void IdleMemoryReturn::check() {
   const qint64 now = foreground::nowMs();
   // A large release is given back at once: left to the minute, the next one would add to it.
-  if (!largerelease::take() && !due(now, foreground::lastActivityMs(), lastTrimMs_, startedMs_)) return;
+  const qint64 lastInput = foreground::lastActivityMs();
+  if (!largerelease::take() && !due(now, lastInput, lastTrimMs_, lastPauseTrimMs_, startedMs_)) return;
   lastTrimMs_ = now;
-  queue_->async([caches = releasesCaches(now, foreground::lastActivityMs()), path = reportPath_,
-                 at = now - startedMs_] { returnMemory(caches, path, at); });
+  const bool caches = releasesCaches(now, lastInput);
+  if (caches) lastPauseTrimMs_ = now;
+  queue_->async([caches, path = reportPath_, at = now - startedMs_] { returnMemory(caches, path, at); });
 }
 
 }  // namespace app

@@ -24,9 +24,11 @@ class IdleMemoryReturn : public QObject {
   static constexpr qint64 kLongestMs = 10 * 60 * 1000;
   static constexpr qint64 kBusyLongestMs = 60 * 1000;
 
-  // Whether to trim now, from the steady clock's milliseconds: now, the last input (0: none) and
-  // the last trim (0: none yet; counted from start-up then).
-  static bool due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 startedMs);
+  // Whether to trim now, from the steady clock's milliseconds: now, the last input (0: none), the
+  // last trim and the last one after a pause (0: none yet; counted from start-up then). A trim
+  // while the user worked (the minute's, a large release's) is not the pause's: input before it
+  // still has its pause trimmed, with the caches.
+  static bool due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 lastPauseTrimMs, qint64 startedMs);
   // Whether a trim now also has the connections give back their page caches: not while the user
   // works, when those pages are what the chat list's reloads and the open chat's pages read again.
   static bool releasesCaches(qint64 nowMs, qint64 lastInputMs);
@@ -51,6 +53,7 @@ class IdleMemoryReturn : public QObject {
   platform::DispatchQueue::Ptr queue_;
   qint64 startedMs_ = 0;
   qint64 lastTrimMs_ = 0;
+  qint64 lastPauseTrimMs_ = 0;
   QString reportPath_;
 };
 

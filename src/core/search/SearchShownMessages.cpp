@@ -114,6 +114,16 @@ void ShownMessages::markStale() {
   for (auto it = state_->waiting.cbegin(); it != state_->waiting.cend(); ++it) state_->ask(it.key());
 }
 
+void ShownMessages::clear() {
+  // A read under way comes back for this generation no more.
+  ++state_->generation;
+  state_->kept.clear();
+  state_->order.clear();
+  state_->asked.clear();
+  state_->toRead.clear();
+  state_->waiting.clear();
+}
+
 qsizetype ShownMessages::size() const {
   return state_->kept.size();
 }

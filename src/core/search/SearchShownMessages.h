@@ -33,6 +33,8 @@ class ShownMessages {
   void with(bool group, qint64 id, std::function<void(const Record&)> done);
   // A new answer: every kept record is read again when next asked for.
   void markStale();
+  // No answer any more: every kept record goes, and reads under way or waited for are dropped.
+  void clear();
   // Records kept, fresh or stale.
   qsizetype size() const;
 

@@ -197,8 +197,9 @@ void SearchViewController::updateSearchText(const QString& text) {
     ++*chatSearchGeneration_;
   }
   if (text.isEmpty()) {
-    noteReleaseOf(sections_[kChats]);
-    sections_[kChats].clear();
+    dropChats();
+    // The rows hold their chats too: rebuilt, the answer goes with them.
+    reloadTable();
     addContactLabel_->setText(platform::stringWithFormat(kIdBarEmptyFormat, search, MiscUtil::getAppName()));
     return;
   }
@@ -242,10 +243,19 @@ void SearchViewController::searchChatHistory(const QString& text) {
   });
 }
 
-void SearchViewController::clearAllResult() {
+void SearchViewController::dropChats() {
   noteReleaseOf(sections_[kChats]);
-  for (int s : {kContacts, kGroups, kSecretChats, kChats, kBots}) sections_[s].clear();
-  reloadTable();
+  sections_[kChats].clear();
+  shown_.clear();
+}
+
+void SearchViewController::clearAllResult() {
+  // The pane closes, its field cleared without an edit (Escape): the search of the text stops
+  // within its next batch, and an answer already on its way finds the text gone.
+  searchText_.clear();
+  ++*chatSearchGeneration_;
+  dropChats();
+  for (int s : {kContacts, kGroups, kSecretChats, kBots}) sections_[s].clear();
   changeToShowCombineMode();
 }
 

@@ -117,6 +117,9 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
 
  private:
   void searchChatHistory(const QString& text);
+  // Lets the message search's answer and the records read for its rows go (the rows keep theirs
+  // until rebuilt).
+  void dropChats();
   void changeToShowChatMode(const globalsearch::Result& room);
   void rebuildRows();
   void reloadTable();

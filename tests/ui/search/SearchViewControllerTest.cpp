@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QTableView>
+#include <algorithm>
 
 #include "ChatRoomActionsTestSupport.h"
 #include "GuiThreadDatabaseCalls.h"
@@ -283,15 +284,26 @@ TEST_F(SearchViewControllerTest, OneMatchOpensAtItAndTheIdRowAsksForTheAddContac
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+// The answer goes with the text: the section, the rows that held its chats and the records read
+// for them; the names' rows stay.
 TEST_F(SearchViewControllerTest, EmptyTextOnlyResetsTheIdBarAndChats) {
+  view.show();
   type(QStringLiteral("mango"));
-  const int rows = static_cast<int>(view.rows().size());
+  ASSERT_TRUE(waitForShownRecords());
+  ASSERT_GT(view.shownRecordCount(), 0);
+  auto chatRows = [&] {
+    return std::count_if(view.rows().begin(), view.rows().end(),
+                         [](const SearchViewController::Row& row) { return row.section == kChats; });
+  };
+  ASSERT_EQ(chatRows(), 3);  // the header and two chats
+  const qsizetype rows = view.rows().size();
   view.updateSearchText(QString(""));
   EXPECT_EQ(view.idBarText(),
             QStringLiteral("%1 %2 ID:").arg(foundation::localized("btn_search"), MiscUtil::getAppName()));
   EXPECT_TRUE(view.sections()[kChats].isEmpty());
-  // The table is not reloaded.
-  EXPECT_EQ(view.rows().size(), rows);
+  EXPECT_EQ(chatRows(), 0);
+  EXPECT_EQ(view.rows().size(), rows - 3);
+  EXPECT_EQ(view.shownRecordCount(), 0);
 }
 
 // An answer of many messages tells the allocator's return when it goes (replaced by the next
