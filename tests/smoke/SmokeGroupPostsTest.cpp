@@ -35,15 +35,15 @@ constexpr int kInputFromBottom = 30;
 
 class SmokeGroupPosts : public smoke::GroupTest {
  protected:
-  // carol's initial in the "@" list stands on her account's colour.
-  static QColor carolsColour() {
-    return QColor(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(QStringLiteral("carol"))));
+  // An account's initial stands on the account's colour ("@" list, cards, chat rows).
+  static QColor colourOf(const QString& account) {
+    return QColor(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(account)));
   }
+  static QColor carolsColour() { return colourOf(QStringLiteral("carol")); }
   // The point of alice's card in a posts list once it shows (her initial on her account's colour
   // at the card's foot: the list loads after the chat opens).
   QPoint cardOnceShown(const QRect& panel, const QString& shot) {
-    const QColor alices(QLatin1Char('#') +
-                        foundation::avatarColorHex(foundation::avatarTextNumber(QStringLiteral("alice"))));
+    const QColor alices = colourOf(QStringLiteral("alice"));
     const QRect cards = panel.adjusted(0, kPanelTitleHeight, 0, 0);
     const bool shown =
         testsupport::spinUntil([&] { return !smoke::findColour(screenshot(shot), cards, alices, 6).isNull(); }, 30000);
@@ -100,9 +100,21 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
       << "alice's word did not reach bob";
 
   // bob opens the group: its posts list at the window's right shows her card.
-  // Her word made the group his newest chat, its row the first; the list loads after the chat
-  // opens, so its card is waited for.
+  // Her word makes the group his newest chat, its row the first, once his list has taken it in
+  // (stored first, listed after): until then their one-to-one chat may hold that row, her
+  // initial on her colour at its left. The list loads after the chat opens, so its card is
+  // waited for.
   ASSERT_TRUE(desktop.focus(bobMain));
+  const QRect firstAvatar(desktop.geometry(bobMain).topLeft() + QPoint(80, smoke::kFirstRow.y() - 25), QSize(50, 50));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return smoke::findColour(screenshot(QStringLiteral("smoke-group-posts-chats.png")), firstAvatar,
+                                 colourOf(QStringLiteral("alice")), 6)
+            .isNull();
+      },
+      30000))
+      << "the group did not come first in bob's chat list (smoke-group-posts-chats.png)";
+  settledShot();
   ASSERT_TRUE(desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow));
   ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(bobMain).width() >= kGrownWidth; }, 15000))
       << "the window did not make room for the posts list";
