@@ -253,15 +253,8 @@ int GroupChat::unreadMessagesByGroup(int groupId, database::Connection& db) {
 }
 
 QHash<qint64, int> GroupChat::unreadMessagesByGroups(const QList<qint64>& groupIds, database::Connection& db) {
-  QHash<qint64, int> counts;
-  for (qint64 id : groupIds) counts.insert(id, 0);
-  const QString sql = platform::stringWithFormat(kUnreadByGroupsSQL, records::idChunkMarks(), unreadVisibility());
-  records::forEachIdChunk(groupIds, {}, [&](const QVariantList& values) {
-    database::ResultSet rs = db.executeQuery(sql, values);
-    while (rs.next()) counts.insert(rs.longLongIntForColumn(0), static_cast<int>(rs.longLongIntForColumn(1)));
-    rs.close();
-  });
-  return counts;
+  return messagetable::countsByIds(
+      db, platform::stringWithFormat(kUnreadByGroupsSQL, records::idChunkMarks(), unreadVisibility()), groupIds);
 }
 
 QMap<QString, int> GroupChat::unreadMessagesGroupByGroupIDWithDataBase(database::Connection& db) {

@@ -155,22 +155,19 @@ std::optional<QList<Result>> searchChatHistory(const QString& text, const std::f
   });
   // A message whose room is gone is left out.
   QList<Result> result;
-  QHash<qint64, qsizetype> roomAt;
-  for (qint64 id : roomIds)
-    if (const ChatRoomPtr room = roomRecords.value(id)) {
-      roomAt.insert(id, result.size());
-      result.append(Result::of(room));
-    }
-  for (const messagesearch::Hit& hit : chats.hits)
-    if (const auto at = roomAt.constFind(hit.roomId); at != roomAt.constEnd()) result[*at].messageIds.append(hit.id);
-  QHash<qint64, qsizetype> groupAt;
-  for (qint64 id : groupIds)
-    if (const GroupInfoPtr group = groupRecords.value(id)) {
-      groupAt.insert(id, result.size());
-      result.append(Result::of(group));
-    }
-  for (const messagesearch::Hit& hit : groupChats.hits)
-    if (const auto at = groupAt.constFind(hit.roomId); at != groupAt.constEnd()) result[*at].messageIds.append(hit.id);
+  // One result per room or group in first-seen order, each with its hits' ids.
+  auto append = [&result](const QList<qint64>& ids, const auto& records, const messagesearch::Hits& hits) {
+    QHash<qint64, qsizetype> at;
+    for (qint64 id : ids)
+      if (const auto record = records.value(id)) {
+        at.insert(id, result.size());
+        result.append(Result::of(record));
+      }
+    for (const messagesearch::Hit& hit : hits.hits)
+      if (const auto it = at.constFind(hit.roomId); it != at.constEnd()) result[*it].messageIds.append(hit.id);
+  };
+  append(roomIds, roomRecords, chats);
+  append(groupIds, groupRecords, groupChats);
   // Each name lower-cased once, not at every comparison.
   QList<std::pair<QString, qsizetype>> names;
   names.reserve(result.size());

@@ -311,15 +311,8 @@ int Chat::unreadMessagesByRoom(int roomId, database::Connection& db) {
 }
 
 QHash<qint64, int> Chat::unreadMessagesByRooms(const QList<qint64>& roomIds, database::Connection& db) {
-  QHash<qint64, int> counts;
-  for (qint64 id : roomIds) counts.insert(id, 0);
-  const QString sql = platform::stringWithFormat(kUnreadByRoomsSQL, records::idChunkMarks(), unreadVisibility());
-  records::forEachIdChunk(roomIds, {}, [&](const QVariantList& values) {
-    database::ResultSet rs = db.executeQuery(sql, values);
-    while (rs.next()) counts.insert(rs.longLongIntForColumn(0), static_cast<int>(rs.longLongIntForColumn(1)));
-    rs.close();
-  });
-  return counts;
+  return messagetable::countsByIds(
+      db, platform::stringWithFormat(kUnreadByRoomsSQL, records::idChunkMarks(), unreadVisibility()), roomIds);
 }
 
 int Chat::unsendMessagesByRoom(int roomId, database::Connection& db) {

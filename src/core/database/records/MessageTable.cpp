@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/database/DataBaseManager.h"
+#include "core/database/records/IdChunks.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
@@ -28,6 +29,17 @@ int countOf(database::Connection& db, const QString& sql, const QVariantList& va
   if (rs.next()) count = static_cast<int>(rs.longLongIntForColumn(0));
   rs.close();
   return count;
+}
+
+QHash<qint64, int> countsByIds(database::Connection& db, const QString& sql, const QList<qint64>& ids) {
+  QHash<qint64, int> counts;
+  for (qint64 id : ids) counts.insert(id, 0);
+  records::forEachIdChunk(ids, {}, [&](const QVariantList& values) {
+    database::ResultSet rs = db.executeQuery(sql, values);
+    while (rs.next()) counts.insert(rs.longLongIntForColumn(0), static_cast<int>(rs.longLongIntForColumn(1)));
+    rs.close();
+  });
+  return counts;
 }
 
 QMap<QString, int> countsByRoom(database::Connection& db, const QString& sql, const QVariantList& values) {

@@ -5,6 +5,7 @@
 // hiding of removed rows read long ago, the filters of the undecoded and due-date lists, and the
 // reaction summary test. The templates take any record class derived from MessageProtocol with setID()
 // and setDataWithDBResult().
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -27,6 +28,9 @@ double networkNow();
 int countOf(database::Connection& db, const QString& sql, const QVariantList& values);
 // Room id as decimal text -> the count in the second column.
 QMap<QString, int> countsByRoom(database::Connection& db, const QString& sql, const QVariantList& values);
+// Id -> the count in the second column, for each id given (0 when the statement names it not);
+// `sql` holds records::idChunkMarks() for the ids, bound a chunk at a time.
+QHash<qint64, int> countsByIds(database::Connection& db, const QString& sql, const QList<qint64>& ids);
 
 // Runs the statement that marks rows read and flags the room list for a reload.
 void markedRead(database::Connection& db, const QString& sql, const QVariantList& values);
