@@ -100,13 +100,14 @@ QString folded(const QString& text) {
   return out.toCaseFolded().toUpper().toCaseFolded();
 }
 
+bool isAscii(const QString& text) {
+  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 bool foldedContains(const QString& text, const QString& part) {
   // Folding ASCII is lower-casing it, and a case-blind comparison of ASCII is that: the same
   // answer without three folded copies of every text a search checks.
-  auto ascii = [](const QString& s) {
-    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
-  };
-  if (ascii(part) && ascii(text)) return text.contains(part, Qt::CaseInsensitive);
+  if (isAscii(part) && isAscii(text)) return text.contains(part, Qt::CaseInsensitive);
   return folded(text).contains(folded(part));
 }
 

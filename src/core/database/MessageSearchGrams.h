@@ -21,6 +21,8 @@ namespace searchindex {
 QString folded(const QString& text);
 // Whether `part` occurs in `text`, compared as folded().
 bool foldedContains(const QString& text, const QString& part);
+// Whether every character is ASCII, whose folding is lower-casing.
+bool isAscii(const QString& text);
 
 // The index entry of a seen text: its distinct grams, separated by spaces; empty for an empty text.
 QString gramsOf(const QString& seenText);

@@ -33,9 +33,7 @@ class Candidate : public Chat {
   qint64 rowId = 0;
 };
 
-bool isAscii(const QString& text) {
-  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
+using searchindex::isAscii;
 
 const QString kPlainHead = QStringLiteral(R"({"msg":")");
 const QString kPlainTail = QStringLiteral(R"("})");
