@@ -71,6 +71,11 @@ void Connection::Statement::reset() {
   bound_.clear();
 }
 
+namespace {
+// A record reads at most this many columns by name in its order.
+constexpr qsizetype kLearntColumns = 64;
+}  // namespace
+
 int Connection::Statement::columnIndex(const QString& name) {
   if (!columnsRead_) {
     const int count = sqlite3_column_count(handle);
@@ -81,10 +86,20 @@ int Connection::Statement::columnIndex(const QString& name) {
     }
     columnsRead_ = true;
   }
+  if (next_ < order_.size() && order_[next_].name == name) return order_[next_++].index;
+  if (!order_.isEmpty() && order_.first().name == name) {
+    orderLearnt_ = true;  // the next row began
+    next_ = 1;
+    return order_.first().index;
+  }
   // Callers name columns as the statement does; the case-folded look-up is the slow path.
   const auto it = exact_.constFind(name);
-  if (it != exact_.constEnd()) return *it;
-  return folded_.value(name.toLower(), -1);
+  const int index = it != exact_.constEnd() ? *it : folded_.value(name.toLower(), -1);
+  if (!orderLearnt_ && order_.size() < kLearntColumns) {
+    order_.append({name, index});
+    next_ = order_.size();
+  }
+  return index;
 }
 
 }  // namespace database

@@ -35,6 +35,15 @@ struct Connection::Statement {
   QHash<QString, int> exact_;   // column name -> index, filled on first use
   QHash<QString, int> folded_;  // lower-cased name -> index
   bool columnsRead_ = false;
+  // The names in the order a record reads them from a row, learnt on the first row: each row's
+  // next name is compared with the one expected instead of hashed.
+  struct NamedColumn {
+    QString name;
+    int index;
+  };
+  QList<NamedColumn> order_;
+  qsizetype next_ = 0;
+  bool orderLearnt_ = false;
 };
 
 // What a result set holds: its connection and the statement it steps.

@@ -107,6 +107,39 @@ TEST(DatabaseAccess, ValuesAreBoundWithTheirTypesAndReadByName) {
   });
 }
 
+// Columns are read by name row after row in the order the first row was read; a row read in
+// another order, with a column left out, repeated or named in other case still gets each column.
+TEST(DatabaseAccess, ColumnsReadByNameInAnyOrderGiveTheirOwnValues) {
+  auto queue = openQueue(freshFile());
+  queue->inDatabase([](Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("CREATE TABLE c (a INTEGER, b TEXT, c INTEGER, d TEXT)")));
+    for (int i = 1; i <= 6; ++i) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO c VALUES (?, ?, ?, ?)"),
+                                   {i, QStringLiteral("b%1").arg(i), i * 10, QStringLiteral("d%1").arg(i)}));
+    }
+    const QList<QStringList> orders = {
+        {"a", "b", "c", "d"}, {"a", "b", "c", "d"}, {"a", "c", "d"},
+        {"d", "c", "b", "a"}, {"a", "a", "B", "d"}, {"b", "no_such", "c", "a", "d"},
+    };
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reuses the cached statement
+      ResultSet rs = db.executeQuery(QStringLiteral("SELECT * FROM c ORDER BY a"));
+      for (qsizetype row = 0; row < orders.size(); ++row) {
+        ASSERT_TRUE(rs.next());
+        const qint64 n = row + 1;
+        for (const QString& name : orders[row]) {
+          const QString column = name.toLower();
+          const QString expected = column == "a"   ? QString::number(n)
+                                   : column == "b" ? QStringLiteral("b%1").arg(n)
+                                   : column == "c" ? QString::number(n * 10)
+                                   : column == "d" ? QStringLiteral("d%1").arg(n)
+                                                   : QString();
+          EXPECT_EQ(rs.stringForColumn(name), expected) << "row " << n << " column " << name.toStdString();
+        }
+      }
+    }
+  });
+}
+
 // A query reads its bound values at every step: texts and blobs made for the call stay valid
 // until its rows are read, and a statement used again reads its new values, not the old ones.
 TEST(DatabaseAccess, BoundTextsLastUntilTheRowsAreReadAndGiveWayToTheNextOnes) {
