@@ -34,18 +34,26 @@ const char* shortEscape(char16_t u) {
 void appendString(QString& out, const QString& text) {
   static const char kHex[] = "0123456789abcdef";
   out += u'"';
-  for (const QChar ch : text) {
-    const char16_t u = ch.unicode();
-    if (const char* escape = shortEscape(u)) {
+  // Everything without an escape goes raw, non-ASCII included, a run at a time: a message's
+  // shown text is written once per received row.
+  const QChar* data = text.constData();
+  const qsizetype size = text.size();
+  qsizetype raw = 0;  // where the run of raw characters starts
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t u = data[i].unicode();
+    const char* escape = shortEscape(u);
+    if (!escape && u >= 0x20) continue;
+    out.append(data + raw, i - raw);
+    raw = i + 1;
+    if (escape) {
       out += QLatin1String(escape);
-    } else if (u < 0x20) {
+    } else {
       out += QLatin1String("\\u00");
       out += QLatin1Char(kHex[u >> 4]);
       out += QLatin1Char(kHex[u & 0xF]);
-    } else {
-      out += ch;  // everything else raw, non-ASCII included
     }
   }
+  out.append(data + raw, size - raw);
   out += u'"';
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantList>
+#include <algorithm>
 #include <utility>
 
 #include "core/database/Connection.h"
@@ -20,16 +21,17 @@ namespace {
 constexpr qsizetype kChunk = 500;
 
 // The values of `column` in `table` among `wanted`, a few hundred at a time.
-QSet<qint64> presentAmong(const QList<qint64>& wanted, const char* table, const char* column,
-                          database::Connection& db) {
+QSet<qint64> presentByValue(const QSet<qint64>& wanted, const char* table, const char* column,
+                            database::Connection& db) {
   QSet<qint64> present;
-  for (qsizetype first = 0; first < wanted.size(); first += kChunk) {
-    const qsizetype count = std::min(kChunk, wanted.size() - first);
+  const QList<qint64> ids(wanted.cbegin(), wanted.cend());
+  for (qsizetype first = 0; first < ids.size(); first += kChunk) {
+    const qsizetype count = std::min(kChunk, ids.size() - first);
     QVariantList values;
     values.reserve(count);
     QStringList marks;
     for (qsizetype i = first; i < first + count; ++i) {
-      values.append(wanted.at(i));
+      values.append(ids.at(i));
       marks.append(QStringLiteral("?"));
     }
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
@@ -41,6 +43,30 @@ QSet<qint64> presentAmong(const QList<qint64>& wanted, const char* table, const 
   return present;
 }
 
+// The same, read by span: a page's ids lie close together and are mostly new, so one walk of the
+// column's index over their span finds every stored one, where the list of values costs a
+// temporary table of a thousand entries per set. A span that holds many other rows is read by
+// value instead.
+QSet<qint64> presentAmong(const QSet<qint64>& wanted, const char* table, const char* column, database::Connection& db) {
+  QSet<qint64> present;
+  if (wanted.isEmpty()) return present;
+  const auto [low, high] = std::minmax_element(wanted.cbegin(), wanted.cend());
+  const qint64 most = 2 * wanted.size() + 16;
+  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ? AND ? LIMIT ?")
+                          .arg(QLatin1String(column), QLatin1String(table));
+  database::ResultSet rs = db.executeQuery(sql, {*low, *high, most + 1});
+  qint64 seen = 0;
+  while (rs.next()) {
+    ++seen;
+    // IN matches by value: a stored fraction within the span is none of the ids.
+    const qint64 id = rs.longLongIntForColumn(0);
+    if (static_cast<double>(id) == rs.doubleForColumn(0) && wanted.contains(id)) present.insert(id);
+  }
+  const bool walked = !rs.failed() && seen <= most;
+  rs.close();
+  return walked ? present : presentByValue(wanted, table, column, db);
+}
+
 }  // namespace
 
 PageChecks::PageChecks(const engine::FetchedPage& page, Form form, QString account)
@@ -48,7 +74,6 @@ PageChecks::PageChecks(const engine::FetchedPage& page, Form form, QString accou
   for (const GetMessageResultPtr& record : page) {
     if (!record) continue;
     if (record->globalId != 0) globalIds_.insert(record->globalId);
-    sequenceIds_.append(record->sequenceId);
     pageSequenceIds_.insert(record->sequenceId);
   }
 }
@@ -70,7 +95,7 @@ qint64 PageChecks::earliestSequenceId() {
 }
 
 bool PageChecks::isProcessed(qint64 sequenceId, database::Connection& db) {
-  if (!processed_) processed_ = presentAmong(sequenceIds_, "ProcessedSequenceId", "sequence_id", db);
+  if (!processed_) processed_ = presentAmong(pageSequenceIds_, "ProcessedSequenceId", "sequence_id", db);
   // An id outside the page was never read into the set.
   if (!pageSequenceIds_.contains(sequenceId)) return ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
   return processed_->contains(sequenceId);
@@ -101,7 +126,7 @@ bool PageChecks::absent(IdSet& set, const char* table, const char* column, qint6
   if (!following_ || !globalIds_.contains(globalId)) return false;
   if (rowsOfThePage && written_.contains(globalId)) return false;
   if (!set.loaded) {
-    set.ids = presentAmong(QList<qint64>(globalIds_.cbegin(), globalIds_.cend()), table, column, db);
+    set.ids = presentAmong(globalIds_, table, column, db);
     set.loaded = true;
   }
   return !set.ids.contains(globalId);

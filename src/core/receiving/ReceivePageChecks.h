@@ -89,8 +89,7 @@ class PageChecks {
   Form form_;
   QString account_;
   QSet<qint64> globalIds_;
-  QList<qint64> sequenceIds_;
-  QSet<qint64> pageSequenceIds_;  // the same ids, asked once per row
+  QSet<qint64> pageSequenceIds_;
   bool following_ = true;
   QSet<qint64> written_;
   std::optional<qint64> autoDeleteTime_;
