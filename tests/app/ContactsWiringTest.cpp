@@ -8,6 +8,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
+#include "platform/Keychain.h"
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/contacts/BlockTableCellView.h"
 #include "ui/contacts/ContactListLater.h"
@@ -24,8 +25,15 @@ namespace {
 
 class ContactsWiringTest : public ::testing::Test {
  protected:
-  void SetUp() override { app::installContacts(); }
+  void SetUp() override {
+    // The signed-in name is stored in the keychain: a file of this test's own, not the session's
+    // Secret Service, where other test processes would find it.
+    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
+                                               QStringLiteral("/keychain.json"));
+    app::installContacts();
+  }
   void TearDown() override {
+    platform::Keychain::resetForTesting();
     BaseMessageForward::setServices({});
     editcontactlater::setLater({});
     contactlistlater::setLater({});

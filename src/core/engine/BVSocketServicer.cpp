@@ -268,6 +268,9 @@ void BVSocketServicer::handleEventWithSocket(DNMRWebSocket& socket, const std::o
 void BVSocketServicer::onSocketConnected(DNMRWebSocket&) {
   if (sessionStatusCode_.exchange(kStatusConnected) != kStatusConnected)
     postStatus(kStatusConnected, QStringLiteral("MQTT Connected"));
+  // News of the message box pushed while no socket was open reached nobody: the box is checked
+  // once the socket is open, so what came meanwhile is fetched now and not at the next push.
+  if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(userName())) web->startFetch();
   const auto retained = std::dynamic_pointer_cast<engine::SocketRetainedMessages>(
       DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(userName()));
   if (retained) retained->checkAnnounceAndRemoteControl();

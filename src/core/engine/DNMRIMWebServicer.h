@@ -380,6 +380,8 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   void message_receiveAppDidBecomeActive(const platform::Notification& notification);
   void message_receiveKeyMQTTMessageMessageBoxNotification(const platform::Notification& notification);
   void checkAndUpdateMessage();
+  // A fetch by the edition's scheme (the topic states or the new-message check).
+  void startFetch();
   double getHaveNewMessageTimeoutSec() const;
   // The clock of the cycle lock: seconds since 1970 (the device clock unless a test sets another).
   void setClock(std::function<double()> clock);
@@ -412,7 +414,6 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   void launchGettingMessageSchedule();
   void terminateGettingMessageSchedule();
   void deleteExpiredProcessSeqID();
-  void startFetch();
   void updateMessage();
   // The first check of a device (no finished cycle stored) only learns where the account stands.
   void haveNewMessageWithSequenceId(qint64 sequenceId, bool firstCheck);

@@ -380,6 +380,36 @@ TEST_F(SocketConnectionTest, AMessageFromOneEngineReachesTheOtherThroughAPush) {
       << "the push made bob check his box";
 }
 
+TEST_F(SocketConnectionTest, AMessageSentWhileTheSocketWasDownIsFetchedOnceItConnects) {
+  emulator->control("ws.refuse", {{"account", "bob"}, {"times", -1}});
+  const auto bob = start({QStringLiteral("alice"), QStringLiteral("bob")});
+  ASSERT_TRUE(bob);
+  const auto bobWeb = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(QStringLiteral("bob"));
+  const auto aliceWeb = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(QStringLiteral("alice"));
+  ASSERT_TRUE(bobWeb && aliceWeb);
+  const QString bobChecks = QStringLiteral("/message/have_new_message/bob/");
+  // Bob's first check is over and his socket is refused: the news of alice's text reaches nobody.
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return journal->count(kFailed) > 0 && !emulator->requests(bobChecks).isEmpty() && !bobWeb->isMessageUpdating();
+  }));
+  const QString envelope = MiscUtil::dictionaryToString(
+      QJsonObject{{"id", 1}, {"type", 0}, {"time", "1700000000000"}, {"hash_content", "x"}});
+  const auto input = DNMRWebApi_SendMessage_Input::initWithPayload(envelope, QStringLiteral("user/bob/MessageBox"));
+  ASSERT_TRUE(input);
+  aliceWeb->sendMessages({input});
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return !emulator->requests(QStringLiteral("/message/send_message/alice")).isEmpty(); }));
+  const int checksBefore = emulator->requests(bobChecks).size();
+  EXPECT_TRUE(enginetest::RecordingReceiver::stored(QStringLiteral("bob")).isEmpty());
+
+  emulator->control("ws.refuse", {{"account", "bob"}, {"times", 0}});
+  ASSERT_TRUE(waitStatus(*bob, BVSocketServicer::kStatusConnected));
+  EXPECT_TRUE(testsupport::spinUntil(
+      [] { return !enginetest::RecordingReceiver::stored(QStringLiteral("bob")).isEmpty(); }, 20000))
+      << "the text sent while the socket was down is fetched once it is up, without a push";
+  EXPECT_GT(emulator->requests(bobChecks).size(), checksBefore);
+}
+
 TEST_F(SocketConnectionTest, TypingFramesAreThrottledPerPeerAndGroup) {
   const auto bob = start();
   ASSERT_TRUE(bob);

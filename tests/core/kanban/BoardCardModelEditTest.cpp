@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QUrl>
+#include <optional>
 
 #include "CardEditTestSupport.h"
 #include "core/crypto/HashKey.h"
@@ -54,13 +55,16 @@ TEST_F(CardEditTest, CreateSendsTheWholeFormWithItsAttachmentsAndAnEncryptedDesc
   const QString path = testsupport::writeFreshFile("cardedit", "notes.txt", "release notes\n");
   const QImage first = picture(Qt::red);
   const QImage cover = picture(Qt::blue);
-  bool created = false;
+  std::optional<bool> created;
   model->createCardToServer("Ship it", std::nullopt, "Everything *must* go out", 1767225600000, boardId(1),
                             QList<ContactPtr>{person(cardedittest::kPeerId, "cedar")},
                             {imageItem(first), fileItem(path), imageItem(cover)}, {tagId(0)},
                             BoardCardModel::imageIdentityText(cover), QStringList{"Tag", "Announce"}, QVariant(1),
                             [&](bool ok) { created = ok; });
-  ASSERT_TRUE(testsupport::spinUntil([&] { return created; }, 20000)) << errors.join("; ").toStdString();
+  // A failed creation answers too: it is shown at once, with what the storage answered each upload.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return created.has_value(); }, 20000)) << errors.join("; ").toStdString();
+  ASSERT_TRUE(*created) << errors.join("; ").toStdString()
+                        << "; storage: " << QJsonDocument(storageLog()).toJson(QJsonDocument::Compact).toStdString();
 
   const QJsonObject body = lastBody(userPath("/card"));
   EXPECT_EQ(body.value("kanbanId").toInteger(), model->kanban->kanbanId.value());

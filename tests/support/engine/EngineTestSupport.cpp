@@ -64,6 +64,10 @@ void EngineTest::SetUp() {
       QFile::remove(path + suffix);
     }
   }
+  // A read still running from before (a window made with the fixture, for the account the
+  // session's keychain named then) may have opened a queue or pool on the files just removed;
+  // kept, it would go on reading that gone file instead of the one signing in makes.
+  DataBaseManager::instance().resetForTesting();
   addAccount(QStringLiteral("alice"));
   addAccount(QStringLiteral("bob"));
   signIn(QStringLiteral("alice"));
