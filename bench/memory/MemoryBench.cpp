@@ -143,11 +143,21 @@ struct XServer {
       while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && waited.elapsed() < 10000 &&
              process.state() == QProcess::Running)
         process.waitForFinished(50);
-      if (process.state() != QProcess::Running) continue;
+      // Another run's Xvfb may have taken the number first: its socket is there while ours ends.
+      if (process.state() != QProcess::Running || !ownsLock(n)) {
+        process.kill();
+        process.waitForFinished(5000);
+        continue;
+      }
       display = QStringLiteral(":%1").arg(n);
       return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
     }
     return false;
+  }
+  // The display's lock file names the Xvfb that holds it.
+  bool ownsLock(int n) const {
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+    return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == process.processId();
   }
   ~XServer() {
     if (process.state() == QProcess::NotRunning) return;

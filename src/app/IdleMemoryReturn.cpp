@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/database/DataBaseManager.h"
+#include "core/database/SqliteMemory.h"
 #include "core/foundation/ForegroundActivity.h"
 #include "core/foundation/LargeRelease.h"
 
@@ -29,10 +30,12 @@ void appendReport(const QString& path, qint64 atMs, const char* when) {
 void appendReport(const QString& path, qint64 atMs, const database::Connection::MemoryRelease& release) {
   FILE* file = std::fopen(QFile::encodeName(path).constData(), "a");
   if (file == nullptr) return;
-  std::fprintf(file, "# %lld ms connections %d: cache %lld -> %lld, schema %lld, statements %lld -> %lld (KiB)\n",
+  std::fprintf(file,
+               "# %lld ms connections %d: cache %lld -> %lld, schema %lld, statements %lld -> %lld, "
+               "SQLite's mapped blocks %zu (KiB)\n",
                static_cast<long long>(atMs), release.connections, release.before.cache / 1024,
                release.after.cache / 1024, release.after.schema / 1024, release.before.statements / 1024,
-               release.after.statements / 1024);
+               release.after.statements / 1024, database::sqlitememory::mappedBytes() / 1024);
   std::fclose(file);
 }
 
@@ -44,6 +47,9 @@ void IdleMemoryReturn::limitAllocator() {
   mallopt(M_ARENA_MAX, 4);
   mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+  // SQLite's page caches apart from the records the same reads build, so that the caches given
+  // back at a pause leave whole mappings free rather than holes between records.
+  database::sqlitememory::placeBlocksApart();
 }
 
 bool IdleMemoryReturn::due(qint64 nowMs, qint64 lastInputMs, qint64 lastTrimMs, qint64 lastPauseTrimMs,

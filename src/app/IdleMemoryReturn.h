@@ -37,9 +37,10 @@ class IdleMemoryReturn : public QObject {
   // then the allocator's free memory; the figures appended to the report file when one is named.
   static void returnMemory(bool releaseCaches, const QString& reportPath, qint64 atMs);
 
-  // Sets the allocator's limits; call first in main, before any thread allocates. Each worker
-  // thread would otherwise get an arena of its own that keeps what it freed, and one freed large
-  // block raises the size below which freed memory is kept, up to 32 MiB per arena.
+  // Sets the allocator's limits and gives SQLite its blocks' allocator; call first in main,
+  // before any thread allocates. Each worker thread would otherwise get an arena of its own that
+  // keeps what it freed, and one freed large block raises the size below which freed memory is
+  // kept, up to 32 MiB per arena.
   static void limitAllocator();
 
   // DNMR_MEMORY_REPORT names a file to which each trim appends the allocator's figures before and
