@@ -55,4 +55,8 @@ bool Bundle::overrideConfigurationFile(const QString& path) {
   return configuration().replaceWithFile(path);
 }
 
+quint64 Bundle::configurationGeneration() {
+  return configuration().generation();
+}
+
 }  // namespace platform

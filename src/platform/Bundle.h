@@ -28,6 +28,9 @@ class Bundle {
   // file cannot be read or holds no JSON object. The variable DNMR_BUNDLE_CONFIG names such a
   // file at first use. Reads and replacements are safe from any thread.
   static bool overrideConfigurationFile(const QString& path);
+  // Counts the configuration's loads and replacements (0 before the first load), read without a
+  // lock: a value derived from the configuration is still current while this stays the same.
+  static quint64 configurationGeneration();
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // (read pool only); the row is built, stored and shown on the immediate queue, in call order.
 #include <QJsonObject>
 
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/Log.h"
@@ -57,6 +59,17 @@ PersistentIMManager::ChatRoomPtr roomForPeer(PersistentIMManager& manager, const
   return room;
 }
 
+// The row stored and, when it is one, made the room's last message: one transaction on the write
+// queue, so the sender waits for one hop and one commit instead of two.
+bool storeRow(const PersistentIMManager::ChatRoomPtr& room, const ChatPtr& row, bool makesLast) {
+  const std::shared_ptr<database::DatabaseQueue> queue = DataBaseManager::instance().getDBQueue();
+  if (!queue) return false;
+  return queue->inTransaction([&](database::Connection& db, bool& rollback) {
+    rollback = !row->createWithDB(db);
+    if (!rollback && makesLast) room->updateLastMessageID(row, db);
+  });
+}
+
 // The common builder, on the immediate queue: the row stored, made the room's last message, shown
 // and handed to publishing. onStored hears of a failure at once and of the stored row once it is
 // announced, so the interface empties its input in the same turn as the row comes and paints the
@@ -76,11 +89,10 @@ void buildRow(PersistentIMManager& manager, const QString& text, const QString& 
   if (messageType != Chat::kTypePin)
     readToDelete = platform::checkedInt64(manager.readToDeleteSecondForReceiver(room)).value_or(0);
   const ChatPtr row = pendingRow(room, messageType, MiscUtil::dictionaryToString(payload), readToDelete);
-  if (!row->create()) {
+  if (!storeRow(room, row, messageType != Chat::kTypePin && messageType != kTypeReaction)) {
     DLogWarn("1v1 send: message row not stored for room %lld", *room->chatRoomId());
     return told(false);
   }
-  if (messageType != Chat::kTypePin && messageType != kTypeReaction) room->updateLastMessageID(row);
   if (messageType != kTypeReaction) MessageHooks::postMessageUpdateNotification(row, 0);
   told(true);
   manager.publishChatToServer(row, room->chatRoomId(), true);

@@ -20,7 +20,15 @@ QString FeatureControl::bv_languageSET() {
 }
 
 bool FeatureControl::isTessalorne() {
-  return bv_languageSET() == kBrandedEdition;
+  // Asked for every colour a row paints: the answer is kept while the configuration is the same.
+  thread_local quint64 seen = 0;
+  thread_local bool branded = false;
+  const quint64 generation = platform::Bundle::configurationGeneration();
+  if (generation == 0 || generation != seen) {
+    branded = bv_languageSET() == kBrandedEdition;
+    seen = generation;
+  }
+  return branded;
 }
 
 FeatureControl FeatureControl::makeForEdition(const QString& languageSet, const QString& domainSet) {

@@ -7,7 +7,9 @@
 #include <QTextLayout>
 #include <QTextLine>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "ui/foundation/EmojiFamily.h"
 
@@ -124,15 +126,23 @@ void EmojiPictureCache::trim() {
 
 namespace emojistandin {
 
-// Rows share a font or two, and QFont::key() writes the font out as text: the last is kept.
-const QString& fontKey(const QFont& font) {
-  thread_local QFont lastFont;
-  thread_local QString lastKey = lastFont.key() + lastFont.families().join(QLatin1Char(','));
-  if (!(font == lastFont) || font.families() != lastFont.families()) {
-    lastFont = font;
-    lastKey = font.key() + font.families().join(QLatin1Char(','));
+// QFont::key() writes the font out as text. A row's labels take turns between a few fonts (name,
+// time, read mark, text), so the last few are kept, the latest first.
+QString fontKey(const QFont& font) {
+  struct Kept {
+    QFont font;
+    QString key;
+  };
+  constexpr size_t kKept = 4;
+  thread_local std::array<std::optional<Kept>, kKept> kept;
+  for (size_t i = 0; i < kKept && kept[i]; ++i) {
+    if (!(kept[i]->font == font) || kept[i]->font.families() != font.families()) continue;
+    if (i > 0) std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + i + 1);
+    return kept[0]->key;
   }
-  return lastKey;
+  std::rotate(kept.begin(), kept.end() - 1, kept.end());
+  kept[0] = Kept{font, font.key() + font.families().join(QLatin1Char(','))};
+  return kept[0]->key;
 }
 
 QList<StandIn> find(const QString& text, const QFont& font, const QList<std::pair<int, int>>& leftAlone) {

@@ -62,9 +62,9 @@ class EmojiPictureCache {
 
 namespace emojistandin {
 
-// The font written out as a key (QFont::key() with its families); the last font's is kept, as
-// rows share a font or two.
-const QString& fontKey(const QFont& font);
+// The font written out as a key (QFont::key() with its families); the last few fonts' are kept, as
+// a row's labels take turns between a few.
+QString fontKey(const QFont& font);
 
 struct StandIn {
   int start = 0;

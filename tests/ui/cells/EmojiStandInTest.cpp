@@ -370,3 +370,19 @@ TEST(EmojiStandInTest, AKeptLineIsPaintedAgainWithoutLayingAnythingOut) {
 }
 
 }  // namespace
+
+TEST(EmojiStandInTest, EachFontKeepsItsOwnKeyWhileSeveralTakeTurns) {
+  // A row's labels take turns between fonts: each must come back with its own key, a font that
+  // differs only in its families included, and one pushed out by newer ones written out again.
+  std::vector<QFont> fonts;
+  for (const int size : {11, 12, 13, 14, 15, 16}) fonts.push_back(textFont(size));
+  QFont otherFamilies = fonts[0];
+  otherFamilies.setFamilies({QStringLiteral("DejaVu Sans")});
+  fonts.push_back(otherFamilies);
+  const auto written = [](const QFont& f) { return f.key() + f.families().join(QLatin1Char(',')); };
+  for (const std::vector<size_t>& turns :
+       {std::vector<size_t>{0, 6, 0, 6, 1, 0}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 0, 6, 5}}) {
+    for (const size_t f : turns) EXPECT_EQ(emojistandin::fontKey(fonts[f]), written(fonts[f])) << "font " << f;
+  }
+  EXPECT_NE(written(fonts[0]), written(fonts[6]));
+}

@@ -32,7 +32,7 @@ class StyleUtilBrandedTest : public ::testing::Test {
     QJsonObject config = QJsonDocument::fromJson(compiled.readAll()).object();
     config.insert(QStringLiteral("LANGUAGE_SET"), QStringLiteral("Tessalorne"));
     config.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.dunmar.tessalorne"));
-    const QString path = testsupport::freshDir(QStringLiteral("bundle")) + QStringLiteral("/bundle.json");
+    path = testsupport::freshDir(QStringLiteral("bundle")) + QStringLiteral("/bundle.json");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(config).toJson());
@@ -41,6 +41,7 @@ class StyleUtilBrandedTest : public ::testing::Test {
     ASSERT_TRUE(StyleUtil::isTessalorneApp());
   }
   void TearDown() override { platform::Bundle::overrideConfigurationFile(QString()); }
+  QString path;
 };
 
 TEST(StyleUtilColorsTest, HexTexts) {
@@ -67,6 +68,15 @@ TEST(StyleUtilColorsTest, StandardEditionKeepsColours) {
   EXPECT_EQ(StyleUtil::colorWithHex(QStringLiteral("00D790")), rgb("00D790"));
   EXPECT_EQ(StyleUtil::getGradientColorArray(), (QList<QColor>{rgb("34B7FF"), rgb("00D780")}));
   EXPECT_EQ(StyleUtil::getGradientHoverColorArray(), (QList<QColor>{rgb("25AAF4"), rgb("14B876")}));
+}
+
+TEST_F(StyleUtilBrandedTest, EachReplacedConfigurationChangesTheEditionAtOnce) {
+  // The edition is kept between colours; a replaced configuration must still be seen by the next.
+  for (const bool branded : {false, true, false, true}) {
+    ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(branded ? path : QString()));
+    EXPECT_EQ(StyleUtil::isTessalorneApp(), branded);
+    EXPECT_EQ(StyleUtil::colorWithHex(QStringLiteral("0AB87F")), rgb(branded ? "FF1633" : "0AB87F"));
+  }
 }
 
 TEST_F(StyleUtilBrandedTest, SubstitutesColours) {
