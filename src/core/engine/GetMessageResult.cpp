@@ -136,6 +136,7 @@ GetMessageResultPtr GetMessageResult::initWithDictionary(const QJsonObject& dict
     const QJsonDocument document = MiscUtil::receiveJson(payload.toString());
     if (document.isObject()) record->payload = document.object();
   }
+  record->fields = engine::EnvelopeFields::read(record->payload);
   record->globalId = numberOf(dict, {key::kGlobalId, key::kGlobalIdCamel});
   record->sequenceId = numberOf(dict, {key::kSequenceId});
   record->topicSequenceId = numberOf(dict, {key::kTopicSequenceId});

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/engine/EnvelopeFields.h"
+
 class GetMessageResult;
 using GetMessageResultPtr = std::shared_ptr<GetMessageResult>;
 
@@ -40,6 +42,9 @@ class GetMessageResult {
   qint64 serverTime = 0;  // the server's time of the message, as the server sends it
   QString sender;
   QJsonObject payload;
+  // The payload's fields the receive units read, taken out once when the record is read: a
+  // payload changed afterwards is not seen by them (records are made, never edited).
+  engine::EnvelopeFields fields;
 
  private:
   GetMessageResult() = default;

@@ -95,8 +95,20 @@ QVariant objectExistForKey(const QVariantMap& dict, const QString& key) {
   return isNullVariant(value) ? QVariant() : value;
 }
 
+QString stringOfValue(const QJsonValue& value) {
+  return stringOf(scalarOf(value));
+}
+
+QVariant numberOfValue(const QJsonValue& value) {
+  return numberOf(scalarOf(value));
+}
+
+std::optional<qint64> integerOfValue(const QJsonValue& value) {
+  return platform::checkedInt64(numberOfValue(value));
+}
+
 QString stringExistForKey(const QJsonObject& dict, const QString& key) {
-  return stringOf(scalarOf(dict.value(key)));
+  return stringOfValue(dict.value(key));
 }
 
 QString stringExistForKey(const QVariantMap& dict, const QString& key) {
@@ -104,7 +116,7 @@ QString stringExistForKey(const QVariantMap& dict, const QString& key) {
 }
 
 QVariant numberExistForKey(const QJsonObject& dict, const QString& key) {
-  return numberOf(scalarOf(dict.value(key)));
+  return numberOfValue(dict.value(key));
 }
 
 QVariant numberExistForKey(const QVariantMap& dict, const QString& key) {

@@ -38,6 +38,12 @@ QVariant numberExistForKey(const QVariantMap& dict, const QString& key);
 std::optional<qint64> integerExistForKey(const QJsonObject& dict, const QString& key);
 std::optional<qint64> integerExistForKey(const QVariantMap& dict, const QString& key);
 
+// stringExistForKey, numberExistForKey and integerExistForKey of a value already taken out of its
+// object (QJsonValue::Undefined when the key is missing).
+QString stringOfValue(const QJsonValue& value);
+QVariant numberOfValue(const QJsonValue& value);
+std::optional<qint64> integerOfValue(const QJsonValue& value);
+
 // The truth of a number (2 -> true; JSON true/false are numbers too); false for anything else,
 // a text such as "1" included.
 bool boolExistForKey(const QJsonObject& dict, const QString& key);

@@ -51,6 +51,7 @@
 
 #include "core/database/records/ReadReceiptMark.h"
 #include "core/engine/DNMRIMServicerProtocol.h"
+#include "core/engine/EnvelopeFields.h"
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/engine/SocketServicerSeams.h"
 #include "core/receiving/ReceiveDecryptMemo.h"
@@ -207,6 +208,12 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
                                                     std::optional<qint64> global_id, qint64 topicSequenceId,
                                                     std::optional<qint64> server_time, database::Connection& db,
                                                     const QString& sn);
+  // The same with the envelope's fields already taken out of its payload.
+  [[nodiscard]] bool process_MessageWithControlType(int controlType, const engine::EnvelopeFields& fields,
+                                                    const QString& senderName, bool selfMsg,
+                                                    std::optional<qint64> global_id, qint64 topicSequenceId,
+                                                    std::optional<qint64> server_time, database::Connection& db,
+                                                    const QString& sn);
   void handleDefaultKeyUpdateCheck(const ChatRoomPtr& room, std::optional<double> defaultKeyCreateDate,
                                    database::Connection& db);
   void process_BusinessAccountMenuMessage(const QString& senderName, bool selfMsg, database::Connection& db,
@@ -241,6 +248,9 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // Seconds since 1970; server time in milliseconds.
   double processMessage_duedateWithMessage(const QJsonObject& payloadDic, std::optional<qint64> serverTime,
                                            const ChatRoomPtr& room, bool selfMsg);
+  // The same with the envelope's "duedate" already read (milliseconds).
+  double processMessage_duedateWithCap(std::optional<qint64> cap, std::optional<qint64> serverTime,
+                                       const ChatRoomPtr& room);
 
   // ---- groups: entries, read times, content and control messages (ReceiveServicerGroup*.cpp) ----
   // Times on the wire in milliseconds, read times in seconds since 1970. accountOwner is the own
@@ -255,7 +265,16 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // Seconds since 1970.
   double processGroupMessage_duedateWithMessage(const QJsonObject& payloadDic, std::optional<qint64> serverTime,
                                                 std::optional<qint64> groupId, database::Connection& db);
+  // The same with the envelope's "type" and "duedate" (milliseconds) already read.
+  double processGroupMessage_duedateWithKindAndCap(std::optional<qint64> kind, std::optional<qint64> cap,
+                                                   std::optional<qint64> serverTime, std::optional<qint64> groupId,
+                                                   database::Connection& db);
   // Content messages (ReceiveServicerGroupProcess.cpp).
+  // The same with the envelope's fields already taken out of its payload.
+  [[nodiscard]] bool processGroupMessage_processMessageWithControlType(
+      int controlType, qint64 groupId, bool forceRead, const QString& accountOwner,
+      const engine::EnvelopeFields& fields, const QString& senderName, bool selfMsg, std::optional<qint64> global_id,
+      std::optional<qint64> topicSequenceId, std::optional<qint64> server_time, database::Connection& db);
   [[nodiscard]] bool processGroupMessage_processMessageWithControlType(
       int controlType, qint64 groupId, bool forceRead, const QString& accountOwner, const QJsonObject& payloadDic,
       const QString& senderName, bool selfMsg, std::optional<qint64> global_id, std::optional<qint64> topicSequenceId,

@@ -62,15 +62,31 @@ void refreshGlobalIdLaterOf(DNMRIMMessageReceiveServicer& servicer, const std::s
   });
 }
 
-template <class Row>
-void takeScheduleFileKeysOf(Row& row, const QJsonObject& envelope) {
-  const QString fileKey1 = foundation::stringExistForKey(envelope, QStringLiteral("fileKey1"));
+// `fileKey(n)` is the envelope's "fileKey<n>" as a value.
+template <class Row, class FileKey>
+void takeScheduleFileKeysOf(Row& row, const FileKey& fileKey) {
+  const QString fileKey1 = foundation::stringOfValue(fileKey(1));
   if (fileKey1.isNull()) return;
   row.scheduleFileKey1 = fileKey1;
-  const QString fileKey2 = foundation::stringExistForKey(envelope, QStringLiteral("fileKey2"));
+  const QString fileKey2 = foundation::stringOfValue(fileKey(2));
   if (!fileKey2.isNull()) row.scheduleFileKey2 = fileKey2;
-  const QString fileKey3 = foundation::stringExistForKey(envelope, QStringLiteral("fileKey3"));
+  const QString fileKey3 = foundation::stringOfValue(fileKey(3));
   if (!fileKey3.isNull()) row.scheduleFileKey3 = fileKey3;
+}
+
+auto fileKeysOf(const QJsonObject& envelope) {
+  return [&envelope](int n) {
+    return envelope.value(n == 1   ? QStringLiteral("fileKey1")
+                          : n == 2 ? QStringLiteral("fileKey2")
+                                   : QStringLiteral("fileKey3"));
+  };
+}
+
+auto fileKeysOf(const engine::EnvelopeFields& envelope) {
+  return [&envelope](int n) {
+    using F = engine::EnvelopeFields;
+    return envelope[n == 1 ? F::FileKey1 : n == 2 ? F::FileKey2 : F::FileKey3];
+  };
 }
 
 template <class Row>
@@ -125,9 +141,13 @@ bool isGivenTime(double time) {
 }
 
 std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& key) {
-  const QVariant value = foundation::numberExistForKey(envelope, key);
-  if (!value.isValid()) return std::nullopt;
-  return value.toDouble() / 1000.0;
+  return secondsOfValue(envelope.value(key));
+}
+
+std::optional<double> secondsOfValue(const QJsonValue& value) {
+  const QVariant number = foundation::numberOfValue(value);
+  if (!number.isValid()) return std::nullopt;
+  return number.toDouble() / 1000.0;
 }
 
 bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, const QString& chatroomName,
@@ -154,11 +174,19 @@ void refreshGlobalIdLater(DNMRIMMessageReceiveServicer& servicer, const std::sha
 }
 
 void takeScheduleFileKeys(Chat& row, const QJsonObject& envelope) {
-  takeScheduleFileKeysOf(row, envelope);
+  takeScheduleFileKeysOf(row, fileKeysOf(envelope));
 }
 
 void takeScheduleFileKeys(GroupChat& row, const QJsonObject& envelope) {
-  takeScheduleFileKeysOf(row, envelope);
+  takeScheduleFileKeysOf(row, fileKeysOf(envelope));
+}
+
+void takeScheduleFileKeys(Chat& row, const engine::EnvelopeFields& envelope) {
+  takeScheduleFileKeysOf(row, fileKeysOf(envelope));
+}
+
+void takeScheduleFileKeys(GroupChat& row, const engine::EnvelopeFields& envelope) {
+  takeScheduleFileKeysOf(row, fileKeysOf(envelope));
 }
 
 bool editReplaces(const Chat& row, const char* operation, platform::FormatArg envelopeId, const QString& senderName,

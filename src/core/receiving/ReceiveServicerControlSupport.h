@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/engine/EnvelopeFields.h"
 #include "core/receiving/ReceiveNotifications.h"
 #include "platform/Format.h"
 
@@ -33,6 +34,8 @@ bool isGivenTime(double time);
 
 // A key read as a date: milliseconds to seconds with their fraction.
 std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& key);
+// The same of a value already taken out of its envelope.
+std::optional<double> secondsOfValue(const QJsonValue& value);
 
 // Deleted for everyone, or older than a clearing of all history or of the room named (its
 // DeletedChatroom name, prefix included). Server time in milliseconds. With the checks of the
@@ -51,6 +54,8 @@ void refreshGlobalIdLater(DNMRIMMessageReceiveServicer& servicer, const std::sha
 // first).
 void takeScheduleFileKeys(Chat& row, const QJsonObject& envelope);
 void takeScheduleFileKeys(GroupChat& row, const QJsonObject& envelope);
+void takeScheduleFileKeys(Chat& row, const engine::EnvelopeFields& envelope);
+void takeScheduleFileKeys(GroupChat& row, const engine::EnvelopeFields& envelope);
 
 // Whether an edit replaces the stored message: it is no deletion or clearing mark, the editor
 // wrote it, and it is newer than an edit already applied. Refusals are logged under operation

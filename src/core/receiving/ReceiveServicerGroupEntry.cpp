@@ -22,9 +22,6 @@
 
 namespace {
 
-using foundation::integerExistForKey;
-using foundation::stringExistForKey;
-
 constexpr const char* kPayloadNilLog = "receive 1v1 message payload is nil";
 constexpr const char* kBeforeInviteLog = "receive group(id: %@) message server time before invite time";
 constexpr const char* kSenderMismatchLog = "receive group message sender %@ does not match the service's sender %@";
@@ -96,13 +93,14 @@ bool isGroupOnlyContentKind(int kind) {
 
 // Whether the envelope came from this very device; only deletes and edits ask, so content rows
 // read the sending device once, with their other fields.
-bool isOwnDeviceEcho(const QJsonObject& payload, bool selfMsg, const QString& deviceUuid) {
-  return selfMsg && !deviceUuid.isEmpty() && stringExistForKey(payload, QStringLiteral("uuid")) == deviceUuid;
+bool isOwnDeviceEcho(const engine::EnvelopeFields& fields, bool selfMsg, const QString& deviceUuid) {
+  return selfMsg && !deviceUuid.isEmpty() &&
+         foundation::stringOfValue(fields[engine::EnvelopeFields::Uuid]) == deviceUuid;
 }
 
 // The kind of an envelope; an absent "type" is a text.
-int kindOf(const QJsonObject& payload) {
-  const std::optional<qint64> kind = integerExistForKey(payload, QStringLiteral("type"));
+int kindOf(const engine::EnvelopeFields& fields) {
+  const std::optional<qint64> kind = foundation::integerOfValue(fields[engine::EnvelopeFields::Type]);
   if (!kind) return kTypeText;
   if (*kind < std::numeric_limits<int>::min() || *kind > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(*kind);
@@ -212,7 +210,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
       return receiving::pageNotStored(*this, topic, record->sequenceId);
     }
 
-    const int kind = kindOf(payload);
+    const int kind = kindOf(record->fields);
     // The page's sets follow what texts write; any other kind may write what they hold.
     if (kind != kTypeText) scope.checks().stopFollowing();
     if (kind == kWireGroupAnnouncement) {
@@ -222,7 +220,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
       }
       continue;
     }
-    const QString sender = stringExistForKey(payload, QStringLiteral("user_id"));
+    const QString sender = foundation::stringOfValue(record->fields[engine::EnvelopeFields::UserId]);
     if (sender.isNull()) continue;
     // The service fills in who published the record; an envelope naming someone else is forged.
     if (record->sender != sender) {
@@ -230,18 +228,18 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
       continue;
     }
     const bool selfMsg = !account.isEmpty() && sender == account;
-    const QString receiver = stringExistForKey(payload, QStringLiteral("receiver"));
+    const QString receiver = foundation::stringOfValue(record->fields[engine::EnvelopeFields::Receiver]);
     if (!selfMsg && !GroupChat::checkReceiverListStr(receiver, account)) continue;
 
     bool stored = true;
     if (isContentKind(kind) || isGroupOnlyContentKind(kind)) {
-      stored =
-          processGroupMessage_processMessageWithControlType(kind, groupId, false, account, payload, sender, selfMsg,
-                                                            at->globalId, at->topicSequenceId, at->serverTime, db);
+      stored = processGroupMessage_processMessageWithControlType(kind, groupId, false, account, record->fields, sender,
+                                                                 selfMsg, at->globalId, at->topicSequenceId,
+                                                                 at->serverTime, db);
       if (stored && !selfMsg) noteReadMark(marks, groupId, sender, at->serverTime);
     } else if (kind == kWireDelete || kind == kWireEdit) {
       stored = processDeleteOrEdit(*this, kind, *at, account, payload, sender, selfMsg,
-                                   isOwnDeviceEcho(payload, selfMsg, deviceUuid), db);
+                                   isOwnDeviceEcho(record->fields, selfMsg, deviceUuid), db);
     } else if (kind == kWireReminder) {
       processGroup_processReminderMessageWithGroupID(groupId, account, payload, sender, selfMsg, at->globalId,
                                                      at->topicSequenceId, at->serverTime, db);
@@ -282,15 +280,15 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
       return receiving::pageNotStored(*this, topic, record->sequenceId);
 
     // Members appear under their anonymous names, which the service does not vouch for by name.
-    const QString sender = stringExistForKey(payload, QStringLiteral("user_id"));
+    const QString sender = foundation::stringOfValue(record->fields[engine::EnvelopeFields::UserId]);
     if (sender.isNull()) continue;
     const GroupInfoPtr group = getGroupInfoFromCacheOrDB(groupId, db);
     const QString ownName = group && !group->anonymous_name.isEmpty() ? group->anonymous_name : QString();
     const bool selfMsg = !ownName.isNull() && sender == ownName;
 
-    const int kind = kindOf(payload);
+    const int kind = kindOf(record->fields);
     if (kind != kTypeText) scope.checks().stopFollowing();
-    const QString receiver = stringExistForKey(payload, QStringLiteral("receiver"));
+    const QString receiver = foundation::stringOfValue(record->fields[engine::EnvelopeFields::Receiver]);
     // Without an anonymous name the account is addressed only by "*".
     const bool addressed =
         ownName.isNull() ? receiver == QLatin1String("*") : GroupChat::checkReceiverListStr(receiver, ownName);
@@ -298,16 +296,16 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
 
     bool stored = true;
     if (isContentKind(kind)) {
-      stored =
-          processGroupMessage_processMessageWithControlType(kind, groupId, false, ownName, payload, sender, selfMsg,
-                                                            at->globalId, at->topicSequenceId, at->serverTime, db);
+      stored = processGroupMessage_processMessageWithControlType(kind, groupId, false, ownName, record->fields, sender,
+                                                                 selfMsg, at->globalId, at->topicSequenceId,
+                                                                 at->serverTime, db);
       if (stored && !selfMsg) {
         noteReadMark(marks, groupId, sender, at->serverTime);
         owners.insert(QString::number(groupId), ownName.isNull() ? userName() : ownName);
       }
     } else if (kind == kWireDelete || kind == kWireEdit) {
       stored = processDeleteOrEdit(*this, kind, *at, ownName, payload, sender, selfMsg,
-                                   isOwnDeviceEcho(payload, selfMsg, deviceUuid), db);
+                                   isOwnDeviceEcho(record->fields, selfMsg, deviceUuid), db);
     }
     if (!stored) return receiving::pageNotStored(*this, topic, record->sequenceId);
   }

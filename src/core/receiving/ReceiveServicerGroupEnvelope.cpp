@@ -11,21 +11,26 @@
 namespace receiving {
 
 GroupEnvelope GroupEnvelope::read(const QJsonObject& envelope) {
-  using foundation::integerExistForKey;
-  using foundation::stringExistForKey;
+  return read(engine::EnvelopeFields::read(envelope));
+}
+
+GroupEnvelope GroupEnvelope::read(const engine::EnvelopeFields& envelope) {
+  using F = engine::EnvelopeFields;
+  using foundation::integerOfValue;
+  using foundation::stringOfValue;
   GroupEnvelope fields;
-  fields.time = secondsForKey(envelope, QStringLiteral("time"));
-  fields.trId = integerExistForKey(envelope, QStringLiteral("id")).value_or(-1);
-  fields.fromDevice = integerExistForKey(envelope, QStringLiteral("from")).value_or(0);
-  fields.receiver = stringExistForKey(envelope, QStringLiteral("receiver"));
-  fields.fromUUID = stringExistForKey(envelope, QStringLiteral("uuid"));
+  fields.time = secondsOfValue(envelope[F::Time]);
+  fields.trId = integerOfValue(envelope[F::Id]).value_or(-1);
+  fields.fromDevice = integerOfValue(envelope[F::From]).value_or(0);
+  fields.receiver = stringOfValue(envelope[F::Receiver]);
+  fields.fromUUID = stringOfValue(envelope[F::Uuid]);
   if (fields.fromUUID.isNull()) fields.fromUUID = QStringLiteral("");
-  fields.readToDelete = integerExistForKey(envelope, QStringLiteral("read_to_delete_millisecond")).value_or(0) / 1000;
-  fields.hashContent = stringExistForKey(envelope, QStringLiteral("hash_content"));
-  fields.hashContentKey = stringExistForKey(envelope, QStringLiteral("hash_content_key"));
+  fields.readToDelete = integerOfValue(envelope[F::ReadToDeleteMs]).value_or(0) / 1000;
+  fields.hashContent = stringOfValue(envelope[F::HashContent]);
+  fields.hashContentKey = stringOfValue(envelope[F::HashContentKey]);
   if (fields.hashContentKey.isNull()) fields.hashContentKey = QStringLiteral("");
-  fields.hashId = integerExistForKey(envelope, QStringLiteral("hash_id"));
-  fields.hashType = integerExistForKey(envelope, QStringLiteral("hash_type"));
+  fields.hashId = integerOfValue(envelope[F::HashId]);
+  fields.hashType = integerOfValue(envelope[F::HashType]);
   return fields;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/engine/EnvelopeFields.h"
+
 class GroupChat;
 
 namespace receiving {
@@ -24,6 +26,7 @@ struct GroupEnvelope {
   std::optional<qint64> hashType;
 
   static GroupEnvelope read(const QJsonObject& envelope);
+  static GroupEnvelope read(const engine::EnvelopeFields& fields);
 };
 
 // The message is the account's own: by its own name in the group when it has one, else by the

@@ -20,9 +20,7 @@
 
 namespace {
 
-using foundation::integerExistForKey;
 using receiving::idArg;
-using receiving::secondsForKey;
 
 constexpr const char* kDroppedLog = "message %@ drop by sync deleted";
 constexpr const char* kEchoLog = "self device sendStatus inprogress, update to sent";
@@ -100,12 +98,22 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
     int controlType, qint64 groupId, bool forceRead, const QString& accountOwner, const QJsonObject& payloadDic,
     const QString& senderName, bool selfMsg, std::optional<qint64> global_id, std::optional<qint64> topicSequenceId,
     std::optional<qint64> server_time, database::Connection& db) {
+  return processGroupMessage_processMessageWithControlType(controlType, groupId, forceRead, accountOwner,
+                                                           engine::EnvelopeFields::read(payloadDic), senderName,
+                                                           selfMsg, global_id, topicSequenceId, server_time, db);
+}
+
+bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControlType(
+    int controlType, qint64 groupId, bool forceRead, const QString& accountOwner, const engine::EnvelopeFields& fields,
+    const QString& senderName, bool selfMsg, std::optional<qint64> global_id, std::optional<qint64> topicSequenceId,
+    std::optional<qint64> server_time, database::Connection& db) {
+  using F = engine::EnvelopeFields;
   // 1
-  const receiving::GroupEnvelope envelope = receiving::GroupEnvelope::read(payloadDic);
+  const receiving::GroupEnvelope envelope = receiving::GroupEnvelope::read(fields);
   const std::optional<double> time = envelope.time;
   const qint64 trId = envelope.trId;
-  const std::optional<double> sendTime = secondsForKey(payloadDic, QStringLiteral("send_time"));
-  const qint64 envelopeCheckMode = integerExistForKey(payloadDic, QStringLiteral("duplicate_check_mode")).value_or(1);
+  const std::optional<double> sendTime = receiving::secondsOfValue(fields[F::SendTime]);
+  const qint64 envelopeCheckMode = foundation::integerOfValue(fields[F::DuplicateCheckMode]).value_or(1);
   const bool own = receiving::isOwnGroupMessage(accountOwner, senderName, selfMsg);
 
   // 2
@@ -137,7 +145,9 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   // 6: the row, still encrypted.
   const GroupChatPtr row =
       receiving::encryptedGroupRow(envelope, groupId, senderName, time, 1, sendTime,
-                                   processGroupMessage_duedateWithMessage(payloadDic, server_time, groupId, db));
+                                   processGroupMessage_duedateWithKindAndCap(
+                                       foundation::integerOfValue(fields[F::Type]),
+                                       foundation::integerOfValue(fields[F::DueDate]), server_time, groupId, db));
   row->topicSequenceId = topicSequenceId;
   if (global_id) row->global_id = global_id;
   if (server_time) row->server_time = static_cast<double>(*server_time) / 1000.0;
@@ -149,7 +159,7 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   if (forceRead) row->readCount = 1;
 
   // 7
-  receiving::takeScheduleFileKeys(*row, payloadDic);
+  receiving::takeScheduleFileKeys(*row, fields);
 
   // 8: stored, then decrypted (a row without its key stays stored for a later retry); a text
   // decrypted ahead with the key its decryption reads is stored once, decoded.

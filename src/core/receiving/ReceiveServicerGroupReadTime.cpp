@@ -96,6 +96,16 @@ double DNMRIMMessageReceiveServicer::processGroupMessage_duedateWithMessage(cons
                                                                             std::optional<qint64> serverTime,
                                                                             std::optional<qint64> groupId,
                                                                             database::Connection& db) {
+  return processGroupMessage_duedateWithKindAndCap(
+      foundation::integerExistForKey(payloadDic, QStringLiteral("type")),
+      foundation::integerExistForKey(payloadDic, QStringLiteral("duedate")), serverTime, groupId, db);
+}
+
+double DNMRIMMessageReceiveServicer::processGroupMessage_duedateWithKindAndCap(std::optional<qint64> kind,
+                                                                               std::optional<qint64> cap,
+                                                                               std::optional<qint64> serverTime,
+                                                                               std::optional<qint64> groupId,
+                                                                               database::Connection& db) {
   const GroupInfoPtr group = getGroupInfoFromCacheOrDB(groupId, db);
   receiving::PageChecks* const page = pageChecks();
   double lifetime = static_cast<double>(
@@ -104,15 +114,14 @@ double DNMRIMMessageReceiveServicer::processGroupMessage_duedateWithMessage(cons
   if (groupLifetime != 0 && groupLifetime < lifetime) lifetime = groupLifetime;
   const double sendLifetime = group ? static_cast<double>(group->sendToDeleteTime.value_or(0)) : 0;
   if (sendLifetime != 0 && sendLifetime < lifetime) lifetime = sendLifetime;
-  if (foundation::integerExistForKey(payloadDic, QStringLiteral("type")) == kTypeConference &&
-      kConferenceCallLifetime < lifetime) {
+  if (kind == kTypeConference && kConferenceCallLifetime < lifetime) {
     lifetime = kConferenceCallLifetime;
   }
   const double serverSeconds = static_cast<double>(serverTime.value_or(0)) / 1000.0;
   double due = serverSeconds != 0 ? serverSeconds + lifetime : networkNow() + lifetime;
   // The sender's cap, in whole seconds.
   bool capped = false;
-  if (const std::optional<qint64> cap = foundation::integerExistForKey(payloadDic, QStringLiteral("duedate"))) {
+  if (cap) {
     const double capSeconds = static_cast<double>(*cap / 1000);
     if (capSeconds < due) {
       due = capSeconds;
@@ -120,6 +129,6 @@ double DNMRIMMessageReceiveServicer::processGroupMessage_duedateWithMessage(cons
     }
   }
   // A page's rows share their lifetime: there only a row's own cap is worth a line.
-  if (!page || capped) DLogInfo("%s min %f, %@", __func__, due, groupId.value_or(0));
+  if (!page || capped) DLogInfo("processGroupMessage_duedateWithMessage min %f, %@", due, groupId.value_or(0));
   return due;
 }

@@ -27,7 +27,6 @@
 namespace {
 
 using foundation::integerExistForKey;
-using foundation::stringExistForKey;
 
 constexpr const char* kPayloadNilLog = "receive 1v1 message payload is nil";
 constexpr const char* kNoTopicUserLog = "receive 1v1 message no topicUser";
@@ -166,10 +165,17 @@ bool isSequenceCheckedKind(int kind) {
   }
 }
 
-int kindOf(const QJsonObject& payload) {
-  const std::optional<qint64> kind = integerExistForKey(payload, QStringLiteral("type"));
+int kindOfNumber(const std::optional<qint64>& kind) {
   if (!kind || *kind < std::numeric_limits<int>::min() || *kind > std::numeric_limits<int>::max()) return kNoKind;
   return static_cast<int>(*kind);
+}
+
+int kindOf(const QJsonObject& payload) {
+  return kindOfNumber(integerExistForKey(payload, QStringLiteral("type")));
+}
+
+int kindOf(const engine::EnvelopeFields& fields) {
+  return kindOfNumber(foundation::integerOfValue(fields[engine::EnvelopeFields::Type]));
 }
 
 QString newBatchTag() {
@@ -184,7 +190,7 @@ std::optional<qint64> presentNumber(qint64 value) {
 // the service from the publishing login) must be the same account. `normalise` maps both names
 // to the form the topic uses before they are compared. Null when the record must be dropped.
 QString checkedSender(const GetMessageResult& record, const std::function<QString(const QString&)>& normalise) {
-  const QString envelopeSender = stringExistForKey(record.payload, QStringLiteral("user_id"));
+  const QString envelopeSender = foundation::stringOfValue(record.fields[engine::EnvelopeFields::UserId]);
   if (envelopeSender.isEmpty()) {
     DLogInfo(kNoSenderLog);
     return {};
@@ -198,10 +204,10 @@ QString checkedSender(const GetMessageResult& record, const std::function<QStrin
   return sender;
 }
 
-QString displayNameOf(const QJsonObject& payload, const QString& sender) {
-  const QString displayName = stringExistForKey(payload, QStringLiteral("display_name"));
+QString displayNameOf(const engine::EnvelopeFields& fields, const QString& sender) {
+  const QString displayName = foundation::stringOfValue(fields[engine::EnvelopeFields::DisplayName]);
   if (!displayName.isNull()) return displayName;
-  const QString encoded = stringExistForKey(payload, QStringLiteral("display_name_b64"));
+  const QString encoded = foundation::stringOfValue(fields[engine::EnvelopeFields::DisplayNameB64]);
   if (!encoded.isNull()) {
     const auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded) return QString::fromUtf8(*decoded);
@@ -234,7 +240,6 @@ QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageR
     DLogInfo(kPayloadNilLog);
     return {};
   }
-  const QJsonObject& payload = record->payload;
   // The topic's second part, "user/<owner>/...", read in place.
   const QString& topic = record->topic;
   const qsizetype ownerStart = topic.indexOf(QLatin1Char('/')) + 1;
@@ -245,7 +250,7 @@ QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageR
     DLogInfo(kNoTopicUserLog);
     return {};
   }
-  if (payload.contains(QStringLiteral("group_id"))) {
+  if (record->fields.contains(engine::EnvelopeFields::GroupId)) {
     DLogInfo(kHaveGroupIdLog);
     return {};
   }
@@ -256,7 +261,7 @@ QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageR
     return {};
   }
   if (sender != account) {
-    servicer.autoAddContactByName(sender, displayNameOf(payload, sender), QString(), db);
+    servicer.autoAddContactByName(sender, displayNameOf(record->fields, sender), QString(), db);
     if (isBlockedSender(sender, db, blocked)) return {};
   }
   if (isOldKind(kind)) {
@@ -312,7 +317,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
   BlockedSenders blocked;
   for (const GetMessageResultPtr& record : page) {
     // The envelope's kind is read once here for every check below.
-    const int kind = record ? kindOf(record->payload) : kNoKind;
+    const int kind = record ? kindOf(record->fields) : kNoKind;
     const QString sender = acceptedSender(*this, record, kind, account, blocked, db);
     if (sender.isEmpty()) continue;
     const QJsonObject& payload = record->payload;
@@ -327,12 +332,13 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
     if (kind != kTypeText) checks.stopFollowing();
     bool stored = true;
     if (isMessageBoxContentKind(kind)) {
-      stored = process_MessageWithControlType(kind, payload, sender, selfMsg, globalId, record->topicSequenceId,
+      stored = process_MessageWithControlType(kind, record->fields, sender, selfMsg, globalId, record->topicSequenceId,
                                               serverTime, db, sn);
       if (stored && !selfMsg && serverTime) readTimes.insert(sender, static_cast<double>(*serverTime) / 1000.0);
     } else if (kind == kWireDelete || kind == kWireEdit) {
       // Only deletes and edits need the sending device: content rows read it with their fields.
-      if (selfMsg && !deviceUuid.isEmpty() && stringExistForKey(payload, QStringLiteral("uuid")) == deviceUuid)
+      if (selfMsg && !deviceUuid.isEmpty() &&
+          foundation::stringOfValue(record->fields[engine::EnvelopeFields::Uuid]) == deviceUuid)
         continue;
       if (kind == kWireDelete) {
         stored = process_DeleteMessage(payload, sender, selfMsg, serverTime, db, sn);
@@ -407,7 +413,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine
       if (isBlockedSender(sender, db, blocked)) continue;
     }
 
-    const int kind = kindOf(payload);
+    const int kind = kindOf(record->fields);
     // The page's sets follow what texts write; any other kind may write what they hold.
     if (kind != kTypeText) scope.checks().stopFollowing();
     bool stored = true;
@@ -450,7 +456,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
       continue;
     }
     const QJsonObject& payload = record->payload;
-    const int kind = kindOf(payload);
+    const int kind = kindOf(record->fields);
     if (isOldKind(kind)) {
       DLogInfo(kOldTypeLog);
       continue;

@@ -22,10 +22,12 @@
 
 namespace {
 
-using foundation::integerExistForKey;
-using foundation::stringExistForKey;
+using engine::EnvelopeFields;
+using F = engine::EnvelopeFields;
+using foundation::integerOfValue;
+using foundation::stringOfValue;
 using receiving::idArg;
-using receiving::secondsForKey;
+using receiving::secondsOfValue;
 
 // Messages of conversations or global ids that were deleted on one of the account's devices.
 bool deletedInConversation(std::optional<qint64> globalId, std::optional<qint64> serverTime,
@@ -47,19 +49,19 @@ struct DirectEnvelope {
   std::optional<double> sendTime;
 };
 
-DirectEnvelope readDirectEnvelope(const QJsonObject& payloadDic, const QString& senderName) {
+DirectEnvelope readDirectEnvelope(const EnvelopeFields& fields, const QString& senderName) {
   DirectEnvelope envelope;
-  envelope.time = secondsForKey(payloadDic, QStringLiteral("time"));
-  envelope.trId = integerExistForKey(payloadDic, QStringLiteral("id")).value_or(-1);
-  envelope.fromDevice = integerExistForKey(payloadDic, QStringLiteral("from")).value_or(0);
-  const QString envelopeUuid = stringExistForKey(payloadDic, QStringLiteral("uuid"));
+  envelope.time = secondsOfValue(fields[F::Time]);
+  envelope.trId = integerOfValue(fields[F::Id]).value_or(-1);
+  envelope.fromDevice = integerOfValue(fields[F::From]).value_or(0);
+  const QString envelopeUuid = stringOfValue(fields[F::Uuid]);
   envelope.fromUUID = envelopeUuid.isNull() ? QString("") : envelopeUuid;
-  envelope.checkMode = integerExistForKey(payloadDic, QStringLiteral("duplicate_check_mode")).value_or(1);
-  envelope.defaultKeyCreateDate = integerExistForKey(payloadDic, QStringLiteral("default_key_create_date"));
-  envelope.receiver = stringExistForKey(payloadDic, QStringLiteral("receiver"));
+  envelope.checkMode = integerOfValue(fields[F::DuplicateCheckMode]).value_or(1);
+  envelope.defaultKeyCreateDate = integerOfValue(fields[F::DefaultKeyCreateDate]);
+  envelope.receiver = stringOfValue(fields[F::Receiver]);
   if (envelope.receiver.isNull()) envelope.receiver = senderName;
-  envelope.readToDeleteMs = integerExistForKey(payloadDic, QStringLiteral("read_to_delete_millisecond")).value_or(0);
-  envelope.sendTime = secondsForKey(payloadDic, QStringLiteral("send_time"));
+  envelope.readToDeleteMs = integerOfValue(fields[F::ReadToDeleteMs]).value_or(0);
+  envelope.sendTime = secondsOfValue(fields[F::SendTime]);
   return envelope;
 }
 
@@ -113,24 +115,24 @@ struct EncryptedPayload {
 };
 
 // Nullopt (logged) when the payload or its content key is missing.
-std::optional<EncryptedPayload> readEncryptedPayload(const QJsonObject& payloadDic, std::optional<qint64> global_id) {
+std::optional<EncryptedPayload> readEncryptedPayload(const EnvelopeFields& fields, std::optional<qint64> global_id) {
   EncryptedPayload payload;
-  payload.hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
+  payload.hashContent = stringOfValue(fields[F::HashContent]);
   if (payload.hashContent.isNull()) {
     DLogInfo("receive hash_content not NSString global_id: %@ RETURN", idArg(global_id));
     return std::nullopt;
   }
-  payload.hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
+  payload.hashContentKey = stringOfValue(fields[F::HashContentKey]);
   if (payload.hashContentKey.isNull()) {
     DLogInfo("receive hash_content_key not NSString global_id: %@ RETURN", idArg(global_id));
     return std::nullopt;
   }
-  payload.hashType = integerExistForKey(payloadDic, QStringLiteral("hash_type"));
+  payload.hashType = integerOfValue(fields[F::HashType]);
   if (!payload.hashType) {
     DLogInfo("receive hash_type not NSNumber global_id: %@", idArg(global_id));
     payload.hashType = 0;
   }
-  payload.hashId = integerExistForKey(payloadDic, QStringLiteral("hash_id"));
+  payload.hashId = integerOfValue(fields[F::HashId]);
   if (!payload.hashId) {
     DLogInfo("receive hash_id not NSNumber global_id: %@", idArg(global_id));
     payload.hashId = 0;
@@ -140,7 +142,7 @@ std::optional<EncryptedPayload> readEncryptedPayload(const QJsonObject& payloadD
 
 // The row of the envelope, still encrypted, before its room and due date are known.
 ChatPtr encryptedRow(const DirectEnvelope& envelope, const EncryptedPayload& payload, const receiving::KindRule& rule,
-                     const QJsonObject& payloadDic, const QString& senderName, bool selfMsg, qint64 topicSequenceId,
+                     const EnvelopeFields& fields, const QString& senderName, bool selfMsg, qint64 topicSequenceId,
                      std::optional<qint64> global_id, std::optional<qint64> server_time) {
   auto row = std::make_shared<Chat>();
   row->sender = senderName;
@@ -163,7 +165,7 @@ ChatPtr encryptedRow(const DirectEnvelope& envelope, const EncryptedPayload& pay
   if (server_time) row->server_time = static_cast<double>(*server_time) / 1000.0;
   row->messageType = rule.messageType;
   row->readCount = rule.readCount ? *rule.readCount : (selfMsg ? 1 : 0);
-  receiving::takeScheduleFileKeys(*row, payloadDic);
+  receiving::takeScheduleFileKeys(*row, fields);
   return row;
 }
 
@@ -175,8 +177,18 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
                                                                   qint64 topicSequenceId,
                                                                   std::optional<qint64> server_time,
                                                                   database::Connection& db, const QString& sn) {
+  return process_MessageWithControlType(controlType, EnvelopeFields::read(payloadDic), senderName, selfMsg, global_id,
+                                        topicSequenceId, server_time, db, sn);
+}
+
+bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlType, const EnvelopeFields& fields,
+                                                                  const QString& senderName, bool selfMsg,
+                                                                  std::optional<qint64> global_id,
+                                                                  qint64 topicSequenceId,
+                                                                  std::optional<qint64> server_time,
+                                                                  database::Connection& db, const QString& sn) {
   const QString account = userName();
-  const DirectEnvelope envelope = readDirectEnvelope(payloadDic, senderName);
+  const DirectEnvelope envelope = readDirectEnvelope(fields, senderName);
 
   // 1, 2: the other party of the conversation.
   const QString roomAccountName = selfMsg ? envelope.receiver : senderName;
@@ -219,12 +231,12 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   }
 
   // 7: the encrypted payload and its content key are required.
-  const std::optional<EncryptedPayload> payload = readEncryptedPayload(payloadDic, global_id);
+  const std::optional<EncryptedPayload> payload = readEncryptedPayload(fields, global_id);
   if (!payload) return true;
 
   // 8, 9: the row, still encrypted.
   const ChatPtr row =
-      encryptedRow(envelope, *payload, rule, payloadDic, senderName, selfMsg, topicSequenceId, global_id, server_time);
+      encryptedRow(envelope, *payload, rule, fields, senderName, selfMsg, topicSequenceId, global_id, server_time);
 
   // 10, 11: the room (service accounts have rooms of their own type; made when missing) and the
   // due date. Through the servicer's cache: reading the room from the database counts its unread
@@ -236,7 +248,7 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
     return false;
   }
   row->chatroomId = static_cast<int>(*room->chatRoomId());
-  row->dueDate = processMessage_duedateWithMessage(payloadDic, server_time, room, selfMsg);
+  row->dueDate = processMessage_duedateWithCap(integerOfValue(fields[F::DueDate]), server_time, room);
 
   // 12, 13: stored, then decrypted (a row without its key stays stored for a later retry); a text
   // decrypted ahead with the key its decryption reads is stored once, decoded.

@@ -117,6 +117,13 @@ void DNMRIMMessageReceiveServicer::processMessage_syncReadCountByTime(double rea
 double DNMRIMMessageReceiveServicer::processMessage_duedateWithMessage(const QJsonObject& payloadDic,
                                                                        std::optional<qint64> serverTime,
                                                                        const ChatRoomPtr& room, bool /*selfMsg*/) {
+  return processMessage_duedateWithCap(foundation::integerExistForKey(payloadDic, QStringLiteral("duedate")),
+                                       serverTime, room);
+}
+
+double DNMRIMMessageReceiveServicer::processMessage_duedateWithCap(std::optional<qint64> cap,
+                                                                   std::optional<qint64> serverTime,
+                                                                   const ChatRoomPtr& room) {
   receiving::PageChecks* const page = pageChecks();
   double lifetime = static_cast<double>(
       page ? page->autoDeleteTime() : AccountPreferenceManager::instance().getAutoDeleteTimeByAccountName(userName()));
@@ -128,7 +135,7 @@ double DNMRIMMessageReceiveServicer::processMessage_duedateWithMessage(const QJs
                                   : platform::NetworkClock::sharedNetworkClock().networkDate() + lifetime;
   // The sender's cap, in whole seconds.
   bool capped = false;
-  if (const std::optional<qint64> cap = foundation::integerExistForKey(payloadDic, QStringLiteral("duedate"))) {
+  if (cap) {
     const double capSeconds = static_cast<double>(*cap / 1000);
     if (capSeconds < due) {
       due = capSeconds;
@@ -136,6 +143,7 @@ double DNMRIMMessageReceiveServicer::processMessage_duedateWithMessage(const QJs
     }
   }
   // A page's rows share their lifetime: there only a row's own cap is worth a line.
-  if (!page || capped) DLogInfo("%s min %f, %@", __func__, due, contact ? contact->accountName : QString());
+  if (!page || capped)
+    DLogInfo("processMessage_duedateWithMessage min %f, %@", due, contact ? contact->accountName : QString());
   return due;
 }

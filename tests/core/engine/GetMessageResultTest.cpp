@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -110,6 +112,52 @@ TEST_F(GetMessageResultTest, PayloadTextIsParsedOnlyWhenItIsAJsonObject) {
     EXPECT_TRUE(record->payload.isEmpty()) << text;
     ASSERT_FALSE(lines.isEmpty()) << text;
     EXPECT_EQ(lines.first(), QString::fromUtf8(GetMessageResult::kMissingDataLine));
+  }
+}
+
+// The fields the receive units read are what the payload holds under each key, from an object
+// and from a payload text alike: a null kept as null, a missing key undefined.
+TEST_F(GetMessageResultTest, EnvelopeFieldsHoldThePayloadsValues) {
+  using F = engine::EnvelopeFields;
+  const QList<QPair<F::Field, QString>> keys{{F::Type, "type"},
+                                             {F::UserId, "user_id"},
+                                             {F::GroupId, "group_id"},
+                                             {F::DisplayName, "display_name"},
+                                             {F::DisplayNameB64, "display_name_b64"},
+                                             {F::Time, "time"},
+                                             {F::Id, "id"},
+                                             {F::From, "from"},
+                                             {F::Uuid, "uuid"},
+                                             {F::DuplicateCheckMode, "duplicate_check_mode"},
+                                             {F::DefaultKeyCreateDate, "default_key_create_date"},
+                                             {F::Receiver, "receiver"},
+                                             {F::ReadToDeleteMs, "read_to_delete_millisecond"},
+                                             {F::SendTime, "send_time"},
+                                             {F::HashContent, "hash_content"},
+                                             {F::HashContentKey, "hash_content_key"},
+                                             {F::HashType, "hash_type"},
+                                             {F::HashId, "hash_id"},
+                                             {F::FileKey1, "fileKey1"},
+                                             {F::FileKey2, "fileKey2"},
+                                             {F::FileKey3, "fileKey3"},
+                                             {F::DueDate, "duedate"}};
+  ASSERT_EQ(keys.size(), qsizetype(F::Count));
+  // Each key gets a value of its own, so a field read from another key shows.
+  QJsonObject full{{"content", "other"}, {"Type", 99}};
+  for (qsizetype i = 0; i < keys.size(); ++i)
+    full.insert(keys[i].second, i % 2 ? QJsonValue(QString("v%1").arg(i)) : QJsonValue(double(i)));
+  const QJsonObject sparse{{"group_id", QJsonValue::Null}, {"time", 5}, {"Type", 1}};
+
+  for (const QJsonObject& payload : {full, sparse}) {
+    for (const QJsonValue& given :
+         {QJsonValue(payload), QJsonValue(QString::fromUtf8(QJsonDocument(payload).toJson()))}) {
+      const auto record = GetMessageResult::initWithDictionary(with(message(), {{"payload", given}}));
+      ASSERT_TRUE(record);
+      for (const auto& [field, key] : keys) {
+        EXPECT_EQ(record->fields[field], payload.value(key)) << key.toStdString();
+        EXPECT_EQ(record->fields.contains(field), payload.contains(key)) << key.toStdString();
+      }
+    }
   }
 }
 

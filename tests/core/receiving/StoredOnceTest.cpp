@@ -361,8 +361,9 @@ TEST_F(StoredOnceChatTest, APageReadOnceLeavesWhatItsRowsOnePageEachLeave) {
                                                                   {"feedback_value", 3},
                                                                   {"feedback_comment", ""}}),
                          2);
-    record->payload.insert("type", 200);
-    return record;
+    QJsonObject envelope = record->payload;
+    envelope.insert("type", 200);
+    return fetched(messageBoxTopic(), envelope, record->globalId, record->sequenceId, record->serverTime);
   };
   const qint64 deletedAfter = kFirstGlobalId + 10;   // stored, then deleted by the page
   const qint64 deletedBefore = kFirstGlobalId + 11;  // its delete comes first
