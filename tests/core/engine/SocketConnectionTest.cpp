@@ -30,6 +30,15 @@ namespace {
 using enginetest::EngineTest;
 using enginetest::Journal;
 
+// Alice's engine sends one envelope to bob's message box.
+void sendTextToBob(DNMRIMWebServicer& aliceWeb) {
+  const QString envelope = MiscUtil::dictionaryToString(
+      QJsonObject{{"id", 1}, {"type", 0}, {"time", "1700000000000"}, {"hash_content", "x"}});
+  const auto input = DNMRWebApi_SendMessage_Input::initWithPayload(envelope, QStringLiteral("user/bob/MessageBox"));
+  ASSERT_TRUE(input);
+  aliceWeb.sendMessages({input});
+}
+
 class RecordingTransfers : public engine::VideoConversionStopper {
  public:
   explicit RecordingTransfers(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
@@ -366,11 +375,7 @@ TEST_F(SocketConnectionTest, AMessageFromOneEngineReachesTheOtherThroughAPush) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !bobWeb->isMessageUpdating(); }));
   const int checksBefore = emulator->requests(QStringLiteral("/message/have_new_message/bob/")).size();
 
-  const QString envelope = MiscUtil::dictionaryToString(
-      QJsonObject{{"id", 1}, {"type", 0}, {"time", "1700000000000"}, {"hash_content", "x"}});
-  const auto input = DNMRWebApi_SendMessage_Input::initWithPayload(envelope, QStringLiteral("user/bob/MessageBox"));
-  ASSERT_TRUE(input);
-  aliceWeb->sendMessages({input});
+  sendTextToBob(*aliceWeb);
   ASSERT_TRUE(testsupport::spinUntil(
       [] { return !enginetest::RecordingReceiver::stored(QStringLiteral("bob")).isEmpty(); }, 20000));
   const auto stored = enginetest::RecordingReceiver::stored(QStringLiteral("bob"));
@@ -392,11 +397,7 @@ TEST_F(SocketConnectionTest, AMessageSentWhileTheSocketWasDownIsFetchedOnceItCon
   ASSERT_TRUE(testsupport::spinUntil([&] {
     return journal->count(kFailed) > 0 && !emulator->requests(bobChecks).isEmpty() && !bobWeb->isMessageUpdating();
   }));
-  const QString envelope = MiscUtil::dictionaryToString(
-      QJsonObject{{"id", 1}, {"type", 0}, {"time", "1700000000000"}, {"hash_content", "x"}});
-  const auto input = DNMRWebApi_SendMessage_Input::initWithPayload(envelope, QStringLiteral("user/bob/MessageBox"));
-  ASSERT_TRUE(input);
-  aliceWeb->sendMessages({input});
+  sendTextToBob(*aliceWeb);
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return !emulator->requests(QStringLiteral("/message/send_message/alice")).isEmpty(); }));
   const int checksBefore = emulator->requests(bobChecks).size();
