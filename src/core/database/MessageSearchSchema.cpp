@@ -152,7 +152,7 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
   };
   qint64 rows = -1;
   for (const QString& term : matchExpression.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const qint64 entries = count(termEntries, {term, rows});
+    qint64 entries = count(termEntries, {term, rows < 0 ? kFirstTermProbe : rows});
     // Unknown: the narrowed statement, as before.
     if (entries < 0) return RoomPlan::Walk;
     if (rows < 0) {
@@ -160,11 +160,23 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
       // the narrowed statement's own reading of them.
       const qint64 waiting = count(waitingRows, {});
       if (waiting < 0) return RoomPlan::Walk;
-      // The room's rows only up to what tells the plans apart.
-      const qint64 byIdBelow = (entries + waiting) * kRowsPerCandidateById;
-      rows = count(roomRows, {roomId, byIdBelow + 1});
-      if (rows < 0) return RoomPlan::Walk;
-      if (rows > byIdBelow) return RoomPlan::ById;
+      if (entries >= kFirstTermProbe) {
+        // A common first term: by id cannot win in a room of at most probeBelow rows, and there
+        // its entries are counted only up to the room's rows; a bigger room needs them all.
+        const qint64 probeBelow = (kFirstTermProbe + waiting) * kRowsPerCandidateById;
+        rows = count(roomRows, {roomId, probeBelow + 1});
+        if (rows < 0) return RoomPlan::Walk;
+        entries = count(termEntries, {term, rows > probeBelow ? -1 : rows});
+        if (entries < 0) return RoomPlan::Walk;
+        if (rows > probeBelow) rows = -1;
+      }
+      if (rows < 0) {
+        // The room's rows only up to what tells the plans apart.
+        const qint64 byIdBelow = (entries + waiting) * kRowsPerCandidateById;
+        rows = count(roomRows, {roomId, byIdBelow + 1});
+        if (rows < 0) return RoomPlan::Walk;
+        if (rows > byIdBelow) return RoomPlan::ById;
+      }
     }
     if (entries < rows) return RoomPlan::Walk;
   }

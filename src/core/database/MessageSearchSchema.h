@@ -75,6 +75,9 @@ RoomPlan roomPlanFor(database::Connection& db, const IndexedTable& table, const 
                      const QString& matchExpression);
 // Room rows a candidate read by id must stand for.
 inline constexpr qint64 kRowsPerCandidateById = 16;
+// The first term's entries are counted up to this before the room's rows: a common term's
+// entries need only be counted as far as the room's rows go.
+inline constexpr qint64 kFirstTermProbe = 1024;
 
 // The search statement narrowed to the index's candidates: the scan statement with one more
 // condition first in its WHERE, which binds two values before the statement's own: the match

@@ -194,6 +194,62 @@ TEST_F(ChatRoomSearchHitsTest, EveryPlanGivesTheSameHits) {
   EXPECT_TRUE(chatroomsearch::searchRoomHits(QStringLiteral("lunch"), static_cast<int>(empty), QString()).isEmpty());
 }
 
+// A first term with more entries than the first count reads: in a room of a few thousand rows
+// its entries are counted only as far as the room's rows go, in a room big enough for by id to
+// win all of them; the choice is the one the whole count gives.
+TEST_F(ChatRoomSearchHitsTest, ACommonFirstTermChoosesAsItsWholeCountWould) {
+  using searchindex::RoomPlan;
+  const qint64 common = addRoom(addContact(QStringLiteral("common")), 0);
+  const qint64 plain = addRoom(addContact(QStringLiteral("plain")), 0);
+  const qint64 big = addRoom(addContact(QStringLiteral("big")), 0);
+  constexpr int kCommon = searchindex::kFirstTermProbe + 100;
+  constexpr int kPlain = kCommon + 100;
+  // By id wins in the big room: more rows than the common word's entries stand for. The words
+  // share no three-letter term.
+  constexpr int kBig = (kCommon + 50) * searchindex::kRowsPerCandidateById;
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->beginTransaction());
+  const QString insert = QStringLiteral(
+      "INSERT INTO Message (chat_room_id, msg_type, show, status, time, server_time, owner, msg) VALUES (?, 0, 1, 2, "
+      "1700000000, ?, 'peer', ?)");
+  for (const auto& [inRoom, rows, words] : {std::tuple{common, kCommon, "quartz"}, std::tuple{plain, kPlain, "jumping"},
+                                            std::tuple{big, kBig, "jumping fox"}}) {
+    for (int i = 0; i < rows; ++i)
+      ASSERT_TRUE(db->executeUpdate(insert, {inRoom, 100 + i, text(QStringLiteral("%1 %2").arg(words).arg(i))}));
+  }
+  ASSERT_TRUE(db->commit());
+  searchtest::drain();
+  ASSERT_EQ(searchtest::waiting(*db, searchindex::kMessageTable), 0);
+
+  auto planFor = [&](qint64 inRoom, const QString& keyword) {
+    RoomPlan plan = RoomPlan::Walk;
+    EXPECT_TRUE(records::inReadPool([&](database::Connection& c) {
+      plan = searchindex::roomPlanFor(c, searchindex::kMessageTable, "chat_room_id", inRoom,
+                                      searchindex::matchExpressionFor(keyword).value_or(QString()));
+    }));
+    return plan;
+  };
+  const struct {
+    qint64 room;
+    const char* keyword;
+    RoomPlan plan;
+    qsizetype found;
+  } cases[] = {
+      {common, "quartz", RoomPlan::Scan, kCommon},  // entries as many as the room's rows
+      {plain, "quartz", RoomPlan::Walk, 0},         // fewer entries than the room's rows
+      {big, "quartz", RoomPlan::ById, 0},           // far fewer: read by id
+      {big, "jumping", RoomPlan::Scan, kBig},       // every row of the big room holds it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + " in room " + std::to_string(c.room));
+    EXPECT_EQ(planFor(c.room, QString::fromLatin1(c.keyword)), c.plan);
+    EXPECT_EQ(
+        chatroomsearch::searchRoomHits(QString::fromLatin1(c.keyword), static_cast<int>(c.room), QString()).size(),
+        c.found);
+  }
+}
+
 TEST(ChatRoomSearchHits, TheAsciiShortcutAnswersAsTheFoldedComparison) {
   const struct {
     const char* text;
