@@ -20,6 +20,7 @@
 #include "SmokeBubbles.h"
 #include "SmokeFixture.h"
 #include "SmokeSend.h"
+#include "core/foundation/AvatarColors.h"
 #include "platform/AppFolders.h"
 
 namespace {
@@ -182,11 +183,18 @@ class SmokeKanbanCardEdit : public smoke::SmokeTest {
     return titles;
   }
 
-  // Opens the demo group (the row under the one-to-one chat) in the main window and reads it.
+  // Opens the demo group in the main window and reads it. The group and the one-to-one chat hold
+  // the first two rows, in the order of their last messages, which came within the same minute:
+  // the group's row is the one whose avatar is not the peer's initial on the peer's colour.
   void openGroup(smoke::Client& client, const QString& account, const QString& main) {
     ASSERT_TRUE(desktop.focus(main));
-    settledShot();
-    const QPoint row = desktop.geometry(main).topLeft() + smoke::kFirstRow + QPoint(0, smoke::kRowHeight);
+    const QImage list = settledShot();
+    const QString peer = account == QStringLiteral("alice") ? QStringLiteral("bob") : QStringLiteral("alice");
+    const QColor peers(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(peer)));
+    const QRect firstAvatar(desktop.geometry(main).topLeft() + QPoint(80, smoke::kFirstRow.y() - 25), QSize(50, 50));
+    const bool peerFirst = !smoke::findColour(list, firstAvatar, peers, 6).isNull();
+    const QPoint row =
+        desktop.geometry(main).topLeft() + smoke::kFirstRow + QPoint(0, peerFirst ? smoke::kRowHeight : 0);
     ASSERT_TRUE(desktop.click(row));
     ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 30000))
         << qPrintable(account) << "'s group did not open";
