@@ -38,6 +38,16 @@ class ChatRoomSearchHitsTest : public roomtest::ChatRoomTest {
 
   static QString text(const QString& words) { return QStringLiteral(R"({"msg":"%1"})").arg(words); }
 
+  // The plan a search of the keyword in the room reads by.
+  static searchindex::RoomPlan planFor(qint64 inRoom, const QString& keyword) {
+    searchindex::RoomPlan plan = searchindex::RoomPlan::Walk;
+    EXPECT_TRUE(records::inReadPool([&](database::Connection& c) {
+      plan = searchindex::roomPlanFor(c, searchindex::kMessageTable, "chat_room_id", inRoom,
+                                      searchindex::matchExpressionFor(keyword).value_or(QString()));
+    }));
+    return plan;
+  }
+
   // Texts in several scripts and cases, every searchable kind and some that are not, ties and
   // missing server times, hidden rows, a row not decrypted, and rows of another room.
   void fill() {
@@ -149,14 +159,6 @@ TEST_F(ChatRoomSearchHitsTest, EveryPlanGivesTheSameHits) {
   }
   ASSERT_EQ(searchtest::number(*db, "SELECT count(*) FROM %3", searchindex::kMessageTable), 1);
 
-  auto planFor = [&](qint64 inRoom, const QString& keyword) {
-    RoomPlan plan = RoomPlan::Walk;
-    EXPECT_TRUE(records::inReadPool([&](database::Connection& c) {
-      plan = searchindex::roomPlanFor(c, searchindex::kMessageTable, "chat_room_id", inRoom,
-                                      searchindex::matchExpressionFor(keyword).value_or(QString()));
-    }));
-    return plan;
-  };
   const struct {
     QString keyword;
     RoomPlan plan;
@@ -222,14 +224,6 @@ TEST_F(ChatRoomSearchHitsTest, ACommonFirstTermChoosesAsItsWholeCountWould) {
   searchtest::drain();
   ASSERT_EQ(searchtest::waiting(*db, searchindex::kMessageTable), 0);
 
-  auto planFor = [&](qint64 inRoom, const QString& keyword) {
-    RoomPlan plan = RoomPlan::Walk;
-    EXPECT_TRUE(records::inReadPool([&](database::Connection& c) {
-      plan = searchindex::roomPlanFor(c, searchindex::kMessageTable, "chat_room_id", inRoom,
-                                      searchindex::matchExpressionFor(keyword).value_or(QString()));
-    }));
-    return plan;
-  };
   const struct {
     qint64 room;
     const char* keyword;
