@@ -224,10 +224,11 @@ TEST_F(OpsTest, AFullPageMeansMoreAndAFailedPageChangesNothing) {
   }
   const QList<BoardActivityLogPtr> held = model->dataSource;
   emulator->respond({{"path", path("card/log")}, {"json", QJsonObject{{"status", 3}}}});
+  // Cleared before the first request, which may reach the service before the second call.
+  emulator->clearRequests();
   model->getBaseLog();
   EXPECT_TRUE(model->loadingActivityData);
   // A second request waits for the first.
-  emulator->clearRequests();
   model->getBaseLog();
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(path("card/log")).size(), 1);
