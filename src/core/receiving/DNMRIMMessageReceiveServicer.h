@@ -203,12 +203,7 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   bool isProcessedSequenceId(qint64 sequenceId, int kind, database::Connection& db);
 
   // ---- one-to-one envelopes (ReceiveServicerProcess.cpp) ----
-  [[nodiscard]] bool process_MessageWithControlType(int controlType, const QJsonObject& payloadDic,
-                                                    const QString& senderName, bool selfMsg,
-                                                    std::optional<qint64> global_id, qint64 topicSequenceId,
-                                                    std::optional<qint64> server_time, database::Connection& db,
-                                                    const QString& sn);
-  // The same with the envelope's fields already taken out of its payload.
+  // The envelope's fields as the page's record took them out of its payload.
   [[nodiscard]] bool process_MessageWithControlType(int controlType, const engine::EnvelopeFields& fields,
                                                     const QString& senderName, bool selfMsg,
                                                     std::optional<qint64> global_id, qint64 topicSequenceId,

@@ -418,7 +418,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine
     if (kind != kTypeText) scope.checks().stopFollowing();
     bool stored = true;
     if (isBasicContentKind(kind)) {
-      stored = process_MessageWithControlType(kind, payload, sender, false, presentNumber(record->globalId),
+      stored = process_MessageWithControlType(kind, record->fields, sender, false, presentNumber(record->globalId),
                                               record->topicSequenceId, presentNumber(record->serverTime), db, sn);
     } else if (kind == kWireDelete || kind == kWireBotDelete) {
       stored = process_DeleteMessage(payload, sender, false, presentNumber(record->serverTime), db, sn);
@@ -468,7 +468,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
     if (kind != kTypeText) scope.checks().stopFollowing();
     bool stored = true;
     if (isSecretBaseContentKind(kind)) {
-      stored = process_MessageWithControlType(kind, payload, sender, selfMsg, presentNumber(record->globalId),
+      stored = process_MessageWithControlType(kind, record->fields, sender, selfMsg, presentNumber(record->globalId),
                                               record->topicSequenceId, presentNumber(record->serverTime), db, sn);
     } else if (kind == kWireEdit) {
       stored = process_EditMessage(payload, sender, true, presentNumber(record->globalId), record->topicSequenceId,

@@ -171,16 +171,6 @@ ChatPtr encryptedRow(const DirectEnvelope& envelope, const EncryptedPayload& pay
 
 }  // namespace
 
-bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlType, const QJsonObject& payloadDic,
-                                                                  const QString& senderName, bool selfMsg,
-                                                                  std::optional<qint64> global_id,
-                                                                  qint64 topicSequenceId,
-                                                                  std::optional<qint64> server_time,
-                                                                  database::Connection& db, const QString& sn) {
-  return process_MessageWithControlType(controlType, EnvelopeFields::read(payloadDic), senderName, selfMsg, global_id,
-                                        topicSequenceId, server_time, db, sn);
-}
-
 bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlType, const EnvelopeFields& fields,
                                                                   const QString& senderName, bool selfMsg,
                                                                   std::optional<qint64> global_id,

@@ -60,8 +60,8 @@ class ProcessMessageTest : public receivetest::ReceiveTest {
                std::optional<qint64> serverTimeMs) {
     const QString sender = env.value("user_id").toString();
     inDB([&](Connection& db) {
-      EXPECT_TRUE(servicer->process_MessageWithControlType(type, env, sender, selfMsg, globalId, 77, serverTimeMs, db,
-                                                           newSn()));
+      EXPECT_TRUE(servicer->process_MessageWithControlType(type, engine::EnvelopeFields::read(env), sender, selfMsg,
+                                                           globalId, 77, serverTimeMs, db, newSn()));
     });
   }
   void process(int type, const QJsonObject& env, bool selfMsg, std::optional<qint64> globalId) {
