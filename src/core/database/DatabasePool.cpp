@@ -38,12 +38,19 @@ void DatabasePool::giveBack(std::unique_ptr<Connection> connection, quint64 rele
     std::lock_guard lock(mutex_);
     releaseAsked = !closed_ && releases_ != releasesWhenLent;
   }
+  std::unique_lock lock(mutex_);
+  if (closed_ || (releaseAsked && idle_.size() >= static_cast<size_t>(kIdleKeptAfterRelease))) {
+    --open_;
+    lock.unlock();
+    return;  // closes it
+  }
+  lock.unlock();
   // A release asked for while it was lent, done here on the thread that holds it.
   if (releaseAsked) connection->releaseMemory();
-  std::lock_guard lock(mutex_);
+  lock.lock();
   if (closed_) {
     --open_;
-    return;  // closes it
+    return;
   }
   idle_.push_back(std::move(connection));
 }
@@ -60,11 +67,25 @@ bool DatabasePool::inDatabase(const std::function<void(Connection&)>& block) {
 
 Connection::MemoryRelease DatabasePool::releaseMemory() {
   Connection::MemoryRelease release;
-  // Under the lock: an idle connection is nobody's, and giving back its pages takes microseconds.
-  std::lock_guard lock(mutex_);
-  ++releases_;
-  for (const std::unique_ptr<Connection>& connection : idle_) release += connection->releaseMemory();
-  return release;
+  std::vector<std::unique_ptr<Connection>> closing;
+  {
+    // Under the lock: an idle connection is nobody's, and giving back its pages takes microseconds.
+    std::lock_guard lock(mutex_);
+    ++releases_;
+    while (idle_.size() > static_cast<size_t>(kIdleKeptAfterRelease)) {
+      closing.push_back(std::move(idle_.front()));
+      idle_.erase(idle_.begin());
+      --open_;
+    }
+    for (const std::unique_ptr<Connection>& connection : idle_) release += connection->releaseMemory();
+  }
+  for (const std::unique_ptr<Connection>& connection : closing) {
+    Connection::MemoryRelease closed;
+    closed.connections = 1;
+    closed.before = connection->memoryUse();
+    release += closed;
+  }
+  return release;  // the closing ones close here, outside the lock
 }
 
 void DatabasePool::close() {

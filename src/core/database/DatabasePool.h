@@ -21,8 +21,14 @@ class DatabasePool {
 
   // Runs the block on a free connection; false when no connection could be opened.
   bool inDatabase(const std::function<void(Connection&)>& block);
+  // Idle connections a release keeps open: a burst of reads side by side opens one each, and
+  // every one kept holds its schema and statements (a quarter of a MiB in an account database).
+  static constexpr int kIdleKeptAfterRelease = 4;
+
   // Gives back the unused page cache of every connection: the idle ones' now, on the caller's
-  // thread (the figures are theirs), those lent out as they come back.
+  // thread (the figures are theirs), those lent out as they come back; idle connections beyond
+  // kIdleKeptAfterRelease are closed (their figures count them as given back whole), and so is a
+  // lent one coming back to as many idle ones. A later burst opens new ones on the held key.
   Connection::MemoryRelease releaseMemory();
   // Closes the idle connections; connections in use close when they come back.
   void close();

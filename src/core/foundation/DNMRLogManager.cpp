@@ -33,7 +33,10 @@ namespace {
 
 // Both loggers share this line format: time, thread, level, file:line, function, text.
 constexpr const char* kLinePattern = "[%Y-%m-%d %H:%M:%S.%e] [%t] [%l] [%s:%#] [%!] %v";
-constexpr size_t kQueueLines = 8192;
+// The queue's slots (about 400 bytes each) are allocated and touched up front, so its depth is
+// resident memory for the program's life (8,192 lines were 3.2 MiB); the writer drains it at the
+// file's speed, so a burst beyond this depth waits only as long as the writing takes.
+constexpr size_t kQueueLines = 1024;
 constexpr auto kCrashFlushTimeout = std::chrono::seconds(3);
 
 const QString kCollectionFolderName = QStringLiteral("Collection");

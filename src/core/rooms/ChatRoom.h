@@ -210,6 +210,8 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   // shows, without reading every room's last message.
   static QList<ChatRoomPtr> listRecentChatRoomsAvoidFavorite(database::Connection& db, qint64 limit);
   static QList<ChatRoomPtr> listHaveMessageChatRooms();
+  // Those of them whose contact is no friend or is blocked, read as they are.
+  static QList<ChatRoomPtr> listHaveMessageChatRoomsOfStrangersAndBlocked();
   static QList<ChatRoomPtr> listHaveMessageChatRoomsWithoutBadgeAndLastMessage();
 
  private:

@@ -119,6 +119,14 @@ const char kRoomsSQL[] =
     "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
     "(EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) OR "
     "EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id))";
+// The rooms above whose contact is no friend or is blocked, as the records' flags read them (a
+// NULL or 0 is false): the global search lists these rooms, and reading all 10,000 of a large
+// account to keep a few built and dropped megabytes of records at every showing.
+const char kStrangerRoomsSQL[] =
+    "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
+    "(EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) OR "
+    "EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id)) AND "
+    "(IFNULL(CAST(A1.friend AS INTEGER), 0) = 0 OR IFNULL(CAST(A1.block AS INTEGER), 0) != 0)";
 const char kCorrectLastMsgSQL[] = "UPDATE ChatRoom SET last_msg_id = ? WHERE id = ?";
 
 const char kListSpendLog[] = "trace spend time %f";
@@ -502,6 +510,16 @@ QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRooms() {
     if (began) db.commit();
   });
   qDebug().noquote() << platform::stringWithFormat(kListSpendLog, secondsSince(timer));
+  return rooms;
+}
+
+QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsOfStrangersAndBlocked() {
+  QList<ChatRoomPtr> rooms;
+  records::inReadPool([&](Connection& db) {
+    const bool began = db.beginTransaction();
+    rooms = chatListRooms(db, kStrangerRoomsSQL, false);
+    if (began) db.commit();
+  });
   return rooms;
 }
 

@@ -70,7 +70,7 @@ Lists Lists::load() {
   lists.businessAccounts = split.value(QString::fromLatin1(Contact::kBusinessAccountsKey));
   lists.groups = GroupInfo::listUnjoinGroups();
   lists.groups.append(GroupInfo::listGroups());
-  for (const ChatRoomPtr& room : ChatRoom::listHaveMessageChatRooms()) {
+  for (const ChatRoomPtr& room : ChatRoom::listHaveMessageChatRoomsOfStrangersAndBlocked()) {
     const ContactPtr& peer = room ? room->ownContact : nullptr;
     if (!peer || peer->accountName == login) continue;
     if (!peer->isFriend || peer->isBlock) lists.notFriendChatrooms.append(room);

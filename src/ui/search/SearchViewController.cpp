@@ -138,7 +138,6 @@ SearchViewController::SearchViewController(QWidget* parent)
     if (index.isValid()) tableViewRightClick(index.row(), tableView_->viewport()->mapToGlobal(pos));
   });
   column->addWidget(tableView_, 1);
-  loadContactListDataSource();
 }
 
 ChatListMenuHost& SearchViewController::menuHost() {
@@ -165,6 +164,20 @@ void SearchViewController::showEvent(QShowEvent* event) {
   loadContactListDataSource();
 }
 
+void SearchViewController::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Every showing loads the lists again, so a hidden pane keeps none (with 10,000 contacts they
+  // are megabytes); a load still running is not installed.
+  ++listsGeneration_;
+  lists_ = {};
+  // The message search's section is the closing's to drop; the others hold the lists' records
+  // and come back with them (the text stays while the window is only minimised).
+  for (int s = 0; s < kSectionCount; ++s) {
+    if (s != kChats) sections_[s].clear();
+  }
+  reloadTable();
+}
+
 void SearchViewController::loadContactListDataSource() {
   QPointer<SearchViewController> self(this);
   const quint64 generation = ++listsGeneration_;
@@ -174,6 +187,8 @@ void SearchViewController::loadContactListDataSource() {
       // Loads run side by side: one read before the latest change may finish after it.
       if (!self || generation != self->listsGeneration_) return;
       self->lists_ = std::move(*lists);
+      // A text typed before they came is matched against them now; the message search stands.
+      if (!self->searchText_.isEmpty()) self->filterLists();
       Q_EMIT self->listsLoaded();
     });
   });
@@ -203,17 +218,21 @@ void SearchViewController::updateSearchText(const QString& text) {
     addContactLabel_->setText(platform::stringWithFormat(kIdBarEmptyFormat, search, MiscUtil::getAppName()));
     return;
   }
-  const QList<Result> chats = sections_[kChats];
-  sections_ = filter(lists_, text);
   if (text.size() < kMinimumMessageSearchLength) {
-    noteReleaseOf(chats);
+    noteReleaseOf(sections_[kChats]);
     sections_[kChats].clear();
   } else {
-    sections_[kChats] = chats;
     searchChatHistory(text);
   }
-  reloadTable();
+  filterLists();
   addContactLabel_->setText(platform::stringWithFormat(kIdBarFormat, search, MiscUtil::getAppName(), text));
+}
+
+void SearchViewController::filterLists() {
+  const QList<Result> chats = sections_[kChats];
+  sections_ = filter(lists_, searchText_);
+  sections_[kChats] = chats;
+  reloadTable();
 }
 
 void SearchViewController::searchChatHistory(const QString& text) {
@@ -278,7 +297,8 @@ QString SearchViewController::headerText(int section) const {
 }
 
 void SearchViewController::rebuildRows() {
-  rows_.clear();
+  // A new list: clear() would keep the capacity of the longest answer's rows.
+  rows_ = {};
   if (tableShowMode_ == 1) {
     for (qint64 id : selectRoomInfo_.messageIds) rows_.append({false, kChats, selectRoomInfo_, id});
     return;

@@ -67,7 +67,8 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   // Reloads the lists and searches the current text again (after data changed elsewhere).
   void refreshSearchResultList();
   // Loads the lists off the GUI thread; only the latest load's lists are installed (an earlier
-  // one finishing late is dropped), then listsLoaded is emitted.
+  // one finishing late is dropped), the current text is matched against them, then listsLoaded
+  // is emitted. Each showing loads them; hiding drops them.
   void loadContactListDataSource();
 
   // One row of the table.
@@ -114,8 +115,11 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  // The sections of the lists for the current text; the message search's answer stays.
+  void filterLists();
   void searchChatHistory(const QString& text);
   // Lets the message search's answer and the records read for its rows go (the rows keep theirs
   // until rebuilt).

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <atomic>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
@@ -120,6 +122,53 @@ TEST(DatabaseMemoryRelease, APoolReleasesItsIdleConnectionsAtOnceAndALentOneWhen
   EXPECT_GT(pool->releaseMemory().before.cache, kFilled);
   pool->close();
   EXPECT_EQ(pool->releaseMemory().connections, 0);
+}
+
+TEST(DatabaseMemoryRelease, AReleaseClosesTheIdleReadersABurstOpenedBeyondTheKeptFew) {
+  const QString path = freshFile();
+  auto queue = filledQueue(path);
+  ASSERT_TRUE(queue);
+  auto pool = DatabasePool::create(path, [] { return kPassPhrase; });
+  constexpr int kBurst = DatabasePool::kIdleKeptAfterRelease + 3;
+
+  // kBurst readers at once, each holding its connection until all are in; the last stays lent.
+  std::promise<void> allIn, lastMayGo;
+  std::shared_future<void> allInShared = allIn.get_future().share();
+  std::atomic<int> in{0};
+  std::promise<void> othersDone;
+  std::atomic<int> done{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kBurst; ++i) {
+    readers.emplace_back([&, last = i == kBurst - 1] {
+      pool->inDatabase([&](Connection& db) {
+        EXPECT_EQ(readAll(db), qint64(kRows) * 1024);
+        if (++in == kBurst) allIn.set_value();
+        allInShared.wait();
+        if (last) lastMayGo.get_future().wait();
+      });
+      if (!last && ++done == kBurst - 1) othersDone.set_value();
+    });
+  }
+  othersDone.get_future().wait();
+  ASSERT_EQ(pool->openConnectionCount(), kBurst);
+
+  const Connection::MemoryRelease release = pool->releaseMemory();
+  EXPECT_EQ(release.connections, kBurst - 1);  // every idle one, closed or kept
+  EXPECT_EQ(pool->openConnectionCount(), DatabasePool::kIdleKeptAfterRelease + 1);
+  EXPECT_GT(release.before.statements, 0);
+  EXPECT_LT(release.after.statements, release.before.statements);  // the closed ones' went whole
+  EXPECT_GT(release.before.cache, kFilled * (kBurst - 1));
+  EXPECT_LT(release.after.cache, release.before.cache / 10);
+
+  // The lent one comes back to as many idle ones as are kept: it closes too.
+  lastMayGo.set_value();
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(pool->openConnectionCount(), DatabasePool::kIdleKeptAfterRelease);
+
+  // Reads go on, and a connection lent after the release comes back to stay.
+  ASSERT_TRUE(pool->inDatabase([](Connection& db) { EXPECT_EQ(readAll(db), qint64(kRows) * 1024); }));
+  EXPECT_EQ(pool->openConnectionCount(), DatabasePool::kIdleKeptAfterRelease);
+  pool->close();
 }
 
 TEST(DatabaseMemoryRelease, TheManagerReachesEveryOpenAccountsQueueAndPool) {

@@ -373,6 +373,50 @@ TEST_F(ChatRoomMessagesTest, RoomListsHoldPersonAndBotRoomsWithMessagesOnly) {
   EXPECT_TRUE(ChatRoom::listHaveMessageChatRoomsWithChatroomType(2, 10).isEmpty());
 }
 
+TEST_F(ChatRoomMessagesTest, StrangerRoomsAreTheListedRoomsWhoseContactIsNoFriendOrBlocked) {
+  // friend / block as stored: NULL and 0 read as false, any other number as true.
+  struct Case {
+    const char* name;
+    QVariant isFriend;
+    QVariant block;
+    bool listed;
+  };
+  const QList<Case> cases = {
+      {"friend", 1, 0, false},          {"friend-null-block", 1, QVariant(), false},
+      {"stranger", 0, 0, true},         {"null-friend", QVariant(), QVariant(), true},
+      {"blocked-friend", 1, 1, true},   {"blocked-two", 2, 2, true},
+      {"blocked-stranger", 0, 1, true}, {"silent-stranger", 0, 0, false},  // no shown message
+  };
+  QList<qint64> expected;
+  for (const Case& c : cases) {
+    const qint64 id = addContact(QString::fromLatin1(c.name));
+    inDB([&](Connection& db) {
+      db.executeUpdate(QStringLiteral("UPDATE Contact SET friend = ?, block = ? WHERE id = ?"),
+                       {c.isFriend, c.block, id});
+    });
+    const qint64 room = addRoom(id, 0);
+    if (QString::fromLatin1(c.name) != QStringLiteral("silent-stranger"))
+      addMessage({.room = room, .serverTime = 1.7e9});
+    if (c.listed) expected << room;
+  }
+  auto sorted = [](QList<qint64> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const QList<ChatRoomPtr> strangers = ChatRoom::listHaveMessageChatRoomsOfStrangersAndBlocked();
+  EXPECT_EQ(sorted(roomIds(strangers)), sorted(expected));
+  // The same rooms the whole listing gives with the records' own flags, filled alike.
+  QList<ChatRoomPtr> filtered;
+  for (const ChatRoomPtr& r : ChatRoom::listHaveMessageChatRooms()) {
+    if (r->ownContact && (!r->ownContact->isFriend || r->ownContact->isBlock)) filtered << r;
+  }
+  EXPECT_EQ(sorted(roomIds(filtered)), sorted(expected));
+  for (const ChatRoomPtr& r : strangers) {
+    ASSERT_TRUE(r->ownContact);
+    EXPECT_EQ(r->searchKey, r->ownContact->accountName + QStringLiteral("-display"));
+  }
+}
+
 TEST_F(ChatRoomMessagesTest, DraftListNeedsARealDraft) {
   const qint64 one = addRoom(addContact(QStringLiteral("one")), 0, -1, draft(QStringLiteral("a")));
   addRoom(addContact(QStringLiteral("none")), 0, -1, draft(QString()));

@@ -47,8 +47,7 @@ class SearchViewControllerTest : public chatlisttest::ChatListActionsTest {
   void SetUp() override {
     ChatListActionsTest::SetUp();
     if (HasFatalFailure()) return;
-    // The pane's own first load, started when it was made before the account was signed in,
-    // ends before the fixture's data goes in.
+    // Work queued while the account was signed in ends before the fixture's data goes in.
     ASSERT_TRUE(testsupport::drain());
     const qint64 mango = addContact(QStringLiteral("mia"), QStringLiteral("Mia Mango"), QString(), 71);
     addContact(QStringLiteral("max"), QStringLiteral("Max"), QString(), 72);
@@ -160,6 +159,26 @@ TEST_F(SearchViewControllerTest, AnEarlierListLoadFinishingLateIsDropped) {
   EXPECT_EQ(loads, 1);
   type(QStringLiteral("mon"));
   ASSERT_EQ(view.sections()[kContacts].size(), 2);  // the ID row and Mona
+}
+
+TEST_F(SearchViewControllerTest, HidingDropsTheListsAndTheNextShowingMatchesTheTextAgainstFreshOnes) {
+  view.show();
+  type(QStringLiteral("m"));
+  ASSERT_EQ(view.sections()[kContacts].size(), 3);  // the ID row, Mia, Max
+  view.hide();
+  EXPECT_TRUE(view.sections()[kContacts].isEmpty());
+  EXPECT_TRUE(view.sections()[kGroups].isEmpty());
+  EXPECT_TRUE(view.sections()[kNotFriends].isEmpty());
+  // Typed while no lists are loaded: only the ID row, until the showing's load comes.
+  addContact(QStringLiteral("mona"), QStringLiteral("Mona Moss"), QString(), 75);
+  type(QStringLiteral("mo"));
+  EXPECT_EQ(view.sections()[kContacts].size(), 1);
+  bool loaded = false;
+  QObject::connect(&view, &SearchViewController::listsLoaded, &view, [&] { loaded = true; });
+  view.show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return loaded; }));
+  ASSERT_EQ(view.sections()[kContacts].size(), 2);  // the ID row and Mona
+  EXPECT_EQ(view.rows().size(), view.tableView()->model()->rowCount());
 }
 
 TEST_F(SearchViewControllerTest, ChatSectionFollowsTheLatestText) {
