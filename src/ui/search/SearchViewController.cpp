@@ -168,7 +168,7 @@ void SearchViewController::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // Every showing loads the lists again, so a hidden pane keeps none (with 10,000 contacts they
   // are megabytes); a load still running is not installed.
-  ++listsGeneration_;
+  ++*listsGeneration_;
   lists_ = {};
   // The message search's section is the closing's to drop; the others hold the lists' records
   // and come back with them (the text stays while the window is only minimised).
@@ -180,12 +180,16 @@ void SearchViewController::hideEvent(QHideEvent* event) {
 
 void SearchViewController::loadContactListDataSource() {
   QPointer<SearchViewController> self(this);
-  const quint64 generation = ++listsGeneration_;
-  platform::DispatchQueue::global()->async([self, generation] {
+  const quint64 generation = ++*listsGeneration_;
+  // One load at a time, and one overtaken before it began does not run: a large account's lists
+  // are tens of MiB while they are read, and requests can come in bursts.
+  if (!listsQueue_) listsQueue_ = platform::DispatchQueue::create(QStringLiteral("DNMR.Search.Lists"));
+  listsQueue_->async([self, generation, latest = listsGeneration_] {
+    if (latest->load() != generation) return;
     auto lists = std::make_shared<Lists>(Lists::load());
     platform::DispatchQueue::main()->async([self, lists, generation] {
-      // Loads run side by side: one read before the latest change may finish after it.
-      if (!self || generation != self->listsGeneration_) return;
+      // A load asked for while this one read (after a change) installs the lists it reads.
+      if (!self || generation != self->listsGeneration_->load()) return;
       self->lists_ = std::move(*lists);
       // A text typed before they came is matched against them now; the message search stands.
       if (!self->searchText_.isEmpty()) self->filterLists();

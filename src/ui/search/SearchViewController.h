@@ -66,9 +66,9 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   void changeToShowCombineMode();
   // Reloads the lists and searches the current text again (after data changed elsewhere).
   void refreshSearchResultList();
-  // Loads the lists off the GUI thread; only the latest load's lists are installed (an earlier
-  // one finishing late is dropped), the current text is matched against them, then listsLoaded
-  // is emitted. Each showing loads them; hiding drops them.
+  // Loads the lists off the GUI thread, one load at a time; only the latest load's lists are
+  // installed (an earlier one is skipped, or dropped when it finishes), the current text is matched against them, then
+  // listsLoaded is emitted. Each showing loads them; hiding drops them.
   void loadContactListDataSource();
 
   // One row of the table.
@@ -138,7 +138,8 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   RowsModel* model_ = nullptr;
 
   globalsearch::Lists lists_;
-  quint64 listsGeneration_ = 0;
+  std::shared_ptr<platform::DispatchQueue> listsQueue_;
+  std::shared_ptr<std::atomic<quint64>> listsGeneration_ = std::make_shared<std::atomic<quint64>>(0);
   globalsearch::Sections sections_;
   QList<Row> rows_;
   QString searchText_;

@@ -147,12 +147,12 @@ TEST_F(SearchViewControllerTest, OneCharacterShowsNamesButNoChats) {
             QStringLiteral("%1 %2 ID: m").arg(foundation::localized("btn_search"), MiscUtil::getAppName()));
 }
 
-TEST_F(SearchViewControllerTest, AnEarlierListLoadFinishingLateIsDropped) {
+TEST_F(SearchViewControllerTest, OfLoadsAskedTogetherOnlyTheLatestIsInstalled) {
   int loads = 0;
   QObject::connect(&view, &SearchViewController::listsLoaded, &view, [&] { ++loads; });
-  // Loads run side by side; the first reads before the new contact and must not be installed
-  // after the second, whichever finishes last.
-  view.loadContactListDataSource();
+  // The first may read before the new contact and must not be installed after the last; those
+  // between are overtaken before they begin.
+  for (int i = 0; i < 8; ++i) view.loadContactListDataSource();
   addContact(QStringLiteral("mona"), QStringLiteral("Mona Moss"), QString(), 75);
   view.loadContactListDataSource();
   ASSERT_TRUE(testsupport::drain());
