@@ -167,15 +167,28 @@ struct XServer {
   }
 };
 
-// One xdotool call; its standard output.
-std::optional<QByteArray> xdotool(const QString& display, const QStringList& arguments) {
+// Reads away what the program wrote. Its log lines go to a pipe that nothing else reads during
+// the use: once the pipe and then the log's queue were full, every thread that logged waited,
+// the GUI thread among them, until the end of the use.
+void drainOutput(QProcess* program) {
+  if (!program) return;
+  while (program->waitForReadyRead(0)) program->readAll();
+  program->readAll();
+}
+
+// One xdotool call; its standard output. The program's output, when given, is read meanwhile.
+std::optional<QByteArray> xdotool(const QString& display, const QStringList& arguments, QProcess* program = nullptr) {
   QProcess tool;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display);
   tool.setProcessEnvironment(env);
   tool.start(QStringLiteral("xdotool"), arguments);
-  if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-    return std::nullopt;
+  QElapsedTimer waited;
+  waited.start();
+  bool finished = false;
+  while (!(finished = tool.waitForFinished(program ? 20 : 10000)) && waited.elapsed() < 10000) drainOutput(program);
+  drainOutput(program);
+  if (!finished || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
   return tool.readAllStandardOutput();
 }
 
@@ -209,27 +222,35 @@ int useMainWindow(QProcess& program, const QString& display, int seconds, int sa
       nextSampleMs += sampleSeconds * 1000LL;
     }
     const int row = rounds % 8;
-    bool ok = xdotool(display, at(listX, kFirstRowY + row * kRowHeight + kRowHeight / 2)
-                                   << QStringLiteral("click") << QStringLiteral("1"))
+    bool ok = xdotool(display,
+                      at(listX, kFirstRowY + row * kRowHeight + kRowHeight / 2)
+                          << QStringLiteral("click") << QStringLiteral("1"),
+                      &program)
                   .has_value();
     // The message list: twenty notches up (older pages load), then back down.
-    ok = ok && xdotool(display, at(messagesX, 500)
-                                    << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("20")
-                                    << QStringLiteral("--delay") << QStringLiteral("30") << QStringLiteral("4"))
-                   .has_value();
-    ok = ok && xdotool(display, at(messagesX, 500)
-                                    << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("20")
-                                    << QStringLiteral("--delay") << QStringLiteral("30") << QStringLiteral("5"))
-                   .has_value();
+    ok = ok &&
+         xdotool(display,
+                 at(messagesX, 500) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("20")
+                                    << QStringLiteral("--delay") << QStringLiteral("30") << QStringLiteral("4"),
+                 &program)
+             .has_value();
+    ok = ok &&
+         xdotool(display,
+                 at(messagesX, 500) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("20")
+                                    << QStringLiteral("--delay") << QStringLiteral("30") << QStringLiteral("5"),
+                 &program)
+             .has_value();
     // The chat list's search field above its rows: a word typed, then cleared.
     if (rounds % 4 == 3) {
-      ok = ok &&
-           xdotool(display, at(listX, kSearchFieldY) << QStringLiteral("click") << QStringLiteral("1")).has_value();
-      ok = ok && xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-                                   words[(rounds / 4) % words.size()]})
+      ok = ok && xdotool(display, at(listX, kSearchFieldY) << QStringLiteral("click") << QStringLiteral("1"), &program)
+                     .has_value();
+      ok = ok && xdotool(display,
+                         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                          words[(rounds / 4) % words.size()]},
+                         &program)
                      .has_value();
       lastWord = words[(rounds / 4) % words.size()];
-      ok = ok && xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")}).has_value();
+      ok = ok && xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")}, &program).has_value();
     }
     if (!ok) return -1;
     ++rounds;
