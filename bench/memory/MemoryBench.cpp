@@ -228,18 +228,14 @@ int useMainWindow(QProcess& program, const QString& display, int seconds, int sa
                       &program)
                   .has_value();
     // The message list: twenty notches up (older pages load), then back down.
-    ok = ok &&
-         xdotool(display,
-                 at(messagesX, 500) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("20")
-                                    << QStringLiteral("--delay") << QStringLiteral("30") << QStringLiteral("4"),
-                 &program)
-             .has_value();
-    ok = ok &&
-         xdotool(display,
-                 at(messagesX, 500) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("20")
-                                    << QStringLiteral("--delay") << QStringLiteral("30") << QStringLiteral("5"),
-                 &program)
-             .has_value();
+    const auto scroll = [&](const QString& button) {
+      return xdotool(display,
+                     at(messagesX, 500) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("20")
+                                        << QStringLiteral("--delay") << QStringLiteral("30") << button,
+                     &program)
+          .has_value();
+    };
+    ok = ok && scroll(QStringLiteral("4")) && scroll(QStringLiteral("5"));
     // The chat list's search field above its rows: a word typed, then cleared.
     if (rounds % 4 == 3) {
       ok = ok && xdotool(display, at(listX, kSearchFieldY) << QStringLiteral("click") << QStringLiteral("1"), &program)
