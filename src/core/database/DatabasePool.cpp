@@ -33,16 +33,13 @@ std::unique_ptr<Connection> DatabasePool::take(quint64& releases) {
 }
 
 void DatabasePool::giveBack(std::unique_ptr<Connection> connection, quint64 releasesWhenLent) {
-  bool releaseAsked = false;
-  {
-    std::lock_guard lock(mutex_);
-    releaseAsked = !closed_ && releases_ != releasesWhenLent;
-  }
   std::unique_lock lock(mutex_);
+  const bool releaseAsked = !closed_ && releases_ != releasesWhenLent;
+  // After a release, one coming back to as many idle ones as a release keeps is closed.
   if (closed_ || (releaseAsked && idle_.size() >= static_cast<size_t>(kIdleKeptAfterRelease))) {
     --open_;
     lock.unlock();
-    return;  // closes it
+    return;  // closes it, outside the lock
   }
   lock.unlock();
   // A release asked for while it was lent, done here on the thread that holds it.

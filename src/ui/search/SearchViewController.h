@@ -67,8 +67,8 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   // Reloads the lists and searches the current text again (after data changed elsewhere).
   void refreshSearchResultList();
   // Loads the lists off the GUI thread, one load at a time; only the latest load's lists are
-  // installed (an earlier one is skipped, or dropped when it finishes), the current text is matched against them, then
-  // listsLoaded is emitted. Each showing loads them; hiding drops them.
+  // installed (an earlier one is skipped, or dropped when it finishes), the current text is
+  // matched against them, then listsLoaded is emitted. Each showing loads them; hiding drops them.
   void loadContactListDataSource();
 
   // One row of the table.
