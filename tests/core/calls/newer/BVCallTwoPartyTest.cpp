@@ -4,6 +4,8 @@
 // unanswered call ends at the waiting limit; the service ending the room ends a connected call.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "BVCallTestSupport.h"
 #include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
@@ -31,8 +33,8 @@ class BVCallTwoPartyTest : public bvcalltest::BVCallTest {
     rtc::MediaDevices::setUseTestSourcesForTesting(false);
   }
   // alice calls bob; bob's engine is made from the pending call the service hands him, as the
-  // call manager makes it.
-  void ring(bool video = false) {
+  // call manager makes it. A callee check tick, when given, is the one bob's engine is made with.
+  void ring(bool video = false, std::optional<int> calleeCheckMs = std::nullopt) {
     caller = std::make_unique<BVCallClient>(QStringLiteral("alice"), jwt["alice"], QStringLiteral("bob"), video, true,
                                             QList<calls::TurnServerModel>{}, std::nullopt, std::nullopt, std::nullopt);
     callerOut.attach(*caller);
@@ -45,6 +47,11 @@ class BVCallTwoPartyTest : public bvcalltest::BVCallTest {
     const std::optional<rtc::SessionDescription> offer =
         calls::descriptionFromJSONDictionary(QJsonDocument::fromJson(reply.data->callerSDP->toUtf8()).object());
     ASSERT_TRUE(offer);
+    if (calleeCheckMs) {
+      BVCallClient::Timings t = shortTimings(100);
+      t.checkMs = *calleeCheckMs;  // read once, when the engine starts its check timer
+      BVCallClient::setTimingsForTesting(t);
+    }
     callee = std::make_unique<BVCallClient>(QStringLiteral("bob"), jwt["bob"], reply.data->remoteAccountName, video,
                                             false, reply.data->turnServerList.value_or(QList<calls::TurnServerModel>{}),
                                             offer, reply.data->roomInfo, reply.data->agoraInfo);
@@ -114,9 +121,10 @@ TEST_F(BVCallTwoPartyTest, ConnectsWithMediaBothWaysAndEitherSideHangsUp) {
 }
 
 // Nobody answers: the caller ends at the waiting limit and tells the service; the callee's poll
-// then hears that the call is over.
+// then hears that the call is over. The callee's own limit is put far off: made a moment after the
+// caller, its limit would otherwise race the poll that hears the caller's hang-up.
 TEST_F(BVCallTwoPartyTest, UnansweredCallEndsAtTheWaitingLimit) {
-  ring();
+  ring(false, 1000);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(testsupport::spinUntil([&] { return caller->callState() == BVCallState::end; }, 20000));
   EXPECT_EQ(caller->waitingSec, 60);
