@@ -1,6 +1,7 @@
 #include "BVCallManagerTestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include "NetworkDrain.h"
 #include "core/database/DataBaseManager.h"
@@ -108,6 +109,11 @@ void BVCallManagerTest::SetUp() {
   ASSERT_TRUE(AccountPreferenceManager::instance().setUUID("carol-device", "carol"));
   ASSERT_TRUE(AccountPreferenceManager::instance().API_setV5BackendJWTToken(jwt["carol"], "carol"));
   DataBaseManager::instance().resetForTesting();
+  // The keychain is fresh: a database an earlier test keyed would be locked to this one.
+  for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol")}) {
+    const QString path = DataBaseManager::databasePathForAccount(account);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(path + suffix);
+  }
   for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
     ASSERT_TRUE(AccountPreferenceManager::instance().setAccountKeyChainPassword(
         account + "-login-token", AccountPreferenceManager::kToken, account));
@@ -142,7 +148,9 @@ void BVCallManagerTest::signInAs(const QString& account) {
 }
 
 void BVCallManagerTest::addContact(const QString& owner, const QString& name, bool isFriend, bool blocked) {
-  DataBaseManager::instance().getDBQueueWithAccountName(owner)->inDatabase([&](database::Connection& db) {
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(owner);
+  ASSERT_TRUE(queue) << owner.toStdString() << "'s database did not open";
+  queue->inDatabase([&](database::Connection& db) {
     auto contact = std::make_shared<Contact>();
     contact->accountName = name;
     contact->displayName = name + QStringLiteral(" display");
