@@ -160,10 +160,14 @@ TEST_F(SmokeKanbanViewer, CarolSeesTheSharedBoardButChangesNothing) {
       windowAfterClick(carol, QPoint(carolFrame.left() + kTabbarMiddle, carolFrame.bottom() + 1 - kKanbanFromBottom));
   ASSERT_FALSE(page.isEmpty()) << "no kanban page\n" << qPrintable(carol.output());
   settledShot(QStringLiteral("smoke-kanbanviewer-carol-page.png"));
+  // The window shows at once and takes the kanban's title once the board is read: a later click
+  // would find it among the windows already there.
   QString viewed;
   for (int tries = 0; tries < 4 && viewed.isEmpty(); ++tries)
-    viewed = windowAfterClick(carol, desktop.geometry(page).topLeft() + kFirstTile, QStringLiteral("【"));
+    viewed = windowAfterClick(carol, desktop.geometry(page).topLeft() + kFirstTile);
   ASSERT_FALSE(viewed.isEmpty()) << "the tile opened no kanban window\n" << qPrintable(carol.output());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.title(viewed).startsWith(QStringLiteral("【")); }, 30000))
+      << qPrintable(desktop.title(viewed)) << "\n" << qPrintable(carol.output());
   // At a place of its own, where the places in it are read.
   placeAt(viewed, QPoint(0, 40));
   ASSERT_FALSE(HasFatalFailure());
