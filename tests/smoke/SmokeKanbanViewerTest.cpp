@@ -167,7 +167,8 @@ TEST_F(SmokeKanbanViewer, CarolSeesTheSharedBoardButChangesNothing) {
     viewed = windowAfterClick(carol, desktop.geometry(page).topLeft() + kFirstTile);
   ASSERT_FALSE(viewed.isEmpty()) << "the tile opened no kanban window\n" << qPrintable(carol.output());
   ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.title(viewed).startsWith(QStringLiteral("【")); }, 30000))
-      << qPrintable(desktop.title(viewed)) << "\n" << qPrintable(carol.output());
+      << qPrintable(desktop.title(viewed)) << "\n"
+      << qPrintable(carol.output());
   // At a place of its own, where the places in it are read.
   placeAt(viewed, QPoint(0, 40));
   ASSERT_FALSE(HasFatalFailure());

@@ -112,7 +112,8 @@ void BVCallManagerTest::SetUp() {
   // The keychain is fresh: a database an earlier test keyed would be locked to this one.
   for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol")}) {
     const QString path = DataBaseManager::databasePathForAccount(account);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(path + suffix);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+      QFile::remove(path + suffix);
   }
   for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
     ASSERT_TRUE(AccountPreferenceManager::instance().setAccountKeyChainPassword(
