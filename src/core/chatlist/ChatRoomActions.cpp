@@ -91,13 +91,14 @@ bool markRead(bool isGroup, int id) {
         [&](database::Connection& db) { unreadAlbum = AlbumMedia::unreadMessagesCount(isGroup, id, db); });
   const int unreadMessages = isGroup ? GroupChat::unreadMessagesByGroup(id) : Chat::unreadMessagesByRoom(id);
   if (unreadAlbum < 1 && unreadMessages < 1) return false;
+  // The photos first: marking the messages asks for the badge count, which must find them read.
+  if (auto queue = accountQueue())
+    queue->inDatabase([&](database::Connection& db) { AlbumMedia::readMessage(isGroup, id, db); });
   if (isGroup) {
     GroupChat::readGroupChatByGroupID(id);
   } else {
     Chat::readConversationByChatRoomID(id);
   }
-  if (auto queue = accountQueue())
-    queue->inDatabase([&](database::Connection& db) { AlbumMedia::readMessage(isGroup, id, db); });
   return true;
 }
 

@@ -27,9 +27,10 @@ QString loginAccount() {
 
 // Background: the group's messages and album photos read, and the read-state change posted.
 void markGroupRowsRead(int groupId) {
-  GroupChat::readGroupChatByGroupID(groupId);
+  // The photos first: marking the messages asks for the badge count, which must find them read.
   if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(loginAccount()))
     queue->inDatabase([groupId](database::Connection& db) { AlbumMedia::readMessage(true, groupId, db); });
+  GroupChat::readGroupChatByGroupID(groupId);
   MessageHooks::postMessageUpdateNotification(nullptr, kUpdateReadState);
 }
 

@@ -67,9 +67,10 @@ QString IMViewController::getReminderKey() const {
 }
 
 void IMViewController::markRoomRowsRead(int roomId, const QString& account) {
-  Chat::readConversationByChatRoomID(roomId);
+  // The photos first: marking the messages asks for the badge count, which must find them read.
   if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
     queue->inDatabase([roomId](database::Connection& db) { AlbumMedia::readMessage(false, roomId, db); });
+  Chat::readConversationByChatRoomID(roomId);
   MessageHooks::postMessageUpdateNotification(nullptr, kUpdateReadState);
 }
 

@@ -5,6 +5,7 @@
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 
 namespace {
@@ -65,15 +66,24 @@ TEST_F(ReadMarking, FirstShowingWithUnreadMarksTheRoomAndItsPhotosReadAndTellsTh
   unread.readCount = 0;
   const qint64 message = addMessage(unread);
   const qint64 photo = addAlbumPhoto(roomId, QStringLiteral("album-1"), 1700000001);
+  // What each badge count asked for would count of the photo: the last ask must find it read, or
+  // the window's count stays one too high while the chat is open.
+  QList<int> photoAtBadgeAsks;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kUpdateTabbarAppIconBadgeNotification, {}, nullptr,
+      [&](const platform::Notification&) { photoAtBadgeAsks << albumReadCount(photo).toInt(); });
   makeView();
   // In a host window the view is not the content: only the first-showing marking runs.
   showInHost();
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls().contains(QStringLiteral("read peer")); }));
   ASSERT_TRUE(testsupport::drain());
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
   EXPECT_EQ(calls(), QStringList{QStringLiteral("read peer")});
   EXPECT_EQ(column(message, "read_count").toInt(), 1);
   EXPECT_EQ(albumReadCount(photo).toInt(), 1);
   EXPECT_EQ(readStatePosts(), 1);
+  ASSERT_FALSE(photoAtBadgeAsks.isEmpty());
+  EXPECT_EQ(photoAtBadgeAsks.last(), 1) << "the badge count was asked for before the photo was marked read";
 
   // Once per view: showing it again marks nothing.
   forget();
