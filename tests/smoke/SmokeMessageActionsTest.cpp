@@ -254,14 +254,21 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   std::optional<Bubble> pinned = newestOwnBubble(aliceMain, QStringLiteral("smoke-actions-sent.png"));
   ASSERT_TRUE(pinned);
   const QRect frame = desktop.geometry(aliceMain);
-  ASSERT_TRUE(desktop.pointTo(frame.topLeft() + QPoint(smoke::kChatPaneLeft + 80, 45)));
-  const QImage resting = settledShot(QStringLiteral("smoke-actions-resting.png"));
-  ASSERT_TRUE(desktop.pointTo(pinned->centre()));
-  const QImage hovering =
-      changedShot(resting, QRect(QPoint(0, 0), resting.size()), QStringLiteral("smoke-actions-hover.png"));
-  const std::optional<QPoint> button =
-      changedLeftOf(resting, hovering,
-                    QRect(QPoint(listArea(frame).left(), pinned->top - 4), QPoint(pinned->x - 90, pinned->bottom + 4)));
+  // The button shows left of her bubble, where it is looked for (a read tick elsewhere may change
+  // first). A row shown again under the still pointer can lose it: then, as a person would, the
+  // pointer leaves the bubble and comes back.
+  const QRect band(QPoint(listArea(frame).left(), pinned->top - 4), QPoint(pinned->x - 90, pinned->bottom + 4));
+  const QString hoverShot = QStringLiteral("smoke-actions-hover.png");
+  QImage resting, hovering;
+  std::optional<QPoint> button;
+  for (int tries = 0; tries < 3 && !button; ++tries) {
+    ASSERT_TRUE(desktop.pointTo(frame.topLeft() + QPoint(smoke::kChatPaneLeft + 80, 45)));
+    resting = settledShot(QStringLiteral("smoke-actions-resting.png"));
+    ASSERT_TRUE(desktop.pointTo(pinned->centre()));
+    testsupport::spinUntil([&] { return changedLeftOf(resting, screenshot(hoverShot), band).has_value(); }, 30000);
+    hovering = settledShot(hoverShot);
+    button = changedLeftOf(resting, hovering, band);
+  }
   ASSERT_TRUE(button) << "hovering alice's text showed no reaction button";
   ASSERT_TRUE(desktop.click(*button));
   const QImage strip = changedShot(hovering, QRect(QPoint(0, 0), hovering.size()));
