@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "DesktopNotificationsTestSupport.h"
@@ -536,16 +537,20 @@ class SmokeTest : public ::testing::Test {
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QString shot = QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + name;
+    // Taken into a file of this process's own: tests running side by side may share a name.
+    const QString own = shot + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
     QDir().mkpath(QStringLiteral(DNMR_SNAPSHOT_DIR));
-    QFile::remove(shot);
+    QFile::remove(own);
     QProcess grab;
-    env.insert(QString::fromLatin1(kShotVariable), shot);
+    env.insert(QString::fromLatin1(kShotVariable), own);
     grab.setProcessEnvironment(env);
     grab.setProcessChannelMode(QProcess::MergedChannels);
     grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
     grab.waitForFinished(30000);
-    const QImage image(shot);
+    const QImage image(own);
     EXPECT_FALSE(image.isNull()) << qPrintable(name) << ": " << qPrintable(QString::fromUtf8(grab.readAll()));
+    // rename(2) replaces the shared name in one step.
+    if (std::rename(QFile::encodeName(own).constData(), QFile::encodeName(shot).constData()) != 0) QFile::remove(own);
     return image;
   }
 

@@ -274,6 +274,11 @@ bool awaitCompletion(GstBus* bus, const Branches& branches, const std::atomic<bo
       }
     }
   }
+  // A cancel asked before the end was seen wins, even when the file came complete meanwhile.
+  if (completed && cancelled.load()) {
+    DLogInfo("video export cancelled");
+    completed = false;
+  }
   return completed;
 }
 
