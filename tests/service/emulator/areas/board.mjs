@@ -10,8 +10,8 @@ const KANBAN_LOG_PAGE = 50;
 
 export function register(app) {
   const {
-    s, newId, accountById, canSee, isMember, mayStart, isOwnRoom, change, chat, viewerView, kanbanView, cardsOf, createKanban,
-    createBoard, createCard, kanbanFor, boardFor, route,
+    s, newId, stamp, accountById, canSee, isMember, mayStart, isOwnRoom, change, chat, viewerView, kanbanView, cardsOf,
+    createKanban, createBoard, createCard, kanbanFor, boardFor, route,
   } = kanbanModel(app);
 
   // ---------------------------------------------------------------- Kanbans
@@ -81,7 +81,7 @@ export function register(app) {
     if (reply) return reply;
     const readType = num(body.readType, 'readType');
     if (readType !== 0 && readType !== 1) throw new BadRequest('readType must be 0 or 1');
-    s().reads.push({ userId, kanbanId: kanban.kanbanId, readType, time: Date.now() });
+    s().reads.push({ userId, kanbanId: kanban.kanbanId, readType, time: stamp() });
     return app.ok({ status: 1 });
   });
 
@@ -341,7 +341,7 @@ export function register(app) {
   app.control('board.markRead', ({ account: name, kanbanId, readType = 0 }) => {
     const account = app.account(name);
     if (!account || !s().kanbans.has(kanbanId)) throw new Error('no such account or kanban');
-    s().reads.push({ userId: account.userId, kanbanId, readType, time: Date.now() });
+    s().reads.push({ userId: account.userId, kanbanId, readType, time: stamp() });
     return true;
   });
   // The kanban events pushed so far: {payload, to: [user ids]}.

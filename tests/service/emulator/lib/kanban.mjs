@@ -152,7 +152,8 @@ export function kanbanModel(app) {
   }
 
   // --- Changes: the clock, the activity log, the events and the room's messages ---
-  // Strictly increasing, in milliseconds since 1970.
+  // Strictly increasing, in milliseconds since 1970; it runs ahead of the wall clock during a burst
+  // of changes, so read marks take their time from it too.
   function stamp() {
     s().lastStamp = Math.max(Date.now(), s().lastStamp + 1);
     return s().lastStamp;
@@ -385,7 +386,8 @@ export function kanbanModel(app) {
   const route = (method, tail, handler) => app.route(method, base + tail, byUser(handler));
 
   return {
-    s, newId, accountById, canSee, canEdit, isMember, mayStart, isOwnRoom, change, chat, cardMessage, viewerView, kanbanView,
+    s, newId, stamp, accountById, canSee, canEdit, isMember, mayStart, isOwnRoom, change, chat, cardMessage, viewerView,
+    kanbanView,
     cardsOf, cardView, createKanban, createBoard, createCard, byUser, byCardService, kanbanFor, cardFor, boardFor, route,
   };
 }
