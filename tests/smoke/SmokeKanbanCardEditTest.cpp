@@ -185,19 +185,25 @@ class SmokeKanbanCardEdit : public smoke::SmokeTest {
 
   // Opens the demo group in the main window and reads it. The group and the one-to-one chat hold
   // the first two rows, in the order of their last messages, which came within the same minute:
-  // the group's row is the one whose avatar is not the peer's initial on the peer's colour.
+  // the group's row is the one whose avatar is not the peer's initial on the peer's colour. A
+  // message arriving between the look and the click may swap the rows: then the list is looked at
+  // again, as a person would.
   void openGroup(smoke::Client& client, const QString& account, const QString& main) {
     ASSERT_TRUE(desktop.focus(main));
-    const QImage list = settledShot();
     const QString peer = account == QStringLiteral("alice") ? QStringLiteral("bob") : QStringLiteral("alice");
     const QColor peers(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(peer)));
     const QRect firstAvatar(desktop.geometry(main).topLeft() + QPoint(80, smoke::kFirstRow.y() - 25), QSize(50, 50));
-    const bool peerFirst = !smoke::findColour(list, firstAvatar, peers, 6).isNull();
-    const QPoint row =
-        desktop.geometry(main).topLeft() + smoke::kFirstRow + QPoint(0, peerFirst ? smoke::kRowHeight : 0);
-    ASSERT_TRUE(desktop.click(row));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 30000))
-        << qPrintable(account) << "'s group did not open";
+    bool read = false;
+    for (int look = 0; look < 3 && !read; ++look) {
+      const QImage list = settledShot();
+      const bool peerFirst = !smoke::findColour(list, firstAvatar, peers, 6).isNull();
+      const QPoint row =
+          desktop.geometry(main).topLeft() + smoke::kFirstRow + QPoint(0, peerFirst ? smoke::kRowHeight : 0);
+      ASSERT_TRUE(desktop.click(row));
+      read = testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 15000);
+    }
+    if (!read) settledShot(QStringLiteral("smoke-cardedit-unread-%1.png").arg(account));
+    ASSERT_TRUE(read) << qPrintable(account) << "'s group did not open; unread " << unreadCount(client, account);
     settledShot(QStringLiteral("smoke-cardedit-group-%1.png").arg(account));
   }
   // The kanban window the group chat's header button opens, once its title names the kanban.
