@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QTime>
 
 #include "SmokeCalendar.h"
 #include "SmokeSend.h"
@@ -50,8 +51,11 @@ class SmokeSchedule : public smoke::SmokeTest {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(ms)) > 0;
   }
 
-  // Presses the clock button of alice's input; the picker's window.
+  // Presses the clock button of alice's input; the picker's window. The picker's untouched default,
+  // ten minutes ahead to the minute, is refused once less than nine minutes remain, so only within
+  // the minute it opened in: it is opened in a minute's first half, leaving 30 s to confirm it.
   QString openPicker(const QString& main, const QString& name) {
+    EXPECT_TRUE(testsupport::spinUntil([] { return QTime::currentTime().second() < 30; }, 31000));
     const QSet<QString> before = desktop.visibleWindows(alice.app);
     EXPECT_TRUE(desktop.focus(main));
     EXPECT_TRUE(desktop.click(tool(desktop.geometry(main), kScheduleTool)));
@@ -112,8 +116,8 @@ class SmokeSchedule : public smoke::SmokeTest {
   // Schedules the typed text at the picker's default time.
   void scheduleText(const QString& main, const QString& text, const QString& where, bool daily = false) {
     // The picker starts ten minutes ahead; a repeat's end starts on the same day.
-    const QDate start = QDateTime::currentDateTime().addSecs(600).date();
     const QString picker = openPicker(main, QStringLiteral("smoke-schedule-%1-picker.png").arg(where));
+    const QDate start = QDateTime::currentDateTime().addSecs(600).date();
     ASSERT_FALSE(picker.isEmpty()) << "the clock button opened no picker\n" << qPrintable(alice.output());
     if (daily) {
       // Tab goes through the sections of the day (year, month, day) and the time (hours, minutes)
