@@ -31,11 +31,20 @@ const char kEdited[] = "Edit me, please";
 const char kDeleted[] = "Delete me for everyone";
 // The picker's middle quick reaction, under the pointer where the strip opens.
 constexpr int kMiddleReaction = 5;
+// The strip of quick reactions, its bottom at the pointer.
+constexpr int kStripWidth = 290;
+constexpr int kStripHeight = 30;
 // Longer than the sending grace time, after which a text that never reached the service shows as failed.
 constexpr int kPastGraceSeconds = 400;
 
 using smoke::ownBubbleColour;
 using smoke::redColour;
+
+// The yellow of the quick reactions' faces, found nowhere else near alice's bubbles.
+bool faceColour(QRgb pixel) {
+  const QColor colour(pixel);
+  return colour.red() > 200 && colour.green() > 150 && colour.blue() < 120;
+}
 
 class SmokeMessageActions : public smoke::SmokeTest {
  protected:
@@ -255,27 +264,45 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   ASSERT_TRUE(pinned);
   const QRect frame = desktop.geometry(aliceMain);
   // The button shows left of her bubble, where it is looked for (a read tick elsewhere may change
-  // first). A row shown again under the still pointer can lose it: then, as a person would, the
-  // pointer leaves the bubble and comes back.
+  // first). A row shown again under the still pointer can lose it, and a click may come before the
+  // button takes it: then, as a person would, the pointer leaves the bubble and comes back. Once a
+  // face was picked there is no second try: picking it again would take the reaction back.
   const QRect band(QPoint(listArea(frame).left(), pinned->top - 4), QPoint(pinned->x - 90, pinned->bottom + 4));
   const QString hoverShot = QStringLiteral("smoke-actions-hover.png");
-  QImage resting, hovering;
-  std::optional<QPoint> button;
-  for (int tries = 0; tries < 3 && !button; ++tries) {
+  bool picked = false;
+  for (int tries = 0; tries < 3 && !picked; ++tries) {
     ASSERT_TRUE(desktop.pointTo(frame.topLeft() + QPoint(smoke::kChatPaneLeft + 80, 45)));
-    resting = settledShot(QStringLiteral("smoke-actions-resting.png"));
+    const QImage resting = settledShot(QStringLiteral("smoke-actions-resting.png"));
     ASSERT_TRUE(desktop.pointTo(pinned->centre()));
     testsupport::spinUntil([&] { return changedLeftOf(resting, screenshot(hoverShot), band).has_value(); }, 30000);
-    hovering = settledShot(hoverShot);
-    button = changedLeftOf(resting, hovering, band);
+    const std::optional<QPoint> button = changedLeftOf(resting, settledShot(hoverShot), band);
+    if (!button) continue;
+    ASSERT_TRUE(desktop.click(*button));
+    // The strip opens above the pointer, centred on it.
+    const QRect strip(button->x() - kStripWidth / 2, button->y() - kStripHeight, kStripWidth, kStripHeight);
+    if (!testsupport::spinUntil(
+            [&] {
+              return !smoke::pixelsIn(screenshot(QStringLiteral("smoke-actions-strip.png")), strip, faceColour)
+                          .isEmpty();
+            },
+            30000))
+      continue;
+    settledShot(QStringLiteral("smoke-actions-strip.png"));
+    ASSERT_TRUE(desktop.click(*button - QPoint(0, kStripHeight / 2)));
+    picked = true;
   }
-  ASSERT_TRUE(button) << "hovering alice's text showed no reaction button";
-  ASSERT_TRUE(desktop.click(*button));
-  const QImage strip = changedShot(hovering, QRect(QPoint(0, 0), hovering.size()));
-  // The strip opens above the pointer, centred on it.
-  ASSERT_TRUE(desktop.click(*button - QPoint(0, 15)));
-  changedShot(strip, QRect(QPoint(0, 0), strip.size()));
-  pinned = newestOwnBubble(aliceMain, QStringLiteral("smoke-actions-reacted.png"));
+  ASSERT_TRUE(picked) << "no reaction strip opened from the button beside alice's text";
+  // The face shows under her bubble once the strip has closed.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        pinned = newestOwnBubble(aliceMain, QStringLiteral("smoke-actions-reacted.png"));
+        if (!pinned) return false;
+        const QRect under(QPoint(listArea(frame).left(), pinned->bottom + 1),
+                          QPoint(listArea(frame).right(), pinned->bottom + 30));
+        return !smoke::pixelsIn(screenshot(QStringLiteral("smoke-actions-reacted.png")), under, faceColour).isEmpty();
+      },
+      30000))
+      << "no reaction showed under alice's text (smoke-actions-reacted.png)";
   ASSERT_TRUE(pinned);
   ASSERT_FALSE(openMenuAt(alice, pinned->centre()).isEmpty());
   screenshot(QStringLiteral("smoke-actions-menu.png"));
