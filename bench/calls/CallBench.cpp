@@ -116,8 +116,9 @@ bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make,
   s.cpuPerFrame = cpu / (call->callerFrames() - callerStart);
   s.during = benchsupport::residentMegabytes();
   s.peak = std::max(s.during, peakMegabytes());
-  // Both ways: the callee's pictures kept coming too, and audio arrived on both sides.
-  if (call->calleeFrames() - calleeStart < frames / 2) {
+  // Both ways: the callee's pictures kept coming too (on a loaded machine they may lag behind the
+  // caller's a little), and audio arrived on both sides.
+  if (!waitFor([&] { return call->calleeFrames() - calleeStart >= frames / 2; }, frames * 100)) {
     error = QStringLiteral("the callee received %1 frames in the window").arg(call->calleeFrames() - calleeStart);
     return false;
   }

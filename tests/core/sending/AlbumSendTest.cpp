@@ -194,13 +194,15 @@ TEST_F(AlbumSendTest, AGifItemKeepsItsDataOnlyBelowTheLimit) {
   ASSERT_EQ(items.size(), 2);
   const QJsonObject gif = jsonOf(items[0]->text());
   EXPECT_TRUE(isRandomName(gif.value("gif_path").toString(), ".gif"));
-  EXPECT_EQ(gif.value("gif_key"), QJsonValue(""));
+  // Empty as written; its upload, which may have ended already, fills it in.
+  EXPECT_TRUE(gif.value("gif_key").isString());
   EXPECT_EQ(mediaContent(gif.value("gif_path").toString()), small);
   const QJsonObject still = jsonOf(items[1]->text());
   EXPECT_FALSE(still.contains("gif_path"));
   EXPECT_FALSE(still.contains("gif_key"));
   EXPECT_EQ(still.value("image_width"), QJsonValue(60.0));
   ASSERT_TRUE(waitPublished("album", 2));
+  EXPECT_FALSE(jsonOf(allAlbumItems().at(0)->text()).value("gif_key").toString().isEmpty());
 }
 
 TEST_F(AlbumSendTest, AnItemWhoseFilesCannotBeMadeAbandonsTheAlbum) {

@@ -127,8 +127,12 @@ class LoginWindowTest : public enginetest::EngineTest {
 
 TEST_F(LoginWindowTest, FirstStartFetchesADeviceIdThenShowsAndPollsTheCode) {
   LoginManager::instance().setWebLoginDeviceId(QString());
-  WebLoginViewController* view = open();
-  EXPECT_FALSE(view->isQRCodeShown());  // request-again state until a ticket arrives
+  window = std::make_unique<LoginWindowController>();
+  window->show();
+  WebLoginViewController* view = window->contentViewController();
+  // Request-again state until a ticket arrives: looked at before the event loop can bring one.
+  EXPECT_FALSE(view->isQRCodeShown());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   ASSERT_TRUE(waitForCode(view));
   const QString deviceId = LoginManager::instance().getWebLoginDeviceId();
   EXPECT_FALSE(deviceId.isEmpty());
