@@ -20,6 +20,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "platform/Bundle.h"
 #include "platform/Keychain.h"
+#include "ui/cells/IMFeedbackSelectView.h"
 #include "ui/chat/ChatPostList.h"
 
 namespace {
@@ -32,8 +33,8 @@ const char kDeleted[] = "Delete me for everyone";
 // The picker's middle quick reaction, under the pointer where the strip opens.
 constexpr int kMiddleReaction = 5;
 // The strip of quick reactions, its bottom at the pointer.
-constexpr int kStripWidth = 290;
-constexpr int kStripHeight = 30;
+constexpr int kStripWidth = static_cast<int>(IMFeedbackSelectView::kStripWidth);
+constexpr int kStripHeight = static_cast<int>(IMFeedbackSelectView::kStripHeight);
 // Longer than the sending grace time, after which a text that never reached the service shows as failed.
 constexpr int kPastGraceSeconds = 400;
 
