@@ -146,7 +146,8 @@ class GroupTest : public SmokeTest {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(
         testsupport::spinUntil([&] { return holdsGroupText(alice, QStringLiteral("alice"), kGroup, text); }, 60000))
-        << "alice's later text did not reach her client";
+        << "alice's later text did not reach her client\n"
+        << qPrintable(alice.output()) << qPrintable(emulatorLog());
   }
   bool joined(Client& client, const QString& account, const QString& title) {
     for (const GroupInfoPtr& group : groupsOf(client, account))
