@@ -1,7 +1,6 @@
 // The program: one instance per user and profile folder; a second start brings the running one
 // forward and ends.
 #include <QApplication>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationActiveWatch.h"
 #include "app/ForegroundActivityWatch.h"
 #include "app/GraphicsSetup.h"
 #include "app/IdleMemoryReturn.h"
@@ -53,18 +53,15 @@ int run(int argc, char** argv) {
                      [&trace](int rows) { trace.report("chat list loaded: " + QByteArray::number(rows)); });
   QObject::connect(&instance, &app::SingleInstance::activationRequested, &delegate,
                    [&delegate] { delegate.applicationShouldHandleReopen(false); });
-  QObject::connect(
-      &application, &QGuiApplication::applicationStateChanged, &delegate,
-      [&delegate, previous = Qt::ApplicationInactive](Qt::ApplicationState state) mutable {
-        if (state == Qt::ApplicationActive && previous != Qt::ApplicationActive) {
-          platform::NotificationCenter::defaultCenter().post(foundation::kApplicationDidBecomeActiveNotification);
-          delegate.applicationDidBecomeActive();
-        } else if (state != Qt::ApplicationActive && previous == Qt::ApplicationActive) {
-          platform::NotificationCenter::defaultCenter().post(foundation::kApplicationWillResignActiveNotification);
-          delegate.applicationWillResignActive();
-        }
-        previous = state;
-      });
+  app::ApplicationActiveWatch activeWatch(application);
+  QObject::connect(&activeWatch, &app::ApplicationActiveWatch::becameActive, &delegate, [&delegate] {
+    platform::NotificationCenter::defaultCenter().post(foundation::kApplicationDidBecomeActiveNotification);
+    delegate.applicationDidBecomeActive();
+  });
+  QObject::connect(&activeWatch, &app::ApplicationActiveWatch::resignedActive, &delegate, [&delegate] {
+    platform::NotificationCenter::defaultCenter().post(foundation::kApplicationWillResignActiveNotification);
+    delegate.applicationWillResignActive();
+  });
   // Started at login: stay in the background until the user opens the window.
   delegate.setStartHidden(application.arguments().contains(QStringLiteral("--hidden")));
   delegate.applicationDidFinishLaunching();
