@@ -51,6 +51,11 @@ bool BVCallViewController::stagingMode() const {
   return selfAccountName_ && LoginManager::isAccountInWhiteList(*selfAccountName_);
 }
 
+bool BVCallViewController::showsStatistics() const {
+  // The shipped demo counts as the staging edition: a person trying it sees no addresses.
+  return stagingMode() && qEnvironmentVariable(kStatisticsVariable) == QLatin1String("1");
+}
+
 void BVCallViewController::setupCallClient(const QList<calls::TurnServerModel>& turnServers,
                                            const std::optional<rtc::SessionDescription>& callerSDP,
                                            const std::optional<calls::BVCallRoomInfo>& roomInfo,

@@ -3,7 +3,7 @@
 // duration on the voice background, the remote video large and the local camera small (a click
 // on the small one swaps them), the tool bar of an outgoing or accepted call (camera, mute, hang
 // up) or of a ringing incoming one (answer, camera, decline), the unstable-connection tip, the
-// statistics text (staging edition) and the banner of another caller. It owns its view model,
+// statistics text (staging edition, on a developer's request) and the banner of another caller. It owns its view model,
 // which owns the engine; every engine event reaches the window through the view model.
 //
 // Areas: elements, observers, refresh and contact here (BVCallViewController.cpp); the element
@@ -64,6 +64,10 @@ class BVCallViewController : public DNMRAlertBaseViewController, public calls::B
   calls::BVCallClient* callClient() const { return bvCallViewModel_->callClient(); }
   // The staging edition, for a signed-in account.
   bool stagingMode() const;
+  // The statistics panel shows both sides' network addresses: only in the staging edition, and
+  // only when a developer asks for it with the environment variable below set to 1.
+  static constexpr char kStatisticsVariable[] = "DNMR_CALL_STATISTICS";
+  bool showsStatistics() const;
 
   // --- Observed fields ---
   bool isVideoMode() const { return isVideoMode_; }

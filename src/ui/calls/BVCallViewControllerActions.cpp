@@ -50,7 +50,7 @@ void BVCallViewController::setupViewModelHandler() {
   };
   model.callTypeChangedToVideo = [self] { onMain(self, [](BVCallViewController& w) { w.askToTurnOnCamera(); }); };
   model.receiveCallStatsString = [self](const QString& text) {
-    if (self && self->stagingMode()) {
+    if (self && self->showsStatistics()) {
       self->detailsLabel_->setText(text);
       self->detailsView_->setHidden(text.isEmpty());
       self->layoutElements();

@@ -443,10 +443,13 @@ TEST_F(BVCallWindowTest, HangUpWithAndWithoutEngineAndTheHostsOneClose) {
   EXPECT_FALSE(host->showCallWindow(view));
 }
 
-// The engine's reports on the calling thread: the unstable tip, and the statistics panel in the
-// staging edition (this test's deployment) for a signed-in account only.
-TEST_F(BVCallWindowTest, UnstableTipAndStatisticsInTheStagingEdition) {
+// The engine's reports on the calling thread: the unstable tip, and the statistics panel with
+// both sides' addresses. This test's deployment is the staging edition, as the shipped demo is:
+// the panel shows only when a developer asks for it, and never for a window without an account.
+TEST_F(BVCallWindowTest, UnstableTipAndStatisticsOnlyWhenADeveloperAsks) {
   ASSERT_EQ(api::DomainConfig::instance().getEnv(), api::kDomainEnvStaging);
+  const char* const variable = BVCallViewController::kStatisticsVariable;
+  const QString stats = QStringLiteral("Current Peer: RTC\n RTC: H\n Local: 10.1.2.3:50000 - host - opus");
   open(true, false);
   move(BVCallState::connected);
   engine()->streamingLostUpdated(true);
@@ -454,13 +457,25 @@ TEST_F(BVCallWindowTest, UnstableTipAndStatisticsInTheStagingEdition) {
   engine()->streamingLostUpdated(false);
   EXPECT_TRUE(vc().tipLabel()->text().isEmpty());
   EXPECT_TRUE(vc().stagingMode());
-  engine()->receiveCallStatsString(QStringLiteral("Current Peer: RTC\n Agora: E RTC: H"));
-  EXPECT_EQ(vc().detailsLabel()->text(), QStringLiteral("Current Peer: RTC\n Agora: E RTC: H"));
+
+  for (const char* value : {static_cast<const char*>(nullptr), "", "0", "yes"}) {
+    SCOPED_TRACE(value ? value : "unset");
+    if (value)
+      qputenv(variable, value);
+    else
+      qunsetenv(variable);
+    engine()->receiveCallStatsString(stats);
+    EXPECT_TRUE(vc().detailsLabel()->text().isEmpty());
+    EXPECT_FALSE(vc().detailsView()->isVisible());
+  }
+  qputenv(variable, "1");
+  engine()->receiveCallStatsString(stats);
+  EXPECT_EQ(vc().detailsLabel()->text(), stats);
   EXPECT_TRUE(vc().detailsView()->isVisible());
   snapshot(QStringLiteral("bvcall-connected-voice-statistics-en"));
   host->closeCallWindow();
 
-  // Without an account the edition test does not hold.
+  // Without an account the edition test does not hold, asked or not.
   calls::BVCallViewSetup setup;
   view = host->createCallWindow(setup);
   ASSERT_TRUE(host->showCallWindow(view));
@@ -468,6 +483,7 @@ TEST_F(BVCallWindowTest, UnstableTipAndStatisticsInTheStagingEdition) {
   view->bvCallViewModel().receiveCallStatsString(QStringLiteral("Current Peer: RTC"));
   EXPECT_TRUE(vc().detailsLabel()->text().isEmpty());
   EXPECT_FALSE(vc().detailsView()->isVisible());
+  qunsetenv(variable);
 }
 
 // The ring tone's player for the engine: the bundle's ring plays without end; a sound the

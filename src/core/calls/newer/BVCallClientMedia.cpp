@@ -92,7 +92,8 @@ QString BVCallClient::getStatsString() {
       if (!stats->delaySecArray.isEmpty()) delayPart = QString::number(stats->delaySecArray.last());
       rttPart = stats->connRtt;
     }
-    text = QStringLiteral("Current Peer: RTC\n Agora: E RTC: ") + (audio ? QStringLiteral("H") : QStringLiteral("E")) +
+    // No outside vendor is named: its field never carried news.
+    text = QStringLiteral("Current Peer: RTC\n RTC: ") + (audio ? QStringLiteral("H") : QStringLiteral("E")) +
            QStringLiteral("\n Audio R/S: ") + audioPart + QStringLiteral("\n Local: ") + localPart +
            QStringLiteral("\n Remote: ") + remotePart + QStringLiteral("\n Delay: ") + delayPart +
            QStringLiteral("\n rtt:") + rttPart;

@@ -332,8 +332,8 @@ TEST_F(BVCallClientTest, SwitchesAndStatisticsText) {
   EXPECT_EQ(engine->getStatsString(), QString());
   engine->currentPeer = calls::BVCallPeer::normal;
   const calls::ARDStatsBuilder& stats = engine->peerController->statsBuilder;
-  EXPECT_EQ(engine->getStatsString(), "Current Peer: RTC\n Agora: E RTC: E\n Audio R/S: " + stats.audioReceiveKBPS() +
-                                          " / " + stats.audioSendKBPS() + "\n Local: \n Remote: \n Delay: \n rtt:");
+  EXPECT_EQ(engine->getStatsString(), "Current Peer: RTC\n RTC: E\n Audio R/S: " + stats.audioReceiveKBPS() + " / " +
+                                          stats.audioSendKBPS() + "\n Local: \n Remote: \n Delay: \n rtt:");
   engine->peerController->statsBuilder.delaySecArray = {120, 87};
   engine->peerController->statsBuilder.connRtt = "12";
   EXPECT_TRUE(engine->getStatsString().endsWith(" Delay: 87\n rtt:12"));
