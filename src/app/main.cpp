@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ApplicationActiveWatch.h"
+#include "app/CallsWiring.h"
 #include "app/ForegroundActivityWatch.h"
 #include "app/GraphicsSetup.h"
 #include "app/IdleMemoryReturn.h"
@@ -65,7 +66,10 @@ int run(int argc, char** argv) {
   // Started at login: stay in the background until the user opens the window.
   delegate.setStartHidden(application.arguments().contains(QStringLiteral("--hidden")));
   delegate.applicationDidFinishLaunching();
-  return application.exec();
+  const int code = application.exec();
+  // A call in progress ends as if hung up, and the peer hears of it, before the windows go.
+  app::endCallsBeforeExit();
+  return code;
 }
 
 }  // namespace

@@ -10,9 +10,17 @@
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 #include "ui/shell/WindowChrome.h"
 
+namespace {
+BVCallWindows* gInstalled = nullptr;
+}  // namespace
+
 BVCallWindows::BVCallWindows(QObject* parent) : QObject(parent) {}
 
 BVCallWindows::~BVCallWindows() {
+  if (gInstalled == this) gInstalled = nullptr;
+  // Gone with the application object, after its widgets' teardown: no widget may be touched any
+  // more (the program ends its call before it gets here).
+  if (QCoreApplication::closingDown()) return;
   if (window_) {
     ResizableCustomTittleWindowController* window = window_;
     window_ = nullptr;
@@ -25,9 +33,14 @@ BVCallWindows::~BVCallWindows() {
 
 BVCallWindows& BVCallWindows::install() {
   static BVCallWindows* windows = new BVCallWindows(QCoreApplication::instance());
+  gInstalled = windows;
   BVCallRingTonePlayer::install();
   calls::SignalManager::instance().setBVCallViewHost(windows);
   return *windows;
+}
+
+BVCallWindows* BVCallWindows::installed() {
+  return gInstalled;
 }
 
 CustomTittleWindowController* BVCallWindows::window() const {

@@ -24,6 +24,8 @@ class BVCallWindows : public QObject, public calls::BVCallViewHost {
   // The program's one host of newer call windows, registered with the call manager, and the ring
   // tone's player; made on the first call (start-up).
   static BVCallWindows& install();
+  // The installed host, or null.
+  static BVCallWindows* installed();
 
   // calls::BVCallViewHost
   std::shared_ptr<calls::BVCallView> createCallWindow(const calls::BVCallViewSetup& setup) override;

@@ -10,13 +10,29 @@
 
 CallWindows::CallWindows(calls::SignalManager& manager, QObject* parent) : QObject(parent), manager_(manager) {}
 
+namespace {
+CallWindows* gInstalled = nullptr;
+}  // namespace
+
 CallWindows::~CallWindows() {
+  if (gInstalled == this) gInstalled = nullptr;
+  // Gone with the application object, after its widgets' teardown: the view and its engine are
+  // left as they are (the program ends its call before it gets here).
+  if (QCoreApplication::closingDown()) {
+    (void)controller_.release();
+    return;
+  }
   if (window_) window_->deleteLater();
 }
 
 void CallWindows::install() {
   static CallWindows* windows = new CallWindows(calls::SignalManager::instance(), QCoreApplication::instance());
+  gInstalled = windows;
   calls::SignalManager::instance().setCallViewHost(windows);
+}
+
+CallWindows* CallWindows::installed() {
+  return gInstalled;
 }
 
 CustomTittleWindowController* CallWindows::window() const {

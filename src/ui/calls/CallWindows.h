@@ -21,6 +21,8 @@ class CallWindows : public QObject, public calls::CallViewHost, public RTCCallVi
 
   // The program's one set of call windows, registered with the call manager.
   static void install();
+  // The installed windows, or null.
+  static CallWindows* installed();
 
   // CallViewHost
   void showOutgoing(const QString& callee) override;

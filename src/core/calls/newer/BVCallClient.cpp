@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <atomic>
 #include <mutex>
 
 #include "core/api/AccountSysAPI.h"
@@ -18,8 +19,13 @@ std::mutex gSettingsLock;
 BVCallClient::Timings gTimings;
 std::optional<rtc::PeerConnectionFactoryPtr> gFactory;
 BVCallRingToneMaker gRingToneMaker;
+std::atomic<int> gHangUpsInFlight{0};
 
 }  // namespace
+
+int BVCallClient::hangUpsInFlight() {
+  return gHangUpsInFlight.load();
+}
 
 void setBVCallRingToneMaker(BVCallRingToneMaker maker) {
   std::lock_guard lock(gSettingsLock);
@@ -294,9 +300,11 @@ void BVCallClient::hangUpCall() {
   if (pollingTimer) pollingTimer.release()->deleteLater();
   if (callDidHangup) callDidHangup();
   if (!selfAccountName || !jwt || !roomId || skipHangupAPI) return;
+  ++gHangUpsInFlight;
   api::AccountSysAPI::instance().hangUpCall(
       *selfAccountName, *jwt, *roomId, character(),
       [](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        --gHangUpsInFlight;
         if (!error && data.isObject())
           DLogDebug("%@", QString::fromUtf8(QJsonDocument(data.object()).toJson(QJsonDocument::Compact)));
       });

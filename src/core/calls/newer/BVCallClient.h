@@ -62,6 +62,10 @@ class BVCallClient : public QObject {
   static constexpr int kMaxRetries = 10;
   static constexpr int kPollWrap = 3600;
 
+  // Hang-up requests of every engine sent and not yet answered: the program waits for them
+  // before it ends or restarts, so that the peer hears of the end.
+  static int hangUpsInFlight();
+
   // --- Outputs ---
   std::function<void(const rtc::CameraVideoCapturerPtr&)> receiveLocalVideoCapturer;
   std::function<void(const rtc::VideoTrackPtr&)> receiveRemoteVideoTrack;
