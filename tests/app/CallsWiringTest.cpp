@@ -13,6 +13,8 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
+#include "ui/calls/BVCallWindows.h"
+#include "ui/calls/CallWindows.h"
 #include "ui/contacts/profile/EditContactLater.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
@@ -52,6 +54,32 @@ TEST(CallsWiringTest, ChatHeaderAndProfileCallsReachTheCallManager) {
   editcontactlater::setLater({});
   MainViewController::resetHooksForTesting();
   platform::Keychain::resetForTesting();
+}
+
+// Once the event loop has ended (a quit, a language restart), an open call window of either
+// generation is closed as by its user, and the newer one's view, let go on a later turn, is gone
+// before the program goes on to tear its windows down.
+TEST(CallsWiringTest, CallsEndBeforeTheProgramEnds) {
+  app::installCalls();
+  calls::SignalManager& manager = calls::SignalManager::instance();
+  EXPECT_TRUE(app::endCallsBeforeExit()) << "no call: nothing to wait for";
+
+  manager.showOutgoingRTCCallViewController(QStringLiteral("bob"), 0);
+  ASSERT_TRUE(manager.hasCallView());
+  ASSERT_NE(CallWindows::installed()->window(), nullptr);
+  EXPECT_TRUE(app::endCallsBeforeExit());
+  EXPECT_FALSE(manager.hasCallView());
+  EXPECT_EQ(CallWindows::installed()->window(), nullptr);
+
+  manager.setupCallWindow(true, QStringLiteral("alice"), QStringLiteral("token"), QStringLiteral("bob"), false);
+  ASSERT_TRUE(manager.hasBVCallWindow());
+  ASSERT_TRUE(manager.bvCallViewController());
+  EXPECT_TRUE(app::endCallsBeforeExit());
+  EXPECT_FALSE(manager.hasBVCallWindow());
+  EXPECT_EQ(BVCallWindows::installed()->window(), nullptr);
+  EXPECT_FALSE(manager.bvCallViewController()) << "the view outlives the end of the program's events";
+  manager.setCallViewHost(nullptr);
+  manager.setBVCallViewHost(nullptr);
 }
 
 }  // namespace
