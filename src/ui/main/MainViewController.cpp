@@ -68,7 +68,8 @@ void changeHooks(const std::function<void(Hooks&)>& change) {
 
 bool applicationIsActive() {
   if (const auto source = hooks().applicationActive) return source();
-  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+  // Qt keeps saying active after the focused window is destroyed; a focus window says it truly is.
+  return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::focusWindow() != nullptr;
 }
 
 QWidget* contentOf(QWidget* window) {
