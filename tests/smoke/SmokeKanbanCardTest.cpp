@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QWidget>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,6 +57,9 @@ constexpr int kCommentFromBottom = 44;
 constexpr int kCommentLeft = 120;
 // The comment area under the rows, from the window's bottom edge.
 constexpr int kCommentAreaHeight = 77;
+// The description editor's top in a card window without due date, labels or assignees.
+constexpr int kDescriptionTop = 200;
+const QString kDescription = QStringLiteral("Bring the map");
 
 class SmokeKanbanCard : public smoke::SmokeTest {
  protected:
@@ -420,6 +424,115 @@ TEST_F(SmokeKanbanCard, BobCommentsNamingAliceAndDropsAPictureAndAliceSeesBoth) 
   EXPECT_TRUE(testsupport::spinUntil([&] { return desktop.title(fromChat).contains(kHotel); }, 30000))
       << qPrintable(desktop.title(fromChat));
   settledShot(QStringLiteral("smoke-kanbancard-from-chat.png"));
+}
+
+// bob writes a card's description and saves it with the Save button under it: the service keeps
+// it, and alice, opening the card on her own client, sees it. Then he types more without saving
+// and his program is killed: started again, the card's description editor brings the typed text
+// back.
+TEST_F(SmokeKanbanCard, ADescriptionSavedOnOneClientShowsOnTheOtherAndATypedOneOutlivesAKill) {
+  QString aliceMain, bobMain, password;
+  startBothWithTheirChatOpen(aliceMain, bobMain, password);
+  ASSERT_FALSE(HasFatalFailure());
+  QString kanban = openKanban(bob, bobMain);
+  ASSERT_FALSE(kanban.isEmpty());
+  ASSERT_TRUE(desktop.click(at(kanban, kCreateList)));
+  settledShot();
+  ASSERT_TRUE(desktop.type(kToDo));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return serviceHasList(); }, 30000));
+  ASSERT_TRUE(desktop.focus(kanban));
+  ASSERT_TRUE(desktop.click(at(kanban, kCreateCard)));
+  settledShot();
+  ASSERT_TRUE(desktop.type(kTrip));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !serviceCard(kTrip).isEmpty(); }, 30000));
+  const auto openCard = [&](smoke::Client& client, const QString& board) {
+    EXPECT_TRUE(desktop.focus(board));
+    QString card;
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+          card = windowAfterClick(client, at(board, kFirstCard));
+          return !card.isEmpty();
+        },
+        60000))
+        << qPrintable(client.output().right(3000));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return desktop.title(card).contains(kTrip); }, 30000));
+    // Always at the same place, so that the places in it are the same on both screens.
+    EXPECT_TRUE(desktop.xdotool({QStringLiteral("windowmove"), card, QStringLiteral("100"), QStringLiteral("60")}));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(card).topLeft() == QPoint(100, 60); }, 15000));
+    return card;
+  };
+  QString card = openCard(bob, kanban);
+  ASSERT_FALSE(card.isEmpty());
+  const QRect frame = desktop.geometry(card);
+  const QPoint description(frame.left() + kCommentLeft, frame.top() + kDescriptionTop + 30);
+  const QRect descriptionArea(frame.left() + 20, frame.top() + kDescriptionTop, 300, 110);
+  // Away from every editor, so that no caret blinks in the photographs.
+  const QPoint away(frame.left() + 200, frame.top() + kTitleBand + 20);
+  ASSERT_TRUE(desktop.click(away));
+  const QImage empty = settledShot(QStringLiteral("smoke-kanbancard-desc-empty.png")).copy(descriptionArea);
+
+  ASSERT_TRUE(desktop.click(description));
+  ASSERT_TRUE(desktop.type(kDescription));
+  const QImage editing = settledShot(QStringLiteral("smoke-kanbancard-desc-typed.png"));
+  // Save: the gradient button of the row that opened under the editor.
+  const QRect buttons(frame.left() + 1, frame.top() + kDescriptionTop, kCommentLeft + 300, 220);
+  const QRect save = smoke::pixelsIn(editing, buttons, smoke::ownBubbleColour);
+  ASSERT_GT(save.width(), 20) << "no Save button under the description (smoke-kanbancard-desc-typed.png)";
+  ASSERT_TRUE(desktop.click(save.center()));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return !serviceCard(kTrip).value(QStringLiteral("payload")).toString().isEmpty(); }, 30000))
+      << "Save sent no description (smoke-kanbancard-desc-typed.png)\n"
+      << qPrintable(bob.output().right(3000));
+  ASSERT_TRUE(desktop.click(away));
+  const QImage saved = settledShot(QStringLiteral("smoke-kanbancard-desc-saved.png")).copy(descriptionArea);
+  EXPECT_FALSE(alikeButCaret(empty, saved)) << "bob's window still shows no description";
+
+  // alice's client shows it in the card's window.
+  const QString aliceKanban = openKanban(alice, aliceMain);
+  ASSERT_FALSE(aliceKanban.isEmpty());
+  const QString aliceCard = openCard(alice, aliceKanban);
+  ASSERT_FALSE(aliceCard.isEmpty());
+  ASSERT_TRUE(desktop.click(away));
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return alikeButCaret(saved,
+                             screenshot(QStringLiteral("smoke-kanbancard-desc-alice.png")).copy(descriptionArea));
+      },
+      30000))
+      << "alice's card window does not show the description (smoke-kanbancard-desc-saved.png, "
+         "smoke-kanbancard-desc-alice.png)";
+  ASSERT_TRUE(desktop.key(QStringLiteral("Escape")));
+
+  // bob types more and his program is killed before he saves.
+  ASSERT_TRUE(desktop.focus(card));
+  ASSERT_TRUE(desktop.click(description));
+  ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+End")));
+  ASSERT_TRUE(desktop.type(QStringLiteral(" and the torch")));
+  const QImage typed = settledShot(QStringLiteral("smoke-kanbancard-desc-more.png")).copy(descriptionArea);
+  ASSERT_EQ(::kill(static_cast<pid_t>(bob.app), SIGKILL), 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bob.run.state() == QProcess::NotRunning; }, 30000));
+  start(bob, {QStringLiteral("--profile"), QStringLiteral("bob")});
+  ASSERT_FALSE(HasFatalFailure());
+  bobMain = signInAgain(bob, QStringLiteral("bob"), password);
+  ASSERT_FALSE(bobMain.isEmpty());
+  openChat(bob, QStringLiteral("bob"), bobMain);
+  ASSERT_FALSE(HasFatalFailure());
+  kanban = openKanban(bob, bobMain);
+  ASSERT_FALSE(kanban.isEmpty());
+  card = openCard(bob, kanban);
+  ASSERT_FALSE(card.isEmpty());
+  ASSERT_TRUE(desktop.click(description));
+  ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+End")));
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return alikeButCaret(typed,
+                             screenshot(QStringLiteral("smoke-kanbancard-desc-restarted.png")).copy(descriptionArea));
+      },
+      30000))
+      << "the typed description did not come back (smoke-kanbancard-desc-more.png, "
+         "smoke-kanbancard-desc-restarted.png)";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The kanban window in the real program: alice and bob open the demo group's kanban from the
 // group chat's header button, each in a window of their own; alice adds a list and cards and drags
-// a card to another list and a list to another place with the mouse, and bob's open board, which
-// nobody touches, shows each change as the service announces it.
+// a card to another list, a list to another place and a card into an empty list with the mouse,
+// and bob's open board, which nobody touches, shows each change as the service announces it.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -211,6 +211,28 @@ TEST_F(SmokeKanban, AliceMakesAndMovesOnTheBoardAndBobsOpenBoardFollows) {
   EXPECT_FALSE(alikeButCaret(bobs, bobsBoard(bobKanban, QString())));
   ASSERT_TRUE(desktop.focus(aliceKanban));
   settledShot(QStringLiteral("smoke-kanban-alice-list-moved.png"));
+
+  // A third list, empty, and the card of "To do" dragged onto it: all the list shows is its
+  // header and its "Create Card" footer, where the card is let go.
+  const QString kDone = QStringLiteral("Done");
+  ASSERT_TRUE(desktop.click(at(aliceKanban, 2, kCreateList)));
+  settledShot();
+  ASSERT_TRUE(desktop.type(kDone));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return serviceBoard().size() == 3; }, 30000))
+      << serviceBoard().join(" | ").toStdString();
+  ASSERT_TRUE(desktop.focus(aliceKanban));
+  settledShot(QStringLiteral("smoke-kanban-alice-third-list.png"));
+  ASSERT_TRUE(slowDrag(at(aliceKanban, 1, kFirstCard), at(aliceKanban, 2, kCreateCard)));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return serviceBoard() ==
+               QStringList{kDoing + ": " + kTickets + ", " + kBus, kToDo + ": ", kDone + ": " + kSnacks};
+      },
+      30000))
+      << serviceBoard().join(" | ").toStdString() << " (smoke-kanban-alice-third-list.png)";
+  EXPECT_TRUE(boardsAlike(aliceKanban, bobKanban, QStringLiteral("smoke-kanban-bob-empty-list.png")))
+      << "bob's board did not show the card in the list that was empty";
 }
 
 }  // namespace

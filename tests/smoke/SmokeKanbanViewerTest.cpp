@@ -1,8 +1,9 @@
 // A kanban shared with a viewer in the real program: alice makes two lists and a card on the
 // kanban of her chat with bob, shares it with carol through the window's share button and the
-// viewer chooser; carol's program opens it from her kanban page and shows it, and what she tries
-// there (making a list or a card, dragging a card or a list) changes nothing on the service;
-// alice's activity log shows the session without a row that would misname the invitation.
+// viewer chooser; carol's program opens it from her kanban page and shows it without the creation
+// controls, and what she tries there (clicking where they would be, dragging a card or a list)
+// changes nothing on the service; alice's activity log shows the session without a row that would
+// misname the invitation.
 #include "SmokeKanbanShare.h"
 
 namespace {
@@ -72,6 +73,17 @@ class SmokeKanbanViewer : public ShareFixture {
     out << QStringLiteral("log %1").arg(kanban.value(QStringLiteral("log")).toArray().size());
     return out.join(QStringLiteral(" | "));
   }
+  // The dark pixels of a label's text and icon in a band 280 wide and 24 high around the point,
+  // inside the window.
+  int inkAround(const QImage& shot, const QString& window, const QPoint& point) const {
+    int ink = 0;
+    const QRect inside = desktop.geometry(window).adjusted(2, 2, -2, -2).intersected(shot.rect());
+    const QRect band = QRect(point - QPoint(140, 12), QSize(280, 24)).intersected(inside);
+    for (int y = band.top(); y <= band.bottom(); ++y)
+      for (int x = band.left(); x <= band.right(); ++x)
+        if (qGray(shot.pixel(x, y)) < 90) ++ink;
+    return ink;
+  }
   QList<qint64> serviceViewers() const { return keys(serviceKanban().value(QStringLiteral("viewers")).toObject()); }
 
   void placeAt(const QString& window, const QPoint& where) {
@@ -115,7 +127,11 @@ TEST_F(SmokeKanbanViewer, CarolSeesTheSharedBoardButChangesNothing) {
   ASSERT_TRUE(desktop.type(kTickets));
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   ASSERT_TRUE(testsupport::spinUntil([&] { return serviceCards().size() == 1; }, 30000));
-  settledShot(QStringLiteral("smoke-kanbanviewer-alice-board.png"));
+  ASSERT_TRUE(desktop.pointTo(QPoint(1270, 790)));
+  const QImage alices = settledShot(QStringLiteral("smoke-kanbanviewer-alice-board.png"));
+  // A member is offered "Create Card" under the list's card and "Create List" after the lists.
+  EXPECT_GT(inkAround(alices, kanban, at(kanban, kCreateCard + kCardStep)), 30) << "smoke-kanbanviewer-alice-board.png";
+  EXPECT_GT(inkAround(alices, kanban, at(kanban, kCreateList, 2)), 30) << "smoke-kanbanviewer-alice-board.png";
 
   // Shared with carol: the share button opens the viewer chooser, carol found by her name, Add.
   const QString chooser = windowAfterClick(alice, toolbar(kanban, kShareButton));
@@ -175,11 +191,15 @@ TEST_F(SmokeKanbanViewer, CarolSeesTheSharedBoardButChangesNothing) {
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return cardsShown(screenshot(QStringLiteral("smoke-kanbanviewer-carol-board.png")), viewed) == 1; }, 30000))
       << "carol's board does not show the card (smoke-kanbanviewer-carol-board.png)";
-  settledShot(QStringLiteral("smoke-kanbanviewer-carol-board.png"));
+  ASSERT_TRUE(desktop.pointTo(QPoint(1270, 790)));
+  const QImage carols = settledShot(QStringLiteral("smoke-kanbanviewer-carol-board.png"));
+  // A viewer is offered neither.
+  EXPECT_LT(inkAround(carols, viewed, at(viewed, kCreateCard + kCardStep)), 5) << "smoke-kanbanviewer-carol-board.png";
+  EXPECT_LT(inkAround(carols, viewed, at(viewed, kCreateList, 2)), 5) << "smoke-kanbanviewer-carol-board.png";
 
   // What she tries changes nothing on the service: a list typed into the creation item and saved,
   // the add-card button with a title typed and Return, the card dragged to the other list and the
-  // second list to the front. The window offers these to everyone and refuses them to a viewer.
+  // second list to the front, where a member's window has them.
   const QString before = serviceBoard();
   ASSERT_TRUE(desktop.focus(viewed));
   ASSERT_TRUE(desktop.click(at(viewed, kCreateList, 2)));

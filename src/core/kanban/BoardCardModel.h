@@ -164,12 +164,17 @@ class BoardCardModel : public DNMRBaseModel {
   // Each runs with loadingData() true and shows the error of a failed request. A call without the
   // ids or the title it needs is refused: nothing is sent, the error is shown and the loading
   // state ends. Completions run on the GUI thread.
-  // `completion` gets the new item's id when the service returned one.
-  void createNewTodoWithTitle(const QString& title, std::function<void(qint64 itemId)> completion);
+  // `completion` gets the new item's id when the service returned one. `refused` runs instead
+  // when the change did not happen (refused here, by the service, or the service unreachable),
+  // so that a change shown at once can be taken back.
+  void createNewTodoWithTitle(const QString& title, std::function<void(qint64 itemId)> completion,
+                              std::function<void()> refused = {});
   // Changes one field: the title when given, else the checked flag (0 or 1), else the position.
   void editTodoWithItemID(std::optional<qint64> itemId, const QString& title, std::optional<int> checked,
-                          std::optional<double> position, std::function<void(bool)> completion);
-  void deleteTodoWithItemID(std::optional<qint64> itemId, std::function<void(bool)> completion);
+                          std::optional<double> position, std::function<void(bool)> completion,
+                          std::function<void()> refused = {});
+  void deleteTodoWithItemID(std::optional<qint64> itemId, std::function<void(bool)> completion,
+                            std::function<void()> refused = {});
   // Asks the service to post the card into the chats of the chosen contacts and groups (other
   // records are skipped); nothing happens without a kanban, a card or a target.
   void forwardCardToSelectContact(const QList<std::shared_ptr<DNMRModelProtocol>>& targets,
@@ -229,7 +234,7 @@ class BoardCardModel : public DNMRBaseModel {
   // The reply of a checklist change or removal: its failure shown, else the completion; the
   // loading state ends either way.
   static api::DataCompletion checklistChangeDone(const QPointer<BoardCardModel>& self,
-                                                 std::function<void(bool)> completion);
+                                                 std::function<void(bool)> completion, std::function<void()> refused);
   // Runs `work` on the GUI thread, unless the model is gone by then. Any thread.
   static void onModelThread(const QPointer<BoardCardModel>& self, std::function<void()> work);
   std::shared_ptr<platform::DispatchQueue> editWorkQueue_;

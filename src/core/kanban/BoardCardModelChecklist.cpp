@@ -30,15 +30,18 @@ void BoardCardModel::setChecklistLoading(bool loading) {
 }
 
 api::DataCompletion BoardCardModel::checklistChangeDone(const QPointer<BoardCardModel>& self,
-                                                        std::function<void(bool)> completion) {
-  return [self, completion = std::move(completion)](const api::ReplyData& data, const api::HttpResponse&,
-                                                    const std::optional<platform::Error>& error) {
+                                                        std::function<void(bool)> completion,
+                                                        std::function<void()> refused) {
+  return [self, completion = std::move(completion), refused = std::move(refused)](
+             const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
     if (!self) return;
-    onModelThread(self, [self, data, error, completion] {
+    onModelThread(self, [self, data, error, completion, refused] {
       if (error) {
         self->showErrorWithErrorObject(*error);
+        if (refused) refused();
       } else if (const qint64 status = api::replyStatus(data.json); status != 1) {
         self->showErrorWithErrorObject(statusObject(status));
+        if (refused) refused();
       } else if (completion) {
         completion(true);
       }
@@ -47,7 +50,8 @@ api::DataCompletion BoardCardModel::checklistChangeDone(const QPointer<BoardCard
   };
 }
 
-void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<void(qint64 itemId)> completion) {
+void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<void(qint64 itemId)> completion,
+                                            std::function<void()> refused) {
   setChecklistLoading(true);
   const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
   const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
@@ -57,24 +61,27 @@ void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<
     DLogWarn("kanban checklist: a new item without its card or title");
     showError(foundation::localized(QStringLiteral("msg_unknown_error")));
     setChecklistLoading(false);
+    if (refused) refused();
     return;
   }
   QPointer<BoardCardModel> self(this);
   LoginManager& login = LoginManager::instance();
   api::BoardCalls::instance().board_createTodoForCardWithUserID(
       QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, cut,
-      [self, completion](const api::ReplyData& data, const api::HttpResponse&,
-                         const std::optional<platform::Error>& error) {
+      [self, completion, refused](const api::ReplyData& data, const api::HttpResponse&,
+                                  const std::optional<platform::Error>& error) {
         if (!self) return;
-        onModelThread(self, [self, data, error, completion] {
+        onModelThread(self, [self, data, error, completion, refused] {
           self->setChecklistLoading(false);
           if (error) {
             self->showErrorWithErrorObject(*error);
+            if (refused) refused();
             return;
           }
           const qint64 status = api::replyStatus(data.json);
           if (status != 1) {
             self->showErrorWithErrorObject(statusObject(status));
+            if (refused) refused();
             return;
           }
           const QJsonValue itemId = data.object().value(QStringLiteral("itemId"));
@@ -84,7 +91,8 @@ void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<
 }
 
 void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QString& title, std::optional<int> checked,
-                                        std::optional<double> position, std::function<void(bool)> completion) {
+                                        std::optional<double> position, std::function<void(bool)> completion,
+                                        std::function<void()> refused) {
   setChecklistLoading(true);
   const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
   const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
@@ -95,6 +103,7 @@ void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QStr
     DLogWarn("kanban checklist: a change without its ids or a field");
     showError(foundation::localized(QStringLiteral("msg_unknown_error")));
     setChecklistLoading(false);
+    if (refused) refused();
     return;
   }
   QPointer<BoardCardModel> self(this);
@@ -102,10 +111,11 @@ void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QStr
   api::BoardCalls::instance().board_editTodoWithUserID(
       QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, itemId, newTitle,
       newTitle.isNull() ? checked : std::nullopt, newTitle.isNull() && !checked ? position : std::nullopt,
-      checklistChangeDone(self, std::move(completion)));
+      checklistChangeDone(self, std::move(completion), std::move(refused)));
 }
 
-void BoardCardModel::deleteTodoWithItemID(std::optional<qint64> itemId, std::function<void(bool)> completion) {
+void BoardCardModel::deleteTodoWithItemID(std::optional<qint64> itemId, std::function<void(bool)> completion,
+                                          std::function<void()> refused) {
   setChecklistLoading(true);
   const std::optional<qint64> kanbanId = kanban ? kanban->kanbanId : std::nullopt;
   const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
@@ -113,13 +123,14 @@ void BoardCardModel::deleteTodoWithItemID(std::optional<qint64> itemId, std::fun
     DLogWarn("kanban checklist: a removal without its ids");
     showError(foundation::localized(QStringLiteral("msg_unknown_error")));
     setChecklistLoading(false);
+    if (refused) refused();
     return;
   }
   QPointer<BoardCardModel> self(this);
   LoginManager& login = LoginManager::instance();
-  api::BoardCalls::instance().board_deleteTodoWithUserID(QVariant(login.user_id()), login.loginAccountName(),
-                                                         login.token(), kanbanId, cardId, itemId,
-                                                         checklistChangeDone(self, std::move(completion)));
+  api::BoardCalls::instance().board_deleteTodoWithUserID(
+      QVariant(login.user_id()), login.loginAccountName(), login.token(), kanbanId, cardId, itemId,
+      checklistChangeDone(self, std::move(completion), std::move(refused)));
 }
 
 QString BoardCardModel::forwardTopic(const std::shared_ptr<DNMRModelProtocol>& target) {

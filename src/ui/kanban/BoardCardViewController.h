@@ -38,6 +38,7 @@
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 
 class BVScheduleSetting;
+class CardCheckListView;
 class QKeyEvent;
 
 class BoardCardViewController : public DNMRAlertBaseViewController,
@@ -198,6 +199,8 @@ class BoardCardViewController : public DNMRAlertBaseViewController,
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The open card's checklist, where a refused change is taken back; null without a view.
+  CardCheckListView* checklistView() const;
   // BoardCardViewController.cpp
   void setupHandler();
   void startObserving();

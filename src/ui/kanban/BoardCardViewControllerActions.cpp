@@ -12,6 +12,8 @@
 #include "ui/foundation/ShownFormat.h"
 #include "ui/kanban/BoardCardViewController.h"
 #include "ui/kanban/BoardCardViewControllerTexts.h"
+#include "ui/kanban/CardCheckListView.h"
+#include "ui/kanban/CardMainCellView.h"
 #include "ui/schedule/DNMRDatePickViewController.h"
 
 namespace texts = cardwindowtexts;
@@ -365,20 +367,41 @@ void BoardCardViewController::saveCover(const QString& coverObject) {
 
 // ---------------------------------------------------------------- Checklist
 
+// Each checklist change shows at once; one the service refuses (or never hears) is taken back on
+// screen, so that nothing refused looks done.
+CardCheckListView* BoardCardViewController::checklistView() const {
+  return myView_ && myView_->mainCell() ? myView_->mainCell()->checklistTableView : nullptr;
+}
+
 void BoardCardViewController::checklistDidchange(const CardTodoPtr& todo, bool checked) {
   if (!todo) return;
   QPointer<BoardCardViewController> weak(this);
-  model_->editTodoWithItemID(todo->itemId, QString(), checked ? 1 : 0, std::nullopt, [weak](bool done) {
-    if (weak && done) weak->reloadCardInKanban();
-  });
+  model_->editTodoWithItemID(
+      todo->itemId, QString(), checked ? 1 : 0, std::nullopt,
+      [weak](bool done) {
+        if (weak && done) weak->reloadCardInKanban();
+      },
+      [weak, todo, checked] {
+        if (CardCheckListView* list = weak ? weak->checklistView() : nullptr) list->undoCheck(todo, checked);
+      });
 }
 
 void BoardCardViewController::editTodo(const CardTodoPtr& todo, const QString& newTitle) {
   if (!todo) return;
   QPointer<BoardCardViewController> weak(this);
-  model_->editTodoWithItemID(todo->itemId, newTitle, std::nullopt, std::nullopt, [weak](bool done) {
-    if (weak && done) weak->reloadCardInKanban();
-  });
+  // The shown item becomes a placeholder of the new title; the service's answer names it again.
+  const auto confirmed = std::make_shared<CardTodo>(*todo);
+  confirmed->title = newTitle;
+  model_->editTodoWithItemID(
+      todo->itemId, newTitle, std::nullopt, std::nullopt,
+      [weak, confirmed](bool done) {
+        if (!weak || !done) return;
+        weak->cardVCUpdateTodo(confirmed);
+        weak->reloadCardInKanban();
+      },
+      [weak, todo, newTitle] {
+        if (CardCheckListView* list = weak ? weak->checklistView() : nullptr) list->undoEdit(todo, newTitle);
+      });
 }
 
 void BoardCardViewController::setTodoPosition(const CardTodoPtr& todo, double position) {
@@ -389,19 +412,37 @@ void BoardCardViewController::setTodoPosition(const CardTodoPtr& todo, double po
 void BoardCardViewController::deleteTodo(const CardTodoPtr& todo) {
   if (!todo) return;
   QPointer<BoardCardViewController> weak(this);
-  model_->deleteTodoWithItemID(todo->itemId, [weak](bool done) {
-    if (weak && done) weak->reloadCardInKanban();
-  });
+  // Asked before the list takes the item away: its place, to put it back.
+  int index = -1;
+  if (myView_ && myView_->mainCell()) {
+    const QList<CardTodoPtr>& shown = myView_->mainCell()->checklist();
+    for (int i = 0; i < shown.size() && index < 0; ++i)
+      if (shown[i] && shown[i]->isEqual(*todo)) index = i;
+  }
+  model_->deleteTodoWithItemID(
+      todo->itemId,
+      [weak](bool done) {
+        if (weak && done) weak->reloadCardInKanban();
+      },
+      [weak, todo, index] {
+        if (CardCheckListView* list = weak ? weak->checklistView() : nullptr) list->undoDelete(todo, index);
+      });
 }
 
 void BoardCardViewController::createNewTodo(const QString& title) {
   if (title.isEmpty()) return;
   QPointer<BoardCardViewController> weak(this);
-  model_->createNewTodoWithTitle(title, [weak, title](qint64 itemId) {
-    if (!weak) return;
-    weak->cardVCUpdateTodo(CardTodo::initWithData(QJsonObject{{"title", title}, {"itemId", itemId}, {"checked", 0}}));
-    weak->reloadCardInKanban();
-  });
+  model_->createNewTodoWithTitle(
+      title,
+      [weak, title](qint64 itemId) {
+        if (!weak) return;
+        weak->cardVCUpdateTodo(
+            CardTodo::initWithData(QJsonObject{{"title", title}, {"itemId", itemId}, {"checked", 0}}));
+        weak->reloadCardInKanban();
+      },
+      [weak, title] {
+        if (CardCheckListView* list = weak ? weak->checklistView() : nullptr) list->undoCreate(title);
+      });
 }
 
 // ---------------------------------------------------------------- Creation

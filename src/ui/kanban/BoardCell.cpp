@@ -1,6 +1,7 @@
 #include "ui/kanban/BoardCell.h"
 
 #include <QDrag>
+#include <QDropEvent>
 #include <QEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -71,6 +72,7 @@ BoardCell::BoardCell(QWidget* parent) : QWidget(parent), alive_(std::make_shared
       drag->exec(Qt::MoveAction);
   };
   tableView_->scrolled = [this](int top, int bottom, int contentHeight) { tableScrolled(top, bottom, contentHeight); };
+  setAcceptDrops(true);
   buildHeader();
   buildFooter();
   setQuickCreateCardShow(false);
@@ -135,6 +137,10 @@ QString BoardCell::shownTitle() const {
 
 QRect BoardCell::addCardButtonRect() const {
   return boardFooter_->buttonRect();
+}
+
+void BoardCell::setCreationShown(bool shown) {
+  boardFooter_->setButtonShown(shown);
 }
 
 void BoardCell::buildFooter() {
@@ -317,6 +323,36 @@ bool BoardCell::startCardDrag(int row) {
   if (row < 1 || row > cards.size()) return false;
   if (dragCard) dragCard(cards[row - 1], row);
   return true;
+}
+
+bool BoardCell::acceptsCardMime(const QMimeData* mime) const {
+  if (!board_ || !mime || !mime->hasFormat(kanbancolumn::kCardDragType)) return false;
+  return !acceptsCardDrop || acceptsCardDrop(mime);
+}
+
+void BoardCell::dragEnterEvent(QDragEnterEvent* event) {
+  if (!acceptsCardMime(event->mimeData())) return event->ignore();
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
+
+void BoardCell::dragMoveEvent(QDragMoveEvent* event) {
+  if (!acceptsCardMime(event->mimeData())) return event->ignore();
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
+
+void BoardCell::dropEvent(QDropEvent* event) {
+  if (!acceptsCardMime(event->mimeData())) return event->ignore();
+  // Over the header: before the first card; over the footer or under it: after the last.
+  const bool top = event->position().y() < boardHeader_->geometry().bottom();
+  const int index = top ? 0 : int(getCards().size());
+  if (dropCardData)
+    dropCardData(board_, index, event->mimeData());
+  else if (dropCard)
+    dropCard(board_, index);
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
 }
 
 int BoardCell::dropIndexForRow(int row) const {

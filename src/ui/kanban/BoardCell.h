@@ -76,6 +76,8 @@ class BoardCell : public QWidget {
 
   const BoardDataPtr& board() const { return board_; }
   bool kanbanCanEdit = false;
+  // Whether the footer offers "Create Card" (not to someone who may not add cards).
+  void setCreationShown(bool shown);
   int userType() const { return userType_; }
   bool smallStyle() const { return smallStyle_; }
   double boardWidth() const { return boardWidth_; }
@@ -147,6 +149,10 @@ class BoardCell : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A card dropped on the header or footer (all an empty list shows) goes first or last.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildHeader();
@@ -164,6 +170,7 @@ class BoardCell : public QWidget {
   void rowClicked(int row);
   void tableScrolled(int top, int bottom, int contentHeight);
   bool startCardDrag(int row);
+  bool acceptsCardMime(const QMimeData* mime) const;
   void titleChanged();
   bool quickCreateShouldInsert(const QString& text);
   void cancelEditBoardName();

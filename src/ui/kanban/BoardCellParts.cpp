@@ -174,9 +174,20 @@ void BoardCellFooter::setButtonRect(const QRect& rect) {
   update();
 }
 
+void BoardCellFooter::setButtonShown(bool shown) {
+  if (shown == shown_) return;
+  shown_ = shown;
+  setHovered(false);
+  pressed_ = false;
+  setFocusPolicy(shown ? Qt::TabFocus : Qt::NoFocus);
+  if (!shown && hasFocus()) clearFocus();
+  update();
+}
+
 void BoardCellFooter::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   boardcellpaint::fillStyledBand(&painter, QRectF(rect()), 0, std::max(0, radius_), panel());
+  if (!shown_) return;
   if (hovered_) boardcellpaint::fillStyledBand(&painter, QRectF(button_), 8, 8, QColor(0xe4, 0xe4, 0xe4));
   // The icon 12 in and centred; the text 44 in, over the rest of the button.
   const int iconTop = button_.top() + (button_.height() - 24) / 2;
@@ -196,13 +207,13 @@ void BoardCellFooter::setHovered(bool hovered) {
 }
 
 void BoardCellFooter::mouseMoveEvent(QMouseEvent* event) {
-  setHovered(button_.contains(event->position().toPoint()));
+  setHovered(shown_ && button_.contains(event->position().toPoint()));
   QWidget::mouseMoveEvent(event);
 }
 
 void BoardCellFooter::mousePressEvent(QMouseEvent* event) {
   // Only the button takes presses; the rest of the band passes them on, as a plain band does.
-  const bool inside = button_.contains(event->position().toPoint());
+  const bool inside = shown_ && button_.contains(event->position().toPoint());
   pressed_ = inside && event->button() == Qt::LeftButton;
   if (inside)
     event->accept();
@@ -211,7 +222,7 @@ void BoardCellFooter::mousePressEvent(QMouseEvent* event) {
 }
 
 void BoardCellFooter::mouseReleaseEvent(QMouseEvent* event) {
-  const bool inside = button_.contains(event->position().toPoint());
+  const bool inside = shown_ && button_.contains(event->position().toPoint());
   const bool click = pressed_ && inside && event->button() == Qt::LeftButton;
   const bool wasPressed = pressed_;
   pressed_ = false;
@@ -224,7 +235,7 @@ void BoardCellFooter::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void BoardCellFooter::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+  if (shown_ && event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
     event->accept();
     if (addCardClicked) addCardClicked();
     return;

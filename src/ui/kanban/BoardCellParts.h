@@ -79,6 +79,9 @@ class BoardCellFooter : public QWidget {
   void setBottomRadius(int radius);
   void setButtonRect(const QRect& rect);
   QRect buttonRect() const { return button_; }
+  // Off for someone who may not add cards: the band stays, without the button.
+  void setButtonShown(bool shown);
+  bool buttonShown() const { return shown_; }
   bool hovered() const { return hovered_; }
 
  protected:
@@ -95,6 +98,7 @@ class BoardCellFooter : public QWidget {
   int radius_ = -1;
   bool hovered_ = false;
   bool pressed_ = false;
+  bool shown_ = true;
   QPixmap icon_;
   QString text_;
   QFont font_;

@@ -89,14 +89,22 @@ bool BoardCreateCell::editing() const {
   return !editContentView_->isHidden();
 }
 
+void BoardCreateCell::setCreationShown(bool shown) {
+  if (shown == shown_) return;
+  shown_ = shown;
+  if (!shown) endBoardEdit();
+  addBoardContentView_->setVisible(shown);
+}
+
 void BoardCreateCell::onAddButton() {
+  if (!shown_) return;
   editContentView_->show();
   addBoardContentView_->hide();
   boardTextField_->setFocus();
 }
 
 void BoardCreateCell::endBoardEdit() {
-  addBoardContentView_->show();
+  addBoardContentView_->setVisible(shown_);
   editContentView_->hide();
   boardTextField_->clearFocus();
   boardTextField_->clear();

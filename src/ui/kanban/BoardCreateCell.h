@@ -38,6 +38,10 @@ class BoardCreateCell : public QWidget {
   void onSaveButton();
   void onCrossButton() { endBoardEdit(); }
 
+  // Off for someone who may not make lists: the item shows nothing and takes no input.
+  void setCreationShown(bool shown);
+  bool creationShown() const { return shown_; }
+
   bool editing() const;
   QLineEdit* boardTextField() const { return boardTextField_; }
   QLabel* countLabel() const { return countLabel_; }
@@ -64,4 +68,5 @@ class BoardCreateCell : public QWidget {
   QLabel* countLabel_ = nullptr;
   QToolButton* cancelButton2_ = nullptr;
   BVStyleButton* saveButton_ = nullptr;
+  bool shown_ = true;
 };

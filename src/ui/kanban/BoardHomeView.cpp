@@ -81,6 +81,7 @@ void BoardHomeView::buildToolbar() {
   toolbarView_->setAttribute(Qt::WA_StyledBackground);
   toolbarView_->setStyleSheet(QStringLiteral("#toolbarView { background: #fafafa; }"));
   titleLabel_ = new QLabel(toolbarView_);
+  titleLabel_->setTextFormat(Qt::PlainText);  // the kanban's title is chosen by others
   titleLabel_->setFont(systemFont(17));
   titleLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
 
@@ -193,6 +194,8 @@ void BoardHomeView::setupWithKanbanData(const KanbanDataPtr& kanban) {
 void BoardHomeView::askKanbanCanEdit() {
   // The rule reads the room's group row: asked off the GUI thread, refused until answered.
   kanbanCanEdit_ = false;
+  canEditAnswered_ = false;
+  applyCreationShown();
   const KanbanDataPtr kanban = kanban_;
   const std::weak_ptr<int> alive = alive_;
   QPointer<BoardHomeView> self(this);
@@ -201,9 +204,23 @@ void BoardHomeView::askKanbanCanEdit() {
     platform::DispatchQueue::main()->async([kanban, alive, self, canEdit] {
       if (alive.expired() || !self || self->kanban_ != kanban) return;
       self->kanbanCanEdit_ = canEdit;
+      self->canEditAnswered_ = true;
       for (auto& [index, cell] : self->live_) cell->kanbanCanEdit = canEdit;
+      self->applyCreationShown();
     });
   });
+}
+
+bool BoardHomeView::creationShown() const {
+  // Until the rule answers, a member of the room is offered them (the usual answer); a viewer never.
+  if (canEditAnswered_) return kanbanCanEdit_;
+  return kanban_ && kanban_->userType == 1;
+}
+
+void BoardHomeView::applyCreationShown() {
+  const bool shown = creationShown();
+  for (auto& [index, cell] : live_) cell->setCreationShown(shown);
+  if (createCell_) createCell_->setCreationShown(shown);
 }
 
 void BoardHomeView::updateUserTypeButtons() {

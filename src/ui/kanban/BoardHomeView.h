@@ -273,6 +273,9 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
   void loadCoverPicture(const QString& coverObject);
   void setBackgroundPicture(const QImage& picture);
   void askKanbanCanEdit();
+  // The creation controls ("Create Card", "Create List") show only to who may use them.
+  bool creationShown() const;
+  void applyCreationShown();
   void showReachLimitToast();
 
   // BoardHomeViewColumns.cpp
@@ -313,6 +316,7 @@ class BoardHomeView : public QWidget, private BoardCellDelegate, private BoardCr
   QList<BoardTagPtr> tags_;
   bool smallStyle_ = false;
   bool kanbanCanEdit_ = false;
+  bool canEditAnswered_ = false;
   bool endCreateBoard_ = false;
   BoardDataPtr quickCreateCardBoardData_;
   QString tempQuickTitle_;

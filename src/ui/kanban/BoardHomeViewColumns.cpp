@@ -369,10 +369,12 @@ void BoardHomeView::configureColumn(BoardCell* cell, const BoardDataPtr& board) 
     if (!alive.expired()) QCoreApplication::sendEvent(row_->viewport(), event);
   };
   cell->kanbanCanEdit = kanbanCanEdit_;
+  cell->setCreationShown(creationShown());
 }
 
 void BoardHomeView::configureCreateCell(BoardCreateCell* cell) {
   cell->delegate = this;
+  cell->setCreationShown(creationShown());
   if (endCreateBoard_) {
     cell->endBoardEdit();
     endCreateBoard_ = false;

@@ -144,8 +144,10 @@ CardCheckListTableView::CardCheckListTableView(QWidget* parent)
   saveBtn_->setText(foundation::localized(QStringLiteral("btn_save")));
   for (QPushButton* button : {cancelBtn_, saveBtn_}) {
     button->setFont(DefaultStyle::systemFont(kButtonFontSize));
-    // The buttons leave the focus with the editor, so pressing one does not end the edit first.
+    // The buttons leave the focus with the editor, so pressing one does not end the edit first:
+    // with the editor as their proxy, a click does not hand the focus to the list either.
     button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusProxy(editor_);
     button->setCursor(Qt::PointingHandCursor);
     button->hide();
   }

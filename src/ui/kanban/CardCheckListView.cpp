@@ -278,6 +278,53 @@ void CardCheckListView::deleteTodo(const CardTodoPtr& todo) {
   table_->placeEditor();
 }
 
+void CardCheckListView::undoCreate(const QString& title) {
+  for (int i = int(checklist_.size()) - 1; i >= 0; --i) {
+    if (checklist_[i]->itemId || checklist_[i]->title != title) continue;
+    checklist_.removeAt(i);
+    if (i < int(rows_.size())) {
+      rows_[size_t(i)]->needsLayout = nullptr;
+      rows_.erase(rows_.begin() + i);
+    }
+    reloadRows();
+    table_->placeEditor();
+    return;
+  }
+}
+
+void CardCheckListView::undoCheck(const CardTodoPtr& todo, bool checked) {
+  if (!todo) return;
+  for (int i = 0; i < checklist_.size() && i < int(rows_.size()); ++i) {
+    if (!checklist_[i]->isEqual(*todo)) continue;
+    checklist_[i]->checked = !checked;
+    rows_[size_t(i)]->setTodo(checklist_[i]);
+    table_->reloadData();
+    return;
+  }
+}
+
+void CardCheckListView::undoEdit(const CardTodoPtr& former, const QString& title) {
+  if (!former) return;
+  for (int i = 0; i < checklist_.size() && i < int(rows_.size()); ++i) {
+    if (checklist_[i]->itemId || checklist_[i]->title != title) continue;
+    checklist_[i] = former;
+    rows_[size_t(i)]->setTodo(former);
+    table_->reloadData();
+    return;
+  }
+}
+
+void CardCheckListView::undoDelete(const CardTodoPtr& todo, int index) {
+  if (!todo) return;
+  for (const CardTodoPtr& shown : checklist_)
+    if (shown->isEqual(*todo)) return;
+  const int at = std::clamp(index, 0, int(checklist_.size()));
+  checklist_.insert(at, todo);
+  rows_.insert(rows_.begin() + std::ptrdiff_t(std::min(size_t(at), rows_.size())), makeRow(todo, false));
+  reloadRows();
+  table_->placeEditor();
+}
+
 void CardCheckListView::updateChecklistTableHeight() {
   const int width = std::max(1, table_->viewport()->width());
   int height = 0;

@@ -44,6 +44,13 @@ class CardCheckListView : public QWidget {
   void createTodoInLocal(const QString& title);
   void editTodoInLocal(const QString& title, int row);
   void deleteTodo(const CardTodoPtr& todo);
+  // A change shown at once that the service refused is taken back on screen: the new item of
+  // that title that has no id yet goes; the item's checked flag, its former record (in place of
+  // the new title's placeholder) or the removed item at its place come back.
+  void undoCreate(const QString& title);
+  void undoCheck(const CardTodoPtr& todo, bool checked);
+  void undoEdit(const CardTodoPtr& former, const QString& title);
+  void undoDelete(const CardTodoPtr& todo, int index);
   void updateChecklistTableHeight();
   static void reArrange(QList<CardTodoPtr>& list, int sourceNum, int destNum);
   void changeRowMoreButtonShow(bool show, int row);

@@ -54,6 +54,7 @@ void CardInListCellView::setupUI() {
   part->setContentsMargins(4, 0, 4, 0);
   part->setSpacing(4);
   inListButtonLabel = new QLabel(inListContentView);
+  inListButtonLabel->setTextFormat(Qt::PlainText);  // the list's name is chosen by others
   inListButtonLabel->setFont(DefaultStyle::systemFont(kFontSize));
   colourLabel(inListButtonLabel, kListNameColor);
   inListButtonLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

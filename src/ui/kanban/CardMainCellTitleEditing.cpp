@@ -105,8 +105,11 @@ void CardMainCellTitleEditing::buildField(Field& field, QWidget* sectionView) {
   field.save->setupStyle(kGradientStyle, foundation::localized(kSaveKey));
   for (BVStyleButton* button : {field.cancel, field.save}) {
     button->setFixedSize(kButtonWidth, kButtonHeight);
-    // A button must not take the focus: the editor losing it would end the edit first.
+    // A button must not take the focus: the editor losing it would end the edit first. A click
+    // gives the focus to the first ancestor that takes it (the card's table) unless the button
+    // names the editor, which keeps it, as its proxy.
     button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusProxy(field.editor);
     row->addWidget(button);
   }
   connect(field.cancel, &QAbstractButton::clicked, this, [this, &field] { cancel(field, true); });
@@ -202,6 +205,8 @@ void CardMainCellTitleEditing::textChanged(Field& field) {
   refreshCount(field);
   if (cut) reportLimit(field);
   cell_->measureEditor(field.editor);
+  // Written as it is typed, so that an edit outlives the program ending without warning.
+  if (field.editing && cell_->editMode()) saveDraft(field, field.editor->toPlainText());
 }
 
 bool CardMainCellTitleEditing::textViewDoCommand(IMTextView* textView, Command command, const QKeyEvent& event) {

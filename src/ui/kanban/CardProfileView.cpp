@@ -62,6 +62,7 @@ void CardProfileView::setupUI() {
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(2);
   createrNameLabel = new QLabel(this);
+  createrNameLabel->setTextFormat(Qt::PlainText);  // the creator chose the name
   createrNameLabel->setFont(DefaultStyle::systemFont(kNameFontSize));
   QPalette namePalette = createrNameLabel->palette();
   namePalette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(kNameColor));

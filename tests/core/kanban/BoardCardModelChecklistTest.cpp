@@ -51,6 +51,59 @@ TEST_F(CardEditTest, ChecklistItemsAreCreatedRenamedCheckedAndDeleted) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+// A change that did not happen, because the service refused it or could not be reached (every
+// connection closed without an answer), says so through `refused`, so that a change shown at once
+// can be taken back; the completion is not called and the service's item is unchanged.
+TEST_F(CardEditTest, AChecklistChangeRefusedOrUnheardTellsItsRefusedCallback) {
+  const QJsonObject before = itemOf(serviceCard(cardId()), itemId(0));
+  struct Case {
+    const char* name;
+    std::function<void(std::function<void()> refused, bool* completed)> call;
+    QString method;
+  };
+  const QList<Case> cases = {
+      {"create",
+       [&](auto refused, bool* completed) {
+         model->createNewTodoWithTitle(
+             "More", [completed](qint64) { *completed = true; }, refused);
+       },
+       "POST"},
+      {"tick",
+       [&](auto refused, bool* completed) {
+         model->editTodoWithItemID(
+             itemId(0), QString(), 1, std::nullopt, [completed](bool) { *completed = true; }, refused);
+       },
+       "PUT"},
+      {"delete",
+       [&](auto refused, bool* completed) {
+         model->deleteTodoWithItemID(
+             itemId(0), [completed](bool) { *completed = true; }, refused);
+       },
+       "DELETE"},
+  };
+  for (const Case& c : cases) {
+    for (const bool unreachable : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (unreachable ? " unreachable" : " refused"));
+      if (unreachable)
+        emulator->respond(QJsonObject{
+            {"method", c.method}, {"path", userPath("/card/checklist/item")}, {"drop", true}, {"times", 0}});
+      else
+        emulator->control("board.refuseNext", QJsonObject{{"op", c.method + " /card/checklist/item"}, {"status", 0}});
+      bool refused = false;
+      bool completed = false;
+      c.call([&] { refused = true; }, &completed);
+      ASSERT_TRUE(testsupport::spinUntil([&] { return refused || completed; }, 30000));
+      EXPECT_TRUE(refused);
+      EXPECT_FALSE(completed);
+      EXPECT_FALSE(model->loadingData);
+      // The service is back: no attempt is dropped any more.
+      emulator->control("clearResponses");
+    }
+  }
+  EXPECT_EQ(itemOf(serviceCard(cardId()), itemId(0)), before);
+  EXPECT_EQ(serviceCard(cardId()).value("checklist").toArray().size(), 2);
+}
+
 // A call the service could not take is refused at once and its loading state ends.
 TEST_F(CardEditTest, AChecklistCallWithoutItsIdsIsRefusedAndEndsLoading) {
   const QString refused = foundation::localized("msg_unknown_error");

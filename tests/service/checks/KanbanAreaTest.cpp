@@ -154,6 +154,16 @@ TEST_F(KanbanArea, TheLogNamesEachChangeWithTheKindItsTextReads) {
               api_.board_deleteKanbanTagWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, tag, c);
             })),
             1);
+  // A checklist item and a share have no text in the client: their kinds are ones it never shows.
+  EXPECT_EQ(ok(run([&](auto c) {
+              api_.board_createTodoForCardWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, card, "tent", c);
+            })),
+            1);
+  EXPECT_EQ(ok(run([&](auto c) {
+              api_.board_shareCardWithUserID(kAlice, "alice", tokenOf("alice"), kanbanId, card, {"user/bob/MessageBox"},
+                                             "Pair", c);
+            })),
+            1);
 
   QStringList entries;
   for (const QJsonValue& entry :
@@ -167,8 +177,8 @@ TEST_F(KanbanArea, TheLogNamesEachChangeWithTheKindItsTextReads) {
     if (e.value("actionType").toInt() == 7) line.prepend(e.value("cardTitle").toString() + QStringLiteral(" > "));
     entries.prepend(line);
   }
-  EXPECT_EQ(entries,
-            (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "write > 7 write it", "21 ", "20 carol", "16 Urgent"}));
+  EXPECT_EQ(entries, (QStringList{"0 ", "3 ", "15 Urgent", "18 ", "write > 7 write it", "21 ", "20 carol", "16 Urgent",
+                                  "1 tent", "27 "}));
 }
 
 // 250 cards at positions n + 0.5: the first page holds 200 and the count of all; the next, asked

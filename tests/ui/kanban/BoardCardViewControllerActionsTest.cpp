@@ -383,4 +383,54 @@ TEST_F(CardWindowActionsTest, ANewChecklistItemReachesTheViewAndAnEmptyTitleSend
   EXPECT_EQ(posted.entries.size(), 1);
 }
 
+// Each checklist change shows at once; when the service refuses it, the open card takes it back:
+// nothing refused stays shown as done.
+TEST_F(CardWindowActionsTest, RefusedChecklistChangesAreTakenBackOnScreen) {
+  openCard();
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  CardCheckListView* list = controller->myView()->mainCell()->checklistTableView;
+  const auto shown = [&] { return list->checklistTitles(); };
+  list->createTodoInLocal(QStringLiteral("Print the flyers"));
+  controller->createNewTodo(QStringLiteral("Print the flyers"));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QList<CardTodoPtr>& items = list->checklist();
+        return items.size() == 1 && items.first()->itemId;
+      },
+      15000));
+  const CardTodoPtr item = list->checklist().first();
+
+  // A new item.
+  emulator->control("board.refuseNext", {{"op", "POST /card/checklist/item"}, {"status", 0}});
+  list->createTodoInLocal(QStringLiteral("Buy tape"));
+  controller->createNewTodo(QStringLiteral("Buy tape"));
+  EXPECT_EQ(shown(), (QStringList{"Print the flyers", "Buy tape"}));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return shown() == QStringList{"Print the flyers"}; }, 15000));
+
+  // Ticking it.
+  emulator->control("board.refuseNext", {{"op", "PUT /card/checklist/item"}, {"status", 0}});
+  list->tapCheckBoxAtIndexPath(0);
+  EXPECT_TRUE(item->checked);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !list->checklist().first()->checked; }, 15000));
+
+  // Renaming it: the former record comes back, id and all.
+  emulator->control("board.refuseNext", {{"op", "PUT /card/checklist/item"}, {"status", 0}});
+  controller->editTodo(item, QStringLiteral("Print the posters"));
+  list->editTodoInLocal(QStringLiteral("Print the posters"), 0);
+  EXPECT_EQ(shown(), QStringList{"Print the posters"});
+  EXPECT_TRUE(testsupport::spinUntil([&] { return list->checklist().first() == item; }, 15000));
+  EXPECT_EQ(shown(), QStringList{"Print the flyers"});
+
+  // Removing it.
+  emulator->control("board.refuseNext", {{"op", "DELETE /card/checklist/item"}, {"status", 0}});
+  list->deleteTodo(item);
+  EXPECT_TRUE(shown().isEmpty());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return shown() == QStringList{"Print the flyers"}; }, 15000));
+  // The service still holds the one item, unchanged.
+  const QJsonArray items = serviceCard().value("checklist").toArray();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items.first().toObject().value("title").toString(), "Print the flyers");
+  EXPECT_EQ(items.first().toObject().value("checked").toInt(), 0);
+}
+
 }  // namespace

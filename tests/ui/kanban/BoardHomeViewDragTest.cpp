@@ -11,6 +11,7 @@
 
 #include "BoardHomeViewTestSupport.h"
 #include "TestSupport.h"
+#include "ui/kanban/BoardCellParts.h"
 #include "ui/kanban/BoardCellTable.h"
 #include "ui/kanban/BoardCellTexts.h"
 #include "ui/kanban/BoardHomeViewTexts.h"
@@ -294,4 +295,31 @@ TEST(BoardHomeViewDragTest, AReportedCardMoveShowsInBothColumnsAtOnce) {
   board.view.changeCardPositionFromBoard(to, board.kanban->board[2], -1);
   EXPECT_EQ(target->tableView()->numberOfRowsShown(), 2 + 2);
   EXPECT_EQ(board.view.columnAt(2)->getCards().last(), last);
+}
+
+// Over a list's footer ("Create Card", all an empty list shows below its header) a card goes
+// after the last card; over its header, before the first. The drop reaches the list through the
+// widgets under the pointer, as Qt hands it on.
+TEST(BoardHomeViewDragTest, ACardDroppedOnAListsFooterOrHeaderGoesLastOrFirst) {
+  Board board;
+  ASSERT_TRUE(board.ready());
+  struct Case {
+    const char* place;
+    bool header;
+  };
+  for (const Case& c : {Case{"footer", false}, Case{"header", true}}) {
+    SCOPED_TRACE(c.place);
+    board.owner.events.clear();
+    board.dragCardRow(0, 1);
+    ASSERT_TRUE(board.dragged);
+    BoardCell* target = board.view.columnAt(1);
+    QWidget* part = c.header ? target->boardHeader() : static_cast<QWidget*>(target->boardFooter());
+    EXPECT_TRUE(Board::dropOn(part, part->rect().center(), board.dragged.get()));
+    const auto moves = board.owner.of(BoardHomeViewEventType::MoveCard);
+    ASSERT_EQ(moves.size(), 1u);
+    const auto& move = std::get<BoardHomeCardMoveRequest>(moves[0].para1);
+    EXPECT_EQ(move.card, board.kanban->board[0]->cards[0]);
+    EXPECT_EQ(move.toBoard, board.kanban->board[1]);
+    EXPECT_EQ(move.toIndex, c.header ? 0 : board.kanban->board[1]->cards.size());
+  }
 }

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/ToastTipView.h"
+#include "ui/kanban/BoardCellParts.h"
 #include "ui/kanban/BoardCellTextView.h"
 #include "ui/kanban/BoardCreateCell.h"
 
@@ -328,8 +329,11 @@ TEST(BoardHomeViewTest, BackgroundsByNumberAndPictureArePaintedOncePerSize) {
   BoardHomeView::coverFetch() = saved;
 }
 
-TEST(BoardHomeViewTest, TheCreationItemAsksForAListOnlyWithTheEditRightAndClosesWhenTold) {
-  for (const int userType : {3, 1}) {
+// A viewer is offered neither "Create List" nor "Create Card": the creation item and the lists'
+// footers show no button and take no input; a member gets both, and the item closes when told.
+TEST(BoardHomeViewTest, TheCreationControlsShowOnlyWithTheEditRight) {
+  for (const int userType : {3, 2, 1}) {
+    const bool member = userType == 1;
     Owner owner;
     BoardHomeView view;
     view.delegate = &owner;
@@ -337,25 +341,39 @@ TEST(BoardHomeViewTest, TheCreationItemAsksForAListOnlyWithTheEditRightAndCloses
     view.show();
     view.setupWithKanbanData(fixtureKanban(userType));
     ASSERT_TRUE(testsupport::drain());  // the edit right's worker has answered
-    EXPECT_EQ(view.kanbanCanEdit(), userType == 1);
+    EXPECT_EQ(view.kanbanCanEdit(), member);
     BoardCreateCell* create = view.createCell();
     ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->addButton()->isVisibleTo(create), member) << userType;
+    BoardCell* column = view.columnAt(0);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->boardFooter()->buttonShown(), member) << userType;
+    // The footer's button, clicked where it would be: the quick creation opens only for a member.
+    QTest::mouseClick(column->boardFooter(), Qt::LeftButton, {}, column->boardFooter()->buttonRect().center());
+    EXPECT_EQ(column->quickCreateShown(), member) << userType;
     owner.events.clear();
     create->onAddButton();
+    EXPECT_EQ(create->editing(), member) << userType;
     create->boardTextField()->setText(QStringLiteral("Backlog"));
     create->onSaveButton();
     const auto created = owner.of(BoardHomeViewEventType::CreateBoard);
-    if (userType == 1) {
+    if (member) {
       ASSERT_EQ(created.size(), 1u);
       EXPECT_EQ(std::get<QString>(created[0].para1), QStringLiteral("Backlog"));
+      EXPECT_TRUE(create->editing());
+      view.endBoardCreate();
+      ASSERT_NE(view.createCell(), nullptr);
+      EXPECT_FALSE(view.createCell()->editing());
+      EXPECT_TRUE(view.createCell()->boardTextField()->text().isEmpty());
     } else {
       EXPECT_TRUE(created.empty());
     }
-    EXPECT_TRUE(create->editing());
-    view.endBoardCreate();
-    ASSERT_NE(view.createCell(), nullptr);
-    EXPECT_FALSE(view.createCell()->editing());
-    EXPECT_TRUE(view.createCell()->boardTextField()->text().isEmpty());
+    // A column made later (scrolled into view) follows the same rule.
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    ASSERT_TRUE(testsupport::drain());
+    if (BoardCell* last = view.columnAt(int(view.boards().size()) - 1)) {
+      EXPECT_EQ(last->boardFooter()->buttonShown(), member) << userType;
+    }
   }
 }
 

@@ -162,6 +162,29 @@ TEST_F(CardCheckListTest, RenamingAnItemSendsItAndKeepsAPlaceholderUntilTheServi
   EXPECT_TRUE(recorder.calls.filter(QStringLiteral("edit:")).isEmpty());
 }
 
+// Pressed with the mouse, Save sends the edit: the list around the editor does not take the
+// focus (and end the edit) first. Cancel the same way drops it.
+TEST_F(CardCheckListTest, SaveAndCancelClickedWithTheMouseEndTheEditAsPressed) {
+  build({todo(7, QStringLiteral("Write notes"), 65536)});
+  click(textPoint(0));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return editorShown(); }));
+  table->editor()->selectAll();
+  QTest::keyClicks(table->editor(), QStringLiteral("Write minutes"));
+  ASSERT_TRUE(table->saveButton()->isVisible());
+  QTest::mouseClick(table->saveButton(), Qt::LeftButton);
+  EXPECT_TRUE(recorder.calls.contains(QStringLiteral("edit:Write notes>Write minutes")));
+  EXPECT_EQ(list->checklist()[0]->title, QStringLiteral("Write minutes"));
+
+  recorder.calls.clear();
+  click(table->rowRect(1).center());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return editorShown(); }));
+  QTest::keyClicks(table->editor(), QStringLiteral("Book room"));
+  QTest::mouseClick(table->cancelButton(), Qt::LeftButton);
+  EXPECT_TRUE(recorder.calls.filter(QStringLiteral("create:")).isEmpty());
+  EXPECT_FALSE(editorShown());
+  EXPECT_EQ(drafts.last(), QStringLiteral("todo::"));
+}
+
 TEST_F(CardCheckListTest, DeletingFromTheMenuLeavesTheAddRow) {
   build({todo(1, QStringLiteral("Only"), 65536)});
   const int addRowHeight = list->cellAt(1)->getCellHeight(table->viewport()->width());

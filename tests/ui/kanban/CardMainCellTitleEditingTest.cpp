@@ -79,10 +79,13 @@ class CardMainCellTitleEditingTest : public ::testing::Test {
     cell.setDataLoaded(true);
     cell.setStackViewWidth(560);
     cell.resize(600, cell.sizeHint().height());
-    cell.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
-    cell.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&cell));
+    // The cell alone, or inside the view that holds it.
+    QWidget* window = cell.window();
+    if (window != &cell) window->resize(640, cell.height() + 40);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   }
   // A click into the editor: the caret placed, editing starts.
   static void clickInto(IMTextView* editor) {
@@ -250,6 +253,48 @@ TEST_F(CardMainCellTitleEditingTest, LeavingKeepsADraftThatComesBackAndCancelOrA
   cell.saveTitleFailed();
   EXPECT_EQ(cell.titleTextView->toPlainText(), QStringLiteral("Stored"));
   EXPECT_EQ(cell.title(), QStringLiteral("Stored"));
+}
+
+// In the card window the cell lies in a table that takes the focus on a click. Save and Cancel
+// are clicked there as anywhere: the edit is sent (or dropped), not ended by the table taking the
+// focus first. What is typed is kept as the field's draft with every change.
+TEST_F(CardMainCellTitleEditingTest, SaveInsideAViewThatTakesTheFocusSendsTheTextTypedAndKeptAsADraft) {
+  QWidget table;
+  table.setFocusPolicy(Qt::StrongFocus);
+  auto* cell = new CardMainCellView(&table);
+  cell->move(20, 20);
+  open(*cell, QStringLiteral("Card"), QString());
+  CardMainCellTitleEditing* editing = cell->titleEditing();
+
+  clickInto(cell->descTextView);
+  QTest::keyClicks(cell->descTextView, QStringLiteral("Bring the map"));
+  EXPECT_EQ(fake.drafts.value(QStringLiteral("desc")), QStringLiteral("Bring the map"));
+  ASSERT_TRUE(editing->descSaveButton->isVisible());
+  QTest::mouseClick(editing->descSaveButton, Qt::LeftButton);
+  EXPECT_EQ(fake.descSaves, QStringList{QStringLiteral("Bring the map")});
+  EXPECT_EQ(fake.drafts.value(QStringLiteral("desc")), QString());
+  EXPECT_FALSE(editing->isDescEditing());
+  cell->saveDescSuccess();
+  EXPECT_EQ(cell->desc(), QStringLiteral("Bring the map"));
+
+  clickInto(cell->titleTextView);
+  moveToEnd(cell->titleTextView);
+  QTest::keyClicks(cell->titleTextView, QStringLiteral(" trip"));
+  EXPECT_EQ(fake.drafts.value(QStringLiteral("title")), QStringLiteral("Card trip"));
+  QTest::mouseClick(editing->titleCancelButton, Qt::LeftButton);
+  EXPECT_TRUE(fake.titleSaves.isEmpty());
+  EXPECT_EQ(fake.drafts.value(QStringLiteral("title")), QString());
+  EXPECT_EQ(cell->titleTextView->toPlainText(), QStringLiteral("Card"));
+
+  // A click on the table itself ends the edit and keeps the text as the draft.
+  clickInto(cell->descTextView);
+  moveToEnd(cell->descTextView);
+  QTest::keyClicks(cell->descTextView, QStringLiteral(" and a torch"));
+  QTest::mouseClick(&table, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !editing->isDescEditing(); }));
+  EXPECT_EQ(fake.descSaves.size(), 1);
+  EXPECT_EQ(cell->descTextView->toPlainText(), QStringLiteral("Bring the map"));
+  EXPECT_EQ(fake.drafts.value(QStringLiteral("desc")), QStringLiteral("Bring the map and a torch"));
 }
 
 TEST_F(CardMainCellTitleEditingTest, DescriptionAddressesBecomeLinksThatOpenOnlyThroughTheCheckedPath) {

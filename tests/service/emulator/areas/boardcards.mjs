@@ -336,7 +336,7 @@ export function register(app) {
     const last = Math.max(0, ...card.checklist.map((i) => i.position));
     const item = { itemId: newId(), title: text(body.title, 'title'), checked: 0, position: last + 1 };
     card.checklist.push(item);
-    change(kanban, userId, { actionType: 13, card, value: item.title, type: 417, event: { cardId: card.cardId } });
+    change(kanban, userId, { actionType: LOG.addedChecklistItem, card, value: item.title, type: 417, event: { cardId: card.cardId } });
     return app.ok({ status: 1, itemId: item.itemId, data: item });
   });
 
@@ -414,7 +414,7 @@ export function register(app) {
     const kanbanTitle = text(body.kanbanTitle, 'kanbanTitle');
     const made = topics.map((topic) => ({ userId, kanbanId: kanban.kanbanId, cardId: card.cardId, topic, kanbanTitle }));
     s().shares.push(...made);
-    change(kanban, userId, { actionType: 22, card });
+    change(kanban, userId, { actionType: LOG.sharedCard, card });
     chat(kanban, userId, 906, { ...cardMessage(card, kanban.boards.get(card.boardId)), kanbanTitle }, topics);
     return app.ok({ status: 1, data: made });
   });

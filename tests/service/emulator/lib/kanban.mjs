@@ -22,9 +22,9 @@ export const POSITION_STEP = 65536;
 
 // Kinds of the activity log's entries where the client's texts tell what they stand for (its
 // kanban panel shows 0, 2-5, 7-17, 19, 21-26). Changes it has no text for are logged with the
-// kinds it never shows (1, 6, 18, 20), so that no entry reads as another change: the viewers
-// invited (the account names in the value) and removed (their ids), a label edited, and labels
-// put on or taken off a card.
+// kinds it never shows (1, 6, 18, 20, above 26), so that no entry reads as another change: the
+// viewers invited (the account names in the value) and removed (their ids), a label edited, labels
+// put on or taken off a card, a checklist item added and a card shared.
 export const LOG = Object.freeze({
   renamedKanban: 3,
   changedBackground: 4,
@@ -35,6 +35,8 @@ export const LOG = Object.freeze({
   invitedViewers: 20,
   changedCover: 21,
   removedCover: 22,
+  addedChecklistItem: 1,
+  sharedCard: 27,
 });
 
 export const NO_KANBAN = { status: 2, message: 'no such kanban' };
