@@ -107,6 +107,10 @@ class BVScheduleModel : public DNMRBaseModel {
   // without a room or while throttled; never for a room without a topic.
   void getScheduleListByRoomInfo(const RoomObject& room, const QVariant& after,
                                  std::function<void(const std::optional<Records>& records)> completion);
+  // Seconds since 1970 at which the last pending room list (a cursor other than -1) may change by
+  // itself: the earliest moment one of its entries has no sending left. None when it holds no
+  // such entry. Any thread.
+  std::optional<double> nextPendingChange() const;
   // Deletes one task; completes (with true) only on success.
   void deleteScheduleMessageTaskId(const QString& taskId, std::function<void(bool deleted)> completion);
   // One server entry as a display record; none for an entry without a readable topic.
@@ -149,4 +153,5 @@ class BVScheduleModel : public DNMRBaseModel {
   QList<TaskPtr> inFlightTasks_;
   mutable std::mutex listTimeMutex_;
   std::optional<double> lastUpdateScheduleListTime_;
+  std::optional<double> nextPendingChange_;
 };
