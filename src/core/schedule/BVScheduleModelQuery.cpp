@@ -128,9 +128,14 @@ void BVScheduleModel::getScheduleListByRoomInfo(const RoomObject& room, const QV
             if (auto record = weak->createMeDetailMessage(v.toObject())) records.append(record);
           weak->setLastUpdateScheduleListTime(nowSeconds());
           if (pending) {
+            // An entry still listed long after its moment is the service's to keep: it is not
+            // waited for again.
+            const double oldest = nowSeconds() - kPendingOverdueSeconds;
             std::optional<double> next;
-            for (const RecordPtr& record : records)
-              if (record->pendingUntil && (!next || *record->pendingUntil < *next)) next = record->pendingUntil;
+            for (const RecordPtr& record : records) {
+              const std::optional<double>& until = record->pendingUntil;
+              if (until && *until > oldest && (!next || *until < *next)) next = until;
+            }
             std::lock_guard lock(weak->listTimeMutex_);
             weak->nextPendingChange_ = next;
           }

@@ -167,6 +167,35 @@ TEST_F(ScheduleModelQueryTest, ASentOneOffLeavesThePendingListForTheSentOne) {
   EXPECT_EQ(pending(-1).size(), 2);
 }
 
+// A pending entry past its moment is waited for a little longer (the service may send late); one
+// still listed long after it is the service's to keep and is not waited for again.
+TEST_F(ScheduleModelQueryTest, ThePendingListsNextChangeLeavesOutLongOverdueEntries) {
+  const double now = double(QDateTime::currentSecsSinceEpoch());
+  struct Case {
+    const char* name;
+    double firstTime;
+    std::optional<double> next;
+  } const cases[] = {
+      {"ahead", now + 600, now + 600},
+      {"just past", now - 30, now - 30},
+      {"long past", now - 3600, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject due = entry("user/bob/MessageBox", {{"msg", "due"}}, 600, "t-due");
+    due["firstTime"] = c.firstTime * 1000;
+    emulator->respond({{"method", "GET"},
+                       {"path", "/message/schedule/alice"},
+                       {"status", 200},
+                       {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{due}}}}});
+    model->setLastUpdateScheduleListTime(std::nullopt);
+    const auto answer = roomList(personRoom("bob"));
+    ASSERT_TRUE(answer && *answer);
+    ASSERT_EQ((*answer)->size(), 1);
+    EXPECT_EQ(model->nextPendingChange(), c.next);
+  }
+}
+
 TEST_F(ScheduleModelQueryTest, BotAndServiceRoomsCompleteEmptyWithoutARequest) {
   for (const char* name : {"#service", ""}) {
     SCOPED_TRACE(name);
