@@ -1,12 +1,14 @@
 // Schedule mode of the one-to-one chat view with the real scheduling model against the service
 // emulator: the text typed in schedule mode becomes one scheduled task of the signed-in account
 // for the peer at the chosen time, the confirmation shows and the mode ends; nothing is published.
+// Once the service has sent a scheduled message, the header's count drops it by itself.
 #include "../ui/im/InputTestSupport.h"
 #include "ScheduleModeTestSupport.h"
 #include "ServiceEmulator.h"
 #include "app/ScheduleWiring.h"
 #include "core/api/DomainConfig.h"
 #include "core/foundation/BundleEx.h"
+#include "core/schedule/BVScheduleModel.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/im/IMViewSchedule.h"
 #include "ui/schedule/ScheduleMessageListViewController.h"
@@ -92,6 +94,32 @@ TEST_F(ScheduleModeService, ATypedTextBecomesTheAccountsScheduledTaskForThePeer)
   EXPECT_EQ(list->dataSource().front()->uuid, task.value(QStringLiteral("id")).toVariant().toString());
   testsupport::saveSnapshot(list->window(), QStringLiteral("schedule-list-from-header-en"));
   list->window()->close();
+}
+
+// A message scheduled a few seconds ahead: counted in the header while pending, and out of the
+// count (the header's count hidden) after the service sent it, without anything done in the chat.
+TEST_F(ScheduleModeService, ASentMessageLeavesTheHeadersCountAtItsTime) {
+  IMViewController& view = shownInput();
+  chatschedule::ChatScheduleMode& mode = imschedule::of(view);
+  const std::shared_ptr<BVScheduleModel> model = view.scheduleModel();
+  ASSERT_TRUE(model);
+  auto setting = std::make_shared<BVScheduleSetting>();
+  setting->selectedStartDate = double(QDateTime::currentSecsSinceEpoch() + 20);
+  auto result = std::make_shared<std::atomic<int>>(-1);
+  model->sendScheduleTextMessage(QStringLiteral("in twenty seconds"), {}, view.roomInfo, setting,
+                                 [result](qint32 r) { *result = r; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return *result != -1; }, 20000));
+  ASSERT_EQ(result->load(), 1);
+  model->setLastUpdateScheduleListTime(std::nullopt);
+  mode.loadScheduleMessageSourceAndUpdateUI();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return mode.scheduleMessageCount() == 1; }, 15000))
+      << "the pending message was not counted before its time";
+
+  ASSERT_TRUE(testsupport::spinUntil([&] { return mode.scheduleMessageCount() == 0; }, 60000))
+      << "the sent message stayed in the header's count";
+  const QJsonArray tasks = emulator->control(QStringLiteral("schedule.tasks")).toArray();
+  ASSERT_EQ(tasks.size(), 1);
+  EXPECT_TRUE(tasks.first().toObject().contains(QStringLiteral("globalId"))) << "sent by the service";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // alice that he set a card's due date; her chat shows the due-date row, and its "Add to calendar"
 // hands an iCalendar file in her account's folder to the desktop's opener: a stand-in first on the
 // program's PATH that records what it is handed. libical reads the card's title and due time back
-// from the file, and the main window's alert shows. Then bob sends his custom sticker; alice saves
+// from the file, and the main window's alert shows; with an opener that finds no program for the
+// file, the alert tells the failure instead and the file is removed. Then bob sends his custom sticker; alice saves
 // it from its menu, the toast shows, and the service holds it among her custom stickers.
 #include <libical/ical.h>
 
@@ -72,12 +73,21 @@ class SmokeCalendarEntry : public smoke::SmokeTest {
     const QString bin = root + QStringLiteral("/opener");
     ASSERT_TRUE(QDir().mkpath(bin));
     record = root + QStringLiteral("/opened.txt");
-    QFile opener(bin + QStringLiteral("/xdg-open"));
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly) &&
-                opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(record).toUtf8()) > 0);
+    openerPath = bin + QStringLiteral("/xdg-open");
+    writeOpener("");
+    testSettings.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+  }
+
+  // The stand-in opener records the file it is handed, then does what `then` says (nothing: it
+  // succeeds).
+  void writeOpener(const char* then) {
+    QFile opener(openerPath);
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n%2\n")
+                                 .arg(record, QString::fromLatin1(then))
+                                 .toUtf8()) > 0);
     opener.close();
     ASSERT_TRUE(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    testSettings.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
   }
 
   // The files the stand-in opener was handed, in order.
@@ -169,6 +179,7 @@ class SmokeCalendarEntry : public smoke::SmokeTest {
   }
 
   QString record;
+  QString openerPath;
   QString sent;
 };
 
@@ -220,11 +231,30 @@ TEST_F(SmokeCalendarEntry, ADueDateRowAddsTheCardToTheCalendarAndACustomStickerI
   // The main window's alert shows (with "Success", in its photograph).
   const QString alert = newWindow(alice, windows, 30000);
   ASSERT_FALSE(alert.isEmpty()) << "the main window showed no alert";
-  settledShot(QStringLiteral("smoke-calendar-entry-alert.png"));
-  ASSERT_TRUE(desktop.click(desktop.geometry(alert).bottomRight() + kAlertOkFromBottomRight));
+  const QRect alertBox = desktop.geometry(alert);
+  const QImage success = settledShot(QStringLiteral("smoke-calendar-entry-alert.png")).copy(alertBox);
+  ASSERT_TRUE(desktop.click(alertBox.bottomRight() + kAlertOkFromBottomRight));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(alert); }, 15000))
       << "the alert stayed open";
   EXPECT_EQ(opened().size(), 1) << "the opener was handed more than one file";
+
+  // Again with an opener that finds no program for calendar files: the failure is told, not
+  // "Success", and the file it was handed is gone.
+  writeOpener("exit 3");
+  const QSet<QString> again = desktop.visibleWindows(alice.app);
+  ASSERT_TRUE(desktop.click(button.center()));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return opened().size() == 2; }, 30000))
+      << "the second press reached no opener\n"
+      << qPrintable(alice.output());
+  const QString refusedAlert = newWindow(alice, again, 30000);
+  ASSERT_FALSE(refusedAlert.isEmpty()) << "the main window showed no alert for the failure";
+  const QRect refusedBox = desktop.geometry(refusedAlert);
+  const QImage failure = settledShot(QStringLiteral("smoke-calendar-entry-alert-failed.png")).copy(refusedBox);
+  EXPECT_NE(failure, success) << "the failure's alert reads as the success's";
+  EXPECT_FALSE(QFile::exists(opened().at(1))) << "the refused entry's file stayed";
+  ASSERT_TRUE(desktop.click(refusedBox.bottomRight() + kAlertOkFromBottomRight));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(refusedAlert); }, 15000))
+      << "the alert stayed open";
 
   // bob's custom sticker; alice does not have it yet.
   EXPECT_FALSE(aliceCustomStickers().contains(kBobsSticker));

@@ -3,8 +3,9 @@
 // right-clicks bob's newest text, chooses "Remind me" and keeps the chooser's first delay; the
 // confirmation says when. With her second computer's window in front, the emulator's clock moved
 // past that time fires the reminder: the first computer shows it as a desktop notification, the
-// second lists it (its bell changes), and invoking the notification brings bob's chat back on the
-// first. The Me window lists the reminder on today's page; deleting it there empties the day.
+// second lists it (its bell changes and its notification list holds the entry), and invoking the
+// notification brings bob's chat back on the first. The Me window lists the reminder on today's page; deleting it there
+// empties the day.
 #include <QFile>
 
 #include "DesktopNotificationsTestSupport.h"
@@ -17,6 +18,10 @@ using desktopnotificationstest::PrivateBus;
 constexpr qint64 kMinute = 60 * 1000;
 // The notification list's bell, from the main window's top left corner.
 const QPoint kBell(372, 58);
+// The notification list's first row, below its title bar, from the window's top edge.
+constexpr int kListFirstRowTop = 32;
+constexpr int kListRowHeight = 78;
+const QPoint kListCloseButton(14, 14);
 // The tab bar's Me button, from the main window's top left corner.
 const QPoint kMeButton(36, 641);
 const QPoint kAlertOkFromBottomRight(-84, -32);
@@ -148,6 +153,29 @@ TEST_F(SmokeReminder, ARemindMeFiresOnBothComputersOpensItsChatAndIsDeletedFromT
       << "the reminder raised no desktop notification\n"
       << qPrintable(emulatorLog()) << qPrintable(alice.output());
   changedShot(unbelled, bell, QStringLiteral("smoke-reminder-second-listed.png"));
+  // The bell opens the notification list, whose first row is the reminder's entry: its dark
+  // text stands where an empty list shows nothing.
+  {
+    const QSet<QString> beforeList = desktop.visibleWindows(bob.app);
+    ASSERT_TRUE(desktop.click(bell.center()));
+    const QString list = newWindow(bob, beforeList);
+    ASSERT_FALSE(list.isEmpty()) << "the bell opened no notification list";
+    const QRect frame = desktop.geometry(list);
+    const QRect firstRow(frame.left() + 60, frame.top() + kListFirstRowTop, frame.width() - 120, kListRowHeight);
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+          const QImage shot = screenshot(QStringLiteral("smoke-reminder-second-list.png"));
+          return !smoke::pixelsIn(shot, firstRow, [](QRgb pixel) {
+                    return qRed(pixel) < 80 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
+                  }).isEmpty();
+        },
+        30000))
+        << "the fired reminder made no entry in the notification list";
+    // Its close button, so that the list covers nothing of the first computer's window.
+    ASSERT_TRUE(desktop.click(frame.topLeft() + kListCloseButton));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(bob.app).contains(list); }, 15000))
+        << "the notification list stayed open";
+  }
   const auto fired = firstComputers();
   ASSERT_EQ(fired.size(), 1) << "one reminder, one notification";
   EXPECT_EQ(fired.first().second.args.value(4).toString(), QStringLiteral("You have a new message"));

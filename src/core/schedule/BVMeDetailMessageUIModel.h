@@ -51,6 +51,9 @@ class BVMeDetailMessageUIModel {
   QString subString;
   bool isRepeat = false;
   QString repeatString;
+  // Schedule: seconds since 1970 after which the entry has no sending left (a one-off's first
+  // sending, a repetition's end); none when the entry does not say.
+  std::optional<double> pendingUntil;
 };
 
 // Keeps the larger of two sort numbers, compared by their whole parts; on a tie the held value

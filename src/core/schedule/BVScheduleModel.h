@@ -107,6 +107,12 @@ class BVScheduleModel : public DNMRBaseModel {
   // without a room or while throttled; never for a room without a topic.
   void getScheduleListByRoomInfo(const RoomObject& room, const QVariant& after,
                                  std::function<void(const std::optional<Records>& records)> completion);
+  // Seconds since 1970 at which the last pending room list (a cursor other than -1) may change by
+  // itself: the earliest moment one of its entries has no sending left, leaving out entries past
+  // that moment by more than kPendingOverdueSeconds when listed. None when it holds no such
+  // entry. Any thread.
+  static constexpr double kPendingOverdueSeconds = 120;
+  std::optional<double> nextPendingChange() const;
   // Deletes one task; completes (with true) only on success.
   void deleteScheduleMessageTaskId(const QString& taskId, std::function<void(bool deleted)> completion);
   // One server entry as a display record; none for an entry without a readable topic.
@@ -149,4 +155,5 @@ class BVScheduleModel : public DNMRBaseModel {
   QList<TaskPtr> inFlightTasks_;
   mutable std::mutex listTimeMutex_;
   std::optional<double> lastUpdateScheduleListTime_;
+  std::optional<double> nextPendingChange_;
 };

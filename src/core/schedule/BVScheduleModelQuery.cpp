@@ -114,10 +114,11 @@ void BVScheduleModel::getScheduleListByRoomInfo(const RoomObject& room, const QV
   }
   LoginManager& login = LoginManager::instance();
   QPointer<BVScheduleModel> weak(this);
+  const bool pending = after.toString() != QLatin1String("-1");
   api::SyncCalls::instance().getSchedule(
       login.loginAccountName(), login.token(), timeOf(nowSeconds()), offsetNow(), topic, after.toString(), std::nullopt,
-      [weak, completion](const api::ReplyData& data, const api::HttpResponse&,
-                         const std::optional<platform::Error>& error) {
+      [weak, completion, pending](const api::ReplyData& data, const api::HttpResponse&,
+                                  const std::optional<platform::Error>& error) {
         if (!weak) return;
         Records records;
         if (error) {
@@ -126,11 +127,28 @@ void BVScheduleModel::getScheduleListByRoomInfo(const RoomObject& room, const QV
           for (const QJsonValue& v : data.object().value(QStringLiteral("data")).toArray())
             if (auto record = weak->createMeDetailMessage(v.toObject())) records.append(record);
           weak->setLastUpdateScheduleListTime(nowSeconds());
+          if (pending) {
+            // An entry still listed long after its moment is the service's to keep: it is not
+            // waited for again.
+            const double oldest = nowSeconds() - kPendingOverdueSeconds;
+            std::optional<double> next;
+            for (const RecordPtr& record : records) {
+              const std::optional<double>& until = record->pendingUntil;
+              if (until && *until > oldest && (!next || *until < *next)) next = until;
+            }
+            std::lock_guard lock(weak->listTimeMutex_);
+            weak->nextPendingChange_ = next;
+          }
         } else {
           weak->showErrorWithErrorObject(QVariant(statusOf(data)));
         }
         if (completion) completion(records);
       });
+}
+
+std::optional<double> BVScheduleModel::nextPendingChange() const {
+  std::lock_guard lock(listTimeMutex_);
+  return nextPendingChange_;
 }
 
 void BVScheduleModel::deleteScheduleMessageTaskId(const QString& taskId, std::function<void(bool deleted)> completion) {

@@ -112,6 +112,7 @@ BVScheduleModel::RecordPtr BVScheduleModel::createMeDetailMessage(const QJsonObj
   setupUIModel(record, payload);
   setupUIModelSubString(record, entry);
   if (record->isRepeat) setupUIModelRepeatString(record, entry);
+  record->pendingUntil = scheduleentry::pendingUntil(*record, entry);
   return record;
 }
 

@@ -201,6 +201,13 @@ QString subString(const BVMeDetailMessageUIModel& record, const QJsonObject& ent
   return QStringLiteral("%1 %2").arg(shortDate(first), timeOfDay(first));
 }
 
+std::optional<double> pendingUntil(const BVMeDetailMessageUIModel& record, const QJsonObject& entry) {
+  const char* key = record.isRepeat ? "endDate" : "firstTime";
+  const QJsonValue v = entry.value(QLatin1String(key));
+  if (!v.isDouble() && !v.isString()) return std::nullopt;
+  return secondsFromMilliseconds(valueNumber(entry, key));
+}
+
 QString repeatString(const QJsonObject& entry) {
   const QJsonValue month = entry.value(QLatin1String("month"));
   const QJsonValue date = entry.value(QLatin1String("date"));

@@ -78,6 +78,9 @@ void applyStoredPaths(BVMeDetailMessageUIModel& record, const Pending& pending, 
 // The date line: a sent message whose end lies within a day shows its first date and time, an
 // unsent repetition its first and end dates, anything else its first date and time.
 QString subString(const BVMeDetailMessageUIModel& record, const QJsonObject& entry, const QDateTime& now);
+// Seconds since 1970 after which the entry has no sending left: the first sending of a one-off,
+// the end of a repetition; none when the entry lacks that time.
+std::optional<double> pendingUntil(const BVMeDetailMessageUIModel& record, const QJsonObject& entry);
 // The repetition text of a repeating entry, or a null text when its rule has no text.
 QString repeatString(const QJsonObject& entry);
 

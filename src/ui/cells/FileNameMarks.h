@@ -5,9 +5,11 @@
 // as visible marks instead.
 #include <QString>
 
+#include "ui/foundation/FileLaunch.h"
+
 namespace cells {
 
-bool isBidiControl(QChar c);
+using filelaunch::isBidiControl;
 
 // The name with each bidirectional control replaced by "[U+XXXX]"; other text unchanged.
 QString withVisibleBidiMarks(const QString& name);

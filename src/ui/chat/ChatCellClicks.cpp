@@ -20,7 +20,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
-#include "ui/chat/ChatFileLaunch.h"
+#include "ui/foundation/FileLaunch.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -54,7 +54,7 @@ QList<FeedbackMessagePtr> reactionsOf(const QString& poolAccount, qint64 globalI
 
 void fillCommonTransfers(Transfers& t) {
   if (!t.freeDiskSpace) t.freeDiskSpace = [] { return MiscUtil::getFreeDiskspace(); };
-  if (!t.openFile) t.openFile = [](const QString& path) { chatfilelaunch::openOrReveal(path); };
+  if (!t.openFile) t.openFile = [](const QString& path) { filelaunch::openOrReveal(path); };
 }
 
 void fillHubDownloads(Transfers& t) {

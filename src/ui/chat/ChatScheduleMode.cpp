@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/schedule/BVScheduleModel.h"
 #include "core/schedule/ScheduleTexts.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -249,6 +252,7 @@ void ChatScheduleMode::loadScheduleMessageSourceAndUpdateUI() {
           if (!weak) return;
           weak->count_ = count;
           weak->checkScheduleMessageToShowHeadView();
+          weak->armCountRefresh();
         },
         Qt::QueuedConnection);
   });
@@ -264,6 +268,29 @@ void ChatScheduleMode::checkScheduleMessageToShowHeadView() {
   }
   head->setScheduleMessageCount(*count_);
   head->showScheduleListGroupView(true);
+}
+
+void ChatScheduleMode::armCountRefresh() {
+  // Past the moment, the service may not have sent yet: asked again a minute later.
+  constexpr qint64 kMarginMs = 2000;
+  constexpr qint64 kOverdueMs = 60 * 1000;
+  constexpr qint64 kLongestMs = 60 * 60 * 1000;
+  if (!countRefresh_) {
+    countRefresh_ = new QTimer(this);
+    countRefresh_->setSingleShot(true);
+    connect(countRefresh_, &QTimer::timeout, this, [this] {
+      // The list changed at the service without a send or delete here: past the throttle.
+      if (calls().resetListTime) calls().resetListTime(view_);
+      loadScheduleMessageSourceAndUpdateUI();
+    });
+  }
+  countRefresh_->stop();
+  const std::shared_ptr<BVScheduleModel> model = view_.scheduleModel();
+  const std::optional<double> next = model ? model->nextPendingChange() : std::nullopt;
+  if (!next || count_.value_or(0) <= 0) return;
+  const qint64 untilMs = static_cast<qint64>(*next * 1000.0) - QDateTime::currentMSecsSinceEpoch();
+  const qint64 delay = untilMs > 0 ? std::min(untilMs + kMarginMs, kLongestMs) : kOverdueMs;
+  countRefresh_->start(static_cast<int>(delay));
 }
 
 }  // namespace chatschedule

@@ -30,6 +30,7 @@ class BoardCursorButton;
 class ChatRoom;
 class GroupInfo;
 class IMHeadView;
+class QTimer;
 
 namespace chatschedule {
 
@@ -142,7 +143,9 @@ class ChatScheduleMode : public QObject {
   void sendScheduleGIF(const QString& gifKey);
   void handleScheduleResponse(int code);
 
-  // Reloads the room's scheduled count into the header (none answered: the header stays).
+  // Reloads the room's scheduled count into the header (none answered: the header stays). The
+  // count is read again by itself once one of its messages has no sending left, so that a sent
+  // message leaves it.
   void loadScheduleMessageSourceAndUpdateUI();
   void checkScheduleMessageToShowHeadView();
   std::optional<int> scheduleMessageCount() const { return count_; }
@@ -153,6 +156,8 @@ class ChatScheduleMode : public QObject {
   Done answer();
   bool ready(const char* operation) const;
   void updateLook();
+  // Arms the reload at the moment the count may change (the model's next pending change).
+  void armCountRefresh();
 
   BaseMessageViewController& view_;
   Parts parts_;
@@ -161,6 +166,7 @@ class ChatScheduleMode : public QObject {
   std::function<QDateTime()> clock_;
   QPointer<DNMRDatePickViewController> picker_;
   QPointer<CustomTittleWindowController> pickerWindow_;
+  QTimer* countRefresh_ = nullptr;
 };
 
 }  // namespace chatschedule

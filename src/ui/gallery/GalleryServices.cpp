@@ -1,6 +1,5 @@
 #include "ui/gallery/GalleryServices.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -23,6 +22,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/EmojiFeedbackViewModel.h"
 #include "ui/forward/ChooseContactViewController.h"
+#include "ui/foundation/FileLaunch.h"
 #include "ui/gallery/GalleryKeys.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -150,7 +150,7 @@ Services defaultServices() {
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) { chosen(path); });
     dialog->open();
   };
-  s.openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+  s.openFile = [](const QString& path) { filelaunch::openOrReveal(path); };
   return s;
 }
 

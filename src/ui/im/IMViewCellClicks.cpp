@@ -12,9 +12,9 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
-#include "ui/chat/ChatFileLaunch.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/foundation/FileLaunch.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
@@ -46,7 +46,7 @@ void fillDefaultTransfers(imcellclicks::Transfers& t) {
       PersistentIMManager::instance().userCancelDownloadChat(r);
     };
   chatcells::fillHubDownloads(t);
-  if (!t.openFile) t.openFile = [](const QString& path) { chatfilelaunch::openOrReveal(path, &chatsave::revealFile); };
+  if (!t.openFile) t.openFile = [](const QString& path) { filelaunch::openOrReveal(path, &chatsave::revealFile); };
   chatcells::fillCommonTransfers(t);
 }
 

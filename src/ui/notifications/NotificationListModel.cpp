@@ -157,6 +157,12 @@ bool NotificationListModel::keepMessageEvent(NotificationInfo& info, bool reacti
 }
 
 void NotificationListModel::keepReminder(NotificationInfo& info, database::Connection& db) {
+  // A reminder the user set for himself comes from his own account, which is no stored contact:
+  // it is listed with the self contact, as the other reminders for himself are.
+  if (!info.contact && !info.notificationMessage->sender.isEmpty() &&
+      info.notificationMessage->sender == LoginManager::instance().loginAccountName()) {
+    info.contact = getSelfContact();
+  }
   const notificationcontent::ReminderTarget target = notificationcontent::reminderTarget(*info.notificationMessage);
   if (target.topic.startsWith(QLatin1String("chatroom"))) {
     info.groupChat = groupChatOf(target.messageId, db);

@@ -12,9 +12,9 @@
 #include "core/safebox/SafeBoxViewModel.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/MessageLinks.h"
-#include "ui/chat/ChatFileLaunch.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/BVSelectMenuViewController.h"
+#include "ui/foundation/FileLaunch.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/safebox/SafeboxViewController.h"
 #include "ui/safebox/SafeboxWindowTexts.h"
@@ -69,7 +69,7 @@ SafeboxViewController::Platform defaults() {
     QObject::connect(dialog, &QFileDialog::rejected, dialog, [cancelled] { cancelled(); });
     dialog->open();
   };
-  made.openFile = [](const QString& path) { chatfilelaunch::openOrReveal(path, &chatsave::revealFile); };
+  made.openFile = [](const QString& path) { filelaunch::openOrReveal(path, &chatsave::revealFile); };
   made.revealFile = [](const QUrl& file) { chatsave::revealFile(file); };
   made.openLink = [](const QUrl& link) { links::openLink(link); };
   return made;

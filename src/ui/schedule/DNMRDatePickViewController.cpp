@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -34,6 +35,8 @@ constexpr int kCheckImageSide = 20;
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 36;
 constexpr int kDetailHeight = 64;
+// How often the shown panel reads the clock again.
+constexpr int kClockTickMs = 1000;
 
 const QString kCalendarImage = QStringLiteral("icon_schedule_calendar");
 const QString kCheckOnImage = QStringLiteral("button_control_checkbox_on");
@@ -192,6 +195,11 @@ void DNMRDatePickViewController::setupUi() {
   refusalLabel_->setWordWrap(true);
   refusalLabel_->hide();
   column->addWidget(refusalLabel_);
+  earliestLabel_ = makeLabel(this, palette::secondaryText());
+  earliestLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  earliestLabel_->setWordWrap(true);
+  earliestLabel_->hide();
+  column->addWidget(earliestLabel_);
 
   column->addStretch(1);
   separatorLine_ = new QWidget(this);
@@ -220,6 +228,22 @@ void DNMRDatePickViewController::setupUi() {
   connect(notifyMemberFullBtn_, &QPushButton::clicked, this, &DNMRDatePickViewController::onNotifyMemberFullBtn);
   connect(cancelButton_, &QPushButton::clicked, this, &DNMRDatePickViewController::onCancelButton);
   connect(confirmButton_, &QPushButton::clicked, this, &DNMRDatePickViewController::onConfirmButton);
+  // The untouched default expires with its minute: the panel follows the clock while it shows.
+  clockTimer_ = new QTimer(this);
+  clockTimer_->setInterval(kClockTickMs);
+  connect(clockTimer_, &QTimer::timeout, this, &DNMRDatePickViewController::refreshValidity);
+}
+
+void DNMRDatePickViewController::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!clockTimer_) return;
+  refreshValidity();
+  clockTimer_->start();
+}
+
+void DNMRDatePickViewController::hideEvent(QHideEvent* event) {
+  if (clockTimer_) clockTimer_->stop();
+  QWidget::hideEvent(event);
 }
 
 void DNMRDatePickViewController::viewDidLoad() {
@@ -265,13 +289,16 @@ void DNMRDatePickViewController::viewDidLoad() {
 
   setRepeatIndex(0);
   setNotifyMembers(true);
+  refreshValidity();
 }
 
 // ---- Options ----
 
 void DNMRDatePickViewController::setDatePickFor(qint64 purpose) {
   datePickFor_ = purpose;
-  if (loaded_) updateDetailText();
+  if (!loaded_) return;
+  updateDetailText();
+  refreshValidity();
 }
 
 void DNMRDatePickViewController::setShowRepeatOption(bool show) {
@@ -346,7 +373,7 @@ void DNMRDatePickViewController::onSelectedDateChanged() {
   if (!loaded_) return;
   followStartWithEnd();
   updateDetailText();
-  confirmButton_->setEnabled(checkSelectedDateIsValid());
+  refreshValidity();
   if (repeatIndex_ <= 0 || selectedEndDate()) showRefusal(false);
 }
 

@@ -8,6 +8,10 @@
 // Purposes (datePickFor): 0 a scheduled message's time and repeat, 1 a reminder's time, 2 a
 // kanban card's due date; any other value never confirms.
 //
+// For a scheduled message or a reminder the panel says under the summary which moment is the
+// earliest OK accepts and why; it follows the clock while shown, so OK never goes grey without
+// that text in the danger colour beside it.
+//
 // The end of a repeat never comes before its start: the end picker's earliest date follows the
 // start moment, and a repeat that has no end on or after its start is refused with a text.
 //
@@ -33,6 +37,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QScrollArea;
+class QTimer;
 
 class DNMRDatePickViewController : public QWidget {
   Q_OBJECT
@@ -89,6 +94,9 @@ class DNMRDatePickViewController : public QWidget {
   // Whether the start moment may be confirmed for the purpose (more than 540 s ahead for 0 and
   // 1, any for 2, none for others).
   bool checkSelectedDateIsValid() const;
+  // The earliest start moment OK accepts now (the first whole minute more than 540 s ahead);
+  // none for purposes without a lower bound.
+  std::optional<QDateTime> earliestAllowedDate() const;
   // Year, month and day of `date` with hour and minute of `time`, seconds 0 (Gregorian).
   static QDateTime combineDate(const QDateTime& date, const QDateTime& time);
 
@@ -96,6 +104,11 @@ class DNMRDatePickViewController : public QWidget {
   QString detailText() const;
   // The refusal shown when a repeat has no end (empty while none shows).
   QString refusalText() const;
+  // The earliest allowed moment and the reason, shown for purposes 0 and 1 (empty otherwise).
+  QString earliestText() const;
+  // Re-reads the clock: the earliest allowed moment, its text and OK's state. The panel does this
+  // every second while it shows.
+  void refreshValidity();
   QStringList repeatArr() const { return repeatArr_; }
 
   // ---- Controls (null before loading) ----
@@ -111,6 +124,7 @@ class DNMRDatePickViewController : public QWidget {
   QScrollArea* detailScrollView() const { return detailScrollView_; }
   QLabel* detailTextView() const { return detailTextView_; }
   QLabel* refusalLabel() const { return refusalLabel_; }
+  QLabel* earliestLabel() const { return earliestLabel_; }
   QWidget* notifyMemberView() const { return notifyMemberView_; }
   QLabel* notifyMemberCheckImgView() const { return notifyMemberCheckImgView_; }
   QLabel* notifyMemberLabel() const { return notifyMemberLabel_; }
@@ -137,6 +151,10 @@ class DNMRDatePickViewController : public QWidget {
 
   QSize sizeHint() const override;
   void setVisible(bool visible) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  Q_SIGNALS:
   // DNMRDatePickViewControllerDelegate
@@ -187,6 +205,8 @@ class DNMRDatePickViewController : public QWidget {
   QScrollArea* detailScrollView_ = nullptr;
   QLabel* detailTextView_ = nullptr;
   QLabel* refusalLabel_ = nullptr;
+  QLabel* earliestLabel_ = nullptr;
+  QTimer* clockTimer_ = nullptr;
   QWidget* notifyMemberView_ = nullptr;
   QLabel* notifyMemberCheckImgView_ = nullptr;
   QLabel* notifyMemberLabel_ = nullptr;

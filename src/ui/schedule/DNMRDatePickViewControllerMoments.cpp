@@ -3,9 +3,15 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include "core/foundation/BundleEx.h"
 #include "core/schedule/ScheduleTexts.h"
+#include "platform/Format.h"
+#include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/schedule/DNMRDatePickViewController.h"
+#include "ui/schedule/DatePickTexts.h"
 
 QDateTime DNMRDatePickViewController::combineDate(const QDateTime& date, const QDateTime& time) {
   if (!date.isValid() || !time.isValid()) return QDateTime();
@@ -43,6 +49,32 @@ bool DNMRDatePickViewController::checkSelectedDateIsValid() const {
     default:
       return false;
   }
+}
+
+std::optional<QDateTime> DNMRDatePickViewController::earliestAllowedDate() const {
+  if (datePickFor_ != 0 && datePickFor_ != 1) return std::nullopt;
+  // Picks are whole minutes: the first minute that starts strictly more than 540 s from now.
+  const QDateTime bound = now().addSecs(kMinimumLeadSeconds);
+  return QDateTime(bound.date(), QTime(bound.time().hour(), bound.time().minute())).addSecs(60);
+}
+
+QString DNMRDatePickViewController::earliestText() const {
+  return earliestLabel_ && earliestLabel_->isVisibleTo(this) ? earliestLabel_->text() : QString();
+}
+
+void DNMRDatePickViewController::refreshValidity() {
+  if (!loaded_) return;
+  const bool valid = checkSelectedDateIsValid();
+  confirmButton_->setEnabled(valid);
+  const std::optional<QDateTime> earliest = earliestAllowedDate();
+  earliestLabel_->setVisible(earliest.has_value());
+  if (!earliest) return;
+  const QString text =
+      platform::stringWithFormat(foundation::localized(QString::fromUtf8(datepicktexts::kEarliestAllowed)),
+                                 scheduletexts::relativeDateTime(*earliest, now()));
+  if (earliestLabel_->text() != text) earliestLabel_->setText(text);
+  // A refused pick shows its reason in the danger colour.
+  widgetcolors::setTextColor(earliestLabel_, valid ? palette::secondaryText() : palette::danger());
 }
 
 void DNMRDatePickViewController::followStartWithEnd() {

@@ -17,5 +17,8 @@ inline constexpr char kEveryMonth[] = "Every Month";
 
 // Shown when a repeat is confirmed with no end date that may follow its start.
 inline constexpr char kRepeatNeedsEnd[] = "schedule_repeat_end_required";
+// Under the pickers of a scheduled message or a reminder: the earliest moment OK accepts (the
+// argument) and why.
+inline constexpr char kEarliestAllowed[] = "schedule_earliest_time_allowed";
 
 }  // namespace datepicktexts

@@ -1,7 +1,6 @@
 #include "ui/schedule/ScheduleMessageListViewController.h"
 
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/FileLaunch.h"
 #include "ui/foundation/PaintedMovies.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/schedule/ScheduleFileFetch.h"
@@ -309,11 +309,8 @@ void ScheduleMessageListViewController::scheduleMessageCellOpenFileBtnAction(int
 }
 
 void ScheduleMessageListViewController::open(const QString& path) {
-  const QUrl url = QUrl::fromLocalFile(path);
-  if (services_.openUrl)
-    services_.openUrl(url);
-  else
-    QDesktopServices::openUrl(url);
+  // The program's one file-open check: a file that would run a program shows its folder instead.
+  filelaunch::openOrReveal(path, {}, services_.openUrl);
 }
 
 void ScheduleMessageListViewController::openFile(const Record& record) {

@@ -54,7 +54,8 @@ class ScheduleMessageListViewController : public DNMRAlertBaseViewController {
     std::function<void(const Record& record, std::function<void(QString path)> done)> sentMediaPath;
     // A sent photo's or video's thumbnail (a null image: none to be had).
     std::function<void(const Record& record, std::function<void(QImage image)> done)> sentThumbnail;
-    // Opens a file in the default application; QDesktopServices when not given.
+    // Hands a file's (or, for a file that would run a program, its folder's) URL to the desktop;
+    // QDesktopServices when not given.
     std::function<void(const QUrl& url)> openUrl;
   };
 

@@ -1,7 +1,7 @@
 // Calendar entries against alice's keyed database and a stand-in desktop opener that records the
 // file it is handed: the written file read back with libical, the key table (replacing an entry,
-// a bad stored value, saves from many threads at once), a missing opener, and opening a
-// remembered entry again.
+// a bad stored value, saves from many threads at once), a missing opener, an opener that answers
+// that no program took the file, and opening a remembered entry again.
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
@@ -77,12 +77,16 @@ class EventKitManagerTest : public enginetest::EngineTest {
     savedPath = qgetenv("PATH");
     openerDir = testsupport::freshDir(QStringLiteral("opener"));
     recordPath = openerDir + QStringLiteral("/opened.txt");
+    writeOpener("");
+    useOpener(true);
+  }
+  // The stand-in records the file it is handed, then does what `then` says (nothing: success).
+  void writeOpener(const QByteArray& then) {
     QFile script(openerDir + QStringLiteral("/xdg-open"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QByteArray("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '") + recordPath.toUtf8() + "'\n");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(QByteArray("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '") + recordPath.toUtf8() + "'\n" + then + "\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    useOpener(true);
   }
   void TearDown() override {
     EventKitManager::instance().waitForQueuedWork();
@@ -256,6 +260,47 @@ TEST_F(EventKitManagerTest, WithoutAnOpenerTheSaveFailsOnceAndNothingIsRemembere
   EXPECT_EQ(answer.error->code, ce::kNoOpener);
   EXPECT_TRUE(table().isEmpty());
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), filesBefore);
+}
+
+// Success only when the opener handed the file on: its failure (no program for calendar files,
+// the action failed, killed) is an error with nothing remembered; an opener that keeps running
+// (the desktop runs the calendar program in its place) has handed it on.
+TEST_F(EventKitManagerTest, TheOpenersAnswerDecidesSuccess) {
+  struct Case {
+    const char* name;
+    QByteArray then;
+    bool success;
+  } const cases[] = {
+      {"opened", "exit 0", true},
+      {"no program for the type", "exit 3", false},
+      {"action failed", "exit 4", false},
+      {"killed", "kill -9 $$", false},
+      {"runs the program itself", "exec sleep 8", true},
+  };
+  const QString folder = QFileInfo(fileOf(QStringLiteral("x"))).absolutePath();
+  int openedSoFar = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeOpener(c.then);
+    const QString key = QString::fromLatin1(c.name);
+    Answer answer;
+    createAndWait(key, QStringLiteral("T"), kDue, kDue, answer);
+    EXPECT_EQ(answer.calls, 1);
+    ASSERT_TRUE(waitOpened(++openedSoFar));
+    EXPECT_EQ(answer.success, c.success);
+    const QString handed = opened().last();
+    if (c.success) {
+      EXPECT_FALSE(answer.error.has_value());
+      EXPECT_EQ(handed, fileOf(table().value(key)));
+      EXPECT_TRUE(QFile::exists(handed));
+    } else {
+      ASSERT_TRUE(answer.error.has_value());
+      EXPECT_EQ(answer.error->domain, ce::kErrorDomain);
+      EXPECT_EQ(answer.error->code, ce::kOpenerRefused);
+      EXPECT_FALSE(table().contains(key));
+      EXPECT_FALSE(QFile::exists(handed)) << "a refused entry's file stayed in " << folder.toStdString();
+    }
+  }
 }
 
 TEST_F(EventKitManagerTest, AFileThatCannotBeWrittenFailsWithAnError) {

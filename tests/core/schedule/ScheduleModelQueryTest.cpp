@@ -62,9 +62,11 @@ class ScheduleModelQueryTest : public filetransfertest::FileTransferTest {
     model.reset();
     FileTransferTest::TearDown();
   }
-  void schedule(const QString& text) {
+  void schedule(const QString& text, qint64 repeatType = 0, std::optional<double> end = std::nullopt) {
     auto setting = std::make_shared<BVScheduleSetting>();
     setting->selectedStartDate = futureStart();
+    setting->repeatType = repeatType;
+    setting->selectedEndDate = end;
     int result = -1;
     model->sendScheduleTextMessage(text, {}, personRoom("bob"), setting, [&](qint32 r) { result = r; });
     ASSERT_TRUE(testsupport::spinUntil([&] { return result != -1; }, 30000));
@@ -128,6 +130,70 @@ TEST_F(ScheduleModelQueryTest, RoomListGivesRecordsAndIsThrottledUntilADelete) {
       },
       20000));
   EXPECT_FALSE(called);
+}
+
+// Once the service has sent a one-off message it is listed under the sent ones and no longer as
+// pending, so the header's count drops it; a daily message with sendings left is in both. The
+// pending list tells when it may change by itself.
+TEST_F(ScheduleModelQueryTest, ASentOneOffLeavesThePendingListForTheSentOne) {
+  const double end = futureStart() + 2 * 86400.0;
+  ASSERT_NO_FATAL_FAILURE(schedule(QStringLiteral("once at nine")));
+  ASSERT_NO_FATAL_FAILURE(schedule(QStringLiteral("every day at nine"), 1, end));
+  const auto pending = [&](int after) {
+    model->setLastUpdateScheduleListTime(std::nullopt);
+    QStringList texts;
+    const auto answer = roomList(personRoom("bob"), after);
+    EXPECT_TRUE(answer && *answer);
+    if (answer && *answer)
+      for (const auto& record : **answer) texts << record->topString;
+    texts.sort();
+    return texts;
+  };
+  EXPECT_EQ(pending(1), (QStringList{"every day at nine", "once at nine"}));
+  EXPECT_EQ(pending(-1), QStringList());
+  EXPECT_EQ(model->nextPendingChange(), futureStart());
+
+  // The service's clock past the first sending of both.
+  const qint64 ahead = (qint64(futureStart()) - QDateTime::currentSecsSinceEpoch() + 60) * 1000;
+  EXPECT_EQ(emulator->control("schedule.advance", {{"ms", double(ahead)}}).toObject()["sent"].toInt(), 2);
+  EXPECT_EQ(pending(1), QStringList{"every day at nine"});
+  EXPECT_EQ(model->nextPendingChange(), end) << "the repetition's end";
+  EXPECT_EQ(pending(-1), (QStringList{"every day at nine", "once at nine"}));
+
+  // After the last day the repetition is sent only.
+  EXPECT_EQ(emulator->control("schedule.advance", {{"ms", 3 * 86400000.0}}).toObject()["sent"].toInt(), 2);
+  EXPECT_EQ(pending(1), QStringList());
+  EXPECT_FALSE(model->nextPendingChange().has_value());
+  EXPECT_EQ(pending(-1).size(), 2);
+}
+
+// A pending entry past its moment is waited for a little longer (the service may send late); one
+// still listed long after it is the service's to keep and is not waited for again.
+TEST_F(ScheduleModelQueryTest, ThePendingListsNextChangeLeavesOutLongOverdueEntries) {
+  const double now = double(QDateTime::currentSecsSinceEpoch());
+  struct Case {
+    const char* name;
+    double firstTime;
+    std::optional<double> next;
+  } const cases[] = {
+      {"ahead", now + 600, now + 600},
+      {"just past", now - 30, now - 30},
+      {"long past", now - 3600, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject due = entry("user/bob/MessageBox", {{"msg", "due"}}, 600, "t-due");
+    due["firstTime"] = c.firstTime * 1000;
+    emulator->respond({{"method", "GET"},
+                       {"path", "/message/schedule/alice"},
+                       {"status", 200},
+                       {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{due}}}}});
+    model->setLastUpdateScheduleListTime(std::nullopt);
+    const auto answer = roomList(personRoom("bob"));
+    ASSERT_TRUE(answer && *answer);
+    ASSERT_EQ((*answer)->size(), 1);
+    EXPECT_EQ(model->nextPendingChange(), c.next);
+  }
 }
 
 TEST_F(ScheduleModelQueryTest, BotAndServiceRoomsCompleteEmptyWithoutARequest) {

@@ -7,8 +7,8 @@
 #include <QUrl>
 
 #include "TestSupport.h"
-#include "ui/chat/ChatFileLaunch.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/foundation/FileLaunch.h"
 #include "ui/im/IMViewCellClicks.h"
 
 namespace {
@@ -110,13 +110,13 @@ TEST_F(FileLaunchTest, WhatCountsAsRunningAProgram) {
     const QString name = QString::fromUtf8(c.name);
     QFile::remove(dir + QLatin1Char('/') + name);
     const QString path = write(name, c.bytes, c.executable);
-    EXPECT_EQ(chatfilelaunch::launchesProgram(path), c.runs) << c.name << (c.executable ? " +x" : "");
+    EXPECT_EQ(filelaunch::launchesProgram(path), c.runs) << c.name << (c.executable ? " +x" : "");
   }
   // A link is judged by what it points at.
   const QString target = write(QStringLiteral("real.sh"), QByteArray("#!/bin/sh\n"));
   ASSERT_TRUE(QFile::link(target, dir + QStringLiteral("/harmless.txt")));
-  EXPECT_TRUE(chatfilelaunch::launchesProgram(dir + QStringLiteral("/harmless.txt")));
-  EXPECT_FALSE(chatfilelaunch::launchesProgram(dir + QStringLiteral("/missing.txt")));
+  EXPECT_TRUE(filelaunch::launchesProgram(dir + QStringLiteral("/harmless.txt")));
+  EXPECT_FALSE(filelaunch::launchesProgram(dir + QStringLiteral("/missing.txt")));
 }
 
 TEST_F(FileLaunchTest, TheViewsFileOpenRevealsProgramsAndOpensTheRest) {

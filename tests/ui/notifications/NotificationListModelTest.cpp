@@ -177,6 +177,38 @@ TEST_F(NotificationListModelTest, RemindersFindTheirMessages) {
   EXPECT_EQ(entries[5]->contact->accountName, self());
 }
 
+// A fired "Remind me" is stored as the receiver writes every fired reminder: type 400 from the
+// account itself, which has no contact row of its own. It is listed with the self contact, in a
+// one-to-one chat and in a group, and a peer's reminder still needs the peer's contact.
+TEST_F(NotificationListModelTest, AFiredRemindMeIsListedWithTheSelfContact) {
+  addContact("gina", "Gina", 61);
+  addGroup(800, "Ops", {{"gina", "Gina at ops", 61}});
+  addChat(300, "gina", "ferry at ten");
+  addGroupChat(301, 800, "gina");
+  const auto fired = [&](const QString& topic, qint64 messageId) {
+    return json({{"type", 400}, {"user_id", self()}, {"topic", topic}, {"self", 1}, {"messageId", messageId}});
+  };
+  addRow(nt::kReminder, self(), 20, 0, fired("user/gina/MessageBox", 300), 20);
+  addRow(nt::kReminder, self(), 21, 0, fired("chatroom/800/MessageBox", 301), 21);
+  addRow(nt::kReminder, "stranger", 22, 0, json({{"topic", "user/stranger/MessageBox"}, {"messageId", 300}}), 22);
+
+  NotificationListModel model;
+  const QList<NotificationInfoPtr> entries = assemble(model);
+  QList<qint64> ids;
+  for (const auto& info : entries) ids << *info->notificationMessage->global_id;
+  ASSERT_EQ(ids, (QList<qint64>{20, 21})) << "a fired remind-me must be listed; a stranger's reminder not";
+  const NotificationInfo& person = *entries[0];
+  ASSERT_TRUE(person.contact);
+  EXPECT_EQ(person.contact->accountName, self());
+  EXPECT_EQ(person.contact->contactId(), -1);
+  ASSERT_TRUE(person.chat) << "the reminded message, so that picking the entry opens its chat";
+  EXPECT_EQ(*person.chat->global_id, 300);
+  const NotificationInfo& group = *entries[1];
+  ASSERT_TRUE(group.contact);
+  EXPECT_EQ(group.contact->accountName, self());
+  EXPECT_TRUE(group.groupChat && group.groupInfo);
+}
+
 TEST_F(NotificationListModelTest, DeletionsNameTheDeleter) {
   addContact("hank", "Hank", 71);
   addGroup(900, "Hall", {{"hank", "Hank in hall", 71}, {"ivy", "Ivy in hall", 72}});

@@ -19,6 +19,7 @@
 #include "ui/calendar/SingleCalendarWindow.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/schedule/DatePickWindow.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -72,6 +73,82 @@ TEST_F(DatePick, UntouchedScheduledMessageIsTenMinutesOnAndExpiresWithItsMinute)
   panel.confirm();
   ASSERT_EQ(panel.confirmed.size(), 2u);
   EXPECT_EQ(panel.confirmed[1].setting->selectedStartDate, seconds(at(kDay, 10, 38)));
+}
+
+// The untouched default expires while the panel shows: OK goes grey by itself, and the panel
+// says at once which moment is the earliest allowed and why, in the danger colour.
+TEST_F(DatePick, ExpiredDefaultGreysOkOutWithTheEarliestTimeAndItsReasonShown) {
+  Panel panel;
+  panel.show();
+  const QString time = [](int h, int m) {
+    return BundleEx::localeInEffect().toString(QTime(h, m), QLocale::ShortFormat);
+  }(10, 37);
+  EXPECT_TRUE(panel.view.confirmButton()->isEnabled());
+  EXPECT_TRUE(panel.view.earliestLabel()->isVisibleTo(&panel.view));
+  EXPECT_EQ(panel.view.earliestText(),
+            "Earliest time allowed: Today " + time + " (a time must be more than nine minutes ahead).");
+  EXPECT_EQ(panel.view.earliestLabel()->palette().color(QPalette::WindowText), palette::secondaryText());
+
+  // No pick changes: the clock alone moves past the opening minute.
+  panel.setNow(at(kDay, 10, 28, 1));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !panel.view.confirmButton()->isEnabled(); }, 10000))
+      << "OK stayed enabled for a start only 539 s ahead";
+  EXPECT_EQ(panel.view.earliestAllowedDate(), at(kDay, 10, 38));
+  EXPECT_TRUE(
+      panel.view.earliestText().contains(BundleEx::localeInEffect().toString(QTime(10, 38), QLocale::ShortFormat)))
+      << panel.view.earliestText().toStdString();
+  EXPECT_EQ(panel.view.earliestLabel()->palette().color(QPalette::WindowText), palette::danger());
+  panel.confirm();
+  EXPECT_TRUE(panel.confirmed.empty());
+
+  // The earliest time named is accepted, and the reason goes back to its quiet colour.
+  panel.pick(kDay, QTime(10, 38));
+  EXPECT_TRUE(panel.view.confirmButton()->isEnabled());
+  EXPECT_EQ(panel.view.earliestLabel()->palette().color(QPalette::WindowText), palette::secondaryText());
+  panel.confirm();
+  ASSERT_EQ(panel.confirmed.size(), 1u);
+  EXPECT_EQ(panel.confirmed[0].setting->selectedStartDate, seconds(at(kDay, 10, 38)));
+}
+
+// The earliest allowed minute is the first that starts more than 540 s ahead; only purposes with
+// that rule show it, in every language.
+TEST_F(DatePick, EarliestAllowedMinuteByClockAndPurpose) {
+  struct Case {
+    qint64 purpose;
+    QDateTime now;
+    std::optional<QDateTime> earliest;
+  } const cases[] = {
+      {0, at(kDay, 10, 0, 0), at(kDay, 10, 10)}, {0, at(kDay, 10, 0, 59), at(kDay, 10, 10)},
+      {1, at(kDay, 10, 1, 0), at(kDay, 10, 11)}, {0, at(kDay, 23, 55, 30), at(kDay.addDays(1), 0, 5)},
+      {2, at(kDay, 10, 0, 0), std::nullopt},     {3, at(kDay, 10, 0, 0), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "purpose " << c.purpose << " at " << c.now.toString().toStdString());
+    Panel panel(c.now);
+    panel.view.setDatePickFor(c.purpose);
+    panel.show();
+    EXPECT_EQ(panel.view.earliestAllowedDate(), c.earliest);
+    EXPECT_EQ(panel.view.earliestLabel()->isVisibleTo(&panel.view), c.earliest.has_value());
+    if (!c.earliest) continue;
+    // The named minute is accepted and the one before it refused.
+    panel.pick(c.earliest->date(), c.earliest->time());
+    EXPECT_TRUE(panel.view.checkSelectedDateIsValid());
+    const QDateTime before = c.earliest->addSecs(-60);
+    panel.pick(before.date(), before.time());
+    EXPECT_FALSE(panel.view.checkSelectedDateIsValid());
+    EXPECT_FALSE(panel.view.confirmButton()->isEnabled());
+    EXPECT_FALSE(panel.view.earliestText().isEmpty());
+  }
+  for (const char* language : {"ja", "my", "th", "vi", "zh-Hans", "zh-Hant"}) {
+    Language scope(QString::fromUtf8(language));
+    Panel panel;
+    panel.show();
+    SCOPED_TRACE(language);
+    EXPECT_FALSE(panel.view.earliestText().contains(QStringLiteral("schedule_earliest")));
+    EXPECT_TRUE(
+        panel.view.earliestText().contains(BundleEx::localeInEffect().toString(QTime(10, 37), QLocale::ShortFormat)))
+        << panel.view.earliestText().toStdString();
+  }
 }
 
 TEST_F(DatePick, ValidityDependsOnThePurpose) {

@@ -170,9 +170,10 @@ TEST_F(ScheduleListFetchTest, PendingFileOpensFromItsFetchedCopy) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), content);
 
-  // The local copy opens at once the next time; a row with neither key nor global id opens nothing.
+  // The local copy opens without a fetch the next time; a row with neither key nor global id
+  // opens nothing.
   list.openFile(record);
-  EXPECT_EQ(opened.size(), 2u);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return opened.size() == 2u; }, 20000));
   auto bare = std::make_shared<BVMeDetailMessageUIModel>();
   bare->msgType = 608;
   bare->uuid = QStringLiteral("task10");
@@ -180,6 +181,51 @@ TEST_F(ScheduleListFetchTest, PendingFileOpensFromItsFetchedCopy) {
   list.openFile(bare);
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(opened.size(), 2u);
+}
+
+// A file that would run a program is never handed to the desktop from the list, as in the chat
+// views: its folder opens instead. Documents and pictures open as they are.
+TEST_F(ScheduleListFetchTest, ProgramsOpenTheirFolderAndDocumentsThemselves) {
+  struct Case {
+    const char* fileName;
+    QByteArray bytes;
+    bool runs;
+  } const cases[] = {
+      {"launcher.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c true\n", true},
+      {"tidy.sh", "echo tidy\n", true},
+      {"setup.exe", "not really a program", true},
+      {"tool.jar", "PK not really an archive", true},
+      {"Viewer.AppImage", "not really an image", true},
+      {"notes.txt", "plain notes\n", false},
+      {"report.final.pdf", "%PDF-1.4 figures", false},
+  };
+  ScheduleMessageListViewController list;
+  std::vector<QUrl> opened;
+  ScheduleMessageListViewController::Services services;
+  services.openUrl = [&](const QUrl& url) { opened.push_back(url); };
+  list.setServices(services);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    auto record = std::make_shared<BVMeDetailMessageUIModel>();
+    record->msgType = 608;
+    record->uuid = QStringLiteral("kind%1").arg(++n);
+    record->fileKey = QStringLiteral("schedule/kind%1").arg(n);
+    record->fileName = QString::fromUtf8(c.fileName);
+    // Its local copy is there already, under the task id and the name's last extension.
+    const QString local = DNMRMediaFileManager::getFilePathByFileName(
+        QStringLiteral("schedule-%1.%2").arg(record->uuid, QFileInfo(record->fileName).suffix()));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.bytes);
+    file.close();
+    opened.clear();
+    list.openFile(record);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.empty(); }, 20000));
+    ASSERT_TRUE(testsupport::drain());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), QUrl::fromLocalFile(c.runs ? mediaFolder() : local));
+  }
 }
 
 }  // namespace

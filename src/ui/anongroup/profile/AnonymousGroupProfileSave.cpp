@@ -19,8 +19,8 @@
 #include "platform/NotificationCenter.h"
 #include "ui/anongroup/join/GroupJoinLater.h"
 #include "ui/anongroup/profile/AnonymousGroupProfileViewController.h"
-#include "ui/chat/ChatFileLaunch.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/FileLaunch.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void AnonymousGroupProfileViewController::onCancelButton(QPushButton* button) {
 void AnonymousGroupProfileViewController::onPhotoButton() {
   if (contact_) {
     // The stored profile photo opens in its default application, through the checked launcher.
-    chatfilelaunch::openOrReveal(DNMRMediaFileManager::getProfilePathByFileName(contact_->photoKey));
+    filelaunch::openOrReveal(DNMRMediaFileManager::getProfilePathByFileName(contact_->photoKey));
     return;
   }
   if (!group_) return;

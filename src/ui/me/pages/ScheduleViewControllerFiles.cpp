@@ -8,7 +8,7 @@
 #include "core/foundation/Log.h"
 #include "core/schedule/ScheduleEntry.h"
 #include "platform/DispatchQueue.h"
-#include "ui/chat/ChatFileLaunch.h"
+#include "ui/foundation/FileLaunch.h"
 #include "ui/me/pages/ScheduleViewController.h"
 #include "ui/schedule/ScheduleFileFetch.h"
 
@@ -96,5 +96,5 @@ void ScheduleViewController::open(const QString& path) {
   if (services_.openFile)
     services_.openFile(path);
   else
-    chatfilelaunch::openOrReveal(path);
+    filelaunch::openOrReveal(path);
 }

@@ -10,9 +10,9 @@
 #include "core/foundation/BundleEx.h"
 #include "platform/DispatchQueue.h"
 #include "ui/calendar/DNMRCalendarView.h"
-#include "ui/chat/ChatFileLaunch.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/FileLaunch.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/pages/MePageEmptyView.h"
 #include "ui/me/pages/SummarySingleViewController.h"
@@ -88,7 +88,7 @@ void SummaryViewController::setupModel() {
     QObject::connect(dialog, &QFileDialog::fileSelected, weak, [done](const QString& path) { done(path); });
     dialog->open();
   };
-  model_->fileOpener = [](const QString& path) { chatfilelaunch::openOrReveal(path); };
+  model_->fileOpener = [](const QString& path) { filelaunch::openOrReveal(path); };
 }
 
 void SummaryViewController::buildView() {

@@ -233,8 +233,9 @@ export function register(app) {
     return app.ok({ status: 1, data: [...days].sort((a, b) => a - b) });
   });
 
-  // With a topic: that conversation's tasks, created after the cursor "after" ("-1": those
-  // already sent). Without: the tasks with a sending on the queried day.
+  // With a topic: that conversation's tasks, created after the cursor "after" and still to be
+  // sent ("-1": those already sent; a repetition with sendings left is in both). Without: the
+  // tasks with a sending on the queried day.
   app.route('GET', '/message/schedule/:account', (req) => {
     const { account, refused } = byName(req);
     if (refused) return refused;
@@ -245,7 +246,7 @@ export function register(app) {
       list = list.filter((t) => t.message.topic === req.query.topic);
       const after = req.query.after === undefined ? undefined : Number(req.query.after);
       if (after === -1) list = list.filter((t) => t.globalId !== undefined);
-      else if (Number.isFinite(after)) list = list.filter((t) => t.createTime > after);
+      else if (Number.isFinite(after)) list = list.filter((t) => t.createTime > after && t.nextAt !== undefined);
     } else {
       const day = dayOf(q.time, q.offset);
       list = list.filter((t) => sendings(t).some((at) => dayOf(at, q.offset) === day));

@@ -1,4 +1,4 @@
-#include "ui/chat/ChatFileLaunch.h"
+#include "ui/foundation/FileLaunch.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -8,9 +8,8 @@
 
 #include "core/foundation/Log.h"
 #include "platform/DispatchQueue.h"
-#include "ui/cells/FileNameMarks.h"
 
-namespace chatfilelaunch {
+namespace filelaunch {
 
 namespace {
 
@@ -20,7 +19,7 @@ QString realName(const QString& fileName) {
   QString name;
   name.reserve(fileName.size());
   for (const QChar c : fileName)
-    if (!cells::isBidiControl(c)) name += c;
+    if (!isBidiControl(c)) name += c;
   while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back().isSpace())) name.chop(1);
   return name.toLower();
 }
@@ -82,6 +81,11 @@ bool hasExecutableBit(const QFileInfo& info) {
 
 }  // namespace
 
+bool isBidiControl(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
+}
+
 bool launchesProgram(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return false;
@@ -92,24 +96,30 @@ bool launchesProgram(const QString& path) {
          runsByContent(target) || runsByMimeType(target);
 }
 
-void openOrReveal(const QString& path, std::function<void(const QUrl& file)> reveal) {
+void openOrReveal(const QString& path, std::function<void(const QUrl& file)> reveal, Opener open) {
   if (path.isEmpty()) return;
-  platform::DispatchQueue::global()->async([path, reveal = std::move(reveal)] {
+  platform::DispatchQueue::global()->async([path, reveal = std::move(reveal), open = std::move(open)] {
     if (!QFileInfo(path).isFile()) return;
     const bool runs = launchesProgram(path);
-    platform::DispatchQueue::main()->async([path, runs, reveal] {
+    platform::DispatchQueue::main()->async([path, runs, reveal, open] {
+      const auto hand = [&open](const QUrl& url) {
+        if (open)
+          open(url);
+        else
+          QDesktopServices::openUrl(url);
+      };
       const QUrl file = QUrl::fromLocalFile(path);
       if (runs) {
-        DLogInfo("a received file that would run a program is shown in its folder instead");
+        DLogInfo("a file that would run a program is shown in its folder instead");
         if (reveal)
           reveal(file);
         else
-          QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+          hand(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         return;
       }
-      QDesktopServices::openUrl(file);
+      hand(file);
     });
   });
 }
 
-}  // namespace chatfilelaunch
+}  // namespace filelaunch
