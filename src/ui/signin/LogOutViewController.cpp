@@ -48,7 +48,8 @@ void LogOutViewController::setupUi() {
   titleLabel_->setText(
       platform::stringWithFormat(localized(logintext::kLogoutFrom), LoginManager::instance().loginDisplayName()));
 
-  subTitleLabel_ = new QLabel(localized(logintext::kLogoutQuestion), this);
+  // The data stays with Log Out: only the deletion's confirmation says it will be removed.
+  subTitleLabel_ = new QLabel(localized(logintext::kLogoutChoices), this);
   subTitleLabel_->setAlignment(Qt::AlignCenter);
   subTitleLabel_->setWordWrap(true);
   StyleUtil::styleLabel(subTitleLabel_, 15, QStringLiteral(DNMR_HEX_MUTED_TEXT));
