@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
@@ -102,7 +103,14 @@ void LogOutViewController::setupUi() {
   connect(logoutAndClearBtn_, &QPushButton::clicked, this, &LogOutViewController::onLogoutAndClearBtn);
   connect(yesBtn_, &QPushButton::clicked, this, &LogOutViewController::onYesBtn);
   connect(noBtn_, &QPushButton::clicked, this, &LogOutViewController::onNoBtn);
+  // Longer languages wrap the sentence onto more lines: the dialog grows to keep it whole.
+  resize(sizeHint());
   layoutAlertView();
+}
+
+QSize LogOutViewController::sizeHint() const {
+  const int needed = layout() ? layout()->totalHeightForWidth(kWidth) : kHeight;
+  return {kWidth, std::max(kHeight, needed)};
 }
 
 void LogOutViewController::showAlertView(bool show) {

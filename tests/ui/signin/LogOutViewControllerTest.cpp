@@ -97,7 +97,14 @@ TEST_F(LogOutViewControllerTest, EachButtonSaysWhatItDoesWithTheDataInEveryLangu
     SCOPED_TRACE(language);
     BundleEx::setLanguage(QString::fromLatin1(language));
     LogOutViewController shown;
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
     const QString choices = shown.subTitleLabel()->text();
+    // The whole sentence fits above the buttons, and the buttons keep their height.
+    QLabel* label = shown.subTitleLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << qPrintable(choices);
+    EXPECT_EQ(shown.logoutBtn()->height(), 36);
+    EXPECT_LE(shown.logoutBtn()->geometry().bottom(), shown.height());
     EXPECT_TRUE(choices.contains(shown.logoutBtn()->text())) << qPrintable(choices);
     EXPECT_TRUE(choices.contains(shown.logoutAndClearBtn()->text())) << qPrintable(choices);
     EXPECT_NE(choices, shown.alertLabel()->text());
