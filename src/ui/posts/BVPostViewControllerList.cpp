@@ -161,6 +161,9 @@ void BVPostViewController::checkNewPosts() {
     }
     weak->totalCount_ += static_cast<int>(fresh.size());
     weak->postModel->allPostList = fresh + weak->postModel->allPostList;
+    // A person whose list was empty is named by the first post, as on a first page.
+    if (weak->targetID && *weak->targetID > 0 && weak->friendNameLabel->text().isEmpty())
+      weak->friendNameLabel->setText(fresh.first()->displayName());
     weak->showList(true);
     weak->tableView_->reloadData();
   };
