@@ -23,6 +23,12 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 # Runs started side by side build one after the other: two builds at once in one folder spoil
 # each other's records, and one may relink the tool while another runs it.
-flock "$build/.demo-send-build.lock" cmake --build "$build" --target demo_peer -j "$(nproc)" >/dev/null
-# The core libraries log every step at debug level; the tool reports what it did on its own.
-exec "$build/tests/demo_peer" "$@" >/dev/null 2> >(grep --line-buffered "^demo-peer:" >&2)
+# A failed build shows its output; a good one stays quiet.
+if ! built=$(flock "$build/.demo-send-build.lock" cmake --build "$build" --target demo_peer -j "$(nproc)" 2>&1); then
+  printf '%s\n' "$built" >&2
+  exit 1
+fi
+# The tool reports what it did on its own: the core libraries' progress lines (debug, info and
+# warning) are left out, and everything else (its problems, errors, crashes) reaches the terminal.
+exec "$build/tests/demo_peer" "$@" >/dev/null 2> >(grep --line-buffered -v -E \
+  '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[^ ]* \[(debug|info|warning)\] ' >&2)

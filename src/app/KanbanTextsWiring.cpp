@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include "core/export/ChatHistoryBuilder.h"
 #include "core/kanban/KanbanMessage.h"
 #include "core/notifications/NotificationManager.h"
 #include "ui/cells/KanbanMessageFields.h"
@@ -31,6 +32,9 @@ void installKanbanTexts() {
   NotificationManager::setKanbanContentSource(activityWording);
   ChatViewStatics::setKanbanContentSource(chatWording);
   cells::KanbanMessageFields::setKanbanContentSource(chatWording);
+  // The history export words a kanban row as its bubble does, with no name in front.
+  exporting::setKanbanTextSource(
+      [](int kind, const QJsonObject& payload) { return chatWording(kind, payload, QStringLiteral("")); });
 }
 
 }  // namespace app

@@ -1,12 +1,15 @@
 // The chat-history export in the real program: the demo history is stamped a day back by the
 // emulator, alice writes bob a text today, opens the chat's settings from the chat list's menu,
 // presses the Export row, picks today on the calendar, exports to a file under the test's root and
-// the file holds exactly today's message. The windows are photographed.
+// the file holds exactly today's messages: her text, and bob's photo and card due date (sent from
+// his own computer), each worded as the chat shows it. The windows are photographed.
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 
 #include "SmokeCalendar.h"
 #include "SmokeFixture.h"
+#include "SmokeSend.h"
 
 namespace {
 
@@ -58,6 +61,33 @@ TEST_F(SmokeExport, OneChosenDayIsExportedToTheChosenFile) {
   const QString today = QStringLiteral("New day, new plans");
   typeAndSend(main, today);
   ASSERT_FALSE(HasFatalFailure());
+  // bob's photo and a due date of his card, after her text.
+  const QString photo = smoke::solidPng(root + QStringLiteral("/pictures"), QStringLiteral("dock.png"), QSize(320, 240),
+                                        QColor(40, 120, 200));
+  ASSERT_FALSE(photo.isEmpty());
+  const qint64 sentFrom = QDateTime::currentSecsSinceEpoch() - 60;
+  const qint64 dueMs = (QDateTime::currentSecsSinceEpoch() / 60 + 3 * 24 * 60) * 60 * 1000;
+  QString sent;
+  ASSERT_EQ(smoke::demoSend(environment(),
+                            {QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--to"),
+                             QStringLiteral("alice"), QStringLiteral("--photo"), photo, QStringLiteral("--kanban-due"),
+                             QStringLiteral("Dock repairs@") + QString::number(dueMs)},
+                            &sent),
+            0)
+      << qPrintable(sent);
+  const auto arrived = [&] {
+    int rows = 0;
+    smoke::readAccountDatabase(root, alice.keychain, QStringLiteral("alice"), [&](database::Connection& db) {
+      auto rs = db.executeQuery(
+          QStringLiteral("SELECT count(*) FROM Message WHERE owner = ? AND msg_type IN (2, 909) AND server_time >= ?"),
+          {QStringLiteral("bob"), sentFrom});
+      if (rs.next()) rows = static_cast<int>(rs.longLongIntForColumn(0));
+      rs.close();
+    });
+    return rows;
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] { return arrived() == 2; }, 60000))
+      << "bob's photo and due date did not arrive";
   settledShot(QStringLiteral("smoke-export-chat.png"));
 
   // The chat list's menu: "Open in window", then the chat's settings.
@@ -103,27 +133,31 @@ TEST_F(SmokeExport, OneChosenDayIsExportedToTheChosenFile) {
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
 
   // The progress window writes the file after its pause and closes.
+  const QString dueText = QStringLiteral("A duedate has been added. Would you like to add it to the calendar?");
   QByteArray written;
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         QFile file(target);
         if (!file.open(QIODevice::ReadOnly)) return false;
         written = file.readAll();
-        return written.endsWith(today.toUtf8() + "\n");
+        return written.endsWith(dueText.toUtf8() + "\n");
       },
       30000))
       << written.constData();
   settledShot(QStringLiteral("smoke-export-done.png"));
   const QStringList lines = QString::fromUtf8(written).split(QLatin1Char('\n'));
   const QString day = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
-  ASSERT_EQ(lines.size(), 6) << written.constData();
+  ASSERT_EQ(lines.size(), 8) << written.constData();
   EXPECT_TRUE(lines[0].startsWith(QString(day).remove(QLatin1Char('/')) + QLatin1Char(' '))) << qPrintable(lines[0]);
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("'s Chat History"))) << qPrintable(lines[0]);
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Export period:") + day)) << qPrintable(lines[1]);
   EXPECT_EQ(lines[2], QString());
   EXPECT_EQ(lines[3], day);
   EXPECT_TRUE(lines[4].endsWith(QStringLiteral(": ") + today)) << qPrintable(lines[4]);
-  EXPECT_EQ(lines[5], QString());
+  // The photo's name is bracketed once, as in the chat; the due-date row reads as its bubble.
+  EXPECT_TRUE(lines[5].endsWith(QStringLiteral(": [Photo]"))) << qPrintable(lines[5]);
+  EXPECT_TRUE(lines[6].endsWith(QStringLiteral(": ") + dueText)) << qPrintable(lines[6]);
+  EXPECT_EQ(lines[7], QString());
   // Nothing of the demo history, which is yesterday's.
   EXPECT_FALSE(written.contains("Saturday"));
 }

@@ -190,3 +190,54 @@ TEST_F(SmokeMoments, FriendsMomentsShowInTheFeedWhereALikeGoesUpAndListsItsLiker
 }
 
 }  // namespace
+
+namespace {
+
+// alice's feed is open with bob's moment when carol posts one: without reopening the window,
+// carol's card comes on top of bob's.
+TEST_F(SmokeMoments, AMomentPostedWhileTheFeedIsOpenShowsOnTop) {
+  QString password, code;
+  startFirstClient(password, code);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString main = signedInClient(alice, QStringLiteral("alice"), password, code);
+  ASSERT_FALSE(main.isEmpty());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return tabEntryShown(main, kKanbanFromBottom); }, 60000))
+      << "the Moment entry did not show (smoke-tabbar.png)";
+  posts(QStringLiteral("bob"), kBobsMoment);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return momentsBy(kBobId) == 1; }, 30000));
+
+  ASSERT_TRUE(desktop.focus(main));
+  const QRect frame = desktop.geometry(main);
+  const QString feed = windowAfterClick(
+      alice, QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - kMomentFromBottom), QStringLiteral("Moment"));
+  ASSERT_FALSE(feed.isEmpty()) << "no Moment window\n" << qPrintable(alice.output());
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return barLines(screenshot(QStringLiteral("smoke-moments-open.png")), desktop.geometry(feed)).size() == 1;
+      },
+      60000))
+      << "the feed did not show bob's card (smoke-moments-open.png)";
+
+  posts(QStringLiteral("carol"), kCarolsMoment);
+  ASSERT_FALSE(HasFatalFailure());
+  QImage shot;
+  QList<BarLine> lines;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        shot = screenshot(QStringLiteral("smoke-moments-new.png"));
+        lines = barLines(shot, desktop.geometry(feed));
+        return lines.size() >= 2;
+      },
+      90000))
+      << "carol's moment did not show in the open feed (smoke-moments-new.png)\n"
+      << qPrintable(alice.output());
+  shot = settledShot(QStringLiteral("smoke-moments-new.png"));
+  const QRect window = desktop.geometry(feed);
+  lines = barLines(shot, window);
+  ASSERT_EQ(lines.size(), 2) << "smoke-moments-new.png";
+  const QRect firstCard(window.left(), window.top() + 40, window.width(), lines[0].y - window.top() - 40);
+  EXPECT_FALSE(smoke::findColour(shot, firstCard, kCarolColour, 6).isNull()) << "carol's card is not on top";
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "SmokeBubbles.h"
 #include "SmokeGroupFixture.h"
@@ -136,6 +137,21 @@ class SmokeWritePosts : public smoke::GroupTest {
       files.close();
     });
     return {notes, uploaded};
+  }
+
+  // The text of alice's stored post draft of the room, from her database; null without one.
+  QString draftOf(const QString& room) {
+    QString text;
+    smoke::readAccountDatabase(root, alice.keychain, QStringLiteral("alice"), [&](database::Connection& db) {
+      auto rs = db.executeQuery(QStringLiteral("SELECT value FROM Draft WHERE identify_id = ?"), {room});
+      if (rs.next())
+        text = QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("value")).toUtf8())
+                   .object()
+                   .value(QStringLiteral("msg"))
+                   .toString();
+      rs.close();
+    });
+    return text;
   }
 
   // The demo group's room id, from alice's database.
@@ -530,6 +546,54 @@ TEST_F(SmokeWritePosts, ATextOfTheChatGoesIntoAPostAndIntoTheSafeBox) {
       << "no alert after the keep";
   settledShot(QStringLiteral("smoke-write-posts-kept.png"));
   ASSERT_TRUE(desktop.click(desktop.geometry(alert).bottomRight() + kAlertOk));
+}
+
+// A post being written is kept as it is typed: quitting asks about it first (the program stays
+// with the question up), and a kill meanwhile leaves the text in her database.
+TEST_F(SmokeWritePosts, AnUnsentPostIsKeptAsTypedAndQuittingAsksFirst) {
+  QString code;
+  startFirstClient(password, code);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), password, code);
+  ASSERT_FALSE(aliceMain.isEmpty());
+  QString room;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !(room = groupRoom()).isEmpty(); }, 60000))
+      << "alice's computer has no demo group";
+  // Her chat list settles before the group is opened.
+  EXPECT_GE(settledUnreadCount(alice, QStringLiteral("alice")), 0);
+  openDemoGroup(alice, QStringLiteral("alice"), aliceMain);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString editor = editorFromAddMenu(aliceMain, kCreatePostEntry, QStringLiteral("smoke-post-draft-menu.png"));
+  ASSERT_FALSE(editor.isEmpty()) << "no post editor\n" << qPrintable(alice.output());
+  ASSERT_TRUE(desktop.focus(editor));
+  ASSERT_TRUE(desktop.click(desktop.geometry(editor).topLeft() + QPoint(200, kTextTop)));
+  const QString text = QStringLiteral("Half written on the train");
+  ASSERT_TRUE(desktop.type(text));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return draftOf(room) == text; }, 30000))
+      << "the typed text is not her draft: " << qPrintable(draftOf(room));
+
+  // Ctrl+Q asks about the unsent post; the program waits for the answer.
+  const QSet<QString> before = desktop.visibleWindows(alice.app);
+  const QImage beforeQuit = settledShot();
+  ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+  const QString question = newWindow(alice, before, 15000);
+  const QImage asked = settledShot(QStringLiteral("smoke-post-draft-quit.png"));
+  ASSERT_FALSE(question.isEmpty()) << "quitting asked nothing (smoke-post-draft-quit.png)\n"
+                                   << qPrintable(alice.output());
+  // The question shows on the screen, over the editor.
+  const QRect box = desktop.geometry(question);
+  EXPECT_NE(asked.copy(box), beforeQuit.copy(box)) << "the question is hidden (smoke-post-draft-quit.png)";
+  EXPECT_EQ(alice.run.state(), QProcess::Running);
+  EXPECT_TRUE(desktop.visibleWindows(alice.app).contains(editor));
+
+  // Killed with the question up: the text stays.
+  ASSERT_EQ(::kill(static_cast<pid_t>(alice.app), SIGKILL), 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return alice.run.state() == QProcess::NotRunning; }, 30000));
+  EXPECT_EQ(draftOf(room), text);
+  // run.sh's shell reports the kill this test made; the program's own lines stay checked.
+  alice.output();
+  alice.log.remove(QRegularExpression(QStringLiteral(R"(^.*run\.sh: line \d+: +\d+ Killed .*\n?)"),
+                                      QRegularExpression::MultilineOption));
 }
 
 }  // namespace

@@ -1,35 +1,79 @@
 #include "core/export/ChatHistoryBuilder.h"
 
 #include <QDateTime>
+#include <mutex>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 
 namespace exporting {
 namespace {
 
+std::mutex& sourceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+KanbanTextSource& kanbanSource() {
+  static KanbanTextSource source;
+  return source;
+}
+
 QString bracketed(const QString& text) {
   return QLatin1Char('[') + text + QLatin1Char(']');
 }
 
-// The kinds both record families export alike; nullopt for the others.
+bool isKanbanEvent(int kind) {
+  return kind >= foundation::kTypeKanbanCardAdded && kind <= foundation::kTypeKanbanDueDateAdded;
+}
+
+std::optional<QString> kanbanText(const MessageProtocol& record) {
+  KanbanTextSource source;
+  {
+    std::lock_guard lock(sourceMutex());
+    source = kanbanSource();
+  }
+  if (!source || record.notDecoded()) return record.getMessageString();
+  return source(record.messageType.value_or(-1), record.txtDict().value_or(QJsonObject()));
+}
+
+// The kinds both record families export alike; nullopt for the others. The media kinds' names
+// carry their brackets already ("[Photo]"), as the chat shows them.
 std::optional<QString> sharedKindText(const MessageProtocol& record) {
-  switch (record.messageType.value_or(-1)) {
+  const int kind = record.messageType.value_or(-1);
+  switch (kind) {
     case MessageProtocol::kTypeText:
-      return record.getMessageString();
-    case MessageProtocol::kTypeFile:
-      return bracketed(foundation::localized(QStringLiteral("File")));
     case MessageProtocol::kTypeImage:
     case MessageProtocol::kTypeVoice:
+    case MessageProtocol::kTypeVideo:
     case MessageProtocol::kTypeGif:
     case MessageProtocol::kTypeSticker:
     case MessageProtocol::kTypeContactCard:
-      return bracketed(record.getMessageString());
+      return record.getMessageString();
+    case MessageProtocol::kTypeFile:
+      return bracketed(foundation::localized(QStringLiteral("File")));
+    case MessageProtocol::kTypeAlbum:
+      // An album of photos reads as a photo, as in the chat list.
+      return foundation::localized(QStringLiteral("Photo"));
     default:
-      return std::nullopt;
+      break;
   }
+  if (isKanbanEvent(kind)) return kanbanText(record);
+  if ((kind >= foundation::kTypePostAdded && kind <= foundation::kTypePostCommented) ||
+      (kind >= foundation::kTypeAlbumPosted && kind <= foundation::kTypeAlbumCoverChanged))
+    return record.getMessageString();
+  return std::nullopt;
 }
+
+}  // namespace
+
+void setKanbanTextSource(KanbanTextSource source) {
+  std::lock_guard lock(sourceMutex());
+  kanbanSource() = std::move(source);
+}
+
+namespace {
 
 template <typename Ptr>
 ChatHistoryList build(const QList<Ptr>& records) {

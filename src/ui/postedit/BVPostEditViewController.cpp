@@ -1,5 +1,7 @@
 #include "ui/postedit/BVPostEditViewController.h"
 
+#include <QCoreApplication>
+
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QEvent>
@@ -70,6 +72,7 @@ BVPostEditViewController::BVPostEditViewController(QWidget* parent) : PostBaseVi
 
 BVPostEditViewController::~BVPostEditViewController() {
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
 QWidget* BVPostEditViewController::makeRow(QLabel*& title, QLabel*& info, QPushButton*& box) {
@@ -360,6 +363,7 @@ void BVPostEditViewController::handlePreSet() {
     checkDraft();
     return;
   }
+  draftChecked_ = true;
   if (!preSetText.isEmpty()) {
     payloadTextView_->setPlainText(preSetText);
     preSetText.clear();
@@ -387,6 +391,8 @@ void BVPostEditViewController::checkDraft() {
           self->reloadFileContentView();
         }
         self->checkPostButtonEnable();
+        self->draftChecked_ = true;
+        self->keepDraftAsTyped();
       });
 }
 
@@ -460,6 +466,7 @@ void BVPostEditViewController::textDidChange() {
   }
   updatePayloadTextViewAndFileViewLayout();
   checkPostButtonEnable();
+  keepDraftAsTyped();
 }
 
 void BVPostEditViewController::updatePayloadTextViewAndFileViewLayout() {
@@ -518,6 +525,8 @@ void BVPostEditViewController::showEvent(QShowEvent* event) {
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
     watchedWindow_ = w;
     w->installEventFilter(this);
+    // Quitting the program asks about the draft as closing the window does.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
   }
   updatePayloadTextViewAndFileViewLayout();
 }
@@ -531,6 +540,19 @@ bool BVPostEditViewController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Close && askDraftBeforeClosing()) {
     event->ignore();
     return true;
+  }
+  if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && isVisible() && !skipAskDraft &&
+      !closingAfterAnswer_) {
+    // The post in question comes to the front, the question over it.
+    if (QWidget* asked = alertWindowController()) {
+      asked->raise();
+    } else if (QWidget* w = window()) {
+      w->raise();
+    }
+    if (askDraftBeforeClosing()) {
+      quitAfterAnswer_ = true;
+      return true;
+    }
   }
   return PostBaseViewController::eventFilter(watched, event);
 }

@@ -224,6 +224,9 @@ class BVPostEditViewController : public PostBaseViewController {
   void saveNewAlbum(const QList<posts::PostFilePtr>& newItems);
   // The window's close: true when the draft question was asked instead of closing.
   bool askDraftBeforeClosing();
+  // A new post's text and files are kept as the draft of its room as they change, so a program
+  // that is killed loses nothing; one write at a time, the newest content last.
+  void keepDraftAsTyped();
   void finishSave(bool ok);
   void showToast(const QString& text);
   // Attachments (BVPostEditViewControllerAttach.cpp).
@@ -240,6 +243,13 @@ class BVPostEditViewController : public PostBaseViewController {
   QPointer<QWidget> watchedWindow_;
   QString albumName_;
   bool closingAfterAnswer_ = false;
+  // The program's quit waits for the draft question; it goes on once the question is answered.
+  bool quitAfterAnswer_ = false;
+  // Set once the room's stored draft was offered back (or preset content stood in for it), so that
+  // the first writes never replace a draft not yet read.
+  bool draftChecked_ = false;
+  bool draftWriting_ = false;
+  bool draftChanged_ = false;
   quint64 picksApplied_ = 0;
   quint64 heightRequests_ = 0;
 

@@ -248,12 +248,14 @@ void BVPostEditViewController::checkServerFileCount() {
 // ---- Areas ----
 
 void BVPostEditViewController::reloadFileContentView() {
+  keepDraftAsTyped();
   postFileContentView_->setupPostFiles(tempPostFiles, true);
   postFileBgView_->setVisible(!tempPostFiles.isEmpty());
   postFileBgView_->setFixedHeight(tempPostFiles.isEmpty() ? 0 : kFileAreaHeight);
 }
 
 void BVPostEditViewController::reloadMediaContentView() {
+  keepDraftAsTyped();
   const bool any = !tempPostPhotos.isEmpty();
   photoContentView_->setVisible(any);
   photoContentView_->setFixedHeight(any ? BVPostEditPhotoGridView::kAreaHeight : 0);

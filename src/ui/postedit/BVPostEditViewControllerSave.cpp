@@ -1,4 +1,5 @@
 // The editor's saving, its drafts and the draft question on closing.
+#include <QCoreApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,6 +79,7 @@ void BVPostEditViewController::finishSave(bool ok) {
   // A failed save keeps everything entered, and closing still asks about the draft.
   if (!ok) {
     skipAskDraft = isEditMode();
+    keepDraftAsTyped();
     return;
   }
   backView();
@@ -147,7 +149,10 @@ bool BVPostEditViewController::askDraftBeforeClosing() {
     if (!self) return;
     self->closingAfterAnswer_ = true;
     self->skipAskDraft = true;
+    const bool quit = self->quitAfterAnswer_;
     if (QWidget* w = self->window(); w && w != self) w->close();
+    // The quit that waited for the answer goes on.
+    if (quit) QCoreApplication::quit();
   };
   showConfirm(foundation::localized(kDraftQuestionKey), foundation::localized(kOkKey),
               foundation::localized(kDiscardKey), [self, closeNow](PopupAlertViewController*, qint32 index) {
@@ -173,4 +178,27 @@ bool BVPostEditViewController::askDraftBeforeClosing() {
                 }
               });
   return true;
+}
+
+void BVPostEditViewController::keepDraftAsTyped() {
+  // Only a new post has a draft; an answered question or a save under way decides it instead.
+  if (isEditMode() || !isPostMode || !draftChecked_ || skipAskDraft || closingAfterAnswer_ || !model_) return;
+  if (draftWriting_) {
+    draftChanged_ = true;
+    return;
+  }
+  draftWriting_ = true;
+  draftChanged_ = false;
+  QPointer<BVPostEditViewController> self(this);
+  const auto written = [self](bool) {
+    if (!self) return;
+    self->draftWriting_ = false;
+    if (self->draftChanged_) self->keepDraftAsTyped();
+  };
+  // The model's one work queue also runs the question's answers, so they come after these writes.
+  if (payloadTextView_->toPlainText().isEmpty() && tempPostPhotos.isEmpty() && tempPostFiles.isEmpty()) {
+    model_->clearPostDraftCompletion(written);
+  } else {
+    model_->createPostDraft(payloadTextView_->toPlainText(), tempPostPhotos + tempPostFiles, written);
+  }
 }

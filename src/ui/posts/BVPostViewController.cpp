@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
@@ -229,6 +230,12 @@ void BVPostViewController::viewWillAppear() {
       loadData();
     }
   }
+  if (!newPostTimer_) {
+    newPostTimer_ = new QTimer(this);
+    newPostTimer_->setInterval(kNewPostCheckMs);
+    connect(newPostTimer_, &QTimer::timeout, this, &BVPostViewController::checkNewPosts);
+  }
+  newPostTimer_->start();
   if (!observing_) {
     QPointer<BVPostViewController> weak(this);
     reloadObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -244,10 +251,22 @@ void BVPostViewController::viewDidDisappear() {
   PostBaseViewController::viewDidDisappear();
   if (observing_) platform::NotificationCenter::defaultCenter().removeObserver(reloadObserver_);
   observing_ = false;
+  if (newPostTimer_) newPostTimer_->stop();
   resetList();
 }
 
+void BVPostViewController::setNewPostCheckInterval(int milliseconds) {
+  if (newPostTimer_) newPostTimer_->setInterval(milliseconds);
+}
+
+void BVPostViewController::changeEvent(QEvent* event) {
+  PostBaseViewController::changeEvent(event);
+  // Coming back to the window shows what was posted meanwhile at once.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && observing_) checkNewPosts();
+}
+
 void BVPostViewController::resetList() {
+  ++listGeneration_;
   postModel->allPostList.clear();
   cards_.clear();
   bound_.clear();

@@ -18,6 +18,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class PostFeedTableView;
 
 class BVPostViewController : public PostBaseViewController, public SocialPostTableCellDelegate {
@@ -36,6 +37,13 @@ class BVPostViewController : public PostBaseViewController, public SocialPostTab
   void reviewPersonalPost();
   void createPost();
   void updateTable(const QVariantMap& userInfo);
+  // The service tells no one of a friend's new post (its activity notices are off in this
+  // edition): while the window is shown its list's first page is asked again every
+  // `kNewPostCheckMs` and whenever the window is activated, and the posts newer than those
+  // shown go on top.
+  static constexpr int kNewPostCheckMs = 15000;
+  void checkNewPosts();
+  void setNewPostCheckInterval(int milliseconds);
   void myBoundsChangeNotificationHandler();
   int numberOfRowsInTableView() const { return static_cast<int>(postModel->allPostList.size()); }
 
@@ -69,6 +77,7 @@ class BVPostViewController : public PostBaseViewController, public SocialPostTab
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void setupUi();
@@ -87,6 +96,10 @@ class BVPostViewController : public PostBaseViewController, public SocialPostTab
   QSet<qint64> bound_;
   platform::NotificationCenter::ObserverToken reloadObserver_ = 0;
   bool observing_ = false;
+  QTimer* newPostTimer_ = nullptr;
+  bool checkingNewPosts_ = false;
+  // Grows with every emptied list, so that an answer for a list no longer shown is dropped.
+  int listGeneration_ = 0;
 
   QWidget* createPostBGView = nullptr;
   QLabel* avatarImageView = nullptr;

@@ -128,6 +128,52 @@ void BVPostViewController::updateTable(const QVariantMap& userInfo) {
   });
 }
 
+void BVPostViewController::checkNewPosts() {
+  // A first page under way brings the newest posts anyway.
+  if (checkingNewPosts_ || (isLoading_ && postModel->allPostList.isEmpty())) return;
+  checkingNewPosts_ = true;
+  QPointer<BVPostViewController> weak(this);
+  const int generation = listGeneration_;
+  const auto delivered = [weak, generation](const std::optional<SocialPostModel::PostList>& page) {
+    if (!weak) return;
+    weak->checkingNewPosts_ = false;
+    if (!page || page->isEmpty() || generation != weak->listGeneration_) return;
+    SocialPostModel::PostList& list = weak->postModel->allPostList;
+    QSet<qint64> shown;
+    for (const posts::PostPtr& post : list)
+      if (post && post->noteID) shown.insert(*post->noteID);
+    const qint64 newest = list.isEmpty() || !list.first() ? 0 : list.first()->createTime.value_or(0);
+    SocialPostModel::PostList fresh;
+    bool overlaps = list.isEmpty();
+    for (const posts::PostPtr& post : *page) {
+      if (!post || !post->noteID) continue;
+      if (shown.contains(*post->noteID)) {
+        overlaps = true;
+        continue;
+      }
+      if (post->createTime.value_or(0) >= newest) fresh.append(post);
+    }
+    if (fresh.isEmpty()) return;
+    if (!overlaps) {
+      // More new posts than a page holds: the page starts the list afresh, with no gap in it.
+      weak->resetList();
+      weak->totalCount_ = 0;
+    }
+    weak->totalCount_ += static_cast<int>(fresh.size());
+    weak->postModel->allPostList = fresh + weak->postModel->allPostList;
+    // A person whose list was empty is named by the first post, as on a first page.
+    if (weak->targetID && *weak->targetID > 0 && weak->friendNameLabel->text().isEmpty())
+      weak->friendNameLabel->setText(fresh.first()->displayName());
+    weak->showList(true);
+    weak->tableView_->reloadData();
+  };
+  if (isPersonalList()) {
+    postModel->loadPersonalPostList(-1, targetID.value_or(0), delivered);
+  } else {
+    postModel->loadAllPostList(-1, delivered);
+  }
+}
+
 SocialPostTableCellViewPtr BVPostViewController::cellForRow(int row) {
   const SocialPostModel::PostList& list = postModel->allPostList;
   if (row < 0 || row >= list.size() || !list.at(row)) return nullptr;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
@@ -48,7 +49,8 @@ void LogOutViewController::setupUi() {
   titleLabel_->setText(
       platform::stringWithFormat(localized(logintext::kLogoutFrom), LoginManager::instance().loginDisplayName()));
 
-  subTitleLabel_ = new QLabel(localized(logintext::kLogoutQuestion), this);
+  // The data stays with Log Out: only the deletion's confirmation says it will be removed.
+  subTitleLabel_ = new QLabel(localized(logintext::kLogoutChoices), this);
   subTitleLabel_->setAlignment(Qt::AlignCenter);
   subTitleLabel_->setWordWrap(true);
   StyleUtil::styleLabel(subTitleLabel_, 15, QStringLiteral(DNMR_HEX_MUTED_TEXT));
@@ -101,7 +103,14 @@ void LogOutViewController::setupUi() {
   connect(logoutAndClearBtn_, &QPushButton::clicked, this, &LogOutViewController::onLogoutAndClearBtn);
   connect(yesBtn_, &QPushButton::clicked, this, &LogOutViewController::onYesBtn);
   connect(noBtn_, &QPushButton::clicked, this, &LogOutViewController::onNoBtn);
+  // Longer languages wrap the sentence onto more lines: the dialog grows to keep it whole.
+  resize(sizeHint());
   layoutAlertView();
+}
+
+QSize LogOutViewController::sizeHint() const {
+  const int needed = layout() ? layout()->totalHeightForWidth(kWidth) : kHeight;
+  return {kWidth, std::max(kHeight, needed)};
 }
 
 void LogOutViewController::showAlertView(bool show) {

@@ -17,6 +17,8 @@ class LogOutViewController : public QWidget {
   // Shows or hides the confirmation overlay and its panel together.
   void showAlertView(bool show);
   bool isAlertViewShown() const;
+  // Its width, and as high as its texts need in the language shown (never below its own height).
+  QSize sizeHint() const override;
 
   // Actions of the buttons (public so the host and tests can trigger them as a click does).
   void onLogoutBtn();

@@ -17,6 +17,9 @@ inline constexpr const char* kLogoutFrom = "Logout from %@";
 inline constexpr const char* kLogoutQuestion =
     "Do you want to logout? Local data, including account information, contacts and chat history will be removed.";
 inline constexpr const char* kLogoutAndDeleteData = "Logout and delete data";
+// What each of the dialog's two logout buttons does with the local data.
+inline constexpr const char* kLogoutChoices =
+    "Log Out keeps this account's local data on this computer. Logout and delete data removes it.";
 
 // Upgrade prompt.
 inline constexpr const char* kBtnUpgrade = "btn_upgrade";

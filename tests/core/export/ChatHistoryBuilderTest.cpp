@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QJsonDocument>
 
 #include "ChatRoomTestSupport.h"
 #include "core/export/ChatHistoryBuilder.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/kanban/KanbanMessage.h"
 #include "core/session/LoginManager.h"
 
 namespace {
@@ -13,52 +16,65 @@ const QString kHi = QStringLiteral("{\"msg\":\"hi\"}");
 
 class ChatHistoryBuilderTest : public roomtest::ChatRoomTest {};
 
-// The exported kinds differ between one-to-one and group rows only for the call kind; every
-// kind outside the table is left out of both.
-TEST_F(ChatHistoryBuilderTest, KindsTableOneToOneAndGroup) {
+// Every row kind reads in the export as it reads in the chat: the media names once bracketed,
+// a kanban row in its bubble's wording (the due date's too), post and album notices by their
+// names; rows that show no text there (reactions, notices, removed rows) are left out. One-to-one
+// and group rows differ only in the call kind.
+TEST_F(ChatHistoryBuilderTest, EveryRowKindReadsAsInTheChat) {
+  exporting::setKanbanTextSource([](int kind, const QJsonObject& payload) {
+    return KanbanMessage::getKanbanContent(kind, KanbanMessage::initWithJSONDic(payload), QStringLiteral(""), false);
+  });
+  const QString card = QStringLiteral(R"({"cardTitle":"Report","boardTitle":"Doing","secondBoardTitle":"Done"})");
+  const auto kanban = [&](int kind) {
+    return KanbanMessage::getKanbanContent(
+        kind, KanbanMessage::initWithJSONDic(QJsonDocument::fromJson(card.toUtf8()).object()), QStringLiteral(""),
+        false);
+  };
   struct Case {
     int kind;
-    bool oneToOne;
-    bool group;
-    bool bracketed;
+    QString payload;
+    std::optional<QString> oneToOne;
+    std::optional<QString> group;
   };
   const Case cases[] = {
-      {Chat::kTypeText, true, true, false},
-      {Chat::kTypeCall, true, false, true},
-      {Chat::kTypeImage, true, true, true},
-      {Chat::kTypeVoice, true, true, true},
-      {Chat::kTypeGif, true, true, true},
-      {Chat::kTypeFile, true, true, true},
-      {Chat::kTypeSticker, true, true, true},
-      {Chat::kTypeContactCard, true, true, true},
-      {Chat::kTypeVideo, false, false, false},
-      {Chat::kTypePin, false, false, false},
-      {Chat::kTypeAnnouncement, false, false, false},
-      {Chat::kTypeAlbum, false, false, false},
-      {Chat::kTypeHidden, false, false, false},
+      {Chat::kTypeText, kHi, QStringLiteral("hi"), QStringLiteral("hi")},
+      {Chat::kTypeImage, kHi, QStringLiteral("[Photo]"), QStringLiteral("[Photo]")},
+      {Chat::kTypeAlbum, kHi, QStringLiteral("[Photo]"), QStringLiteral("[Photo]")},
+      {Chat::kTypeGif, kHi, QStringLiteral("[GIF]"), QStringLiteral("[GIF]")},
+      {Chat::kTypeSticker, kHi, QStringLiteral("[Sticker]"), QStringLiteral("[Sticker]")},
+      {Chat::kTypeContactCard, kHi, QStringLiteral("[Contact]"), QStringLiteral("[Contact]")},
+      {Chat::kTypeVideo, kHi, QStringLiteral("[Video]"), QStringLiteral("[Video]")},
+      {Chat::kTypeVoice, QStringLiteral(R"({"voice_duration":65})"), QStringLiteral("[Voice message] 1:05"),
+       QStringLiteral("[Voice message] 1:05")},
+      {Chat::kTypeFile, QStringLiteral(R"({"file_name":"a.pdf"})"), QStringLiteral("[File]"), QStringLiteral("[File]")},
+      {foundation::kTypePostAdded, kHi, QStringLiteral("[Post]"), QStringLiteral("[Post]")},
+      {foundation::kTypeAlbumPosted, kHi, QStringLiteral("[Album]"), QStringLiteral("[Album]")},
+      {foundation::kTypeKanbanDueDateAdded, card, kanban(foundation::kTypeKanbanDueDateAdded),
+       kanban(foundation::kTypeKanbanDueDateAdded)},
+      {foundation::kTypeKanbanCardMoved, card, kanban(foundation::kTypeKanbanCardMoved),
+       kanban(foundation::kTypeKanbanCardMoved)},
+      {foundation::kTypeKanbanOverdue, card, kanban(foundation::kTypeKanbanOverdue),
+       kanban(foundation::kTypeKanbanOverdue)},
+      {Chat::kTypeCall, kHi, std::nullopt, std::nullopt},  // one-to-one: below
+      {foundation::kTypeReaction, kHi, std::nullopt, std::nullopt},
+      {Chat::kTypeAnnouncement, kHi, std::nullopt, std::nullopt},
+      {Chat::kTypeHidden, kHi, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    const ChatPtr chat = messagerows::chat(7).sender(accountName).kind(c.kind).status(2).text(kHi).build();
-    const GroupChatPtr group = messagerows::group(9).sender(accountName).kind(c.kind).text(kHi).build();
-    const std::optional<QString> chatText = exporting::historyText(*chat);
-    const std::optional<QString> groupText = exporting::historyText(*group);
-    EXPECT_EQ(chatText.has_value(), c.oneToOne) << c.kind;
-    EXPECT_EQ(groupText.has_value(), c.group) << c.kind;
-    if (c.kind == Chat::kTypeFile) {
-      const QString file = QStringLiteral("[") + foundation::localized(QStringLiteral("File")) + QStringLiteral("]");
-      EXPECT_EQ(chatText.value_or(QString()), file);
-      EXPECT_EQ(groupText.value_or(QString()), file);
-    } else if (c.kind == Chat::kTypeCall) {
-      EXPECT_EQ(chatText.value_or(QString()), QStringLiteral("[") + chat->getCallDescription() + QStringLiteral("]"));
-    } else if (c.oneToOne) {
-      const QString expected =
-          c.bracketed ? QStringLiteral("[") + chat->getMessageString() + QStringLiteral("]") : chat->getMessageString();
-      EXPECT_EQ(chatText.value_or(QString()), expected) << c.kind;
-      EXPECT_FALSE(chat->getMessageString().isEmpty()) << c.kind;
+    SCOPED_TRACE(c.kind);
+    const ChatPtr chat = messagerows::chat(7).sender(accountName).kind(c.kind).status(2).text(c.payload).build();
+    const GroupChatPtr group = messagerows::group(9).sender(accountName).kind(c.kind).text(c.payload).build();
+    if (c.oneToOne) {
+      EXPECT_FALSE(c.oneToOne->isEmpty());
     }
+    if (c.kind != Chat::kTypeCall) {
+      EXPECT_EQ(exporting::historyText(*chat), c.oneToOne);
+    }
+    EXPECT_EQ(exporting::historyText(*group), c.group);
   }
-  EXPECT_EQ(exporting::historyText(*messagerows::chat(7).kind(Chat::kTypeText).text(kHi).build()).value_or(QString()),
-            QStringLiteral("hi"));
+  const ChatPtr call = messagerows::chat(7).sender(accountName).kind(Chat::kTypeCall).status(2).text(kHi).build();
+  EXPECT_EQ(exporting::historyText(*call), QStringLiteral("[") + call->getCallDescription() + QStringLiteral("]"));
+  exporting::setKanbanTextSource(nullptr);
 }
 
 // Own messages carry the account's display name, a contact's its search key, an unknown sender
@@ -70,7 +86,7 @@ TEST_F(ChatHistoryBuilderTest, NamesAndLeftOutRecords) {
       messagerows::chat(7).sender(accountName).text(kHi).time(1000).build(),
       messagerows::chat(7).sender(QStringLiteral("bob")).text(QStringLiteral("{\"msg\":\"yo\"}")).time(1100).build(),
       messagerows::chat(7).sender(QStringLiteral("bob")).text(QStringLiteral("{\"msg\":\"\"}")).time(1150).build(),
-      messagerows::chat(7).sender(QStringLiteral("bob")).kind(Chat::kTypeVideo).text(kHi).time(1160).build(),
+      messagerows::chat(7).sender(QStringLiteral("bob")).kind(foundation::kTypeReaction).text(kHi).time(1160).build(),
       messagerows::chat(7)
           .sender(QStringLiteral("stranger"))
           .text(QStringLiteral("{\"msg\":\"a\\nb\"}"))

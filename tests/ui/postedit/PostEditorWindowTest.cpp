@@ -1,6 +1,10 @@
 // The post editor window against the emulator: new feed, group and one-to-one posts and albums,
 // editing a post's text and files, the draft question and the draft offered back, a failed save
 // keeping everything, and the limits of text, album name and picked files.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
 #include "PostEditorFixture.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/NotificationNames.h"
@@ -184,6 +188,66 @@ TEST_F(PostEditorWindowTest, DraftQuestionOnCloseAndTheDraftOfferedBack) {
   window->closeWindow();
   EXPECT_TRUE(testsupport::spinUntil([&] { return !windowOpen(); }));
   EXPECT_EQ(testsupport::upConfirm(editor), nullptr);
+}
+
+// What is typed into a new post is its room's draft at once, with the picked file, so a program
+// killed meanwhile offers it back in its next editor; emptying the post leaves no draft.
+TEST_F(PostEditorWindowTest, DraftIsKeptAsTyped) {
+  open({});
+  type("half a thought");
+  pick({plainFile("plan.txt", "a plan")});
+  const auto draftText = [&] {
+    const QList<QVariantMap> found = draftRows();
+    if (found.size() != 1) return QString();
+    const QJsonObject value = QJsonDocument::fromJson(found.first()["value"].toString().toUtf8()).object();
+    return value["msg"].toString() + QStringLiteral("|") + QString::number(value["pathList"].toArray().size());
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] { return draftText() == "half a thought|1"; }, 10000))
+      << qPrintable(draftText());
+  type(", and more");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return draftText() == "half a thought, and more|1"; }, 10000));
+
+  // As after a kill: the window goes without any question, and the next editor has it all.
+  editor->skipAskDraft = true;
+  open({});
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return editor->payloadTextView()->toPlainText() == "half a thought, and more"; }));
+  ASSERT_EQ(editor->tempPostFiles.size(), 1);
+  EXPECT_EQ(editor->tempPostFiles.first()->fileName, "plan.txt");
+
+  editor->payloadTextView()->clear();
+  editor->tempPostFiles.clear();
+  editor->reloadFileContentView();
+  EXPECT_TRUE(testsupport::spinUntil([&] { return draftRows().isEmpty(); }, 10000));
+}
+
+// Quitting the program with an unsent post asks about the draft first: the quit waits for the
+// answer, and Keep stores the draft and lets the program end.
+TEST_F(PostEditorWindowTest, QuittingAsksAboutTheDraftFirst) {
+  open({});
+  type("before quitting");
+  bool asked = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, editor, [&] {
+    if (asked || !testsupport::upConfirm(editor)) return;
+    asked = true;
+    EXPECT_EQ(testsupport::confirmText(editor), foundation::localized(BVPostEditViewController::kDraftQuestionKey));
+    EXPECT_TRUE(windowOpen());
+    testsupport::answerConfirm(editor, 0);
+  });
+  answer.start(10);
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  // A guard, should the quit never come back: the run ends with another code.
+  QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
+  const int code = QCoreApplication::exec();
+  answer.stop();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(windowOpen());
+  const QList<QVariantMap> found = draftRows();
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(QJsonDocument::fromJson(found.first()["value"].toString().toUtf8()).object()["msg"].toString(),
+            "before quitting");
 }
 
 // A refused save keeps the window, the text and the picked photo, shows the service's refusal,

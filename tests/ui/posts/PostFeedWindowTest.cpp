@@ -260,6 +260,45 @@ TEST_F(PostFeedWindowTest, AuthorsPostsAndReloadNotices) {
   EXPECT_EQ(pageRequests(), 0);
 }
 
+// A friend's post made while the feed is open shows at its top at the next check, on an empty
+// list too (a person's list then takes his name), and the posts already shown stay, once each,
+// below it; a closed window asks no more.
+TEST_F(PostFeedWindowTest, PostsMadeWhileOpenShowOnTop) {
+  open(bobId);
+  ASSERT_TRUE(window->emptyViewShown());
+  EXPECT_EQ(window->friendName(), "");
+  window->setNewPostCheckInterval(50);
+  const qint64 first = postAs("bob", bobId, "first");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window->numberOfRowsInTableView() == 1; }, 15000));
+  EXPECT_FALSE(window->emptyViewShown());
+  EXPECT_EQ(window->model()->allPostList.first()->noteID, first);
+  EXPECT_FALSE(window->friendName().isEmpty());
+  EXPECT_EQ(window->friendName(), window->model()->allPostList.first()->displayName());
+
+  window.reset();
+  open();
+  ASSERT_EQ(window->numberOfRowsInTableView(), 1);
+  window->setNewPostCheckInterval(50);
+  const qint64 second = postAs("bob", bobId, "second");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window->numberOfRowsInTableView() == 2; }, 15000));
+  EXPECT_EQ(window->model()->allPostList.at(0)->noteID, second);
+  EXPECT_EQ(window->model()->allPostList.at(1)->noteID, first);
+  EXPECT_EQ(window->totalCount(), 2);
+  EXPECT_EQ(window->cellForRow(0)->strNoteID, second);
+
+  // Later checks find nothing new and add nothing.
+  const int before = pageRequests();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return pageRequests() >= before + 2; }, 15000));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(window->numberOfRowsInTableView(), 2);
+
+  window->hide();
+  const int closed = pageRequests();
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  postAs("bob", bobId, "third");
+  EXPECT_EQ(pageRequests(), closed);
+}
+
 }  // namespace
 
 namespace {

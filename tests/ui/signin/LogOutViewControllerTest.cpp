@@ -47,7 +47,6 @@ TEST_F(LogOutViewControllerTest, TitleShowsTheDisplayNameUnchangedAndTheLooks) {
   EXPECT_EQ(dialog->logoutBtn()->style(), 2);
   EXPECT_EQ(dialog->cancelBtn()->style(), 1);
   EXPECT_EQ(dialog->noBtn()->style(), 1);
-  EXPECT_EQ(dialog->alertLabel()->text(), dialog->subTitleLabel()->text());
   EXPECT_FALSE(dialog->isAlertViewShown());
   EXPECT_TRUE(dialog->grayView()->isHidden());
   EXPECT_TRUE(dialog->alertView()->isHidden());
@@ -88,6 +87,36 @@ TEST_F(LogOutViewControllerTest, DeletingDataNeedsTheConfirmationsYes) {
   QTest::mouseClick(dialog->yesBtn(), Qt::LeftButton);
   EXPECT_EQ(clear.count(), 1);
   EXPECT_EQ(logout.count(), 0);
+}
+
+// Log Out keeps the data and only the deletion removes it: the sentence under the title says
+// what each button does, in every language, and the "will be removed" question belongs to the
+// deletion's confirmation alone.
+TEST_F(LogOutViewControllerTest, EachButtonSaysWhatItDoesWithTheDataInEveryLanguage) {
+  for (const char* language : {"en", "ja", "my", "vi", "th", "zh-Hans", "zh-Hant"}) {
+    SCOPED_TRACE(language);
+    BundleEx::setLanguage(QString::fromLatin1(language));
+    LogOutViewController shown;
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    const QString choices = shown.subTitleLabel()->text();
+    // The whole sentence fits above the buttons, and the buttons keep their height.
+    QLabel* label = shown.subTitleLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << qPrintable(choices);
+    EXPECT_EQ(shown.logoutBtn()->height(), 36);
+    EXPECT_LE(shown.logoutBtn()->geometry().bottom(), shown.height());
+    EXPECT_TRUE(choices.contains(shown.logoutBtn()->text())) << qPrintable(choices);
+    EXPECT_TRUE(choices.contains(shown.logoutAndClearBtn()->text())) << qPrintable(choices);
+    EXPECT_NE(choices, shown.alertLabel()->text());
+    EXPECT_EQ(shown.alertLabel()->text(), BundleEx::localizedStringForKey(QStringLiteral(
+                                              "Do you want to logout? Local data, including account "
+                                              "information, contacts and chat history will be removed.")));
+    // A translated sentence, never the English one standing in for a missing entry.
+    if (QLatin1String(language) != QLatin1String("en")) {
+      EXPECT_FALSE(choices.contains(QLatin1String("keeps"))) << qPrintable(choices);
+    }
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
 }
 
 }  // namespace
