@@ -53,7 +53,8 @@ class GstPeerConnectionFactory : public PeerConnectionFactory {
 std::shared_ptr<PeerConnectionFactory> PeerConnectionFactory::create() {
   static const bool available = [] {
     if (!gst::ensureInitialised()) return false;
-    for (const char* needed : {"webrtcbin", "nicesrc", "opusenc", "rtpopuspay", "decodebin", "valve", "level"}) {
+    for (const char* needed :
+         {"webrtcbin", "nicesrc", "opusenc", "rtpopuspay", "decodebin", "valve", "level", "volume"}) {
       if (!gst::hasElement(needed)) {
         DLogError("RTC calls are not available: the GStreamer element %@ is missing", needed);
         return false;
