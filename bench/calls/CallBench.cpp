@@ -3,9 +3,10 @@
 // run. Measured per call: set-up from the offer's creation to ICE connected on both sides and to
 // the caller's first received video frame; CPU time of the process over a fixed number of
 // received video frames with audio and video flowing both ways; resident memory before, during
-// and after the call and its peak. Prints each repetition, then the medians and ratios. The
-// short form (default) runs two calls a side over 90 frames; "--full" (or DNMR_BENCH_FULL=1)
-// five over 300 frames (10 s at 30 fps).
+// and after the call and its peak. Prints each repetition, then the medians and ratios, then
+// the resident size after each of ten short calls in a row. The short form (default) runs two
+// calls a side over 90 frames and the ten calls of the layer; "--full" (or DNMR_BENCH_FULL=1)
+// five over 300 frames (10 s at 30 fps) and the ten calls of both sides.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -105,8 +106,8 @@ bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make,
   const double cpuStart = cpuSeconds();
   QElapsedTimer window;
   window.start();
-  // At 30 fps the window takes frames/30 s; three times that is a stall.
-  if (!waitFor([&] { return call->callerFrames() >= callerStart + frames; }, frames * 100)) {
+  // At 30 fps the window takes frames/30 s; three times that (and at least 10 s) is a stall.
+  if (!waitFor([&] { return call->callerFrames() >= callerStart + frames; }, std::max(frames * 100, 10000))) {
     error = QStringLiteral("video stalled in the window");
     return false;
   }
@@ -118,7 +119,7 @@ bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make,
   s.peak = std::max(s.during, peakMegabytes());
   // Both ways: the callee's pictures kept coming too (on a loaded machine they may lag behind the
   // caller's a little), and audio arrived on both sides.
-  if (!waitFor([&] { return call->calleeFrames() - calleeStart >= frames / 2; }, frames * 100)) {
+  if (!waitFor([&] { return call->calleeFrames() - calleeStart >= frames / 2; }, std::max(frames * 100, 10000))) {
     error = QStringLiteral("the callee received %1 frames in the window").arg(call->calleeFrames() - calleeStart);
     return false;
   }
@@ -231,6 +232,30 @@ int main(int argc, char** argv) {
   line("left after close (after - before), MiB", medianOf(layer, [](auto& s) { return s.after - s.before; }),
        medianOf(bare, [](auto& s) { return s.after - s.before; }), 1);
   std::printf("(* after: the call's threads were still running; its pipeline may not have been freed yet)\n");
+
+  // What closed calls leave behind: the resident size after each of ten short calls (the frames
+  // of the warm-up), read once each call's threads have ended; the bare side in the full form.
+  constexpr int kRepeatedCalls = 10;
+  constexpr double kGrowthGoalMiB = 10;
+  std::printf("\nResident size after each of %d calls, MiB (growth from the first to the last, goal %.0f):\n",
+              kRepeatedCalls, kGrowthGoalMiB);
+  for (Side& side : sides) {
+    if (!full && &side != &sides[0]) continue;
+    std::vector<double> after;
+    for (int i = 0; i < kRepeatedCalls; ++i) {
+      Sample s;
+      QString error;
+      if (!runCall(side.make, kWarmFrames, false, s, error)) {
+        std::fprintf(stderr, "%s: repeated call %d failed: %s\n", side.name, i + 1, qPrintable(error));
+        return 1;
+      }
+      after.push_back(s.after);
+    }
+    std::printf("%-6s", side.name);
+    for (double a : after) std::printf(" %6.1f", a);
+    const double growth = after.back() - after.front();
+    std::printf("   %+.1f%s\n", growth, growth > kGrowthGoalMiB ? "  (over the goal)" : "");
+  }
   std::fflush(stdout);
   return 0;
 }

@@ -12,7 +12,8 @@ RTCPeerController::RTCPeerController(const QList<TurnServerModel>& turnServers, 
     : RTCPeerController(turnServers, isVideoEnable, rtc::PeerConnectionFactory::create()) {}
 
 RTCPeerController::RTCPeerController(const QList<TurnServerModel>& turnServers, bool isVideoEnable,
-                                     rtc::PeerConnectionFactoryPtr madeFactory) {
+                                     rtc::PeerConnectionFactoryPtr madeFactory, bool holdLocalMedia)
+    : localMediaHeld(holdLocalMedia) {
   // Of VP8 and VP9, the one later in the encoders' list ends up preferred.
   if (madeFactory) {
     for (const rtc::VideoCodec codec : madeFactory->supportedVideoCodecs()) {

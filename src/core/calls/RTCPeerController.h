@@ -25,9 +25,11 @@ namespace calls {
 class RTCPeerController : public QObject, private rtc::PeerConnectionObserver {
  public:
   RTCPeerController(const QList<TurnServerModel>& turnServers, bool isVideoEnable);
-  // For tests: the factory to use in place of the default one (null: a machine without it).
+  // The factory to use in place of the default one (tests; null: a machine without it). With
+  // `holdLocalMedia`, neither microphone nor camera starts until `openLocalMedia` (an incoming
+  // call until its answer).
   RTCPeerController(const QList<TurnServerModel>& turnServers, bool isVideoEnable,
-                    rtc::PeerConnectionFactoryPtr factory);
+                    rtc::PeerConnectionFactoryPtr factory, bool holdLocalMedia = false);
   ~RTCPeerController() override;
 
   // Callbacks; empty ones are not called.
@@ -57,6 +59,8 @@ class RTCPeerController : public QObject, private rtc::PeerConnectionObserver {
   bool isVideoEnable = false;
   bool isVideoCapturing = false;
   rtc::VideoTrackPtr localVideoTrack;
+  rtc::AudioSourcePtr audioSource;
+  bool localMediaHeld = false;  // while true a start of the camera only records the wish
 
   // Connected (2) only: completed (3) does not count.
   bool peerReady() const;
@@ -78,6 +82,8 @@ class RTCPeerController : public QObject, private rtc::PeerConnectionObserver {
   rtc::VideoTrackPtr createLocalVideoTrack();
   void startCapture();
   void stopCapture();
+  // Starts the held microphone, and the camera when video is wanted.
+  void openLocalMedia();
   void switchCamera();
   void setPeerAudioSenderEnable(bool enable);
   void setPeerAudioReceiverEnable(bool enable);

@@ -32,7 +32,8 @@ rtc::MediaStreamTrackPtr trackOfKind(const rtc::MediaStreamTrackPtr& track, rtc:
 void RTCPeerController::createMediaSenders() {
   if (!factory || !peerConnection) return;
   const QStringList streamIds{QString::fromLatin1(kARDMediaStreamId)};
-  const rtc::AudioSourcePtr audioSource = factory->audioSource(BVRTCUtil::defaultMediaAudioConstraints());
+  audioSource = factory->audioSource(BVRTCUtil::defaultMediaAudioConstraints());
+  if (localMediaHeld) rtc::holdAudioCapture(audioSource);
   peerConnection->addTrack(factory->audioTrack(audioSource, QString::fromLatin1(kARDAudioTrackId)), streamIds);
 
   if (!localVideoTrack) localVideoTrack = createLocalVideoTrack();
@@ -76,6 +77,7 @@ rtc::VideoTrackPtr RTCPeerController::createLocalVideoTrack() {
 void RTCPeerController::startCapture() {
   // Set even when no camera can be started: it records the wish for video.
   isVideoCapturing = true;
+  if (localMediaHeld) return;
   const rtc::CameraPosition position = usingFrontCamera ? rtc::CameraPosition::Front : rtc::CameraPosition::Back;
   const std::optional<rtc::CaptureDevice> device = findDeviceFor(position);
   if (!device) {
@@ -89,6 +91,14 @@ void RTCPeerController::startCapture() {
     return;
   }
   videoCapturer->startCapture(*device, *format, selectFpsFor(*format));
+}
+
+void RTCPeerController::openLocalMedia() {
+  if (!localMediaHeld) return;
+  localMediaHeld = false;
+  printLog({QStringLiteral("openLocalMedia()"), isVideoCapturing ? QStringLiteral("camera") : QString()});
+  rtc::openAudioCapture(audioSource);
+  if (isVideoCapturing) startCapture();
 }
 
 void RTCPeerController::stopCapture() {

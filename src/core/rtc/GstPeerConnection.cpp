@@ -270,6 +270,7 @@ void GstPeerConnection::close() {
   setDone_.clear();
   statsDone_.clear();
   captureBranches_.clear();
+  microphoneBranches_.clear();
   for (auto& [track, element] : lentSwitches_) track->elementSwitch().remove(element);
   lentSwitches_.clear();
   for (const auto& transceiver : transceivers_) {

@@ -194,6 +194,7 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
   bool closed_ = false;
   QList<GstRtpTransceiverPtr> transceivers_;
   std::vector<std::unique_ptr<CaptureTarget>> captureBranches_;
+  std::vector<std::unique_ptr<AudioCaptureTarget>> microphoneBranches_;
   // Switch elements this connection lent to local tracks, taken back at close.
   std::vector<std::pair<std::shared_ptr<TrackBase>, GstElement*>> lentSwitches_;
   SignalingState signaling_ = SignalingState::Stable;

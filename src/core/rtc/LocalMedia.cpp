@@ -183,6 +183,27 @@ class VideoCaptureBranch : public CaptureTarget {
   GstElement* current_ = nullptr;
 };
 
+// The microphone's place in one connection's pipeline: while its source is held, the element
+// stays stopped (locked out of the pipeline's state changes), so no device is opened.
+class MicrophoneBranch : public AudioCaptureTarget {
+ public:
+  MicrophoneBranch(AudioSourcePtr source, GstElement* microphone)
+      : source_(std::move(source)), microphone_(gst::refElement(microphone)) {
+    if (!source_->addTarget(this)) gst_element_set_locked_state(microphone, TRUE);
+  }
+  ~MicrophoneBranch() override { source_->removeTarget(this); }
+  void captureOpened() override {
+    std::lock_guard lock(mutex_);
+    gst_element_set_locked_state(microphone_.get(), FALSE);
+    gst_element_sync_state_with_parent(microphone_.get());
+  }
+
+ private:
+  AudioSourcePtr source_;
+  std::mutex mutex_;
+  gst::ElementRef microphone_;
+};
+
 namespace peermedia {
 
 GstCaps* audioRtpCaps() {
@@ -377,19 +398,24 @@ RtpSenderPtr GstPeerConnection::addAudioBranch(const std::shared_ptr<LocalAudioT
   auto sender = std::make_shared<GstRtpSender>(track, MediaKind::Audio);
   GstElement* level =
       peermedia::makeLevel(std::shared_ptr<std::atomic<int>>(sender->counters, &sender->counters->level));
+  // A disabled track sends silence, as browsers do: its RTP stream goes on, so the peer's
+  // no-audio check does not take a muted side for a lost one.
+  GstElement* mute = gst::makeElement("volume");
   GstElement* encoder = gst::makeElement("opusenc");
   GstElement* payloader = gst::makeElement("rtpopuspay");
-  GstElement* valve = gst::makeElement("valve");
   if (encoder) {
     gst_util_set_object_arg(G_OBJECT(encoder), "audio-type", "voice");
     g_object_set(encoder, "inband-fec", TRUE, nullptr);
   }
   if (payloader) g_object_set(payloader, "pt", guint(peermedia::kOpusPayload), nullptr);
-  if (!gst::addAndLink(pipeline_, {source, convert, resample, level, encoder, payloader, valve})) return nullptr;
-  if (!sendFrom(valve, encoder, MediaKind::Audio, VideoCodec::VP8, sender)) return nullptr;
-  track->elementSwitch().add(valve, track->enabled());
-  lentSwitches_.emplace_back(track, valve);
-  startAll({valve, payloader, encoder, level, resample, convert, source});
+  if (!gst::addAndLink(pipeline_, {source, convert, resample, level, mute, encoder, payloader})) return nullptr;
+  if (!sendFrom(payloader, encoder, MediaKind::Audio, VideoCodec::VP8, sender)) return nullptr;
+  track->elementSwitch().add(mute, track->enabled());
+  lentSwitches_.emplace_back(track, mute);
+  auto microphone = std::make_unique<MicrophoneBranch>(track->source(), source);
+  startAll({payloader, encoder, mute, level, resample, convert});
+  if (track->source()->isOpen()) gst_element_sync_state_with_parent(source);
+  microphoneBranches_.push_back(std::move(microphone));
   return sender;
 }
 

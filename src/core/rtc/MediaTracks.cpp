@@ -121,6 +121,50 @@ void VideoSinkSet::deliver(const QVideoFrame& frame) {
   }
 }
 
+bool AudioSource::isOpen() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+void AudioSource::hold() {
+  std::lock_guard lock(mutex_);
+  open_ = false;
+}
+
+void AudioSource::open() {
+  std::vector<AudioCaptureTarget*> targets;
+  {
+    std::lock_guard lock(mutex_);
+    if (open_) return;
+    open_ = true;
+    targets = targets_;
+  }
+  for (AudioCaptureTarget* target : targets) target->captureOpened();
+}
+
+bool AudioSource::addTarget(AudioCaptureTarget* target) {
+  std::lock_guard lock(mutex_);
+  targets_.push_back(target);
+  return open_;
+}
+
+void AudioSource::removeTarget(AudioCaptureTarget* target) {
+  std::lock_guard lock(mutex_);
+  std::erase(targets_, target);
+}
+
+void holdAudioCapture(const AudioSourcePtr& source) {
+  if (source) source->hold();
+}
+
+void openAudioCapture(const AudioSourcePtr& source) {
+  if (source) source->open();
+}
+
+bool isAudioCaptureOpen(const AudioSourcePtr& source) {
+  return source && source->isOpen();
+}
+
 std::optional<CaptureRequest> VideoSource::capture() const {
   std::lock_guard lock(mutex_);
   return capture_;

@@ -1,7 +1,8 @@
 #pragma once
 // The layer's sources and tracks. A track's enabled flag is a property of elements in the
-// pipelines that carry it (a valve that drops what a disabled local track would send, a volume
-// that mutes a disabled remote audio track); the track keeps those elements and sets them all.
+// pipelines that carry it (a valve that drops what a disabled local video track would send, a
+// volume that turns a disabled local audio track into silence that is still sent, a volume that
+// mutes a disabled remote audio track); the track keeps those elements and sets them all.
 #include "core/rtc/GstSupport.h"
 #include "core/rtc/MediaDevices.h"
 #include "core/rtc/PeerConnection.h"
@@ -45,10 +46,28 @@ class VideoSinkSet {
   std::shared_ptr<State> state_;
 };
 
+// A part of a pipeline fed by an audio source: told once when a held source opens.
+class AudioCaptureTarget {
+ public:
+  virtual ~AudioCaptureTarget() = default;
+  virtual void captureOpened() = 0;
+};
+
 class AudioSource {
  public:
   explicit AudioSource(MediaConstraints constraints) : constraints(std::move(constraints)) {}
   const MediaConstraints constraints;
+  bool isOpen() const;
+  void hold();
+  void open();
+  // Adds the target and answers whether the source is open already.
+  bool addTarget(AudioCaptureTarget* target);
+  void removeTarget(AudioCaptureTarget* target);
+
+ private:
+  mutable std::mutex mutex_;
+  bool open_ = true;
+  std::vector<AudioCaptureTarget*> targets_;
 };
 
 // What the camera capturer asked for: device, format and frame rate.
@@ -101,7 +120,7 @@ class TrackBase {
 class LocalAudioTrack : public MediaStreamTrack, public TrackBase {
  public:
   LocalAudioTrack(AudioSourcePtr source, QString id)
-      : TrackBase(MediaKind::Audio, std::move(id), "drop"), source_(std::move(source)) {}
+      : TrackBase(MediaKind::Audio, std::move(id), "mute"), source_(std::move(source)) {}
   MediaKind kind() const override { return kind_; }
   QString trackId() const override { return id_; }
   bool isEnabled() const override { return enabled(); }

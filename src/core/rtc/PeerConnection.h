@@ -50,6 +50,13 @@ class VideoSource;
 using AudioSourcePtr = std::shared_ptr<AudioSource>;
 using VideoSourcePtr = std::shared_ptr<VideoSource>;
 
+// An audio source opens its microphone in every connection it feeds, unless it is held: a held
+// source opens no device and sends nothing until it is opened (an incoming call before it is
+// answered). A source is held before it feeds a connection; opening is once and for good.
+void holdAudioCapture(const AudioSourcePtr& source);
+void openAudioCapture(const AudioSourcePtr& source);
+bool isAudioCaptureOpen(const AudioSourcePtr& source);
+
 // The camera capturer that feeds a video source. Starting again while running restarts on the
 // device given (the camera switch relies on it).
 class CameraVideoCapturer {

@@ -2,9 +2,18 @@
 #include "core/rtc/GstPeerConnection.h"
 #include "core/rtc/MediaTracks.h"
 
+#include <malloc.h>
+
 namespace rtc {
 
 namespace {
+
+// A call allocates its pictures and encoder buffers (a megabyte and more each) on streaming
+// threads that come and go with the call. With glibc's sliding mmap threshold those blocks land
+// in the threads' arenas, whose fragments stay after the call: a closed call left 10 to 20 MiB
+// each time. A fixed threshold keeps such blocks mapped on their own, so they go back to the
+// system when freed.
+constexpr int kLargeBlockBytes = 256 * 1024;
 
 class GstPeerConnectionFactory : public PeerConnectionFactory {
  public:
@@ -53,7 +62,9 @@ class GstPeerConnectionFactory : public PeerConnectionFactory {
 std::shared_ptr<PeerConnectionFactory> PeerConnectionFactory::create() {
   static const bool available = [] {
     if (!gst::ensureInitialised()) return false;
-    for (const char* needed : {"webrtcbin", "nicesrc", "opusenc", "rtpopuspay", "decodebin", "valve", "level"}) {
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    for (const char* needed :
+         {"webrtcbin", "nicesrc", "opusenc", "rtpopuspay", "decodebin", "valve", "level", "volume"}) {
       if (!gst::hasElement(needed)) {
         DLogError("RTC calls are not available: the GStreamer element %@ is missing", needed);
         return false;

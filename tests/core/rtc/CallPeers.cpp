@@ -49,6 +49,13 @@ qint64 CallPeer::receivedBytes(rtc::MediaKind kind) const {
   return 0;
 }
 
+int CallPeer::receivedAudioLevel() const {
+  for (const auto& r : stats())
+    if (r.type == QLatin1String("ssrc") && r.values.contains(QStringLiteral("audioOutputLevel")))
+      return r.values.value(QStringLiteral("audioOutputLevel")).toInt();
+  return -1;
+}
+
 CallPeers::CallPeers(const rtc::Configuration& configuration) {
   rtc::MediaDevices::setUseTestSourcesForTesting(true);
   factory = rtc::PeerConnectionFactory::create();

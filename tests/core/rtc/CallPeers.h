@@ -40,6 +40,8 @@ struct CallPeer : rtc::PeerConnectionObserver {
   // The first report of the type whose id contains the text.
   std::optional<rtc::StatsReport> report(const QString& type, const QString& idPart) const;
   qint64 receivedBytes(rtc::MediaKind kind) const;
+  // The loudness of the audio received (0..32767), -1 before any was measured.
+  int receivedAudioLevel() const;
 };
 
 class CallPeers {

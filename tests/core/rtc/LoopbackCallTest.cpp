@@ -69,19 +69,34 @@ TEST(LoopbackCall, ConnectsAndMediaFlowsBothWays) {
       << peers.caller.startedReceiving << " " << peers.callee.startedReceiving;
 }
 
-TEST(LoopbackCall, DisabledAudioAndStoppedCameraStopWhatThePeerReceives) {
+// A disabled audio track sends silence: the peer goes on receiving packets (its no-audio check
+// must not take a muted side for a lost one) but hears nothing until the track is enabled again.
+// A stopped camera stops what the peer receives.
+TEST(LoopbackCall, DisabledAudioSendsSilenceAndStoppedCameraStopsThePictures) {
   CallPeers peers(hostOnly());
   ASSERT_TRUE(peers.connect()) << peers.failure.toStdString();
   ASSERT_TRUE(peers.mediaFlowsBothWays());
   CallPeer& callee = peers.callee;
+  // The test tone, at 0.3 of full scale, and the silence that replaces it.
+  constexpr int kHeard = 3000;
+  constexpr int kSilent = 100;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return callee.receivedAudioLevel() > kHeard; }, 20000))
+      << callee.receivedAudioLevel();
 
   peers.caller.audioTrack->setEnabled(false);
   EXPECT_FALSE(peers.caller.audioTrack->isEnabled());
-  EXPECT_TRUE(staysStill([&] { return callee.receivedBytes(rtc::MediaKind::Audio); },
-                         [&] { return qint64(callee.remoteFrames); }, 20));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return callee.receivedAudioLevel() < kSilent; }, 20000))
+      << callee.receivedAudioLevel();
+  // Silent, yet the stream goes on at a rate the engines count as audio (500 bit/s and more).
+  const qint64 mutedBytes = callee.receivedBytes(rtc::MediaKind::Audio);
+  const int mutedFrames = callee.remoteFrames;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return callee.remoteFrames >= mutedFrames + 60; }, 20000));
+  EXPECT_GT(callee.receivedBytes(rtc::MediaKind::Audio) - mutedBytes, 2 * 500 / 8);
+  EXPECT_LT(callee.receivedAudioLevel(), kSilent);
+
   peers.caller.audioTrack->setEnabled(true);
-  const qint64 audioBack = callee.receivedBytes(rtc::MediaKind::Audio);
-  EXPECT_TRUE(testsupport::spinUntil([&] { return callee.receivedBytes(rtc::MediaKind::Audio) > audioBack; }, 20000));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return callee.receivedAudioLevel() > kHeard; }, 20000))
+      << callee.receivedAudioLevel();
 
   peers.caller.capturer->stopCapture();
   EXPECT_FALSE(peers.caller.capturer->isCapturing());

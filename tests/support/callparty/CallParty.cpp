@@ -8,6 +8,7 @@
 //   hangup     hang up
 //   dropmain   close the main peer connection under the engine: its traffic stops, so the
 //              other side's main path goes silent
+//   mute, unmute  the call window's microphone switch
 //   quit       end the process at once
 // Options: the account (--account, --token, --uuid, --user-id), the other party (--peer),
 // --role caller|callee, --type video|audio, --deployment (the emulator's settings file), the
@@ -55,6 +56,7 @@ QJsonObject figures(const calls::ARDStatsBuilder& builder, const rtc::PeerConnec
       {"videoRecvBps", builder.videoRecvBitrateTracker.bitrate()},
       {"videoSendBps", builder.videoSendBitrateTracker.bitrate()},
       {"receivePackets", builder.receivePackets.toLongLong()},
+      {"audioLevel", builder.audioOutputLevel ? double(*builder.audioOutputLevel) : -1.0},
       {"localCandidateType", builder.localCandidateType()},
   };
 }
@@ -116,6 +118,8 @@ class Party : public QObject, public calls::DNMRRTCClientDelegate {
       client_->answerCall();
     } else if (line == QLatin1String("hangup")) {
       client_->hangupCall();
+    } else if (line == QLatin1String("mute") || line == QLatin1String("unmute")) {
+      client_->setMicEnable(line == QLatin1String("unmute"));
     } else if (line == QLatin1String("dropmain")) {
       if (const rtc::PeerConnectionPtr main = client_->mainPeer()) main->close();
     } else {

@@ -129,8 +129,9 @@ void BVCallClient::createPeerController(const QList<TurnServerModel>& servers,
     std::lock_guard lock(gSettingsLock);
     factory = gFactory;
   }
-  peerController = factory ? std::make_unique<RTCPeerController>(servers, video, *factory)
-                           : std::make_unique<RTCPeerController>(servers, video);
+  // An incoming call opens neither microphone nor camera before it is answered.
+  peerController = std::make_unique<RTCPeerController>(
+      servers, video, factory ? *factory : rtc::PeerConnectionFactory::create(), !isOutgoingCall);
   if (!peerController) return;
   setupPeerControllerHandler();
   if (isOutgoingCall) {

@@ -255,6 +255,7 @@ void BVCallClient::pollDone(const api::ReplyData& reply, const std::optional<pla
 void BVCallClient::answerCall() {
   selfAccept = true;
   setCallState(BVCallState::connecting);
+  if (peerController) peerController->openLocalMedia();
   QPointer<BVCallClient> self(this);
   answerCallWithRetry(0, kMaxRetries, [self](const api::ReplyData& reply, const std::optional<platform::Error>& error) {
     if (self) self->acceptanceDone(reply, error);

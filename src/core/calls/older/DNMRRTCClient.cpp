@@ -74,6 +74,7 @@ DNMRRTCClient::DNMRRTCClient(const QString& signalServerURL, const QList<SignalI
   usingFrontCamera = true;
   micEnable_ = true;
   callState = callDirect == 1 ? DNMRRTCClientStateOutgoing : DNMRRTCClientStateIncoming;
+  localMediaHeld_ = callDirect == 0;
 
   // Of VP8 and VP9, the one later in the encoders' list ends up preferred.
   if (madeFactory) {
@@ -190,6 +191,7 @@ void DNMRRTCClient::createSubPeerMediaSenders(const rtc::PeerConnectionPtr& peer
   // every peer made later.
   if (!audioTrack) {
     audioSource = factory->audioSource(BVRTCUtil::defaultMediaAudioConstraints());
+    if (localMediaHeld_) rtc::holdAudioCapture(audioSource);
     audioTrack = factory->audioTrack(audioSource, QString::fromLatin1(kAudioTrackId));
     if (audioTrack) audioTrack->setEnabled(micEnable_ && callMicOpen_);
   }

@@ -167,6 +167,10 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   // The answer and connect paths: whether the call lets the microphone send yet. The audio
   // senders send only while this is open and the user has not muted.
   void setCallMicrophoneOpen(bool open);
+  // An incoming call holds microphone and camera closed until it is answered; the answer opens
+  // them (the camera when video is wanted).
+  void openLocalMedia();
+  bool localMediaHeld() const { return localMediaHeld_; }
   bool videoEnable() const { return videoEnable_; }
   bool speakerEnable() const { return speakerEnable_; }
   bool isCapturing() const { return isCapturing_; }
@@ -328,6 +332,7 @@ class DNMRRTCClient : public QObject, private rtc::PeerConnectionObserver {
   bool speakerEnable_ = false;
   bool micEnable_ = true;
   bool callMicOpen_ = true;
+  bool localMediaHeld_ = false;
   bool remoteVideoEnable_ = false;
   rtc::VideoTrackPtr localVideoTrack;
   int streaminglostSecCount = 0;

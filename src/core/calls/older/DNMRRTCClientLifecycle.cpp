@@ -85,6 +85,7 @@ int DNMRRTCClient::callHistoryStatus(int endType, int callDirect, qint64 stateAt
 void DNMRRTCClient::answerCall() {
   DLogInfo("%s", __func__);
   if (callDirect != 0) return;
+  openLocalMedia();
   if (sdpState == 1) {
     if (callState <= DNMRRTCClientStateConnecting) {
       setCallState(DNMRRTCClientStateInCall);

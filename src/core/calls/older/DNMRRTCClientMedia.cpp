@@ -20,6 +20,10 @@ rtc::MediaStreamTrackPtr senderTrack(const rtc::RtpTransceiverPtr& transceiver) 
 
 void DNMRRTCClient::startCapture() {
   DLogInfo("%s", __func__);
+  if (localMediaHeld_) {
+    DLogInfo("%s held until the call is answered", __func__);
+    return;
+  }
   const rtc::CameraPosition position = usingFrontCamera ? rtc::CameraPosition::Front : rtc::CameraPosition::Back;
   const std::optional<rtc::CaptureDevice> device = findDeviceForPosition(position);
   if (!device) {
@@ -34,6 +38,14 @@ void DNMRRTCClient::startCapture() {
   }
   capturer->startCapture(*device, *format, static_cast<int>(selectFpsForFormat(*format)));
   isCapturing_ = true;
+}
+
+void DNMRRTCClient::openLocalMedia() {
+  if (!localMediaHeld_) return;
+  DLogInfo("%s video:%d", __func__, videoEnable_);
+  localMediaHeld_ = false;
+  rtc::openAudioCapture(audioSource);
+  if (videoEnable_ && !isCapturing_) startCapture();
 }
 
 void DNMRRTCClient::stopCapture() {

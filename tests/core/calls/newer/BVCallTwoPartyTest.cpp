@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "BVCallTestSupport.h"
+#include "CaptureSources.h"
 #include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/calls/SignalingJson.h"
@@ -175,4 +176,69 @@ TEST_F(BVCallTwoPartyTest, VideoCallCarriesVideoBothWays) {
                                      15000));
   EXPECT_GT(callerOut.localVideoTracks, 0);
   EXPECT_GT(calleeOut.localVideoTracks, 0);
+}
+
+// The caller mutes for twice the no-audio limit: the callee keeps receiving (silence), so neither
+// side hangs up, and once unmuted the callee hears the caller's tone again.
+TEST_F(BVCallTwoPartyTest, MutedCallerKeepsTheCallAndIsHeardAgainAfterUnmute) {
+  ring();
+  if (HasFatalFailure()) return;
+  connect();
+  if (HasFatalFailure()) return;
+  const auto heardLevel = [&] {
+    return callee->peerController ? callee->peerController->statsBuilder.audioOutputLevel.value_or(-1) : -1;
+  };
+  constexpr qint64 kHeard = 3000;  // the test tone is at 0.3 of full scale
+  constexpr qint64 kSilent = 100;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return heardLevel() > kHeard; }, 20000)) << heardLevel();
+
+  caller->setMicEnable(false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return heardLevel() < kSilent; }, 20000)) << heardLevel();
+  // Each connected check tick gives one statistics text: wait for twice the limit of ticks.
+  const BVCallClient::Timings t = BVCallClient::timings();
+  const qsizetype callerTicks = callerOut.stats.size();
+  const qsizetype calleeTicks = calleeOut.stats.size();
+  const auto mutedLongEnough = [&] {
+    return callerOut.stats.size() > callerTicks + 2 * t.streamingLostLimitTicks &&
+           calleeOut.stats.size() > calleeTicks + 2 * t.streamingLostLimitTicks;
+  };
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return mutedLongEnough() || caller->callState() == BVCallState::end || callee->callState() == BVCallState::end;
+      },
+      30000));
+  ASSERT_EQ(caller->callState(), BVCallState::connected);
+  ASSERT_EQ(callee->callState(), BVCallState::connected);
+  EXPECT_LT(heardLevel(), kSilent);
+  EXPECT_EQ(callerOut.hangups, 0);
+  EXPECT_EQ(calleeOut.hangups, 0);
+
+  caller->setMicEnable(true);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return heardLevel() > kHeard; }, 20000)) << heardLevel();
+  EXPECT_EQ(callee->callState(), BVCallState::connected);
+}
+
+// An incoming video call opens neither microphone nor camera while it rings, also once its answer
+// and tracks exist and the window asked for the camera; the caller's run from the start. Answer
+// opens both.
+TEST_F(BVCallTwoPartyTest, IncomingCallOpensMicrophoneAndCameraOnlyWhenAnswered) {
+  ring(true);
+  if (HasFatalFailure()) return;
+  const auto running = [](BVCallClient& e) {
+    return e.peerController ? testsupport::runningCaptureSources(e.peerController->peerConnection) : QStringList();
+  };
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return calleeOut.localVideoTracks > 0 && callee->peerController->localSDP.has_value(); }, 15000));
+  callee->setIsVideoMode(true);  // the window's camera switch while it rings
+  EXPECT_EQ(running(*callee), QStringList());
+  EXPECT_FALSE(callee->peerController->videoCapturer->isCapturing());
+  EXPECT_EQ(callee->callState(), BVCallState::ringing);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return running(*caller).size() == 2; }))
+      << running(*caller).join(' ').toStdString();
+
+  connect();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(testsupport::spinUntil([&] { return running(*callee).size() == 2; }))
+      << running(*callee).join(' ').toStdString();
+  EXPECT_TRUE(callee->peerController->videoCapturer->isCapturing());
 }

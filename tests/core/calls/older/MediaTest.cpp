@@ -1,5 +1,6 @@
 // The older engine's local media with the test sources as devices: one microphone state for
 // every peer and every path, the video switch below and in the call, the camera choices.
+#include "CaptureSources.h"
 #include "EngineTestSupport.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
@@ -92,12 +93,43 @@ TEST_F(OlderEngineMedia, TheCallersAcceptanceAndNewPeersKeepTheMute) {
   EXPECT_FALSE(caller->micEnable());
 }
 
+// An incoming call opens neither microphone nor camera while it rings, whatever the window
+// switches meanwhile; the answer opens the microphone on both peers and, in a video call, the
+// camera on the main peer.
+TEST_F(OlderEngineMedia, MicrophoneAndCameraStartOnlyWhenAnswered) {
+  for (const int callType : {1, 0}) {
+    SCOPED_TRACE(callType == 1 ? "video call" : "voice call");
+    auto engine = callee(callType);
+    ASSERT_TRUE(engine->mainPeer() && engine->subPeer());
+    engine->setVideoEnable(callType == 1);  // as the window does when it gets the engine
+    engine->switchCamera();
+    EXPECT_EQ(testsupport::runningCaptureSources(engine->mainPeer()), QStringList());
+    EXPECT_EQ(testsupport::runningCaptureSources(engine->subPeer()), QStringList());
+    EXPECT_FALSE(engine->isCapturing());
+    EXPECT_FALSE(engine->getCameraVideoCapture()->isCapturing());
+
+    engine->answerCall();
+    const qsizetype mainSources = callType == 1 ? 2 : 1;
+    EXPECT_TRUE(testsupport::spinUntil([&] {
+      return testsupport::runningCaptureSources(engine->mainPeer()).size() == mainSources &&
+             testsupport::runningCaptureSources(engine->subPeer()).size() == 1;
+    })) << testsupport::runningCaptureSources(engine->mainPeer()).join(' ').toStdString();
+    EXPECT_EQ(engine->getCameraVideoCapture()->isCapturing(), callType == 1);
+  }
+  // The caller chose to call: its microphone runs from the start.
+  auto caller = makeEngine(true, stunList(), stunList(), rtc::PeerConnectionFactory::create());
+  caller->createPeerConnectionWithICEServer(stunList(), true);
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return testsupport::runningCaptureSources(caller->subPeer()) == QStringList{"audiotestsrc"}; }));
+}
+
 // Below the in-call state the video switch changes only the track; in the call it starts and
 // stops the camera.
 TEST_F(OlderEngineMedia, TheVideoSwitchBelowAndInTheCall) {
   auto engine = callee(1);
   const auto track = videoSenderTrack(engine->mainPeer());
   ASSERT_TRUE(track);
+  engine->openLocalMedia();            // as the answer does
   ASSERT_TRUE(engine->isCapturing());  // a video call's track starts the camera
   engine->setCallState(calls::DNMRRTCClientStateConnecting);
   engine->setVideoEnable(false);

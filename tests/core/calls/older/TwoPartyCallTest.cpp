@@ -290,6 +290,45 @@ TEST_F(TwoPartyCallTest, SilentMainPathSwitchesToTheSubPeerWhileAudioKeepsFlowin
   for (PartyProcess* p : {caller.get(), callee.get()}) ASSERT_TRUE(p->waitForExit()) << outputs();
 }
 
+// The caller mutes for twice the streaming check's limit of silent ticks (ticks shortened on
+// both sides): the callee keeps receiving the caller's silence, so neither side ends the call, and
+// after the unmute the callee hears the caller's tone again.
+TEST_F(TwoPartyCallTest, MutedCallerKeepsTheCallAndIsHeardAgainAfterUnmute) {
+  const QStringList shortTicks{"--tick-ms", "250"};
+  ASSERT_TRUE(ring(shortTicks, shortTicks)) << outputs();
+  callee->send("answer");
+  for (PartyProcess* p : {caller.get(), callee.get()}) {
+    ASSERT_TRUE(p->waitForState(calls::DNMRRTCClientStateInCall)) << outputs();
+    ASSERT_TRUE(p->waitForMedia([](const QJsonObject& m) { return flowing(m["main"].toObject(), true); })) << outputs();
+  }
+  const auto level = [](const QJsonObject& m) { return m["main"].toObject()["audioLevel"].toDouble(); };
+  constexpr double kHeard = 3000;  // the test tone is at 0.3 of full scale
+  constexpr double kSilent = 100;
+  ASSERT_TRUE(callee->waitForMedia([&](const QJsonObject& m) { return level(m) > kHeard; })) << outputs();
+
+  caller->send("mute");
+  ASSERT_TRUE(callee->waitForMedia([&](const QJsonObject& m) { return level(m) < kSilent; })) << outputs();
+  // One media line a tick; the check ends a call after 16 silent ticks.
+  const qsizetype muted = callee->events("media").size();
+  ASSERT_TRUE(callee->waitFor([&] {
+    return callee->events("media").size() > muted + 32 || !callee->events("closed").isEmpty() ||
+           !caller->events("closed").isEmpty();
+  })) << outputs();
+  for (PartyProcess* p : {caller.get(), callee.get()}) {
+    EXPECT_TRUE(p->events("closed").isEmpty()) << outputs();
+    EXPECT_EQ(p->state(), calls::DNMRRTCClientStateInCall) << outputs();
+  }
+  EXPECT_LT(level(callee->events("media").last()), kSilent);
+
+  caller->send("unmute");
+  const qsizetype unmuted = callee->events("media").size();
+  EXPECT_TRUE(callee->waitForMedia([&](const QJsonObject& m) { return level(m) > kHeard; }, 30000, unmuted))
+      << outputs();
+  EXPECT_EQ(callee->state(), calls::DNMRRTCClientStateInCall);
+  caller->send("hangup");
+  for (PartyProcess* p : {caller.get(), callee.get()}) ASSERT_TRUE(p->waitForExit()) << outputs();
+}
+
 // A party killed mid-call: the other side's streaming check ends its call abnormally within its
 // time-outs, and its process ends with nothing left running.
 TEST_F(TwoPartyCallTest, KilledPartyEndsTheOtherSidesCall) {
