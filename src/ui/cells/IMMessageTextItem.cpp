@@ -107,8 +107,21 @@ IMMessageTextItem::IMMessageTextItem(const IMMessageUIModel& model)
     : messageUIModel_(model.copy()), quoteBarColor_(StyleUtil::colorWithHex(QString::fromLatin1(kDefaultTextColor))) {
   // copy() does not carry the forwarded-from line; the item keeps its own header line anyway.
   if (messageUIModel_->isHTMLString) {
-    messageUIModel_->attrText =
-        std::make_shared<const RichText>(htmltext::parseHtml(messageUIModel_->text, textFont()));
+    // Like a plain text, the bubble lays out only the start of a long one, then "Show more".
+    RichText styled = htmltext::parseHtml(messageUIModel_->text, textFont());
+    if (htmltext::cutText(styled, foundation::kMessageTextLimit)) {
+      shownCut_ = int(styled.plainText().size());
+      RichTextRun ellipsis;
+      ellipsis.text = QStringLiteral("\u2026");
+      RichTextRun lineEnd;
+      lineEnd.paragraphBreak = true;
+      RichTextRun more;
+      more.text = foundation::localized(QString::fromUtf8(textitem::kShowMore));
+      more.link = QString::fromLatin1(kShowMoreLink);
+      more.underline = true;
+      styled.runs << ellipsis << lineEnd << more;
+    }
+    messageUIModel_->attrText = std::make_shared<const RichText>(std::move(styled));
   }
 }
 
@@ -399,7 +412,10 @@ bool IMMessageTextItem::textIsCut() {
 
 QPlainTextEdit* IMMessageTextItem::showWholeText() {
   if (!textIsCut()) return nullptr;
-  return WholeTextViewer::open(messageUIModel_->text, foundation::localized(QString::fromUtf8(textitem::kShowMore)));
+  // A styled text opens as the text it reads as, without its tags.
+  const QString whole =
+      showsStyledText() ? htmltext::parseHtml(messageUIModel_->text).plainText() : messageUIModel_->text;
+  return WholeTextViewer::open(whole, foundation::localized(QString::fromUtf8(textitem::kShowMore)));
 }
 
 void IMMessageTextItem::userRightClickTextViewWithSelectString(const QString& selected) {
