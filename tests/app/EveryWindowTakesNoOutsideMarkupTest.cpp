@@ -1,9 +1,11 @@
 // The windows of the program opened with names and texts of other people that look like markup:
 // after each, every widget alive is swept (MarkupSweep.h), so a label of any window or view the
 // opened one makes, now or later, that takes such a text as rich text is found. The windows
-// opened here are those of the features that came last (albums, posts, kanban) and the main
-// window with each of its feature windows; the windows of contacts, groups, tags, search and the
-// chat list are swept by OutsideTextShownAsWrittenTest.
+// opened here: the album and single post windows, a kanban board and a card's views, and the main
+// window as the program registers its windows, with its feature windows (Me, kanban, moments,
+// cards, notifications, safe box, sticker store), a one-to-one chat, a group chat in the pane
+// and in a window of its own, and the group's settings. The windows of contacts, groups, tags,
+// search and the chat list's rows are swept by OutsideTextShownAsWrittenTest.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -14,12 +16,19 @@
 #include "MarkupSweep.h"
 #include "OpenAlerts.h"
 #include "TestSupport.h"
-#include "app/FeatureWindowsWiring.h"
+#include "app/ChatViewsWiring.h"
+#include "app/ContactsWiring.h"
+#include "app/GroupWindowsWiring.h"
+#include "app/MainFeatureWindows.h"
+#include "app/MessageItemsWiring.h"
+#include "core/chatlist/ChatListRow.h"
 #include "core/engine/IMManager.h"
+#include "core/groups/GroupInfo.h"
 #include "core/kanban/CardData.h"
 #include "core/kanban/KanbanData.h"
 #include "core/posts/Post.h"
 #include "core/posts/PostReply.h"
+#include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "ui/album/AlbumViewController.h"
 #include "ui/kanban/BoardHomeView.h"
@@ -93,10 +102,33 @@ TEST_F(EveryWindowTakesNoOutsideMarkupTest, NoLabelOfAnyWindowTakesANameAsRichTe
   LoginManager::instance().setLoginDisplayName(text);
   LoginManager::instance().setLoginStatusMessage(text);
   const qint64 bob = addContact(QStringLiteral("bob"), text, QString(), 7001);
-  addRoom(bob);
+  const qint64 room = addRoom(bob);
+  for (int i = 0; i < 3; ++i) {
+    addMessage(room, QStringLiteral("bob"), 0);
+    addGroupMessage(77, QStringLiteral("bob"), 0);
+  }
   addGroup(77, text,
            QJsonArray{QJsonObject{{"userName", "bob"}, {"position", 0}, {"userId", 7001}, {"displayName", text}}});
   addTag(501, text);
+
+  // The main window as the program wires it, made once and kept for the windows opened from it.
+  app::installChatViews();
+  app::installMessageItems();
+  app::installGroupPages();
+  app::installContacts();
+  app::registerFeatureWindows();
+  std::unique_ptr<MainWindowController> mainWindow;
+  QPointer<MainViewController> main;
+  const auto mainView = [&]() -> MainViewController* {
+    if (!mainWindow) {
+      main = new MainViewController;
+      mainWindow = std::make_unique<MainWindowController>(main);
+      mainWindow->resize(1100, 760);
+      mainWindow->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(mainWindow.get()));
+    }
+    return main;
+  };
 
   struct Window {
     const char* name;
@@ -150,24 +182,39 @@ TEST_F(EveryWindowTakesNoOutsideMarkupTest, NoLabelOfAnyWindowTakesANameAsRichTe
          })) << "the creator's name did not show";
          keep.insert(keep.end(), {row, profile});
        }},
-      {"the main window and each of its feature windows",
-       [&](auto& keep) {
-         MainViewController::FeatureWindows features;
-         app::featureWindowContents(features);
-         MainViewController::setFeatureWindows(features);
-         auto* main = new MainViewController;
-         auto window = std::make_shared<MainWindowController>(main);
-         window->resize(1100, 760);
-         window->show();
-         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-         MainFeatureWindows* feature = main->featureWindows();
-         feature->showMeWindow();
-         feature->showBoardMe();
-         feature->showMoment(std::nullopt);
-         feature->showKanban(QVariantMap{{mainwindow::kShowKanbanRoomIdKey, QStringLiteral("77")}});
-         testsupport::drain();
-         keep.push_back(window);
+      {"the main window", [&](auto&) { EXPECT_TRUE(mainView()); }},
+      {"the Me window", [&](auto&) { mainView()->featureWindows()->showMeWindow(); }},
+      {"the kanban overview", [&](auto&) { mainView()->featureWindows()->showBoardMe(); }},
+      {"the moments", [&](auto&) { mainView()->featureWindows()->showMoment(std::nullopt); }},
+      {"the group's kanban window",
+       [&](auto&) {
+         mainView()->featureWindows()->showKanban(
+             QVariantMap{{mainwindow::kShowKanbanRoomIdKey, QStringLiteral("77")}});
        }},
+      {"a one-to-one chat",
+       [&](auto&) {
+         MainViewController* main = mainView();
+         main->chatroomOrGroupDidSelect(chatlist::ChatListRow(ChatRoom::readByID(room)));
+         EXPECT_TRUE(testsupport::spinUntil([&] { return main->rightViewController() != nullptr; }));
+       }},
+      {"a group chat, in the main window and in a window of its own",
+       [&](auto&) {
+         MainViewController* main = mainView();
+         const chatlist::ChatListRow group(GroupInfo::readByGroupID(77));
+         main->chatroomOrGroupDidSelect(group);
+         EXPECT_TRUE(testsupport::spinUntil([&] { return main->rightViewController() != nullptr; }));
+         main->openInNewWindow(group, false);
+       }},
+      {"the group's settings", [&](auto&) { mainView()->onOpenChatroomSetting(); }},
+      {"a card's window",
+       [&](auto&) {
+         mainView()->featureWindows()->showCard(QVariantMap{{mainwindow::kShowKanbanRoomIdKey, QStringLiteral("77")},
+                                                            {mainwindow::kShowKanbanCardIdKey, 5001},
+                                                            {mainwindow::kShowKanbanBoardIdKey, 100}});
+       }},
+      {"the notification list", [&](auto&) { mainView()->onNotificationListButton(); }},
+      {"the safe box", [&](auto&) { mainView()->featureWindows()->showSafeboxWindow(); }},
+      {"the sticker store", [&](auto&) { mainView()->featureWindows()->showStickerStore(QVariant()); }},
   };
 
   for (const Window& window : windows) {
@@ -181,6 +228,8 @@ TEST_F(EveryWindowTakesNoOutsideMarkupTest, NoLabelOfAnyWindowTakesANameAsRichTe
     keep.clear();
     testsupport::drain();
   }
+  mainWindow.reset();
+  testsupport::drain();
 }
 
 }  // namespace
