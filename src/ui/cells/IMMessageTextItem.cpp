@@ -169,8 +169,12 @@ QSizeF IMMessageTextItem::textLabelSize() {
   if (textLabelSize_.isEmpty()) {
     const double width = getMaxWidth() - 30;
     if (messageUIModel_->attrText) {
-      textLabelSize_ = textmeasure::attrTextViewMeasure(*messageUIModel_->attrText, textFont(), width,
-                                                        textmeasure::paintedTextView());
+      // Measured on the layout the row paints, as a plain text is.
+      const std::shared_ptr<LaidOutText> laid = textLayout();
+      const auto* styled = dynamic_cast<const RichTextLayout*>(laid.get());
+      textLabelSize_ = styled ? textmeasure::attrTextViewMeasure(*styled, textmeasure::paintedTextView())
+                              : textmeasure::attrTextViewMeasure(*messageUIModel_->attrText, textFont(), width,
+                                                                 textmeasure::paintedTextView());
     } else {
       // Measured on the layout the row paints (kept in the layout cache), so the text is shaped once.
       const std::shared_ptr<LaidOutText> laid = textLayout();
