@@ -91,7 +91,7 @@ bool isBannedMember(const GroupInfo& group, const QString& userName) {
   for (const QJsonValue& value : memberArray(group.memberList)) {
     const QJsonObject entry = value.toObject();
     if (entry.value(kUserName).toString() != userName) continue;
-    return entry.value(kBanExpiredTime).toVariant().toLongLong() > 0;
+    return platform::checkedInt64(entry.value(kBanExpiredTime)).value_or(0) > 0;
   }
   return false;
 }
