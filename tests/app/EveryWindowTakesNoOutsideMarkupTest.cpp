@@ -1,7 +1,8 @@
 // The windows of the program opened with names and texts of other people that look like markup:
 // after each, every widget alive is swept (MarkupSweep.h), so a label of any window or view the
 // opened one makes, now or later, that takes such a text as rich text is found. The windows
-// opened here: the album and single post windows, a kanban board and a card's views, and the main
+// opened here: the album and single post windows, a kanban board and a card's views, an outgoing
+// call's window, and the main
 // window as the program registers its windows, with its feature windows (Me, kanban, moments,
 // cards, notifications, safe box, sticker store), a one-to-one chat, a group chat in the pane
 // and in a window of its own, and the group's settings. The windows of contacts, groups, tags,
@@ -21,6 +22,7 @@
 #include "app/GroupWindowsWiring.h"
 #include "app/MainFeatureWindows.h"
 #include "app/MessageItemsWiring.h"
+#include "core/calls/SignalManager.h"
 #include "core/chatlist/ChatListRow.h"
 #include "core/engine/IMManager.h"
 #include "core/groups/GroupInfo.h"
@@ -31,6 +33,9 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "ui/album/AlbumViewController.h"
+#include "ui/calls/CallWindows.h"
+#include "ui/calls/RTCCallView.h"
+#include "ui/calls/RTCCallViewController.h"
 #include "ui/kanban/BoardHomeView.h"
 #include "ui/kanban/CardInListCellView.h"
 #include "ui/kanban/CardProfileView.h"
@@ -132,7 +137,7 @@ TEST_F(EveryWindowTakesNoOutsideMarkupTest, NoLabelOfAnyWindowTakesANameAsRichTe
 
   struct Window {
     const char* name;
-    std::function<void(std::vector<std::shared_ptr<QWidget>>& keep)> open;
+    std::function<void(std::vector<std::shared_ptr<void>>& keep)> open;
   };
   const std::vector<Window> windows = {
       {"the album window",
@@ -182,6 +187,22 @@ TEST_F(EveryWindowTakesNoOutsideMarkupTest, NoLabelOfAnyWindowTakesANameAsRichTe
          })) << "the creator's name did not show";
          keep.insert(keep.end(), {row, profile});
        }},
+      {"an outgoing call's window",
+       [&](auto& keep) {
+         // Hung up and let go after the sweep.
+         std::shared_ptr<CallWindows> host(new CallWindows(calls::SignalManager::instance()), [](CallWindows* windows) {
+           calls::SignalManager::instance().handUp();
+           calls::SignalManager::instance().setCallViewHost(nullptr);
+           delete windows;
+         });
+         calls::SignalManager::instance().setCallViewHost(host.get());
+         calls::SignalManager::instance().showOutgoingRTCCallViewController(QStringLiteral("bob"), 0);
+         EXPECT_TRUE(testsupport::spinUntil([&] {
+           return host->controller() &&
+                  host->controller()->mainView()->nameText().contains(QLatin1String(markupsweep::kMarker));
+         })) << "the callee's name did not show";
+         keep.push_back(host);
+       }},
       {"the main window", [&](auto&) { EXPECT_TRUE(mainView()); }},
       {"the Me window", [&](auto&) { mainView()->featureWindows()->showMeWindow(); }},
       {"the kanban overview", [&](auto&) { mainView()->featureWindows()->showBoardMe(); }},
@@ -219,7 +240,7 @@ TEST_F(EveryWindowTakesNoOutsideMarkupTest, NoLabelOfAnyWindowTakesANameAsRichTe
 
   for (const Window& window : windows) {
     SCOPED_TRACE(window.name);
-    std::vector<std::shared_ptr<QWidget>> keep;
+    std::vector<std::shared_ptr<void>> keep;
     window.open(keep);
     testsupport::drain();
     EXPECT_GT(markupsweep::showing(), 0) << "the window shows none of the names";
