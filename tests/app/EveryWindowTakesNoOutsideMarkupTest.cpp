@@ -2,11 +2,11 @@
 // after each, every widget alive is swept (MarkupSweep.h), so a label of any window or view the
 // opened one makes, now or later, that takes such a text as rich text is found. The windows
 // opened here: the album and single post windows, a kanban board and a card's views, an outgoing
-// call's window, and the main
-// window as the program registers its windows, with its feature windows (Me, kanban, moments,
-// cards, notifications, safe box, sticker store), a one-to-one chat, a group chat in the pane
-// and in a window of its own, and the group's settings. The windows of contacts, groups, tags,
-// search and the chat list's rows are swept by OutsideTextShownAsWrittenTest.
+// call's window, and the main window as the program registers its windows, with its feature
+// windows (Me, kanban, moments, cards, notifications, safe box, sticker store), a one-to-one
+// chat, a group chat in the pane and in a window of its own, and the group's settings. The
+// windows of contacts, groups, tags, search and the chat list's rows are swept by
+// OutsideTextShownAsWrittenTest.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
