@@ -92,7 +92,13 @@ TEST_F(LongTextItemTest, ALongHtmlTextIsLaidOutOnlyUpToTheLimit) {
   EXPECT_LE(shown.size(), kMessageTextLimit + 2 + label.size());
   EXPECT_GT(shown.size(), kMessageTextLimit - 8);
   EXPECT_TRUE(shown.startsWith(QStringLiteral("start \U0001F600")));
-  EXPECT_LE(item->textLayout()->length(), shown.size() + 1);  // and the break before the link
+  const std::shared_ptr<LaidOutText> laid = item->textLayout();
+  EXPECT_LE(laid->length(), shown.size() + 1);  // and the break before the link
+  bool linked = false;
+  for (double y = laid->size().height() - 1; y > 0 && !linked; y -= 2)
+    for (double x = 1; x < laid->size().width() && !linked; x += 4)
+      linked = laid->linkAt({x, y}) == QLatin1String(IMMessageTextItem::kShowMoreLink);
+  EXPECT_TRUE(linked) << "the link is on the last line";
   EXPECT_GT(item->mediaViewDisplaySize().height(), 40);
   EXPECT_FALSE(render(*item).isNull());
 
