@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ChatRoomActionsTestSupport.h"
+#include "MarkupSweep.h"
 #include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/chatlist/ChatListRow.h"
@@ -67,14 +68,7 @@ namespace {
 
 const QString kSearchPath = QStringLiteral("/api/v4/contact/search");
 
-// What a person sees of a text shown in that format: a rich text's tags are not seen.
-QString seen(const QString& text, Qt::TextFormat format) {
-  const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
-  if (!rich) return text;
-  QTextDocument document;
-  document.setHtml(text);
-  return document.toPlainText();
-}
+using markupsweep::seen;
 
 // One place that shows the outside text.
 struct Place {
@@ -483,7 +477,8 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
        }},
   };
 
-  const QStringList texts{QStringLiteral("<b>x</b>"), QStringLiteral("<img src=x.png>")};
+  // The last text also carries the marker every widget alive is swept for after each window.
+  const QStringList texts{QStringLiteral("<b>x</b>"), QStringLiteral("<img src=x.png>"), markupsweep::hostile()};
   for (int n = 0; n < texts.size(); ++n) {
     const QString& text = texts.at(n);
     for (const Window& window : windows) {
@@ -495,6 +490,7 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
             << place.what.toStdString() << " shows \"" << seen(place.text, place.format).toStdString() << "\" of \""
             << place.text.toStdString() << "\"";
       }
+      for (const QString& finding : markupsweep::findings()) ADD_FAILURE() << finding.toStdString();
       keep.clear();
       QToolTip::hideText();
       settle();

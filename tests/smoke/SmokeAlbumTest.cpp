@@ -20,7 +20,8 @@
 namespace {
 
 const QString kDemoGroup = QStringLiteral("Weekend trip");
-const QString kAlbumName = QStringLiteral("Lake weekend");
+// Markup in the name (read as such, the label would read /dev/zero without end) shows as written.
+const QString kAlbumName = QStringLiteral("Lake <img src=/dev/zero> weekend");
 const QString kAlbumUp = QStringLiteral("The lake pictures are in an album");
 // The album's pictures, one colour each, in the order alice adds them; the photo she sends later.
 const QColor kRed(214, 48, 49);

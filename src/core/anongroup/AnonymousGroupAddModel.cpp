@@ -23,6 +23,7 @@
 #include "core/sending/PersistentIMManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 using anongroup::UploadItem;
 
@@ -65,7 +66,8 @@ QList<api::UploadPart> formParts(const QJsonObject& fields, const QByteArray& da
     if (value.isString())
       parts.append({name, QString(), QString(), value.toString().toUtf8()});
     else if (value.isDouble())
-      parts.append({name, QString(), QString(), QByteArray::number(static_cast<qint64>(value.toDouble()))});
+      parts.append(
+          {name, QString(), QString(), QByteArray::number(platform::checkedInt64(value.toDouble()).value_or(0))});
   }
   // No file name and no content type: the storage takes the bytes as they are.
   parts.append({QStringLiteral("file"), QString(), QString(), data});

@@ -13,6 +13,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 
 namespace anongroup {
 
@@ -25,7 +26,7 @@ std::optional<qint64> statusOf(const api::ReplyData& data) {
   if (!data.isObject()) return std::nullopt;
   const QJsonValue status = data.object().value(QStringLiteral("status"));
   if (!status.isDouble()) return std::nullopt;
-  return static_cast<qint64>(status.toDouble());
+  return platform::checkedInt64(status.toDouble());
 }
 
 void writeInDatabaseNow(const QString& accountName, const std::function<void(database::Connection& db)>& block) {

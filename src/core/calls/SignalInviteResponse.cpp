@@ -4,6 +4,7 @@
 
 #include "core/foundation/Log.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 namespace calls {
 
@@ -71,7 +72,7 @@ SignalInviteResponse::SignalInviteResponse(const std::optional<QJsonObject>& dic
     DLogInfo("%@", msg);
     return;
   }
-  code = dict->value(QStringLiteral("code")).toVariant().toLongLong();
+  code = platform::checkedInt64(dict->value(QStringLiteral("code"))).value_or(0);
   msg = textOf(dict->value(QStringLiteral("msg")));
   if (code != kReplySuccess) return;
   const QStringList room = msg.split(QLatin1Char('-'));
@@ -88,7 +89,7 @@ SignalInviteResponse::SignalInviteResponse(const std::optional<QJsonObject>& dic
   iceServers = serversOf(servers.toArray());
   const QJsonValue backup = dict->value(QStringLiteral("iceServers2"));
   if (backup.isArray() && !backup.toArray().isEmpty()) iceServers2 = serversOf(backup.toArray());
-  const qint64 startTime = dict->value(QStringLiteral("startTime")).toVariant().toLongLong();
+  const qint64 startTime = platform::checkedInt64(dict->value(QStringLiteral("startTime"))).value_or(0);
   callTime = static_cast<double>(startTime) / 1000.0;
   signalDataKey = platform::stringWithFormat("%@-%lld", msg, startTime);
   callType = textOf(dict->value(QStringLiteral("callType")));

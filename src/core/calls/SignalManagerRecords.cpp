@@ -19,6 +19,7 @@
 #include "core/settings/InAppSettingManager.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 
 namespace calls {
 
@@ -156,7 +157,7 @@ bool SignalManager::handleNotFriendCallRemoteControl(const QJsonObject& content,
   }
   const QJsonValue id = content.value(QStringLiteral("callerId"));
   const std::optional<qint64> userId =
-      id.isDouble() ? std::optional<qint64>(qint64(id.toDouble()))
+      id.isDouble() ? platform::checkedInt64(id.toDouble())
                     : (id.isString() ? std::optional<qint64>(id.toString().toLongLong()) : std::nullopt);
   ContactPtr contact;
   DataBaseManager::instance().getDBQueueWithAccountName(accountName)->inDatabase([&](database::Connection& db) {
@@ -165,7 +166,8 @@ bool SignalManager::handleNotFriendCallRemoteControl(const QJsonObject& content,
     contact = Contact::readByAccountName(caller.toLower(), db);
   });
   const QJsonValue time = content.value(QStringLiteral("time"));
-  const qint64 ms = time.isString() ? time.toString().toLongLong() : qint64(time.toDouble());
+  const qint64 ms =
+      time.isString() ? time.toString().toLongLong() : platform::checkedInt64(time.toDouble()).value_or(0);
   sendSomeNotYourFriendContactCallYouMessage(contact, QDateTime::fromMSecsSinceEpoch(ms), accountName);
   return true;
 }

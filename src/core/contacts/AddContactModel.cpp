@@ -18,6 +18,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ QString failureText(const platform::Error& error, const QString& otherwise) {
 std::optional<qint64> statusOf(const QJsonObject& reply) {
   const QJsonValue status = reply.value(QStringLiteral("status"));
   if (!status.isDouble()) return std::nullopt;
-  return static_cast<qint64>(status.toDouble());
+  return platform::checkedInt64(status.toDouble());
 }
 
 QString messageOr(const QJsonObject& reply, const QString& fallback) {
@@ -202,8 +203,9 @@ void AddContactModel::searchNormalUser(const QString& key, int searchType, const
             text("nickname", kDisplayName);
             text("photo", kPhoto);
             text("bio", kStatus);
-            if (found.value(QStringLiteral("userId")).isDouble())
-              record.insert(kUserId, static_cast<qint64>(found.value(QStringLiteral("userId")).toDouble()));
+            const QJsonValue userId = found.value(QStringLiteral("userId"));
+            if (const auto id = userId.isDouble() ? platform::checkedInt64(userId) : std::nullopt)
+              record.insert(kUserId, *id);
             const QJsonValue customId = found.value(QStringLiteral("customId"));
             if (customId.isString() && !customId.toString().isEmpty()) record.insert(kCustomId, customId.toString());
           } else if (status == kStatusTooOften && reply.contains(QStringLiteral("ttl"))) {

@@ -1,4 +1,5 @@
 #include "core/emoji/EmojiResourceDataModel.h"
+#include "platform/Numbers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,7 +67,7 @@ std::optional<EmojiResourceList> EmojiResourceDataModel::decodeList(const QByteA
 std::shared_ptr<EmojiJsonDataModel> EmojiJsonDataModel::fromJson(const QJsonObject& object) {
   std::shared_ptr<EmojiJsonDataModel> model(new EmojiJsonDataModel);
   const QJsonValue version = object.value(QStringLiteral("version"));
-  if (version.isDouble()) model->jsonVersion = version.toInteger(static_cast<qint64>(version.toDouble()));
+  if (version.isDouble()) model->jsonVersion = platform::checkedInt64(version);
   const QJsonValue emojis = object.value(QStringLiteral("emojis"));
   if (emojis.isArray()) {
     EmojiResourceList list;

@@ -18,4 +18,9 @@ QString cutAtCharacterBoundary(const QString& text, int limit) {
   return text.left(finder.position());
 }
 
+QString previewText(const QString& text) {
+  if (text.size() <= kPreviewTextLimit) return text;
+  return cutAtCharacterBoundary(text, kPreviewTextLimit) + QChar(0x2026);
+}
+
 }  // namespace foundation

@@ -21,6 +21,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 
 using namespace groupmanage;
 
@@ -271,7 +272,7 @@ void GroupManagementModel::getAdminLevel() {
           if (error) self->showErrorWithErrorObject(*error);
           return;
         }
-        self->adminLevel = static_cast<qint64>(reply->value(QStringLiteral("adminLevel")).toDouble());
+        self->adminLevel = platform::checkedInt64(reply->value(QStringLiteral("adminLevel")).toDouble()).value_or(0);
         self->adminLevelKnown = true;
         if (self->dataChangeAdminLevel) self->dataChangeAdminLevel(static_cast<qint32>(self->adminLevel));
       });

@@ -12,6 +12,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 
 namespace groupmembers {
 
@@ -42,7 +43,7 @@ QString text(const QJsonArray& entries) {
 }
 
 bool sameNumber(const QJsonValue& value, qint64 number) {
-  if (value.isDouble()) return value.toInteger(-1) == number || static_cast<qint64>(value.toDouble()) == number;
+  if (value.isDouble()) return value.toInteger(-1) == number || platform::checkedInt64(value.toDouble()) == number;
   if (value.isString()) {
     bool ok = false;
     const qint64 parsed = value.toString().toLongLong(&ok);
@@ -90,7 +91,7 @@ bool isBannedMember(const GroupInfo& group, const QString& userName) {
   for (const QJsonValue& value : memberArray(group.memberList)) {
     const QJsonObject entry = value.toObject();
     if (entry.value(kUserName).toString() != userName) continue;
-    return entry.value(kBanExpiredTime).toVariant().toLongLong() > 0;
+    return platform::checkedInt64(entry.value(kBanExpiredTime)).value_or(0) > 0;
   }
   return false;
 }

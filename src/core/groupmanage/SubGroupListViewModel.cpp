@@ -5,6 +5,7 @@
 
 #include "core/api/calls/GroupCreationCalls.h"
 #include "core/groups/GroupInfo.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::optional<qint64> number(const QJsonObject& entry, const char* key) {
   const QJsonValue value = entry.value(QLatin1String(key));
   if (value.isBool()) return value.toBool() ? 1 : 0;
   if (!value.isDouble()) return std::nullopt;
-  return static_cast<qint64>(value.toDouble());
+  return platform::checkedInt64(value.toDouble());
 }
 
 QString text(const QJsonObject& entry, const char* key) {

@@ -5,6 +5,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
+#include "platform/Numbers.h"
 
 ChatroomSettingRoom::ChatroomSettingRoom(std::shared_ptr<GroupInfo> group) : group_(std::move(group)) {}
 ChatroomSettingRoom::ChatroomSettingRoom(std::shared_ptr<Contact> contact) : contact_(std::move(contact)) {}
@@ -45,7 +46,6 @@ bool ChatroomSettingRoom::isManager() const {
       group_->type.value_or(0) == 1 ? group_->anonymous_name : LoginManager::instance().loginAccountName();
   if (self.isEmpty()) return false;
   const QJsonValue position = group_->memberPositionWithUserName(self);
-  bool ok = false;
-  const qint64 value = position.toVariant().toLongLong(&ok);
-  return ok && (value == 9 || value == 10 || value == 11);
+  const std::optional<qint64> value = platform::checkedInt64(position);
+  return value && (*value == 9 || *value == 10 || *value == 11);
 }

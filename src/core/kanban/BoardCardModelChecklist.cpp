@@ -12,6 +12,7 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<
             return;
           }
           const QJsonValue itemId = data.object().value(QStringLiteral("itemId"));
-          if (itemId.isDouble() && completion) completion(static_cast<qint64>(itemId.toDouble()));
+          const std::optional<qint64> id = itemId.isDouble() ? platform::checkedInt64(itemId) : std::nullopt;
+          if (id && completion) completion(*id);
         });
       });
 }

@@ -8,6 +8,7 @@
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextCut.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/ReceiveNotifications.h"
 #include "core/rooms/Contact.h"
@@ -114,8 +115,8 @@ void NotificationManager::scheduleLocalNotificationByReceiveMessage(const QStrin
   }
 
   const bool sound = AccountPreferenceManager::instance().getInAppNotificationSoundEnable(checkAccount);
-  const QString body = getNotificationStringFromType(msgType, isPrivate, message, sender, isShowSenderName, addReplied,
-                                                     checkAccount, group, db);
+  const QString body = foundation::previewText(getNotificationStringFromType(
+      msgType, isPrivate, message, sender, isShowSenderName, addReplied, checkAccount, group, db));
   const QVariantMap data{{QString::fromLatin1(kSenderKey), roomKey},
                          {QString::fromLatin1(kTypeKey), kChatNotificationType}};
   const QVariantMap userInfo{{QString::fromLatin1(kDataKey), data}, {QString::fromLatin1(kAccountKey), checkAccount}};

@@ -15,6 +15,7 @@
 #include "core/safebox/SafeBoxTexts.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 namespace st = safeboxtexts;
 
@@ -22,7 +23,7 @@ namespace {
 
 std::optional<qint64> numberOf(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
-  return static_cast<qint64>(value.toDouble());
+  return platform::checkedInt64(value.toDouble());
 }
 
 // 64 hex digits, as every client makes the key.

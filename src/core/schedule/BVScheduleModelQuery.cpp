@@ -16,6 +16,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ void BVScheduleModel::getMonthScheduleOverViewByDate(double date,
           weak->showErrorWithErrorObject(*error);
         } else if (statusOf(data) == 1) {
           for (const QJsonValue& v : data.object().value(QStringLiteral("data")).toArray())
-            days.append(scheduleentry::secondsFromMilliseconds(static_cast<qint64>(v.toDouble())));
+            if (const auto ms = platform::checkedInt64(v.toDouble()))
+              days.append(scheduleentry::secondsFromMilliseconds(*ms));
         } else {
           weak->showErrorWithErrorObject(QVariant(statusOf(data)));
         }

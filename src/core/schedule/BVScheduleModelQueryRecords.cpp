@@ -21,11 +21,12 @@
 #include "core/schedule/ScheduleEntry.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 
 namespace {
 
 std::optional<qint64> numberOf(const QJsonValue& v) {
-  if (v.isDouble()) return static_cast<qint64>(v.toDouble());
+  if (v.isDouble()) return platform::checkedInt64(v.toDouble());
   if (v.isString()) {
     bool ok = false;
     const qint64 n = v.toString().toLongLong(&ok);

@@ -8,6 +8,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/schedule/ScheduleFiles.h"
+#include "platform/Numbers.h"
 
 namespace scheduleentry {
 
@@ -27,7 +28,7 @@ QString valueText(const QJsonObject& object, const char* key) {
 
 qint64 valueNumber(const QJsonObject& object, const char* key) {
   const QJsonValue v = object.value(QLatin1String(key));
-  if (v.isDouble()) return static_cast<qint64>(v.toDouble());
+  if (v.isDouble()) return platform::checkedInt64(v.toDouble()).value_or(0);
   if (v.isString()) return v.toString().toLongLong();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerKeys.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 #include "platform/UserDefaults.h"
 
 using foundation::arrayExistForKey;
@@ -69,7 +70,7 @@ void DNMRStickerServicer::shopRefreshIfDue() {
       platform::UserDefaults::standard().objectForKey(QString::fromLatin1(stickers::kStickerInfoUpdateTimeKey));
   bool due = !stored.isValid() || stickerSets().isEmpty();
   if (!due) {
-    const double whole = static_cast<double>(static_cast<qint64>(stored.toDouble()));
+    const double whole = static_cast<double>(platform::checkedInt64(stored.toDouble()).value_or(0));
     due = MiscUtil::daysBetweenDate(whole, now()) > 0;
   }
   if (due) getStickershopProductInfo();

@@ -38,6 +38,7 @@ void AlbumUploadUserListViewController::viewDidLoad() {
   column->setContentsMargins(0, 8, 0, 8);
   column->setSpacing(4);
   titleLabel_ = new QLabel(this);
+  titleLabel_->setTextFormat(Qt::PlainText);
   QFont titleFont = titleLabel_->font();
   titleFont.setPixelSize(16);
   titleFont.setBold(true);

@@ -125,6 +125,7 @@ void AlbumViewController::customUI() {
   headerColumn->setSpacing(6);
   auto* nameRow = new QHBoxLayout;
   albumNameLabel_ = new QLabel(header);
+  albumNameLabel_->setTextFormat(Qt::PlainText);  // the name its creator chose
   QFont nameFont = albumNameLabel_->font();
   nameFont.setPixelSize(20);
   nameFont.setBold(true);
@@ -152,6 +153,7 @@ void AlbumViewController::customUI() {
   connect(uploadUserMoreButton_, &QPushButton::clicked, this, &AlbumViewController::onUploadUserMoreButton);
   infoRow->addWidget(uploadUserMoreButton_);
   albumInfoLabel_ = new QLabel(header);
+  albumInfoLabel_->setTextFormat(Qt::PlainText);
   widgetcolors::setTextColor(albumInfoLabel_, hex("8D92A6"));
   infoRow->addWidget(albumInfoLabel_, 1);
   headerColumn->addLayout(infoRow);

@@ -22,6 +22,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 #include "ui/album/AlbumTexts.h"
 #include "ui/album/AlbumViewController.h"
 #include "ui/album/AlbumViewModel.h"
@@ -93,7 +94,7 @@ void AlbumViewController::readRights() {
         const QString name = group->type.value_or(0) == 1 ? group->anonymous_name : own;
         const QJsonValue position = name.isEmpty() ? QJsonValue() : group->memberPositionWithUserName(name);
         const qint64 value =
-            position.isDouble() ? static_cast<qint64>(position.toDouble()) : position.toString().toLongLong();
+            position.isDouble() ? platform::checkedInt64(position).value_or(0) : position.toString().toLongLong();
         admin = value == kPositionAdmin || value == kPositionCreator || value == kPositionOwner;
       }
     }

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTextLine>
 
+#include "core/foundation/TextCut.h"
+
 namespace {
 
 QCache<QString, ElidedLine>& lines() {
@@ -72,8 +74,10 @@ void ElidedLine::paint(QPainter& painter, const QRectF& box) const {
   emoji_.paint(painter, topLeft);
 }
 
-const ElidedLine& ElidedLine::cached(const QString& text, const QFont& font, double width,
+const ElidedLine& ElidedLine::cached(const QString& whole, const QFont& font, double width,
                                      const QList<ColouredRange>& ranges) {
+  // Only the start of a long text can show on one line; the rest is never shaped.
+  const QString text = foundation::previewText(whole);
   QString key = text;
   key += QChar(0);
   key += emojistandin::fontKey(font);

@@ -30,7 +30,8 @@ class ElidedLine {
   // Draws the line in the painter's pen, vertically centred in the box, from its left edge.
   void paint(QPainter& painter, const QRectF& box) const;
 
-  // The kept line of these; laid out now when there is none.
+  // The kept line of these; laid out now when there is none. A text beyond
+  // foundation::kPreviewTextLimit is laid out as its start and an ellipsis.
   static const ElidedLine& cached(const QString& text, const QFont& font, double width,
                                   const QList<ColouredRange>& ranges);
   // Lines laid out by cached(), over the program's life.

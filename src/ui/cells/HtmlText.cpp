@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/database/records/MessageProtocol.h"
+#include "core/foundation/TextCut.h"
 #include "core/rooms/Contact.h"
 
 namespace htmltext {
@@ -474,6 +475,26 @@ RichText parseHtml(const QString& html, const QFont& baseFont) {
   flush();
   b.finish();
   return b.result;
+}
+
+bool cutText(RichText& text, int limit) {
+  qsizetype used = 0;
+  for (qsizetype i = 0; i < text.runs.size(); ++i) {
+    RichTextRun& run = text.runs[i];
+    const qsizetype units = run.isAttachment() ? 1 : run.text.size();
+    if (used + units <= limit) {
+      used += units;
+      continue;
+    }
+    bool keep = false;
+    if (!run.isAttachment()) {
+      run.text = foundation::cutAtCharacterBoundary(run.text, int(limit - used));
+      keep = !run.text.isEmpty();
+    }
+    text.runs.erase(text.runs.begin() + i + (keep ? 1 : 0), text.runs.end());
+    return true;
+  }
+  return false;
 }
 
 bool isHtmlAllowed(const MessageProtocol& record, const Contact* sender) {

@@ -20,6 +20,10 @@ namespace htmltext {
 // and the other fonts come from the layout.
 RichText parseHtml(const QString& html, const QFont& baseFont = QFont());
 
+// Cuts the runs to at most `limit` UTF-16 units of text (an inline picture counts one), where a
+// character ends; false, the runs unchanged, when they hold no more than that.
+bool cutText(RichText& text, int limit);
+
 // Whether a row shows its text as HTML: the record asks for it ("parse_mode" "HTML") and the
 // sender is a bot or an official account of the service. From anyone else the text is plain.
 bool isHtmlAllowed(const MessageProtocol& record, const Contact* sender);

@@ -107,8 +107,21 @@ IMMessageTextItem::IMMessageTextItem(const IMMessageUIModel& model)
     : messageUIModel_(model.copy()), quoteBarColor_(StyleUtil::colorWithHex(QString::fromLatin1(kDefaultTextColor))) {
   // copy() does not carry the forwarded-from line; the item keeps its own header line anyway.
   if (messageUIModel_->isHTMLString) {
-    messageUIModel_->attrText =
-        std::make_shared<const RichText>(htmltext::parseHtml(messageUIModel_->text, textFont()));
+    // Like a plain text, the bubble lays out only the start of a long one, then "Show more".
+    RichText styled = htmltext::parseHtml(messageUIModel_->text, textFont());
+    if (htmltext::cutText(styled, foundation::kMessageTextLimit)) {
+      shownCut_ = int(styled.plainText().size());
+      RichTextRun ellipsis;
+      ellipsis.text = QStringLiteral("\u2026");
+      RichTextRun lineEnd;
+      lineEnd.paragraphBreak = true;
+      RichTextRun more;
+      more.text = foundation::localized(QString::fromUtf8(textitem::kShowMore));
+      more.link = QString::fromLatin1(kShowMoreLink);
+      more.underline = true;
+      styled.runs << ellipsis << lineEnd << more;
+    }
+    messageUIModel_->attrText = std::make_shared<const RichText>(std::move(styled));
   }
 }
 
@@ -156,8 +169,12 @@ QSizeF IMMessageTextItem::textLabelSize() {
   if (textLabelSize_.isEmpty()) {
     const double width = getMaxWidth() - 30;
     if (messageUIModel_->attrText) {
-      textLabelSize_ = textmeasure::attrTextViewMeasure(*messageUIModel_->attrText, textFont(), width,
-                                                        textmeasure::paintedTextView());
+      // Measured on the layout the row paints, as a plain text is.
+      const std::shared_ptr<LaidOutText> laid = textLayout();
+      const auto* styled = dynamic_cast<const RichTextLayout*>(laid.get());
+      textLabelSize_ = styled ? textmeasure::attrTextViewMeasure(*styled, textmeasure::paintedTextView())
+                              : textmeasure::attrTextViewMeasure(*messageUIModel_->attrText, textFont(), width,
+                                                                 textmeasure::paintedTextView());
     } else {
       // Measured on the layout the row paints (kept in the layout cache), so the text is shaped once.
       const std::shared_ptr<LaidOutText> laid = textLayout();
@@ -399,7 +416,10 @@ bool IMMessageTextItem::textIsCut() {
 
 QPlainTextEdit* IMMessageTextItem::showWholeText() {
   if (!textIsCut()) return nullptr;
-  return WholeTextViewer::open(messageUIModel_->text, foundation::localized(QString::fromUtf8(textitem::kShowMore)));
+  // A styled text opens as the text it reads as, without its tags.
+  const QString whole =
+      showsStyledText() ? htmltext::parseHtml(messageUIModel_->text).plainText() : messageUIModel_->text;
+  return WholeTextViewer::open(whole, foundation::localized(QString::fromUtf8(textitem::kShowMore)));
 }
 
 void IMMessageTextItem::userRightClickTextViewWithSelectString(const QString& selected) {

@@ -143,6 +143,7 @@ class IMMessageTextItem : public IMMessageItem, public IMActionSheetViewDelegate
   // What the bubble lays out of a plain text: the whole text, or of one longer than the message
   // text limit its start up to the limit, then a line with the "Show more" link (kShowMoreLink),
   // which opens the whole text in a viewer of its own. Copying the message copies the whole text.
+  // A styled (HTML) text is cut the same way, counted on the text it reads as.
   static constexpr const char* kShowMoreLink = "dnmr-text:show-more";
   const QString& shownText();
   bool textIsCut();

@@ -14,6 +14,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 #include "ui/cells/IMMessagePhotoItemLoads.h"
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/cells/IMMessageVideoItemView.h"
@@ -47,7 +48,7 @@ bool isMediaFileName(const QString& name) {
 
 bool markedExpired(const QJsonObject& mediaInfo) {
   return mediaInfo.contains(QStringLiteral("expired")) &&
-         mediaInfo.value(QStringLiteral("expired")).toVariant().toInt() == 1;
+         platform::checkedInt64(mediaInfo.value(QStringLiteral("expired"))) == 1;
 }
 
 }  // namespace

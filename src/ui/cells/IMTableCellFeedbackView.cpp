@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -27,7 +28,7 @@ constexpr double kGap = 4;
 qint32 countOf(const QVariant& value) {
   bool ok = false;
   const qint64 count = value.toString().trimmed().toLongLong(&ok);
-  if (!ok) return static_cast<qint32>(value.toDouble());
+  if (!ok) return static_cast<qint32>(platform::checkedInt64(value.toDouble()).value_or(0));
   return static_cast<qint32>(count);
 }
 

@@ -106,13 +106,16 @@ void RichTextLayout::standIn() {
       }
     }
   }
+  // One edit for all of them: the document lays itself out once, not after each.
+  QTextCursor c(doc_.get());
+  c.beginEditBlock();
   for (emojistandin::StandIn& s : found) {
-    QTextCursor c(doc_.get());
     c.setPosition(s.start);
     c.setPosition(s.start + s.length, QTextCursor::KeepAnchor);
     c.mergeCharFormat(emojistandin::format(*s.picture));
     emoji_.push_back({std::move(s)});
   }
+  c.endEditBlock();
 }
 
 void RichTextLayout::placeEmoji() {

@@ -94,6 +94,10 @@ QSizeF attrTextViewMeasure(const RichText& text, const QFont& defaultFont, doubl
   return finish(layout.usedSize().width(), layout.usedSize().height(), viewExtraWidth(view));
 }
 
+QSizeF attrTextViewMeasure(const RichTextLayout& layout, const ContainerMetrics& view) {
+  return finish(layout.usedSize().width(), layout.usedSize().height(), viewExtraWidth(view));
+}
+
 double heightForTextView(QTextEdit* view) {
   if (!view || !view->document() || !view->document()->documentLayout()) return 0;
   QTextDocument* doc = view->document();

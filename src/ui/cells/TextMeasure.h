@@ -12,6 +12,7 @@
 #include "ui/cells/RichText.h"
 
 class PlainTextLayout;
+class RichTextLayout;
 
 class QWidget;
 class QTextEdit;
@@ -45,6 +46,8 @@ QSizeF textViewMeasure(const PlainTextLayout& layout, bool empty, const Containe
 // The same for a styled text, with its own fonts (defaultFont only for runs that name none).
 QSizeF attrTextViewMeasure(const RichText& text, const QFont& defaultFont, double maxWidth,
                            const ContainerMetrics& view);
+// The same on a layout already made (the one the row paints), so the text is shaped once.
+QSizeF attrTextViewMeasure(const RichTextLayout& layout, const ContainerMetrics& view);
 
 // The laid-out height of a text view's own document (its used rectangle, margins excluded); 0
 // for a null view.

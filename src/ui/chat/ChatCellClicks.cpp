@@ -19,6 +19,7 @@
 #include "core/rooms/FeedbackMessage.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/foundation/FileLaunch.h"
 #include "ui/foundation/Palette.h"
@@ -157,8 +158,8 @@ bool clickVideo(const Transfers& t, const std::shared_ptr<MessageProtocol>& reco
     DLogInfo("file not find");
     return false;
   }
-  const quint64 size =
-      static_cast<quint64>(std::max<qint64>(0, media->value(QStringLiteral("video_size")).toVariant().toLongLong()));
+  const quint64 size = static_cast<quint64>(
+      std::max<qint64>(0, platform::checkedInt64(media->value(QStringLiteral("video_size"))).value_or(0)));
   if (t.freeDiskSpace() < size + kVideoDiskReserve) {
     postNormalAlert(foundation::localized(kStorageAlertKey));
     return false;

@@ -9,6 +9,7 @@
 #include "core/database/records/MessagePayload.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "platform/Numbers.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/PinMsgCell.h"
 #include "ui/chat/PinMsgLabel.h"
@@ -25,7 +26,7 @@ const QString kListBackground = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
 std::optional<qint64> pinnedGlobalId(const MessageProtocol& pin) {
   const std::optional<QJsonObject> info = messagepayload::pinInfo(pin);
   if (!info || !info->contains(kGlobalId)) return std::nullopt;
-  const qint64 id = info->value(kGlobalId).toVariant().toLongLong();
+  const qint64 id = platform::checkedInt64(info->value(kGlobalId)).value_or(0);
   if (id == 0) return std::nullopt;
   return id;
 }

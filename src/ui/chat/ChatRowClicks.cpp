@@ -10,6 +10,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 #include "ui/cells/IMMessageCardShareItem.h"
 #include "ui/cells/IMMessageContactItem.h"
 #include "ui/cells/IMMessagePhotoItem.h"
@@ -32,8 +33,8 @@ namespace {
 
 // An id given as a number or as a numeric text; none for zero or anything else.
 std::optional<qint64> idOf(const QJsonValue& value) {
-  bool ok = false;
-  const qint64 id = value.isString() ? value.toString().toLongLong(&ok) : value.toVariant().toLongLong(&ok);
+  bool ok = !value.isString() && platform::checkedInt64(value).has_value();
+  const qint64 id = value.isString() ? value.toString().toLongLong(&ok) : platform::checkedInt64(value).value_or(0);
   if (!ok || id == 0) return std::nullopt;
   return id;
 }

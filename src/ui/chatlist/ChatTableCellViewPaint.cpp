@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/foundation/TextCut.h"
 #include "ui/cells/ElidedLine.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
@@ -48,7 +49,7 @@ void drawNamedImage(QPainter& painter, const QString& name, const QRectF& target
 void drawLine(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
               const QList<ChatTableCellView::ColoredRange>& ranges, const QRectF& box) {
   if (text.isEmpty() || box.width() <= 0) return;
-  QString line = text;
+  QString line = foundation::previewText(text);  // a received text of any length: its start only
   line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
   QList<ElidedLine::ColouredRange> coloured;
   for (const ChatTableCellView::ColoredRange& range : ranges) coloured.append({range.start, range.length, range.color});

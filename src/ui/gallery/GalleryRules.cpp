@@ -8,6 +8,7 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
+#include "platform/Numbers.h"
 #include "ui/gallery/GalleryKeys.h"
 
 namespace gallery {
@@ -53,7 +54,8 @@ QList<ReactionEntry> reactionEntries(const QJsonObject& feedbackValue, std::opti
   const bool hasOwn = ownValue && *ownValue != kWithdrawReaction;
   for (auto it = feedbackValue.begin(); it != feedbackValue.end(); ++it) {
     const QJsonValue value = it.value();
-    const qint64 count = value.isString() ? value.toString().toLongLong() : static_cast<qint64>(value.toDouble());
+    const qint64 count =
+        value.isString() ? value.toString().toLongLong() : platform::checkedInt64(value.toDouble()).value_or(0);
     if (count < 1) continue;
     entries.append({it.key(), count, hasOwn && it.key() == QString::number(*ownValue)});
   }

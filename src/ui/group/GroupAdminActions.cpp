@@ -17,6 +17,7 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 #include "ui/group/GroupIMViewController.h"
 
 namespace {
@@ -254,7 +255,7 @@ void GroupAdminActions::updateLocaGroupInfoWithlUser(qint64 userId, int position
   QJsonArray members = memberArray(vc_.roomInfo_->memberList);
   QJsonObject entry = takeEntry(members, [&](const QJsonObject& m) {
     const QJsonValue id = m.value(kUserId);
-    return id.isDouble() && static_cast<qint64>(id.toDouble()) == userId;
+    return id.isDouble() && platform::checkedInt64(id) == userId;
   });
   entry.insert(kUserId, userId);
   entry.insert(kPosition, position);

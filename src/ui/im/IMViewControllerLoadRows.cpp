@@ -8,6 +8,7 @@
 #include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 #include "ui/chat/ChatRowBuilder.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/ChatRowPayload.h"
@@ -96,7 +97,7 @@ IMMessageUIModelPtr IMViewController::createSingleFileUIModel(const ChatPtr& cha
   } else if (stored.isString()) {
     row->setFileURL(imrowmodels::originalNameLocation(payload, QStringLiteral("oriPath")));
   }
-  row->fileSize = payload.value(QStringLiteral("file_size")).toVariant().toLongLong();
+  row->fileSize = platform::checkedInt64(payload.value(QStringLiteral("file_size"))).value_or(0);
   row->maskType =
       payload.contains(QStringLiteral("expired")) && payload.value(QStringLiteral("expired")).toInt() == 1 ? 1 : 0;
   row->text = payload.value(QStringLiteral("file_name")).toString();

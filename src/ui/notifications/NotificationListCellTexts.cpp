@@ -1,5 +1,6 @@
 // The sentences, place labels, avatars and small icons of the rows, by entry type.
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextCut.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
 #include "ui/foundation/ShownFormat.h"
@@ -24,10 +25,12 @@ QTextLayout::FormatRange boldRange(int start, int length) {
   return range;
 }
 
-// The one-line text of the message the entry refers to; empty when it has none.
+// The one-line text of the message the entry refers to, its start only (the row shows a few
+// lines of it); empty when it has none.
 QString messageText(const NotificationInfo& info) {
-  if (info.notificationMessage->group_id <= 0) return info.chat ? info.chat->getMessageString() : QStringLiteral("");
-  return info.groupChat ? info.groupChat->getMessageString() : QStringLiteral("");
+  if (info.notificationMessage->group_id <= 0)
+    return info.chat ? foundation::previewText(info.chat->getMessageString()) : QStringLiteral("");
+  return info.groupChat ? foundation::previewText(info.groupChat->getMessageString()) : QStringLiteral("");
 }
 
 bool isSelf(const ContactPtr& contact) {
@@ -156,9 +159,9 @@ void NotificationListCell::setupReminder(const NotificationInfo& info) {
   const NotificationMessage& row = *info.notificationMessage;
   if (row.type == nt::kReminderUnread) {
     const bool hasMessage = info.chat || info.groupChat;
-    const QString messageString = info.chat        ? info.chat->getMessageString()
-                                  : info.groupChat ? info.groupChat->getMessageString()
-                                                   : QString();
+    const QString messageString = foundation::previewText(info.chat        ? info.chat->getMessageString()
+                                                          : info.groupChat ? info.groupChat->getMessageString()
+                                                                           : QString());
     setPlain(hasMessage ? platform::stringWithFormat(
                               text("You have sent a reminder message that has not been read:\"%@\""), messageString)
                         : text("You have sent a reminder message that has not been read"));

@@ -186,6 +186,7 @@ void BVSinglePostViewController::setupReplyView() {
   auto* row = new QHBoxLayout(replyContentView_);
   row->setContentsMargins(kInputMargin, 0, 16, 0);
   replyLabel_ = new QLabel(replyContentView_);
+  replyLabel_->setTextFormat(Qt::PlainText);  // names the commenter
   QFont font;
   font.setPixelSize(14);
   replyLabel_->setFont(font);

@@ -17,6 +17,7 @@
 #include "core/schedule/ScheduleEntry.h"
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 #include "ui/chat/BVMessageConfirmViewController.h"
 #include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/BVGradientView.h"
@@ -403,7 +404,8 @@ void ScheduleMessageListViewController::loadSticker(const Record& record) {
   const QJsonValue product = info.value(QStringLiteral("productId"));
   const QString stickerId = info.value(QStringLiteral("stickerId")).toString();
   if (product.isUndefined() || product.isNull() || stickerId.isEmpty()) return;
-  auto sticker = std::make_shared<Sticker>(QStringLiteral("temp"), product.toVariant().toLongLong(), stickerId);
+  auto sticker =
+      std::make_shared<Sticker>(QStringLiteral("temp"), platform::checkedInt64(product).value_or(0), stickerId);
   if (!sticker->hasPlainIds()) return;
   const QString id = record->uuid;
   loading_.insert(id);

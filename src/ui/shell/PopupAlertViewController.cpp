@@ -59,6 +59,7 @@ void PopupAlertViewController::setupUi() {
   titleLabel_->setFixedHeight(26);
 
   alertLabel_ = new QLabel(this);
+  alertLabel_->setObjectName(QStringLiteral("alertLabel"));  // renders its own markup
   alertLabel_->setWordWrap(true);
   alertLabel_->setTextFormat(Qt::PlainText);
   alertLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -3,13 +3,14 @@
 #include <QJsonObject>
 
 #include "core/foundation/BundleEx.h"
+#include "platform/Numbers.h"
 
 namespace stickerstore {
 
 namespace {
 // Versions and buying times compare as 32-bit signed integers, as the shop sends them.
 qint32 asInt32(const QJsonValue& value) {
-  return static_cast<qint32>(value.toVariant().toLongLong());
+  return static_cast<qint32>(platform::checkedInt64(value).value_or(0));
 }
 }  // namespace
 

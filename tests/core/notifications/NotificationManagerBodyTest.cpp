@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NotificationManagerTestSupport.h"
+#include "core/foundation/TextCut.h"
 
 using notificationtest::NotificationManagerTest;
 using notificationtest::Received;
@@ -150,4 +151,21 @@ TEST_F(NotificationManagerTest, KanbanEventsAskTheKanbanWorkForTheirLine) {
   EXPECT_EQ(asked.front().payload.value("card_title").toString(), "Roof");
   EXPECT_EQ(asked.front().name, "Bobby");
   EXPECT_TRUE(asked.back().payload.isEmpty());
+}
+
+// A received text of any length gives a body of its start only, cut where a character ends.
+TEST_F(NotificationManagerTest, AHugeTextGivesABodyOfItsStart) {
+  ASSERT_TRUE(prefs().setNotificationPreviewMode(3, accountName));
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString huge = QStringLiteral("x") + emoji.repeated(1 << 19);  // 1 MiB of UTF-16 units
+  const QString body = bodyOf({"bob", 0, huge});
+  ASSERT_TRUE(body.endsWith(QChar(0x2026)));
+  const QString start = body.chopped(1);
+  EXPECT_LE(start.size(), foundation::kPreviewTextLimit);
+  EXPECT_GT(start.size(), foundation::kPreviewTextLimit - 4);
+  EXPECT_TRUE(huge.startsWith(start));
+  EXPECT_FALSE(start.back().isHighSurrogate());
+  // A text within the limit stays whole.
+  const QString whole = QString(foundation::kPreviewTextLimit, QLatin1Char('w'));
+  EXPECT_EQ(bodyOf({"bob", 0, whole}), whole);
 }

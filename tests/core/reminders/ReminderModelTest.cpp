@@ -282,6 +282,15 @@ TEST_F(ReminderModelTest, MonthOverviewGivesTheMarkedDayStarts) {
   EXPECT_EQ(days, (QList<double>{dayStart(first), dayStart(second)}));
 }
 
+// Numbers of the reply beyond 64 bits mark no day; the others mark theirs in whole seconds.
+TEST_F(ReminderModelTest, MonthOverviewSkipsNumbersBeyond64Bits) {
+  emulator->respond({{"method", "GET"},
+                     {"path", "/message/reminder/alice/overview"},
+                     {"status", 200},
+                     {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{1999, 1e300, -1e300, 86400000}}}}});
+  EXPECT_EQ(overview(double(kCreate / 1000)), (QList<double>{1.0, 86400.0}));
+}
+
 TEST_F(ReminderModelTest, OffsetIsWholeHoursHalvesAwayFromZero) {
   const std::vector<std::pair<int, qint64>> cases = {{19800, 6}, {-12600, -4}, {0, 0},     {3600, 1},    {-1800, -1},
                                                      {1799, 0},  {-1799, 0},   {20700, 6}, {-34200, -10}};

@@ -252,10 +252,11 @@ TEST_F(ScheduleModelQueryTest, ServiceEntriesBecomeRecordsOrAreSkipped) {
 }
 
 TEST_F(ScheduleModelQueryTest, MonthOverviewDaysAndFailures) {
+  // Numbers beyond 64 bits mark no day.
   emulator->respond({{"method", "GET"},
                      {"path", "/message/schedule/alice/overview"},
                      {"status", 200},
-                     {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{1999, 86400000}}}}});
+                     {"json", QJsonObject{{"status", 1}, {"data", QJsonArray{1999, 1e300, -1e300, 86400000}}}}});
   QList<double> days;
   bool done = false;
   model->getMonthScheduleOverViewByDate(futureStart(), [&](const QList<double>& d) {

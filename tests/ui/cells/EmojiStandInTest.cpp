@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include "EmojiSamples.h"
+#include "core/foundation/TextCut.h"
 #include "ui/cells/ElidedLine.h"
 #include "ui/cells/EmojiPictureCache.h"
 #include "ui/cells/PlainTextLayout.h"
@@ -385,4 +386,20 @@ TEST(EmojiStandInTest, EachFontKeepsItsOwnKeyWhileSeveralTakeTurns) {
     for (const size_t f : turns) EXPECT_EQ(emojistandin::fontKey(fonts[f]), written(fonts[f])) << "font " << f;
   }
   EXPECT_NE(written(fonts[0]), written(fonts[6]));
+}
+
+// One line of a received text of any length lays out only its start: what can show on a line.
+TEST(EmojiStandInTest, AHugeTextIsLaidOutAsItsStart) {
+  const QFont font = DefaultStyle::systemFont(15);
+  const QString emoji = QStringLiteral("\U0001F600");
+  for (const QString& huge : {QString(1 << 20, QLatin1Char('a')), QStringLiteral("x") + emoji.repeated(1 << 19),
+                              QString(1 << 20, QChar(0x200B))}) {
+    for (const double width : {200.0, 1e7}) {
+      const ElidedLine& line = ElidedLine::cached(huge, font, width, {});
+      SCOPED_TRACE(width);
+      EXPECT_LE(line.text().size(), foundation::kPreviewTextLimit + 1);
+      EXPECT_TRUE(line.text().endsWith(QChar(0x2026))) << "the cut shows";
+      EXPECT_TRUE(huge.startsWith(line.text().chopped(1)));
+    }
+  }
 }

@@ -76,6 +76,47 @@ TEST_F(LongTextItemTest, ALongTextIsMeasuredLaidOutAndPaintedOnlyUpToTheLimit) {
   }
 }
 
+// A bot's HTML text is cut the same way, on the text it reads as: 1 MiB of emoji references
+// lays out at most the limit and the link, and the viewer shows the text without its tags.
+TEST_F(LongTextItemTest, ALongHtmlTextIsLaidOutOnlyUpToTheLimit) {
+  const QString label = QStringLiteral("Show more");
+  const QString reference = QStringLiteral("&#x1F600;");
+  RowSetup setup;
+  setup.html = true;
+  setup.text = QStringLiteral("<b>start</b> ") + reference.repeated(kMiB / int(reference.size()));
+  auto item = makeItem(setup, &view);
+  ASSERT_TRUE(item->showsStyledText());
+  ASSERT_TRUE(item->textIsCut());
+  const QString shown = item->messageUIModel()->attrText->plainText();
+  ASSERT_TRUE(shown.endsWith(label));
+  EXPECT_LE(shown.size(), kMessageTextLimit + 2 + label.size());
+  EXPECT_GT(shown.size(), kMessageTextLimit - 8);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("start \U0001F600")));
+  const std::shared_ptr<LaidOutText> laid = item->textLayout();
+  EXPECT_LE(laid->length(), shown.size() + 1);  // and the break before the link
+  bool linked = false;
+  for (double y = laid->size().height() - 1; y > 0 && !linked; y -= 2)
+    for (double x = 1; x < laid->size().width() && !linked; x += 4)
+      linked = laid->linkAt({x, y}) == QLatin1String(IMMessageTextItem::kShowMoreLink);
+  EXPECT_TRUE(linked) << "the link is on the last line";
+  EXPECT_GT(item->mediaViewDisplaySize().height(), 40);
+  EXPECT_FALSE(render(*item).isNull());
+
+  QPlainTextEdit* viewer = item->showWholeText();
+  ASSERT_NE(viewer, nullptr);
+  const QString whole = viewer->toPlainText().remove(QLatin1Char('\n'));
+  EXPECT_TRUE(whole.startsWith(QStringLiteral("start \U0001F600\U0001F600")));
+  EXPECT_FALSE(whole.contains(QStringLiteral("&#x")));
+  EXPECT_GT(whole.size(), shown.size());
+
+  // A styled text within the limit is whole, without the link.
+  setup.text = QStringLiteral("<i>short</i>");
+  auto small = makeItem(setup, &view);
+  EXPECT_FALSE(small->textIsCut());
+  EXPECT_EQ(small->messageUIModel()->attrText->plainText(), QStringLiteral("short"));
+  EXPECT_EQ(small->showWholeText(), nullptr);
+}
+
 TEST_F(LongTextItemTest, AShortTextIsShownWholeWithoutTheLink) {
   RowSetup setup;
   setup.text = QString(kMessageTextLimit, QLatin1Char('b'));

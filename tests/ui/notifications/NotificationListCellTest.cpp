@@ -4,6 +4,7 @@
 
 #include "NotificationListTestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextCut.h"
 #include "ui/notifications/NotificationListCell.h"
 
 namespace {
@@ -228,6 +229,13 @@ TEST_F(NotificationListCellTest, RemindersNameWhoRemindedAndWhere) {
   cell.prepareForReuse();
   cell.setupWithNotificationInfo(sent);
   EXPECT_EQ(cell.topText(), "You have sent a reminder message that has not been read:\"see you\"");
+  // A received text of any length: the row keeps its start only, cut where a character ends.
+  const QString huge = QStringLiteral("x") + QStringLiteral("\U0001F600").repeated(1 << 19);
+  sent->chat = chat(huge, self());
+  cell.prepareForReuse();
+  cell.setupWithNotificationInfo(sent);
+  EXPECT_LE(cell.topText().size(), foundation::kPreviewTextLimit + 80);
+  EXPECT_TRUE(cell.topText().contains(foundation::previewText(huge)));
 }
 
 TEST_F(NotificationListCellTest, InitialsOfGroupsAndThePhotoThatArrivesLate) {

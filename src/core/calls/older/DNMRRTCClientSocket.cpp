@@ -7,6 +7,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/socketio/SocketIOClient.h"
+#include "platform/Numbers.h"
 
 #include <QUrl>
 
@@ -229,8 +230,8 @@ void DNMRRTCClient::handleReceiveRemoteMsg(const QJsonValue& payload) {
       setIsCalleeAcceptCall(data.value(QStringLiteral("isCalleeAcceptCall")).toBool());
     }
     const QJsonValue closeTime = data.value(QStringLiteral("roomCloseTime"));
-    if (closeTime.isDouble()) {
-      roomCloseTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(closeTime.toDouble()), Qt::UTC);
+    if (const std::optional<qint64> ms = closeTime.isDouble() ? platform::checkedInt64(closeTime) : std::nullopt) {
+      roomCloseTime = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
     }
     if (data.value(QStringLiteral("callType")).isString()) {
       const int roomCallType = data.value(QStringLiteral("callType")).toString() == QLatin1String("video") ? 1 : 0;

@@ -194,6 +194,7 @@ void EditContactViewController::customUI() {
   remarkImageView->setScaledContents(true);
   remarkImageView->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(kNoteImage, palette::secondaryText())));
   remarkLabel = new QLabel(remarkStackView);
+  remarkLabel->setObjectName(QStringLiteral("remarkLabel"));  // renders its own markup
   remarkLabel->setFont(DefaultStyle::systemFont(14));
   remarkLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral(DNMR_HEX_SECONDARY_TEXT))));
   remarkLabel->setWordWrap(true);
@@ -247,6 +248,7 @@ void EditContactViewController::customUI() {
   contactStatusLabel->setWordWrap(true);
   contactStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   contactStatusMoreLabel = new QLabel(this);
+  contactStatusMoreLabel->setObjectName(QStringLiteral("contactStatusMoreLabel"));  // renders its own markup
   contactStatusMoreLabel->setFont(DefaultStyle::systemFont(13));
   contactStatusMoreLabel->setCursor(Qt::PointingHandCursor);
   contactStatusMoreLabel->installEventFilter(this);

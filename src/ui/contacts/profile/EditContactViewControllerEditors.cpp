@@ -14,6 +14,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 #include "ui/contacts/profile/CommonGroupViewController.h"
 #include "ui/contacts/profile/EditContactTexts.h"
 #include "ui/contacts/profile/EditContactViewController.h"
@@ -43,7 +44,7 @@ QString requestErrorText(const platform::Error& error) {
 
 qint64 numberOf(const QJsonValue& value) {
   if (value.isString()) return value.toString().toLongLong();
-  return static_cast<qint64>(value.toDouble());
+  return platform::checkedInt64(value.toDouble()).value_or(0);
 }
 
 // Group lists read for the common groups, off the GUI thread.

@@ -16,6 +16,7 @@
 #include "core/shell/FeatureControl.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 #include "ui/contacts/profile/ContactProfileOpener.h"
 #include "ui/contacts/profile/EditContactViewController.h"
 #include "ui/foundation/AvatarImageViewController.h"
@@ -124,7 +125,8 @@ void EditGroupViewController::showContactInfo(const ContactPtr& contact) {
     for (const QJsonValue& value : groupmembers::memberArray(selectGroup_->memberList)) {
       const QJsonObject entry = value.toObject();
       if (entry.value(QStringLiteral("userName")).toString() != contact->accountName) continue;
-      card->setSelectContactIsBanned(entry.value(QStringLiteral("banExpiredTime")).toVariant().toLongLong() > 0);
+      card->setSelectContactIsBanned(platform::checkedInt64(entry.value(QStringLiteral("banExpiredTime"))).value_or(0) >
+                                     0);
       const int entryPosition = entry.value(QStringLiteral("position")).toInt();
       card->setSelectContactIsAdmin(entryPosition == groupmembers::kPositionAdmin ||
                                     entryPosition == groupmembers::kPositionCreator);

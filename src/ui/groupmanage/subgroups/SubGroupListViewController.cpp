@@ -19,6 +19,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
@@ -170,7 +171,7 @@ void SubGroupListViewController::loadList() {
   // The edit button follows the account's role in the main group, before the reply.
   const QJsonValue position = mainGroupInfo->memberPositionWithUserName(account);
   if (!position.isUndefined() && !position.isNull()) {
-    const qint64 role = position.toVariant().toLongLong();
+    const qint64 role = platform::checkedInt64(position).value_or(0);
     const bool manager = role == 9 || role == 10 || role == 11;
     editButton_->setVisible(manager);
     addButtonTrailing_ = manager ? 36 : 16;

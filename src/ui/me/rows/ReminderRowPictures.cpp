@@ -13,6 +13,7 @@
 #include "core/session/LoginManager.h"
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 #include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/PaintedMovies.h"
 #include "ui/schedule/ScheduleFileFetch.h"
@@ -205,7 +206,8 @@ void ReminderRowPictures::loadSticker(const BVMeDetailMessageUIModel& model, con
   const QString stickerId = info.value(QStringLiteral("stickerId")).toString();
   if (product.isUndefined() || product.isNull() || stickerId.isEmpty()) return;
   // Without a sticker service of the row's own, a temporary sticker of the two ids.
-  auto sticker = std::make_shared<Sticker>(QStringLiteral("temp"), product.toVariant().toLongLong(), stickerId);
+  auto sticker =
+      std::make_shared<Sticker>(QStringLiteral("temp"), platform::checkedInt64(product).value_or(0), stickerId);
   if (!sticker->hasPlainIds()) return;
   loading_.insert(key);
   QPointer<ReminderRowPictures> weak(this);

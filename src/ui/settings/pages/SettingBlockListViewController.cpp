@@ -20,6 +20,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
@@ -182,7 +183,7 @@ void SettingBlockListViewController::loadData() {
             const QJsonObject room = value.toObject();
             auto group = std::make_shared<GroupInfo>();
             const QJsonValue id = room.value(QStringLiteral("chatroomId"));
-            if (id.isDouble()) group->groupId = static_cast<qint64>(id.toDouble());
+            if (id.isDouble()) group->groupId = platform::checkedInt64(id.toDouble());
             if (id.isString()) group->groupId = id.toString().toLongLong();
             group->groupName = room.value(QStringLiteral("title")).toString();
             if (room.value(QStringLiteral("memberCount")).isDouble())

@@ -8,6 +8,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
 #include "ui/settings/SettingReply.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::optional<qint64> numberOf(const QJsonObject& data, const char* key) {
   const QJsonValue value = data.value(QLatin1String(key));
   if (value.isBool()) return value.toBool() ? 1 : 0;
   if (!value.isDouble()) return std::nullopt;
-  return static_cast<qint64>(value.toDouble());
+  return platform::checkedInt64(value.toDouble());
 }
 
 }  // namespace
