@@ -1,7 +1,8 @@
 // Sending through the web servicer against the emulator: delivery writes the server's id and time
 // into the stored row (and weighs a group's last message again by it), failures go to the resend
-// queue and are sent again, refusals for good remove group rows, and cancelled or duplicate
-// messages are never sent.
+// queue and are sent again (in the order handed in, later sends to the conversation held back
+// behind them), refusals for good remove group rows, and cancelled or duplicate messages are
+// never sent.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
