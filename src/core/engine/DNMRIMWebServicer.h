@@ -364,6 +364,7 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   QList<DNMRWebApi_SendMessage_InputPtr> sendMessageInputs() const;
   double messageResendTimeInterval() const;
   int publishAckCacheCount() const;
+  int deferredSendCount() const;
 
   // ---------------------------------------------------------------------------------------------
   // Fetching (DNMRIMWebServicerFetch.cpp)
@@ -406,8 +407,18 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
                             const RequestHandler& handler);
   void onSendMessageFail(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs, std::optional<qint64> status,
                          const RequestHandler& handler);
-  void messageResendQueueAddIfNotContainObject(const DNMRWebApi_SendMessage_InputPtr& input);
+  // `waitsForService`: the request failed as a whole (else the service answered for the message).
+  void messageResendQueueAddIfNotContainObject(const DNMRWebApi_SendMessage_InputPtr& input,
+                                               bool waitsForService = true);
   void removeResend(const DNMRWebApi_SendMessage_InputPtr& input);
+  // Keeping the order in which messages were handed in (DNMRIMWebServicerSendOrder.cpp): a first
+  // send to a conversation whose earlier messages still wait for the service is held back until
+  // they are through, and the resend queue stays in the order of hand-over.
+  void sendInOrder(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs, RequestHandler handler);
+  void stampSendOrder(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs);  // sendMutex_ held
+  bool topicWaits(const QString& topic, qsizetype deferredBefore) const;      // sendMutex_ held
+  bool isDropped(const DNMRWebApi_SendMessage_Input& input) const;            // sendMutex_ held
+  void releaseDeferredSends();
   QString completionKey(const DNMRWebApi_SendMessage_InputPtr& input) const;
 
   // Fetching.
@@ -494,6 +505,15 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   QList<QString> messageRemoveEchoQueue_;
   double messageResendTimeInterval_ = minSendRetryTimeInterval();
   QHash<QString, SendCompletion> publishAckCache_;
+  struct DeferredSend {
+    QList<DNMRWebApi_SendMessage_InputPtr> inputs;
+    RequestHandler handler;
+  };
+  // First sends held back, in the order they were handed in.
+  QList<DeferredSend> deferredSends_;
+  // Topics of released held-back sends whose request has not answered yet, with their count.
+  QHash<QString, int> releasedTopics_;
+  quint64 nextSendOrder_ = 0;
 
   // Fetching state.
   mutable std::mutex fetchMutex_;

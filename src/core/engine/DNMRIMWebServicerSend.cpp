@@ -105,7 +105,7 @@ void DNMRIMWebServicer::message_sendMessageByIMWebServicerWithPayload(const QStr
     std::lock_guard lock(sendMutex_);
     publishAckCache_.insert(completionKey(input), std::move(completion));
   }
-  sendMessages({input});
+  sendInOrder({input}, {});
 }
 
 void DNMRIMWebServicer::message_send1v1Messages(const QVariantList& items, const QString& userName,
@@ -140,7 +140,7 @@ void DNMRIMWebServicer::message_sendMessageByIMWebServicerWithPayloads(const QVa
     return;
   }
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
-  sendMessagesCompletion(inputs, [weak, inputs, completion](bool success) {
+  sendInOrder(inputs, [weak, inputs, completion](bool success, bool, const QList<DNMRWebApi_SendMessage_OutputPtr>&) {
     const auto self = weak.lock();
     if (!self) return;
     if (success && completion) {
@@ -168,6 +168,10 @@ void DNMRIMWebServicer::sendMessagesCompletion(const QList<DNMRWebApi_SendMessag
 }
 
 void DNMRIMWebServicer::sendMessages(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs, RequestHandler handler) {
+  {
+    std::lock_guard lock(sendMutex_);
+    stampSendOrder(inputs);
+  }
   QVariantList messages;
   for (const auto& input : inputs) {
     if (!hasSent(input)) {
@@ -212,11 +216,12 @@ void DNMRIMWebServicer::onSendMessageSuccess(const QList<DNMRWebApi_SendMessage_
         delivery.insert(QStringLiteral("topic"), input->topic);
         onDelivered(delivery);
       } else {
-        messageResendQueueAddIfNotContainObject(input);
+        messageResendQueueAddIfNotContainObject(input, false);
       }
     }
   }
   if (handler) handler(true, false, outputs);
+  releaseDeferredSends();
 }
 
 void DNMRIMWebServicer::onSendMessageFail(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs,
@@ -243,13 +248,18 @@ void DNMRIMWebServicer::onSendMessageFail(const QList<DNMRWebApi_SendMessage_Inp
   if (handler) handler(false, false, {});
 }
 
-void DNMRIMWebServicer::messageResendQueueAddIfNotContainObject(const DNMRWebApi_SendMessage_InputPtr& input) {
+void DNMRIMWebServicer::messageResendQueueAddIfNotContainObject(const DNMRWebApi_SendMessage_InputPtr& input,
+                                                                bool waitsForService) {
   if (!input || input->notAddToResend) return;
   std::lock_guard lock(sendMutex_);
+  input->waitsForService = waitsForService;
   for (const auto& queued : messageResendQueue_) {
     if (queued == input || queued->isEqual(*input)) return;
   }
-  messageResendQueue_ << input;
+  // In the order of hand-over, whatever order the failed requests answered in.
+  qsizetype at = messageResendQueue_.size();
+  while (at > 0 && messageResendQueue_.at(at - 1)->sendOrder > input->sendOrder) --at;
+  messageResendQueue_.insert(at, input);
 }
 
 void DNMRIMWebServicer::removeResend(const DNMRWebApi_SendMessage_InputPtr& input) {
@@ -335,6 +345,8 @@ void DNMRIMWebServicer::terminateSendingMessageSchedule() {
   std::lock_guard lock(sendMutex_);
   sendMessageInputs_.clear();
   messageResendQueue_.clear();
+  deferredSends_.clear();
+  releasedTopics_.clear();
 }
 
 void DNMRIMWebServicer::scheduleResend(double seconds) {
@@ -347,6 +359,8 @@ void DNMRIMWebServicer::scheduleResend(double seconds) {
 void DNMRIMWebServicer::resendMessage() {
   // The loop ends with the servicer's work; a terminated servicer is never started again.
   if (state() == kStateTerminated) return;
+  // Held-back sends whose conversation is clear now (earlier messages expired or cancelled).
+  releaseDeferredSends();
   QList<DNMRWebApi_SendMessage_InputPtr> batch;
   bool removed = false;
   {
@@ -417,4 +431,9 @@ double DNMRIMWebServicer::messageResendTimeInterval() const {
 int DNMRIMWebServicer::publishAckCacheCount() const {
   std::lock_guard lock(sendMutex_);
   return static_cast<int>(publishAckCache_.size());
+}
+
+int DNMRIMWebServicer::deferredSendCount() const {
+  std::lock_guard lock(sendMutex_);
+  return static_cast<int>(deferredSends_.size());
 }

@@ -65,6 +65,10 @@ class DNMRWebApi_SendMessage_Input {
   std::optional<QJsonArray> mention;  // nullopt = nil; never an empty array
   bool notAddToResend = false;        // never put in the resend queue
   std::optional<double> startDate;    // seconds since 1970 when built; nullopt = nil
+  // The place in the order in which messages were handed to sending (0: not yet handed).
+  quint64 sendOrder = 0;
+  // Queued after a request that went unanswered or failed as a whole: the service was away.
+  bool waitsForService = false;
 };
 
 // The server's result for one message of a send request.

@@ -10,6 +10,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
@@ -18,6 +19,7 @@
 #include "core/safebox/SafeBoxTexts.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 namespace ss = safeboxservicer;
 
@@ -89,6 +91,7 @@ void DNMRSafeBoxServicer::registerObservers() {
   observe(foundation::kKeepAddUploadNotification, &DNMRSafeBoxServicer::onNotification_AddUpload);
   observe(foundation::kKeepRemoveUploadNotification, &DNMRSafeBoxServicer::onNotification_RemoveUpload);
   observe(foundation::kKeepSyncNotification, &DNMRSafeBoxServicer::onNotification_Sync);
+  observe(foundation::kMQTTConnectStatusNotification, &DNMRSafeBoxServicer::onNotification_Connect);
 }
 
 void DNMRSafeBoxServicer::onMain(std::function<void(DNMRSafeBoxServicer&)> work) {
@@ -186,6 +189,7 @@ void DNMRSafeBoxServicer::launchSchedule() {
       self->printLog(platform::stringWithFormat(ss::kHaveKeyLog, key ? 1 : 0));
       self->safeboxKey_ = key;
       self->retriedUndecryptable_ = false;
+      self->awaitingKeyCheck_ = true;
       self->getKeepList(true, false);
       // Uploads that waited for the key.
       self->checkAndUpload();
@@ -196,7 +200,10 @@ void DNMRSafeBoxServicer::launchSchedule() {
 void DNMRSafeBoxServicer::terminateSchedule() {
   printLog(QString::fromLatin1(ss::kTerminateLog));
   isAvailable_ = false;
-  onMain([](DNMRSafeBoxServicer& self) { self.stopOnMain(); });
+  onMain([](DNMRSafeBoxServicer& self) {
+    self.awaitingKeyCheck_ = false;
+    self.stopOnMain();
+  });
 }
 
 void DNMRSafeBoxServicer::makeUnavailable() {
@@ -309,4 +316,19 @@ void DNMRSafeBoxServicer::onNotification_Sync(const platform::Notification& n) {
   const bool enable = n.userInfo.value(safeboxtexts::kUserInfoSyncEnable).toBool();
   printLog(platform::stringWithFormat(ss::kSyncNotifLog, enable ? QStringLiteral("1") : QStringLiteral("0")));
   syncEnable(enable);
+}
+
+void DNMRSafeBoxServicer::onNotification_Connect(const platform::Notification& n) {
+  const auto code = platform::checkedInt64(n.userInfo.value(QString::fromLatin1(BVSocketServicer::kStatusCodeKey)));
+  if (code != qint64(BVSocketServicer::kStatusConnected)) return;
+  if (isAvailable()) {
+    // Uploads that failed while the service was away stopped after their tries, and downloads
+    // wait out long delays: both schedules start afresh from the table.
+    printLog(QString::fromLatin1(ss::kConnectedLog));
+    launchUploadAndDownloadSchedule();
+  } else if (awaitingKeyCheck_ && !isGettingKeepList_) {
+    // The start's keep list never got through: the key check is made now.
+    printLog(QString::fromLatin1(ss::kConnectedLog));
+    launchSchedule();
+  }
 }

@@ -197,6 +197,8 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
   void onNotification_AddUpload(const platform::Notification& n);
   void onNotification_RemoveUpload(const platform::Notification& n);
   void onNotification_Sync(const platform::Notification& n);
+  // The connection to the service is up again: what waited for it goes on.
+  void onNotification_Connect(const platform::Notification& n);
   // Runs the work on the GUI thread with the servicer alive; at once when already there.
   void onMain(std::function<void(DNMRSafeBoxServicer&)> work);
   // Runs the work on the work queue, then `done` on the GUI thread, unless the servicer was
@@ -267,6 +269,8 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
   std::optional<qint64> pendingAfterKeepID_;
   bool pendingShowNeedPassword_ = false;
   bool retriedUndecryptable_ = false;
+  // Started, and no keep-list reply has yet decided whether the key holds (the service was away).
+  bool awaitingKeyCheck_ = false;
   std::optional<std::chrono::steady_clock::time_point> uploadRetryAt_;
   std::optional<std::chrono::steady_clock::time_point> downloadRetryAt_;
   // Bumped by every stop: work and replies of an earlier run are dropped.

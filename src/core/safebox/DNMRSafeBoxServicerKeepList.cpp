@@ -170,6 +170,7 @@ void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::Http
     isGettingKeepList_ = false;
     return;
   }
+  awaitingKeyCheck_ = false;
   if (api::replyStatus(reply) != ss::kStatusStored) {
     pendingAfterKeepID_.reset();
     isGettingKeepList_ = false;

@@ -40,6 +40,7 @@ inline constexpr char kTerminateLog[] = "terminateSchedule";
 inline constexpr char kAddUploadNotifLog[] = "onNotification_AddUpload id:%@ type:%@";
 inline constexpr char kRemoveUploadNotifLog[] = "onNotification_RemoveUpload id:%@ type:%@";
 inline constexpr char kSyncNotifLog[] = "onNotification_Sync enable:%@";
+inline constexpr char kConnectedLog[] = "connection back: schedules start again";
 inline constexpr char kLaunchUploadLog[] = "launchUploadSchedule";
 inline constexpr char kUnUploadCountLog[] = "launchUploadSchedule unUpload count:%@";
 inline constexpr char kTerminateUploadLog[] = "terminateUploadSchedule";

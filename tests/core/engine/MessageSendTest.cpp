@@ -1,7 +1,8 @@
 // Sending through the web servicer against the emulator: delivery writes the server's id and time
 // into the stored row (and weighs a group's last message again by it), failures go to the resend
-// queue and are sent again, refusals for good remove group rows, and cancelled or duplicate
-// messages are never sent.
+// queue and are sent again (in the order handed in, later sends to the conversation held back
+// behind them), refusals for good remove group rows, and cancelled or duplicate messages are
+// never sent.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -224,6 +225,113 @@ TEST_F(MessageSendTest, ABatchReportsItsRequestAndEachLaterDelivery) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->global_id.value_or(0), 9000 + *second->chatId());
   EXPECT_DOUBLE_EQ(stored->server_time.value_or(0), 1700000001.0);
+}
+
+// Three texts fail while the service is away and wait in the resend queue; once it is back, a
+// photo handed over after them (its upload done) must not overtake them: bob's box and the
+// group's members get them in the order handed in, one-to-one and in a group alike.
+TEST_F(MessageSendTest, MessagesQueuedDuringAnOutageArriveInTheOrderTheyWereSent) {
+  emulator->control("groups.create", {{"id", 82}, {"root", "alice"}, {"members", QJsonArray{"alice", "bob"}}});
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 82;
+  group->type = 0;
+  ASSERT_TRUE(group->create());
+  struct Conversation {
+    QString topic;
+    std::function<void(const QString&)> send;
+  };
+  const std::vector<Conversation> conversations = {
+      {"user/bob/MessageBox", [&](const QString& e) { servicer->message_send1v1Message(e, "bob", {}); }},
+      {"chatroom/82/MessageBox",
+       [&](const QString& e) { servicer->message_sendGroupMessageByJsonString(e, group, {}); }},
+  };
+  for (const Conversation& c : conversations) {
+    SCOPED_TRACE(c.topic.toStdString());
+    emulator->clearRequests();
+    emulator->respond({{"prefix", "/message/send_message/"}, {"times", -1}, {"drop", true}});
+    QStringList sent;
+    const auto envelope = [&](const QString& kind, int type) {
+      sent << QStringLiteral("%1 %2").arg(c.topic, kind);
+      const QJsonObject e{{"id", 7000 + sent.size()},
+                          {"type", type},
+                          {"time", QString::number(1700000000100LL + sent.size())},
+                          {"echo", sent.last()},
+                          {"hash_content", sent.last()}};
+      return MiscUtil::dictionaryToString(e);
+    };
+    for (const char* text : {"text 1", "text 2", "text 3"}) c.send(envelope(text, 0));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().size() == 3; }, 15000));
+    // The service is back; the photo's upload is done and it is handed over.
+    emulator->control("clearResponses");
+    c.send(envelope("photo", 2));
+    QStringList arrived;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          arrived.clear();
+          for (const QJsonValue& m : bobsBox().value("topics").toObject().value(c.topic).toArray())
+            arrived
+                << MiscUtil::receiveJson(m.toObject().value("payload").toString()).object().value("echo").toString();
+          return arrived.size() >= 4;
+        },
+        40000))
+        << qPrintable(arrived.join(", "));
+    EXPECT_EQ(arrived, sent);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return servicer->deferredSendCount() == 0; }));
+  }
+}
+
+// A message the service answered for but did not deliver (no receiver) is resent, but holds back
+// nothing: later messages of its conversation go out at once.
+TEST_F(MessageSendTest, AMessageTheServiceDidNotDeliverHoldsBackNothing) {
+  const auto envelope = [](int n) {
+    return MiscUtil::dictionaryToString(QJsonObject{
+        {"id", 7100 + n}, {"type", 0}, {"time", QString::number(1700000000200LL + n)}, {"hash_content", "x"}});
+  };
+  servicer->message_send1v1Message(envelope(1), QStringLiteral("nobody"), {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().size() == 1; }));
+  servicer->message_send1v1Message(envelope(2), QStringLiteral("nobody"), {});
+  // Held back, it would wait for the first one to expire (five minutes).
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    for (const QJsonValue& r : emulator->requests(QStringLiteral("/message/send_message/alice")))
+      if (r.toObject().value("body").toString().contains(QStringLiteral("7102"))) return true;
+    return false;
+  }));
+  EXPECT_EQ(servicer->deferredSendCount(), 0);
+}
+
+// A batch held back behind a queued message keeps its completion: it reports the request's outcome
+// once it goes out, after the earlier message.
+TEST_F(MessageSendTest, AHeldBackBatchReportsItsRequestWhenItGoesOut) {
+  emulator->respond({{"prefix", "/message/send_message/"}, {"times", -1}, {"drop", true}});
+  auto [queued, first] = pendingChat(QStringLiteral("1700000000300"));
+  servicer->message_send1v1Message(first, QStringLiteral("bob"), {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().size() == 1; }, 15000));
+  auto [one, two] = pendingChat(QStringLiteral("1700000000301"));
+  std::mutex mutex;
+  QList<int> codes;
+  servicer->message_send1v1Messages(QVariantList{QVariantMap{{"JSONString", two}, {"AlbumMedia", false}}},
+                                    QStringLiteral("bob"), [&](int code) {
+                                      std::lock_guard lock(mutex);
+                                      codes << code;
+                                    });
+  EXPECT_EQ(servicer->deferredSendCount(), 1);
+  emulator->control("clearResponses");
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return codes.size() == 1;
+      },
+      20000));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(codes, QList<int>{1});
+  }
+  const QJsonArray box = bobsBox().value("topics").toObject().value("user/bob/MessageBox").toArray();
+  ASSERT_EQ(box.size(), 2);
+  EXPECT_EQ(box[0].toObject().value("payload").toString(), first);
+  EXPECT_EQ(box[1].toObject().value("payload").toString(), two);
+  (void)queued;
+  (void)one;
 }
 
 TEST(MessageTopicTest, EveryReceiverHasItsTopic) {
