@@ -19,7 +19,8 @@ inline constexpr const char* kLogoutQuestion =
 inline constexpr const char* kLogoutAndDeleteData = "Logout and delete data";
 // What each of the dialog's two logout buttons does with the local data.
 inline constexpr const char* kLogoutChoices =
-    "Log Out keeps this account's local data on this computer. Logout and delete data removes it.";
+    "Log Out keeps this account's local data on this computer, including account information, contacts and chat "
+    "history. Logout and delete data removes it.";
 
 // Upgrade prompt.
 inline constexpr const char* kBtnUpgrade = "btn_upgrade";
