@@ -142,6 +142,9 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   ASSERT_TRUE(desktop.key(QStringLiteral("Escape")));
   EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(about); }, 10000))
       << "Escape did not close the about window";
+  // A window manager gives the focus back to the main window when a focused window closes; this
+  // display has none, so the test does, or the program would rightly notify bob's text below.
+  ASSERT_TRUE(desktop.focus(aliceMain));
 
   // A text sent as bob with the README's command arrives while alice is signed in: counted on
   // top of the history's count once that has stopped growing.
