@@ -161,10 +161,14 @@ QString signIn(const demopeer::Options& options) {
 enum class Table { Chats, GroupChats, AlbumPhotos };
 QList<demopeer::OwnRow> ownRows(const QString& account, Table table) {
   QList<demopeer::OwnRow> rows;
+  // The account's other computers name themselves in what they send; a copy of it arriving here
+  // during a step (what the account's own client sent) is not the step's.
+  const QString here = LoginManager::instance().loginUUID();
   const auto add = [&](const auto& list) {
     for (const auto& row : list) {
       if (row->sender != account || !row->chatId()) continue;
-      rows << demopeer::OwnRow{*row->chatId(), row->global_id.value_or(0) > 0, row->checkIsSending()};
+      const bool elsewhere = !row->fromUUID.isEmpty() && row->fromUUID != here;
+      rows << demopeer::OwnRow{*row->chatId(), row->global_id.value_or(0) > 0, row->checkIsSending(), elsewhere};
     }
   };
   if (table == Table::Chats) add(Chat::listAll());
