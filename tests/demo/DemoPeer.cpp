@@ -58,6 +58,7 @@
 #include "core/posts/PostFile.h"
 #include "core/posts/PostPayload.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -168,7 +169,12 @@ QList<demopeer::OwnRow> ownRows(const QString& account, Table table) {
     for (const auto& row : list) {
       if (row->sender != account || !row->chatId()) continue;
       const bool elsewhere = !row->fromUUID.isEmpty() && row->fromUUID != here;
-      rows << demopeer::OwnRow{*row->chatId(), row->global_id.value_or(0) > 0, row->checkIsSending(), elsewhere};
+      // The service's id comes a moment before the row's final status; a row stored without that
+      // status is sent again by this computer's next run, a second copy for everyone.
+      const bool unfinished =
+          row->sendStatus.value_or(0) < receiving::finishedStatusForKind(row->messageType.value_or(0));
+      rows << demopeer::OwnRow{*row->chatId(), row->global_id.value_or(0) > 0, row->checkIsSending() || unfinished,
+                               elsewhere};
     }
   };
   if (table == Table::Chats) add(Chat::listAll());
