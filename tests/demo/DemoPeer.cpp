@@ -58,6 +58,7 @@
 #include "core/posts/PostFile.h"
 #include "core/posts/PostPayload.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -161,10 +162,19 @@ QString signIn(const demopeer::Options& options) {
 enum class Table { Chats, GroupChats, AlbumPhotos };
 QList<demopeer::OwnRow> ownRows(const QString& account, Table table) {
   QList<demopeer::OwnRow> rows;
+  // The account's other computers name themselves in what they send; a copy of it arriving here
+  // during a step (what the account's own client sent) is not the step's.
+  const QString here = LoginManager::instance().loginUUID();
   const auto add = [&](const auto& list) {
     for (const auto& row : list) {
       if (row->sender != account || !row->chatId()) continue;
-      rows << demopeer::OwnRow{*row->chatId(), row->global_id.value_or(0) > 0, row->checkIsSending()};
+      const bool elsewhere = !row->fromUUID.isEmpty() && row->fromUUID != here;
+      // The service's id comes a moment before the row's final status; a row stored without that
+      // status is sent again by this computer's next run, a second copy for everyone.
+      const bool unfinished =
+          row->sendStatus.value_or(0) < receiving::finishedStatusForKind(row->messageType.value_or(0));
+      rows << demopeer::OwnRow{*row->chatId(), row->global_id.value_or(0) > 0, row->checkIsSending() || unfinished,
+                               elsewhere};
     }
   };
   if (table == Table::Chats) add(Chat::listAll());

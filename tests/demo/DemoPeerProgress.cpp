@@ -6,12 +6,13 @@ namespace demopeer {
 
 bool stepTaken(const QList<OwnRow>& before, const QList<OwnRow>& now, int expected) {
   // Row ids only grow: the step's rows are the ones above every row there was before it. Rows
-  // of earlier runs that go out meanwhile, or never do, say nothing of this step.
+  // of earlier runs that go out meanwhile, or never do, say nothing of this step; nor do copies
+  // of what the account sent from its other computers, which arrive here meanwhile.
   qint64 mark = 0;
   for (const OwnRow& row : before) mark = std::max(mark, row.id);
   int taken = 0;
   for (const OwnRow& row : now) {
-    if (row.id <= mark) continue;
+    if (row.id <= mark || row.elsewhere) continue;
     if (row.sending) return false;
     if (row.taken) ++taken;
   }

@@ -509,7 +509,8 @@ class SmokeTest : public ::testing::Test {
     ASSERT_FALSE(bobMain.isEmpty());
     // Each list has the whole history before its chat opens, so that what opening reads is all of it.
     for (auto [client, account] : {std::pair{&alice, QStringLiteral("alice")}, std::pair{&bob, QStringLiteral("bob")}})
-      EXPECT_EQ(settledUnreadCount(*client, account), demoHistoryUnread(account));
+      EXPECT_EQ(settledUnreadCount(*client, account), demoHistoryUnread(account))
+          << qPrintable(account) << "'s window counts " << unreadCount(*client, account);
     openChat(bob, QStringLiteral("bob"), bobMain);
     ASSERT_FALSE(HasFatalFailure());
     openChat(alice, QStringLiteral("alice"), aliceMain);

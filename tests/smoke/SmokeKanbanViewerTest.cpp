@@ -175,12 +175,25 @@ TEST_F(SmokeKanbanViewer, CarolSeesTheSharedBoardButChangesNothing) {
   const QString page =
       windowAfterClick(carol, QPoint(carolFrame.left() + kTabbarMiddle, carolFrame.bottom() + 1 - kKanbanFromBottom));
   ASSERT_FALSE(page.isEmpty()) << "no kanban page\n" << qPrintable(carol.output());
-  settledShot(QStringLiteral("smoke-kanbanviewer-carol-page.png"));
-  // The window shows at once and takes the kanban's title once the board is read: a later click
-  // would find it among the windows already there.
+  // The page reads its kanbans from the service once it shows: the tile is clicked once its title
+  // is drawn (dark text on the tile's white).
+  const QRect tile(desktop.geometry(page).topLeft() + QPoint(16, kTitleBand + 16), QSize(216, 144));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QImage shot = screenshot(QStringLiteral("smoke-kanbanviewer-carol-page.png"));
+        return !smoke::pixelsIn(shot, tile, [](QRgb p) { return qGray(p) < 100; }).isEmpty();
+      },
+      60000))
+      << "carol's kanban page shows no tile (smoke-kanbanviewer-carol-page.png)";
+  // The board's window shows at once and takes the kanban's title once the board is read; on a
+  // loaded machine it may show after a try was given up, so every try looks for a window that is
+  // new since before the first click.
+  const QSet<QString> beforeTile = desktop.visibleWindows(carol.app);
   QString viewed;
-  for (int tries = 0; tries < 4 && viewed.isEmpty(); ++tries)
-    viewed = windowAfterClick(carol, desktop.geometry(page).topLeft() + kFirstTile);
+  for (int tries = 0; tries < 4 && viewed.isEmpty(); ++tries) {
+    ASSERT_TRUE(desktop.click(desktop.geometry(page).topLeft() + kFirstTile));
+    viewed = newWindow(carol, beforeTile);
+  }
   ASSERT_FALSE(viewed.isEmpty()) << "the tile opened no kanban window\n" << qPrintable(carol.output());
   ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.title(viewed).startsWith(QStringLiteral("【")); }, 30000))
       << qPrintable(desktop.title(viewed)) << "\n"

@@ -183,6 +183,10 @@ TEST_F(GroupConversation, ASurvivalTimeClearsOlderTextsAndDatesYoungerOnesOnEver
   const GroupChatPtr young = waitForDelivered(kJustNow);
   ASSERT_TRUE(old && young);
   share().mark(QStringLiteral("sent"));
+  // Each member looks at the younger text before the survival time exists: a fetch of the group's
+  // data after it is set (the member's own, at any moment) would date the text already.
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("bob-read")));
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("carol-read")));
 
   auto set = std::make_shared<std::atomic<int>>(-1);
   api::AccountSysAPI::instance().setMessageSurvivalTimeWithUserId(
@@ -243,6 +247,7 @@ void memberSeesTheSurvivalTime(const QString& name) {
   ASSERT_TRUE(old && young && old->server_time && young->server_time);
   EXPECT_NEAR(*young->server_time - *old->server_time, kTwoHoursMs / 1000, 60.0);
   EXPECT_TRUE(!young->dueDate || *young->dueDate > *young->server_time + 86400) << "no survival time yet";
+  share.mark(name + QStringLiteral("-read"));
   ASSERT_TRUE(share.waitForMark(QStringLiteral("lifetime-set")));
   ASSERT_TRUE(fetchGroupDataUntil(group, [&] { return clearedBySurvivalTime(old); }));
   expectClearedBySurvivalTime(old);

@@ -14,6 +14,10 @@ constexpr OwnRow taken(qint64 id) {
 constexpr OwnRow sending(qint64 id) {
   return {id, false, true};
 }
+// The account's own message sent from its other computer, received here.
+constexpr OwnRow elsewhere(qint64 id) {
+  return {id, true, false, true};
+}
 
 struct Case {
   const char* name;
@@ -36,6 +40,10 @@ TEST(DemoPeerProgressTest, OnlyTheStepsOwnRowsCount) {
       {"one photo of two taken", {}, {taken(1), sending(2)}, 2, false},
       {"both photos taken", {taken(4)}, {taken(4), taken(5), taken(6)}, 2, true},
       {"rows with gaps in their ids", {taken(3)}, {taken(3), taken(9)}, 1, true},
+      // What the account sent from its other computer arrives while the step runs: its copy is
+      // stored and taken, yet the step's text may not even be written.
+      {"a copy from elsewhere came, the text is not written yet", {taken(1)}, {taken(1), elsewhere(2)}, 1, false},
+      {"the text was taken beside a copy from elsewhere", {taken(1)}, {taken(1), elsewhere(2), taken(3)}, 1, true},
   };
   for (const Case& c : cases) EXPECT_EQ(demopeer::stepTaken(c.before, c.now, c.expected), c.through) << c.name;
 }

@@ -188,6 +188,9 @@ class PostsConversation : public GroupConversation {
       for (const QString& other : {alice.name, bob.name, carol.name})
         if (other != reader) contacts.append(QJsonObject{{"name", other}, {"status", 1}});
       emulator->control("contacts.setList", {{"account", reader}, {"contacts", contacts}});
+      // The service names each as the members' contact books do: a profile read after a member
+      // wrote the book (the group's member list asks for one) keeps the name the checks expect.
+      emulator->control("profile.setProfile", {{"name", reader}, {"nickname", reader.at(0).toUpper() + reader.mid(1)}});
     }
   }
   QTemporaryDir tempDir;
@@ -285,15 +288,19 @@ void memberChecks(const QString& name) {
     chat->show();
     ASSERT_TRUE(
         testsupport::spinUntil([&] { return chat->configedForTesting() && !chat->pageReadPending(); }, kTimeout));
+    // The view rebuilds a row whose record changes (the notice read in the open chat, say), and
+    // the card's item goes with the old row: the card is looked up afresh at every look, its row
+    // held while it is read.
+    IMMessageUIModelPtr cardRow;
+    const auto currentCard = [&]() -> IMMessagePostShareItem* {
+      cardRow = nullptr;
+      for (const IMMessageUIModelPtr& row : chat->rows)
+        if (row && row->msgType == foundation::kTypePostAdded && dynamic_cast<IMMessagePostShareItem*>(row->item.get()))
+          cardRow = row;
+      return cardRow ? static_cast<IMMessagePostShareItem*>(cardRow->item.get()) : nullptr;
+    };
     IMMessagePostShareItem* card = nullptr;
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] {
-          for (const IMMessageUIModelPtr& row : chat->rows)
-            if (row && row->msgType == foundation::kTypePostAdded)
-              card = dynamic_cast<IMMessagePostShareItem*>(row->item.get());
-          return card != nullptr;
-        },
-        kTimeout))
+    ASSERT_TRUE(testsupport::spinUntil([&] { return (card = currentCard()) != nullptr; }, kTimeout))
         << "the group chat of " << name.toStdString() << " has no post card";
     ASSERT_TRUE(card->postMessageInfo);
     EXPECT_TRUE(card->isAddPost);
@@ -305,9 +312,16 @@ void memberChecks(const QString& name) {
     EXPECT_EQ(card->contact->accountName, QStringLiteral("alice"));
     EXPECT_EQ(card->contact->displayName, QStringLiteral("Alice"));
     ASSERT_TRUE(card->mediaView());
-    EXPECT_TRUE(testsupport::spinUntil([&] { return !card->imageView.image.isNull(); }, kTimeout))
+    // Drawing a rebuilt row's card (mediaView) loads its picture again.
+    QImage shown;
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+          card = currentCard();
+          if (card && card->mediaView()) shown = card->imageView.image;
+          return !shown.isNull();
+        },
+        kTimeout))
         << "the card's picture did not load";
-    const QImage shown = card->imageView.image;
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(20, 90, 200))
         << shown.width() << "x" << shown.height() << " format " << int(shown.format());
     chat->reloadMessageTable();
