@@ -144,7 +144,8 @@ TEST_F(PostCreateEditTest, GroupPostZipsFilesAndSendsItsNotice) {
   ASSERT_TRUE(create(text, {photo(50, 40), picked("report.pdf", "pdf bytes")}));
   const QJsonObject note = lastNote();
   EXPECT_EQ(note["roomId"].toString(), "42");
-  EXPECT_FALSE(note["payload"].toString().contains("aaaa"));
+  // Four letters can come by chance in a cipher text's encoding; the text's run of 149 cannot.
+  EXPECT_FALSE(note["payload"].toString().contains(QString(32, QChar('a'))));
   const PostPayload::Decoded decoded = PostPayload::decode(note["payload"].toString(), "42");
   ASSERT_TRUE(decoded.decrypted);
   EXPECT_EQ(decoded.msg, text);
