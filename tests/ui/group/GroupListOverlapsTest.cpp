@@ -1,9 +1,11 @@
 // What lies over the group chat's message list never hides what the list shows: the date tip
 // and the first row's day and unread marks, the quote bar and the last row, the go-back bar and
 // the go-down button; rendered in English and Thai.
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "GroupViewTestSupport.h"
 #include "core/foundation/BundleEx.h"
@@ -83,8 +85,14 @@ std::vector<bool> paintedLines(const IMTableCellView& cell, int band) {
 class GroupListTopMarksTest : public GroupListOverlapsTest, public ::testing::WithParamInterface<const char*> {
  protected:
   // An unread text of `sender` sent today, `minutesAgo` minutes before now.
+  // The oldest of the rows' ages, in minutes.
+  static constexpr int kAgesSpanMinutes = 40;
   void addUnreadToday(const QString& sender, int n, int minutesAgo, const QString& text) {
-    const double time = platform::NetworkClock::sharedNetworkClock().now() - 60.0 * minutesAgo;
+    // Shortly after midnight the ages shrink in proportion, so that every row stays today's.
+    const double now = platform::NetworkClock::sharedNetworkClock().now();
+    const double sinceMidnight =
+        now - double(QDateTime::fromMSecsSinceEpoch(qint64(now * 1000)).date().startOfDay().toSecsSinceEpoch());
+    const double time = now - std::min(60.0 * minutesAgo, sinceMidnight * minutesAgo / (kAgesSpanMinutes + 1));
     GroupChatPtr chat =
         messagerows::group<GroupChat>(static_cast<int>(kGroupId))
             .sender(sender)
@@ -107,7 +115,7 @@ TEST_P(GroupListTopMarksTest, AtTheTopTheDateTipLeavesTheDayAndTheUnreadMarksApa
   addGroup();
   const QString longText = QStringLiteral("A message long enough to wrap onto a second line of its bubble, ข้อความยาว");
   for (int n = 0; n < 30; ++n)
-    addUnreadToday(n % 2 ? QStringLiteral("bob") : QStringLiteral("alice"), n, 40 - n, longText);
+    addUnreadToday(n % 2 ? QStringLiteral("bob") : QStringLiteral("alice"), n, kAgesSpanMinutes - n, longText);
   makeView();
   showQuietly();
   ASSERT_TRUE(view->rows.front()->showUnreadLabel) << "the first unread row is the first row";
