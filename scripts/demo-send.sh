@@ -30,5 +30,9 @@ if ! built=$(flock "$build/.demo-send-build.lock" cmake --build "$build" --targe
 fi
 # The tool reports what it did on its own: the core libraries' progress lines (debug, info and
 # warning) are left out, and everything else (its problems, errors, crashes) reaches the terminal.
-exec "$build/tests/demo_peer" "$@" >/dev/null 2> >(grep --line-buffered -v -E \
-  '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[^ ]* \[(debug|info|warning)\] ' >&2)
+# A pipe rather than exec into a process substitution: the script ends only after the filter has
+# written its last line, so whoever waits for the script has read every problem.
+set +e +o pipefail
+"$build/tests/demo_peer" "$@" 2>&1 >/dev/null | grep --line-buffered -v -E \
+  '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[^ ]* \[(debug|info|warning)\] ' >&2
+exit "${PIPESTATUS[0]}"
