@@ -74,6 +74,9 @@ inline const QString kCustomStickerUpdateNotification =
 // userInfo key of kCustomStickerUpdateNotification: the account whose custom stickers changed.
 inline constexpr const char* kCustomStickerUpdateUserNameKey = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_USERINFO_USERNAME";
 inline const QString kBoardDataUpdateNotification = QStringLiteral("D_BoardMeModel_DATA_UPDATE");
+// The kanban list model published a list (the object is its account name): a my-kanbans page
+// shown before the model existed takes it then.
+inline const QString kBoardMeListPublishedNotification = QStringLiteral("D_BoardMeModel_LIST_PUBLISHED");
 
 // --- Transfers ---
 // Object: {"progress", "upload_key"} or the converting row.

@@ -113,8 +113,9 @@ void BoardMeModel::publish(const ItemList& list) {
     const BoardsUpdate update = boardsUpdate_;  // the callback may install another one
     update(*kanbanDatas_);
   }
-  if (haveNewActivityKanban() != before)
-    platform::NotificationCenter::defaultCenter().post(foundation::kBoardDataUpdateNotification);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  if (haveNewActivityKanban() != before) center.post(foundation::kBoardDataUpdateNotification);
+  center.post(foundation::kBoardMeListPublishedNotification, accountName_);
 }
 
 // ---------------------------------------------------------------- Loading

@@ -52,7 +52,9 @@ class BoardMeModel : public DNMRBaseModel, public std::enable_shared_from_this<B
   // ---- the list (GUI thread) ----
   // The current sorted list; none until the first load is published; replaced whole each time.
   const std::optional<ItemList>& kanbanDatas() const { return kanbanDatas_; }
-  // Called on the GUI thread with the list after every publish; one callback at a time.
+  // Called on the GUI thread with the list after every publish; one callback at a time. Each
+  // publish also posts "D_BoardMeModel_LIST_PUBLISHED" with the account name, for a page that
+  // has no model yet.
   void setBoardsUpdate(BoardsUpdate update);
   // Some kanban of the list has activity the user has not seen.
   bool haveNewActivityKanban() const;

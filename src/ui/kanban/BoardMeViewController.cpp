@@ -20,11 +20,20 @@ BoardMeViewController::BoardMeViewController(ModelSource modelSource, QWidget* p
       [self](const platform::Notification&) {
         if (self) self->reload();
       });
+  // Shown before the signed-in account's engine made its list model, the page had none to ask;
+  // the model's first publish is the list that page would have shown.
+  publishedObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kBoardMeListPublishedNotification, QVariant(), platform::DispatchQueue::main(),
+      [self](const platform::Notification&) {
+        if (!self || self->model_ || !self->appeared_ || !self->takeModel()) return;
+        self->myView_->updateBoardDatas(self->model_->kanbanDatas());
+      });
   setupUIHandler();
 }
 
 BoardMeViewController::~BoardMeViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(reloadObserver_);
+  platform::NotificationCenter::defaultCenter().removeObserver(publishedObserver_);
 }
 
 void BoardMeViewController::setupUIHandler() {
@@ -43,22 +52,26 @@ void BoardMeViewController::setupUIHandler() {
 }
 
 void BoardMeViewController::viewWillAppear() {
-  if (!model_ && modelSource_) {
-    model_ = modelSource_();
-    if (model_) {
-      QPointer<BoardMeViewController> self(this);
-      model_->setBoardsUpdate([self](const BoardMeModel::ItemList& list) {
-        if (self) self->myView_->updateBoardDatas(list);
-      });
-      // A refused favourite change is told, not dropped: the main window's alert shows it.
-      model_->setErrorAlert([self](const QString& text) {
-        if (!self || text.isEmpty()) return;
-        platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, QVariant(),
-                                                           {{QString::fromLatin1(boardme::kAlertMessageKey), text}});
-      });
-    }
-  }
+  appeared_ = true;
+  if (!model_) takeModel();
   reload();
+}
+
+bool BoardMeViewController::takeModel() {
+  if (!modelSource_) return false;
+  model_ = modelSource_();
+  if (!model_) return false;
+  QPointer<BoardMeViewController> self(this);
+  model_->setBoardsUpdate([self](const BoardMeModel::ItemList& list) {
+    if (self) self->myView_->updateBoardDatas(list);
+  });
+  // A refused favourite change is told, not dropped: the main window's alert shows it.
+  model_->setErrorAlert([self](const QString& text) {
+    if (!self || text.isEmpty()) return;
+    platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, QVariant(),
+                                                       {{QString::fromLatin1(boardme::kAlertMessageKey), text}});
+  });
+  return true;
 }
 
 void BoardMeViewController::reload() {

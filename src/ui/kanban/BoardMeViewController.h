@@ -25,7 +25,8 @@ class BoardMeViewController : public QWidget {
   BoardMeView* myView() const { return myView_; }
   const BoardMeModel::Ptr& model() const { return model_; }
 
-  // Before the page shows: takes the model (first time), then starts a load.
+  // Before the page shows: takes the model (first time), then starts a load. Shown while the
+  // source has none, the page takes it at the model's first publish and shows that list.
   void viewWillAppear();
   // Starts a load of the model (ignored by it while one is in flight).
   void reload();
@@ -37,9 +38,14 @@ class BoardMeViewController : public QWidget {
 
  private:
   void setupUIHandler();
+  // Asks the source for the model and installs the page's callbacks on it; false when none.
+  bool takeModel();
 
   ModelSource modelSource_;
   BoardMeModel::Ptr model_;
   BoardMeView* myView_ = nullptr;
   platform::NotificationCenter::ObserverToken reloadObserver_ = 0;
+  platform::NotificationCenter::ObserverToken publishedObserver_ = 0;
+  // The page was shown once: only then does it take a model that appears later.
+  bool appeared_ = false;
 };

@@ -157,6 +157,35 @@ TEST_F(BoardMePageTest, NoKanbansShowTheEmptyStateAndReloadsAskTheServiceAgain) 
   ASSERT_TRUE(settle());
 }
 
+// Right after sign-in the page can be opened before the account's engine has made its list
+// model: the page then shows the list that model's own first load publishes, without being shown
+// again, and later publishes follow as usual.
+TEST_F(BoardMePageTest, APageShownBeforeTheModelExistsShowsItsFirstPublish) {
+  seed(QStringLiteral("alice"), QStringLiteral("9741"), QStringLiteral("Early"));
+  bool engineStarted = false;
+  BoardMeViewController early([&]() -> BoardMeModel::Ptr { return engineStarted ? model : nullptr; });
+  early.resize(502, 700);
+  early.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&early));
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(early.model());
+  EXPECT_TRUE(early.myView()->dataSource().isEmpty());
+
+  // The engine starts: the model is made and asks for the list, as sign-in does.
+  engineStarted = true;
+  model->getMyBoardsFromServer();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return early.myView()->dataSource().size() == 1; }, 20000))
+      << "the page stayed empty";
+  EXPECT_EQ(early.model(), model);
+  EXPECT_EQ(early.myView()->dataSource().at(0)->topString, QStringLiteral("Early"));
+  EXPECT_TRUE(early.myView()->spaceView()->isHidden());
+
+  seed(QStringLiteral("alice"), QStringLiteral("9742"), QStringLiteral("Later"));
+  model->getMyBoardsFromServer();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return early.myView()->dataSource().size() == 2; }, 20000));
+  ASSERT_TRUE(settle());
+}
+
 TEST_F(BoardMePageTest, CoversAreFetchedOnceAndALateOneForAGoneKanbanIsDropped) {
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   const auto kanban = [&](qint64 id, const QString& title, const QString& cover) {
