@@ -7,6 +7,7 @@
 
 #include "DesktopNotificationsTestSupport.h"
 #include "SmokeCallFixture.h"
+#include "SmokeReminderSteps.h"
 
 namespace {
 
@@ -24,37 +25,12 @@ class SmokeCallNotify : public smoke::SmokeCallTest {
     testSettings.insert(QStringLiteral("DNMR_EMULATOR_SCHEDULE_SHIFT_FILE"), shiftFile);
   }
 
-  // Moves the emulator's clock for timed work to `ms` ahead of the real one.
-  bool shiftServiceClock(qint64 ms) {
-    QFile file(shiftFile);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(ms)) > 0;
-  }
-
-  // The middle of the lowest of the peer's avatars down the open chat's left column (the lime of
-  // the demo peers' initials), beside his newest message.
-  static std::optional<int> lowestAvatar(const QImage& shot, const QRect& frame) {
-    const int x = frame.left() + smoke::kChatPaneLeft + 48;
-    std::optional<int> found;
-    int start = -1;
-    for (int y = frame.top() + 90; y <= frame.bottom() - 100; ++y) {
-      const QColor colour(shot.pixel(x, y));
-      const bool avatar =
-          colour.hsvHue() >= 60 && colour.hsvHue() <= 140 && colour.hsvSaturation() > 120 && colour.value() > 120;
-      if (avatar && start < 0) start = y;
-      if (!avatar && start >= 0) {
-        if (y - start >= 16) found = (start + y) / 2;
-        start = -1;
-      }
-    }
-    return found;
-  }
-
   // "Remind me" (the sixth entry's submenu) on bob's newest text in alice's open chat, with the
   // chooser's first delay (five minutes), confirmed.
   void remindAliceOfBobsNewestText(const QString& aliceMain) {
     ASSERT_TRUE(desktop.focus(aliceMain));
     const QImage inChat = settledShot(QStringLiteral("smoke-call-notify-chat.png"));
-    const std::optional<int> newest = lowestAvatar(inChat, desktop.geometry(aliceMain));
+    const std::optional<int> newest = smoke::lowestPeerAvatar(inChat, desktop.geometry(aliceMain));
     ASSERT_TRUE(newest) << "no message of bob's in alice's chat";
     const QPoint text(desktop.geometry(aliceMain).left() + smoke::kChatPaneLeft + 120, *newest);
     ASSERT_FALSE(openMenuAt(alice, text).isEmpty());
@@ -136,7 +112,7 @@ TEST_F(SmokeCallNotify, AfterAHangUpFromTheCallWindowATextAndAReminderNotify) {
   EXPECT_EQ(afterText.last().args.value(3).toString(), QStringLiteral("bob"));
 
   // The reminder, five minutes on: the service's clock moved past it fires it.
-  ASSERT_TRUE(shiftServiceClock(6 * kMinute));
+  ASSERT_TRUE(smoke::shiftServiceClock(shiftFile, 6 * kMinute));
   EXPECT_TRUE(testsupport::spinUntil([&] { return alicesNotifications(bus).size() > afterText.size(); }, 90000))
       << "the reminder raised no desktop notification\n"
       << qPrintable(emulatorLog()) << qPrintable(alice.output());

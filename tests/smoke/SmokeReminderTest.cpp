@@ -10,6 +10,7 @@
 
 #include "DesktopNotificationsTestSupport.h"
 #include "SmokeFixture.h"
+#include "SmokeReminderSteps.h"
 
 namespace {
 
@@ -34,31 +35,6 @@ class SmokeReminder : public smoke::SmokeTest {
     SmokeTest::SetUp();
     shiftFile = root + QStringLiteral("/service-clock-shift");
     testSettings.insert(QStringLiteral("DNMR_EMULATOR_SCHEDULE_SHIFT_FILE"), shiftFile);
-  }
-
-  // Moves the emulator's clock for timed work to `ms` ahead of the real one.
-  bool shiftServiceClock(qint64 ms) {
-    QFile file(shiftFile);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(ms)) > 0;
-  }
-
-  // The middle of the lowest of the peer's avatars down the chat's left column (the lime of the
-  // demo peers' initials), beside his newest message; nullopt when none shows.
-  static std::optional<int> lowestAvatar(const QImage& shot, const QRect& frame) {
-    const int x = frame.left() + smoke::kChatPaneLeft + 48;
-    std::optional<int> found;
-    int start = -1;
-    for (int y = frame.top() + 90; y <= frame.bottom() - 100; ++y) {
-      const QColor colour(shot.pixel(x, y));
-      const bool avatar =
-          colour.hsvHue() >= 60 && colour.hsvHue() <= 140 && colour.hsvSaturation() > 120 && colour.value() > 120;
-      if (avatar && start < 0) start = y;
-      if (!avatar && start >= 0) {
-        if (y - start >= 16) found = (start + y) / 2;
-        start = -1;
-      }
-    }
-    return found;
   }
 
   // The bounds of the pixels of `area` that differ between the two photographs.
@@ -96,7 +72,7 @@ TEST_F(SmokeReminder, ARemindMeFiresOnBothComputersOpensItsChatAndIsDeletedFromT
   // bob's newest text, "10 am at the jetty?", beside his lowest avatar; its menu's sixth entry,
   // "Reminder", holds "Remind others" and "Remind me".
   const QImage inChat = settledShot(QStringLiteral("smoke-reminder-chat.png"));
-  const std::optional<int> newest = lowestAvatar(inChat, desktop.geometry(aliceMain));
+  const std::optional<int> newest = smoke::lowestPeerAvatar(inChat, desktop.geometry(aliceMain));
   ASSERT_TRUE(newest) << "no message of bob's in alice's chat";
   const QPoint text(desktop.geometry(aliceMain).left() + smoke::kChatPaneLeft + 120, *newest);
   ASSERT_FALSE(openMenuAt(alice, text).isEmpty());
@@ -148,7 +124,7 @@ TEST_F(SmokeReminder, ARemindMeFiresOnBothComputersOpensItsChatAndIsDeletedFromT
     return found;
   };
   ASSERT_TRUE(firstComputers().isEmpty()) << "the first computer notified while it was in front";
-  ASSERT_TRUE(shiftServiceClock(6 * kMinute));
+  ASSERT_TRUE(smoke::shiftServiceClock(shiftFile, 6 * kMinute));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !firstComputers().isEmpty(); }, 90000))
       << "the reminder raised no desktop notification\n"
       << qPrintable(emulatorLog()) << qPrintable(alice.output());
