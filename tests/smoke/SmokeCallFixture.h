@@ -122,6 +122,18 @@ class SmokeCallTest : public SmokeTest {
     ASSERT_TRUE(desktop.click(yes.center()));
   }
 
+  // alice calls bob from the header of her open chat with him: her window calling, his ringing.
+  void aliceCallsBob(const QString& aliceMain, QString& aliceCall, QString& bobCall) {
+    callFromHeader(alice, aliceMain);
+    ASSERT_FALSE(HasFatalFailure());
+    aliceCall = callWindow(alice);
+    ASSERT_FALSE(aliceCall.isEmpty()) << "alice's call window did not open; her windows: "
+                                      << qPrintable(windowTitles(alice)) << "\n"
+                                      << qPrintable(alice.output());
+    bobCall = callWindow(bob);
+    ASSERT_FALSE(bobCall.isEmpty()) << "bob's call window did not ring\n" << qPrintable(bob.output());
+  }
+
   // The blue button of a dialog window once it is painted (photographed as `shot`), or empty.
   // The screen need not hold still: a call's clock may be ticking beside it.
   QRect blueButton(const QString& dialog, const QString& shot) {

@@ -32,12 +32,9 @@ TEST_F(SmokeCallLanguage, ANewLanguageDuringACallEndsItAndRestarts) {
   startBothWithTheirChatOpen(aliceMain, bobMain, password);
   ASSERT_FALSE(HasFatalFailure());
 
-  callFromHeader(alice, aliceMain);
+  QString aliceCall, bobCall;
+  aliceCallsBob(aliceMain, aliceCall, bobCall);
   ASSERT_FALSE(HasFatalFailure());
-  const QString aliceCall = callWindow(alice);
-  ASSERT_FALSE(aliceCall.isEmpty()) << "alice's call window did not open\n" << qPrintable(alice.output());
-  const QString bobCall = callWindow(bob);
-  ASSERT_FALSE(bobCall.isEmpty()) << "bob's call window did not ring\n" << qPrintable(bob.output());
   ASSERT_TRUE(press(bobCall, smoke::kFirst));
   // Connected: alice's engine has told the service when the connection started.
   ASSERT_TRUE(testsupport::spinUntil(

@@ -42,12 +42,9 @@ TEST_F(SmokeCallMuted, AMutedCallStaysUpOnBothSides) {
   startBothWithTheirChatOpen(aliceMain, bobMain, password);
   ASSERT_FALSE(HasFatalFailure());
 
-  callFromHeader(alice, aliceMain);
+  QString aliceCall, bobCall;
+  aliceCallsBob(aliceMain, aliceCall, bobCall);
   ASSERT_FALSE(HasFatalFailure());
-  const QString aliceCall = callWindow(alice);
-  ASSERT_FALSE(aliceCall.isEmpty()) << "alice's call window did not open\n" << qPrintable(alice.output());
-  const QString bobCall = callWindow(bob);
-  ASSERT_FALSE(bobCall.isEmpty()) << "bob's call window did not ring\n" << qPrintable(bob.output());
   ASSERT_TRUE(press(bobCall, kFirst));
 
   ASSERT_TRUE(desktop.focus(aliceCall));

@@ -80,12 +80,9 @@ TEST_F(SmokeCallNotify, AfterAHangUpFromTheCallWindowATextAndAReminderNotify) {
   ASSERT_FALSE(HasFatalFailure());
 
   // alice calls; bob answers.
-  callFromHeader(alice, aliceMain);
+  QString aliceCall, bobCall;
+  aliceCallsBob(aliceMain, aliceCall, bobCall);
   ASSERT_FALSE(HasFatalFailure());
-  const QString aliceCall = callWindow(alice);
-  ASSERT_FALSE(aliceCall.isEmpty()) << "alice's call window did not open\n" << qPrintable(alice.output());
-  const QString bobCall = callWindow(bob);
-  ASSERT_FALSE(bobCall.isEmpty()) << "bob's call window did not ring\n" << qPrintable(bob.output());
   ASSERT_TRUE(desktop.focus(bobCall));
   const QImage ringing = settledShot(QStringLiteral("smoke-call-notify-ringing.png"));
   ASSERT_TRUE(press(bobCall, smoke::kFirst));
