@@ -118,6 +118,26 @@ class SmokeMoments : public smoke::SmokeTest {
         smoke::demoSend(environment(), {QStringLiteral("--as"), account, QStringLiteral("--moment"), text}, &output), 0)
         << qPrintable(output);
   }
+
+  // Waits up to `timeoutMs` for the feed to show two cards, then photographs it settled as `shotName`
+  // and returns the bar lines under its cards (two, or the test fails).
+  QList<BarLine> twoCards(const QString& feed, const QString& shotName, int timeoutMs, const char* missing,
+                          QImage& shot) {
+    QList<BarLine> lines;
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+          shot = screenshot(shotName);
+          lines = barLines(shot, desktop.geometry(feed));
+          return lines.size() >= 2;
+        },
+        timeoutMs))
+        << missing << " (" << qPrintable(shotName) << ")\n"
+        << qPrintable(alice.output());
+    shot = settledShot(shotName);
+    lines = barLines(shot, desktop.geometry(feed));
+    EXPECT_EQ(lines.size(), 2) << qPrintable(shotName);
+    return lines;
+  }
 };
 
 TEST_F(SmokeMoments, FriendsMomentsShowInTheFeedWhereALikeGoesUpAndListsItsLiker) {
@@ -144,20 +164,10 @@ TEST_F(SmokeMoments, FriendsMomentsShowInTheFeedWhereALikeGoesUpAndListsItsLiker
       alice, QPoint(frame.left() + kTabbarMiddle, frame.bottom() + 1 - kMomentFromBottom), QStringLiteral("Moment"));
   ASSERT_FALSE(feed.isEmpty()) << "no Moment window\n" << qPrintable(alice.output());
   QImage shot;
-  QList<BarLine> lines;
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] {
-        shot = screenshot(QStringLiteral("smoke-moments-feed.png"));
-        lines = barLines(shot, desktop.geometry(feed));
-        return lines.size() >= 2;
-      },
-      60000))
-      << "the feed did not show two cards (smoke-moments-feed.png)\n"
-      << qPrintable(alice.output());
-  shot = settledShot(QStringLiteral("smoke-moments-feed.png"));
+  const QList<BarLine> lines =
+      twoCards(feed, QStringLiteral("smoke-moments-feed.png"), 60000, "the feed did not show two cards", shot);
+  ASSERT_FALSE(HasFailure());
   const QRect window = desktop.geometry(feed);
-  lines = barLines(shot, window);
-  ASSERT_EQ(lines.size(), 2) << "smoke-moments-feed.png";
   const QRect firstCard(window.left(), window.top() + 40, window.width(), lines[0].y - window.top() - 40);
   const QRect secondCard(window.left(), lines[0].y + kBarHeight, window.width(), lines[1].y - lines[0].y - kBarHeight);
   EXPECT_FALSE(smoke::findColour(shot, firstCard, kCarolColour, 6).isNull()) << "carol's card is not first";
@@ -222,20 +232,10 @@ TEST_F(SmokeMoments, AMomentPostedWhileTheFeedIsOpenShowsOnTop) {
   posts(QStringLiteral("carol"), kCarolsMoment);
   ASSERT_FALSE(HasFatalFailure());
   QImage shot;
-  QList<BarLine> lines;
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] {
-        shot = screenshot(QStringLiteral("smoke-moments-new.png"));
-        lines = barLines(shot, desktop.geometry(feed));
-        return lines.size() >= 2;
-      },
-      90000))
-      << "carol's moment did not show in the open feed (smoke-moments-new.png)\n"
-      << qPrintable(alice.output());
-  shot = settledShot(QStringLiteral("smoke-moments-new.png"));
+  const QList<BarLine> lines = twoCards(feed, QStringLiteral("smoke-moments-new.png"), 90000,
+                                        "carol's moment did not show in the open feed", shot);
+  ASSERT_FALSE(HasFailure());
   const QRect window = desktop.geometry(feed);
-  lines = barLines(shot, window);
-  ASSERT_EQ(lines.size(), 2) << "smoke-moments-new.png";
   const QRect firstCard(window.left(), window.top() + 40, window.width(), lines[0].y - window.top() - 40);
   EXPECT_FALSE(smoke::findColour(shot, firstCard, kCarolColour, 6).isNull()) << "carol's card is not on top";
 }
