@@ -13,11 +13,9 @@ inline const QString kSecretChat = QStringLiteral("Secret Chat");
 inline const QString kTitleChat = QStringLiteral("title_chat");
 inline const QString kSectionBot = QStringLiteral("section_bot");
 inline const QString kNotYourFriend = QStringLiteral("Not your friend");
-inline const QString kSearchIdBar = QStringLiteral("Search Brisvane ID");
 inline const QString kSearchIdRow = QStringLiteral("Search Brisvane ID: %@");
-// The ID bar: "<Search> <program> ID:" and "<Search> <program> ID: <text>".
-inline constexpr char kIdBarEmptyFormat[] = "%@ %@ ID:";
-inline constexpr char kIdBarFormat[] = "%@ %@ ID: %@";
+// The line of a text that found nothing (the chat list's own search says the same).
+inline const QString kNoResults = QStringLiteral("No Search Results");
 inline const QString& kAddContactNotification = foundation::kPopupAddContactNotification;
 
 }  // namespace searchtexts

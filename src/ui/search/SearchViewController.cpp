@@ -11,7 +11,6 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/LargeRelease.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/rooms/ChatRoom.h"
@@ -22,8 +21,8 @@
 #include "platform/NotificationCenter.h"
 #include "ui/chatlist/ChatListContextMenu.h"
 #include "ui/chatlist/EditChatListViewController.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/ListTableSetup.h"
-#include "ui/foundation/MouseEventView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -98,25 +97,6 @@ SearchViewController::SearchViewController(QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  addContactContentView_ = new MouseEventView(this);
-  addContactContentView_->setFixedHeight(kIdBarHeight);
-  auto* bar = new QHBoxLayout(addContactContentView_);
-  bar->setContentsMargins(16, 0, 16, 0);
-  addContactLabel_ = new QLabel(addContactContentView_);
-  // It repeats the typed text: never read as markup.
-  addContactLabel_->setTextFormat(Qt::PlainText);
-  QFont font = addContactLabel_->font();
-  font.setPixelSize(16);
-  addContactLabel_->setFont(font);
-  addContactLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
-  addContactLabel_->setText(platform::stringWithFormat(foundation::localized(kSearchIdBar), MiscUtil::getAppName()));
-  bar->addWidget(addContactLabel_);
-  column->addWidget(addContactContentView_);
-  auto* line = new QWidget(this);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: #" DNMR_HEX_SEPARATOR ";"));
-  column->addWidget(line);
-
   model_ = new RowsModel(*this);
   tableView_ = new QTableView(this);
   listtable::setUp(tableView_);
@@ -138,6 +118,41 @@ SearchViewController::SearchViewController(QWidget* parent)
     if (index.isValid()) tableViewRightClick(index.row(), tableView_->viewport()->mapToGlobal(pos));
   });
   column->addWidget(tableView_, 1);
+
+  noResultLabel_ = new QLabel(tableView_->viewport());
+  noResultLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  noResultLabel_->setWordWrap(true);
+  noResultLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  noResultLabel_->setFont(DefaultStyle::systemFont(14));
+  widgetcolors::setTextColor(noResultLabel_, palette::secondaryText());
+  noResultLabel_->setText(foundation::localized(kNoResults));
+  noResultLabel_->hide();
+  tableView_->viewport()->installEventFilter(this);
+}
+
+bool SearchViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tableView_->viewport() && event->type() == QEvent::Resize) updateNoResults();
+  return DNMRAlertBaseViewController::eventFilter(watched, event);
+}
+
+bool SearchViewController::showsNoResults() const {
+  if (tableShowMode_ != 0 || searchText_.isEmpty() || !listsReady_) return false;
+  // Until the message search answers, the chats it may find are still to come.
+  if (searchText_.size() >= kMinimumMessageSearchLength && chatsAnsweredText_ != searchText_) return false;
+  for (int s = 0; s < kSectionCount; ++s) {
+    for (const Result& result : sections_[s])
+      if (result.kind != Result::Kind::SearchById) return false;
+  }
+  return true;
+}
+
+void SearchViewController::updateNoResults() {
+  const bool shown = showsNoResults();
+  noResultLabel_->setVisible(shown);
+  if (!shown) return;
+  // Under the ID row, as the chat list places its own line under its tag bar.
+  const QRect area = tableView_->viewport()->rect();
+  noResultLabel_->setGeometry(area.adjusted(24, kRowHeight + 24, -24, 0));
 }
 
 ChatListMenuHost& SearchViewController::menuHost() {
@@ -170,6 +185,7 @@ void SearchViewController::hideEvent(QHideEvent* event) {
   // are megabytes); a load still running is not installed.
   ++*listsGeneration_;
   lists_ = {};
+  listsReady_ = false;
   // The message search's section is the closing's to drop; the others hold the lists' records
   // and come back with them (the text stays while the window is only minimised).
   for (int s = 0; s < kSectionCount; ++s) {
@@ -191,6 +207,7 @@ void SearchViewController::loadContactListDataSource() {
       // A load asked for while this one read (after a change) installs the lists it reads.
       if (!self || generation != self->listsGeneration_->load()) return;
       self->lists_ = std::move(*lists);
+      self->listsReady_ = true;
       // A text typed before they came is matched against them now; the message search stands.
       if (!self->searchText_.isEmpty()) self->filterLists();
       Q_EMIT self->listsLoaded();
@@ -210,7 +227,6 @@ void SearchViewController::refreshSearchResultList() {
 
 void SearchViewController::updateSearchText(const QString& text) {
   searchText_ = text;
-  const QString search = foundation::localized(kSearchKey);
   if (text.size() < kMinimumMessageSearchLength) {
     // A message search still queued could no longer be applied: it is skipped.
     ++*chatSearchGeneration_;
@@ -219,7 +235,6 @@ void SearchViewController::updateSearchText(const QString& text) {
     dropChats();
     // The rows hold their chats too: rebuilt, the answer goes with them.
     reloadTable();
-    addContactLabel_->setText(platform::stringWithFormat(kIdBarEmptyFormat, search, MiscUtil::getAppName()));
     return;
   }
   if (text.size() < kMinimumMessageSearchLength) {
@@ -229,7 +244,6 @@ void SearchViewController::updateSearchText(const QString& text) {
     searchChatHistory(text);
   }
   filterLists();
-  addContactLabel_->setText(platform::stringWithFormat(kIdBarFormat, search, MiscUtil::getAppName(), text));
 }
 
 void SearchViewController::filterLists() {
@@ -259,6 +273,7 @@ void SearchViewController::searchChatHistory(const QString& text) {
       }
       noteReleaseOf(self->sections_[kChats]);
       self->sections_[kChats] = *found;
+      self->chatsAnsweredText_ = text;
       self->shown_.markStale();
       self->reloadTable();
       Q_EMIT self->chatResultsApplied(text);
@@ -269,6 +284,7 @@ void SearchViewController::searchChatHistory(const QString& text) {
 void SearchViewController::dropChats() {
   noteReleaseOf(sections_[kChats]);
   sections_[kChats].clear();
+  chatsAnsweredText_.clear();
   shown_.clear();
 }
 
@@ -286,6 +302,7 @@ QString SearchViewController::headerText(int section) const {
   const int count = static_cast<int>(sections_[section].size());
   switch (section) {
     case kContacts:
+      // The ID row heads the contacts' results but is shown above every section, uncounted.
       return platform::stringWithFormat(foundation::localized(kSectionContact), count - 1);
     case kGroups:
       return platform::stringWithFormat(foundation::localized(kSectionGroup), count);
@@ -307,11 +324,17 @@ void SearchViewController::rebuildRows() {
     for (qint64 id : selectRoomInfo_.messageIds) rows_.append({false, kChats, selectRoomInfo_, id});
     return;
   }
+  // One ID row, on its own above the sections: never under a contact header of its own.
+  const QList<Result>& contacts = sections_[kContacts];
+  const bool idRow = !contacts.isEmpty() && contacts.first().kind == Result::Kind::SearchById;
+  if (idRow) rows_.append({false, kContacts, contacts.first(), 0});
   for (int section = 0; section < kSectionCount; ++section) {
-    if (sections_[section].isEmpty()) continue;
+    const qsizetype first = section == kContacts && idRow ? 1 : 0;
+    if (sections_[section].size() <= first) continue;
     rows_.append({true, section, {}, 0});
     if (collapsedSections_.contains(section)) continue;
-    for (const Result& result : sections_[section]) rows_.append({false, section, result, 0});
+    for (qsizetype i = first; i < sections_[section].size(); ++i)
+      rows_.append({false, section, sections_[section].at(i), 0});
   }
 }
 
@@ -321,6 +344,7 @@ void SearchViewController::reloadTable() {
   model_->reset();
   tableView_->clearSelection();
   tableView_->setCurrentIndex(QModelIndex());
+  updateNoResults();
 }
 
 void SearchViewController::selectRow(int index) {
@@ -384,8 +408,6 @@ void SearchViewController::changeToShowChatMode(const Result& room) {
   hasSelectRoom_ = true;
   tableShowMode_ = 1;
   reloadTable();
-  addContactContentView_->setFixedHeight(0);
-  addContactContentView_->hide();
   if (!delegate_) return;
   if (room.room)
     delegate_->changeSearchModeToOnlyChat(room.room, searchText_);
@@ -398,16 +420,6 @@ void SearchViewController::changeToShowCombineMode() {
   hasSelectRoom_ = false;
   tableShowMode_ = 0;
   reloadTable();
-  addContactContentView_->setFixedHeight(kIdBarHeight);
-  addContactContentView_->show();
-}
-
-QString SearchViewController::idBarText() const {
-  return addContactLabel_->text();
-}
-
-int SearchViewController::idBarHeight() const {
-  return addContactContentView_->isHidden() ? 0 : addContactContentView_->height();
 }
 
 QString SearchViewController::chatTableViewCellGetDisplayNameFromAccountName(const QString& accountName) {

@@ -1,8 +1,8 @@
 #pragma once
 // The global search pane of the main window: fed the text of the chat or contact list's search
-// field, it shows up to six collapsible sections (contacts headed by the ID-lookup row, groups,
-// secret chats, chats whose messages contain the text, bots and business accounts, rooms with
-// people who are not friends). Names are filtered in memory at every keystroke; messages are
+// field, it shows the ID-lookup row, then up to six collapsible sections (contacts, groups, secret
+// chats, chats whose messages contain the text, bots and business accounts, rooms with people who
+// are not friends), or a line saying nothing was found. Names are filtered in memory at every keystroke; messages are
 // searched off the GUI thread for texts of two characters or more, and an answer is shown only
 // while its text is still the current one (a search overtaken by a newer text stops). Answers keep
 // message ids; the rows on screen read their records off the GUI thread. A chat with two or more
@@ -25,7 +25,6 @@ class ChatRoom;
 class Contact;
 class GroupInfo;
 class MessageProtocol;
-class MouseEventView;
 class QLabel;
 class QTableView;
 class ChatListMenuHost;
@@ -53,7 +52,6 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
  public:
   static constexpr int kHeaderHeight = 30;
   static constexpr int kRowHeight = 64;
-  static constexpr int kIdBarHeight = 50;
   static constexpr int kDisplayNameCacheLimit = 100;
 
   explicit SearchViewController(QWidget* parent = nullptr);
@@ -91,8 +89,9 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   int tableShowMode() const { return tableShowMode_; }
   const QSet<int>& collapsedSections() const { return collapsedSections_; }
   const QString& searchText() const { return searchText_; }
-  QString idBarText() const;
-  int idBarHeight() const;
+  // Whether the "nothing found" line shows: the text was matched against loaded lists, its
+  // message search (when it has one) answered, and no section holds a result.
+  bool showsNoResults() const;
   QTableView* tableView() const { return tableView_; }
   const globalsearch::Sections& sections() const { return sections_; }
   // The room shown in message mode.
@@ -116,6 +115,7 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The sections of the lists for the current text; the message search's answer stays.
@@ -127,12 +127,17 @@ class SearchViewController : public DNMRAlertBaseViewController, public ChatTabl
   void changeToShowChatMode(const globalsearch::Result& room);
   void rebuildRows();
   void reloadTable();
+  // Shows or hides the "nothing found" line and places it under the ID row.
+  void updateNoResults();
   // Opens the room or group of the result at its message (none for id 0 or a message gone).
   void openAt(const globalsearch::Result& result, qint64 messageId);
 
   SearchViewControllerDelegate* delegate_ = nullptr;
-  MouseEventView* addContactContentView_ = nullptr;
-  QLabel* addContactLabel_ = nullptr;
+  QLabel* noResultLabel_ = nullptr;
+  // The lists of this showing are installed (a text matched before then finds nothing yet).
+  bool listsReady_ = false;
+  // The text whose message search answered last.
+  QString chatsAnsweredText_;
   QTableView* tableView_ = nullptr;
   class RowsModel;
   RowsModel* model_ = nullptr;

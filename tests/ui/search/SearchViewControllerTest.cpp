@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QTableView>
 #include <algorithm>
 
@@ -143,8 +144,63 @@ TEST_F(SearchViewControllerTest, OneCharacterShowsNamesButNoChats) {
   // The contact header counts without the ID row.
   EXPECT_EQ(view.headerText(kContacts),
             platform::stringWithFormat(foundation::localized(QStringLiteral("section_contact")), 2));
-  EXPECT_EQ(view.idBarText(),
-            QStringLiteral("%1 %2 ID: m").arg(foundation::localized("btn_search"), MiscUtil::getAppName()));
+}
+
+// One ID row, first and under no header, whatever the text finds; a text that finds nothing says
+// so, and only once its message search has answered.
+TEST_F(SearchViewControllerTest, OneIdRowAboveTheSectionsAndALineWhenNothingIsFound) {
+  view.show();
+  const QString noResults = foundation::localized(QStringLiteral("No Search Results"));
+  QLabel* line = nullptr;
+  for (QLabel* label : view.findChildren<QLabel*>())
+    if (label->text() == noResults) line = label;
+  ASSERT_TRUE(line) << "no line for a search that finds nothing";
+  struct Case {
+    QString text;
+    int contacts;  // contact rows under the contact header (0: no header)
+    bool nothingFound;
+  };
+  // "mia" is an account name as well as part of a display name: Mia is listed once.
+  for (const Case& c : {Case{QStringLiteral("ma"), 2, false}, Case{QStringLiteral("zzqx"), 0, true},
+                        Case{QStringLiteral("mia"), 1, false}, Case{QStringLiteral("z"), 0, true}}) {
+    SCOPED_TRACE(c.text.toStdString());
+    type(c.text);
+    const QList<SearchViewController::Row>& rows = view.rows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_FALSE(rows.first().header);
+    EXPECT_EQ(rows.first().result.kind, Result::Kind::SearchById);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const auto& row) { return !row.header && row.result.kind == Result::Kind::SearchById; }),
+              1);
+    const int header = rowOf(kContacts, true);
+    EXPECT_EQ(header == -1, c.contacts == 0);
+    if (header != -1) {
+      EXPECT_EQ(view.headerText(kContacts),
+                platform::stringWithFormat(foundation::localized(QStringLiteral("section_contact")), c.contacts));
+      EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                              [](const auto& row) {
+                                return !row.header && row.section == kContacts &&
+                                       row.result.kind == Result::Kind::Contact;
+                              }),
+                c.contacts);
+    }
+    EXPECT_EQ(view.showsNoResults(), c.nothingFound);
+    EXPECT_EQ(line->isVisible(), c.nothingFound);
+    if (c.nothingFound) {
+      EXPECT_EQ(rows.size(), 1);
+      // Below the ID row, not over it.
+      EXPECT_GE(line->geometry().top(), SearchViewController::kRowHeight);
+    }
+  }
+  testsupport::saveSnapshot(&view, QStringLiteral("global-search-no-results"));
+
+  // While the message search of a new text runs, its chats may still come: no line yet.
+  view.updateSearchText(QStringLiteral("zzq"));
+  EXPECT_FALSE(view.showsNoResults());
+  // A text whose only match is a message: the chat section fills and no line shows.
+  type(QStringLiteral("season"));
+  EXPECT_EQ(view.sections()[kChats].size(), 1);
+  EXPECT_FALSE(line->isVisible());
 }
 
 TEST_F(SearchViewControllerTest, OfLoadsAskedTogetherOnlyTheLatestIsInstalled) {
@@ -220,8 +276,8 @@ TEST_F(SearchViewControllerTest, ChatWithTwoMatchesOpensItsMessagesThenBack) {
   ASSERT_NE(miaRow, -1);
   view.selectRow(miaRow);
   EXPECT_EQ(view.tableShowMode(), 1);
-  EXPECT_EQ(view.idBarHeight(), 0);
   EXPECT_EQ(owner.onlyChatTexts, QStringList{QStringLiteral("mango")});
+  // Only the two messages: no ID row in this list.
   ASSERT_EQ(view.rows().size(), 2);
   view.selectRow(1);
   // The match opens once its record is read.
@@ -233,8 +289,8 @@ TEST_F(SearchViewControllerTest, ChatWithTwoMatchesOpensItsMessagesThenBack) {
 
   view.changeToShowCombineMode();
   EXPECT_EQ(view.tableShowMode(), 0);
-  view.show();
-  EXPECT_EQ(view.idBarHeight(), SearchViewController::kIdBarHeight);
+  ASSERT_FALSE(view.rows().isEmpty());
+  EXPECT_EQ(view.rows().first().result.kind, Result::Kind::SearchById);
 }
 
 TEST_F(SearchViewControllerTest, AChosenGroupsRowsTakeTheMemberPhotoWithoutTheGuiThreadAskingTheDatabase) {
@@ -305,7 +361,7 @@ TEST_F(SearchViewControllerTest, OneMatchOpensAtItAndTheIdRowAsksForTheAddContac
 
 // The answer goes with the text: the section, the rows that held its chats and the records read
 // for them; the names' rows stay.
-TEST_F(SearchViewControllerTest, EmptyTextOnlyResetsTheIdBarAndChats) {
+TEST_F(SearchViewControllerTest, EmptyTextOnlyDropsTheChats) {
   view.show();
   type(QStringLiteral("mango"));
   ASSERT_TRUE(waitForShownRecords());
@@ -317,8 +373,6 @@ TEST_F(SearchViewControllerTest, EmptyTextOnlyResetsTheIdBarAndChats) {
   ASSERT_EQ(chatRows(), 3);  // the header and two chats
   const qsizetype rows = view.rows().size();
   view.updateSearchText(QString(""));
-  EXPECT_EQ(view.idBarText(),
-            QStringLiteral("%1 %2 ID:").arg(foundation::localized("btn_search"), MiscUtil::getAppName()));
   EXPECT_TRUE(view.sections()[kChats].isEmpty());
   EXPECT_EQ(chatRows(), 0);
   EXPECT_EQ(view.rows().size(), rows - 3);
