@@ -4,9 +4,9 @@
 // run.sh prints and finds bob's conversation of the demo history; the app menu has no blank item
 // and its About item opens the about window; a text sent with scripts/demo-send.sh arrives while
 // she is signed in, and she logs out. bob signs in in the second client, finds alice's
-// conversation and searches his chat list for her and for a name nobody has. When both clients
-// have quit, the emulator run.sh started has stopped, and neither client warned of anything on the
-// way. alice's database holds the conversation.
+// conversation and searches his chat list for her and for a name nobody has (which says so). When
+// both clients have quit, the emulator run.sh started has stopped, and neither client warned of
+// anything on the way. alice's database holds the conversation.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -74,6 +74,15 @@ bool showsAvatar(const QImage& area) {
   }
   // A disc of 40 px is far more than this; stray anti-aliased pixels of text are far fewer.
   return coloured > 200;
+}
+
+// Whether a shot shows the search's line for a text that found nothing: grey text centred in the
+// results pane under its first row (the ID row), where a row would have its avatar at the left.
+bool saysNothingFound(const QImage& shot, const QPoint& corner) {
+  const QRect band = QRect(76, 225, 320, 45).translated(corner);
+  const QRect ink = smoke::pixelsIn(shot, band, [](QRgb pixel) { return qGray(pixel) < 200; });
+  const int paneMiddle = corner.x() + 236;
+  return ink.width() > 60 && std::abs(ink.center().x() - paneMiddle) <= 12;
 }
 
 using smoke::kSource;
@@ -241,10 +250,11 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   EXPECT_TRUE(testsupport::spinUntil(
       [&] {
         const QImage shot = screenshot(QStringLiteral("smoke-search-none.png"));
-        return shot.copy(clearButton) != bobShot.copy(clearButton) && !showsAvatar(shot.copy(listArea));
+        return shot.copy(clearButton) != bobShot.copy(clearButton) && !showsAvatar(shot.copy(listArea)) &&
+               saysNothingFound(shot, bobCorner);
       },
       15000))
-      << "a search matching nothing still showed a row (smoke-search-none.png)";
+      << "a search matching nothing showed a row or did not say it found nothing (smoke-search-none.png)";
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
   ASSERT_TRUE(desktop.key(QStringLiteral("Delete")));
   EXPECT_TRUE(testsupport::spinUntil(
