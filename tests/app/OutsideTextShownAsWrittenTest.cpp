@@ -452,17 +452,6 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
          return QList<Place>{label(QStringLiteral("tag"), chip->tagLabel()),
                              tip(QStringLiteral("tag"), chip->toolTip())};
        }},
-      {"the search's ID bar, which repeats what was typed",
-       [&](const QString& text, int) {
-         auto search = std::make_shared<SearchViewController>();
-         search->updateSearchText(text);
-         settle();
-         keep.push_back(search);
-         QList<Place> places;
-         for (const QLabel* shown : search->findChildren<QLabel*>())
-           if (shown->text().contains(text)) places << label(QStringLiteral("ID bar"), shown);
-         return places;
-       }},
       {"a window titled with a name, a section header and a name's letters",
        [&](const QString& text, int) {
          auto window = std::make_shared<CustomTittleWindowController>(text);

@@ -267,12 +267,16 @@ class LoginManager {
   void connectToServer();
   // Stops every account's engine and the pending connection chain.
   void disconnectServer();
-  // Socket state: 3 not configured, 0 disconnected, 2 connected.
+  // Socket state: 3 not configured, 0 disconnected, 2 connected, 4 failed.
   int mqttState() const { return mqttState_.load(); }
+  static constexpr int kSocketConnected = 2;
   // Consecutive attempts that found the account not ready, 0 to 5.
   int failedTime() const { return failedTime_.load(); }
   // The last reachability answer.
   bool networkReachable() const { return networkReachable_.load(); }
+  // The service, not the network, is what fails: the system reports the network reachable while
+  // the web socket is not connected (refused, timed out or dropped).
+  bool serviceUnreachable() const { return networkReachable() && mqttState() != kSocketConnected; }
   void setNetworkReachable(bool reachable) { networkReachable_.store(reachable); }
   // Time of the last resend-and-redo run after a socket connect (seconds since 1970); none before.
   std::optional<double> lastRedoTime() const;

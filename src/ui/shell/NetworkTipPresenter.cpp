@@ -5,6 +5,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
+#include "platform/Reachability.h"
 #include "ui/shell/BVNetworkTipView.h"
 
 namespace shell {
@@ -16,15 +17,18 @@ NetworkTipPresenter::NetworkTipPresenter(BVNetworkTipView* tipView, QObject* par
     connect(tipView_, &BVNetworkTipView::networkTipViewTapClose, this, &NetworkTipPresenter::networkTipViewTapClose);
   }
   QPointer<NetworkTipPresenter> self(this);
-  observer_ = platform::NotificationCenter::defaultCenter().addObserver(foundation::kLoginStatusChangeNotification, {},
-                                                                        platform::DispatchQueue::main(),
-                                                                        [self](const platform::Notification&) {
-                                                                          if (self) self->checkNetworkTipViewShow();
-                                                                        });
+  // The session's own observers of the socket and reachability reports were registered first,
+  // so the state they store is in place when the check runs.
+  for (const QString& name : {foundation::kLoginStatusChangeNotification, foundation::kMQTTConnectStatusNotification,
+                              platform::kNetworkReachabilityChangedNotification})
+    observers_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        name, {}, platform::DispatchQueue::main(), [self](const platform::Notification&) {
+          if (self) self->checkNetworkTipViewShow();
+        }));
 }
 
 NetworkTipPresenter::~NetworkTipPresenter() {
-  platform::NotificationCenter::defaultCenter().removeObserver(observer_);
+  for (const auto token : observers_) platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 void NetworkTipPresenter::checkNetworkTipViewShow() {
@@ -35,7 +39,8 @@ void NetworkTipPresenter::checkNetworkTipViewShow() {
       textKey = kNoNetworkTextKey;
       break;
     case 1:
-      textKey = kUnstableTextKey;
+      // A network that is up with a service that does not answer is not the network's fault.
+      textKey = LoginManager::instance().serviceUnreachable() ? kServiceUnreachableTextKey : kUnstableTextKey;
       break;
     default:
       tipView_->hide();

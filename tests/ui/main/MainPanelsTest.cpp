@@ -110,8 +110,9 @@ TEST_F(MainPanelsTest, NetworkTipFollowsTheStatusAndStaysClosedUntilAGoodOne) {
   EXPECT_TRUE(tip()->isHidden());
   LoginManager::instance().setLoginStatus(3);
   ASSERT_TRUE(tipShows(QStringLiteral("No network connection")));
+  // No socket is up while the network is reachable: the service is what cannot be reached.
   LoginManager::instance().setLoginStatus(1);
-  ASSERT_TRUE(tipShows(QStringLiteral("Network connection unstable")));
+  ASSERT_TRUE(tipShows(QStringLiteral("Service cannot be reached")));
 
   QTest::mouseClick(tip()->closeButton(), Qt::LeftButton);
   EXPECT_TRUE(tip()->isHidden());
@@ -187,7 +188,7 @@ TEST_P(MainPanelsSnapshotTest, BothTipsShowUnderTheProfile) {
   BundleEx::setLanguage(QString::fromLatin1(GetParam()));
   openWindow();
   LoginManager::instance().setLoginStatus(1);
-  ASSERT_TRUE(tipShows(QStringLiteral("Network connection unstable")));
+  ASSERT_TRUE(tipShows(QStringLiteral("Service cannot be reached")));
   post(foundation::kShowAlertTipNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->alertTipView()->isVisible(); }));
   // The network tip sits between the profile and the list inside the column; the alert strip

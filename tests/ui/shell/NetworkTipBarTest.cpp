@@ -126,10 +126,15 @@ TEST_F(NetworkTipPresenterTest, FollowsReachabilityAndThePollResult) {
 
   LoginManager::instance().setLoginStatus(2);
   ASSERT_TRUE(waitHidden());
+  // Polls failing while the socket is up: the connection is unstable.
   LoginManager::instance().setLoginStatus(1);
   ASSERT_TRUE(waitShown(shell::NetworkTipPresenter::kUnstableTextKey));
+  // The socket fails too, with the network reachable: the service is what cannot be reached.
+  postSocketStatus(4);
+  ASSERT_TRUE(waitShown(shell::NetworkTipPresenter::kServiceUnreachableTextKey));
   LoginManager::instance().setLoginStatus(0);
   ASSERT_TRUE(waitHidden());
+  postSocketStatus(2);
 }
 
 TEST_F(NetworkTipPresenterTest, StatusPostedOffTheMainThreadIsAppliedOnIt) {
