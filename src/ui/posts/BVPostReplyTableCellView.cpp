@@ -64,7 +64,8 @@ void BVPostReplyTableCellView::setupName(const QString& name, const QString& con
   text_ = content;
   selectionStart_ = selectionEnd_ = 0;
   labelStyle();
-  initials_ = foundation::personInitials(name);
+  // An empty name leaves the disc without a letter.
+  initials_ = foundation::avatarInitials(name, 1, QString());
   initialsColor_ = StyleUtil::getAvatarBGColorByAccountName(creatorName);
   const bool sameAuthor = reuseKey == creatorName && !avatar_.isNull();
   reuseKey = creatorName;

@@ -185,7 +185,7 @@ void BVPostViewController::setupUi() {
     QFont font = pixelFont(18);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, foundation::personInitials(name));
+    painter.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, foundation::avatarInitials(name, 1, QString()));
   }
   avatarImageView->setPixmap(initial);
   QPointer<BVPostViewController> weak(this);

@@ -52,7 +52,7 @@ QPixmap roundAvatar(const QImage& image, const QString& name, const QString& acc
   font.setBold(true);
   painter.setFont(font);
   painter.setPen(Qt::white);
-  painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, foundation::personInitials(name));
+  painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, foundation::avatarInitials(name, 1, QString()));
   return pixmap;
 }
 

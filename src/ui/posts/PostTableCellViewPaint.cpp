@@ -109,7 +109,7 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
     painter->drawEllipse(avatarBox);
     painter->setPen(palette::white());
     painter->setFont(pixelFont(18, true));
-    painter->drawText(avatarBox, Qt::AlignCenter, foundation::personInitials(displayName_));
+    painter->drawText(avatarBox, Qt::AlignCenter, foundation::avatarInitials(displayName_, 1, QString()));
   }
   const int textLeft = card.left() + 68;
   painter->setPen(palette::mainText());
