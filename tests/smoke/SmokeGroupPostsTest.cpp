@@ -178,8 +178,8 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
   const QString carolsPost =
       windowAfterClick(carol, cardOnceShown(carolsPanel, QStringLiteral("smoke-group-posts-carol-list.png")));
   ASSERT_FALSE(carolsPost.isEmpty()) << "carol's card opened no window\n" << qPrintable(carol.output());
-  // A comment's initial stands on the colour of its author's user id.
-  const QColor bobs(QLatin1Char('#') + foundation::avatarColorHex(kBobId.toLongLong()));
+  // A comment's initial stands on its author's account colour, as everywhere else.
+  const QColor bobs = colourOf(QStringLiteral("bob"));
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         const QRect shown = desktop.geometry(carolsPost);

@@ -19,12 +19,13 @@ namespace {
 constexpr int kTabbarMiddle = 36;
 constexpr int kMomentFromBottom = 222;
 constexpr int kKanbanFromBottom = 282;
-// The demo accounts' user ids, and the colours their initials stand on in the feed (by id).
+// The demo accounts' user ids, and the colours their initials stand on in the feed (by account
+// name, as in every other window).
 const QString kAliceId = QStringLiteral("9101");
 const QString kBobId = QStringLiteral("9102");
 const QString kCarolId = QStringLiteral("9103");
-const QColor kBobColour(0xFF, 0xC4, 0x00);
-const QColor kCarolColour(0x31, 0xAC, 0x73);
+const QColor kBobColour(QLatin1Char('#') + foundation::personAvatarColorHex(QStringLiteral("bob")));
+const QColor kCarolColour(QLatin1Char('#') + foundation::personAvatarColorHex(QStringLiteral("carol")));
 // A liked card's heart.
 const QColor kLikedHeart(0xFF, 0x4D, 0x6A);
 // The line over each card's Like / Comment bar (the cards' grey), 16 points in from the card's

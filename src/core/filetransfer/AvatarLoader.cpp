@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/foundation/AvatarColors.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/Log.h"
 #include "core/services/ContactServerSync.h"
 #include "core/session/LoginManager.h"
@@ -102,14 +103,13 @@ QString AvatarLoader::profilePhotoPath(const QString& photoKey) {
 
 QImage AvatarLoader::initialsImage(const QSize& size, const QString& accountName, const QString& displayName,
                                    const QFont& font) {
-  const QString text = displayName.isEmpty() ? QStringLiteral("U") : displayName.left(1);
-  return drawInitials(size, text, font, avatarColor(foundation::avatarTextNumber(accountName)));
+  return drawInitials(size, foundation::personInitials(displayName), font,
+                      QColor(QLatin1Char('#') + foundation::personAvatarColorHex(accountName)));
 }
 
 QImage AvatarLoader::groupInitialsImage(const QSize& size, const QString& groupName, qint64 groupId,
                                         const QFont& font) {
-  const QString text = groupName.isEmpty() ? QStringLiteral("G") : groupName.left(2);
-  return drawInitials(size, text, font, avatarColor(groupId));
+  return drawInitials(size, foundation::groupInitials(groupName), font, avatarColor(groupId));
 }
 
 // --- By photo key ---

@@ -18,4 +18,8 @@ QString avatarColorHex(qint64 n) {
   return QString::fromLatin1(kAvatarColors[r <= 0 ? 0 : r]);
 }
 
+QString personAvatarColorHex(const QString& accountName) {
+  return avatarColorHex(avatarTextNumber(accountName));
+}
+
 }  // namespace foundation

@@ -2,19 +2,16 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <memory>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace albumavatars {
 
 QString initialOf(const QString& displayName) {
-  if (displayName.isEmpty()) return QStringLiteral("");
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, displayName);
-  const qsizetype end = finder.toNextBoundary();
-  return displayName.left(end > 0 ? end : 1);
+  return foundation::avatarInitials(displayName, 1, QString());
 }
 
 bool hasPhoto(const Contact& contact) {

@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QShowEvent>
-#include <QTextBoundaryFinder>
 
 #include "core/calls/CallTexts.h"
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
@@ -15,17 +15,6 @@
 #include "ui/calls/CallVideoView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/StyleUtil.h"
-
-namespace {
-
-QString firstCharacter(const QString& text) {
-  if (text.isEmpty()) return {};
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  const qsizetype end = finder.toNextBoundary();
-  return end > 0 ? text.left(end) : text.left(1);
-}
-
-}  // namespace
 
 BVCallViewController::BVCallViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), bvCallViewModel_(std::make_unique<calls::BVCallViewModel>()) {
@@ -213,9 +202,8 @@ void BVCallViewController::updateContactInfo() {
     contactAvatarNameLabel_->hide();
   } else {
     showCircularColor(contactAvatarImageView_, StyleUtil::getAvatarBGColorByAccountName(contact.accountName));
-    const QString initial =
-        firstCharacter(contact.displayName.isEmpty() ? contact.accountName : contact.displayName).toUpper();
-    contactAvatarNameLabel_->setText(initial);
+    // The letter every other window shows for the account.
+    contactAvatarNameLabel_->setText(foundation::personInitials(currentUser_->searchKey()));
     if (!contact.photoKey.isEmpty() && contact.photoKey != QStringLiteral("0")) {
       contactAvatarNameLabel_->hide();
       pendingPhotoKey_ = contact.photoKey;

@@ -7,8 +7,10 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/calls/BVCallRingTonePlayer.h"
 #include "ui/calls/BVCallViewController.h"
+#include "ui/shell/MainWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 #include "ui/shell/WindowChrome.h"
+#include "ui/shell/WindowPresent.h"
 
 namespace {
 BVCallWindows* gInstalled = nullptr;
@@ -87,9 +89,8 @@ bool BVCallWindows::showCallWindow(const std::shared_ptr<calls::BVCallView>& vie
   if (!window_ || !controller || controller != view_) return false;
   window_->setContentViewController(controller);
   window_->setMinimumSize(controller->minimumSize() + QSize(0, shell::kTitleBarHeight));
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  // Over the main window, wherever the user is when a call comes or is placed.
+  windowpresent::present(window_, MainWindowController::shown(), windowpresent::Place::CentreWhenHidden);
   return true;
 }
 

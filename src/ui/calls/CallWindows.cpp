@@ -6,7 +6,9 @@
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
+#include "ui/shell/MainWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 CallWindows::CallWindows(calls::SignalManager& manager, QObject* parent) : QObject(parent), manager_(manager) {}
 
@@ -46,9 +48,8 @@ void CallWindows::open() {
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
   window_->setContentViewController(controller_->mainView());
   connect(window_, &CustomTittleWindowController::didCloseWindow, this, &CallWindows::windowClosed);
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  // Over the main window, wherever the user is when a call comes or is placed.
+  windowpresent::present(window_, MainWindowController::shown(), windowpresent::Place::CentreWhenHidden);
 }
 
 void CallWindows::showOutgoing(const QString& callee) {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMTableCellViewShared.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 
 namespace cardparts {

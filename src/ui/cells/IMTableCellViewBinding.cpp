@@ -2,9 +2,9 @@
 // the steps of the status line, the cell-drawn rows, the reaction bar and the edit mark.
 #include <QDateTime>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 #include "core/database/records/Chat.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/LocalTime.h"
 #include "core/groups/ConferenceAttendance.h"
@@ -15,7 +15,6 @@
 #include "platform/Format.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/IMTableCellViewShared.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -48,13 +47,6 @@ bool sameRichText(const RichText& a, const RichText& b) {
 bool sameStatusLine(const StatusLine& a, const StatusLine& b) {
   return a.inprogressHidden == b.inprogressHidden && a.failHidden == b.failHidden &&
          a.burnTipHidden == b.burnTipHidden && sameRichText(a.readStatus, b.readStatus);
-}
-
-QString firstGrapheme(const QString& text) {
-  if (text.isEmpty()) return {};
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  const qsizetype end = finder.toNextBoundary();
-  return end > 0 ? text.left(end) : text.left(1);
 }
 
 }  // namespace cells

@@ -49,9 +49,6 @@ void forwardProgress(const std::weak_ptr<IMTableCellView::ProgressShared>& share
 bool sameRichText(const RichText& a, const RichText& b);
 bool sameStatusLine(const StatusLine& a, const StatusLine& b);
 
-// The first user-perceived character of a text (never half a surrogate pair or a cut emoji).
-QString firstGrapheme(const QString& text);
-
 }  // namespace cells
 
 namespace cells {

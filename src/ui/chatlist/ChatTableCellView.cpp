@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 
 #include "core/chatlist/ChatListRow.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
@@ -14,7 +15,6 @@
 #include "platform/Deployment.h"
 #include "platform/Format.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"

@@ -1,6 +1,7 @@
 // The row of a group or anonymous group: identity badge by group kind, generated initials, name
 // with member count, the invitation line of a group not yet joined, and a preview naming the
 // sender of the last message.
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/ConferenceAttendance.h"
@@ -9,7 +10,6 @@
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
 #include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -71,7 +72,7 @@ void BlockTableCellView::setContactData(const ContactPtr& contact) {
       avatarImageSetup_ = true;
     } else {
       showPicture(QImage(), QString());
-      showInitials(leadingCharacters(name, 1), StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
+      showInitials(foundation::personInitials(name), StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
     }
   }
   toolTip_ = name;

@@ -2,9 +2,9 @@
 
 #include <QTextBoundaryFinder>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "platform/Deployment.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/RowAvatarLoading.h"
 #include "ui/foundation/StyleUtil.h"
 

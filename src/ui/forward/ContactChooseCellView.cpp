@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
@@ -95,7 +96,7 @@ void ContactChooseCellView::setContactData(const std::shared_ptr<Contact>& conta
     } else {
       initialsShown_ = true;
       initialsColor_ = StyleUtil::getAvatarBGColorByAccountName(contact->accountName);
-      initials_ = searchKey.isEmpty() ? QStringLiteral("U") : leadingGraphemes(searchKey, 1);
+      initials_ = foundation::personInitials(searchKey);
     }
   }
   loadAvatar(contact->photoKey);

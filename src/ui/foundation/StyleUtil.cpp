@@ -140,7 +140,7 @@ QColor StyleUtil::colorWithHex(const QString& hex, double alpha) {
 }
 
 QColor StyleUtil::getAvatarBGColorByAccountName(const QString& accountName) {
-  return getAvatarBGColor(getTxtNum(accountName));
+  return colorWithHex(foundation::personAvatarColorHex(accountName));
 }
 
 quint32 StyleUtil::getTxtNum(const QString& text) {

@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <cmath>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/StringUtil.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/rooms/Contact.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"

@@ -6,9 +6,9 @@
 #include <QTextOption>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
 

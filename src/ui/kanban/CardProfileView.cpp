@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -35,9 +36,6 @@ QImage roundImage(const QImage& image, int side) {
   return round;
 }
 
-QString firstLetter(const QString& text) {
-  return text.isEmpty() ? QStringLiteral("U") : text.left(1);
-}
 }  // namespace
 
 CardProfileView::CardProfileView(QWidget* parent) : QWidget(parent) {
@@ -95,7 +93,8 @@ QString CardProfileView::timeLine(std::optional<qint64> createTime, std::optiona
 
 void CardProfileView::showInitial(const QString& accountName, const QString& displayName) {
   nameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColorByAccountName(accountName));
-  if (nameAvatarContentView->nameLabel) nameAvatarContentView->nameLabel->setText(firstLetter(displayName));
+  if (nameAvatarContentView->nameLabel)
+    nameAvatarContentView->nameLabel->setText(foundation::personInitials(displayName));
   nameAvatarContentView->show();
 }
 

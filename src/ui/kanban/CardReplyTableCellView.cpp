@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
@@ -27,9 +28,6 @@ const QString kYesterdayKey = QStringLiteral("date_yesterday");
 const QString kTimeFormat = QStringLiteral("HH:mm");
 const QString kTopFormat = QStringLiteral("%@ %@");
 
-QString firstLetter(const QString& text) {
-  return text.isEmpty() ? QStringLiteral("U") : text.left(1);
-}
 }  // namespace
 
 CardReplyTableCellView::CardReplyTableCellView() : alive_(std::make_shared<int>(0)) {}
@@ -102,7 +100,7 @@ void CardReplyTableCellView::showAuthor(bool isSelf, const ContactPtr& contact) 
 void CardReplyTableCellView::getSelfAvatar() {
   const LoginManager& login = LoginManager::instance();
   avatarColorKey_ = login.loginAccountName();
-  initial_ = firstLetter(login.loginDisplayName());
+  initial_ = foundation::personInitials(login.loginDisplayName());
   const QString key = reuseKey_;
   std::weak_ptr<int> alive = alive_;
   filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(
@@ -121,7 +119,7 @@ void CardReplyTableCellView::getUserAvatar(const ContactPtr& contact) {
     return;
   }
   avatarColorKey_ = contact->accountName;
-  initial_ = firstLetter(contact->searchKey());
+  initial_ = foundation::personInitials(contact->searchKey());
   const QString key = reuseKey_;
   std::weak_ptr<int> alive = alive_;
   filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(

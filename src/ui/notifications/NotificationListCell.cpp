@@ -4,11 +4,11 @@
 #include <QSet>
 #include <QTextBoundaryFinder>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/notifications/NotificationContent.h"
 #include "ui/notifications/NotificationListServices.h"
@@ -37,10 +37,6 @@ bool usablePhotoKey(const QString& photoKey) {
 }
 
 }  // namespace
-
-QString NotificationListCell::leadingCharacters(const QString& text, int n) {
-  return MiscUtil::leadingCharacters(text, n);
-}
 
 void NotificationListCell::resetReactionGifNamesForTesting() {
   gifNames().clear();
@@ -93,7 +89,8 @@ void NotificationListCell::contactAvatar(const ContactPtr& contact, bool botImag
     nameAvatarHidden_ = true;
     return;
   }
-  showInitials(leadingCharacters(contact->searchKey(), 1), StyleUtil::getAvatarBGColor(contact->userId.value_or(0)));
+  showInitials(foundation::personInitials(contact->searchKey()),
+               StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
   requestPhoto(contact->photoKey, PhotoKind::User);
 }
 
@@ -105,17 +102,17 @@ void NotificationListCell::setupContactAvatar(const NotificationInfo& info) {
   }
   LoginManager& login = LoginManager::instance();
   const bool self = contact->accountName == login.loginAccountName();
-  showInitials(leadingCharacters(contact->searchKey(), 1), StyleUtil::getAvatarBGColor(contact->userId.value_or(0)));
+  showInitials(foundation::personInitials(contact->searchKey()),
+               StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
   requestPhoto(self ? login.loginPhotoKey() : contact->photoKey, PhotoKind::User);
 }
 
 void NotificationListCell::setupSelfAvatar() {
   LoginManager& login = LoginManager::instance();
   avatarImage_ = QImage();
-  // Without a display name the account name gives the letter, so the disc is never blank.
-  const QString name =
-      login.loginDisplayName().isEmpty() ? login.loginAccountName().toUpper() : login.loginDisplayName();
-  showInitials(leadingCharacters(name, 1), StyleUtil::getAvatarBGColor(login.user_id()));
+  // The user's own letter and colour, as every other window draws them.
+  showInitials(foundation::personInitials(login.loginDisplayName()),
+               StyleUtil::getAvatarBGColorByAccountName(login.loginAccountName()));
   requestPhoto(login.loginPhotoKey(), PhotoKind::User);
 }
 
@@ -125,8 +122,7 @@ void NotificationListCell::groupAvatar(const GroupInfoPtr& group) {
     return;
   }
   const QString key = group->searchKey();
-  showInitials(key.isEmpty() ? QStringLiteral("G") : leadingCharacters(key, 2),
-               StyleUtil::getAvatarBGColor(group->groupId.value_or(0)));
+  showInitials(foundation::groupInitials(key), StyleUtil::getAvatarBGColor(group->groupId.value_or(0)));
   requestPhoto(group->photoKey, PhotoKind::User);
 }
 

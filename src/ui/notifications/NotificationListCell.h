@@ -41,8 +41,6 @@ class NotificationListCell {
   using AvatarArrived = std::function<void(const QImage& image)>;
   using AvatarImageProvider = std::function<QImage(const QString& photoKey, AvatarArrived arrived)>;
   static void setAvatarImageProvider(AvatarImageProvider provider);
-  // The first n user-visible characters (a flag or a family emoji counts as one).
-  static QString leadingCharacters(const QString& text, int n);
   // Tests: the GIF names the catalogue gave are forgotten.
   static void resetReactionGifNamesForTesting();
 

@@ -1,4 +1,5 @@
 // The sentences, place labels, avatars and small icons of the rows, by entry type.
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/TextCut.h"
 #include "core/session/LoginManager.h"
@@ -243,6 +244,7 @@ void NotificationListCell::setupPostDisplay(const NotificationInfo& info) {
   bottomRightHidden_ = false;
   bottomRightText_ = moment ? text("Moment") : (info.groupInfo ? info.groupInfo->groupName : QStringLiteral(""));
   // The poster's initials, then the photo carried in the content.
-  showInitials(leadingCharacters(post.displayName, 1), StyleUtil::getAvatarBGColorByAccountName(post.creatorName));
+  showInitials(foundation::personInitials(post.displayName),
+               StyleUtil::getAvatarBGColorByAccountName(post.creatorName));
   requestPhoto(post.photoKey, PhotoKind::Post);
 }

@@ -5,13 +5,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/LinkRule.h"
@@ -31,14 +31,6 @@ QFont pixelFont(int size, bool bold = false) {
 
 QColor hex(const char* value) {
   return StyleUtil::colorWithHex(QLatin1String(value));
-}
-
-// The name's first user-perceived character, so that a name starting with an emoji shows it whole.
-QString firstCharacter(const QString& name) {
-  if (name.isEmpty()) return QString();
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-  const qsizetype end = finder.toNextBoundary();
-  return name.left(end > 0 ? end : 1);
 }
 
 std::unique_ptr<QTextDocument> plainDocument(const QString& text, int fontSize, int width) {
@@ -63,8 +55,8 @@ QSize BVPostReplyTableCellView::sizeOfString(const QString& text, int fontPixelS
 }
 
 void BVPostReplyTableCellView::setupName(const QString& name, const QString& content, const QDateTime& time,
-                                         const QString& photoKey, std::optional<qint64> creatorId,
-                                         const QString& creatorName, int currentWidth, bool canReplyComment) {
+                                         const QString& photoKey, const QString& creatorName, int currentWidth,
+                                         bool canReplyComment) {
   name_ = name;
   canReply_ = canReplyComment;
   age_ = StyleUtil::getPostTimeStringByDate(time.isValid() ? std::optional<double>(time.toSecsSinceEpoch())
@@ -72,8 +64,9 @@ void BVPostReplyTableCellView::setupName(const QString& name, const QString& con
   text_ = content;
   selectionStart_ = selectionEnd_ = 0;
   labelStyle();
-  creatorId_ = creatorId;
-  initials_ = firstCharacter(name);
+  // An empty name leaves the disc without a letter.
+  initials_ = foundation::avatarInitials(name, 1, QString());
+  initialsColor_ = StyleUtil::getAvatarBGColorByAccountName(creatorName);
   const bool sameAuthor = reuseKey == creatorName && !avatar_.isNull();
   reuseKey = creatorName;
   if (!sameAuthor) {
@@ -204,7 +197,7 @@ void BVPostReplyTableCellView::paint(QPainter* painter, const QRect& row) {
                                                  Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     painter->restore();
   } else {
-    painter->setBrush(StyleUtil::getAvatarBGColor(creatorId_.value_or(0)));
+    painter->setBrush(initialsColor_);
     painter->drawEllipse(avatarBox);
     painter->setPen(Qt::white);
     painter->setFont(pixelFont(12, true));

@@ -4,6 +4,7 @@
 // nothing of posts: it is given plain values, measures itself once per fill and width, and the
 // list paints it and hit-tests clicks, drags and right clicks through it (no widget per row).
 // Actions go to its delegate. GUI thread only.
+#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QRect>
@@ -56,7 +57,7 @@ class BVPostReplyTableCellView : public std::enable_shared_from_this<BVPostReply
   std::function<void()> repaint;
 
   void setupName(const QString& name, const QString& content, const QDateTime& time, const QString& photoKey,
-                 std::optional<qint64> creatorId, const QString& creatorName, int currentWidth, bool canReplyComment);
+                 const QString& creatorName, int currentWidth, bool canReplyComment);
   void setReplying(bool replying);
   void setIsSubReply(bool isSubReply);
   // Measures the bubble for the row width (the layout follows).
@@ -126,7 +127,7 @@ class BVPostReplyTableCellView : public std::enable_shared_from_this<BVPostReply
   QString age_;
   QString text_;
   QString initials_;
-  std::optional<qint64> creatorId_;
+  QColor initialsColor_;
   bool canReply_ = true;
   bool replying_ = false;
   bool subReply_ = false;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
@@ -178,14 +179,13 @@ void BVPostViewController::setupUi() {
     QPainter painter(&initial);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(StyleUtil::getAvatarBGColor(login.user_id()));
+    painter.setBrush(StyleUtil::getAvatarBGColorByAccountName(login.loginAccountName()));
     painter.drawEllipse(0, 0, 40, 40);
     painter.setPen(palette::white());
     QFont font = pixelFont(18);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter,
-                     name.left(name.isEmpty() ? 0 : (name.at(0).isHighSurrogate() ? 2 : 1)));
+    painter.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, foundation::avatarInitials(name, 1, QString()));
   }
   avatarImageView->setPixmap(initial);
   QPointer<BVPostViewController> weak(this);

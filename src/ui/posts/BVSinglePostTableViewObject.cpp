@@ -157,8 +157,8 @@ void BVSinglePostTableViewObject::configureRows() {
     cell->setIsSubReply(reply->isSubReply);
     cell->setReplying(referingReply && referingReply->replyID == reply->replyID);
     const QString text = reply->getMsg();
-    cell->setupName(reply->displayName, text.isNull() ? QString() : text, time, reply->photoKey, reply->creatorID,
-                    reply->creatorName, width, canReplyComment);
+    cell->setupName(reply->displayName, text.isNull() ? QString() : text, time, reply->photoKey, reply->creatorName,
+                    width, canReplyComment);
     cell->delegate = this;
     kept.insert(id, cell);
     replyCells_.append(cell);

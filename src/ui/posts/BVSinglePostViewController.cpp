@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/posts/DNMRPostServicer.h"
 #include "core/session/LoginManager.h"
@@ -29,7 +30,7 @@ QColor hex(const char* value) {
 }
 
 // A round avatar of the side: the picture, or the initial on the person's colour.
-QPixmap roundAvatar(const QImage& image, const QString& name, qint64 colourId, int side, qreal ratio) {
+QPixmap roundAvatar(const QImage& image, const QString& name, const QString& account, int side, qreal ratio) {
   QPixmap pixmap(QSize(side, side) * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
@@ -44,14 +45,14 @@ QPixmap roundAvatar(const QImage& image, const QString& name, qint64 colourId, i
     return pixmap;
   }
   painter.setPen(Qt::NoPen);
-  painter.setBrush(StyleUtil::getAvatarBGColor(colourId));
+  painter.setBrush(StyleUtil::getAvatarBGColorByAccountName(account));
   painter.drawPath(circle);
   QFont font;
   font.setPixelSize(side / 2);
   font.setBold(true);
   painter.setFont(font);
   painter.setPen(Qt::white);
-  painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, name.left(1));
+  painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, foundation::avatarInitials(name, 1, QString()));
   return pixmap;
 }
 
@@ -165,17 +166,17 @@ void BVSinglePostViewController::viewWillAppear() {
 void BVSinglePostViewController::setupAvatar() {
   LoginManager& login = LoginManager::instance();
   const QString name = login.loginDisplayName();
-  const qint64 id = login.user_id();
+  const QString account = login.loginAccountName();
   const qreal ratio = devicePixelRatioF();
-  avatarImageView_->setPixmap(roundAvatar(QImage(), name, id, kAvatarSide, ratio));
-  const QString photoKey = AccountPreferenceManager::instance().getPhotoKeyByAccountName(login.loginAccountName());
+  avatarImageView_->setPixmap(roundAvatar(QImage(), name, account, kAvatarSide, ratio));
+  const QString photoKey = AccountPreferenceManager::instance().getPhotoKeyByAccountName(account);
   if (filetransfer::AvatarLoader::isNoPhotoKey(photoKey)) return;
   QPointer<BVSinglePostViewController> weak(this);
   filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(
-      photoKey, [weak, name, id, ratio](const QImage& image) {
-        platform::DispatchQueue::main()->async([weak, image, name, id, ratio] {
+      photoKey, [weak, name, account, ratio](const QImage& image) {
+        platform::DispatchQueue::main()->async([weak, image, name, account, ratio] {
           if (weak && !image.isNull())
-            weak->avatarImageView_->setPixmap(roundAvatar(image, name, id, kAvatarSide, ratio));
+            weak->avatarImageView_->setPixmap(roundAvatar(image, name, account, kAvatarSide, ratio));
         });
       });
 }

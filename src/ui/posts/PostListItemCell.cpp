@@ -2,10 +2,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -35,13 +35,6 @@ QFont pixelFont(int size, bool bold = false) {
 void drawNamed(QPainter* painter, const QRect& rect, const QString& name) {
   const QPixmap pixmap = StyleUtil::getPixmapByName(name, std::min(rect.width(), rect.height()));
   if (!pixmap.isNull()) painter->drawPixmap(rect.topLeft(), pixmap);
-}
-
-// The name's first user-perceived character.
-QString firstCharacter(const QString& name) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-  const qsizetype end = finder.toNextBoundary();
-  return name.left(end > 0 ? end : 1);
 }
 
 // Lays the text out in at most `maxLines` lines of `width`, the last one cut with an ellipsis.
@@ -139,7 +132,7 @@ void PostListItemCellView::setContact(const ContactPtr& contact) {
   const bool sameAuthor = avatarReuseKey == key && !avatar_.isNull();
   avatarReuseKey = key;
   initialColor_ = StyleUtil::getAvatarBGColorByAccountName(contact->accountName);
-  initial_ = sendName_.isEmpty() ? QStringLiteral("U") : firstCharacter(sendName_);
+  initial_ = foundation::personInitials(sendName_);
   if (sameAuthor) return;
   avatar_ = QImage();
   loadAvatar(contact->photoKey);

@@ -3,10 +3,10 @@
 #include <QCache>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ShownFormat.h"
@@ -29,14 +29,6 @@ QFont pixelFont(int size, bool bold = false) {
 void drawNamed(QPainter* painter, const QRect& rect, const QString& name) {
   const QPixmap pixmap = StyleUtil::getPixmapByName(name, std::min(rect.width(), rect.height()));
   if (!pixmap.isNull()) painter->drawPixmap(rect.topLeft(), pixmap);
-}
-
-// The initial of the avatar: the name's first user-perceived character.
-QString firstCharacter(const QString& name) {
-  if (name.isEmpty()) return QString();
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-  const qsizetype end = finder.toNextBoundary();
-  return name.left(end > 0 ? end : 1);
 }
 
 QRect avatarRect(const QRect& card) {
@@ -113,11 +105,11 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
                                                  Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     painter->restore();
   } else {
-    painter->setBrush(StyleUtil::getAvatarBGColor(userID));
+    painter->setBrush(StyleUtil::getAvatarBGColorByAccountName(creatorName_));
     painter->drawEllipse(avatarBox);
     painter->setPen(palette::white());
     painter->setFont(pixelFont(18, true));
-    painter->drawText(avatarBox, Qt::AlignCenter, firstCharacter(displayName_));
+    painter->drawText(avatarBox, Qt::AlignCenter, foundation::avatarInitials(displayName_, 1, QString()));
   }
   const int textLeft = card.left() + 68;
   painter->setPen(palette::mainText());

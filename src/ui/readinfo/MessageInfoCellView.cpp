@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include "core/emoji/EmojiJsonInfo.h"
 #include "core/filetransfer/AvatarLoader.h"
@@ -65,16 +64,9 @@ QImage circular(const QImage& image) {
   });
 }
 
-// The letter avatar; a name starting with a character outside the basic plane (an emoji) shows that
-// whole character rather than half of it.
 QImage letterAvatar(const QString& accountName, const QString& name) {
   const QSizeF size(MessageInfoCellView::kAvatarSize, MessageInfoCellView::kAvatarSize);
-  if (name.isEmpty() || !name.front().isHighSurrogate())
-    return StyleUtil::imageWithSize(size, accountName, name, systemFont16());
-  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-  const qsizetype end = graphemes.toNextBoundary();
-  return StyleUtil::imageWithSize(size, name.left(end > 0 ? end : 2), systemFont16(),
-                                  StyleUtil::getAvatarBGColorByAccountName(accountName));
+  return StyleUtil::imageWithSize(size, accountName, name, systemFont16());
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <QTextLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/search/SearchResultText.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RoundAvatarPaint.h"

@@ -1,5 +1,6 @@
 #include "ui/shell/MainWindowController.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -31,4 +32,10 @@ void MainWindowController::setContentViewController(QWidget* content) {
   if (content_) content_->deleteLater();
   content_ = content;
   if (content_) layout()->addWidget(content_);
+}
+
+MainWindowController* MainWindowController::shown() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* main = qobject_cast<MainWindowController*>(top); main && main->isVisible()) return main;
+  return nullptr;
 }

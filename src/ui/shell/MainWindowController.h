@@ -23,6 +23,9 @@ class MainWindowController : public QWidget {
 
   Q_INVOKABLE void closeWindow() { close(); }
 
+  // The main window on screen, or null; windows that open by themselves (calls) centre over it.
+  static MainWindowController* shown();
+
  private:
   void setupUi();
 

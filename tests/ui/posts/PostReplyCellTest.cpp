@@ -31,7 +31,7 @@ std::shared_ptr<Cell> filled(const QString& text, int width = 600, bool canReply
                              bool sub = false) {
   auto cell = std::make_shared<Cell>();
   cell->setIsSubReply(sub);
-  cell->setupName(name, text, QDateTime::fromSecsSinceEpoch(61), QString(), 7, QStringLiteral("bob"), width, canReply);
+  cell->setupName(name, text, QDateTime::fromSecsSinceEpoch(61), QString(), QStringLiteral("bob"), width, canReply);
   return cell;
 }
 
@@ -89,7 +89,7 @@ TEST(PostReplyCell, LinksAreMarkedAndHitAndGoneAfterReuse) {
 
   cell->prepareForReuse();
   EXPECT_TRUE(cell->links().isEmpty());
-  cell->setupName("Bob", "no links here", QDateTime(), QString(), 7, "bob", 600, true);
+  cell->setupName("Bob", "no links here", QDateTime(), QString(), "bob", 600, true);
   EXPECT_TRUE(cell->links().isEmpty());
   EXPECT_EQ(hitOfText(cell, row, 2), Cell::Hit::Text);
 }

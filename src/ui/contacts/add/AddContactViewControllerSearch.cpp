@@ -4,11 +4,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 
 #include "core/contacts/AddContactModel.h"
 #include "core/database/DataBaseManager.h"
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
@@ -26,14 +26,6 @@ constexpr int kAvatarSide = 64;
 
 QString L(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
-}
-
-// The first user-visible character, "U" for an empty text.
-QString initialOf(const QString& text) {
-  if (text.isEmpty()) return QStringLiteral("U");
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  const qsizetype end = finder.toNextBoundary();
-  return end > 0 ? text.left(end) : QStringLiteral("U");
 }
 
 QPixmap circle(const QImage& image) {
@@ -199,7 +191,7 @@ void AddContactViewController::setAvatarPicture(const QImage& image) {
 
 void AddContactViewController::showInitials(const QColor& color, const QString& from) {
   nameAvatarContentView_->setViewBackgroundColor(color);
-  if (nameAvatarContentView_->nameLabel) nameAvatarContentView_->nameLabel->setText(initialOf(from));
+  if (nameAvatarContentView_->nameLabel) nameAvatarContentView_->nameLabel->setText(foundation::personInitials(from));
   nameAvatarContentView_->show();
   nameAvatarContentView_->raise();
 }

@@ -12,11 +12,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NetworkClock.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/ClickRow.h"

@@ -14,6 +14,7 @@
 
 #include "core/engine/IMManagerKeys.h"
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
@@ -22,7 +23,6 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/StyleUtil.h"

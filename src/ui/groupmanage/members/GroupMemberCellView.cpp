@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/RowAvatarLoading.h"

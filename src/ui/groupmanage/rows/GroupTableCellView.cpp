@@ -2,9 +2,9 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QTextBoundaryFinder>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/Palette.h"
@@ -21,14 +21,6 @@ constexpr int kBadgeSize = 17;
 constexpr int kCheckSize = 20;
 const QString kCheckOn = QStringLiteral("button_control_checkbox_on");
 const QString kCheckOff = QStringLiteral("button_control_checkbox_off");
-
-// The first `count` characters as the reader sees them (an emoji is one).
-QString leadingGraphemes(const QString& text, int count) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int end = 0;
-  for (int i = 0; i < count && end != -1 && end < text.size(); ++i) end = finder.toNextBoundary();
-  return end <= 0 ? text : text.left(end);
-}
 
 QString badgeFor(const GroupInfo& group) {
   const bool favorite = group.favorite;
@@ -168,8 +160,7 @@ void GroupTableCellView::setData(const GroupInfoPtr& group, bool isSelected) {
   setInitialsSize(filetransfer::AvatarLoader::kGroupInitialsFontSize);
   if (!avatarImageSetup) {
     const QString searchKey = group->searchKey();
-    showAvatar(group->photoKey, searchKey.isEmpty() ? QStringLiteral("G") : leadingGraphemes(searchKey, 2),
-               StyleUtil::getAvatarBGColor(groupId));
+    showAvatar(group->photoKey, foundation::groupInitials(searchKey), StyleUtil::getAvatarBGColor(groupId));
   }
   place();
 }
@@ -195,7 +186,7 @@ void GroupTableCellView::setData(const ContactPtr& contact, bool isSelected) {
   privateTagCenterY_ = 0;
   setInitialsSize(filetransfer::AvatarLoader::kUserInitialsFontSize);
   if (!avatarImageSetup)
-    showAvatar(contact->photoKey, name.isEmpty() ? QStringLiteral("U") : leadingGraphemes(name, 1),
+    showAvatar(contact->photoKey, foundation::personInitials(name),
                StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
   place();
 }

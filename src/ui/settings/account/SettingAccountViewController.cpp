@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
@@ -25,7 +26,6 @@
 #include "core/signin/IdleLogout.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
-#include "ui/foundation/AvatarInitials.h"
 #include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/NameAvatarView.h"

@@ -2,7 +2,7 @@
 // fixed letters of empty names, for people and groups.
 #include <gtest/gtest.h>
 
-#include "ui/foundation/AvatarInitials.h"
+#include "core/foundation/AvatarInitials.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/foundation/AvatarInitials.h"
+#include "core/foundation/AvatarInitials.h"
 
 #include <QTextBoundaryFinder>
 
