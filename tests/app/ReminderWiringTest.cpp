@@ -212,9 +212,8 @@ TEST(ReminderTexts, TheAcceptedTextNamesTheWholeSecondsAfterNowOrTheMinutes) {
       chatreminders::acceptedText(0, 86400000, kNow),
       QString(note).replace(QStringLiteral("%@"), scheduletexts::relativeDateTime(present.addSecs(86400), present)));
   EXPECT_NE(chatreminders::acceptedText(0, 86400000, kNow), chatreminders::acceptedText(0, 0, kNow));
-  EXPECT_EQ(chatreminders::acceptedText(1, 900000, kNow),
-            foundation::localized(QStringLiteral("The message you set will be notified every %@ minutes."))
-                .replace(QStringLiteral("%@"), QStringLiteral("15")));
+  EXPECT_EQ(chatreminders::acceptedText(1, 900000, kNow), "The message you set will be notified every 15 minutes.");
+  EXPECT_EQ(chatreminders::acceptedText(1, 60000, kNow), "The message you set will be notified every 1 minute.");
   EXPECT_TRUE(chatreminders::acceptedText(2, 900000, kNow).isEmpty());
 }
 

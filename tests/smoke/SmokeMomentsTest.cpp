@@ -192,6 +192,9 @@ TEST_F(SmokeMoments, FriendsMomentsShowInTheFeedWhereALikeGoesUpAndListsItsLiker
   // The card's like count opens the likes window, titled with the count; it lists her.
   const QString likes = windowAfterClick(alice, lines[0].likeCount(), QStringLiteral("1 "));
   ASSERT_FALSE(likes.isEmpty()) << "no likes window\n" << qPrintable(alice.output());
+  // One like: the singular, never "1 Likes".
+  EXPECT_EQ(desktop.title(likes).section(QStringLiteral(" \u2014 "), 0, 0), QStringLiteral("1 Like"))
+      << qPrintable(desktop.title(likes));
   const QImage likesShot = settledShot(QStringLiteral("smoke-moments-likes.png"));
   // Her initial stands on her account's colour in the list, as in her chat list.
   const QColor hers(QLatin1Char('#') +

@@ -12,6 +12,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
@@ -67,17 +68,13 @@ QString AddContactModel::networkText(qint64 code) {
 }
 
 QString AddContactModel::convertTimerStringByTimeInterval(double t) {
-  const auto unit = [](qint64 n, const char* key, bool one) {
-    return one ? QStringLiteral("%1 %2").arg(n).arg(L(key)) : QStringLiteral("%1 %2%3").arg(n).arg(L(key), L("plural"));
-  };
+  const auto unit = [](qint64 n, const char* key) { return MiscUtil::countWithUnit(n, QString::fromLatin1(key)); };
   if (t <= 0) return L("msg_default");
   const auto whole = static_cast<qint64>(t);
-  if (t < 60) return t == 1.0 ? unit(1, "msg_time_unit_sec", true) : unit(whole, "msg_time_unit_sec", false);
-  if (t < 3600) return unit(whole / 60, "msg_time_unit_min", static_cast<qint64>(t / 60.0) == 1);
-  if (t < 86400)
-    return whole <= 7199 ? unit(1, "msg_time_unit_hour", true) : unit(whole / 3600, "msg_time_unit_hour", false);
-  if (t < kKeptForever)
-    return whole <= 172799 ? unit(1, "msg_time_unit_day", true) : unit(whole / 86400, "msg_time_unit_day", false);
+  if (t < 60) return unit(whole, "msg_time_unit_sec");
+  if (t < 3600) return unit(whole / 60, "msg_time_unit_min");
+  if (t < 86400) return unit(whole / 3600, "msg_time_unit_hour");
+  if (t < kKeptForever) return unit(whole / 86400, "msg_time_unit_day");
   return L("msg_do_not_delete");
 }
 

@@ -250,21 +250,18 @@ std::optional<double> MiscUtil::dateFromMsObj(const QVariant& value) {
 
 // --- Texts ---
 
+QString MiscUtil::countWithUnit(qint64 count, const QString& unitKey) {
+  return stringWithFormat("%d %@", count, foundation::localizedPlural(unitKey, count));
+}
+
 QString MiscUtil::convertTimerStringByTimeInterval(double seconds) {
   const int n = toInt32(seconds);
   if (n <= 59) {
-    if (seconds == 1.0) return stringWithFormat("%d %@", n, word(textkey::kTimeUnitSecond));
     if (n == -1) return word(textkey::kCustom);
-    return stringWithFormat("%d %@%@", n, word(textkey::kTimeUnitSecond), word(textkey::kPlural));
+    return countWithUnit(n, textkey::kTimeUnitSecond);
   }
-  if (n <= 3599) {
-    const int m = n / 60;
-    if (m == 1) return stringWithFormat("%d %@", m, word(textkey::kTimeUnitMinute));
-    return stringWithFormat("%d %@%@", m, word(textkey::kTimeUnitMinute), word(textkey::kPlural));
-  }
+  if (n <= 3599) return countWithUnit(n / 60, textkey::kTimeUnitMinute);
   if (n == kTimerForever) return word(textkey::kDoNotDelete);
-  if (n == 21600) return stringWithFormat("6 %@", word(textkey::kTimeUnitHour));
-  if (n == 3600) return stringWithFormat("1 %@", word(textkey::kTimeUnitHour));
 
   // A remainder of 60 seconds or less never shows as a minute.
   int d = 0;
@@ -284,23 +281,18 @@ QString MiscUtil::convertTimerStringByTimeInterval(double seconds) {
     m = (n % 3600) >= 61 ? (n % 3600) / 60 : 0;
   }
 
+  const QString days = countWithUnit(d, textkey::kTimeUnitDay);
+  const QString hours = countWithUnit(h, textkey::kTimeUnitHour);
+  const QString minutes = countWithUnit(m, textkey::kTimeUnitMinute);
   if (d == 0) {
-    if (m != 0)
-      return stringWithFormat("%d %@%d %@", h, word(textkey::kTimeUnitHour), m, word(textkey::kTimeUnitMinute));
-    if (h == 1) return stringWithFormat("%d %@", h, word(textkey::kTimeUnitHour));
-    if (h == 24) return stringWithFormat("1 %@", word(textkey::kTimeUnitDay));
-    return stringWithFormat("%d %@%@", h, word(textkey::kTimeUnitHour), word(textkey::kPlural));
+    if (m != 0) return hours + QLatin1Char(' ') + minutes;
+    if (h == 24) return countWithUnit(1, textkey::kTimeUnitDay);
+    return hours;
   }
-  if (h != 0 || m != 0) {
-    if (m != 0) {
-      return stringWithFormat("%d %@ %d %@ %d %@", d, word(textkey::kTimeUnitDay), h, word(textkey::kTimeUnitHour), m,
-                              word(textkey::kTimeUnitMinute));
-    }
-    return stringWithFormat("%d %@ %d %@", d, word(textkey::kTimeUnitDay), h, word(textkey::kTimeUnitHour));
-  }
-  if (d == 1) return stringWithFormat("%d %@", d, word(textkey::kTimeUnitDay));
-  if (d == 7) return stringWithFormat("1 %@", word(textkey::kTimeUnitWeek));
-  return stringWithFormat("%d %@%@", d, word(textkey::kTimeUnitDay), word(textkey::kPlural));
+  if (m != 0) return days + QLatin1Char(' ') + hours + QLatin1Char(' ') + minutes;
+  if (h != 0) return days + QLatin1Char(' ') + hours;
+  if (d == 7) return countWithUnit(1, textkey::kTimeUnitWeek);
+  return days;
 }
 
 bool MiscUtil::isTimerNotCustom(double seconds) {
@@ -351,6 +343,10 @@ QString MiscUtil::fileLenghtToSizeString(double bytes) {
   while (value > 1024 && unit < kLastUnit) {
     value /= 1024;
     ++unit;
+  }
+  // A whole number of bytes has no fraction to show: "42 bytes", "1 byte".
+  if (unit == 0 && value == std::floor(value) && std::abs(value) < 1e15) {
+    return stringWithFormat("%.0f %@", value, value == 1 ? "byte" : kUnits[0]);
   }
   return stringWithFormat("%4.2f %@", value, kUnits[unit]);
 }

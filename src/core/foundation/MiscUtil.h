@@ -72,6 +72,8 @@ class MiscUtil {
 
   // --- Texts ---
 
+  // "%d %@" with the count and the unit word in the plural form of that count.
+  static QString countWithUnit(qint64 count, const QString& unitKey);
   // Display text of a self-destruct timer.
   static QString convertTimerStringByTimeInterval(double seconds);
   // True when the whole seconds are one of the timer presets.
@@ -80,7 +82,8 @@ class MiscUtil {
   static QString secondsConvertToFormatString(qint64 seconds);
   // Media duration "m:ss" below an hour, "Nh" from an hour on, "0:00" when negative.
   static QString secondToDurationString(double seconds);
-  // Size text "%4.2f %@" in bytes, KB, MB ...
+  // Size text "%4.2f %@" in KB, MB ... (a unit up at every value above 1024); a whole number of
+  // bytes without decimals ("42 bytes", "1 byte"). Every size shown to the user is written so.
   static QString fileLenghtToSizeString(double bytes);
   // Line feeds to blanks and runs of blanks to one, before a text goes into a log line.
   static QString removeNewLinesForLog(const QString& text);

@@ -4,13 +4,12 @@
 
 namespace foundation::textkey {
 
-// Self-destruct timer texts: a number, a blank and a unit word, plus the plural suffix.
+// Time unit words, each with its plural forms: a number, a blank and the word.
 inline const QString kTimeUnitSecond = QStringLiteral("msg_time_unit_sec");
 inline const QString kTimeUnitMinute = QStringLiteral("msg_time_unit_min");
 inline const QString kTimeUnitHour = QStringLiteral("msg_time_unit_hour");
 inline const QString kTimeUnitDay = QStringLiteral("msg_time_unit_day");
 inline const QString kTimeUnitWeek = QStringLiteral("msg_time_unit_week");
-inline const QString kPlural = QStringLiteral("plural");
 inline const QString kCustom = QStringLiteral("custom");
 inline const QString kDoNotDelete = QStringLiteral("msg_do_not_delete");
 

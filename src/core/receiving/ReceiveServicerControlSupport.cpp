@@ -2,7 +2,6 @@
 #include "core/receiving/ReceiveServicerControlSupport.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QThread>
 #include <cmath>
 #include <memory>
@@ -287,12 +286,8 @@ int finishedStatusForKind(int kind) {
 }
 
 QString deletedMessagesText(qsizetype count) {
-  QString text = platform::stringWithFormat(foundation::localized(QString::fromLatin1(kDeletedTextKey)),
-                                            static_cast<qint64>(count));
-  if (QLocale::system().name().section(QLatin1Char('_'), 0, 0) == QLatin1String("en") && count > 1) {
-    text = platform::stringWithFormat("%@s", text);
-  }
-  return text;
+  return platform::stringWithFormat(foundation::localizedPlural(QString::fromLatin1(kDeletedTextKey), count),
+                                    static_cast<qint64>(count));
 }
 
 void inAccountTransaction(DNMRIMMessageReceiveServicer& servicer,

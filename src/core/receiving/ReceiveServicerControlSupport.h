@@ -93,7 +93,7 @@ ReceivedMessageNotification reminderNotification(const QString& roomKey, int msg
 // The status an own row of the kind reaches once the service took it.
 int finishedStatusForKind(int kind);
 
-// "deleted %ld message" of the language table with the count; English gets its plural "s".
+// "deleted %ld message" of the language table with the count, in the count's plural form.
 QString deletedMessagesText(qsizetype count);
 
 // An entry's answer for a page one of whose rows was not stored (false): logged with the topic and

@@ -287,15 +287,11 @@ QString Announce::getGroupAnnounceString(const QString& text, int type, const QS
 
 QString Announce::convertTimerStringByTimeInterval(double seconds) {
   const int n = toInt32(seconds);
-  const auto one = [](const QString& unitKey) { return stringWithFormat("%d %@", 1, tr(unitKey)); };
-  const auto many = [](int count, const QString& unitKey) {
-    return stringWithFormat("%d %@%@", count, tr(unitKey), tr(unit::kPlural));
-  };
+  const auto count = [](int value, const QString& unitKey) { return MiscUtil::countWithUnit(value, unitKey); };
   if (seconds <= 0) return tr(key::kDefault);
-  if (seconds < 60) return seconds == 1 ? one(unit::kTimeUnitSecond) : many(n, unit::kTimeUnitSecond);
-  if (seconds < 3600)
-    return toInt32(seconds / 60) == 1 ? one(unit::kTimeUnitMinute) : many(n / 60, unit::kTimeUnitMinute);
-  if (seconds < 86400) return n >= 3600 && n <= 7199 ? one(unit::kTimeUnitHour) : many(n / 3600, unit::kTimeUnitHour);
+  if (seconds < 60) return count(n, unit::kTimeUnitSecond);
+  if (seconds < 3600) return count(n / 60, unit::kTimeUnitMinute);
+  if (seconds < 86400) return count(n / 3600, unit::kTimeUnitHour);
   if (seconds >= 1261440000) return tr(unit::kDoNotDelete);
-  return n >= 86400 && n <= 172799 ? one(unit::kTimeUnitDay) : many(n / 86400, unit::kTimeUnitDay);
+  return count(n / 86400, unit::kTimeUnitDay);
 }

@@ -6,10 +6,10 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
-#include "platform/Format.h"
 #include "platform/IdleTime.h"
 #include "platform/Numbers.h"
 #include "platform/UserDefaults.h"
@@ -80,15 +80,15 @@ QString IdleLogout::idelCheck_getIdleCheckTimeString(int seconds) {
     case kIdleCheckOff:
       return foundation::localized(QString::fromLatin1(kCloseTextKey));
     case 300:
-      return platform::stringWithFormat("5 %@", foundation::localized(kTimeUnitMinute));
+      return MiscUtil::countWithUnit(5, kTimeUnitMinute);
     case 900:
-      return platform::stringWithFormat("15 %@", foundation::localized(kTimeUnitMinute));
+      return MiscUtil::countWithUnit(15, kTimeUnitMinute);
     case 1800:
-      return platform::stringWithFormat("30 %@", foundation::localized(kTimeUnitMinute));
+      return MiscUtil::countWithUnit(30, kTimeUnitMinute);
     case 3600:
-      return platform::stringWithFormat("1 %@", foundation::localized(kTimeUnitHour));
+      return MiscUtil::countWithUnit(1, kTimeUnitHour);
     case 10800:
-      return platform::stringWithFormat("3 %@", foundation::localized(kTimeUnitHour));
+      return MiscUtil::countWithUnit(3, kTimeUnitHour);
     default:
       return QStringLiteral("");
   }

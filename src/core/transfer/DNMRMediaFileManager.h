@@ -177,7 +177,7 @@ class DNMRMediaFileManager {
 
   // --- Texts and names ---
 
-  // "%4.2f %@" in bytes, KB, MB ... (a step at every value above 1024).
+  // The size text of MiscUtil::fileLenghtToSizeString ("42 bytes", "1.50 KB").
   static QString getfileSizeString(double bytes);
   // Whether a wallpaper name is one of the built-in ones (the edition decides "wallpaper_00").
   static bool isDefaultBGFileName(const QString& name);

@@ -241,7 +241,8 @@ QString AlbumViewController::albumInfoText() const {
   const std::optional<double> seconds =
       note->createTime ? std::optional<double>(static_cast<double>(*note->createTime / 1000)) : std::nullopt;
   return kSeparator + StyleUtil::getPostTimeStringByDate(seconds) + kSeparator +
-         foundation::shownFormat(foundation::localized(albumtexts::kItemsFormat), QString::number(note->files.size()));
+         foundation::shownFormat(foundation::localizedPlural(albumtexts::kItemsFormat, note->files.size()),
+                                 QString::number(note->files.size()));
 }
 
 void AlbumViewController::refreshHeader() {

@@ -5,6 +5,7 @@
 
 #include "core/database/records/MessageProtocol.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageVideoItemView.h"
@@ -229,15 +230,5 @@ QString IMMessageVideoItem::getDurationString(int seconds) {
 }
 
 QString IMMessageVideoItem::getfileSizeString(qint64 bytes) {
-  static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
-  constexpr int kLastUnit = static_cast<int>(std::size(kUnits)) - 1;
-  double x = static_cast<double>(bytes);
-  int unit = 0;
-  if (bytes > 1024) {
-    do {
-      x /= 1024;
-      ++unit;
-    } while (x > 1024 && unit < kLastUnit);
-  }
-  return QString::asprintf("%4.2f %s", x, kUnits[unit]);
+  return MiscUtil::fileLenghtToSizeString(static_cast<double>(bytes));
 }

@@ -274,7 +274,7 @@ class IMTableCellView : public QObject,
   QColor textColor;  // never set by the cell
   // The row's text colour for the file labels and the text label; the cell does not keep it.
   void setTextColor(const QColor& color);
-  // "%4.2f %@" of the byte count in bytes, KB, MB, ... YB (a unit up while above 1,024).
+  // The size text of MiscUtil::fileLenghtToSizeString ("42 bytes", "1.50 KB").
   static QString getfileSizeString(qint64 bytes);
   // The links found in the text view's current text (kinds 5, 101, 103).
   QList<links::LinkMatch> matches;

@@ -5,6 +5,7 @@
 
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/foundation/TextKeys.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/session/LoginManager.h"
@@ -36,13 +37,8 @@ std::shared_ptr<DNMRIMRetainMessageServicer> runningRetainServicer() {
       DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(login));
 }
 
-QString one(const QString& unitKey) {
-  return QStringLiteral("%1 %2").arg(QString::number(1), foundation::localized(unitKey));
-}
-
-QString many(qint64 count, const QString& unitKey) {
-  return QStringLiteral("%1 %2%3").arg(QString::number(count), foundation::localized(unitKey),
-                                       foundation::localized(textkey::kPlural));
+QString unitCount(qint64 value, const QString& unitKey) {
+  return MiscUtil::countWithUnit(value, unitKey);
 }
 
 // A forwarded-from line (" %@") or a comment heading (the name in bold) made with `before` names
@@ -244,13 +240,12 @@ QString ChatViewStatics::convertTimerStringByTimeInterval(double x) {
   if (!(x > 0)) return foundation::localized(kDefaultTimerKey);
   const double whole = std::trunc(std::min(x, double(std::numeric_limits<qint64>::max())));
   const qint64 n = static_cast<qint64>(whole);
-  if (x < 60) return x == 1 ? one(textkey::kTimeUnitSecond) : many(n, textkey::kTimeUnitSecond);
-  if (x < 3600) return n / 60 == 1 ? one(textkey::kTimeUnitMinute) : many(n / 60, textkey::kTimeUnitMinute);
-  if (x < 86400) return n <= 7199 ? one(textkey::kTimeUnitHour) : many(n / 3600, textkey::kTimeUnitHour);
+  if (x < 60) return unitCount(n, textkey::kTimeUnitSecond);
+  if (x < 3600) return unitCount(n / 60, textkey::kTimeUnitMinute);
+  if (x < 86400) return unitCount(n / 3600, textkey::kTimeUnitHour);
   if (x >= kForeverSeconds) return foundation::localized(textkey::kDoNotDelete);
-  if (n <= 172799) return one(textkey::kTimeUnitDay);
-  if (n >= 604800 && n <= 691199) return QStringLiteral("1 %1").arg(foundation::localized(textkey::kTimeUnitWeek));
-  return many(n / 86400, textkey::kTimeUnitDay);
+  if (n >= 604800 && n <= 691199) return unitCount(1, textkey::kTimeUnitWeek);
+  return unitCount(n / 86400, textkey::kTimeUnitDay);
 }
 
 std::optional<RichText> BaseMessageViewController::createForwardDisplayAttrString(const QString& forwardFrom) {

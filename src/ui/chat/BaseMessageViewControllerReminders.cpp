@@ -61,8 +61,11 @@ QString acceptedText(qint64 type, qint64 durationMs, double nowSeconds) {
     const QDateTime present = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(nowSeconds));
     return foundation::shownFormat(localizedKey(kNoteKey), scheduletexts::relativeDateTime(moment, present));
   }
-  if (type == kRemindOthers)
-    return foundation::shownFormat(localizedKey(kEveryMinutesKey), QString::number(durationMs / 60000));
+  if (type == kRemindOthers) {
+    const qint64 minutes = durationMs / 60000;
+    return foundation::shownFormat(foundation::localizedPlural(QString::fromUtf8(kEveryMinutesKey), minutes),
+                                   QString::number(minutes));
+  }
   return {};
 }
 

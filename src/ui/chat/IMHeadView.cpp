@@ -514,7 +514,7 @@ int IMHeadView::bottomStackViewHeight() const {
 void IMHeadView::setScheduleMessageCount(int count) {
   scheduleLabel_->setText(QString::number(count));
   scheduleLabel_->setToolTip(
-      platform::stringWithFormat(foundation::localized(kScheduleToolTipKey), QString::number(count)));
+      platform::stringWithFormat(foundation::localizedPlural(kScheduleToolTipKey, count), QString::number(count)));
 }
 
 void IMHeadView::setupHistoryString(const QString& text) {

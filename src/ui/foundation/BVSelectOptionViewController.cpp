@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <optional>
+#include <tuple>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -202,9 +203,17 @@ void BVSelectOptionViewController::viewDidLoad() {
   cancelView_->setLayerBorderWidth(1);
   cancelView_->setLayerBorderColor(palette::buttonBorder());
 
-  dayLabel_->setText(foundation::localized(kDayTextKey));
-  hourLabel_->setText(foundation::localized(kHourTextKey));
-  minuteLabel_->setText(foundation::localized(kMinuteTextKey));
+  // Each unit word takes the plural form of the number chosen beside it ("1 day", "2 days").
+  const std::tuple<QComboBox*, QLabel*, QString> units[] = {{daySelectionBtn_, dayLabel_, kDayTextKey},
+                                                            {hourSelectionBtn_, hourLabel_, kHourTextKey},
+                                                            {minuteSelectionBtn_, minuteLabel_, kMinuteTextKey}};
+  for (const auto& [list, label, key] : units) {
+    const auto follow = [list, label, key] {
+      label->setText(foundation::localizedPlural(key, selectedNumber(list).value_or(0)));
+    };
+    connect(list, &QComboBox::currentIndexChanged, label, follow);
+    follow();
+  }
 
   fillLists();
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/foundation/AvatarColors.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
 #include "ui/foundation/Palette.h"
@@ -273,15 +274,7 @@ QSizeF StyleUtil::caculateThumbImageNeedSize(const QImage& image) {
 }
 
 QString StyleUtil::getfileSizeString(qint64 bytes) {
-  static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
-  constexpr int kLastUnit = sizeof(kUnits) / sizeof(kUnits[0]) - 1;
-  double value = static_cast<double>(bytes);
-  int unit = 0;
-  while (value > 1024 && unit < kLastUnit) {
-    value /= 1024;
-    ++unit;
-  }
-  return platform::stringWithFormat("%4.2f %@", value, QString::fromLatin1(kUnits[unit]));
+  return MiscUtil::fileLenghtToSizeString(static_cast<double>(bytes));
 }
 
 QString StyleUtil::getCurrencyStyleString(double value) {

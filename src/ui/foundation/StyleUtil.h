@@ -75,6 +75,8 @@ class StyleUtil {
   static QString pinDateString(std::optional<double> date);
   static QString announceDateString(std::optional<double> date);
   static QString getPostTimeStringByDate(std::optional<double> date);
+  // True when getPostTimeStringByDate gives an age ("Just now", "%@ minutes ago" ...), not a date.
+  static bool postTimeIsAge(std::optional<double> date);
   static QString getCardTimeStringByDate(std::optional<double> date);
   // Due date from milliseconds: empty below 1,000; "Overdue" before it when past.
   static QString getCardExpireDateStringFromNumber(qint64 milliseconds);
@@ -100,7 +102,7 @@ class StyleUtil {
   static QSizeF caculateDisplayNeedSize(const QSizeF& size);
   // The same for an image's size; a zero size for a null image.
   static QSizeF caculateThumbImageNeedSize(const QImage& image);
-  // "%4.2f %@" with the unit from "bytes" to "YB".
+  // The size text of MiscUtil::fileLenghtToSizeString ("42 bytes", "1.50 KB").
   static QString getfileSizeString(qint64 bytes);
   // Ceiling of ascent + descent + leading.
   static qreal fontLineHeight(const QFont& font);

@@ -21,6 +21,8 @@ const QString kKeyHoursAgo = QStringLiteral("%@ hours ago");
 const QString kKeyDaysAgo = QStringLiteral("%@ days ago");
 const QString kKeyWeeksAgo = QStringLiteral("%@ weeks ago");
 const QString kKeyOverdue = QStringLiteral("Overdue");
+// Post times up to four weeks old read as an age, older ones as a date.
+constexpr double kLongestAge = 2419200;
 
 QDateTime localDateTime(double seconds) {
   return foundation::localDateTime(static_cast<qint64>(std::floor(seconds * 1000.0)));
@@ -235,9 +237,13 @@ QString StyleUtil::getPostTimeStringByDate(std::optional<double> date) {
   if (elapsed <= 3600) return ageText(kKeyMinutesAgo, elapsed / 60);
   if (elapsed <= 86400) return ageText(kKeyHoursAgo, elapsed / 3600);
   if (elapsed <= 604800) return ageText(kKeyDaysAgo, elapsed / 86400);
-  if (elapsed <= 2419200) return ageText(kKeyWeeksAgo, elapsed / 604800);
+  if (elapsed <= kLongestAge) return ageText(kKeyWeeksAgo, elapsed / 604800);
   return format(*date, MiscUtil::yearBetweenDate(*date, networkNow()) <= 0 ? QStringLiteral("MM/dd HH:mm")
                                                                            : QStringLiteral("yyyy/MM/dd HH:mm"));
+}
+
+bool StyleUtil::postTimeIsAge(std::optional<double> date) {
+  return date && systemNow() - *date <= kLongestAge;
 }
 
 QString StyleUtil::getCardTimeStringByDate(std::optional<double> date) {

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/DispatchQueue.h"
-#include "platform/Format.h"
 #include "platform/NetworkClock.h"
 #include "ui/foundation/ToastTipView.h"
 
@@ -106,6 +106,5 @@ std::optional<QString> GroupSpeakLimits::placeholderText() const {
   if (isAllMemberBannedSpeaking()) return foundation::localized(kMembersSilencedKey);
   const int left = limitSpeakingTimeLeft();
   if (left <= 0) return std::nullopt;
-  return platform::stringWithFormat(QStringLiteral("%d %@"), static_cast<qint64>(left),
-                                    foundation::localized(kSecondUnitKey));
+  return MiscUtil::countWithUnit(left, kSecondUnitKey);
 }

@@ -84,7 +84,8 @@ class BVPostEditViewController : public PostBaseViewController {
   static inline const QString kFileListKey = QStringLiteral("File List");
   static inline const QString kEditPhotoKey = QStringLiteral("Edit Photo");
   static inline const QString kEditFileKey = QStringLiteral("Edit File");
-  static inline const QString kAddedInfoKey = QStringLiteral("%@ items have been added. Total of %@ items");
+  static inline const QString kAddedInfoKey = QStringLiteral("%@ items have been added.");
+  static inline const QString kTotalInfoKey = QStringLiteral("Total of %@ items");
   static inline const QString kAlbumType = QStringLiteral("album");
   static inline const QString kPostType = QStringLiteral("post");
 

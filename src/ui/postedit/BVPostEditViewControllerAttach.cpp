@@ -365,6 +365,12 @@ void BVPostEditViewController::setupAddInfoLabel() {
   int added = 0;
   for (const posts::PostFilePtr& photo : tempPostPhotos)
     if (!originalPostFileList.contains(photo)) ++added;
-  addedInfoLabel_->setText(foundation::shownFormat(foundation::localized(kAddedInfoKey), QString::number(added),
-                                                   QString::number(tempPostPhotos.size())));
+  const qsizetype total = tempPostPhotos.size();
+  // Each count takes its own plural form; scripts written without spaces join the two with none.
+  const QString language = BundleEx::languageInEffect();
+  const bool unspaced = language.startsWith(QLatin1String("zh")) || language == QLatin1String("ja");
+  addedInfoLabel_->setText(
+      foundation::shownFormat(foundation::localizedPlural(kAddedInfoKey, added), QString::number(added)) +
+      (unspaced ? QString() : QStringLiteral(" ")) +
+      foundation::shownFormat(foundation::localizedPlural(kTotalInfoKey, total), QString::number(total)));
 }

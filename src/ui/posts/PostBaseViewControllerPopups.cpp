@@ -67,7 +67,7 @@ void PostBaseViewController::showPostLikeList(const posts::PostPtr& post) {
     postLikeWindowController_ = window;
   }
   const qint64 likes = post ? post->likeCount.value_or(0) : 0;
-  postLikeWindowController_->setTitleStr(QString::number(likes) + QLatin1Char(' ') + foundation::localized(kLikesKey));
+  postLikeWindowController_->setTitleStr(MiscUtil::countWithUnit(likes, kLikesKey));
   postLikeVC_->usageType = usageType;
   postLikeVC_->setPost(post);
   postLikeWindowController_->show();

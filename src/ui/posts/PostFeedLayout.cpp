@@ -47,30 +47,29 @@ int keptLengthBeforeMore(const QString& text, int suffixLength, const std::funct
 
 namespace {
 
-QString countText(qint64 count, const char* englishFormat, const char* wordKey, const QString& language) {
-  if (language == QLatin1String("en"))
-    return foundation::shownFormat(englishFormat, static_cast<int>(count),
-                                   count >= 2 ? QStringLiteral("s") : QString());
+QString countText(qint64 count, const char* wordKey, const QString& language) {
   // Scripts written without spaces take the word straight after the count; the others with one.
   const bool unspaced = language.startsWith(QLatin1String("zh")) || language == QLatin1String("ja");
   return foundation::shownFormat(unspaced ? "%d%@" : "%d %@", static_cast<int>(count),
-                                 foundation::localized(QLatin1String(wordKey)));
+                                 foundation::localizedPlural(QLatin1String(wordKey), count));
 }
 
 }  // namespace
 
 QString likeCountText(qint64 count, const QString& language) {
-  return countText(count, "%d Like%@", texts::kLikesKey, language);
+  return countText(count, texts::kLikesKey, language);
 }
 
 QString commentCountText(qint64 count, const QString& language) {
-  return countText(count, "%d Comment%@", texts::kCommentsKey, language);
+  return countText(count, texts::kCommentsKey, language);
 }
 
 QString dateLine(std::optional<qint64> createTimeMs, const QString& language) {
   std::optional<double> seconds;
   if (createTimeMs) seconds = static_cast<double>(*createTimeMs / 1000);
   const QString time = StyleUtil::getPostTimeStringByDate(seconds);
+  // An age ("Just now", "5 minutes ago") reads on its own; only a date follows "Published at".
+  if (StyleUtil::postTimeIsAge(seconds)) return time;
   const QString published = foundation::localized(QLatin1String(texts::kPublishedAtKey));
   return language == QLatin1String("ja") ? foundation::shownFormat("%@ %@", time, published)
                                          : foundation::shownFormat("%@ %@", published, time);

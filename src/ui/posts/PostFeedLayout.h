@@ -33,11 +33,12 @@ QList<PhotoTile> photoTiles(int n, int width);
 // less the suffix's length, never below 0, and never ending inside a character.
 int keptLengthBeforeMore(const QString& text, int suffixLength, const std::function<bool(int length)>& fits);
 
-// "1 Like", "2 Likes", "0 Comment" in English; the count and the table's word otherwise.
+// The count and the word in its plural form: "0 Likes", "1 Like", "2 Comments" in English.
 QString likeCountText(qint64 count, const QString& language);
 QString commentCountText(qint64 count, const QString& language);
 
-// "Published at <time>", time first for Japanese; the time is of whole seconds.
+// "Published at <date>", date first for Japanese, or the age alone ("5 minutes ago") while the
+// post is under four weeks old; the time is of whole seconds.
 QString dateLine(std::optional<qint64> createTimeMs, const QString& language);
 
 // The audience mark of a room id and where the date starts: the feeds "0", "1", "2" have an

@@ -48,6 +48,11 @@ QString text(const QString& key) {
   return foundation::localized(key);
 }
 
+// A "%@ minutes"-style text in the plural form of the count.
+QString counted(const QString& key, qint64 count) {
+  return foundation::shownFormat(foundation::localizedPlural(key, count), QString::number(count));
+}
+
 QFont systemFont() {
   QFont font;
   font.setPointSize(kFontSize);
@@ -209,14 +214,10 @@ void ReminderSelectionViewController::setupUi() {
 }
 
 void ReminderSelectionViewController::viewDidLoad() {
-  const QString hour = text(kHourUnitKey);
-  durationLabels_ = {foundation::shownFormat(text(kMinutesKey), QStringLiteral("30")),
-                     foundation::shownFormat("%@ %@", QStringLiteral("1"), hour),
-                     foundation::shownFormat(text(kHoursKey), QStringLiteral("2")),
-                     foundation::shownFormat(text(kHoursKey), QStringLiteral("3"))};
+  durationLabels_ = {counted(kMinutesKey, 30), MiscUtil::countWithUnit(1, kHourUnitKey), counted(kHoursKey, 2),
+                     counted(kHoursKey, 3)};
   frequencyLabels_.clear();
-  for (qint64 minutes : frequencyValues())
-    frequencyLabels_.append(foundation::shownFormat(text(kMinutesKey), QString::number(minutes)));
+  for (qint64 minutes : frequencyValues()) frequencyLabels_.append(counted(kMinutesKey, minutes));
   remindMeLabels_.clear();
   for (qint64 seconds : remindMeValues())
     remindMeLabels_.append(foundation::shownFormat(

@@ -234,12 +234,19 @@ TEST_F(AddContactModelTest, AnHCaptchaAnswerEndsTheWaitAtOnceAndTheSolvedPageAdd
 }
 
 TEST_F(AddContactModelTest, WaitingTimesNameOnlyTheLargestUnit) {
+  // English: the singular for exactly one of the unit.
   const auto unit = [](int n, const char* key, bool plural) {
-    return QStringLiteral("%1 %2%3").arg(n).arg(L(key), plural ? L("plural") : QString());
+    const QHash<QString, QString> words = {{"msg_time_unit_sec", "second"},
+                                           {"msg_time_unit_min", "minute"},
+                                           {"msg_time_unit_hour", "hour"},
+                                           {"msg_time_unit_day", "day"}};
+    return QStringLiteral("%1 %2%3").arg(n).arg(words.value(QString::fromLatin1(key)),
+                                                plural ? QStringLiteral("s") : QString());
   };
   const std::vector<std::pair<double, QString>> cases = {
       {0, L("msg_default")},
       {0.5, unit(0, "msg_time_unit_sec", true)},
+      {1.5, unit(1, "msg_time_unit_sec", false)},  // one whole second
       {1, unit(1, "msg_time_unit_sec", false)},
       {59.9, unit(59, "msg_time_unit_sec", true)},
       {60, unit(1, "msg_time_unit_min", false)},

@@ -221,3 +221,15 @@ TEST_F(BundleExTest, CountedTextsTakeTheLanguagesPluralForm) {
   EXPECT_EQ(text(QStringLiteral("%@ hours ago")), QStringLiteral("%@ hours ago"));
   EXPECT_EQ(BundleEx::languageInEffect(), QStringLiteral("en"));
 }
+
+// English tells one from every other count, 0 included; the other interface languages write every
+// count alike.
+TEST(BundleExPluralTest, EveryInterfaceLanguageHasItsCategories) {
+  for (const qint64 count : {0, 1, 2, 21, -1}) {
+    EXPECT_EQ(BundleEx::pluralCategory(QStringLiteral("en"), count), count == 1 ? "one" : "other") << count;
+    for (const char* code : {"ja", "my", "th", "vi", "zh-Hans", "zh-Hant"}) {
+      EXPECT_EQ(BundleEx::pluralCategory(QString::fromLatin1(code), count), QStringLiteral("other"))
+          << code << " " << count;
+    }
+  }
+}

@@ -66,31 +66,12 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
   ASSERT_TRUE(files.contains(QStringLiteral("foundation.json")));
   const QJsonObject english = readLanguage(englishFolder);
   // Keys the foundation utilities look up.
-  for (const char* key : {"msg_time_unit_sec",
-                          "msg_time_unit_min",
-                          "msg_time_unit_hour",
-                          "msg_time_unit_day",
-                          "msg_time_unit_week",
-                          "plural",
-                          "custom",
-                          "msg_do_not_delete",
-                          "item_day",
-                          "item_hour",
-                          "item_minute",
-                          "item_minutes",
-                          "item_second",
-                          "msg_no_network",
-                          "msg_timeout",
-                          "msg_server_unavailable",
-                          "msg_unknown_error",
-                          "limit exceeded",
-                          "setting_tittle",
-                          "item_logout"}) {
+  for (const char* key : {"msg_time_unit_sec", "msg_time_unit_min", "msg_time_unit_hour", "msg_time_unit_day",
+                          "msg_time_unit_week", "custom", "msg_do_not_delete", "item_day", "item_hour", "item_minute",
+                          "item_minutes", "item_second", "msg_no_network", "msg_timeout", "msg_server_unavailable",
+                          "msg_unknown_error", "limit exceeded", "setting_tittle", "item_logout"}) {
     EXPECT_TRUE(english.contains(QLatin1String(key))) << key;
   }
-  // Languages without plural forms have no plural suffix.
-  const QSet<QString> mayBeEmpty = {QStringLiteral("plural")};
-
   for (const QString& code : kLanguages) {
     SCOPED_TRACE(code.toStdString());
     const QString folder = QStringLiteral(":/i18n/") + code;
@@ -117,9 +98,7 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
       }
       const QString englishText = testsupport::tableText(english.value(it.key()));
       for (const QString& value : testsupport::tableForms(it.value())) {
-        if (!mayBeEmpty.contains(it.key())) {
-          EXPECT_FALSE(value.trimmed().isEmpty()) << it.key().toStdString();
-        }
+        EXPECT_FALSE(value.trimmed().isEmpty()) << it.key().toStdString();
         // A translation keeps the conversions of the English text, no more and no fewer.
         EXPECT_EQ(conversionCount(value), conversionCount(englishText)) << it.key().toStdString();
       }
@@ -128,11 +107,12 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
     for (const char* key : {"item_day", "item_hour", "item_minute", "item_minutes", "item_second"}) {
       EXPECT_TRUE(table.value(QLatin1String(key)).toString().endsWith(QLatin1Char(' '))) << key;
     }
-    // Unit words follow "%d " and take the plural suffix straight after them.
-    for (const char* key : {"msg_time_unit_sec", "msg_time_unit_min", "msg_time_unit_hour", "msg_time_unit_day",
-                            "msg_time_unit_week", "plural"}) {
-      const QString word = table.value(QLatin1String(key)).toString();
-      EXPECT_EQ(word, word.trimmed()) << key;
+    // Unit words follow "%d ", in the plural form of the count: no blank of their own.
+    for (const char* key :
+         {"msg_time_unit_sec", "msg_time_unit_min", "msg_time_unit_hour", "msg_time_unit_day", "msg_time_unit_week"}) {
+      const QJsonValue unit = table.value(QLatin1String(key));
+      ASSERT_TRUE(unit.isObject()) << key;
+      for (const QString& word : testsupport::tableForms(unit)) EXPECT_EQ(word, word.trimmed()) << key;
     }
   }
 }
@@ -157,6 +137,16 @@ TEST(LanguageTablesTest, EnglishSentenceKeysAreTheirOwnText) {
     const QString value = testsupport::tableText(it.value());
     // The caller fills in something the key leaves out (a count).
     if (conversionCount(value) > conversionCount(key)) continue;
+    // A text with a count is its key in one of its plural forms.
+    if (it.value().isObject()) {
+      // A key written with "(s)" stands for both of its forms.
+      QStringList spellings{key};
+      if (key.contains(QLatin1String("(s)")))
+        spellings = {QString(key).remove(QLatin1String("(s)")), QString(key).replace(QLatin1String("(s)"), "s")};
+      for (const QString& spelling : spellings)
+        EXPECT_TRUE(testsupport::tableForms(it.value()).contains(spelling)) << spelling.toStdString();
+      continue;
+    }
     EXPECT_EQ(value, key);
   }
 }
@@ -193,7 +183,8 @@ TEST(LanguageTablesTest, LookupsUseTheCompiledInTables) {
     const QJsonObject table = readLanguage(QStringLiteral(":/i18n/") + code);
     BundleEx::setLanguage(code);
     EXPECT_EQ(foundation::localized(QStringLiteral("setting_tittle")), table.value("setting_tittle").toString());
-    EXPECT_EQ(foundation::localized(QStringLiteral("plural")), table.value("plural").toString());
+    EXPECT_EQ(foundation::localized(QStringLiteral("msg_time_unit_day")),
+              table.value("msg_time_unit_day").toObject().value("other").toString());
     EXPECT_EQ(foundation::localized(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
   }
 

@@ -43,45 +43,64 @@ double localSeconds(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
 
 class MiscUtilTextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    BundleEx::setLanguage(QStringLiteral("en"));
-    // The plural cases only prove something when the suffix is a real text.
-    ASSERT_FALSE(W("plural").isEmpty());
-  }
+  void SetUp() override { BundleEx::setLanguage(QStringLiteral("en")); }
+  void TearDown() override { BundleEx::setLanguage(QStringLiteral("en")); }
 };
 
+// Each count takes the plural form of its own language: English tells 1 from every other count
+// (0 included); Vietnamese writes every count alike.
+TEST_F(MiscUtilTextTest, CountsTakeTheirLanguagesPluralForm) {
+  const struct {
+    const char* language;
+    qint64 count;
+    const char* unitKey;
+    QString expected;
+  } cases[] = {
+      {"en", 0, "msg_time_unit_sec", "0 seconds"}, {"en", 1, "msg_time_unit_sec", "1 second"},
+      {"en", 2, "msg_time_unit_sec", "2 seconds"}, {"en", 21, "msg_time_unit_sec", "21 seconds"},
+      {"en", 1, "msg_time_unit_week", "1 week"},   {"en", 21, "msg_time_unit_day", "21 days"},
+      {"vi", 0, "msg_time_unit_hour", "0 giờ"},    {"vi", 1, "msg_time_unit_hour", "1 giờ"},
+      {"vi", 2, "msg_time_unit_hour", "2 giờ"},    {"vi", 21, "msg_time_unit_hour", "21 giờ"},
+  };
+  for (const auto& c : cases) {
+    BundleEx::setLanguage(QString::fromLatin1(c.language));
+    EXPECT_EQ(MiscUtil::countWithUnit(c.count, QString::fromLatin1(c.unitKey)), c.expected)
+        << c.language << " " << c.count << " " << c.unitKey;
+  }
+}
+
 TEST_F(MiscUtilTextTest, TimerTexts) {
-  const QString sec = W("msg_time_unit_sec"), min = W("msg_time_unit_min"), hour = W("msg_time_unit_hour");
-  const QString day = W("msg_time_unit_day"), week = W("msg_time_unit_week"), plural = W("plural");
   const struct {
     double seconds;
     QString expected;
   } cases[] = {
-      {1, "1 " + sec},
-      {1.5, "1 " + sec + plural},  // only exactly 1.0 is singular
-      {0, "0 " + sec + plural},
-      {-5, "-5 " + sec + plural},
+      {1, "1 second"},
+      {1.5, "1 second"},
+      {0, "0 seconds"},
+      {-5, "-5 seconds"},
       {-1, W("custom")},
-      {59, "59 " + sec + plural},
-      {60, "1 " + min},
-      {119, "1 " + min},
-      {120, "2 " + min + plural},
-      {3599, "59 " + min + plural},
-      {3600, "1 " + hour},
-      {3660, "1 " + hour},
-      {3661, "1 " + hour + "1 " + min},
-      {7200, "2 " + hour + plural},
-      {21600, "6 " + hour},
-      {43200, "12 " + hour + plural},
-      {86400, "1 " + day},
-      {86401, "1 " + day},
-      {90060, "1 " + day + " 1 " + hour},
-      {90061, "1 " + day + " 1 " + hour + " 1 " + min},
-      {86520, "1 " + day + " 0 " + hour + " 2 " + min},
-      {172800, "2 " + day + plural},
-      {604800, "1 " + week},
-      {1296000, "15 " + day + plural},
-      {2592000, "30 " + day + plural},
+      {59, "59 seconds"},
+      {60, "1 minute"},
+      {119, "1 minute"},
+      {120, "2 minutes"},
+      {3599, "59 minutes"},
+      {3600, "1 hour"},
+      {3660, "1 hour"},  // 60 remaining seconds are no minute
+      {3661, "1 hour 1 minute"},
+      {7200, "2 hours"},
+      {9000, "2 hours 30 minutes"},
+      {21600, "6 hours"},
+      {43200, "12 hours"},
+      {86400, "1 day"},
+      {86401, "1 day"},
+      {90000, "1 day 1 hour"},
+      {90060, "1 day 1 hour"},
+      {90061, "1 day 1 hour 1 minute"},
+      {86520, "1 day 0 hours 2 minutes"},
+      {172800, "2 days"},
+      {604800, "1 week"},
+      {1296000, "15 days"},
+      {2592000, "30 days"},
       {1261440000, W("msg_do_not_delete")},
   };
   for (const auto& c : cases) {
@@ -89,6 +108,20 @@ TEST_F(MiscUtilTextTest, TimerTexts) {
   }
   // Values beyond 32 bits saturate rather than wrap into negative texts.
   EXPECT_EQ(MiscUtil::convertTimerStringByTimeInterval(1e12), MiscUtil::convertTimerStringByTimeInterval(2147483647));
+}
+
+TEST_F(MiscUtilTextTest, TimerTextsInALanguageWithoutPlurals) {
+  BundleEx::setLanguage(QStringLiteral("zh-Hans"));
+  const struct {
+    double seconds;
+    QString expected;
+  } cases[] = {
+      {1, "1 秒"},     {59, "59 秒"},          {60, "1 分钟"},   {3600, "1 小时"}, {9000, "2 小时 30 分钟"},
+      {86400, "1 天"}, {90000, "1 天 1 小时"}, {604800, "1 周"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MiscUtil::convertTimerStringByTimeInterval(c.seconds), c.expected) << "seconds " << c.seconds;
+  }
 }
 
 TEST_F(MiscUtilTextTest, TimerPresets) {
@@ -145,8 +178,21 @@ TEST(MiscUtilTest, MediaDurationAndSizeTexts) {
   const struct {
     double bytes;
     const char* expected;
-  } sizes[] = {{0, "0.00 bytes"},       {1, "1.00 bytes"},    {1024, "1024.00 bytes"},        {1536, "1.50 KB"},
-               {1048576, "1024.00 KB"}, {1048577, "1.00 MB"}, {5.5 * 1073741824.0, "5.50 GB"}};
+  } sizes[] = {
+      // A whole number of bytes has no decimals; 1 is singular.
+      {0, "0 bytes"},
+      {1, "1 byte"},
+      {42, "42 bytes"},
+      {1023, "1023 bytes"},
+      {1024, "1024 bytes"},  // a unit up only above 1024
+      {42.5, "42.50 bytes"},
+      {1025, "1.00 KB"},
+      {1536, "1.50 KB"},
+      {1048576, "1024.00 KB"},
+      {1048577, "1.00 MB"},
+      {10 * 1048576.0 + 1, "10.00 MB"},
+      {5.5 * 1073741824.0, "5.50 GB"},
+  };
   for (const auto& c : sizes) EXPECT_EQ(MiscUtil::fileLenghtToSizeString(c.bytes), c.expected) << c.bytes;
   // Past the last unit the number grows instead of running off the unit table.
   const double yotta = 1208925819614629174706176.0;  // 1024^8

@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLocale>
 
 #include "LogCapture.h"
 #include "MediaTestSupport.h"
@@ -278,9 +277,8 @@ TEST_F(EditDeleteTest, PeersDeleteMarksItsOwnMessagesOnlyAndIsListed) {
   EXPECT_EQ(entries.front().globalId, peersMessage->global_id);
   EXPECT_EQ(entries.front().groupId, 0);
   EXPECT_DOUBLE_EQ(entries.front().time.value_or(0), serverMs / 1000.0);
-  QString text = platform::stringWithFormat(foundation::localized(QStringLiteral("deleted %ld message")), qint64(3));
-  if (QLocale::system().name().startsWith(QLatin1String("en"))) text += QLatin1Char('s');
-  EXPECT_EQ(entries.front().content, text);
+  // In the interface language's plural form, whatever the system's language.
+  EXPECT_EQ(entries.front().content, QStringLiteral("deleted 3 messages"));
   EXPECT_EQ(AccountPreferenceManager::instance().getNotificationMessageNew(accountName), 3);
 }
 

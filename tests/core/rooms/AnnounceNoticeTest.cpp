@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 
 #include "RecordTestSupport.h"
@@ -23,12 +24,20 @@ QString tr(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
 }
 
-// "%d %@" / "%d %@%@" with a unit word, as the duration texts build them.
+// The English duration text of a count of one unit: the singular for exactly 1.
+QString counted(int n, const char* unit) {
+  const QHash<QString, QString> words = {{"msg_time_unit_sec", "second"},
+                                         {"msg_time_unit_min", "minute"},
+                                         {"msg_time_unit_hour", "hour"},
+                                         {"msg_time_unit_day", "day"}};
+  return QString::number(n) + QLatin1Char(' ') + words.value(QString::fromLatin1(unit)) +
+         (n == 1 ? QString() : QStringLiteral("s"));
+}
 QString one(const char* unit) {
-  return stringWithFormat("%d %@", 1, tr(unit));
+  return counted(1, unit);
 }
 QString many(int n, const char* unit) {
-  return stringWithFormat("%d %@%@", n, tr(unit), tr("plural"));
+  return counted(n, unit);
 }
 
 }  // namespace
@@ -43,7 +52,7 @@ TEST(AnnounceDurationTest, UnitsAndLimits) {
       {-5, tr("msg_default")},
       {0.5, many(0, "msg_time_unit_sec")},
       {1, one("msg_time_unit_sec")},
-      {1.5, many(1, "msg_time_unit_sec")},
+      {1.5, one("msg_time_unit_sec")},  // one whole second
       {59, many(59, "msg_time_unit_sec")},
       {60, one("msg_time_unit_min")},
       {119, one("msg_time_unit_min")},

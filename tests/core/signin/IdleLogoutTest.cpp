@@ -46,8 +46,8 @@ class IdleLogoutLimitTest : public ::testing::Test {
 TEST_F(IdleLogoutLimitTest, EveryChoiceHasItsLabelAndOtherLimitsNone) {
   EXPECT_EQ(IdleLogout::idleCheckTimeChoices(), (QList<int>{-1, 300, 900, 1800, 3600, 10800}));
   const QList<QPair<int, QString>> labels = {
-      {-1, "Close"},    {300, "5 minute"}, {900, "15 minute"}, {1800, "30 minute"},
-      {3600, "1 hour"}, {10800, "3 hour"}, {600, ""},          {0, ""},
+      {-1, "Close"},    {300, "5 minutes"}, {900, "15 minutes"}, {1800, "30 minutes"},
+      {3600, "1 hour"}, {10800, "3 hours"}, {600, ""},           {0, ""},
   };
   for (const auto& [seconds, label] : labels)
     EXPECT_EQ(IdleLogout::idelCheck_getIdleCheckTimeString(seconds), label) << seconds;
@@ -66,7 +66,7 @@ TEST_F(IdleLogoutLimitTest, TheStoredLimitReadsOffWhenMissingOrUnusable) {
   IdleLogout::idleCheck_setIdeleCheckTime(1800);
   EXPECT_EQ(defaults().integerForKey(kLimitKey), 1800);
   EXPECT_EQ(IdleLogout::idleCheck_getCuurentIdleCheckTime(), 1800);
-  EXPECT_EQ(IdleLogout::idelCheck_getCurrentIdleCheckTimeString(), "30 minute");
+  EXPECT_EQ(IdleLogout::idelCheck_getCurrentIdleCheckTimeString(), "30 minutes");
 
   IdleLogout::idleCheck_setIdeleCheckTime(600);
   EXPECT_EQ(IdleLogout::idleCheck_getCuurentIdleCheckTime(), 600);

@@ -505,8 +505,8 @@ TEST_F(MediaFileManager, RandomNames) {
 }
 
 TEST_F(MediaFileManager, SizeTextsAndBuiltInWallpapers) {
-  const std::pair<double, const char*> sizes[] = {
-      {0, "0.00 bytes"}, {1024, "1024.00 bytes"}, {1025, "1.00 KB"}, {1048576, "1024.00 KB"}, {1048577, "1.00 MB"}};
+  const std::pair<double, const char*> sizes[] = {{0, "0 bytes"},    {42, "42 bytes"},        {1024, "1024 bytes"},
+                                                  {1025, "1.00 KB"}, {1048576, "1024.00 KB"}, {1048577, "1.00 MB"}};
   for (const auto& [bytes, text] : sizes)
     EXPECT_EQ(DNMRMediaFileManager::getfileSizeString(bytes), QString::fromLatin1(text));
 

@@ -108,6 +108,12 @@ TEST_F(AlbumViewTest, ItemsOfTheRoomListShowBeforeTheFetchFromTheSameList) {
   album->render(&sink);
 }
 
+TEST_F(AlbumViewTest, HeaderCountsASingleItemInTheSingular) {
+  open(createAlbum("album-room", "One shot", QJsonArray{item("a1", "alice")}), "album-room");
+  EXPECT_TRUE(album->albumInfoLabel()->text().endsWith(QStringLiteral(" \u00B7 1 item")))
+      << qPrintable(album->albumInfoLabel()->text());
+}
+
 TEST_F(AlbumViewTest, HeaderShowsNameAgeCountAndUploaders) {
   const qint64 id = createAlbum(
       "album-room", "Harbour walk",

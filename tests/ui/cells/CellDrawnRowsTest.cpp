@@ -66,7 +66,7 @@ TEST_F(CellDrawnRowsTest, FileSizeTextsClimbAUnitOnlyAbove1024) {
     qint64 bytes;
     const char* text;
   };
-  for (const Case& c : {Case{0, "0.00 bytes"}, Case{1024, "1024.00 bytes"}, Case{1025, "1.00 KB"},
+  for (const Case& c : {Case{0, "0 bytes"}, Case{1, "1 byte"}, Case{1024, "1024 bytes"}, Case{1025, "1.00 KB"},
                         Case{1536, "1.50 KB"}, Case{1048576, "1024.00 KB"}, Case{1048577, "1.00 MB"},
                         Case{5LL * 1024 * 1024 * 1024, "5.00 GB"}, Case{std::numeric_limits<qint64>::max(), "8.00 EB"}})
     EXPECT_EQ(IMTableCellView::getfileSizeString(c.bytes), QString::fromLatin1(c.text)) << c.bytes;

@@ -302,7 +302,7 @@ TEST_F(PostShareItemTest, TextColoursOnAPictureAndWithout) {
   EXPECT_EQ(fileOnly->fileBGView.frame.right(), 240 - 12);
   auto exact = item(post(QString(), std::nullopt, file(QStringLiteral("a.bin"), 1024)));
   exact->mediaView();
-  EXPECT_EQ(exact->fileSizeLabel.text, QStringLiteral("1024.00 bytes"));
+  EXPECT_EQ(exact->fileSizeLabel.text, QStringLiteral("1024 bytes"));
 }
 
 TEST_F(PostShareItemTest, NoCardWithoutPostOrCreator) {

@@ -24,10 +24,9 @@ TEST_F(VideoItemTest, LabelTexts) {
   const struct {
     qint64 bytes;
     const char* text;
-  } sizes[] = {{0, "0.00 bytes"},       {1024, "1024.00 bytes"},
-               {1025, "1.00 KB"},       {1536, "1.50 KB"},
-               {1048576, "1024.00 KB"}, {13107200, "12.50 MB"},
-               {5368709120, "5.00 GB"}, {std::numeric_limits<qint64>::max(), "8.00 EB"}};
+  } sizes[] = {{0, "0 bytes"},         {42, "42 bytes"},        {1024, "1024 bytes"},
+               {1025, "1.00 KB"},      {1536, "1.50 KB"},       {1048576, "1024.00 KB"},
+               {13107200, "12.50 MB"}, {5368709120, "5.00 GB"}, {std::numeric_limits<qint64>::max(), "8.00 EB"}};
   for (const auto& c : sizes)
     EXPECT_EQ(IMMessageVideoItem::getfileSizeString(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }

@@ -36,11 +36,6 @@ IMMessageBoardAnnounceItem* noticeItem(const IMMessageUIModelPtr& model) {
 }
 
 TEST(BaseMessageViewControllerIntervals, IntervalTexts) {
-  const QString sec = word("msg_time_unit_sec");
-  const QString min = word("msg_time_unit_min");
-  const QString hour = word("msg_time_unit_hour");
-  const QString day = word("msg_time_unit_day");
-  const QString plural = word("plural");
   struct Case {
     double x;
     QString text;
@@ -48,25 +43,25 @@ TEST(BaseMessageViewControllerIntervals, IntervalTexts) {
   const Case cases[] = {
       {-5, word("msg_default")},
       {0, word("msg_default")},
-      {1, QStringLiteral("1 ") + sec},
-      {1.5, QStringLiteral("1 ") + sec + plural},  // not exactly 1
-      {59.9, QStringLiteral("59 ") + sec + plural},
-      {60, QStringLiteral("1 ") + min},
-      {119, QStringLiteral("1 ") + min},
-      {120, QStringLiteral("2 ") + min + plural},
-      {3599, QStringLiteral("59 ") + min + plural},
-      {3600, QStringLiteral("1 ") + hour},
-      {7199, QStringLiteral("1 ") + hour},
-      {7200, QStringLiteral("2 ") + hour + plural},
-      {86399, QStringLiteral("23 ") + hour + plural},
-      {86400, QStringLiteral("1 ") + day},
-      {172799, QStringLiteral("1 ") + day},
-      {172800, QStringLiteral("2 ") + day + plural},
-      {604800, QStringLiteral("1 ") + word("msg_time_unit_week")},
-      {691199, QStringLiteral("1 ") + word("msg_time_unit_week")},
-      {691200, QStringLiteral("8 ") + day + plural},
-      {1209600, QStringLiteral("14 ") + day + plural},
-      {1261439999, QStringLiteral("14599 ") + day + plural},
+      {1, QStringLiteral("1 second")},
+      {1.5, QStringLiteral("1 second")},
+      {59.9, QStringLiteral("59 seconds")},
+      {60, QStringLiteral("1 minute")},
+      {119, QStringLiteral("1 minute")},
+      {120, QStringLiteral("2 minutes")},
+      {3599, QStringLiteral("59 minutes")},
+      {3600, QStringLiteral("1 hour")},
+      {7199, QStringLiteral("1 hour")},
+      {7200, QStringLiteral("2 hours")},
+      {86399, QStringLiteral("23 hours")},
+      {86400, QStringLiteral("1 day")},
+      {172799, QStringLiteral("1 day")},
+      {172800, QStringLiteral("2 days")},
+      {604800, QStringLiteral("1 week")},
+      {691199, QStringLiteral("1 week")},
+      {691200, QStringLiteral("8 days")},
+      {1209600, QStringLiteral("14 days")},
+      {1261439999, QStringLiteral("14599 days")},
       {1261440000, word("msg_do_not_delete")},
       {5e12, word("msg_do_not_delete")},
   };

@@ -215,9 +215,9 @@ TEST_F(IMHeadViewTest, NoticeTextsAndToolTips) {
   head->setScheduleMessageCount(3);
   EXPECT_EQ(head->scheduleLabel()->text(), QStringLiteral("3"));
   const QString format = foundation::localized(IMHeadView::kScheduleToolTipKey);
-  EXPECT_EQ(head->scheduleLabel()->toolTip(), platform::stringWithFormat(format, QStringLiteral("3")));
-  EXPECT_TRUE(head->scheduleLabel()->toolTip().contains(QStringLiteral("3")));
-  EXPECT_FALSE(head->scheduleLabel()->toolTip().contains(QStringLiteral("%@")));
+  EXPECT_EQ(head->scheduleLabel()->toolTip(), QStringLiteral("You have set 3 schedule messages."));
+  head->setScheduleMessageCount(1);
+  EXPECT_EQ(head->scheduleLabel()->toolTip(), QStringLiteral("You have set 1 schedule message."));
 
   // The label grows to a longer count.
   head->showScheduleListGroupView(true);

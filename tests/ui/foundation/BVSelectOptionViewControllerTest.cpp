@@ -75,9 +75,16 @@ TEST_F(BVSelectOptionViewControllerTest, ListsAndLooks) {
     EXPECT_EQ(list->currentText(), QStringLiteral("0"));
   }
 
-  EXPECT_EQ(picker.dayLabel()->text(), foundation::localized(QStringLiteral("msg_time_unit_day")));
-  EXPECT_EQ(picker.hourLabel()->text(), foundation::localized(QStringLiteral("msg_time_unit_hour")));
-  EXPECT_EQ(picker.minuteLabel()->text(), foundation::localized(QStringLiteral("msg_time_unit_min")));
+  // The unit words take the plural form of the number beside them.
+  EXPECT_EQ(picker.dayLabel()->text(), QStringLiteral("days"));
+  EXPECT_EQ(picker.hourLabel()->text(), QStringLiteral("hours"));
+  EXPECT_EQ(picker.minuteLabel()->text(), QStringLiteral("minutes"));
+  picker.daySelectionBtn()->setCurrentIndex(1);
+  picker.minuteSelectionBtn()->setCurrentIndex(21);
+  EXPECT_EQ(picker.dayLabel()->text(), QStringLiteral("day"));
+  EXPECT_EQ(picker.minuteLabel()->text(), QStringLiteral("minutes"));
+  picker.daySelectionBtn()->setCurrentIndex(0);
+  picker.minuteSelectionBtn()->setCurrentIndex(0);
   EXPECT_EQ(picker.doneLabel()->text(), foundation::localized(QStringLiteral("btn_done")));
   EXPECT_NE(picker.doneLabel()->text(), QStringLiteral("btn_done"));
   EXPECT_EQ(picker.cancelLabel()->text(), foundation::localized(QStringLiteral("btn_cancel")));

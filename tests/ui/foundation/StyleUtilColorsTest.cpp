@@ -157,8 +157,11 @@ TEST(StyleUtilColorsTest, FileSizeTexts) {
     qint64 bytes;
     const char* text;
   } cases[] = {
-      {0, "0.00 bytes"},      {1024, "1024.00 bytes"},          {1025, "1.00 KB"},      {1536 * 1024, "1.50 MB"},
-      {5LL << 30, "5.00 GB"}, {(1LL << 40) * 3 / 2, "1.50 TB"}, {1LL << 62, "4.00 EB"},
+      {0, "0 bytes"},         {1, "1 byte"},
+      {15, "15 bytes"},       {1024, "1024 bytes"},
+      {1025, "1.00 KB"},      {1536 * 1024, "1.50 MB"},
+      {5LL << 30, "5.00 GB"}, {(1LL << 40) * 3 / 2, "1.50 TB"},
+      {1LL << 62, "4.00 EB"},
   };
   for (const auto& c : cases) EXPECT_EQ(StyleUtil::getfileSizeString(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }

@@ -103,8 +103,10 @@ TEST_F(GroupSpeak, TheToastSaysWhySendingIsRefused) {
 TEST_F(GroupSpeak, TheCountdownRunsOnlyForAFrequencyWaitAndEndsWithIt) {
   GroupSpeakLimits limits(context);
   frequency(10, 8);
-  EXPECT_EQ(limits.placeholderText(),
-            QStringLiteral("2 ") + foundation::localized(QStringLiteral("msg_time_unit_sec")));
+  EXPECT_EQ(limits.placeholderText(), QStringLiteral("2 seconds"));
+  frequency(10, 9);
+  EXPECT_EQ(limits.placeholderText(), QStringLiteral("1 second"));
+  frequency(10, 8);
   limits.checkAndSetupLimitSpeakingTimer();
   ASSERT_TRUE(limits.timerRunningForTesting());
 

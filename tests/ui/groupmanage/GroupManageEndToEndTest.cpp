@@ -5,6 +5,7 @@
 // over to bob. bob's members and management windows and carol's members window and group chat
 // show each change once the service has told their clients.
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "../../core/retained/RemoteControlEndToEndSupport.h"
@@ -369,7 +370,7 @@ TEST(GroupWindowsPeer, Carol) {
       << chat->roomInfo_->speaking_frequency.value_or(-1) << ", last sent "
       << chat->roomInfo_->last_send_msg_time.value_or(-1) << ", stored last sent "
       << stored(id)->last_send_msg_time.value_or(-1) << ", sent " << (findGroupText("carol", "carol here") != nullptr);
-  EXPECT_TRUE(placeholder().endsWith(foundation::localized(QStringLiteral("msg_time_unit_sec"))))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b(1 second|\\d+ seconds)$")).match(placeholder()).hasMatch())
       << qPrintable(placeholder());
   EXPECT_TRUE(testsupport::spinUntil([&] { return !chat->rows.isEmpty(); }, kTimeout)) << "her text is not in her chat";
   testsupport::saveSnapshot(chat.get(), QStringLiteral("GroupWindowsEndToEnd-carol-chat-held-off"));

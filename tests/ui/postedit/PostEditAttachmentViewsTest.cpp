@@ -111,7 +111,7 @@ TEST_F(PostEditAttachmentsTest, RemovingPhotosAndTheAddedItemsLine) {
   list->editFileTableView_tapCloseButton(4);
   EXPECT_EQ(editor->tempDeletePostFile.size(), 1);
   EXPECT_EQ(editor->tempPostPhotos.size(), 4);
-  EXPECT_EQ(editor->addedInfoLabel()->text(), "1 items have been added. Total of 4 items");
+  EXPECT_EQ(editor->addedInfoLabel()->text(), "1 item has been added. Total of 4 items");
   list->editFileTableView_tapCloseButton(0);
   EXPECT_EQ(editor->tempDeletePostFile, (QList<PostFilePtr>{album->files[0], album->files[1]}));
   // Done hands the list back in its order.
@@ -119,6 +119,21 @@ TEST_F(PostEditAttachmentsTest, RemovingPhotosAndTheAddedItemsLine) {
   EXPECT_EQ(editor->tempPostPhotos, list->postFiles());
   EXPECT_EQ(editor->tempPostPhotos.size(), 3);
   EXPECT_FALSE(editor->editFileListWindow()->isVisible());
+}
+
+// Each count of the line takes its own plural form: one picked photo of a new post is one item.
+TEST_F(PostEditAttachmentsTest, TheAddedItemsLineCountsInEachLanguagesPlurals) {
+  const GroupInfoPtr group = storeGroup({.id = 66});
+  open({.usage = posts::PostUsageTypeGroupRoom, .room = group});
+  pick({pictureFile("one.png", 20, 20)});
+  EXPECT_EQ(editor->addedInfoLabel()->text(), "1 item has been added. Total of 1 item");
+  BundleEx::setLanguage("zh-Hans");
+  editor->setupAddInfoLabel();
+  EXPECT_EQ(editor->addedInfoLabel()->text(), QStringLiteral("已添加 1 项，共 1 项"));
+  BundleEx::setLanguage("vi");
+  editor->setupAddInfoLabel();
+  EXPECT_EQ(editor->addedInfoLabel()->text(), QStringLiteral("Đã thêm 1 mục. Tổng cộng 1 mục"));
+  BundleEx::setLanguage("en");
 }
 
 // The read-only list: no removal, a file row offers to save its file; the editable list: the

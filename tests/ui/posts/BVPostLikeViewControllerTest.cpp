@@ -58,14 +58,17 @@ TEST_F(PostLikesTest, TitleCountsTheLikesAndASecondCallReusesTheWindow) {
   CustomTittleWindowController* likesWindow = window->postLikeWindowController();
   ASSERT_TRUE(likesWindow);
   EXPECT_TRUE(likesWindow->isVisible());
-  EXPECT_EQ(likesWindow->titleStr(), "0 " + foundation::localized("Likes"));
+  EXPECT_EQ(likesWindow->titleStr(), "0 Likes");
   EXPECT_EQ(window->postLikeVC()->usageType, 2);
 
   posts::PostPtr other = postOf(123, QStringLiteral("0"));
   other->likeCount = 42;
   window->showPostLikeList(other);
   EXPECT_EQ(window->postLikeWindowController(), likesWindow);
-  EXPECT_EQ(likesWindow->titleStr(), "42 " + foundation::localized("Likes"));
+  EXPECT_EQ(likesWindow->titleStr(), "42 Likes");
+  other->likeCount = 1;
+  window->showPostLikeList(other);
+  EXPECT_EQ(likesWindow->titleStr(), "1 Like");
   EXPECT_EQ(window->postLikeVC()->post(), other);
 
   likesWindow->closeWindow();

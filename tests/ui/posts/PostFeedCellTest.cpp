@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -104,19 +105,33 @@ TEST(PostFeedCellTest, CutBeforeMoreNeverGoesBelowZero) {
 }
 
 TEST(PostFeedCellTest, CountDateAndAudienceTexts) {
-  EXPECT_EQ(postfeed::likeCountText(0, "en"), "0 Like");
-  EXPECT_EQ(postfeed::likeCountText(1, "en"), "1 Like");
-  EXPECT_EQ(postfeed::likeCountText(2, "en"), "2 Likes");
-  EXPECT_EQ(postfeed::commentCountText(0, "en"), "0 Comment");
-  EXPECT_EQ(postfeed::commentCountText(12, "en"), "12 Comments");
+  const struct {
+    qint64 count;
+    const char* likes;
+    const char* comments;
+  } english[] = {{0, "0 Likes", "0 Comments"},
+                 {1, "1 Like", "1 Comment"},
+                 {2, "2 Likes", "2 Comments"},
+                 {21, "21 Likes", "21 Comments"}};
+  for (const auto& c : english) {
+    EXPECT_EQ(postfeed::likeCountText(c.count, "en"), c.likes);
+    EXPECT_EQ(postfeed::commentCountText(c.count, "en"), c.comments);
+  }
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
   {
     LanguageGuard ja(QStringLiteral("ja"));
-    EXPECT_EQ(postfeed::likeCountText(3, "ja"), QStringLiteral("3") + foundation::localized("Likes"));
-    EXPECT_NE(foundation::localized("Likes"), "Likes");
+    for (const qint64 count : {0, 1, 21}) {
+      EXPECT_EQ(postfeed::likeCountText(count, "ja"), QString::number(count) + QStringLiteral("いいね"));
+    }
     const QString line = postfeed::dateLine(1767225600000LL, "ja");
     EXPECT_TRUE(line.endsWith(foundation::localized("Published at"))) << line.toStdString();
+    EXPECT_EQ(postfeed::dateLine(now * 1000, "ja"), foundation::localized("Just"));
   }
   EXPECT_TRUE(postfeed::dateLine(1767225600000LL, "en").startsWith("Published at "));
+  // An age reads on its own: never "Published at Just now" or "Published at 5 minutes ago".
+  EXPECT_EQ(postfeed::dateLine(now * 1000, "en"), "Just now");
+  EXPECT_EQ(postfeed::dateLine((now - 300) * 1000, "en"), "5 minutes ago");
+  EXPECT_TRUE(postfeed::dateLine((now - 30 * 86400) * 1000, "en").startsWith("Published at "));
 
   struct Case {
     const char* room;

@@ -125,11 +125,10 @@ TEST(ReminderSelection, SettingTheTypeAgainSwapsThePanelAndKeepsTheChoices) {
 
 TEST(ReminderSelection, TheChosenEntryIsCheckedAndAChosenItemMovesTheIndexAndItsLabel) {
   Sheet sheet(ReminderSelectionViewController::kRemindOthers);
-  const QString hour = foundation::localized(QStringLiteral("msg_time_unit_hour"));
-  EXPECT_EQ(sheet.view.durationLabels(), (QStringList{QStringLiteral("30 minutes"), QStringLiteral("1 ") + hour,
+  EXPECT_EQ(sheet.view.durationLabels(), (QStringList{QStringLiteral("30 minutes"), QStringLiteral("1 hour"),
                                                       QStringLiteral("2 hours"), QStringLiteral("3 hours")}));
   EXPECT_EQ(sheet.view.frequencyLabels(),
-            (QStringList{QStringLiteral("1 minutes"), QStringLiteral("5 minutes"), QStringLiteral("10 minutes")}));
+            (QStringList{QStringLiteral("1 minute"), QStringLiteral("5 minutes"), QStringLiteral("10 minutes")}));
 
   sheet.view.onFrequencySelectionBtn();
   EXPECT_EQ(sheet.checkedTitles(), QStringList{QStringLiteral("5 minutes")});
@@ -146,6 +145,8 @@ TEST(ReminderSelection, TheChosenEntryIsCheckedAndAChosenItemMovesTheIndexAndIts
   EXPECT_EQ(sheet.done(), std::make_optional(std::make_pair(qint64(600000), qint64(18))));
 
   Sheet me(ReminderSelectionViewController::kRemindMe);
+  EXPECT_EQ(me.view.remindMeLabels(), (QStringList{"In 5 minutes", "In 15 minutes", "In 1 hour", "In 2 hours",
+                                                   "In 3 hours", "In 6 hours", "In 12 hours", "Custom"}));
   me.view.onRemindMeSelectionBtn();
   EXPECT_EQ(me.checkedTitles(), QStringList{me.view.remindMeLabels().first()});
   me.view.openMenu()->actions().at(6)->trigger();

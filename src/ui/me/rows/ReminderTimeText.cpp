@@ -17,8 +17,12 @@ QString reminderTimeText(const QVariantMap& record) {
     return platform::stringWithFormat(foundation::localized(QString::fromUtf8(merowstexts::kRemindMeAt)), end);
   const QString start = timeOfDateText(record.value(QStringLiteral("CreateTime")).toString());
   const QString duration = record.value(QStringLiteral("Duration")).toString();
-  return platform::stringWithFormat(foundation::localized(QString::fromUtf8(merowstexts::kRemindOthers)), duration,
-                                    start, end);
+  const QString key = QString::fromUtf8(merowstexts::kRemindOthers);
+  // A duration that is no whole number keeps the many form.
+  bool whole = false;
+  const qint64 minutes = duration.toLongLong(&whole);
+  const QString text = whole ? foundation::localizedPlural(key, minutes) : foundation::localized(key);
+  return platform::stringWithFormat(text, duration, start, end);
 }
 
 }  // namespace merows

@@ -231,7 +231,10 @@ TEST_F(MeRows, VideoVoiceAndReminderTimeTexts) {
 
   EXPECT_EQ(merows::reminderTimeText(reminder("x")), "To remind me at 18:30");
   EXPECT_EQ(merows::reminderTimeText(reminder("x", "", false)),
-            "To remind others every 15 minute(s) from 08:00 to 18:30");
+            "To remind others every 15 minutes from 08:00 to 18:30");
+  QVariantMap everyMinute = reminder("x", "", false);
+  everyMinute.insert(QStringLiteral("Duration"), 1);
+  EXPECT_EQ(merows::reminderTimeText(everyMinute), "To remind others every 1 minute from 08:00 to 18:30");
   EXPECT_EQ(merows::timeOfDateText("09:30"), "09:30");
   BundleEx::setLanguage(QStringLiteral("zh-Hans"));
   EXPECT_EQ(merows::reminderTimeText(reminder("x", "", false)),

@@ -155,12 +155,7 @@ TEST(SettingItemRowTest, ColumnWidthFollowsTheLongestTitleAndALongerOneWraps) {
 
 TEST(ChatroomLifetimeRowTest, ShowsPresetsCustomLengthsAndFrequencies) {
   ChatroomSettingKeepChatHistoryCellView row;
-  // The duration texts as the timer-text rules build them: "%d %@%@", "1 %@", "%d %@%d %@".
-  const QString second = loc("msg_time_unit_sec");
-  const QString hour = loc("msg_time_unit_hour");
-  const QString day = loc("msg_time_unit_day");
-  const QString plural = loc("plural");
-  const QString twoAndAHalfHours = QStringLiteral("2 %1%2 %3").arg(hour).arg(30).arg(loc("msg_time_unit_min"));
+  const QString twoAndAHalfHours = QStringLiteral("2 hours 30 minutes");
   const QString kept = QStringLiteral("kept");
   struct Case {
     qint64 seconds;
@@ -170,20 +165,20 @@ TEST(ChatroomLifetimeRowTest, ShowsPresetsCustomLengthsAndFrequencies) {
   };
   const QList<Case> cases{
       {-1, false, loc("custom"), QString()},
-      {0, false, QStringLiteral("0 %1%2").arg(second, plural), QString()},
-      {43200, false, QStringLiteral("12 %1%2").arg(hour, plural), QString()},
-      {86400, false, QStringLiteral("1 %1").arg(day), QString()},
-      {604800, false, QStringLiteral("1 %1").arg(loc("msg_time_unit_week")), QString()},
-      {1296000, false, QStringLiteral("15 %1%2").arg(day, plural), QString()},
-      {2592000, false, QStringLiteral("30 %1%2").arg(day, plural), QString()},
+      {0, false, QStringLiteral("0 seconds"), QString()},
+      {43200, false, QStringLiteral("12 hours"), QString()},
+      {86400, false, QStringLiteral("1 day"), QString()},
+      {604800, false, QStringLiteral("1 week"), QString()},
+      {1296000, false, QStringLiteral("15 days"), QString()},
+      {2592000, false, QStringLiteral("30 days"), QString()},
       {1261440000, false, loc("msg_do_not_delete"), QString()},
       // Any other length is custom: "Custom" in the box, the length on the second line.
       {9000, false, loc("custom"), twoAndAHalfHours},
       // A frequency shows the length itself and leaves the second line alone; its never value
       // reads "Unlimited", its 0 the length 0.
       {-1, true, loc("custom"), kept},
-      {0, true, QStringLiteral("0 %1%2").arg(second, plural), kept},
-      {43200, true, QStringLiteral("12 %1%2").arg(hour, plural), kept},
+      {0, true, QStringLiteral("0 seconds"), kept},
+      {43200, true, QStringLiteral("12 hours"), kept},
       {9000, true, twoAndAHalfHours, kept},
       {1261440000, true, loc("Unlimited"), kept},
   };
