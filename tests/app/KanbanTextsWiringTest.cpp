@@ -107,16 +107,15 @@ TEST_F(KanbanTextsWiringTest, DueDateNoticeRowsShowTheCardAndItsState) {
       messagerows::chat(2).kind(903).time(1'700'000'000).text(json({{"cardTitle", "Launch plan"}})).build(), nullptr);
   auto* item = model ? dynamic_cast<IMMessageBoardAnnounceItem*>(model->item.get()) : nullptr;
   ASSERT_TRUE(item);
-  EXPECT_TRUE(item->title.startsWith(QStringLiteral("\u300C Launch plan \u300DOverdue Soon\n")))
-      << item->title.toStdString();
+  EXPECT_TRUE(item->title.startsWith(QStringLiteral("“Launch plan” Overdue Soon\n"))) << item->title.toStdString();
 }
 
 TEST_F(KanbanTextsWiringTest, KanbanBubblesUseTheChatWording) {
   const auto fields = cells::KanbanMessageFields::fromJSON(kMoved);
   ASSERT_TRUE(fields);
   EXPECT_EQ(fields->getKanbanContent(900, QStringLiteral("Xena X")),
-            QStringLiteral("Xena X Added a card to \"Backlog\" "));
-  EXPECT_EQ(fields->getKanbanContent(901, QString()), QStringLiteral("Moved this card  from \"Backlog\" to \"Done\""));
+            QStringLiteral("Xena X added a card to \"Backlog\" "));
+  EXPECT_EQ(fields->getKanbanContent(901, QString()), QStringLiteral("Moved this card from \"Backlog\" to \"Done\""));
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(NotificationListCellTest, EachKindSaysWhatHappenedAndWhere) {
       {nt::kCommentMention, 0, comment, "Kim mentioned you in a comment: .", "Kim", "Moment", {}},
       {nt::kPostComment, 0, comment, "Kim commented on your post", "Kim", "Moment", {}},
       {nt::kCommentReply, 0, comment, "Kim replied to your comment.", "Kim", "Moment", {}},
-      {nt::kAnnouncementNotice, 0, "{}", "Kim send a feedback to your message: direct text", "Kim", QString(), {}},
+      {nt::kAnnouncementNotice, 0, "{}", "Kim reacted to your message: direct text", "Kim", QString(), {}},
   };
   NotificationListCell cell;
   for (const Case& c : cases) {
