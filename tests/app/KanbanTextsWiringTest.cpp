@@ -77,10 +77,10 @@ TEST_F(KanbanTextsWiringTest, ChatListRowsNameTheCard) {
     return cell.lastMessageText();
   };
   EXPECT_EQ(rowFor(900, QStringLiteral("xena"), kMoved),
-            QStringLiteral("Xena X Added the card “Fix login” to the list “Backlog”"));
+            QStringLiteral("Xena X added the card “Fix login” to the list “Backlog”"));
   EXPECT_EQ(rowFor(901, accountName, kMoved),
             foundation::localized(QStringLiteral("msg_last_message_sender_self")) +
-                QStringLiteral(" Moved the card “Fix login” from “Backlog” to “Done”"));
+                QStringLiteral(" moved the card “Fix login” from “Backlog” to “Done”"));
   EXPECT_EQ(rowFor(907, QStringLiteral("xena"), kMoved), QStringLiteral("Moved all cards from “Backlog” to “Done”"));
   painter.end();
   QLabel shown;
@@ -96,7 +96,7 @@ TEST_F(KanbanTextsWiringTest, DesktopNotificationsNameTheCard) {
     body = NotificationManager::instance().getNotificationStringFromType(
         900, false, json(kMoved), QStringLiteral("xena"), true, false, accountName, nullptr, db);
   });
-  EXPECT_EQ(body, QStringLiteral("xena Added the card “Fix login” to the list “Backlog”"))
+  EXPECT_EQ(body, QStringLiteral("xena added the card “Fix login” to the list “Backlog”"))
       << "no contact: the account name";
 }
 

@@ -11,7 +11,6 @@ inline const QSet<QString>& rewordedEnglishKeys() {
   static const QSet<QString> keys = {
       QStringLiteral("%@ Changed Cover Photo for Album \"%@\""),
       QStringLiteral("%@ add item to %@ album"),
-      QStringLiteral("%@ called, you can go to listen after the call ends."),
       QStringLiteral("%@ changed %@ album name to %@"),
       QStringLiteral("%@ deleted %@ album"),
       QStringLiteral("%@ deleted item from %@ album"),

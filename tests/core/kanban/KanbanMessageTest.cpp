@@ -149,7 +149,7 @@ TEST_F(KanbanMessageTest, NamesAndTitlesAreInsertedAsText) {
   payload.insert(QStringLiteral("boardTitle"), QStringLiteral("<b>%d</b>"));
   const auto m = KanbanMessage::initWithJSONDic(payload);
   EXPECT_EQ(KanbanMessage::getKanbanContent(900, m, QStringLiteral("%@ <i>"), true),
-            QStringLiteral("%@ <i> Added the card “%@ 100% 😀𝄞” to the list “<b>%d</b>”"));
+            QStringLiteral("%@ <i> added the card “%@ 100% 😀𝄞” to the list “<b>%d</b>”"));
   EXPECT_EQ(KanbanMessage::getKanbanContent(906, m, QStringLiteral("%@%@"), true),
             QStringLiteral("%@%@ shared a card."));
 }
