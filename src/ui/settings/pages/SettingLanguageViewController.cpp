@@ -24,16 +24,17 @@ constexpr int kConfirmDelayMs = 100;
 // Between a checkbox and its language's name.
 constexpr int kNameGap = 10;
 // Above and below a name's glyphs.
-constexpr int kNamePadding = 4;
+constexpr int kNamePadding = 5;
 
 // Room for a name's glyphs as drawn, not only the font's line: Burmese vowel signs stand above
 // and below the line and the medial "ra" reaches left of the letter's pen position. Answers the
 // height the name needs.
 int fitName(QLabel* label) {
   const QFontMetrics metrics(label->font());
-  const QRect ink = metrics.boundingRect(label->text());
+  const QRect ink = metrics.tightBoundingRect(label->text());
   label->setContentsMargins(qMax(0, -ink.left()), 0, 0, 0);
-  return qMax(label->sizeHint().height(), ink.height()) + 2 * kNamePadding;
+  // The ink, not the fallback font's line: Burmese lines are nearly twice as high as their glyphs.
+  return qMax(metrics.height(), ink.height()) + 2 * kNamePadding;
 }
 
 QString codeAt(int index) {
@@ -56,7 +57,7 @@ SettingLanguageViewController::SettingLanguageViewController(QWidget* parent) : 
   widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 28, 32, 28);
-  layout->setSpacing(6);
+  layout->setSpacing(8);
   const QVariantList& table = InAppSettingManager::languageTable();
   int rowHeight = 0;
   for (int i = 0; i < table.size(); ++i) {
