@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,7 +33,15 @@ constexpr int kNamePadding = 5;
 int fitName(QLabel* label) {
   const QFontMetrics metrics(label->font());
   const QRect ink = metrics.tightBoundingRect(label->text());
-  label->setContentsMargins(qMax(0, -ink.left()), 0, 0, 0);
+  // The label centres the line of the fonts used (a fallback font's line is higher, with the
+  // glyphs off its middle); a margin on one side moves the ink's middle onto the checkbox's.
+  QTextLayout layout(label->text(), label->font());
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  layout.endLayout();
+  const int down = qRound(line.height() / 2 - line.ascent() - (ink.top() + ink.height() / 2.0));
+  label->setContentsMargins(qMax(0, -ink.left()), qMax(0, 2 * down), 0, qMax(0, -2 * down));
   // The ink, not the fallback font's line: Burmese lines are nearly twice as high as their glyphs.
   return qMax(metrics.height(), ink.height()) + 2 * kNamePadding;
 }

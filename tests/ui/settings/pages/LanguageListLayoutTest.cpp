@@ -1,10 +1,11 @@
-// The language page as drawn: each language's name stands clear of its checkbox and is not cut,
-// the Burmese name (tall glyphs that reach left of their pen position) included.
+// The language page as drawn: each language's name stands clear of its checkbox, level with it,
+// and is not cut, the Burmese name (tall glyphs that reach left of their pen position) included.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <utility>
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
@@ -26,7 +27,25 @@ struct Row {
   int textLeft = -1;       // first inked column after it (the name)
   bool inkOnTopEdge = false;
   bool inkOnBottomEdge = false;
+  // Middles of the checkbox's and the name's inked rows, doubled to stay whole.
+  int checkboxMiddle2 = 0;
+  int textMiddle2 = 0;
 };
+
+// The first and last inked rows of the band within the columns [from, to].
+std::pair<int, int> inkedRows(const QImage& shot, const QRect& band, int from, int to, QRgb background) {
+  int top = -1;
+  int bottom = -1;
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    for (int x = from; x <= to; ++x) {
+      if (!inked(shot.pixel(x, y), background)) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      break;
+    }
+  }
+  return {top, bottom};
+}
 
 // Reads one row band of the drawn page: the runs of inked columns from the left.
 Row readRow(const QImage& shot, const QRect& band, QRgb background) {
@@ -43,6 +62,12 @@ Row readRow(const QImage& shot, const QRect& band, QRgb background) {
     if (!any && inRun && runs == 1) row.checkboxRight = x - 1;
     inRun = any;
   }
+  if (row.checkboxRight >= 0 && row.textLeft >= 0) {
+    const auto box = inkedRows(shot, band, band.left(), row.checkboxRight, background);
+    const auto text = inkedRows(shot, band, row.textLeft, band.right(), background);
+    row.checkboxMiddle2 = box.first + box.second;
+    row.textMiddle2 = text.first + text.second;
+  }
   for (int x = band.left(); x <= band.right(); ++x) {
     row.inkOnTopEdge = row.inkOnTopEdge || inked(shot.pixel(x, band.top()), background);
     row.inkOnBottomEdge = row.inkOnBottomEdge || inked(shot.pixel(x, band.bottom()), background);
@@ -50,7 +75,7 @@ Row readRow(const QImage& shot, const QRect& band, QRgb background) {
   return row;
 }
 
-TEST(LanguageListLayoutTest, EveryNameKeepsAGapFromItsCheckboxAndIsNotCut) {
+TEST(LanguageListLayoutTest, EveryNameKeepsAGapFromItsCheckboxStandsLevelAndIsNotCut) {
   for (const QString& language : {QStringLiteral("en"), QStringLiteral("my")}) {
     SCOPED_TRACE(language.toStdString());
     BundleEx::setLanguage(language);
@@ -75,6 +100,8 @@ TEST(LanguageListLayoutTest, EveryNameKeepsAGapFromItsCheckboxAndIsNotCut) {
       ASSERT_GE(row.checkboxRight, 0) << "no checkbox drawn";
       ASSERT_GE(row.textLeft, 0) << "no name drawn apart from the checkbox";
       EXPECT_GE(row.textLeft - row.checkboxRight - 1, 6) << "the name touches its checkbox";
+      // The name's glyphs stand level with the checkbox, whatever the script's line height.
+      EXPECT_LE(qAbs(row.textMiddle2 - row.checkboxMiddle2), 6) << "the name sits off its checkbox's middle";
       // Ink on the band's edge is a glyph cut off by its row.
       EXPECT_FALSE(row.inkOnTopEdge) << "the name is cut at its top";
       EXPECT_FALSE(row.inkOnBottomEdge) << "the name is cut at its bottom";
