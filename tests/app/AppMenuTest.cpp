@@ -167,7 +167,7 @@ TEST_F(AppMenuTest, AboutPageSaysWhenANewerVersionIsKnownInEveryLanguage) {
   }
   BundleEx::setLanguage(QStringLiteral("en"));
   EXPECT_EQ(AboutViewController::versionText(QStringLiteral("2.5.1"), QStringLiteral("310")),
-            QStringLiteral("Version 2.5.1(310)"));
+            QStringLiteral("Version 2.5.1 (310)"));
 }
 
 TEST_F(AppMenuTest, VersionPromptReachesTheLoginWindow) {

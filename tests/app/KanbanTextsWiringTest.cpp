@@ -77,10 +77,10 @@ TEST_F(KanbanTextsWiringTest, ChatListRowsNameTheCard) {
     return cell.lastMessageText();
   };
   EXPECT_EQ(rowFor(900, QStringLiteral("xena"), kMoved),
-            QStringLiteral("Xena X Added the card “Fix login” to the list “Backlog”"));
+            QStringLiteral("Xena X added the card “Fix login” to the list “Backlog”"));
   EXPECT_EQ(rowFor(901, accountName, kMoved),
             foundation::localized(QStringLiteral("msg_last_message_sender_self")) +
-                QStringLiteral(" Moved the card “Fix login” from “Backlog” to “Done”"));
+                QStringLiteral(" moved the card “Fix login” from “Backlog” to “Done”"));
   EXPECT_EQ(rowFor(907, QStringLiteral("xena"), kMoved), QStringLiteral("Moved all cards from “Backlog” to “Done”"));
   painter.end();
   QLabel shown;
@@ -96,7 +96,7 @@ TEST_F(KanbanTextsWiringTest, DesktopNotificationsNameTheCard) {
     body = NotificationManager::instance().getNotificationStringFromType(
         900, false, json(kMoved), QStringLiteral("xena"), true, false, accountName, nullptr, db);
   });
-  EXPECT_EQ(body, QStringLiteral("xena Added the card “Fix login” to the list “Backlog”"))
+  EXPECT_EQ(body, QStringLiteral("xena added the card “Fix login” to the list “Backlog”"))
       << "no contact: the account name";
 }
 
@@ -107,16 +107,15 @@ TEST_F(KanbanTextsWiringTest, DueDateNoticeRowsShowTheCardAndItsState) {
       messagerows::chat(2).kind(903).time(1'700'000'000).text(json({{"cardTitle", "Launch plan"}})).build(), nullptr);
   auto* item = model ? dynamic_cast<IMMessageBoardAnnounceItem*>(model->item.get()) : nullptr;
   ASSERT_TRUE(item);
-  EXPECT_TRUE(item->title.startsWith(QStringLiteral("\u300C Launch plan \u300DOverdue Soon\n")))
-      << item->title.toStdString();
+  EXPECT_TRUE(item->title.startsWith(QStringLiteral("“Launch plan” Overdue Soon\n"))) << item->title.toStdString();
 }
 
 TEST_F(KanbanTextsWiringTest, KanbanBubblesUseTheChatWording) {
   const auto fields = cells::KanbanMessageFields::fromJSON(kMoved);
   ASSERT_TRUE(fields);
   EXPECT_EQ(fields->getKanbanContent(900, QStringLiteral("Xena X")),
-            QStringLiteral("Xena X Added a card to \"Backlog\" "));
-  EXPECT_EQ(fields->getKanbanContent(901, QString()), QStringLiteral("Moved this card  from \"Backlog\" to \"Done\""));
+            QStringLiteral("Xena X added a card to \"Backlog\" "));
+  EXPECT_EQ(fields->getKanbanContent(901, QString()), QStringLiteral("Moved this card from \"Backlog\" to \"Done\""));
 }
 
 }  // namespace

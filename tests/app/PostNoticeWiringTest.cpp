@@ -147,12 +147,12 @@ TEST_F(PostNoticeWiringTest, AChatListRowOfAddedAlbumItemsShowsTheEventLine) {
                false, false, false);
     return cell.lastMessageText();
   };
-  EXPECT_EQ(rowFor(QStringLiteral("xena")), QStringLiteral("Xena X add item to Trip album"));
+  EXPECT_EQ(rowFor(QStringLiteral("xena")), QStringLiteral("Xena X added an item to the album Trip"));
   EXPECT_EQ(rowFor(accountName), foundation::localized(QStringLiteral("msg_last_message_sender_self")) +
-                                     QStringLiteral(" add item to Trip album"));
+                                     QStringLiteral(" added an item to the album Trip"));
   const QString renamed = roomPayload(posts::PostPayload::postContent(QStringLiteral("Summer"), QString()));
   EXPECT_EQ(rowFor(QStringLiteral("xena"), 714, {{"oldPayload", albumPayload()}, {"newPayload", renamed}}),
-            QStringLiteral("Xena X changed Trip album name to Summer"));
+            QStringLiteral("Xena X renamed the album Trip to Summer"));
   EXPECT_TRUE(fileRequests.isEmpty()) << "the line loads no cover";
   // The group view's notice click asks the event for its album's post.
   const auto noteID = GroupIMViewController::later().noteIDOfNoteMessageInfo;

@@ -133,7 +133,7 @@ TEST_F(SmokeExport, OneChosenDayIsExportedToTheChosenFile) {
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
 
   // The progress window writes the file after its pause and closes.
-  const QString dueText = QStringLiteral("A duedate has been added. Would you like to add it to the calendar?");
+  const QString dueText = QStringLiteral("A due date has been added. Would you like to add it to the calendar?");
   QByteArray written;
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {

@@ -210,7 +210,7 @@ class SmokeKanbanCardEdit : public smoke::SmokeTest {
   QString openKanban(smoke::Client& client, const QString& main) {
     const QRect frame = desktop.geometry(main);
     const QString window =
-        windowAfterClick(client, QPoint(frame.right() + 1, frame.top()) + kKanbanButton, QStringLiteral("【"));
+        windowAfterClick(client, QPoint(frame.right() + 1, frame.top()) + kKanbanButton, QStringLiteral("Kanban: "));
     EXPECT_FALSE(window.isEmpty()) << "no kanban window\n" << qPrintable(client.output());
     if (window.isEmpty()) return {};
     EXPECT_TRUE(testsupport::spinUntil([&] { return desktop.title(window).size() > 5; }, 30000));
@@ -383,9 +383,9 @@ TEST_F(SmokeKanbanCardEdit, ACardFromAGroupMessageIsEditedCopiedAndArchivedWhile
   ASSERT_FALSE(create.isNull()) << "no Create button in the select bar (smoke-cardedit-select-bar.png)";
   const QSet<QString> beforeCard = desktop.visibleWindows(alice.app);
   ASSERT_TRUE(desktop.click(create));
-  const QString newCard = windowTitled(alice, beforeCard, QStringLiteral("【Create Card】"));
+  const QString newCard = windowTitled(alice, beforeCard, QStringLiteral("Create Card: "));
   ASSERT_FALSE(newCard.isEmpty()) << "no new card's window\n" << qPrintable(alice.output());
-  const QString aliceKanban = windowTitled(alice, beforeCard, QStringLiteral("【Kanban】"));
+  const QString aliceKanban = windowTitled(alice, beforeCard, QStringLiteral("Kanban: "));
   ASSERT_FALSE(aliceKanban.isEmpty()) << "alice's kanban window did not open";
   ASSERT_TRUE(moveTo(newCard, QPoint(605, 0)));
   ASSERT_TRUE(desktop.focus(newCard));
@@ -420,12 +420,12 @@ TEST_F(SmokeKanbanCardEdit, ACardFromAGroupMessageIsEditedCopiedAndArchivedWhile
   // Both open the card from their boards.
   ASSERT_TRUE(desktop.focus(aliceKanban));
   settledShot(QStringLiteral("smoke-cardedit-alice-board.png"));
-  const QString card = windowAfterClick(alice, inList(aliceKanban, 1, kFirstCard), QStringLiteral("【Card】"));
+  const QString card = windowAfterClick(alice, inList(aliceKanban, 1, kFirstCard), QStringLiteral("Card: "));
   ASSERT_FALSE(card.isEmpty()) << "alice's card window did not open";
   ASSERT_TRUE(placeCard(card, 605));
   ASSERT_TRUE(desktop.focus(bobKanban));
   settledShot();
-  const QString bobsCard = windowAfterClick(bob, inList(bobKanban, 1, kFirstCard), QStringLiteral("【Card】"));
+  const QString bobsCard = windowAfterClick(bob, inList(bobKanban, 1, kFirstCard), QStringLiteral("Card: "));
   ASSERT_FALSE(bobsCard.isEmpty()) << "bob's card window did not open";
   ASSERT_TRUE(placeCard(bobsCard, 0));
   QImage bobs = bobsWindow(bobsCard, QStringLiteral("smoke-cardedit-bob-card.png"));

@@ -123,7 +123,8 @@ class SmokeKanbanCard : public smoke::SmokeTest {
     }
     EXPECT_FALSE(window.isEmpty()) << "no kanban window\n" << qPrintable(client.output());
     if (window.isEmpty()) return {};
-    EXPECT_TRUE(testsupport::spinUntil([&] { return desktop.title(window).startsWith(QStringLiteral("【")); }, 30000))
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return desktop.title(window).startsWith(QStringLiteral("Kanban: ")); }, 30000))
         << qPrintable(desktop.title(window));
     return window;
   }

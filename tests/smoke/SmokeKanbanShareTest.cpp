@@ -55,7 +55,8 @@ TEST_F(SmokeKanbanShare, LabelOnACardIsFoundBySearchAndTheLogListsTheSession) {
   const QRect frame = desktop.geometry(main);
   const QString kanban = windowAfterClick(alice, QPoint(frame.right() + 1, frame.top()) + kKanbanButton);
   ASSERT_FALSE(kanban.isEmpty()) << "no kanban window\n" << qPrintable(alice.output());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.title(kanban).startsWith(QStringLiteral("【")); }, 30000))
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return desktop.title(kanban).startsWith(QStringLiteral("Kanban: ")); }, 30000))
       << qPrintable(desktop.title(kanban));
   settledShot(QStringLiteral("smoke-kanbanshare-opened.png"));
 

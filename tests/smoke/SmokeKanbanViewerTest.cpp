@@ -108,7 +108,8 @@ TEST_F(SmokeKanbanViewer, CarolSeesTheSharedBoardButChangesNothing) {
   const QRect frame = desktop.geometry(main);
   const QString kanban = windowAfterClick(alice, QPoint(frame.right() + 1, frame.top()) + kKanbanButton);
   ASSERT_FALSE(kanban.isEmpty()) << "no kanban window\n" << qPrintable(alice.output());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.title(kanban).startsWith(QStringLiteral("【")); }, 30000))
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return desktop.title(kanban).startsWith(QStringLiteral("Kanban: ")); }, 30000))
       << qPrintable(desktop.title(kanban));
 
   // Two lists and a card, typed into the board's quick creation.
@@ -195,7 +196,8 @@ TEST_F(SmokeKanbanViewer, CarolSeesTheSharedBoardButChangesNothing) {
     viewed = newWindow(carol, beforeTile);
   }
   ASSERT_FALSE(viewed.isEmpty()) << "the tile opened no kanban window\n" << qPrintable(carol.output());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.title(viewed).startsWith(QStringLiteral("【")); }, 30000))
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return desktop.title(viewed).startsWith(QStringLiteral("Kanban: ")); }, 30000))
       << qPrintable(desktop.title(viewed)) << "\n"
       << qPrintable(carol.output());
   // At a place of its own, where the places in it are read.

@@ -163,7 +163,8 @@ TEST_F(SmokeSettings, ColourFontAndLanguageApplyAtOnceAndSurviveARestart) {
   // Thai on the language page, confirmed in the question over the window: the program starts over
   // in the same process and shows the login window, then the settings in Thai.
   ASSERT_TRUE(clickIn(settings, settingsRow(kLanguageRow)));
-  settledShot();
+  // The seven languages with their checkboxes, Burmese last.
+  settledShot(QStringLiteral("smoke-settings-language-list.png"));
   const QSet<QString> beforeQuestion = desktop.visibleWindows(alice.app);
   ASSERT_TRUE(clickIn(settings, kThaiOption));
   const QString question = newWindow(alice, beforeQuestion);

@@ -15,8 +15,9 @@ const QString kCardSharedKey = QStringLiteral("%@ shared a card.");
 const QString kDueDateAddedKey = QStringLiteral("A duedate has been added. Would you like to add it to the calendar?");
 const QString kOverdueSoonKey = QStringLiteral("Overdue Soon");
 const QString kOverdueKey = QStringLiteral("Overdue");
-// The card title between corner brackets, then the status word.
-const QString kDueFormat = QStringLiteral("\u300C %@ \u300D%@");
+// The card title quoted as the language quotes (corner brackets in Chinese and Japanese), then the
+// status word.
+const QString kDueFormatKey = QStringLiteral("kanban_due_card_format");
 
 QString tr(const QString& key) {
   return foundation::localized(key);
@@ -38,7 +39,11 @@ QString positional(QString format) {
   return format.replace(numbered, QStringLiteral("%\\1$@"));
 }
 
-QString withName(const QString& displayName, const QString& text) {
+// After a name the sentence goes on, so its capital (in scripts with case) becomes small:
+// "Ann moved this card". A word in capitals ("GIF") stays.
+QString withName(const QString& displayName, QString text) {
+  if (!displayName.isEmpty() && text.size() > 1 && text.at(0).isUpper() && text.at(1).isLower())
+    text[0] = text.at(0).toLower();
   return platform::stringWithFormat("%@ %@", shown(displayName), text);
 }
 
@@ -99,9 +104,9 @@ QString KanbanMessage::getKanbanContent(int kind, const KanbanMessagePtr& messag
       // The name always goes in front, even an empty one.
       return withName(displayName, platform::stringWithFormat(tr("kanban_log_19"), shown(m.cardTitle)));
     case foundation::kTypeKanbanDueSoon:
-      return platform::stringWithFormat(kDueFormat, shown(m.cardTitle), tr(kOverdueSoonKey));
+      return platform::stringWithFormat(tr(kDueFormatKey), shown(m.cardTitle), tr(kOverdueSoonKey));
     case foundation::kTypeKanbanOverdue:
-      return platform::stringWithFormat(kDueFormat, shown(m.cardTitle), tr(kOverdueKey));
+      return platform::stringWithFormat(tr(kDueFormatKey), shown(m.cardTitle), tr(kOverdueKey));
     case foundation::kTypeKanbanCardShared:
       return platform::stringWithFormat(tr(kCardSharedKey), shown(displayName));
     case foundation::kTypeKanbanAllCardsMoved:

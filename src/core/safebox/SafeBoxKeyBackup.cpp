@@ -119,8 +119,7 @@ bool restoreKey(const HashKey& key, std::optional<qint64> lastCreateTime, const 
 }
 
 QString wrongPasswordText(int errorCode) {
-  return platform::stringWithFormat("%@(%@)", foundation::localized(st::kIncorrectPasswordKey),
-                                    QString::number(errorCode));
+  return platform::stringWithFormat(foundation::localized(st::kIncorrectPasswordKey), QString::number(errorCode));
 }
 
 }  // namespace safeboxbackup

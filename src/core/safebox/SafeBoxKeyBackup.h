@@ -57,7 +57,7 @@ Unlock unlockWithPassword(const QString& password, const QString& passwordHash, 
 // database did not open or the key was not stored. Never from inside that queue.
 bool restoreKey(const HashKey& key, std::optional<qint64> lastCreateTime, const QString& accountName);
 
-// "<incorrect password>(<code>)" in the in-app language.
+// "Incorrect password (error <code>)." in the in-app language.
 QString wrongPasswordText(int errorCode);
 
 }  // namespace safeboxbackup

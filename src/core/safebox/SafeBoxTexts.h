@@ -44,7 +44,8 @@ inline const QString kEnterPasswordTitleKey = QStringLiteral("Please enter sync 
 inline const QString kPasswordPlaceholderKey = QStringLiteral("input_passwd");
 inline const QString kNamePlaceholderKey = QStringLiteral("Enter name");
 inline const QString kDoneKey = QStringLiteral("btn_done");
-inline const QString kIncorrectPasswordKey = QStringLiteral("incorrect_password");
+// The wrong-password text with the check's error code set into the sentence.
+inline const QString kIncorrectPasswordKey = QStringLiteral("incorrect_password_with_code");
 
 // Log lines.
 inline constexpr char kDeleteFileErrorLog[] = "%s -- error:%@";

@@ -3,12 +3,12 @@
 #include <QResizeEvent>
 
 #include "core/foundation/BundleEx.h"
-#include "platform/Format.h"
 #include "ui/chat/BVMessageConfirmViewController.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -111,7 +111,7 @@ void BaseMessageViewController::updateConfirmTitle() {
   const QString key = modeTitleKey(messageSelectMode);
   if (key.isEmpty() || !selectConfirmButton) return;
   selectConfirmButton->setupTitle(
-      platform::stringWithFormat("%@(%ld)", foundation::localized(key), static_cast<long>(selectObjects.size())));
+      foundation::withBracketed(foundation::localized(key), QString::number(selectObjects.size())));
 }
 
 void BaseMessageViewController::onSelectConfirmButton() {

@@ -11,7 +11,6 @@
 
 #include "core/chatlist/ChatRoomActions.h"
 #include "core/foundation/BundleEx.h"
-#include "platform/Format.h"
 #include "ui/chatlist/ChatListItemDelegate.h"
 #include "ui/chatlist/ChatListRoles.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -19,6 +18,7 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -230,7 +230,7 @@ void EditChatListViewController::updateDeleteButton() {
   const QString text = foundation::localized(editMode_ == kEditModeRead ? kReadKey : kDeleteKey);
   const int count = tickedCount();
   deleteButton_->setEnabled(count > 0 && !working_);
-  deleteButton_->setupTitle(count > 0 ? platform::stringWithFormat("%@(%ld)", text, count) : text);
+  deleteButton_->setupTitle(count > 0 ? foundation::withBracketed(text, QString::number(count)) : text);
 }
 
 void EditChatListViewController::controlTextDidChange() {

@@ -24,6 +24,7 @@
 #include "ui/forward/ChooseContactList.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -251,7 +252,7 @@ QString ChooseContactViewController::headerText(int section) const {
   const qsizetype count = choose::sectionEntries(lists_, results_, searching_, section).size();
   switch (section) {
     case choose::kSectionFavorite:
-      return platform::stringWithFormat("%@(%d)", foundation::localized(kFavoriteKey), count);
+      return foundation::withBracketed(foundation::localized(kFavoriteKey), QString::number(count));
     case choose::kSectionRecent:
       return platform::stringWithFormat("%@ (%lu)", foundation::localized(kRecentKey), count);
     case choose::kSectionGroup:

@@ -3,6 +3,7 @@
 // (a null QString or char pointer) fills its "%@" with nothing instead of the formatter's "(null)".
 #include <QString>
 
+#include "core/foundation/BundleEx.h"
 #include "platform/Format.h"
 
 namespace foundation {
@@ -27,6 +28,12 @@ QString shownFormat(const QString& format, const Args&... args) {
 template <typename... Args>
 QString shownFormat(const char* format, const Args&... args) {
   return platform::formatList(QString::fromUtf8(format), {shownformat::arg(args)...});
+}
+
+// A text with a count or a code after it in brackets, set as the language sets it: "Delete (3)"
+// with a blank in English, "删除(3)" without one in Chinese.
+inline QString withBracketed(const QString& text, const QString& detail) {
+  return shownFormat(localized(QStringLiteral("text_with_bracket_format")), text, detail);
 }
 
 }  // namespace foundation

@@ -369,11 +369,11 @@ void BoardCardView::updateArchiveView() {
 void BoardCardView::updateWindowTitle() {
   const QString kanbanTitle = kanban_ ? kanban_->displayTitle : QString();
   if (editMode_) {
-    windowTitleText_ =
-        foundation::shownFormat(kanbancardview::kEditTitleFormat, foundation::localized(kanbancardview::kCard),
-                                kanbanTitle, card_ ? card_->title : QString());
+    windowTitleText_ = foundation::shownFormat(foundation::localized(kanbancardview::kEditTitleFormatKey),
+                                               foundation::localized(kanbancardview::kCard), kanbanTitle,
+                                               card_ ? card_->title : QString());
   } else {
-    windowTitleText_ = foundation::shownFormat(kanbancardview::kCreateTitleFormat,
+    windowTitleText_ = foundation::shownFormat(foundation::localized(kanbancardview::kCreateTitleFormatKey),
                                                foundation::localized(kanbancardview::kCreateCard), kanbanTitle);
   }
   if (delegate) delegate->updateWindowTitleDelegate(windowTitleText_);

@@ -28,9 +28,9 @@ inline const QString kCopy = QStringLiteral("item_msg_copy");
 inline const QString kWordLimit = QStringLiteral("The word limit has been reached");
 inline const QString kTooManyFiles = QStringLiteral("You can add a maximum of 10 files or images to a card.");
 
-// "【%@】 %@ - %@" and "【%@】 %@".
-inline const QString kEditTitleFormat = QStringLiteral("【%@】 %@ - %@");
-inline const QString kCreateTitleFormat = QStringLiteral("【%@】 %@");
+// The title forms the kanban window's other windows use (label, kanban title, card title).
+inline const QString kEditTitleFormatKey = QStringLiteral("kanban_window_card_title_format");
+inline const QString kCreateTitleFormatKey = QStringLiteral("kanban_window_title_format");
 // Name of a pre-filled picture: the local time and its position among the files.
 inline const QString kPreImageNameFormat = QStringLiteral("JPEG_%@_%lu.jpg");
 inline const QString kPreImageTimeFormat = QStringLiteral("yyyyMMdd_HHmmss");

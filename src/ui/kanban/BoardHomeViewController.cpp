@@ -163,8 +163,8 @@ void BoardHomeViewController::setKanbanTitle(const QString& title) {
   kanbanTitle_ = title;
   CustomTittleWindowController* window = windowController();
   if (!window) return;
-  const QString composed =
-      foundation::shownFormat(kanbanwindow::kTitleFormat, foundation::localized(kanbanwindow::kKanbanKey), title);
+  const QString composed = foundation::shownFormat(foundation::localized(kanbanwindow::kTitleFormatKey),
+                                                   foundation::localized(kanbanwindow::kKanbanKey), title);
   if (window->titleStr() != composed) window->setTitleStr(composed);
 }
 

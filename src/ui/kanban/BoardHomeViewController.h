@@ -99,7 +99,7 @@ class BoardHomeViewController : public QWidget,
   std::optional<qint64> loadedKanbanId() const;
 
   QString kanbanTitle() const { return kanbanTitle_; }
-  // Retitles the window "【Kanban】<title>" when that differs from its title.
+  // Retitles the window "Kanban: <title>" (in English) when that differs from its title.
   void setKanbanTitle(const QString& title);
 
   // --- The view's requests and the model's results (tables of the two enums) ---

@@ -21,9 +21,10 @@ inline const QString kLeaveKey =
 // The main window's "%@ is not available" text for a window whose content is not built.
 inline const QString kNotAvailableKey = QStringLiteral("feature_window_not_available");
 
-// Title forms.
-inline constexpr char kTitleFormat[] = "【%@】%@";
-inline constexpr char kCardShareTitleFormat[] = "【%@】%@ - %@";
+// Title forms, keys of texts: a label and the kanban's title (and a card's), worded per language
+// (full-width brackets where the script uses them, a colon in the others).
+inline const QString kTitleFormatKey = QStringLiteral("kanban_window_title_format");
+inline const QString kCardTitleFormatKey = QStringLiteral("kanban_window_card_title_format");
 inline constexpr char kArchiveMessageFormat[] = "%@\n%@";
 
 // The card window request ("D_NOTIFICATION_KEEP_NAME_SHOW_CARD") and the reload notifications.

@@ -23,7 +23,7 @@ using foundation::localized;
 namespace {
 
 QString titled(const QString& key, const QString& title) {
-  return foundation::shownFormat(kanbanwindow::kTitleFormat, localized(key), title);
+  return foundation::shownFormat(localized(kanbanwindow::kTitleFormatKey), localized(key), title);
 }
 
 // A window made anew: the old one gives its content back first, so the content outlives it.
@@ -272,8 +272,8 @@ void BoardHomeViewController::showCardCopy(const CardDataPtr& card, const BoardD
 // ---------------------------------------------------------------- Forwarding
 
 void BoardHomeViewController::showCardForward(const CardDataPtr& card) {
-  const QString title = foundation::shownFormat(kanbanwindow::kCardShareTitleFormat, localized(kanbanwindow::kShareKey),
-                                                kanbanTitle_, card->title);
+  const QString title = foundation::shownFormat(localized(kanbanwindow::kCardTitleFormatKey),
+                                                localized(kanbanwindow::kShareKey), kanbanTitle_, card->title);
   freshWindow(shareWindowController_, title, this);
   if (!shareViewController_) {
     shareViewController_ = new ChooseContactViewController;

@@ -1,4 +1,5 @@
 #include "ui/shell/AboutViewController.h"
+#include "ui/foundation/ShownFormat.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@ AboutViewController::AboutViewController(QWidget* parent) : QWidget(parent) {
 
 QString AboutViewController::versionText(const QString& version, const QString& build) {
   const QString text = platform::stringWithFormat(localized(QStringLiteral("msg_app_version")), version);
-  return build.isEmpty() ? text : platform::stringWithFormat("%@(%@)", text, build);
+  return build.isEmpty() ? text : foundation::withBracketed(text, build);
 }
 
 void AboutViewController::viewDidLoad() {

@@ -1,4 +1,5 @@
 #include "ui/tags/CreateTagViewController.h"
+#include "ui/foundation/ShownFormat.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +44,7 @@ using tagwindowlook::css;
 QString sectionTitle(const tags::PickerSection& section) {
   switch (section.kind) {
     case tags::PickerSection::kTags:
-      return platform::stringWithFormat(QStringLiteral("%@(%d)"), foundation::localized(tags::kTagKey),
-                                        static_cast<qint64>(section.count));
+      return foundation::withBracketed(foundation::localized(tags::kTagKey), QString::number(section.count));
     case tags::PickerSection::kGroups:
       return platform::stringWithFormat(foundation::localized(QStringLiteral("section_group")),
                                         static_cast<qint64>(section.count));

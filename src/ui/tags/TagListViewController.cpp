@@ -344,8 +344,8 @@ void TagListViewController::showRows() {
     const TagPtr tag = tags::headerTag(row);
     if (!tag) continue;
     auto* header = new grouprows::GroupTableHeadView;
-    header->headerLabel->setText(foundation::shownFormat(QStringLiteral("%@(%d)"), tag->tag_name,
-                                                         static_cast<qint64>(tag->member_count.value_or(0))));
+    header->headerLabel->setText(
+        foundation::withBracketed(tag->tag_name, QString::number(tag->member_count.value_or(0))));
     header->setIsCollapsed(data_.isCollapsed(tag));
     header->roomInfo = QVariant::fromValue(tag);
     header->delegate = this;

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include "RewordedEnglishKeys.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "platform/Bundle.h"
@@ -117,7 +118,8 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
   }
 }
 
-// A key written as English text (a blank in it, or a capital and no "_") is its own English text,
+// A key written as English text (a blank in it, or a capital and no "_") is its own English text
+// (unless its wording was mended, RewordedEnglishKeys.h),
 // blanks and punctuation included: callers add the blanks and quotes around it themselves.
 TEST(LanguageTablesTest, EnglishSentenceKeysAreTheirOwnText) {
   // One-word names of message kinds, worded by the tables; "Messages" follows a kind's name with
@@ -137,6 +139,14 @@ TEST(LanguageTablesTest, EnglishSentenceKeysAreTheirOwnText) {
     const QString value = testsupport::tableText(it.value());
     // The caller fills in something the key leaves out (a count).
     if (conversionCount(value) > conversionCount(key)) continue;
+    if (testsupport::rewordedEnglishKeys().contains(key)) {
+      // A mended wording keeps what callers rely on: its conversions and the blanks at its ends.
+      EXPECT_NE(value, key) << key.toStdString();
+      EXPECT_EQ(conversionCount(value), conversionCount(key)) << key.toStdString();
+      EXPECT_EQ(value.startsWith(QLatin1Char(' ')), key.startsWith(QLatin1Char(' '))) << key.toStdString();
+      EXPECT_EQ(value.endsWith(QLatin1Char(' ')), key.endsWith(QLatin1Char(' '))) << key.toStdString();
+      continue;
+    }
     // A text with a count is its key in one of its plural forms.
     if (it.value().isObject()) {
       // A key written with "(s)" stands for both of its forms.

@@ -108,7 +108,7 @@ TEST_F(BoardHomeModelBackgroundTest, FailuresAreShownAndReportedAsFailures) {
          presign({"kanban/alice/a"});
          emulator->control("respond", {{"method", "POST"}, {"path", "/"}, {"status", 200}, {"json", QJsonObject{}}});
        },
-       [&] { return setPicture(); }, "Upload fail", true},
+       [&] { return setPicture(); }, "Upload failed", true},
       {"the presign call is refused",
        [&] {
          emulator->control("respond",
@@ -187,7 +187,7 @@ TEST_F(BoardHomeModelBackgroundTest, AnUploadEndsOnceEveryFileIsAnswered) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return got.has_value(); }, 15000));
   settle();
   EXPECT_FALSE(got->first);
-  EXPECT_EQ(errors, QStringList({"Upload fail"}));
+  EXPECT_EQ(errors, QStringList({"Upload failed"}));
   EXPECT_EQ(stored().size(), storedBefore);
 
   // No files: nothing at all.

@@ -67,8 +67,8 @@ TEST_F(KanbanMessageTest, WrongTypedFieldsAreAbsentAndTheTextsStillWork) {
   EXPECT_FALSE(m->createTime);
   EXPECT_FALSE(m->expire);
   EXPECT_EQ(KanbanMessage::getKanbanContent(901, m, QStringLiteral("Ann"), false),
-            QStringLiteral("Ann Moved this card  from \"\" to \"7\""));
-  EXPECT_EQ(KanbanMessage::getKanbanContent(903, m, QString(), false), QStringLiteral("\u300C  \u300DOverdue Soon"));
+            QStringLiteral("Ann moved this card from \"\" to \"7\""));
+  EXPECT_EQ(KanbanMessage::getKanbanContent(903, m, QString(), false), QStringLiteral("“” Overdue Soon"));
   EXPECT_EQ(KanbanMessage::getKanbanContent(900, KanbanMessage::initWithJSONDic({}), QString(), true),
             QStringLiteral("Added the card “” to the list “”"));
 }
@@ -83,21 +83,21 @@ struct ContentCase {
 
 // Card "Fix", from list "Backlog" to list "Done".
 const ContentCase kContentCases[] = {
-    {900, true, "Ann", "Ann Added the card “Fix” to the list “Backlog”",
+    {900, true, "Ann", "Ann added the card “Fix” to the list “Backlog”",
      "Ann カード「Fix」をリスト「Backlog」に追加しました"},
-    {900, false, "Ann", "Ann Added a card to \"Backlog\" ", "Ann 「Backlog」にカードを追加しました"},
+    {900, false, "Ann", "Ann added a card to \"Backlog\" ", "Ann 「Backlog」にカードを追加しました"},
     {900, false, nullptr, "Added a card to \"Backlog\" ", nullptr},
     {900, true, "", "Added the card “Fix” to the list “Backlog”", nullptr},
-    {901, true, "Ann", "Ann Moved the card “Fix” from “Backlog” to “Done”",
+    {901, true, "Ann", "Ann moved the card “Fix” from “Backlog” to “Done”",
      "Ann カード「Fix」を「Backlog」から「Done」に移動しました"},
-    {901, false, "Ann", "Ann Moved this card  from \"Backlog\" to \"Done\"",
+    {901, false, "Ann", "Ann moved this card from \"Backlog\" to \"Done\"",
      "Ann このカードを「Backlog」から「Done」に移動しました"},
-    {901, false, "", "Moved this card  from \"Backlog\" to \"Done\"", nullptr},
-    {902, true, "Ann", "Ann Commented on the card “Fix”", "Ann カード「Fix」にコメントしました"},
+    {901, false, "", "Moved this card from \"Backlog\" to \"Done\"", nullptr},
+    {902, true, "Ann", "Ann commented on the card “Fix”", "Ann カード「Fix」にコメントしました"},
     {902, false, "", " Commented on the card “Fix”", nullptr},
     {902, true, nullptr, " Commented on the card “Fix”", nullptr},
-    {903, true, "Ann", "\u300C Fix \u300DOverdue Soon", "\u300C Fix \u300Dまもなく期限切れ"},
-    {904, false, "", "\u300C Fix \u300DOverdue", "\u300C Fix \u300D期限切れ"},
+    {903, true, "Ann", "“Fix” Overdue Soon", "\u300C Fix \u300Dまもなく期限切れ"},
+    {904, false, "", "“Fix” Overdue", "\u300C Fix \u300D期限切れ"},
     {905, true, "Ann", "", ""},
     {906, true, "Ann", "Ann shared a card.", "Ann がカードを共有しました。"},
     {906, false, nullptr, " shared a card.", nullptr},
@@ -105,7 +105,7 @@ const ContentCase kContentCases[] = {
      "すべてのカードを「Backlog」から「Done」に移動しました"},
     {907, false, "Ann", "Moved all cards from “Backlog” to “Done”", nullptr},
     {908, false, "Ann", "", nullptr},
-    {909, true, "Ann", "A duedate has been added. Would you like to add it to the calendar?",
+    {909, true, "Ann", "A due date has been added. Would you like to add it to the calendar?",
      "期限日が追加されました。カレンダーに追加しますか？"},
     {910, true, "Ann", "", nullptr},
     {0, true, "Ann", "", nullptr},
@@ -149,7 +149,7 @@ TEST_F(KanbanMessageTest, NamesAndTitlesAreInsertedAsText) {
   payload.insert(QStringLiteral("boardTitle"), QStringLiteral("<b>%d</b>"));
   const auto m = KanbanMessage::initWithJSONDic(payload);
   EXPECT_EQ(KanbanMessage::getKanbanContent(900, m, QStringLiteral("%@ <i>"), true),
-            QStringLiteral("%@ <i> Added the card “%@ 100% 😀𝄞” to the list “<b>%d</b>”"));
+            QStringLiteral("%@ <i> added the card “%@ 100% 😀𝄞” to the list “<b>%d</b>”"));
   EXPECT_EQ(KanbanMessage::getKanbanContent(906, m, QStringLiteral("%@%@"), true),
             QStringLiteral("%@%@ shared a card."));
 }

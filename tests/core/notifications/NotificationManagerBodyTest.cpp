@@ -23,7 +23,7 @@ TEST_F(NotificationManagerTest, PreviewModesHideTheMessageOfEveryKindConferenceC
     Received message;
     QString body;
   };
-  const QString joined = QStringLiteral("Bob Builder join conference call.");
+  const QString joined = QStringLiteral("Bob Builder joined the conference call.");
   const std::vector<Case> cases = {
       {"no preference, text", std::nullopt, {"bob", 0, "hi"}, kSelfMode},
       {"no preference, photo", std::nullopt, {"bob", 2}, kSelfMode},
@@ -81,20 +81,20 @@ TEST_F(NotificationManagerTest, EachKindHasItsBody) {
       {"file", {"bob", 8}, "Bob Builder sent a file"},
       {"sticker", {"bob", 33}, "Bob Builder sent a sticker."},
       {"contact card", {"bob", 34}, "Bob Builder shared a contact"},
-      {"call left", {"bob", 130, R"({"conference_call_attendance":2})"}, "Bob Builder leave conference call."},
-      {"call joined", {"bob", 130, R"({"conference_call_attendance":1})"}, "Bob Builder join conference call."},
-      {"call without attendance", {"bob", 130, "{}"}, "Bob Builder join conference call."},
+      {"call left", {"bob", 130, R"({"conference_call_attendance":2})"}, "Bob Builder left the conference call."},
+      {"call joined", {"bob", 130, R"({"conference_call_attendance":1})"}, "Bob Builder joined the conference call."},
+      {"call without attendance", {"bob", 130, "{}"}, "Bob Builder joined the conference call."},
       {"call attendance as text",
        {"bob", 130, R"({"conference_call_attendance":"2"})"},
-       "Bob Builder join conference call."},
-      {"call payload unreadable", {"bob", 130, "not json"}, "Bob Builder join conference call."},
+       "Bob Builder joined the conference call."},
+      {"call payload unreadable", {"bob", 130, "not json"}, "Bob Builder joined the conference call."},
       {"reminder to oneself", {me, 400, "x", me}, "You have a message to remind yourself"},
-      {"reminder from another", {"bob", 400, "x"}, "Bob Builder reminded you a message"},
+      {"reminder from another", {"bob", 400, "x"}, "Bob Builder reminded you of a message"},
       {"unread reminder with text",
        {"bob", 401, "lunch?"},
-       "You have sent a reminder message that has not been read:\"lunch?\""},
+       "You have sent a reminder message that has not been read: \"lunch?\""},
       {"unread reminder without text", {"bob", 401}, "You have sent a reminder message that has not been read"},
-      {"due reminder with text", {"bob", 402, "lunch?"}, "You have a reminder message:\"lunch?\""},
+      {"due reminder with text", {"bob", 402, "lunch?"}, "You have a reminder message: \"lunch?\""},
       {"due reminder without text", {"bob", 402}, "You have a reminder message"},
       {"new post", {"bob", 700, "{}"}, "Bob Builder Added a new post"},
       {"forwarded post", {"bob", 701, "{}"}, "Bob Builder forwarded a post."},

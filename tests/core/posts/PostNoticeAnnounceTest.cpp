@@ -115,12 +115,12 @@ TEST_F(PostsTest, TheEventLinesNameTheActorAndTheAlbumOfEachKind) {
   };
   const QList<Case> cases{
       {710, "Xena X Post an album", self + " Post an album"},
-      {711, "Xena X add item to Trip album", self + " add item to Trip album"},
-      {712, "Xena X deleted item from Trip album", self + " deleted item from Trip album"},
-      {713, "Xena X deleted Trip album", self + " deleted Trip album"},
-      {714, "Xena X changed A album name to B", self + " changed A album name to B"},
+      {711, "Xena X added an item to the album Trip", self + " added an item to the album Trip"},
+      {712, "Xena X deleted an item from the album Trip", self + " deleted an item from the album Trip"},
+      {713, "Xena X deleted the album Trip", self + " deleted the album Trip"},
+      {714, "Xena X renamed the album A to B", self + " renamed the album A to B"},
       // The cover change names the album by its old payload.
-      {715, "Xena X Changed Cover Photo for Album \"A\"", self + " Changed Cover Photo for Album \"A\""},
+      {715, "Xena X changed the cover photo of the album \"A\"", self + " changed the cover photo of the album \"A\""},
       {716, "", ""},
       {700, "", ""},
   };

@@ -131,7 +131,7 @@ TEST_F(SafeBoxKeyBackupTest, UnlocksOnlyWithTheRightPasswordAndABackupThatDecryp
     ASSERT_TRUE(unlock.key->createDate);
     EXPECT_DOUBLE_EQ(*unlock.key->createDate, kKeyCreated / 1000.0);
   }
-  EXPECT_EQ(safeboxbackup::wrongPasswordText(2), QStringLiteral("Incorrect password.(2)"));
+  EXPECT_EQ(safeboxbackup::wrongPasswordText(2), QStringLiteral("Incorrect password (error 2)."));
 }
 
 TEST_F(SafeBoxKeyBackupTest, RestoringTheKeyRemovesOnlySynchronisedItemsUpToTheBackupTime) {

@@ -123,7 +123,7 @@ TEST_F(CallItemTest, ConferenceSentenceStandsWithoutAName) {
   // The sender's name stands above the card: the sentence begins with its verb, as a sentence.
   expected[0] = expected.at(0).toUpper();
   EXPECT_EQ(text, expected);
-  EXPECT_EQ(text, QStringLiteral("Join conference call."));
+  EXPECT_EQ(text, QStringLiteral("Joined the conference call."));
   // A one-to-one record shows its own text, whatever the conference sentence says.
   EXPECT_EQ(oneToOne(QStringLiteral("00:42"), true, true)->topText(), QStringLiteral("00:42"));
 }

@@ -87,17 +87,17 @@ TEST_F(SelectModeTest, TheConfirmTitleNamesTheModeAndTheTickedCount) {
   for (const auto& c : cases) {
     view->showSelectConfirmView({}, {}, c.mode);
     view->updateConfirmTitle();
-    EXPECT_EQ(view->selectConfirmButton->title(), localized(QString::fromLatin1(c.key)) + QStringLiteral("(3)"))
+    EXPECT_EQ(view->selectConfirmButton->title(), localized(QString::fromLatin1(c.key)) + QStringLiteral(" (3)"))
         << c.mode;
   }
   tick(1);
   view->updateConfirmTitle();
-  EXPECT_EQ(view->selectConfirmButton->title(), localized(QStringLiteral("btn_add")) + QStringLiteral("(1)"));
+  EXPECT_EQ(view->selectConfirmButton->title(), localized(QStringLiteral("btn_add")) + QStringLiteral(" (1)"));
   // A mode outside the table leaves the title alone.
   view->showSelectConfirmView({}, {}, 6);
   tick(4);
   view->updateConfirmTitle();
-  EXPECT_EQ(view->selectConfirmButton->title(), localized(QStringLiteral("btn_add")) + QStringLiteral("(1)"));
+  EXPECT_EQ(view->selectConfirmButton->title(), localized(QStringLiteral("btn_add")) + QStringLiteral(" (1)"));
 }
 
 TEST_F(SelectModeTest, ConfirmNeedsATickAndCancelEmptiesTheSelectionBeforeItsCallback) {

@@ -172,8 +172,8 @@ TEST_F(ChatTableCellGroupTest, EnglishNoticePreviewsReadAsTheirKeysWithOneBlank)
     const char* expected;
   };
   const Case cases[] = {
-      {130, json({{"conference_call_attendance", 2}}), "Bobby leave conference call."},
-      {130, json({{"conference_call_attendance", 1}}), "Bobby join conference call."},
+      {130, json({{"conference_call_attendance", 2}}), "Bobby left the conference call."},
+      {130, json({{"conference_call_attendance", 1}}), "Bobby joined the conference call."},
       {700, QString(), "Bobby Added a new post"},
   };
   for (const Case& c : cases) {

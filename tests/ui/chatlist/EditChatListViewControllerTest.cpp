@@ -77,17 +77,17 @@ TEST_F(EditChatListTest, ActionButtonAndSelectAll) {
   clickRow(2);
   EXPECT_EQ(edit->tickedCount(), 2);
   EXPECT_TRUE(edit->deleteButton()->isEnabled());
-  EXPECT_EQ(buttonTitle(), text("Delete") + "(2)");
+  EXPECT_EQ(buttonTitle(), text("Delete") + " (2)");
   // The painted rows carry the ticks.
   EXPECT_TRUE(edit->tableView()->model()->index(0, 0).data(chatlist::kChatListCheckedRole).toBool());
   EXPECT_FALSE(edit->tableView()->model()->index(1, 0).data(chatlist::kChatListCheckedRole).toBool());
 
   // Some ticked: select all ticks all; all ticked: it empties the selection.
   menutest::click(edit->selectAllButton());
-  EXPECT_EQ(buttonTitle(), text("Delete") + "(3)");
+  EXPECT_EQ(buttonTitle(), text("Delete") + " (3)");
   EXPECT_FALSE(testsupport::saveSnapshot(window, QStringLiteral("EditChatList-delete-all-ticked")).isNull());
   edit->setEditMode(EditChatListViewController::kEditModeRead);
-  EXPECT_EQ(buttonTitle(), text("msg_read") + "(3)");
+  EXPECT_EQ(buttonTitle(), text("msg_read") + " (3)");
   menutest::click(edit->selectAllButton());
   EXPECT_EQ(edit->tickedCount(), 0);
   EXPECT_FALSE(edit->deleteButton()->isEnabled());

@@ -78,7 +78,7 @@ TEST_F(ChooseContactViewControllerTest, FullChooserListsEverySectionWithTheHideo
   EXPECT_EQ(chooser->rowHeight(1), 30);
   EXPECT_EQ(chooser->rowHeight(0), 64);
   EXPECT_EQ(chooser->rows().size(), 1 + 3 + 3 + 3 + 2 + 4);
-  EXPECT_EQ(chooser->headerText(kSectionFavorite), QStringLiteral("Favorites(2)"));
+  EXPECT_EQ(chooser->headerText(kSectionFavorite), QStringLiteral("Favorites (2)"));
   EXPECT_EQ(chooser->headerText(kSectionRecent), QStringLiteral("Recent Chats (2)"));
   EXPECT_EQ(chooser->headerText(kSectionGroup), QStringLiteral("Groups (2)"));
   EXPECT_EQ(chooser->headerText(kSectionContact), QStringLiteral("Contacts (3)"));

@@ -59,7 +59,7 @@ TEST_F(GroupMessageOpsForwardTest, AFileOlderThanTheRetentionPeriodIsNotTickedAn
   ASSERT_EQ(view->selectObjects.size(), 1);
   EXPECT_EQ(view->selectObjects.first()->chatId(), recent->chatId());
   EXPECT_EQ(view->selectConfirmButton->title(),
-            foundation::localized(QStringLiteral("forward_btn")) + QStringLiteral("(1)"));
+            foundation::localized(QStringLiteral("forward_btn")) + QStringLiteral(" (1)"));
 }
 
 TEST_F(GroupMessageOpsForwardTest, MultiCopyPutsATranscriptInTimeOrderWithDayLinesAndGroupNames) {
@@ -74,7 +74,7 @@ TEST_F(GroupMessageOpsForwardTest, MultiCopyPutsATranscriptInTimeOrderWithDayLin
   EXPECT_EQ(view->messageSelectMode, BaseMessageViewController::kSelectCopy);
   ASSERT_EQ(view->selectObjects.size(), 1);
   EXPECT_EQ(view->selectConfirmButton->title(),
-            foundation::localized(QStringLiteral("item_msg_copy")) + QStringLiteral("(1)"));
+            foundation::localized(QStringLiteral("item_msg_copy")) + QStringLiteral(" (1)"));
   // Ticked out of time order, as the rows' boxes add them.
   view->selectObjects << gone << eve;
   view->onSelectConfirmButton();

@@ -347,7 +347,7 @@ TEST_F(GroupMessageOpsTest, AnAdministratorsDialogOffersAdminDeleteAndNotDeletin
   EXPECT_TRUE(view->toolbarContentView->isHidden());
   ASSERT_EQ(view->selectObjects.size(), 1);
   EXPECT_EQ(view->selectConfirmButton->title(),
-            foundation::localized(QStringLiteral("Delete")) + QStringLiteral("(1)"));
+            foundation::localized(QStringLiteral("Delete")) + QStringLiteral(" (1)"));
 
   // Own alone: for me, for everyone and admin delete.
   click(view->selectConfirmButton);

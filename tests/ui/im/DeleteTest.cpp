@@ -223,7 +223,7 @@ TEST_F(DeleteTest, TheMenusDeleteTicksTheMessageAndAsksBeforeDeleting) {
   EXPECT_TRUE(vc.toolbarContentView->isHidden());
   ASSERT_EQ(vc.selectObjects.size(), 1);
   EXPECT_EQ(vc.selectObjects.first()->chatId(), mine);
-  EXPECT_EQ(vc.selectConfirmButton->title(), foundation::localized(QStringLiteral("Delete")) + QStringLiteral("(1)"));
+  EXPECT_EQ(vc.selectConfirmButton->title(), foundation::localized(QStringLiteral("Delete")) + QStringLiteral(" (1)"));
   // A second tick, as a row's check box adds it.
   vc.selectObjects << rowWithId(alsoMine)->tag;
   vc.updateConfirmTitle();

@@ -58,7 +58,7 @@ TEST_F(BoardCardViewTest, ANewViewShowsTheCreateForm) {
   EXPECT_FALSE(view.commentContentView->isVisible());
   EXPECT_FALSE(view.shareContentView->isVisible());
   ASSERT_FALSE(recorder.titles.isEmpty());
-  EXPECT_EQ(recorder.titles.last(), QStringLiteral("【%1】 Launch plan").arg(tr(kanbancardview::kCreateCard)));
+  EXPECT_EQ(recorder.titles.last(), QStringLiteral("%1: Launch plan").arg(tr(kanbancardview::kCreateCard)));
   // No list chosen: the label names the kanban's first list; the detail cell has no creator line.
   EXPECT_EQ(view.inListCell()->inListButtonLabel->text(), QStringLiteral("To do"));
   EXPECT_FALSE(view.mainCell()->cardProfileView->isVisible());
@@ -90,7 +90,7 @@ TEST_F(BoardCardViewTest, AnEditorsCardShowsItsCommentsActionsAndTitle) {
   ASSERT_EQ(view.boardTags().size(), 2);
   EXPECT_EQ(view.attaches().size(), 1);
   EXPECT_EQ(recorder.titles.last(),
-            QStringLiteral("【%1】 Launch plan - Prepare the release notes").arg(tr(kanbancardview::kCard)));
+            QStringLiteral("%1: Launch plan - Prepare the release notes").arg(tr(kanbancardview::kCard)));
   EXPECT_EQ(view.mainCell()->titleTextView->toPlainText(), QStringLiteral("Prepare the release notes"));
   EXPECT_TRUE(view.mainCell()->cardProfileView->isVisible());
   EXPECT_EQ(view.mainCell()->sectionLabel->text(), tr(kanbancardview::kComments));

@@ -32,7 +32,7 @@ TEST_F(KanbanWindowTest, ShowsLoadingThenTheBoardWithItsTitle) {
   EXPECT_EQ(cardTitles(list(1)), (QStringList{kAgenda}));
   // The model's display title: bob is no contact of alice's here, so the kanban's default name.
   ASSERT_FALSE(vc->model()->kanban()->displayTitle.isEmpty());
-  EXPECT_EQ(window->titleStr(), QStringLiteral("【Kanban】") + vc->model()->kanban()->displayTitle);
+  EXPECT_EQ(window->titleStr(), QStringLiteral("Kanban: ") + vc->model()->kanban()->displayTitle);
   EXPECT_EQ(vc->kanbanTitle(), vc->model()->kanban()->displayTitle);
   EXPECT_EQ(vc->getKanbanIdFromModel(), kanbanId);
   EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
@@ -244,7 +244,7 @@ TEST_F(KanbanWindowTest, ArchiveAndCopyWindowsGoThroughTheirHooks) {
   vc->boardHomeViewEvent(Event::ShowArchivedCards, {}, {});
   EXPECT_EQ(archiveKanban, vc->model()->kanban());
   ASSERT_TRUE(vc->archivedCardWindowController());
-  EXPECT_EQ(vc->archivedCardWindowController()->titleStr(), QStringLiteral("【Archived Cards】") + vc->kanbanTitle());
+  EXPECT_EQ(vc->archivedCardWindowController()->titleStr(), QStringLiteral("Archived Cards: ") + vc->kanbanTitle());
   vc->boardHomeViewEvent(Event::CopyCard, card(0, 0), list(0));
   ASSERT_TRUE(vc->cardCopyWindowController());
   EXPECT_EQ(copy.needCopyCardData, card(0, 0));
@@ -397,7 +397,7 @@ TEST_F(KanbanWindowTest, SharingOpensTheViewersAndTheInviteChooser) {
   vc->boardHomeViewEvent(Event::ShareKanban, {}, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return vc->boardShareWindowController() != nullptr; }, 15000));
   EXPECT_TRUE(vc->boardShareWindowController()->isVisible());
-  EXPECT_EQ(vc->boardShareWindowController()->titleStr(), QStringLiteral("【Share Kanban】") + vc->kanbanTitle());
+  EXPECT_EQ(vc->boardShareWindowController()->titleStr(), QStringLiteral("Share Kanban: ") + vc->kanbanTitle());
   ASSERT_EQ(vc->boardShareViewController()->viewers().size(), 1);
   EXPECT_EQ(vc->boardShareViewController()->viewers().first()->userName, QStringLiteral("bob"));
   EXPECT_EQ(vc->boardShareViewController()->kanban(), vc->model()->kanban());

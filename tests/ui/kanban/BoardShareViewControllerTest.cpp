@@ -120,7 +120,7 @@ TEST_F(BoardShareViewControllerTest, AClickedViewerIsRemovedThroughItsMenu) {
   ASSERT_TRUE(view().menu());
   ASSERT_EQ(view().menu()->actions().size(), 1);
   QAction* remove = view().menu()->actions().first();
-  EXPECT_EQ(remove->text(), "Remove from this  kanban");
+  EXPECT_EQ(remove->text(), "Remove from this kanban");
   const int loadsBefore = delegate.viewerLoads;
   remove->trigger();
   ASSERT_TRUE(testsupport::spinUntil([&] { return menuRows() == 1; }, 15000));

@@ -92,18 +92,18 @@ TEST_F(NotificationListCellTest, EachKindSaysWhatHappenedAndWhere) {
        "Kim Lee",
        foundation::localized(QStringLiteral("contact")),
        {}},
-      {nt::kGroupJoined, 44, {}, "You have joined the group Hikers ! Start chatting now!", "Hikers", "Hikers", {}},
+      {nt::kGroupJoined, 44, {}, "You have joined the group Hikers! Start chatting now!", "Hikers", "Hikers", {}},
       {nt::kAnonymousGroupJoined,
        44,
        {},
-       "You have joined the secret chat Hikers ! Start chatting now!",
+       "You have joined the secret chat Hikers! Start chatting now!",
        "Hikers",
        "Hikers",
        {}},
       {nt::kKanbanShared,
        0,
        json({{"kanbanTitle", "Roadmap"}}),
-       "Kim has shared \"Roadmap\" kanban with you",
+       "Kim shared the kanban \"Roadmap\" with you",
        "Kim",
        QString(),
        {}},
@@ -134,7 +134,7 @@ TEST_F(NotificationListCellTest, EachKindSaysWhatHappenedAndWhere) {
       {nt::kCommentMention, 0, comment, "Kim mentioned you in a comment: .", "Kim", "Moment", {}},
       {nt::kPostComment, 0, comment, "Kim commented on your post", "Kim", "Moment", {}},
       {nt::kCommentReply, 0, comment, "Kim replied to your comment.", "Kim", "Moment", {}},
-      {nt::kAnnouncementNotice, 0, "{}", "Kim send a feedback to your message: direct text", "Kim", QString(), {}},
+      {nt::kAnnouncementNotice, 0, "{}", "Kim reacted to your message: direct text", "Kim", QString(), {}},
   };
   NotificationListCell cell;
   for (const Case& c : cases) {
@@ -185,7 +185,7 @@ TEST_F(NotificationListCellTest, CommentsAndKanbanTitlesComeFromTheirServices) {
   EXPECT_EQ(cell.topText(), "Kim mentioned you in a comment: nice shot.");
   cell.prepareForReuse();
   cell.setupWithNotificationInfo(entry(nt::kKanbanShared, 3, 0, json({{"kanbanId", "k7"}})));
-  EXPECT_EQ(cell.topText(), "Kim has shared \"Board of k7\" kanban with you");
+  EXPECT_EQ(cell.topText(), "Kim shared the kanban \"Board of k7\" with you");
   EXPECT_EQ(asked, (QStringList{"enc@2", "enc@2", "kanban k7"}));
 
   // A post row without the creator's photo key shows no sentence.
@@ -201,7 +201,7 @@ TEST_F(NotificationListCellTest, RemindersNameWhoRemindedAndWhere) {
   NotificationInfoPtr info = entry(nt::kReminder, 1);
   info->chat = chat(QStringLiteral("call mum"), QStringLiteral("kim"));
   cell.setupWithNotificationInfo(info);
-  EXPECT_EQ(cell.topText(), "Kim reminded you a message");
+  EXPECT_EQ(cell.topText(), "Kim reminded you of a message");
   EXPECT_FALSE(cell.topStyled()) << "the label's own look";
   EXPECT_EQ(cell.bottomRightText(), "Kim");
 
@@ -218,7 +218,7 @@ TEST_F(NotificationListCellTest, RemindersNameWhoRemindedAndWhere) {
   hideout->contact->accountName = "#secretbase_" + self();
   cell.prepareForReuse();
   cell.setupWithNotificationInfo(hideout);
-  EXPECT_EQ(cell.topText(), "Personal hideout reminded you a message");
+  EXPECT_EQ(cell.topText(), "Personal hideout reminded you of a message");
   EXPECT_TRUE(cell.bottomRightHidden()) << "no message: no place";
 
   NotificationInfoPtr sent = entry(nt::kReminderUnread, 3);
@@ -228,7 +228,7 @@ TEST_F(NotificationListCellTest, RemindersNameWhoRemindedAndWhere) {
   sent->chat = chat(QStringLiteral("see you"), self());
   cell.prepareForReuse();
   cell.setupWithNotificationInfo(sent);
-  EXPECT_EQ(cell.topText(), "You have sent a reminder message that has not been read:\"see you\"");
+  EXPECT_EQ(cell.topText(), "You have sent a reminder message that has not been read: \"see you\"");
   // A received text of any length: the row keeps its start only, cut where a character ends.
   const QString huge = QStringLiteral("x") + QStringLiteral("\U0001F600").repeated(1 << 19);
   sent->chat = chat(huge, self());

@@ -327,7 +327,7 @@ TEST_F(SinglePostWindow, DeletingThePostAsksWithTheRightTextAndCancelKeepsIt) {
   ASSERT_TRUE(hosted);
   hosted->postTableObject_tapDeletePost();
   EXPECT_EQ(testsupport::confirmText(hosted),
-            "When deleting a post will also delete the comments. Do you want to continue it?");
+            "Deleting a post will also delete the comments. Do you want to continue?");
   ASSERT_TRUE(testsupport::answerConfirm(hosted, 0));
   ASSERT_TRUE(testsupport::spinUntil([&] { return serviceNote(own).isEmpty(); }, 20000));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !host.isVisible(); }, 20000));

@@ -117,7 +117,7 @@ TEST_F(EnterSafeBoxPasswordTest, WrongThenRightPasswordAndNothingOfItInTheLog) {
   QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
   EXPECT_TRUE(sheet->passwordTextField()->text().isEmpty());
   ASSERT_TRUE(testsupport::spinUntil([&] { return !wrongTexts.isEmpty(); }, 20000));
-  EXPECT_EQ(wrongTexts, QStringList{QStringLiteral("Incorrect password.(2)")});
+  EXPECT_EQ(wrongTexts, QStringList{QStringLiteral("Incorrect password (error 2).")});
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(storedKey());
   EXPECT_TRUE(syncs.empty());

@@ -238,13 +238,13 @@ TEST_F(DatePick, RepeatSummariesNameTimeDayAndEnd) {
   } const cases[] = {
       // The day of the month goes in as a plain number before the text's own ending.
       {"en", 3, QDate(2027, 4, 1),
-       "The message will be sent at " + time + " on the 1th of every month until " + endDay + "."},
+       "The message will be sent at " + time + " on day 1 of every month until " + endDay + "."},
       {"en", 3, QDate(2027, 4, 2),
-       "The message will be sent at " + time + " on the 2th of every month until " + endDay + "."},
+       "The message will be sent at " + time + " on day 2 of every month until " + endDay + "."},
       {"en", 3, QDate(2027, 4, 3),
-       "The message will be sent at " + time + " on the 3th of every month until " + endDay + "."},
+       "The message will be sent at " + time + " on day 3 of every month until " + endDay + "."},
       {"en", 3, QDate(2027, 4, 22),
-       "The message will be sent at " + time + " on the 22th of every month until " + endDay + "."},
+       "The message will be sent at " + time + " on day 22 of every month until " + endDay + "."},
       // 17 March 2027 is a Wednesday.
       {"en", 2, QDate(2027, 3, 17),
        "The message will be sent at " + time + " on every Wednesday until " + endDay + "."},

@@ -40,7 +40,7 @@ class LogOutViewControllerTest : public ::testing::Test {
 
 TEST_F(LogOutViewControllerTest, TitleShowsTheDisplayNameUnchangedAndTheLooks) {
   // The name fills the format; its own "%" sequences are not conversions.
-  EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Logout from Ann 100% %@ %d"));
+  EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Log out of Ann 100% %@ %d"));
   EXPECT_TRUE(dialog->titleLabel()->font().bold());
   EXPECT_EQ(dialog->titleLabel()->font().pixelSize(), 16);
   EXPECT_EQ(dialog->logoutAndClearBtn()->style(), 0);

@@ -105,7 +105,7 @@ TEST_F(GiphyPageTest, AnEmptyHistoryShowsItsHintAndATabSearchesItsWordAndShowsTh
   EXPECT_TRUE(page->tabSelected().isEmpty());
   EXPECT_EQ(page->contentCollectionView()->numberOfItems(), 0);
   EXPECT_TRUE(page->tipLabel()->isVisible());
-  EXPECT_EQ(page->tipLabel()->text(), QString::fromUtf8("You haven’t sent any Gif yet."));
+  EXPECT_EQ(page->tipLabel()->text(), QString::fromUtf8("You haven’t sent any GIFs yet."));
   EXPECT_EQ(page->leftBarCollectionView()->numberOfItems(), 9);
   EXPECT_EQ(page->leftBarCollectionView()->selectedIndex(), 0);
   for (int tab = 0; tab < 9; ++tab) {
@@ -195,7 +195,7 @@ TEST_F(GiphyPageTest, AnUnknownWordShowsNotFoundAndClearingInHistoryModeReturnsT
   ASSERT_TRUE(testsupport::spinUntil([&] { return page->gifNotFound(); }, 15000));
   EXPECT_TRUE(page->notfoundLabel()->isVisible());
   EXPECT_TRUE(page->notfoundImageView()->isVisible());
-  EXPECT_EQ(page->notfoundLabel()->text(), QStringLiteral("Gif not found."));
+  EXPECT_EQ(page->notfoundLabel()->text(), QStringLiteral("GIF not found."));
   EXPECT_EQ(page->contentCollectionView()->numberOfItems(), 0);
   EXPECT_FALSE(page->tipLabel()->isVisible());
 

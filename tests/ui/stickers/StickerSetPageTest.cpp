@@ -42,7 +42,7 @@ TEST_F(PickerTest, TabsStartWithTheHistoryAndItsLabelFollowsTheSelection) {
   // The empty history is selected: its label shows, the grid is empty.
   EXPECT_EQ(page->tabSelectIndex(), 0);
   EXPECT_TRUE(page->noRecordLabel()->isVisible());
-  EXPECT_EQ(page->noRecordLabel()->text(), QString::fromUtf8("You havn’t sent any sticker yet."));
+  EXPECT_EQ(page->noRecordLabel()->text(), QString::fromUtf8("You haven’t sent any stickers yet."));
   EXPECT_EQ(page->contentCollectionView()->numberOfItems(), 0);
   EXPECT_EQ(page->bottomTabCollectionView()->selectedIndex(), 0);
   // Custom mode shows the custom stickers, without the history's label across them.

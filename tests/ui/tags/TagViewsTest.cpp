@@ -71,14 +71,14 @@ TEST_F(TagViewsTest, TheTagListShowsFoldedHeadersThatOpenInPlace) {
   QObject::connect(&list, &TagListViewController::objectDidSelect, [&](const QVariant& v) { selected << v; });
   loadAndWait(list);
   EXPECT_TRUE(list.noDataContainView()->isHidden());
-  EXPECT_EQ(headerTexts(list), (QStringList{"Family(2)+", "work(0)+"}));
+  EXPECT_EQ(headerTexts(list), (QStringList{"Family (2)+", "work (0)+"}));
   auto* second = qobject_cast<grouprows::GroupTableHeadView*>(list.tableView()->itemWidget(list.tableView()->item(1)));
   ASSERT_TRUE(second);
   EXPECT_EQ(second->broadcastBtn->property("imageName").toString(), "icon_tag_announce_off");
   testsupport::saveSnapshot(&list, QStringLiteral("tag-list-folded"));
 
   click(list.tableView(), 0);
-  EXPECT_EQ(headerTexts(list), (QStringList{"Family(2)-", "member", "member", "work(0)+"}));
+  EXPECT_EQ(headerTexts(list), (QStringList{"Family (2)-", "member", "member", "work (0)+"}));
   EXPECT_TRUE(selected.isEmpty());
   testsupport::saveSnapshot(&list, QStringLiteral("tag-list-open"));
   // A member's chat opens; a reload keeps the fold state.
@@ -88,7 +88,7 @@ TEST_F(TagViewsTest, TheTagListShowsFoldedHeadersThatOpenInPlace) {
   platform::NotificationCenter::defaultCenter().post(foundation::kTagNameUpdateNotification);
   ASSERT_TRUE(testsupport::spinUntil([&] { return list.tableView()->count() == 4; }, 5000));
   loadAndWait(list);
-  EXPECT_EQ(headerTexts(list), (QStringList{"Family(2)-", "member", "member", "work(0)+"}));
+  EXPECT_EQ(headerTexts(list), (QStringList{"Family (2)-", "member", "member", "work (0)+"}));
 }
 
 TEST_F(TagViewsTest, DeletingATagRemovesItWhenTheServiceHasItOrNotAnyMore) {
@@ -300,7 +300,7 @@ TEST_F(CreateTagTest, PicksMembersFoldsSectionsAndCreatesTheTag) {
   CreateTagViewController view;
   view.show();
   waitLoaded(view);
-  EXPECT_EQ(rows(view), (QStringList{"Tag(1)  ▾", "Old", "Groups (0)  ▾", "Contacts (1)  ▾", "carol display[ ]"}));
+  EXPECT_EQ(rows(view), (QStringList{"Tag (1)  ▾", "Old", "Groups (0)  ▾", "Contacts (1)  ▾", "carol display[ ]"}));
   // Folding the contacts takes them out of the list and out of the search.
   view.tableViewDidClickRow(3);
   EXPECT_EQ(rows(view).size(), 4);

@@ -21,6 +21,7 @@
 #include "ui/anongroup/members/AnonymousGroupMemberViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/forward/OwnerChooserSetup.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/groupmanage/members/KickConfirm.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -76,7 +77,7 @@ void AnonymousGroupMemberViewController::setPosition(int row, int position) {
     DLogWarn("%s - userID:%@, position:%@", "setPosition", QString(), position);
     platform::NotificationCenter::defaultCenter().post(
         foundation::kPopupNormalAlertNotification, QVariant(),
-        {{QStringLiteral("msg"), platform::stringWithFormat("%@(%d)", L("msg_timeout"), -998)}});
+        {{QStringLiteral("msg"), foundation::withBracketed(L("msg_timeout"), QString::number(-998))}});
     return;
   }
   const qint64 id = *userId;

@@ -21,6 +21,7 @@
 #include "platform/Format.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/forward/OwnerChooserSetup.h"
+#include "ui/foundation/ShownFormat.h"
 #include "ui/groupmanage/members/EditGroupViewController.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
 #include "ui/groupmanage/members/KickConfirm.h"
@@ -50,7 +51,7 @@ bool anonymousGroup(const GroupInfoPtr& group) {
 void alertNoPositionSent() {
   platform::NotificationCenter::defaultCenter().post(
       foundation::kPopupNormalAlertNotification, QVariant(),
-      {{QStringLiteral("msg"), platform::stringWithFormat("%@(%d)", foundation::localized(kTimeoutKey), -998)}});
+      {{QStringLiteral("msg"), foundation::withBracketed(foundation::localized(kTimeoutKey), QString::number(-998))}});
 }
 
 // A role change's answer: the refusal or failure shown; true when it went through.

@@ -1,6 +1,10 @@
 #include "ui/settings/pages/SettingLanguageViewController.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -13,10 +17,34 @@
 #include "ui/settings/pages/LanguageRelaunch.h"
 #include "ui/settings/pages/SettingPageStyle.h"
 
+using settingspages::ClickLabel;
 using settingspages::SettingCheckButton;
 
 namespace {
 constexpr int kConfirmDelayMs = 100;
+// Between a checkbox and its language's name.
+constexpr int kNameGap = 10;
+// Above and below a name's glyphs.
+constexpr int kNamePadding = 5;
+
+// Room for a name's glyphs as drawn, not only the font's line: Burmese vowel signs stand above
+// and below the line and the medial "ra" reaches left of the letter's pen position. Answers the
+// height the name needs.
+int fitName(QLabel* label) {
+  const QFontMetrics metrics(label->font());
+  const QRect ink = metrics.tightBoundingRect(label->text());
+  // The label centres the line of the fonts used (a fallback font's line is higher, with the
+  // glyphs off its middle); a margin on one side moves the ink's middle onto the checkbox's.
+  QTextLayout layout(label->text(), label->font());
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  layout.endLayout();
+  const int down = qRound(line.height() / 2 - line.ascent() - (ink.top() + ink.height() / 2.0));
+  label->setContentsMargins(qMax(0, -ink.left()), qMax(0, 2 * down), 0, qMax(0, -2 * down));
+  // The ink, not the fallback font's line: Burmese lines are nearly twice as high as their glyphs.
+  return qMax(metrics.height(), ink.height()) + 2 * kNamePadding;
+}
 
 QString codeAt(int index) {
   return InAppSettingManager::languageTable().value(index).toMap().value(QStringLiteral("code")).toString();
@@ -38,19 +66,35 @@ SettingLanguageViewController::SettingLanguageViewController(QWidget* parent) : 
   widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 28, 32, 28);
-  layout->setSpacing(10);
+  layout->setSpacing(8);
   const QVariantList& table = InAppSettingManager::languageTable();
+  int rowHeight = 0;
   for (int i = 0; i < table.size(); ++i) {
-    auto* button = new SettingCheckButton(table.at(i).toMap().value(QStringLiteral("name")).toString(), this);
+    // The checkbox and the name side by side, as on the chat page: a name drawn by the button
+    // itself sits a few points from the icon, and glyphs reaching left of their pen position
+    // (Burmese) then touch it.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kNameGap);
+    auto* button = new SettingCheckButton(QString(), this);
     button->setCheckable(false);
-    widgetcolors::setTextColor(button, palette::mainText());
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; "
-                       "color: #" DNMR_HEX_MAIN_TEXT "; padding: 4px 0px; }"));
+    // The checkbox spans the row's height, centred beside a name of any height.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* label = new ClickLabel(table.at(i).toMap().value(QStringLiteral("name")).toString(), this);
+    label->setTextFormat(Qt::PlainText);
+    settingspages::styleGrey(label);
+    label->setWordWrap(false);
+    widgetcolors::setTextColor(label, palette::mainText());
+    rowHeight = qMax(rowHeight, fitName(label));
     connect(button, &QPushButton::clicked, this, [this, i] { selectLanguage(i, true); });
-    layout->addWidget(button);
+    connect(label, &ClickLabel::clicked, this, [this, i] { selectLanguage(i, true); });
+    row->addWidget(button);
+    row->addWidget(label, 1);
+    layout->addLayout(row);
     buttons_.append(button);
+    labels_.append(label);
   }
+  // Every row as high as the tallest name, so the list keeps an even pitch.
+  for (QLabel* label : labels_) label->setFixedHeight(rowHeight);
   layout->addStretch(1);
   original_ = currentIndex();
   setupInitOption();

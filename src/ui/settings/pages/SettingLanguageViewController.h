@@ -8,8 +8,9 @@
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 namespace settingspages {
+class ClickLabel;
 class SettingCheckButton;
-}
+}  // namespace settingspages
 
 class SettingLanguageViewController : public DNMRAlertBaseViewController {
   Q_OBJECT
@@ -19,6 +20,8 @@ class SettingLanguageViewController : public DNMRAlertBaseViewController {
 
   // One button per entry of InAppSettingManager::languageTable(), in its order.
   const QList<settingspages::SettingCheckButton*>& languageButtons() const { return buttons_; }
+  // The language's name beside each button; pressing it chooses the language too.
+  const QList<settingspages::ClickLabel*>& languageLabels() const { return labels_; }
   // Index into the table of the interface language when the page was made; -1 when it is none
   // of them (the system's language is not offered).
   int iOriginalLanguageCode() const { return original_; }
@@ -35,6 +38,7 @@ class SettingLanguageViewController : public DNMRAlertBaseViewController {
  private:
   void showLanguageConfirm(const QString& message, const QString& code);
   QList<settingspages::SettingCheckButton*> buttons_;
+  QList<settingspages::ClickLabel*> labels_;
   int original_ = -1;
   bool asking_ = false;
 };

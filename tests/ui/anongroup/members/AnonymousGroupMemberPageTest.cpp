@@ -182,7 +182,7 @@ TEST_F(AnonymousMemberPage, ARoleChangeWithoutAUserIdUsesTheOwnIdOnTheFirstRowOn
   open(seed({entry("anon_alice", 0), entry("anon_carol", 0)}));
   page->performMenuAction(Action::SetAdmin, rowOf("anon_carol"));
   ASSERT_EQ(popups.size(), 1);
-  EXPECT_EQ(popups.first().value("msg").toString(), foundation::localized("msg_timeout") + "(-998)");
+  EXPECT_EQ(popups.first().value("msg").toString(), foundation::localized("msg_timeout") + " (-998)");
   testsupport::spinFor(200);
   EXPECT_TRUE(emulator->requests("/brisvane/chatroom/800").isEmpty()) << "nothing sent";
 
