@@ -12,6 +12,7 @@
 #include "platform/Numbers.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatUnreadMark.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
@@ -101,12 +102,19 @@ void IMViewController::setupMessageNotification() {
           const bool held = chatrows::firstRowOf(messages, *chat) >= 0;
           const qsizetype rowsBefore = messages.size();
           qsizetype at = -1;
-          if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
-            at = addDataSourceByNewChat(chat);
+          const bool waits = conversation::arrivalOfNew(paging(), held) == conversation::Arrival::WaitForPage;
+          const bool own = chat->sender == senderId;
+          if (own && waits) {
+            // Sent while older rows are shown: the newest page, which holds it, takes their place.
+            loadData();
+            return;
+          }
+          if (!waits) at = addDataSourceByNewChat(chat);
           if (!appendNewRow(*this, at, rowsBefore)) reloadTable(*this);
           const std::shared_ptr<Contact> peer = peerContact();
-          const bool own = chat->sender == senderId;
           const bool fromPeer = peer && chat->sender == peer->accountName;
+          // What the user sends shows, and what is above it was read.
+          if (own) chatunreadmark::readPast(*this);
           if (own || (fromPeer && wasAtBottom)) tableViewScrollToBottom();
         } else if (type == msgupdate::kChanged) {
           switch (chat->messageType.value_or(-1)) {
