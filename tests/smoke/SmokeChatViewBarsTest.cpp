@@ -1,19 +1,24 @@
 // The chat view's floating parts in the real program, photographed: in alice's open chat with bob
 // she writes a few texts and pins the newest; the pin bar comes in above the messages and the
 // list keeps her newest text whole in view. Scrolled back up, the date tip stands at the top of
-// the list in a band of its own, over no bubble.
+// the list in a band of its own, over no bubble. Still scrolled up, she drops a picture from
+// another program on the chat: the list goes down to its bubble; scrolled up again, a dropped file
+// brings the list down to the file's bubble.
 //
 // The screen is read where the program gives no other handle: alice's bubbles by their colour,
 // down the column just inside their right ends.
 #include <QColor>
+#include <QFile>
 
+#include "SmokeFileDrag.h"
 #include "SmokeFixture.h"
+#include "SmokeSend.h"
 
 namespace {
 
 using smoke::ownBubbleColour;
 
-class SmokeChatViewBars : public smoke::SmokeTest {
+class SmokeChatViewBars : public smoke::FileDragTest {
  protected:
   struct Bubble {
     int top = 0;
@@ -55,7 +60,29 @@ class SmokeChatViewBars : public smoke::SmokeTest {
     }
     return found;
   }
+  // Drops the files from another program on the chat's list and waits until the drop was taken.
+  void dropOnTheList(const QStringList& files, const QRect& frame) {
+    ASSERT_TRUE(startDragSource(files)) << qPrintable(QString::fromUtf8(dragSource.readAll()));
+    ASSERT_TRUE(startCarrying(listArea(frame).center()));
+    ASSERT_TRUE(hand.waitForFinished(30000));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return QString::fromUtf8(dragSource.peek(4096)).contains(QStringLiteral("drag ended: 1")); }, 15000))
+        << "the drop was not taken\n"
+        << qPrintable(QString::fromUtf8(dragSource.readAll()));
+    dragSource.kill();
+    dragSource.waitForFinished(5000);
+  }
+  // Scrolls the list up by `notches` of the wheel.
+  void scrollUp(const QRect& frame, int notches) {
+    const QPoint middle = listArea(frame).center();
+    ASSERT_TRUE(desktop.xdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+                                 QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches),
+                                 QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("4")}));
+  }
 };
+
+// The colour of the dropped picture, found nowhere else in the chat.
+const QColor kPictureColour(200, 40, 170);
 
 TEST_F(SmokeChatViewBars, ThePinBarKeepsTheNewestTextInViewAndTheDateTipCoversNoBubble) {
   const QString main = startAliceWithBobsChatOpen();
@@ -78,8 +105,10 @@ TEST_F(SmokeChatViewBars, ThePinBarKeepsTheNewestTextInViewAndTheDateTipCoversNo
   const Bubble newest = bubbles.last();
   const QImage beforePin = screenshot(QStringLiteral("smoke-chatview-before-pin.png"));
 
-  // Pin, the menu's sixth entry (Reply, Edit, Forward, Copy, Copy several, Pin).
-  ASSERT_FALSE(openMenuAt(alice, newest.centre()).isEmpty());
+  // Pin, the menu's sixth entry (Reply, Edit, Forward, Copy, Copy several, Pin), on one of her
+  // first texts: the service has taken it by now (a text still on its way has no Pin).
+  ASSERT_FALSE(openMenuAt(alice, bubbles.at(1).centre()).isEmpty());
+  screenshot(QStringLiteral("smoke-chatview-menu.png"));
   choose(6);
   ASSERT_FALSE(HasFatalFailure());
   const QRect barArea(frame.left() + smoke::kChatPaneLeft + 12, frame.top() + 64, 360, 60);
@@ -93,14 +122,54 @@ TEST_F(SmokeChatViewBars, ThePinBarKeepsTheNewestTextInViewAndTheDateTipCoversNo
 
   // Scrolled back up a little: the date tip shows at the list's top; no bubble reaches into its
   // band.
-  const QPoint middle = listArea(frame).center();
-  ASSERT_TRUE(desktop.xdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
-                               QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
-                               QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("4")}));
+  scrollUp(frame, 4);
+  ASSERT_FALSE(HasFatalFailure());
   const QImage tipShot = settledShot(QStringLiteral("smoke-chatview-date-tip.png"));
   const QList<Bubble> scrolled = ownBubbles(tipShot, frame);
   ASSERT_FALSE(scrolled.isEmpty());
-  EXPECT_NE(scrolled.last().bottom, shown.last().bottom) << "the list did not scroll";
+  ASSERT_NE(scrolled.last().bottom, shown.last().bottom) << "the list did not scroll";
+
+  // Still up there, a picture dropped on the chat: the list goes down to its bubble, whole.
+  const QString picture =
+      smoke::solidPng(root + QStringLiteral("/drop"), QStringLiteral("plum.png"), QSize(240, 160), kPictureColour);
+  ASSERT_FALSE(picture.isEmpty());
+  dropOnTheList({picture}, frame);
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect list = listArea(frame);
+  const QRect foot(list.left(), list.bottom() - 200, list.width(), 200);
+  QImage pictureShot;
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        pictureShot = screenshot(QStringLiteral("smoke-chatview-dropped-picture.png"));
+        return !smoke::findColour(pictureShot, foot, kPictureColour, 20).isNull();
+      },
+      30000))
+      << "the list did not go down to the dropped picture (smoke-chatview-dropped-picture.png)";
+  settledShot(QStringLiteral("smoke-chatview-dropped-picture.png"));
+
+  // Scrolled up again, a file dropped: the list goes down to the file's bubble, below the picture.
+  scrollUp(frame, 6);
+  ASSERT_FALSE(HasFatalFailure());
+  const QImage upAgain = settledShot();
+  ASSERT_TRUE(smoke::findColour(upAgain, foot, kPictureColour, 20).isNull()) << "the list did not scroll up";
+  QFile notes(root + QStringLiteral("/drop/trail-notes.txt"));
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("north path open\n");
+  notes.close();
+  dropOnTheList({notes.fileName()}, frame);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QImage shot = screenshot(QStringLiteral("smoke-chatview-dropped-file.png"));
+        const QPoint plum = smoke::findColour(shot, list, kPictureColour, 20);
+        const QList<Bubble> own = ownBubbles(shot, frame);
+        // The picture stands above the newest bubble, which ends whole at the list's foot.
+        return !plum.isNull() && !own.isEmpty() && !own.last().cut && own.last().top > plum.y() &&
+               own.last().bottom > list.bottom() - 40;
+      },
+      30000))
+      << "the list did not go down to the dropped file (smoke-chatview-dropped-file.png)";
+  settledShot(QStringLiteral("smoke-chatview-dropped-file.png"));
 }
 
 }  // namespace

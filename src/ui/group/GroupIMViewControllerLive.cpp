@@ -101,14 +101,9 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
     const bool wasAtBottom = currentIsbottom();
     // While newer history is not loaded the new message belongs below the loaded window.
     const bool held = chatrows::firstRowOf(rows, *chat) >= 0;
-    const bool waits = conversation::arrivalOfNew(paging(), held) == conversation::Arrival::WaitForPage;
+    if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
+      rowBuilder_.addDataSourceByNewChat(chat);
     const bool own = chat->sender == senderId();
-    if (own && waits) {
-      // Sent while older rows are shown: the newest page, which holds it, takes their place.
-      loadData();
-      return;
-    }
-    if (!waits) rowBuilder_.addDataSourceByNewChat(chat);
     // What the user sends shows, and what is above it was read.
     if (own) chatunreadmark::readPast(*this);
     reloadMessageTable();

@@ -102,14 +102,9 @@ void IMViewController::setupMessageNotification() {
           const bool held = chatrows::firstRowOf(messages, *chat) >= 0;
           const qsizetype rowsBefore = messages.size();
           qsizetype at = -1;
-          const bool waits = conversation::arrivalOfNew(paging(), held) == conversation::Arrival::WaitForPage;
+          if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
+            at = addDataSourceByNewChat(chat);
           const bool own = chat->sender == senderId;
-          if (own && waits) {
-            // Sent while older rows are shown: the newest page, which holds it, takes their place.
-            loadData();
-            return;
-          }
-          if (!waits) at = addDataSourceByNewChat(chat);
           if (!appendNewRow(*this, at, rowsBefore)) reloadTable(*this);
           const std::shared_ptr<Contact> peer = peerContact();
           const bool fromPeer = peer && chat->sender == peer->accountName;

@@ -182,7 +182,7 @@ TEST_F(FilesDrop, TheSendersListMovesToEachDroppedPictureOrFile) {
   imfiles::setSenderForTesting(std::nullopt);
   // The hub that tells the views of stored rows, as the signed-in program has it from the start.
   IMManager::instance();
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < 120; ++i)
     addText(i % 2 ? QStringLiteral("peer") : accountName, QStringLiteral("line %1").arg(i), 1700000000 + 60 * i,
             8000 + i);
   IMViewController& vc = shownInput();
@@ -200,6 +200,7 @@ TEST_F(FilesDrop, TheSendersListMovesToEachDroppedPictureOrFile) {
     QUrl url;
     int kind;
     bool scrolledUp;
+    bool jumpedToTheOldest = false;  // the list holds older rows only, not the newest
   };
   const QList<Case> cases{
       {"picture", picture(QStringLiteral("p.png"), "png", QSize(400, 300)), Chat::kTypeImage, false},
@@ -212,6 +213,11 @@ TEST_F(FilesDrop, TheSendersListMovesToEachDroppedPictureOrFile) {
       table.scrollToPoint(200);
       ASSERT_TRUE(testsupport::drain());
       ASSERT_FALSE(table.isAtBottom());
+    }
+    if (c.jumpedToTheOldest) {
+      vc.scrollToChat(Chat::readByGlobalID(8000, 1), false);
+      ASSERT_TRUE(testsupport::spinUntil([&] { return vc.messages.first()->tag->global_id == 8000; }));
+      ASSERT_TRUE(vc.haveMoreNewMessage);
     }
     QMimeData dropped;
     dropped.setUrls({c.url});
