@@ -61,7 +61,13 @@ class SmokeChatViewBars : public smoke::FileDragTest {
     return found;
   }
   // Drops the files from another program on the chat's list and waits until the drop was taken.
+  // The source stays until the next drop: the program reads the files' names from it after the
+  // drop, as from a file manager.
   void dropOnTheList(const QStringList& files, const QRect& frame) {
+    if (dragSource.state() != QProcess::NotRunning) {
+      dragSource.kill();
+      dragSource.waitForFinished(5000);
+    }
     ASSERT_TRUE(startDragSource(files)) << qPrintable(QString::fromUtf8(dragSource.readAll()));
     ASSERT_TRUE(startCarrying(listArea(frame).center()));
     ASSERT_TRUE(hand.waitForFinished(30000));
@@ -69,8 +75,6 @@ class SmokeChatViewBars : public smoke::FileDragTest {
         [&] { return QString::fromUtf8(dragSource.peek(4096)).contains(QStringLiteral("drag ended: 1")); }, 15000))
         << "the drop was not taken\n"
         << qPrintable(QString::fromUtf8(dragSource.readAll()));
-    dragSource.kill();
-    dragSource.waitForFinished(5000);
   }
   // Scrolls the list up by `notches` of the wheel.
   void scrollUp(const QRect& frame, int notches) {
@@ -168,7 +172,8 @@ TEST_F(SmokeChatViewBars, ThePinBarKeepsTheNewestTextInViewAndTheDateTipCoversNo
                own.last().bottom > list.bottom() - 40;
       },
       30000))
-      << "the list did not go down to the dropped file (smoke-chatview-dropped-file.png)";
+      << "the list did not go down to the dropped file (smoke-chatview-dropped-file.png)\n"
+      << qPrintable(alice.output().right(6000));
   settledShot(QStringLiteral("smoke-chatview-dropped-file.png"));
 }
 
