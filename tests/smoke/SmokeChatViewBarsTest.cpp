@@ -1,7 +1,7 @@
 // The chat view's floating parts in the real program, photographed: in alice's open chat with bob
 // she writes a few texts and pins the newest; the pin bar comes in above the messages and the
 // list keeps her newest text whole in view. Scrolled back up, the date tip stands at the top of
-// the list in a band of its own, over no bubble. Still scrolled up, she drops a picture from
+// the list in a band of its own, over no bubble (photographed). Still scrolled up, she drops a picture from
 // another program on the chat: the list goes down to its bubble; scrolled up again, a dropped file
 // brings the list down to the file's bubble.
 //
@@ -88,7 +88,7 @@ class SmokeChatViewBars : public smoke::FileDragTest {
 // The colour of the dropped picture, found nowhere else in the chat.
 const QColor kPictureColour(200, 40, 170);
 
-TEST_F(SmokeChatViewBars, ThePinBarKeepsTheNewestTextInViewAndTheDateTipCoversNoBubble) {
+TEST_F(SmokeChatViewBars, ThePinBarKeepsTheNewestTextInViewAndDroppedFilesBringTheListDown) {
   const QString main = startAliceWithBobsChatOpen();
   ASSERT_FALSE(main.isEmpty());
   ASSERT_TRUE(desktop.focus(main));
@@ -124,8 +124,8 @@ TEST_F(SmokeChatViewBars, ThePinBarKeepsTheNewestTextInViewAndTheDateTipCoversNo
   EXPECT_GE(shown.last().bottom, newest.bottom - 2) << "the list did not keep its newest text at its foot";
   EXPECT_GT(shown.first().top, barArea.top() + 40) << "a bubble stands in the pin bar's place";
 
-  // Scrolled back up a little: the date tip shows at the list's top; no bubble reaches into its
-  // band.
+  // Scrolled back up a little: the date tip shows at the list's top, in its band (photographed;
+  // GroupListOverlapsTest.TheDateTipNeverCoversARow measures it).
   scrollUp(frame, 4);
   ASSERT_FALSE(HasFatalFailure());
   const QImage tipShot = settledShot(QStringLiteral("smoke-chatview-date-tip.png"));
