@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SmokeFileDrag.h"
 #include "SmokeFixture.h"
 #include "SmokeSend.h"
 
@@ -32,11 +33,6 @@ const QString kTrip = QStringLiteral("Plan the trip");
 const QString kHalfTyped = QStringLiteral("Bring the ma");
 const QString kHotel = QStringLiteral("Book the hotel");
 const QString kLater = QStringLiteral("Later");
-// The drag source: a program of its own, started as a child of the test, holding the files named
-// in this variable (separated by newlines) and showing itself at the place in the next one.
-const char kDragFilesVariable[] = "DNMR_SMOKE_DRAG_FILES";
-const char kDragPlaceVariable[] = "DNMR_SMOKE_DRAG_PLACE";
-const QRect kDragSource(1100, 620, 160, 100);
 
 // Places in a kanban window, from its top left corner (as in the kanban smoke tests).
 constexpr int kRowTop = 84;
@@ -61,7 +57,7 @@ constexpr int kCommentAreaHeight = 77;
 constexpr int kDescriptionTop = 200;
 const QString kDescription = QStringLiteral("Bring the map");
 
-class SmokeKanbanCard : public smoke::SmokeTest {
+class SmokeKanbanCard : public smoke::FileDragTest {
  protected:
   QList<QJsonObject> serviceCards() const {
     return entries(serviceState().value(QStringLiteral("board")).toObject().value(QStringLiteral("cards")).toObject());
@@ -129,45 +125,6 @@ class SmokeKanbanCard : public smoke::SmokeTest {
     return window;
   }
 
-  // The drag source program, until its window shows.
-  bool startDragSource(const QStringList& files) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kDragFilesVariable), files.join(QLatin1Char('\n')));
-    env.insert(QString::fromLatin1(kDragPlaceVariable), QStringLiteral("%1,%2,%3,%4")
-                                                            .arg(kDragSource.x())
-                                                            .arg(kDragSource.y())
-                                                            .arg(kDragSource.width())
-                                                            .arg(kDragSource.height()));
-    dragSource.setProcessEnvironment(env);
-    dragSource.setProcessChannelMode(QProcess::MergedChannels);
-    dragSource.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=SmokeChild.FileDragSource")});
-    if (!dragSource.waitForStarted(10000)) return false;
-    return testsupport::spinUntil([&] { return !desktop.visibleWindows(dragSource.processId()).isEmpty(); }, 20000);
-  }
-  // Presses on the drag source, carries the files over in small steps as a hand does, holds them
-  // over the point a while and lets go; the program's drag follows the pointer. Runs beside the
-  // test, so that the screen can be photographed while the files are held over the window.
-  bool startCarrying(const QPoint& to) {
-    const QPoint from = kDragSource.center();
-    QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                      QStringLiteral("mousedown"), QStringLiteral("1"),       QStringLiteral("sleep"),
-                      QStringLiteral("0.3")};
-    for (int i = 1; i <= 16; ++i) {
-      const QPoint p = from + (to - from) * i / 16;
-      steps << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y())
-            << QStringLiteral("sleep") << QStringLiteral("0.1");
-    }
-    steps << QStringLiteral("mousemove") << QString::number(to.x() + 3) << QString::number(to.y() + 3)
-          << QStringLiteral("sleep") << QStringLiteral("6") << QStringLiteral("mouseup") << QStringLiteral("1");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    hand.setProcessEnvironment(env);
-    hand.start(QStringLiteral("xdotool"), steps);
-    return hand.waitForStarted(10000);
-  }
   // How many dark pixels the band through the middle of the window holds: the drop overlay's
   // bold line lies there.
   static int darkInMiddle(const QImage& shot, const QRect& frame) {
@@ -178,21 +135,6 @@ class SmokeKanbanCard : public smoke::SmokeTest {
         if (qGray(shot.pixel(x, y)) < 60) ++dark;
     return dark;
   }
-
-  void TearDown() override {
-    if (hand.state() != QProcess::NotRunning) {
-      hand.kill();
-      hand.waitForFinished(5000);
-    }
-    if (dragSource.state() != QProcess::NotRunning) {
-      dragSource.kill();
-      dragSource.waitForFinished(5000);
-    }
-    SmokeTest::TearDown();
-  }
-
-  QProcess dragSource;
-  QProcess hand;  // xdotool carrying the files
 };
 
 // The card of the newest card row of the other side in a main window's chat: the near-white card
@@ -541,9 +483,9 @@ TEST_F(SmokeKanbanCard, ADescriptionSavedOnOneClientShowsOnTheOtherAndATypedOneO
 // Runs only as the drag source of the test above: a small window that starts a drag of the files
 // when pressed and moved, and ends once the drag has ended.
 TEST(SmokeChild, FileDragSource) {
-  const QString files = qEnvironmentVariable(kDragFilesVariable);
+  const QString files = qEnvironmentVariable(smoke::kDragFilesVariable);
   if (files.isEmpty()) GTEST_SKIP() << "runs only as the child of the smoke test";
-  const QStringList place = qEnvironmentVariable(kDragPlaceVariable).split(QLatin1Char(','));
+  const QStringList place = qEnvironmentVariable(smoke::kDragPlaceVariable).split(QLatin1Char(','));
   ASSERT_EQ(place.size(), 4);
 
   class Source : public QWidget {

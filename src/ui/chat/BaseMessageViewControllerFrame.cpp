@@ -33,7 +33,7 @@ void BaseMessageViewController::configTableView() {
   // Heights come from the rows; the cells of the kinds the rows use are made on demand.
   for (const cells::CellKind cell : kind->tableCellKinds())
     tableView_->registerCellFactory(cells::reuseIdentifier(cell), [cell] { return cells::makeCell(cell); });
-  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
+  tableView_->setTopBand(IMDateTipView::kTableTopBand);
   kind->tableConfigured();
 }
 

@@ -13,15 +13,15 @@
 
 namespace {
 
-// Space between the top of the message table and the date tip.
-constexpr int kDateTipTop = 8;
 constexpr int kGoDownUpdateDelayMs = 500;
 
-// Whether a row's separator (its date and unread marks above the bubble) reaches into `area`
-// (in the coordinates of the table's parent).
-bool separatorUnder(IMTableView& table, const QRect& area) {
+// Whether a row's separator (its date and unread marks above the bubble) shows within the top of
+// the rows, as far down as the tip is high (in the coordinates of the table's parent).
+bool separatorAtTop(IMTableView& table, const QRect& tip) {
   const QRectF visible = table.visibleRect();
-  const double origin = table.geometry().y() + table.viewport()->y() - visible.top();
+  const int rowsTop = table.geometry().y() + table.viewport()->y();
+  const QRect area(tip.left(), rowsTop, tip.width(), tip.height() + IMDateTipView::kTopGap);
+  const double origin = rowsTop - visible.top();
   for (int row = std::max(0, table.topVisibleRow()); row >= 0 && row < table.numberOfRows(); ++row) {
     const QRectF rect = table.rectOfRow(row);
     if (rect.isEmpty() || origin + rect.top() > area.bottom()) break;
@@ -45,8 +45,8 @@ void BaseMessageViewController::showDateTipViewByFirstRow(int row) {
   if (row < 0 || row >= rows.size()) return;
   tip->setText(StyleUtil::normalrizeDateString(rows[row]->date));
   layoutDateTipView();
-  // A row's own date or unread mark under the tip already tells the day: the tip would cover it.
-  if (separatorUnder(conversation->pageTable(), tip->geometry())) {
+  // A row's own date or unread mark at the top of the rows already tells the day.
+  if (separatorAtTop(conversation->pageTable(), tip->geometry())) {
     tip->hide();
     return;
   }
@@ -60,11 +60,11 @@ void BaseMessageViewController::layoutDateTipView() {
   if (!tip) return;
   const IMTableView& table = conversation->pageTable();
   const QRect frame = table.geometry();
-  // Centred over the rows, not over the scroller.
+  // In the band the table keeps above its rows, centred over the rows, not over the scroller.
   const int rowsWidth = frame.width() - table.verticalScrollBar()->width();
   const QSize size = tip->sizeHint();
   const int width = std::min(size.width(), std::max(0, rowsWidth));
-  tip->setGeometry(frame.x() + (rowsWidth - width) / 2, frame.y() + kDateTipTop, width, size.height());
+  tip->setGeometry(frame.x() + (rowsWidth - width) / 2, frame.y() + IMDateTipView::kTopGap, width, size.height());
 }
 
 double BaseMessageViewController::getLastCellHeight() {
@@ -126,8 +126,7 @@ void BaseMessageViewController::myBoundsChangeNotificationHandler() {
   if (!conversation) return;
   IMTableView& table = conversation->pageTable();
   const QRectF visible = table.visibleRect();
-  // Fully up, the visible rect starts in the room above the first row (the table's top inset,
-  // left for the tip): the tip is the first row's.
+  // The tip tells the day of the first row on screen.
   showDateTipViewByFirstRow(table.topVisibleRow());
   if (!conversation->followsScrolling()) return;
   updateGoDownButtonAfterDelay();

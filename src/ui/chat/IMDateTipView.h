@@ -20,9 +20,10 @@ class IMDateTipView : public QWidget {
   static constexpr int kCornerRadius = 12;
   // Height of the label (and of the pill), so the corner radius rounds its ends.
   static constexpr int kLabelHeight = 24;
-  // The room the chat views leave above their first message for the tip: the message table's top
-  // content inset.
-  static constexpr int kTableTopInset = 25;
+  // The tip's place over the message table: this far below its top, in a band the table keeps
+  // above its rows (the tip's height and as much again of space around it), so it covers no row.
+  static constexpr int kTopGap = 8;
+  static constexpr int kTableTopBand = kTopGap + kLabelHeight + kTopGap / 2;
 
   explicit IMDateTipView(QWidget* parent = nullptr);
   ~IMDateTipView() override;

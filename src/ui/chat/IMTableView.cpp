@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -600,17 +601,52 @@ void IMTableView::scrollContentsBy(int, int dy) {
   afterScroll(scrollY() + dy);
 }
 
-void IMTableView::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
+void IMTableView::setTopBand(int height) {
+  height = std::max(0, height);
+  if (height == topBand_) return;
+  if (!topBandView_) {
+    topBandView_ = new QWidget(this);
+    topBandView_->setAutoFillBackground(true);
+    topBandView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
   const int oldY = scrollY();
+  const bool atBottom = isAtBottom();
+  topBand_ = height;
+  setViewportMargins(0, height, 0, 0);
+  setBackgroundColor(backgroundColor_);
+  keepEndAfterResize(oldY, atBottom);
+}
+
+void IMTableView::keepEndAfterResize(int oldY, bool atBottom) {
+  if (topBandView_) topBandView_->setGeometry(0, 0, width(), topBand_);
   updateScrollRange();
+  if (atBottom) {
+    adjustingScroll_ = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    adjustingScroll_ = false;
+  }
   layoutCells();
   viewport()->update();
   afterScroll(oldY);
 }
 
+void IMTableView::resizeEvent(QResizeEvent* event) {
+  // Read before the range follows the new height: a list resting at its newest row keeps it in
+  // view when a bar above or below takes room from it.
+  const bool atBottom = isAtBottom();
+  QAbstractScrollArea::resizeEvent(event);
+  keepEndAfterResize(scrollY(), atBottom);
+}
+
 void IMTableView::setBackgroundColor(const QColor& color) {
   backgroundColor_ = color;
+  if (topBandView_) {
+    QPalette ground = topBandView_->palette();
+    ground.setColor(QPalette::Window, color);
+    topBandView_->setPalette(ground);
+    // Over a wallpaper the band shows it, as the rows' ground does.
+    topBandView_->setVisible(topBand_ > 0 && color.alpha() == 255);
+  }
   viewport()->update();
 }
 

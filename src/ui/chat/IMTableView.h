@@ -132,6 +132,10 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   // above it. A list resting at the bottom stays there when the inset changes.
   void setBottomContentInset(int inset);
   int bottomContentInset() const { return bottomInset_; }
+  // A band of this height above the rows, outside the viewport, in the list's own ground: what
+  // floats there (the date tip) covers no row.
+  void setTopBand(int height);
+  int topBand() const { return topBand_; }
 
   // ---- IMTableCellHost -----------------------------------------------------------------------
   void cellNeedsDisplay(IMTableCellView* cell) override;
@@ -171,6 +175,8 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   QColor backgroundColor_ = Qt::white;
   int topInset_ = 0;
   int bottomInset_ = 0;
+  int topBand_ = 0;
+  QWidget* topBandView_ = nullptr;
   // Where the top of the visible rect stands relative to a row, kept across row changes.
   struct Anchor {
     int row = -1;
@@ -182,6 +188,9 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   Anchor anchor() const;
   // With `atBottom` the list rests at its bottom again instead: the newest row stays whole.
   void restoreAnchor(const Anchor& anchor, bool atBottom = false);
+  // After the viewport's height changed: the range follows, and a list that rested at its
+  // bottom (`atBottom`) rests there again.
+  void keepEndAfterResize(int oldY, bool atBottom);
   // Scrolled to the end of rows taller than the page (shorter ones rest at their top).
   bool restsAtBottom() const;
   void updateScrollRange();

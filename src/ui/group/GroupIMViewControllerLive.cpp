@@ -17,6 +17,7 @@
 #include "platform/Numbers.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatUnreadMark.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMemberNames.h"
 #include "ui/group/GroupPins.h"
@@ -102,8 +103,11 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
     const bool held = chatrows::firstRowOf(rows, *chat) >= 0;
     if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
       rowBuilder_.addDataSourceByNewChat(chat);
+    const bool own = chat->sender == senderId();
+    // What the user sends shows, and what is above it was read.
+    if (own) chatunreadmark::readPast(*this);
     reloadMessageTable();
-    if (chat->sender == senderId() || wasAtBottom) tableViewScrollToBottom();
+    if (own || wasAtBottom) tableViewScrollToBottom();
   } else if (type == msgupdate::kChanged) {
     switch (chat->messageType.value_or(-1)) {
       case foundation::kTypeImage:

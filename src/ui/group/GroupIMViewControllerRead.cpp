@@ -13,6 +13,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chat/ChatReadQueue.h"
+#include "ui/chat/ChatUnreadMark.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -50,6 +51,8 @@ void GroupIMViewController::becomeMainWindow(QWidget* window) {
 
 void GroupIMViewController::selectedToRead() {
   if (!roomInfo_) return;
+  // Before the rows are marked read: what came unread while the user was away is marked.
+  chatunreadmark::cameBack(*this);
   const GroupInfoPtr group = roomInfo_;
   const ReadCalls calls = readCalls();
   QPointer<GroupIMViewController> weakSelf(this);

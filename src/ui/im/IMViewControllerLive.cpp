@@ -12,6 +12,7 @@
 #include "platform/Numbers.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatUnreadMark.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
@@ -103,10 +104,12 @@ void IMViewController::setupMessageNotification() {
           qsizetype at = -1;
           if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
             at = addDataSourceByNewChat(chat);
+          const bool own = chat->sender == senderId;
           if (!appendNewRow(*this, at, rowsBefore)) reloadTable(*this);
           const std::shared_ptr<Contact> peer = peerContact();
-          const bool own = chat->sender == senderId;
           const bool fromPeer = peer && chat->sender == peer->accountName;
+          // What the user sends shows, and what is above it was read.
+          if (own) chatunreadmark::readPast(*this);
           if (own || (fromPeer && wasAtBottom)) tableViewScrollToBottom();
         } else if (type == msgupdate::kChanged) {
           switch (chat->messageType.value_or(-1)) {

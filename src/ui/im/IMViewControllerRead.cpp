@@ -17,6 +17,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatReadQueue.h"
+#include "ui/chat/ChatUnreadMark.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -122,6 +123,8 @@ void IMViewController::markRoomReadOnFirstAppearance() {
 
 void IMViewController::selectedToRead() {
   if (!canMarkRead() || !roomInfo) return;
+  // Before the rows are marked read: what came unread while the user was away is marked.
+  chatunreadmark::cameBack(*this);
   if (firstReadPending_) markRoomReadOnFirstAppearance();
   readMarked_ = true;
   const int roomId = static_cast<int>(roomInfo->chatRoomId().value_or(0));

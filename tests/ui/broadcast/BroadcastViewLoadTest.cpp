@@ -42,7 +42,7 @@ TEST_F(BroadcastViewLoadTest, TheNewestPageLoadsOldestFirstAndAFailedSendStaysBe
   EXPECT_EQ(view->automaticallyScrollsToRow, BroadcastIMViewController::kPageSize - 1);
 }
 
-TEST_F(BroadcastViewLoadTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDateTip) {
+TEST_F(BroadcastViewLoadTest, TheFirstRowSitsBelowTheDateTipsBand) {
   addTag();
   addMessage(0);
   addMessage(1);

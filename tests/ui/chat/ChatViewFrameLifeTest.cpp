@@ -119,7 +119,7 @@ TEST(ChatViewFrameLife, TheTableMakesOnlyTheKindsCells) {
   view.fake.cellKinds = {cells::CellKind::Outgoing, cells::CellKind::GroupAnnounce};
   view.configure();
   EXPECT_EQ(view.fake.calls, QStringList{QStringLiteral("configured")});
-  EXPECT_EQ(view.table()->topContentInset(), IMDateTipView::kTableTopInset);
+  EXPECT_EQ(view.table()->topBand(), IMDateTipView::kTableTopBand);
   EXPECT_NE(view.table()->makeViewWithIdentifier(cells::reuseIdentifier(cells::CellKind::Outgoing)), nullptr);
   EXPECT_NE(view.table()->makeViewWithIdentifier(cells::reuseIdentifier(cells::CellKind::GroupAnnounce)), nullptr);
   EXPECT_EQ(view.table()->makeViewWithIdentifier(cells::reuseIdentifier(cells::CellKind::Incoming)), nullptr);

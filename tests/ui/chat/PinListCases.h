@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "ui/chat/IMTableView.h"
 #include "ui/chat/PinMsgLabel.h"
 #include "ui/chat/PinMsgView.h"
 
@@ -127,6 +128,29 @@ void clickingAPinJumpsOrSaysItIsGone(F& f, qint64 target) {
   ASSERT_TRUE(
       testsupport::spinUntil([&] { return f.view->yellowBGChat && f.view->yellowBGChat->global_id == target; }));
   EXPECT_EQ(f.alerts().size(), 1);
+}
+
+// Resting at the newest row when the first pin comes: the bar takes its room from the list's top
+// and the list keeps the newest row whole in view. The fixture also gives `addTexts(n)`.
+template <class F>
+void theNewestRowStaysInViewWhenTheBarAppears(F& f) {
+  f.addTexts(30);
+  f.showWithPins(0);
+  IMTableView& table = *f.view->tableView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return table.numberOfRows() >= 20; })) << table.numberOfRows();
+  f.view->tableViewScrollToBottom();
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_TRUE(table.isAtBottom());
+  const int tableTop = table.geometry().top();
+  f.pins().addPinChat(f.readPin(f.addPins(1).first()));
+  f.pins().pinTableViewReloadDispatchToMainQueue(false);
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_GT(table.geometry().top(), tableTop + 40) << "the bar took no room";
+  const int last = table.numberOfRows() - 1;
+  const QRectF visible = table.visibleRect();
+  EXPECT_LE(table.rectOfRow(last).bottom(), visible.bottom() + 0.5)
+      << "the newest row ends " << table.rectOfRow(last).bottom() - visible.bottom() << " below the list";
+  EXPECT_TRUE(table.isAtBottom());
 }
 
 }  // namespace pincases

@@ -10,6 +10,7 @@
 #include "GroupViewTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
+#include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
@@ -230,6 +231,93 @@ TEST_F(GroupListOverlapsTest, TheUnreadMarkGoesOnceItsRowsWereRead) {
         << "row " << row << " still shows the unread mark";
   }
   testsupport::saveSnapshot(view.get(), QStringLiteral("overlaps-group-unread-mark-after-reading"));
+}
+
+// While the chat stays open: the user's own message (they read what is above it) takes the mark
+// away; rows that come unread while the user is away are marked when the user comes back, and
+// coming back with nothing new leaves the mark where it is.
+TEST_F(GroupListOverlapsTest, TheUnreadMarkGoesOnceTheUserSendsAndMarksWhatCameWhileAway) {
+  addGroup();
+  addMessages(20);
+  for (int n = 20; n < 24; ++n) addMessage(QStringLiteral("alice"), n, QString(), 0);
+  makeView();
+  showQuietly();
+  const auto markedRow = [&]() -> int {
+    for (qsizetype row = 0; row < view->rows.size(); ++row)
+      if (view->rows[row]->showUnreadLabel) return int(row);
+    return -1;
+  };
+  const auto arrived = [&](const GroupChatPtr& chat) {
+    view->messageUpdated(platform::Notification{
+        {}, {}, {{msgupdate::kTypeKey, msgupdate::kNew}, {msgupdate::kChatKey, QVariant::fromValue(chat)}}});
+    ASSERT_TRUE(testsupport::drain());
+  };
+  const auto markShown = [&] {
+    for (int row = 0; row < view->tableView()->numberOfRows(); ++row) {
+      const IMTableCellView* cell = view->tableView()->viewAtRow(row, false);
+      if (cell && cell->topLabel &&
+          cell->topLabel->shownText().contains(foundation::localized(QStringLiteral("msg_unread"))))
+        return true;
+    }
+    return false;
+  };
+  ASSERT_EQ(view->rows[markedRow()]->tag->global_id, 1020) << "the first unread row is marked";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->rows.back()->tag->readCount == 1; }));
+
+  // Back with nothing new: the mark stays.
+  view->selectedToRead();
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_NE(markedRow(), -1);
+  EXPECT_EQ(view->rows[markedRow()]->tag->global_id, 1020);
+
+  // The user writes: the mark goes from the rows and from the screen.
+  arrived(addMessage(accountName, 24));
+  EXPECT_EQ(markedRow(), -1);
+  view->tableViewScrollToBottom();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_FALSE(markShown());
+
+  // Two come unread while the user is away; back, the first of them is marked, once.
+  arrived(addMessage(QStringLiteral("bob"), 25, QString(), 0));
+  arrived(addMessage(QStringLiteral("bob"), 26, QString(), 0));
+  view->selectedToRead();
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_NE(markedRow(), -1);
+  EXPECT_EQ(view->rows[markedRow()]->tag->global_id, 1025);
+  EXPECT_EQ(std::count_if(view->rows.begin(), view->rows.end(),
+                          [](const IMMessageUIModelPtr& row) { return row->showUnreadLabel; }),
+            1);
+  view->tableViewScrollToBottom();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(markShown());
+  testsupport::saveSnapshot(view.get(), QStringLiteral("overlaps-group-unread-mark-came-while-away"));
+}
+
+// Wherever the list stands, the date tip floats in a band above the rows: no row, bubble or mark
+// is drawn under it, and it shows while the user scrolls through the middle.
+TEST_F(GroupListOverlapsTest, TheDateTipNeverCoversARow) {
+  atTheBottomInEachLanguage([&](const QString& language) {
+    IMTableView& table = *view->tableView();
+    IMDateTipView* tip = view->dateTipView();
+    ASSERT_TRUE(tip);
+    int shown = 0;
+    for (const double y : {0.0, 37.0, 150.0, 333.0, 610.0, table.documentHeight()}) {
+      table.scrollToPoint(y);
+      ASSERT_TRUE(testsupport::drain());
+      if (!tip->isVisible()) continue;
+      ++shown;
+      const int rowsTop = table.geometry().y() + table.viewport()->y();
+      EXPECT_LT(tip->geometry().bottom(), rowsTop)
+          << "at " << y << " the tip reaches " << tip->geometry().bottom() << ", the rows start at " << rowsTop;
+      const int first = table.topVisibleRow();
+      ASSERT_GE(first, 0);
+      EXPECT_GE(std::max(rowInView(first).top(), rowsTop), tip->geometry().bottom());
+    }
+    EXPECT_GE(shown, 3) << "the tip did not show while scrolling";
+    table.scrollToPoint(333);
+    ASSERT_TRUE(testsupport::drain());
+    testsupport::saveSnapshot(view.get(), QStringLiteral("overlaps-group-date-tip-band-%1").arg(language));
+  });
 }
 
 }  // namespace

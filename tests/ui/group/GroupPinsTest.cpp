@@ -71,6 +71,7 @@ class GroupPinsTest : public grouptest::GroupViewTest {
     testsupport::spinFor(0);
     return ref;
   }
+  void addTexts(int count) { addMessages(count); }
   GroupPins& pins() { return view->pins(); }
   static GroupChatPtr readPin(qint64 chatId) { return GroupChat::readEvenHide(chatId); }
   QStringList alerts() const { return shown_ ? shown_->alerts : QStringList(); }
@@ -91,6 +92,10 @@ class GroupPinsTest : public grouptest::GroupViewTest {
  private:
   AlertingGroupView* shown_ = nullptr;
 };
+
+TEST_F(GroupPinsTest, TheNewestRowStaysInViewWhenTheBarAppears) {
+  pincases::theNewestRowStaysInViewWhenTheBarAppears(*this);
+}
 
 TEST_F(GroupPinsTest, TheFiveNewestAreListedAndOlderOnesAreHiddenForGood) {
   pincases::theFiveNewestAreListed(*this);

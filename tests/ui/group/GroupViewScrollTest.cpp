@@ -145,7 +145,7 @@ TEST_F(GroupViewScrollTest, TheDateTipShowsTheDateOfTheTopRow) {
   EXPECT_FALSE(view->setShowUnreadLabel());
 }
 
-TEST_F(GroupViewScrollTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDateTip) {
+TEST_F(GroupViewScrollTest, TheFirstRowSitsBelowTheDateTipsBand) {
   addGroup();
   addMessages(2);
   makeView();
@@ -167,7 +167,7 @@ TEST_F(GroupViewScrollTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDa
   ASSERT_FALSE(view->dateTipView()->isHidden());
   ASSERT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.back()->date));
   view->tableView()->scrollToBeginningOfDocument();
-  EXPECT_EQ(longTable.rectOfRow(0).top() - longTable.visibleRect().top(), topinsetcases::kInset);
+  EXPECT_EQ(topinsetcases::firstRowFromTop(longTable), topinsetcases::kInset);
   EXPECT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.front()->date));
 }
 

@@ -6,6 +6,8 @@
 #include <QMimeData>
 
 #include "FilesTestSupport.h"
+#include "core/engine/IMManager.h"
+#include "ui/chat/IMTableView.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/im/IMViewFiles.h"
 
@@ -172,6 +174,64 @@ TEST_F(FilesDrop, PhotosGoAsOneAlbumOrOneByOneWithReadToDelete) {
   burning.files().checkFileTypeAndSendURLs(three, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedKinds().size() == 5; }));
   EXPECT_EQ(storedKinds().mid(2), (QList<int>{Chat::kTypeImage, Chat::kTypeImage, Chat::kTypeImage}));
+}
+
+// The sender sees what a drop sent: after each dropped picture or file the list shows its new row
+// at the bottom, also when it was scrolled up to older rows before the drop.
+TEST_F(FilesDrop, TheSendersListMovesToEachDroppedPictureOrFile) {
+  imfiles::setSenderForTesting(std::nullopt);
+  // The hub that tells the views of stored rows, as the signed-in program has it from the start.
+  IMManager::instance();
+  for (int i = 0; i < 120; ++i)
+    addText(i % 2 ? QStringLiteral("peer") : accountName, QStringLiteral("line %1").arg(i), 1700000000 + 60 * i,
+            8000 + i);
+  IMViewController& vc = shownInput();
+  IMTableView& table = *vc.tableView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc.messages.size() >= 20 && table.isAtBottom(); }));
+  const auto newestShown = [&](int kind) {
+    if (vc.messages.isEmpty() || vc.messages.last()->msgType != kind) return false;
+    const int last = table.numberOfRows() - 1;
+    const QRectF visible = table.visibleRect();
+    const QRectF row = table.rectOfRow(last);
+    return last == vc.messages.size() - 1 && row.top() >= visible.top() - 0.5 && row.bottom() <= visible.bottom() + 0.5;
+  };
+  struct Case {
+    const char* name;
+    QUrl url;
+    int kind;
+    bool scrolledUp;
+    bool jumpedToTheOldest = false;  // the list holds older rows only, not the newest
+  };
+  const QList<Case> cases{
+      {"picture", picture(QStringLiteral("p.png"), "png", QSize(400, 300)), Chat::kTypeImage, false},
+      {"file", text(QStringLiteral("notes.txt")), Chat::kTypeFile, false},
+      {"picture, scrolled up", picture(QStringLiteral("q.png"), "png", QSize(300, 400)), Chat::kTypeImage, true},
+      {"file, scrolled up", text(QStringLiteral("more.txt")), Chat::kTypeFile, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.scrolledUp) {
+      table.scrollToPoint(200);
+      ASSERT_TRUE(testsupport::drain());
+      ASSERT_FALSE(table.isAtBottom());
+    }
+    if (c.jumpedToTheOldest) {
+      vc.scrollToChat(Chat::readByGlobalID(8000, 1), false);
+      ASSERT_TRUE(testsupport::spinUntil([&] { return vc.messages.first()->tag->global_id == 8000; }));
+      ASSERT_TRUE(vc.haveMoreNewMessage);
+    }
+    QMimeData dropped;
+    dropped.setUrls({c.url});
+    enter(table.viewport(), &dropped);
+    drop(vc.files().dragView(), &dropped);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return newestShown(c.kind); }, 10000))
+        << "newest row kind " << (vc.messages.isEmpty() ? -1 : vc.messages.last()->msgType) << ", rows "
+        << vc.messages.size() << "/" << table.numberOfRows() << ", its bottom "
+        << table.rectOfRow(table.numberOfRows() - 1).bottom() << ", the list's " << table.visibleRect().bottom();
+    // Still there once the row has its final height (a picture's thumbnail loads later).
+    ASSERT_TRUE(testsupport::drain());
+    EXPECT_TRUE(newestShown(c.kind));
+  }
+  testsupport::saveSnapshot(&vc, QStringLiteral("im_drop_sent_shown"));
 }
 
 }  // namespace

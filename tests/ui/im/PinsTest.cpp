@@ -29,6 +29,9 @@ class Pins : public ClicksTest {
       out << addPin(QStringLiteral("%1 #%2").arg(title).arg(i), 9000 + i, kStart + 60 * i);
     return out;
   }
+  void addTexts(int count) {
+    for (int i = 0; i < count; ++i) addText(QStringLiteral("Text #%1").arg(i), 7000 + i, kStart - 3600 + 60 * i);
+  }
   IMViewPins& pins() { return view->pins(); }
   QList<qint64> listed() const { return ids(view->pins().pinChats); }
   static ChatPtr readPin(qint64 chatId) { return Chat::readEvenHide(chatId); }
@@ -61,6 +64,10 @@ TEST_F(Pins, FoldedAndUnfoldedRowsAndTheAreaHeight) {
   EXPECT_EQ(pins().pinScrollView()->geometry().top(), view->headView->geometry().bottom() + 2);
   pincases::theArrowUnfolds(*this, pincases::kOneToOne);
   pincases::theArrowUpFolds(*this);
+}
+
+TEST_F(Pins, TheNewestRowStaysInViewWhenTheBarAppears) {
+  pincases::theNewestRowStaysInViewWhenTheBarAppears(*this);
 }
 
 TEST_F(Pins, ALongPinGetsATallRowAndLineBreaksBecomeBlanks) {

@@ -241,7 +241,7 @@ TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAn
   EXPECT_LT(clock.elapsed(), 120000);
 }
 
-TEST_F(ScrollPages, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDateTip) {
+TEST_F(ScrollPages, TheFirstRowSitsBelowTheDateTipsBand) {
   showHistory(2);
   topinsetcases::expectFirstRowBelowTheTop(*view, QStringLiteral("IMView-firstRowBelowDateTip"));
 }
