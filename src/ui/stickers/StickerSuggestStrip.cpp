@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "ui/foundation/Palette.h"
+
 namespace {
 
 // Black at about 54 %: the stickers stand out over any wallpaper.
@@ -177,8 +179,20 @@ void StickerSuggestStrip::selectSticker(const StickerPtr& sticker) {
   if (onSelectSticker) onSelectSticker(sticker);
 }
 
+void StickerSuggestStrip::setBackdrop(std::function<QWidget*()> backdrop) {
+  backdrop_ = std::move(backdrop);
+  update();
+}
+
 void StickerSuggestStrip::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
+  // Opaque under the ground: the rows (their buttons, bubbles and marks) never show through the
+  // strip or its stickers, which rest half transparent.
+  painter.fillRect(rect(), palette::chatBackground());
+  QWidget* backdrop = backdrop_ ? backdrop_() : nullptr;
+  if (backdrop && backdrop->isVisible() && parentWidget() && backdrop->parentWidget() == parentWidget()) {
+    painter.drawPixmap(0, 0, backdrop->grab(geometry().translated(-backdrop->pos())));
+  }
   painter.fillRect(rect(), kGround);
 }
 

@@ -51,6 +51,11 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   // shown the strip hides, keeping its stickers, and comes back once it hides.
   void giveWayTo(std::function<QWidget*()> view);
 
+  // What the strip covers: the owner's view behind the rows (its wallpaper, made late, so asked for
+  // at each paint; none or hidden: the chat's plain background). The strip shows it dimmed, never
+  // the rows lying under it.
+  void setBackdrop(std::function<QWidget*()> backdrop);
+
   // The keys' choice: the cell at `index` chosen (and scrolled into view), the one before unmarked;
   // -1 chooses none.
   void setHighlightedIndex(int index);
@@ -88,6 +93,7 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   StickerCollectionView* collectionView_ = nullptr;
   StickerSuggestModel* model_ = nullptr;
   QPointer<QWidget> anchor_;
+  std::function<QWidget*()> backdrop_;
   std::vector<Watched> watched_;
   QList<StickerPtr> stickers_;
   int highlighted_ = -1;
