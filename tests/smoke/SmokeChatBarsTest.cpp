@@ -81,7 +81,6 @@ class SmokeChatBars : public smoke::SmokeTest {
 };
 
 TEST_F(SmokeChatBars, TheFirstChatOpensWithoutThePanelAndTheEditBarSaysItEdits) {
-  postsPanelOpen = false;
   QString password, code;
   startFirstClient(password, code);
   ASSERT_FALSE(HasFatalFailure());

@@ -28,8 +28,6 @@
 #include "DesktopNotificationsTestSupport.h"
 #include "SmokeDesktop.h"
 #include "TestSupport.h"
-#include "core/settings/InAppSettingManager.h"
-#include "platform/UserDefaults.h"
 #include "ui/chat/ChatPostList.h"
 
 namespace smoke {
@@ -270,7 +268,6 @@ class SmokeTest : public ::testing::Test {
   // scripts/run.sh with the arguments, until its program runs; `extra` adds to or replaces the
   // fresh machine's environment.
   void start(Client& client, const QStringList& arguments, const QProcessEnvironment& extra = {}) {
-    if (postsPanelOpen) keepPostsPanelOpen(arguments);
     QProcessEnvironment env = environment();
     env.insert(extra);
     client.app = 0;
@@ -612,25 +609,17 @@ class SmokeTest : public ::testing::Test {
     return QStringLiteral("smoke-settling-%1.png").arg(QCoreApplication::applicationPid());
   }
 
-  // As if the user had opened the posts panel before (the program keeps it closed until asked): the
-  // client's settings file, where run.sh's profile puts it, says so before its first start.
-  void keepPostsPanelOpen(const QStringList& arguments) const {
-    QFile shipped(kSource + QStringLiteral("/config/bundle.json"));
-    if (!shipped.open(QIODevice::ReadOnly)) return;
-    QString id =
-        QJsonDocument::fromJson(shipped.readAll()).object().value(QStringLiteral("CFBundleIdentifier")).toString();
-    QString config = root + QStringLiteral("/config");
-    const qsizetype at = arguments.indexOf(QStringLiteral("--profile"));
-    if (at >= 0 && at + 1 < arguments.size()) {
-      config = root + QStringLiteral("/home/.local/share/dunmar-profiles/") + arguments.at(at + 1) +
-               QStringLiteral("/config");
-      id += QLatin1Char('.') + arguments.at(at + 1);
-    }
-    const QString file = config + QLatin1Char('/') + id + QLatin1Char('/') + id + QStringLiteral(".defaults");
-    if (QFile::exists(file)) return;
-    const auto defaults = platform::UserDefaults::openAt(file);
-    defaults->setBool(true, QString::fromLatin1(InAppSettingManager::kShowPostList));
-    EXPECT_TRUE(defaults->synchronize()) << qPrintable(file);
+  // Opens the open chat's posts panel from its header's posts button, the header's first icon (a
+  // group's header has no call button), unless the window is already wide enough for it, which it
+  // is once the panel was opened (the choice is kept for every chat): the window grows for it.
+  void ensurePostsPanel(const QString& window, bool group) {
+    const QRect frame = desktop.geometry(window);
+    if (frame.width() >= kChatPaneLeft + chatposts::kPanelWidth + chatposts::kMinChatWidth) return;
+    settledShot();
+    ASSERT_TRUE(desktop.click(QPoint(frame.right() + 1 - (group ? 148 : 188), frame.top() + 54)));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(window).width() > frame.width(); }, 15000))
+        << "the header's posts button opened no posts panel";
+    settledShot();
   }
 
   // The first of the deployment's hosts on whose port something listens (the emulator), or empty.
@@ -641,7 +630,6 @@ class SmokeTest : public ::testing::Test {
   QString deploymentFile;            // the test's deployment
   QString systemBus;                 // the address of a system bus of the test's own, when it has one
   QProcessEnvironment testSettings;  // the emulator's test settings a test gives its scripts
-  bool postsPanelOpen = true;        // clients start with the posts panel open (false: as installed)
   std::unique_ptr<dbusmocktest::PrivateBus> sessionBus;
   smoke::VirtualDisplay display;
   smoke::Desktop desktop{display};
