@@ -116,7 +116,10 @@ void StickerSuggestStrip::place() {
     }
     setGeometry(below.left(), bottom - height, below.width(), height);
     setVisible(height > 0 && !anchor_->isHidden() && !givenWay);
-    if (isVisible()) raise();
+    if (isVisible()) {
+      raise();
+      takeBackdrop();
+    }
   }
   if (height == height_) return;
   height_ = height;
@@ -181,6 +184,20 @@ void StickerSuggestStrip::selectSticker(const StickerPtr& sticker) {
 
 void StickerSuggestStrip::setBackdrop(std::function<QWidget*()> backdrop) {
   backdrop_ = std::move(backdrop);
+  takeBackdrop();
+}
+
+void StickerSuggestStrip::takeBackdrop() {
+  backdropPart_ = QPixmap();
+  QWidget* backdrop = backdrop_ ? backdrop_() : nullptr;
+  if (backdrop && backdrop->isVisible() && parentWidget() && backdrop->parentWidget() == parentWidget()) {
+    // Only what the backdrop covers: the rest keeps the plain background.
+    const QRect under = geometry().translated(-backdrop->pos()).intersected(backdrop->rect());
+    if (!under.isEmpty()) {
+      backdropPart_ = backdrop->grab(under);
+      backdropAt_ = under.topLeft() + backdrop->pos() - pos();
+    }
+  }
   update();
 }
 
@@ -189,10 +206,7 @@ void StickerSuggestStrip::paintEvent(QPaintEvent* /*event*/) {
   // Opaque under the ground: the rows (their buttons, bubbles and marks) never show through the
   // strip or its stickers, which rest half transparent.
   painter.fillRect(rect(), palette::chatBackground());
-  QWidget* backdrop = backdrop_ ? backdrop_() : nullptr;
-  if (backdrop && backdrop->isVisible() && parentWidget() && backdrop->parentWidget() == parentWidget()) {
-    painter.drawPixmap(0, 0, backdrop->grab(geometry().translated(-backdrop->pos())));
-  }
+  if (!backdropPart_.isNull()) painter.drawPixmap(backdropAt_, backdropPart_);
   painter.fillRect(rect(), kGround);
 }
 

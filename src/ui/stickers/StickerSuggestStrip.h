@@ -6,6 +6,7 @@
 // just above the widget it follows or the owner's bars shown over it, out of the way of the lists
 // it gives way to. The model's answers, the height and the picked stickers go back to the owner.
 // GUI thread only.
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -94,6 +95,11 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   StickerSuggestModel* model_ = nullptr;
   QPointer<QWidget> anchor_;
   std::function<QWidget*()> backdrop_;
+  // The backdrop's part under the strip, taken when the strip is placed (the wallpaper stands
+  // still behind the scrolling rows), and where it lies in the strip.
+  QPixmap backdropPart_;
+  QPoint backdropAt_;
+  void takeBackdrop();
   std::vector<Watched> watched_;
   QList<StickerPtr> stickers_;
   int highlighted_ = -1;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "PickerFixture.h"
+#include "ui/foundation/Palette.h"
 #include "ui/stickers/StickerSuggestStrip.h"
 
 namespace pickertest {
@@ -194,6 +195,16 @@ TEST_F(SuggestStripTest, TheRowsUnderTheStripDoNotShowThroughIt) {
       }
     }
   }
+
+  // A wallpaper ending above the strip's foot (the table ends there): below it the plain
+  // background, dimmed, not whatever the picture of the wallpaper holds there.
+  wallpaper->setGeometry(0, 0, 400, 280);
+  strip->setBackdrop([&]() -> QWidget* { return wallpaper; });
+  const QColor foot = chat.grab().toImage().pixelColor(strip->geometry().center().x() + 150, 292);
+  const QColor plain = palette::chatBackground();
+  const auto dimmed = [](int channel) { return channel * (255 - 0x8A) / 255; };
+  EXPECT_LE(std::abs(foot.red() - dimmed(plain.red())), 6) << foot.name().toStdString();
+  EXPECT_LE(std::abs(foot.blue() - dimmed(plain.blue())), 6) << foot.name().toStdString();
 }
 
 // The strip as a chat view lays it over its input: one row and two rows, with one cell under the
