@@ -118,7 +118,12 @@ void StickerSuggestStrip::place() {
     setVisible(height > 0 && !anchor_->isHidden() && !givenWay);
     if (isVisible()) {
       raise();
-      takeBackdrop();
+      // Taken once the events that placed the strip are through: a grab inside them re-enters
+      // the widgets' pending moves.
+      if (!backdropQueued_) {
+        backdropQueued_ = true;
+        QMetaObject::invokeMethod(this, &StickerSuggestStrip::takeBackdrop, Qt::QueuedConnection);
+      }
     }
   }
   if (height == height_) return;
@@ -184,10 +189,11 @@ void StickerSuggestStrip::selectSticker(const StickerPtr& sticker) {
 
 void StickerSuggestStrip::setBackdrop(std::function<QWidget*()> backdrop) {
   backdrop_ = std::move(backdrop);
-  takeBackdrop();
+  if (isVisible()) takeBackdrop();
 }
 
 void StickerSuggestStrip::takeBackdrop() {
+  backdropQueued_ = false;
   backdropPart_ = QPixmap();
   QWidget* backdrop = backdrop_ ? backdrop_() : nullptr;
   if (backdrop && backdrop->isVisible() && parentWidget() && backdrop->parentWidget() == parentWidget()) {

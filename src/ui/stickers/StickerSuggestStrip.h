@@ -99,6 +99,7 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   // still behind the scrolling rows), and where it lies in the strip.
   QPixmap backdropPart_;
   QPoint backdropAt_;
+  bool backdropQueued_ = false;
   void takeBackdrop();
   std::vector<Watched> watched_;
   QList<StickerPtr> stickers_;
