@@ -12,6 +12,7 @@
 #include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatStickerWindow.h"
+#include "ui/chat/IMBackgroundView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
@@ -175,6 +176,9 @@ StickerSuggestStrip* suggestStrip(BaseMessageViewController& view, QWidget* tool
     if (sticker && pick) pick(rowSticker(*sticker));
   };
   strip->placeAbove(toolbar);
+  strip->setBackdrop([weak]() -> QWidget* {
+    return weak ? weak->findChild<IMBackgroundView*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  });
   // Every view's go-back-to-reply bar lies on the input as the quote bar does.
   strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->goBackReplyContentView.data() : nullptr; });
   return strip;

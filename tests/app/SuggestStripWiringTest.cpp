@@ -31,7 +31,6 @@
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
-#include "ui/chat/ChatPostList.h"
 #include "ui/chat/ChatStickerWindow.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/foundation/IMTextView.h"
@@ -385,8 +384,7 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheQuoteBarWhileItShows) {
   testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-over-quote-bar-en"));
 
   // Both follow the window; two rows stand on the bar as well.
-  // As wide as before the posts list stood beside the chat.
-  window->resize(1300 + chatposts::kPanelWidth, 760);
+  window->resize(1300, 760);
   ASSERT_TRUE(testsupport::spinUntil([&] { return toolbar->width() > 700 && standsOnBar(bar); }));
   ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("wave"), kStickers));
   EXPECT_EQ(shown->height(), 168);
@@ -449,8 +447,7 @@ TEST_F(SuggestStripWiringTest, TheStripStandsOnTheGoBackBarWhileItShows) {
   testsupport::saveSnapshot(window, QStringLiteral("suggest-strip-over-go-back-bar-en"));
 
   // Both follow the window; two rows stand on the bar as well.
-  // As wide as before the posts list stood beside the chat.
-  window->resize(1300 + chatposts::kPanelWidth, 760);
+  window->resize(1300, 760);
   ASSERT_TRUE(testsupport::spinUntil([&] { return toolbar->width() > 700 && standsOn(shown, back, toolbar); }));
   ASSERT_TRUE(typeAndWait(chat, input, QStringLiteral("wave"), kStickers));
   EXPECT_EQ(shown->height(), 168);

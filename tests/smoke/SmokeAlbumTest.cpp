@@ -182,6 +182,9 @@ TEST_F(SmokeAlbum, BobOpensAlicesAlbumPagesTheGallerySavesThreeItemsAndReactsToA
   ASSERT_TRUE(desktop.focus(bobMain));
   settledShot();
   ASSERT_TRUE(desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow));
+  // The panel opens when asked: from the group's header.
+  ensurePostsPanel(bobMain, true);
+  ASSERT_FALSE(HasFatalFailure());
   const QPoint card = cardOnceShown(bobMain, QStringLiteral("smoke-album-posts-list.png"));
   settledShot(QStringLiteral("smoke-album-posts-list.png"));
   const QString albumWindow = windowAfterClick(bob, card);

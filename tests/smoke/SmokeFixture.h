@@ -609,6 +609,19 @@ class SmokeTest : public ::testing::Test {
     return QStringLiteral("smoke-settling-%1.png").arg(QCoreApplication::applicationPid());
   }
 
+  // Opens the open chat's posts panel from its header's posts button, the header's first icon (a
+  // group's header has no call button), unless the window is already wide enough for it, which it
+  // is once the panel was opened (the choice is kept for every chat): the window grows for it.
+  void ensurePostsPanel(const QString& window, bool group) {
+    const QRect frame = desktop.geometry(window);
+    if (frame.width() >= kChatPaneLeft + chatposts::kPanelWidth + chatposts::kMinChatWidth) return;
+    settledShot();
+    ASSERT_TRUE(desktop.click(QPoint(frame.right() + 1 - (group ? 148 : 188), frame.top() + 54)));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(window).width() > frame.width(); }, 15000))
+        << "the header's posts button opened no posts panel";
+    settledShot();
+  }
+
   // The first of the deployment's hosts on whose port something listens (the emulator), or empty.
   QString takenHost() const { return smoke::takenHost(port); }
 

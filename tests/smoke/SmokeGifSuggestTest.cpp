@@ -107,6 +107,17 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
         << "no suggestion showed over the input for \"" << qPrintable(kKeyword) << "\"\n"
         << qPrintable(alice.output());
     ASSERT_FALSE(suggested.isEmpty());
+    // The strip covers the rows under it: right of its stickers no bubble (nor a row's button)
+    // shows through its ground, only the wallpaper, dimmed and grey.
+    const QRect ground(suggested.right() + 120, suggested.top(), frame.right() - 12 - suggested.right() - 120,
+                       suggested.height());
+    EXPECT_TRUE(smoke::pixelsIn(screenshot(stripShot), ground,
+                                [](QRgb pixel) {
+                                  const QColor c(pixel);
+                                  return c.hsvSaturation() > 80 && c.value() > 40;
+                                })
+                    .isEmpty())
+        << "a row shows through the suggestion strip (" << qPrintable(stripShot) << ")";
     ASSERT_TRUE(desktop.click(suggested.center()));
     EXPECT_TRUE(testsupport::spinUntil(
         [&] {

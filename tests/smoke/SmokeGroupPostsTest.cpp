@@ -116,6 +116,9 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
       << "the group did not come first in bob's chat list (smoke-group-posts-chats.png)";
   settledShot();
   ASSERT_TRUE(desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow));
+  // The panel opens when asked: from the group's header.
+  ensurePostsPanel(bobMain, true);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(bobMain).width() >= kGrownWidth; }, 15000))
       << "the window did not make room for the posts list";
   const QRect frame = desktop.geometry(bobMain);
@@ -170,7 +173,9 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
   // that show posts there, which none does.)
   ASSERT_TRUE(desktop.focus(carolMain));
   ASSERT_TRUE(desktop.click(desktop.geometry(carolMain).topLeft() + smoke::kFirstRow));
-  // The window grows to make room for the posts list.
+  // She opens the posts list from the header: the window grows to make room for it.
+  ensurePostsPanel(carolMain, true);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(carolMain).width() >= kGrownWidth; }, 15000))
       << "the window did not make room for the posts list";
   const QRect carolsFrame = desktop.geometry(carolMain);

@@ -21,7 +21,6 @@
 #include "platform/Bundle.h"
 #include "platform/Keychain.h"
 #include "ui/cells/IMFeedbackSelectView.h"
-#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -56,16 +55,16 @@ class SmokeMessageActions : public smoke::SmokeTest {
     QPoint centre() const { return {x, (top + bottom) / 2}; }
   };
 
-  // The list area of a main window on the screen, left of the posts list.
+  // The list area of a main window on the screen (the posts panel stays closed).
   static QRect listArea(const QRect& frame) {
-    return QRect(frame.left() + smoke::kChatPaneLeft + 12, frame.top() + 80,
-                 frame.width() - chatposts::kPanelWidth - smoke::kChatPaneLeft - 32, frame.height() - 180);
+    return QRect(frame.left() + smoke::kChatPaneLeft + 12, frame.top() + 80, frame.width() - smoke::kChatPaneLeft - 32,
+                 frame.height() - 180);
   }
   // alice's bubbles, top to bottom, read down a column inside their right end.
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {
     const QRect area = listArea(frame);
     // Inside the bubbles' right padding, right of their texts.
-    const int x = frame.right() - chatposts::kPanelWidth - 36;
+    const int x = frame.right() - 36;
     QList<Bubble> found;
     int start = -1;
     for (int y = area.top(); y <= area.bottom() + 1; ++y) {

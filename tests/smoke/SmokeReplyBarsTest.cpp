@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "SmokeFixture.h"
-#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -44,12 +43,12 @@ class SmokeReplyBars : public smoke::SmokeTest {
   // where both bars show.
   static QRect footArea(const QRect& frame) {
     return QRect(frame.left() + smoke::kChatPaneLeft + 12, frame.bottom() - 220,
-                 frame.width() - chatposts::kPanelWidth - smoke::kChatPaneLeft - 24, 150);
+                 frame.width() - smoke::kChatPaneLeft - 24, 150);
   }
   // alice's bubbles, top to bottom, read down a column inside their right end.
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {
-    // Left of the posts side list.
-    const int x = frame.right() - chatposts::kPanelWidth - 36;
+    // The posts panel stays closed: the chat reaches the window's right edge.
+    const int x = frame.right() - 36;
     QList<Bubble> found;
     int start = -1;
     const int bottom = frame.bottom() - 90;
@@ -157,8 +156,7 @@ TEST_F(SmokeReplyBars, TheQuoteBarAndTheGoBackBarShowAndGoAway) {
   EXPECT_LE(band.height(), 40) << "the go-back bar is one line high";
 
   // Its click: the list is back at the reply and the bar is gone.
-  ASSERT_TRUE(desktop.click(
-      QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width() - chatposts::kPanelWidth) / 2, band.center().y())));
+  ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2, band.center().y())));
   bool back = false;
   shotOnce(
       QStringLiteral("smoke-reply-went-back.png"),

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 
 #include "SmokeFixture.h"
-#include "ui/chat/ChatPostList.h"
 
 namespace {
 
@@ -49,8 +48,8 @@ class SmokeSettings : public smoke::SmokeTest {
   // right end, or nothing.
   template <typename Wanted>
   static std::optional<Bubble> lowestBubble(const QImage& shot, const QRect& frame, Wanted wanted) {
-    // Left of the posts list at the window's right.
-    const int x = frame.right() - chatposts::kPanelWidth - 36;
+    // The posts panel stays closed: the chat reaches the window's right edge.
+    const int x = frame.right() - 36;
     std::optional<Bubble> found;
     int start = -1;
     // Above the input bar.

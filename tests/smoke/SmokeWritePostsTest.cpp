@@ -168,8 +168,8 @@ class SmokeWritePosts : public smoke::GroupTest {
                  frame.height() - kPanelTop);
   }
 
-  // Opens the demo group, the chat list's second row under the one-to-one chat of the history;
-  // shown, it reads the group's unread texts.
+  // Opens the demo group, the chat list's second row under the one-to-one chat of the history, and
+  // its posts panel; shown, it reads the group's unread texts.
   void openDemoGroup(smoke::Client& client, const QString& account, const QString& main) {
     ASSERT_TRUE(desktop.focus(main));
     settledShot();
@@ -183,6 +183,7 @@ class SmokeWritePosts : public smoke::GroupTest {
     }
     EXPECT_TRUE(testsupport::spinUntil(read, 45000)) << qPrintable(account) << "'s open group left its texts unread";
     settledShot();
+    ensurePostsPanel(main, true);
   }
 
   // Presses the posts list's "+" and chooses the menu's entry; the editor window that opens.
@@ -436,6 +437,8 @@ TEST_F(SmokeWritePosts, APostAndAnAlbumFromTheGroupsPostsListGoUpOnceTheAlbumAcr
   ASSERT_TRUE(desktop.focus(bobMain));
   openNewestChat(bobMain);
   ASSERT_FALSE(HasFatalFailure());
+  ensurePostsPanel(bobMain, true);
+  ASSERT_FALSE(HasFatalFailure());
   const QRect bobsPanel = panelOf(bobMain).adjusted(0, kPanelTitleHeight, 0, 0);
   EXPECT_TRUE(testsupport::spinUntil(
       [&] { return newCardsIn(screenshot(QStringLiteral("smoke-write-posts-bob.png")), bobsPanel) == 2; }, 60000))
@@ -474,8 +477,7 @@ TEST_F(SmokeWritePosts, ATextOfTheChatGoesIntoAPostAndIntoTheSafeBox) {
   fromMessageMenu(bubbles.last().centre(), kAddToPostEntry, QStringLiteral("smoke-write-posts-message-menu.png"));
   ASSERT_FALSE(HasFatalFailure());
   const QImage selecting = settledShot(QStringLiteral("smoke-write-posts-select.png"));
-  const QRect bar(frame.left() + smoke::kChatPaneLeft, frame.bottom() - 70,
-                  frame.width() - smoke::kChatPaneLeft - chatposts::kPanelWidth, 70);
+  const QRect bar(frame.left() + smoke::kChatPaneLeft, frame.bottom() - 70, frame.width() - smoke::kChatPaneLeft, 70);
   const QRect confirm = smoke::pixelsIn(selecting, bar, smoke::ownBubbleColour);
   ASSERT_FALSE(confirm.isEmpty()) << "no confirm button in the select bar (smoke-write-posts-select.png)";
   const QSet<QString> windows = desktop.visibleWindows(alice.app);

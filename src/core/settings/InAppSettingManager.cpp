@@ -120,7 +120,8 @@ void InAppSettingManager::setSuggestSticker(bool value) {
 }
 
 bool InAppSettingManager::showPostList() {
-  return boolOr(kShowPostList, true);
+  // Closed until the user opens it: an open panel widens or squeezes every chat it shows in.
+  return boolOr(kShowPostList, false);
 }
 
 void InAppSettingManager::setShowPostList(bool value) {

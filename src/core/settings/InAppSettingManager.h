@@ -40,7 +40,7 @@ class InAppSettingManager {
   static void setShowLinkPreview(bool value);
   static bool getSuggestSticker();  // YES when never set
   static void setSuggestSticker(bool value);
-  static bool showPostList();  // YES when never set
+  static bool showPostList();  // NO when never set
   static void setShowPostList(bool value);
 
   // Default message lifetime in seconds; 1,261,440,000 when never set.

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "ui/cells/BubbleColors.h"
 #include "ui/foundation/GradientPainter.h"
@@ -58,9 +59,16 @@ QColor IMMessageItem::getBubbleColor() const {
   return appliesMediaViewMaskAsOutgoing ? palette::outgoingMediaMask() : palette::incomingMediaMask();
 }
 
-double IMMessageItem::getMaxWidth() {
-  if (auto* d = baseDelegate()) return d->imMessageItemGetMaxWidth(this);
+double IMMessageItem::getMaxWidth() const {
+  if (auto* d = baseDelegate()) return d->imMessageItemGetMaxWidth(const_cast<IMMessageItem*>(this));
   return kDefaultMaxWidth;
+}
+
+QSizeF IMMessageItem::fittedToMaxWidth(const QSizeF& size) const {
+  constexpr double kNarrowest = 40;
+  const double limit = std::max(kNarrowest, getMaxWidth());
+  if (size.width() <= limit || size.width() <= 0) return size;
+  return {limit, size.height() * limit / size.width()};
 }
 
 void IMMessageItem::setBaseDelegate(IMMessageItemDelegate* delegate, QObject* owner) {

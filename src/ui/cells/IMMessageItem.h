@@ -67,7 +67,10 @@ class IMMessageItem : public QObject {
   virtual void setHightLight(bool value) { hightLight_ = value; }
   bool hightLight() const { return hightLight_; }
   // The chat view's answer when it gives one, else 500.
-  double getMaxWidth();
+  double getMaxWidth() const;
+  // `size` scaled down, keeping its shape, to the chat's bubble width (never below 40 wide), so a
+  // picture narrows with the chat instead of running off its edge.
+  QSizeF fittedToMaxWidth(const QSizeF& size) const;
   virtual void setTextColor(const QColor& color) { textColor_ = color; }
   const QColor& textColor() const { return textColor_; }
 

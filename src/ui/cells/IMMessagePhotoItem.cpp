@@ -115,10 +115,10 @@ void IMMessagePhotoItem::showExpired() {
 // ---- sizes ----
 
 QSizeF IMMessagePhotoItem::defaultImageSize() const {
-  if (!image_.isNull()) return StyleUtil::caculateThumbImageNeedSize(image_);
-  if (released_) return StyleUtil::caculateDisplayNeedSize(releasedSize_);
+  if (!image_.isNull()) return fittedToMaxWidth(StyleUtil::caculateThumbImageNeedSize(image_));
+  if (released_) return fittedToMaxWidth(StyleUtil::caculateDisplayNeedSize(releasedSize_));
   if (imageSize_.width() == 0 && imageSize_.height() == 0) return {kPlaceholderSide, kPlaceholderSide};
-  return StyleUtil::caculateDisplayNeedSize(imageSize_);
+  return fittedToMaxWidth(StyleUtil::caculateDisplayNeedSize(imageSize_));
 }
 
 double IMMessagePhotoItem::getCaptionNeedHeight(double width) const {

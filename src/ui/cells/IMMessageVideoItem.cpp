@@ -64,10 +64,10 @@ void IMMessageVideoItem::setImage(const QImage& image) {
 }
 
 QSizeF IMMessageVideoItem::defaultImageSize() const {
-  if (!image_.isNull()) return StyleUtil::caculateThumbImageNeedSize(image_);
+  if (!image_.isNull()) return fittedToMaxWidth(StyleUtil::caculateThumbImageNeedSize(image_));
   // No announced size (or one that is no size) takes the square.
   if (imageSize.width() <= 0 || imageSize.height() <= 0) return {kMaskedSide, kMaskedSide};
-  return StyleUtil::caculateDisplayNeedSize(imageSize);
+  return fittedToMaxWidth(StyleUtil::caculateDisplayNeedSize(imageSize));
 }
 
 QSizeF IMMessageVideoItem::mediaViewDisplaySize() {

@@ -80,6 +80,10 @@ QString quoteBarSubText(const MessageProtocol& record) {
                              : oneLineText(record.getMessageString());
 }
 
+QString quoteBarTitle(bool editing, const QString& senderName) {
+  return editing ? foundation::localized(QStringLiteral("Editing")) : senderName;
+}
+
 QRect selectMessageViewFrame(int viewWidth, int postListWidth, int inputTop) {
   return {0, inputTop - IMSelectMessageView::kHeight, std::max(0, viewWidth - postListWidth),
           IMSelectMessageView::kHeight};

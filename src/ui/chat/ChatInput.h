@@ -57,6 +57,9 @@ bool isCalculatorSign(const QString& replacement);
 // "msg_message_decode_fail" for a message not decrypted.
 QString oneLineText(const QString& text);
 QString quoteBarSubText(const MessageProtocol& record);
+// The bar's title: the localized "Editing" while the user edits a message of their own (the
+// sender's name would say nothing), the sender's name while quoting.
+QString quoteBarTitle(bool editing, const QString& senderName);
 // The quote bar's frame: just above the input bar, as wide as the chat beside the posts list.
 QRect selectMessageViewFrame(int viewWidth, int postListWidth, int inputTop);
 // The capture button's "more" menu at the pointer: one checkable item, "Hide the window during

@@ -42,8 +42,8 @@ void GroupIMViewController::showSelectMessageView(const std::shared_ptr<MessageP
   configSelectMessageView();
   updateSelectMessageViewPosistion();
   selectChat = record;
-  selectMessageView_->setupTitleText(getDisplayNameFromGroupChat(*record), chatinput::quoteBarSubText(*record),
-                                     messageModel);
+  selectMessageView_->setupTitleText(chatinput::quoteBarTitle(editingMode == 3, getDisplayNameFromGroupChat(*record)),
+                                     chatinput::quoteBarSubText(*record), messageModel);
   selectMessageView_->show();
   // Over the rows and the typing labels at their foot.
   selectMessageView_->raise();

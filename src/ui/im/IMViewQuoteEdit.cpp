@@ -86,7 +86,8 @@ void IMViewQuoteEdit::showSelectMessageView(const std::shared_ptr<MessageProtoco
   configSelectMessageView();
   updateSelectMessageViewPosistion();
   view_.selectChat = record;
-  const QString title = view_.getDisplayNameFromAccountName(record->sender);
+  const QString title =
+      chatinput::quoteBarTitle(view_.editingMode == 3, view_.getDisplayNameFromAccountName(record->sender));
   const QString subText = chatinput::quoteBarSubText(*record);
   selectMessageView_->setupTitleText(title, subText, messageModel);
   selectMessageView_->show();

@@ -155,12 +155,15 @@ void StickerInfoView::layoutContent() {
   const int w = width();
   closeButton_->move(w - kMargin / 2 - kCloseSide - 2, kMargin / 2 + 2);
   const int textLeft = kMargin + kPictureSide + kTextGap;
-  const int textWidth = w - textLeft - kMargin - kCloseSide / 2;
+  // Made before the window gives it a size: a width of nothing, never a negative one.
+  const int textWidth = std::max(0, w - textLeft - kMargin - kCloseSide / 2);
   int y = kMargin;
   for (QLabel* label : {stickerTitleLabel_, stickerInfoLabel_}) {
     if (label->isHidden()) continue;
     label->setFixedWidth(textWidth);
-    label->setFixedHeight(label->heightForWidth(textWidth));
+    // A label that does not wrap has no height for a width (-1): its own height then.
+    const int height = label->heightForWidth(textWidth);
+    label->setFixedHeight(height >= 0 ? height : label->sizeHint().height());
     label->move(textLeft, y);
     y += label->height() + 4;
   }
@@ -171,7 +174,8 @@ void StickerInfoView::layoutContent() {
   if (!fetchFailedLabel_->isHidden()) {
     const int failedWidth = std::max(0, w - textLeft - kMargin);
     fetchFailedLabel_->setFixedWidth(failedWidth);
-    fetchFailedLabel_->setFixedHeight(std::max(0, fetchFailedLabel_->heightForWidth(failedWidth)));
+    const int failedHeight = fetchFailedLabel_->heightForWidth(failedWidth);
+    fetchFailedLabel_->setFixedHeight(failedHeight >= 0 ? failedHeight : fetchFailedLabel_->sizeHint().height());
     fetchFailedLabel_->move(textLeft, bottom + 6);
     bottom = fetchFailedLabel_->geometry().bottom() + 1;
   }

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "ui/foundation/Palette.h"
+
 namespace {
 
 // Black at about 54 %: the stickers stand out over any wallpaper.
@@ -114,7 +116,15 @@ void StickerSuggestStrip::place() {
     }
     setGeometry(below.left(), bottom - height, below.width(), height);
     setVisible(height > 0 && !anchor_->isHidden() && !givenWay);
-    if (isVisible()) raise();
+    if (isVisible()) {
+      raise();
+      // Taken once the events that placed the strip are through: a grab inside them re-enters
+      // the widgets' pending moves.
+      if (!backdropQueued_) {
+        backdropQueued_ = true;
+        QMetaObject::invokeMethod(this, &StickerSuggestStrip::takeBackdrop, Qt::QueuedConnection);
+      }
+    }
   }
   if (height == height_) return;
   height_ = height;
@@ -177,8 +187,32 @@ void StickerSuggestStrip::selectSticker(const StickerPtr& sticker) {
   if (onSelectSticker) onSelectSticker(sticker);
 }
 
+void StickerSuggestStrip::setBackdrop(std::function<QWidget*()> backdrop) {
+  backdrop_ = std::move(backdrop);
+  if (isVisible()) takeBackdrop();
+}
+
+void StickerSuggestStrip::takeBackdrop() {
+  backdropQueued_ = false;
+  backdropPart_ = QPixmap();
+  QWidget* backdrop = backdrop_ ? backdrop_() : nullptr;
+  if (backdrop && backdrop->isVisible() && parentWidget() && backdrop->parentWidget() == parentWidget()) {
+    // Only what the backdrop covers: the rest keeps the plain background.
+    const QRect under = geometry().translated(-backdrop->pos()).intersected(backdrop->rect());
+    if (!under.isEmpty()) {
+      backdropPart_ = backdrop->grab(under);
+      backdropAt_ = under.topLeft() + backdrop->pos() - pos();
+    }
+  }
+  update();
+}
+
 void StickerSuggestStrip::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
+  // Opaque under the ground: the rows (their buttons, bubbles and marks) never show through the
+  // strip or its stickers, which rest half transparent.
+  painter.fillRect(rect(), palette::chatBackground());
+  if (!backdropPart_.isNull()) painter.drawPixmap(backdropAt_, backdropPart_);
   painter.fillRect(rect(), kGround);
 }
 

@@ -6,6 +6,7 @@
 // just above the widget it follows or the owner's bars shown over it, out of the way of the lists
 // it gives way to. The model's answers, the height and the picked stickers go back to the owner.
 // GUI thread only.
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -51,6 +52,11 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   // shown the strip hides, keeping its stickers, and comes back once it hides.
   void giveWayTo(std::function<QWidget*()> view);
 
+  // What the strip covers: the owner's view behind the rows (its wallpaper, made late, so asked for
+  // at each paint; none or hidden: the chat's plain background). The strip shows it dimmed, never
+  // the rows lying under it.
+  void setBackdrop(std::function<QWidget*()> backdrop);
+
   // The keys' choice: the cell at `index` chosen (and scrolled into view), the one before unmarked;
   // -1 chooses none.
   void setHighlightedIndex(int index);
@@ -88,6 +94,13 @@ class StickerSuggestStrip : public QWidget, public StickerCollectionDataSource, 
   StickerCollectionView* collectionView_ = nullptr;
   StickerSuggestModel* model_ = nullptr;
   QPointer<QWidget> anchor_;
+  std::function<QWidget*()> backdrop_;
+  // The backdrop's part under the strip, taken when the strip is placed (the wallpaper stands
+  // still behind the scrolling rows), and where it lies in the strip.
+  QPixmap backdropPart_;
+  QPoint backdropAt_;
+  bool backdropQueued_ = false;
+  void takeBackdrop();
   std::vector<Watched> watched_;
   QList<StickerPtr> stickers_;
   int highlighted_ = -1;

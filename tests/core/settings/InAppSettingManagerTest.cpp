@@ -63,7 +63,7 @@ TEST_F(InAppSettingManagerTest, FreshInstallationDefaults) {
   EXPECT_TRUE(InAppSettingManager::getEnterToSend());
   EXPECT_FALSE(InAppSettingManager::getShowLinkPreview());  // pages are fetched only once asked for
   EXPECT_TRUE(InAppSettingManager::getSuggestSticker());
-  EXPECT_TRUE(InAppSettingManager::showPostList());
+  EXPECT_FALSE(InAppSettingManager::showPostList());  // the posts panel opens when asked
   EXPECT_EQ(InAppSettingManager::getDefaultDeleteMsgCountTime(), 1261440000);
   EXPECT_FALSE(InAppSettingManager::getMobilePushMuteState());
 }
@@ -73,7 +73,7 @@ TEST_F(InAppSettingManagerTest, SettersStoreUnderTheirKeysAndAreReadBack) {
   InAppSettingManager::setEnterToSend(false);
   InAppSettingManager::setShowLinkPreview(false);
   InAppSettingManager::setSuggestSticker(false);
-  InAppSettingManager::setShowPostList(false);
+  InAppSettingManager::setShowPostList(true);
   InAppSettingManager::setDefaultDeleteMsgCountTime(86400);
   InAppSettingManager::setMobilePushMute(true);
 
@@ -81,7 +81,7 @@ TEST_F(InAppSettingManagerTest, SettersStoreUnderTheirKeysAndAreReadBack) {
   EXPECT_EQ(defaults().objectForKey("EnterToSend"), QVariant(false));
   EXPECT_EQ(defaults().objectForKey("D_K_PREF_SHOW_LINK_PREVIEW"), QVariant(false));
   EXPECT_EQ(defaults().objectForKey("D_SUGGEST_STICKER_PREVIEW"), QVariant(false));
-  EXPECT_EQ(defaults().objectForKey("showPostList"), QVariant(false));
+  EXPECT_EQ(defaults().objectForKey("showPostList"), QVariant(true));
   EXPECT_EQ(defaults().integerForKey("D_SELF_DESTRUCTION_COUNT_TIME"), 86400);
   EXPECT_EQ(defaults().objectForKey("MobilePushMute"), QVariant(true));
 
@@ -89,7 +89,7 @@ TEST_F(InAppSettingManagerTest, SettersStoreUnderTheirKeysAndAreReadBack) {
   EXPECT_FALSE(InAppSettingManager::getEnterToSend());
   EXPECT_FALSE(InAppSettingManager::getShowLinkPreview());
   EXPECT_FALSE(InAppSettingManager::getSuggestSticker());
-  EXPECT_FALSE(InAppSettingManager::showPostList());
+  EXPECT_TRUE(InAppSettingManager::showPostList());
   EXPECT_EQ(InAppSettingManager::getDefaultDeleteMsgCountTime(), 86400);
   EXPECT_TRUE(InAppSettingManager::getMobilePushMuteState());
 

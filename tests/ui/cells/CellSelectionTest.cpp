@@ -226,6 +226,30 @@ TEST_F(CellSelection, TheEditLineGoesUnderTheBubbleOrUnderTheReactions) {
   EXPECT_TRUE(bound(CellKind::CustomIncoming, sticker, &delegate)->editTimeLabel->hidden);
 }
 
+// The mark names the edit first and the time after it, so that every relative time and date of a
+// language reads on from it ("Edited · Just now", never "Just now edited").
+TEST_F(CellSelection, TheEditedMarkReadsEditedThenTheTimeInEveryLanguage) {
+  const QList<std::pair<QString, QString>> cases = {
+      {"en", "Edited · Just now"},  {"ja", "編集済み · たった今"},     {"my", "ပြင်ဆင်ပြီး · ယခုလေးတင်"},
+      {"th", "แก้ไขแล้ว · เมื่อสักครู่"},  {"vi", "Đã chỉnh sửa · Vừa xong"}, {"zh-Hans", "已编辑 · 刚刚"},
+      {"zh-Hant", "已編輯 · 剛剛"},
+  };
+  for (const auto& [language, justNow] : cases) {
+    SCOPED_TRACE(language.toStdString());
+    BundleEx::setLanguage(language);
+    auto row = textRow(QStringLiteral("ann"), true);
+    auto chat = std::dynamic_pointer_cast<Chat>(row->tag);
+    chat->send_time = double(QDateTime::currentSecsSinceEpoch());
+    EXPECT_EQ(bound(CellKind::CustomIncoming, row, &delegate)->editTimeLabel->text, justNow);
+    // Minutes ago: the same lead, the language's own relative time after it.
+    chat->send_time = double(QDateTime::currentSecsSinceEpoch()) - 4 * 60;
+    const QString minutes = StyleUtil::getPostTimeStringByDate(chat->send_time);
+    const QString lead = justNow.left(justNow.indexOf(QStringLiteral(" · ")) + 3);
+    EXPECT_EQ(bound(CellKind::CustomIncoming, row, &delegate)->editTimeLabel->text, lead + minutes);
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(CellSelection, SnapshotOfTickedUntickedNumberedAndEditedRows) {
   CellStrip strip;
   const auto add = [&](CellKind kind, const IMMessageUIModelPtr& m, double height) {

@@ -63,6 +63,36 @@ TEST_F(PhotoItemTest, PictureSizesFollowTheDisplayRuleFromThePayloadOrThePicture
   EXPECT_EQ(unknown.mediaViewDisplaySize(), QSizeF(200, 200));
 }
 
+// The chat's bubble width bounds a picture, which keeps its shape: a narrow chat (a squeezed window,
+// the posts panel open) never shows a photo running past its edge.
+TEST_F(PhotoItemTest, APictureNarrowsWithTheChatAndKeepsItsShape) {
+  struct Narrow : IMMessageItemDelegate {
+    double width = 500;
+    double imMessageItemGetMaxWidth(IMMessageItem*) override { return width; }
+  } chat;
+  QObject owner;
+  struct Case {
+    double chatWidth;
+    QSizeF shown;
+  };
+  const Case cases[] = {{500, {350, 175}}, {350, {350, 175}}, {200, {200, 100}}, {73, {73, 36.5}}, {-40, {40, 20}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chatWidth);
+    chat.width = c.chatWidth;
+    IMMessagePhotoItem loaded;
+    loaded.setBaseDelegate(&chat, &owner);
+    loaded.setImageSize(QSizeF(1, 1));
+    loaded.setImage(picture(QSize(1000, 500), Qt::red));
+    EXPECT_EQ(loaded.mediaViewDisplaySize(), c.shown);
+    loaded.mediaView();
+    EXPECT_LE(loaded.builtView()->backdropFrame.right(), c.shown.width());
+    IMMessagePhotoItem announced;
+    announced.setBaseDelegate(&chat, &owner);
+    announced.setImageSize(QSizeF(1000, 500));
+    EXPECT_EQ(announced.mediaViewDisplaySize(), c.shown);
+  }
+}
+
 TEST_F(PhotoItemTest, CaptionWidensTheBubbleUpTo500AndIsMeasuredAtTheWidthItIsDrawnAt) {
   const QString captions[] = {
       QStringLiteral("Hi"),

@@ -43,6 +43,15 @@ TEST_F(VideoItemTest, SizeFollowsThumbnailAnnouncedSizeAndMask) {
   EXPECT_EQ(wide->mediaViewDisplaySize(), StyleUtil::caculateThumbImageNeedSize(picture(90, 160)));
   wide->maskType = 2;
   EXPECT_EQ(wide->mediaViewDisplaySize(), QSizeF(200, 200));
+
+  // A chat narrower than the picture narrows it, keeping its shape.
+  struct Narrow : IMMessageItemDelegate {
+    double imMessageItemGetMaxWidth(IMMessageItem*) override { return 175; }
+  } chat;
+  QObject owner;
+  auto narrowed = makeItem(v, QSizeF(1280, 720));
+  narrowed->setBaseDelegate(&chat, &owner);
+  EXPECT_EQ(narrowed->mediaViewDisplaySize(), QSizeF(175, 98.4375));
 }
 
 TEST_F(VideoItemTest, NormalLayoutFramesTheThumbnailAndPlacesTheLabels) {

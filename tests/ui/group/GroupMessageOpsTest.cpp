@@ -540,6 +540,8 @@ TEST_F(GroupMessageOpsTest, QuotingEndsEditingAndTakesAnAlbumPhoto) {
   showView();
   view->messageOps().editMessageByObject(rowOf(chat));
   ASSERT_EQ(view->editingMode, 3);
+  // The bar says it edits; a quote names the sender.
+  EXPECT_EQ(view->selectMessageView()->titleLabel->stringValue(), QStringLiteral("Editing"));
   auto photo = std::make_shared<AlbumMedia>();
   photo->sender = QStringLiteral("alice");
   photo->messageType = 2;
@@ -548,6 +550,7 @@ TEST_F(GroupMessageOpsTest, QuotingEndsEditingAndTakesAnAlbumPhoto) {
   EXPECT_EQ(view->editingMode, 0);
   EXPECT_EQ(view->selectChat, std::static_pointer_cast<MessageProtocol>(photo));
   EXPECT_FALSE(view->selectMessageView()->isHidden());
+  EXPECT_NE(view->selectMessageView()->titleLabel->stringValue(), QStringLiteral("Editing"));
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ TEST_F(QuoteEdit, QuotingKeepsTheTextEditingReplacesItAndClosingUndoesOnlyTheEdi
   EXPECT_FALSE(input.burnMode);
   EXPECT_FALSE(input.dragSendMsgButton->mouseDetectEnable()) << "no size drag while editing";
   EXPECT_EQ(bar()->subTitleLabel->stringValue(), QStringLiteral("helo"));
+  // The bar says it edits, where a quote names the sender.
+  EXPECT_EQ(bar()->titleLabel->stringValue(), QStringLiteral("Editing"));
 
   // Closing an edit leaves no text behind.
   QTest::mouseClick(bar()->closeButton, Qt::LeftButton);
@@ -95,6 +97,7 @@ TEST_F(QuoteEdit, QuotingKeepsTheTextEditingReplacesItAndClosingUndoesOnlyTheEdi
   EXPECT_EQ(input.editingMode, 0);
   EXPECT_EQ(barRecord(), ids[0]);
   EXPECT_EQ(input.inputText(), QStringLiteral("helo"));
+  EXPECT_EQ(bar()->titleLabel->stringValue(), input.getDisplayNameFromAccountName(QStringLiteral("peer")));
 }
 
 TEST_F(QuoteEdit, TheBarShowsTheMessageOnOneLineOrSaysItIsNotDecrypted) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "PickerFixture.h"
+#include "ui/foundation/Palette.h"
 #include "ui/stickers/StickerSuggestStrip.h"
 
 namespace pickertest {
@@ -151,6 +152,59 @@ TEST_F(SuggestStripTest, TheHeightFollowsTheRowsAndThePlaceFollowsTheToolbar) {
   EXPECT_TRUE(cell(*strip, 3)->isSelectedSuggestion());
   strip->setHighlightedIndex(-1);
   EXPECT_FALSE(cell(*strip, 3)->isSelectedSuggestion());
+}
+
+// What lies under the strip: the rows of the chat (a red row here) never show through
+// its ground or its half-transparent stickers; the wallpaper behind the rows does, dimmed.
+TEST_F(SuggestStripTest, TheRowsUnderTheStripDoNotShowThroughIt) {
+  startWithKeywords(3);
+  struct Solid : QWidget {
+    QColor colour;
+    Solid(QWidget* parent, QColor c) : QWidget(parent), colour(c) {}
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+  };
+  QWidget chat;
+  chat.resize(400, 400);
+  auto* wallpaper = new Solid(&chat, QColor(0, 0, 255));
+  wallpaper->setGeometry(chat.rect());
+  auto* row = new Solid(&chat, QColor(255, 0, 0));
+  row->setGeometry(0, 200, 400, 100);
+  auto* toolbar = new QWidget(&chat);
+  toolbar->setGeometry(0, 300, 400, 40);
+  auto* strip = new StickerSuggestStrip(&chat);
+  strip->placeAbove(toolbar);
+  chat.show();
+  QList<StickerPtr> three;
+  for (const QString& id : stillIds().mid(0, 3)) three.append(Sticker::initWithName(id, kStillSet, id));
+  strip->setStickers(three);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return picturesShown(*strip); }));
+  ASSERT_EQ(strip->geometry(), QRect(0, 300 - StickerRecommendItem::kItemSide, 400, StickerRecommendItem::kItemSide));
+  // A point of the strip right of its stickers, and one at a resting sticker's corner.
+  const QList<QPoint> points = {strip->geometry().center() + QPoint(150, 0),
+                                strip->geometry().topLeft() + QPoint(4, 4)};
+  for (const bool withWallpaper : {true, false}) {
+    SCOPED_TRACE(withWallpaper ? "wallpaper" : "plain");
+    strip->setBackdrop([&]() -> QWidget* { return withWallpaper ? wallpaper : nullptr; });
+    const QImage shot = chat.grab().toImage();
+    for (const QPoint& at : points) {
+      const QColor seen = shot.pixelColor(at);
+      // The row showing through would tint the strip red.
+      EXPECT_LT(seen.red() - seen.green(), 30) << at.x() << "," << at.y() << " " << seen.name().toStdString();
+      if (withWallpaper && at == points.first()) {
+        EXPECT_GT(seen.blue(), seen.red() + 30) << "the wallpaper does not show, dimmed";
+      }
+    }
+  }
+
+  // A wallpaper ending above the strip's foot (the table ends there): below it the plain
+  // background, dimmed, not whatever the picture of the wallpaper holds there.
+  wallpaper->setGeometry(0, 0, 400, 280);
+  strip->setBackdrop([&]() -> QWidget* { return wallpaper; });
+  const QColor foot = chat.grab().toImage().pixelColor(strip->geometry().center().x() + 150, 292);
+  const QColor plain = palette::chatBackground();
+  const auto dimmed = [](int channel) { return channel * (255 - 0x8A) / 255; };
+  EXPECT_LE(std::abs(foot.red() - dimmed(plain.red())), 6) << foot.name().toStdString();
+  EXPECT_LE(std::abs(foot.blue() - dimmed(plain.blue())), 6) << foot.name().toStdString();
 }
 
 // The strip as a chat view lays it over its input: one row and two rows, with one cell under the
