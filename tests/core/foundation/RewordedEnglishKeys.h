@@ -15,6 +15,7 @@ inline const QSet<QString>& rewordedEnglishKeys() {
       QStringLiteral("%@ deleted %@ album"),
       QStringLiteral("%@ deleted item from %@ album"),
       QStringLiteral("%@ dissmiss %@ as admin"),
+      QStringLiteral("%@ edited"),
       QStringLiteral("%@ join conference call."),
       QStringLiteral("%@ join the group by QR code"),
       QStringLiteral("%@ leave conference call."),
