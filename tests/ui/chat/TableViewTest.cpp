@@ -497,3 +497,44 @@ TEST(TableViewTest, ANewestRowScrolledIntoViewRestsAtTheEndAndStaysWholeWhenItGr
     expectCellsExactlyForVisibleRows(f);
   }
 }
+
+// The chat views reload the whole list when a sent picture's or file's record changes (its
+// upload finished, its thumbnail was read): a list resting at its end stays there, so the newest
+// row stays whole where the reload used to keep the old top and push the grown row under the
+// foot; so does a short list that the growth makes taller than the view. A list scrolled up
+// keeps its place.
+TEST(TableViewTest, AReloadKeepsAListAtItsEndThereWhenTheNewestRowGrows) {
+  struct Case {
+    const char* name;
+    int rows;
+    bool atEnd;
+  };
+  const std::vector<Case> cases = {
+      {"a long list at its end", 40, true},
+      {"a short list that grows past the view", 6, true},
+      {"a long list scrolled up", 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f(c.rows);
+    const int newest = c.rows - 1;
+    if (c.atEnd)
+      f.table.scrollRowToVisible(newest);
+    else
+      f.table.scrollToPoint(300);
+    ASSERT_EQ(f.table.isAtBottom(), c.atEnd);
+    const int top = f.table.topVisibleRow();
+    const double topInView = f.table.rectOfRow(top).top() - f.scrollY();
+    f.source.heightOverride[f.source.ids[newest]] = heightForId(f.source.ids[newest]) + 400;
+    f.table.reloadData();
+    if (c.atEnd) {
+      ASSERT_GT(f.table.documentHeight(), f.table.viewport()->height());
+      EXPECT_TRUE(f.table.isAtBottom());
+      EXPECT_DOUBLE_EQ(f.table.rectOfRow(newest).bottom() - f.scrollY(), f.table.viewport()->height());
+    } else {
+      EXPECT_EQ(f.table.topVisibleRow(), top);
+      EXPECT_DOUBLE_EQ(f.table.rectOfRow(top).top() - f.scrollY(), topInView);
+    }
+    expectCellsExactlyForVisibleRows(f);
+  }
+}
