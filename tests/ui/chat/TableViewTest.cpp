@@ -447,27 +447,31 @@ TEST(TableViewTest, AListAtItsEndStaysThereWhenARowGrows) {
     const char* name;
     int grown;  // from the end
     bool atEnd;
+    int rows = 40;
   };
   const std::vector<Case> cases = {
       {"the newest row, at the end", 0, true},
       {"a row above the newest, at the end", 2, true},
       {"the newest row, scrolled up", 0, false},
+      // Six rows fit the view; the growth takes the newest past its foot.
+      {"the newest row of a short list", 0, true, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TableFixture f(40);
+    TableFixture f(c.rows);
     if (c.atEnd)
       f.table.scrollToEndOfDocument();
     else
       f.table.scrollToPoint(300);
     const int top = f.table.topVisibleRow();
     const double topInView = f.table.rectOfRow(top).top() - f.scrollY();
-    const int grown = 39 - c.grown;
+    const int newest = c.rows - 1;
+    const int grown = newest - c.grown;
     f.source.heightOverride[f.source.ids[grown]] = heightForId(f.source.ids[grown]) + 120;
     f.table.noteHeightOfRowsWithIndexesChanged({grown});
     if (c.atEnd) {
       EXPECT_TRUE(f.table.isAtBottom());
-      EXPECT_DOUBLE_EQ(f.table.rectOfRow(39).bottom() - f.scrollY(), f.table.viewport()->height());
+      EXPECT_DOUBLE_EQ(f.table.rectOfRow(newest).bottom() - f.scrollY(), f.table.viewport()->height());
     } else {
       EXPECT_EQ(f.table.topVisibleRow(), top);
       EXPECT_DOUBLE_EQ(f.table.rectOfRow(top).top() - f.scrollY(), topInView);
