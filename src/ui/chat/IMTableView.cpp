@@ -101,6 +101,8 @@ IMTableCellView* IMTableView::makeViewWithIdentifier(const QString& identifier) 
 
 void IMTableView::reloadData() {
   const int oldY = scrollY();
+  const int oldCount = rows_.count();
+  const bool wasAtEnd = oldCount > 0 && isAtBottom();
   for (const auto& [row, cell] : realised_) recycle(cell);
   realised_.clear();
   const int count = dataSource_ ? std::max(0, dataSource_->numberOfRowsInTableView(this)) : 0;
@@ -109,7 +111,10 @@ void IMTableView::reloadData() {
   rows_.reset(std::move(heights));
   estimated_.assign(static_cast<size_t>(count), false);
   estimatedCount_ = 0;
-  updateScrollRange();
+  // The same rows measured again (a sent picture's or file's record changed, its thumbnail was
+  // read): a list resting at its end stays there, where it used to keep the old top and push the
+  // grown newest row under the foot. Other rows (a jump, a page) are placed by their caller.
+  restoreAnchor({}, wasAtEnd && count == oldCount);
   layoutCells();
   viewport()->update();
   afterScroll(oldY);
@@ -132,7 +137,8 @@ void IMTableView::reloadDataForRowIndexes(const std::vector<int>& rows) {
 void IMTableView::noteHeightOfRowsWithIndexesChanged(const std::vector<int>& rows) {
   if (!dataSource_) return;
   const Anchor before = anchor();
-  const bool atBottom = restsAtBottom();
+  // Also a list shorter than the view: a newest row growing past the view's foot stays whole.
+  const bool atBottom = rows_.count() > 0 && isAtBottom();
   const int oldY = scrollY();
   bool changed = false;
   for (const int row : sortedUnique(rows)) {

@@ -81,10 +81,14 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
 
   // ---- Rows ----------------------------------------------------------------------------------
   int numberOfRows() const { return rows_.count(); }
-  // Asks the data source again for the number of rows, every height and the cells on screen.
+  // Asks the data source again for the number of rows, every height and the cells on screen. A
+  // list resting at its end (also one shorter than the view) stays there when the number of rows is
+  // unchanged; otherwise the scroll position is kept for the caller to place.
   void reloadData();
   // Binds the rows' cells again (heights unchanged).
   void reloadDataForRowIndexes(const std::vector<int>& rows);
+  // A list resting at its end (also one shorter than the view) stays there; otherwise the top
+  // row on screen keeps its place.
   void noteHeightOfRowsWithIndexesChanged(const std::vector<int>& rows);
   // Rows given in the numbering after the insert; the data source already has them. Inserted or
   // removed rows above the ones on screen leave the visible content where it is.

@@ -447,27 +447,31 @@ TEST(TableViewTest, AListAtItsEndStaysThereWhenARowGrows) {
     const char* name;
     int grown;  // from the end
     bool atEnd;
+    int rows = 40;
   };
   const std::vector<Case> cases = {
       {"the newest row, at the end", 0, true},
       {"a row above the newest, at the end", 2, true},
       {"the newest row, scrolled up", 0, false},
+      // Six rows fit the view; the growth takes the newest past its foot.
+      {"the newest row of a short list", 0, true, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TableFixture f(40);
+    TableFixture f(c.rows);
     if (c.atEnd)
       f.table.scrollToEndOfDocument();
     else
       f.table.scrollToPoint(300);
     const int top = f.table.topVisibleRow();
     const double topInView = f.table.rectOfRow(top).top() - f.scrollY();
-    const int grown = 39 - c.grown;
+    const int newest = c.rows - 1;
+    const int grown = newest - c.grown;
     f.source.heightOverride[f.source.ids[grown]] = heightForId(f.source.ids[grown]) + 120;
     f.table.noteHeightOfRowsWithIndexesChanged({grown});
     if (c.atEnd) {
       EXPECT_TRUE(f.table.isAtBottom());
-      EXPECT_DOUBLE_EQ(f.table.rectOfRow(39).bottom() - f.scrollY(), f.table.viewport()->height());
+      EXPECT_DOUBLE_EQ(f.table.rectOfRow(newest).bottom() - f.scrollY(), f.table.viewport()->height());
     } else {
       EXPECT_EQ(f.table.topVisibleRow(), top);
       EXPECT_DOUBLE_EQ(f.table.rectOfRow(top).top() - f.scrollY(), topInView);
@@ -494,6 +498,47 @@ TEST(TableViewTest, ANewestRowScrolledIntoViewRestsAtTheEndAndStaysWholeWhenItGr
     const double bottomInView = f.table.rectOfRow(39).bottom() - f.scrollY();
     EXPECT_LE(bottomInView, f.table.viewport()->height());
     EXPECT_GT(bottomInView, f.table.viewport()->height() - 1.0);
+    expectCellsExactlyForVisibleRows(f);
+  }
+}
+
+// The chat views reload the whole list when a sent picture's or file's record changes (its
+// upload finished, its thumbnail was read): a list resting at its end stays there, so the newest
+// row stays whole where the reload used to keep the old top and push the grown row under the
+// foot; so does a short list that the growth makes taller than the view. A list scrolled up
+// keeps its place.
+TEST(TableViewTest, AReloadKeepsAListAtItsEndThereWhenTheNewestRowGrows) {
+  struct Case {
+    const char* name;
+    int rows;
+    bool atEnd;
+  };
+  const std::vector<Case> cases = {
+      {"a long list at its end", 40, true},
+      {"a short list that grows past the view", 6, true},
+      {"a long list scrolled up", 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f(c.rows);
+    const int newest = c.rows - 1;
+    if (c.atEnd)
+      f.table.scrollRowToVisible(newest);
+    else
+      f.table.scrollToPoint(300);
+    ASSERT_EQ(f.table.isAtBottom(), c.atEnd);
+    const int top = f.table.topVisibleRow();
+    const double topInView = f.table.rectOfRow(top).top() - f.scrollY();
+    f.source.heightOverride[f.source.ids[newest]] = heightForId(f.source.ids[newest]) + 400;
+    f.table.reloadData();
+    if (c.atEnd) {
+      ASSERT_GT(f.table.documentHeight(), f.table.viewport()->height());
+      EXPECT_TRUE(f.table.isAtBottom());
+      EXPECT_DOUBLE_EQ(f.table.rectOfRow(newest).bottom() - f.scrollY(), f.table.viewport()->height());
+    } else {
+      EXPECT_EQ(f.table.topVisibleRow(), top);
+      EXPECT_DOUBLE_EQ(f.table.rectOfRow(top).top() - f.scrollY(), topInView);
+    }
     expectCellsExactlyForVisibleRows(f);
   }
 }

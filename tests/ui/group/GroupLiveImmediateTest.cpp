@@ -333,3 +333,36 @@ TEST_F(GroupLiveImmediate, ADeleteTimeChangeOfTheGroupRedrawsTheHeader) {
 
 }  // namespace
 }  // namespace grouptest
+
+namespace grouptest {
+namespace {
+
+// The user's newest bubble shows at the list's foot; its record changes and the reload makes it
+// taller (the edited mark; a sent picture's thumbnail does the same): the list stays at its end
+// and the bubble whole, where it used to keep its old place and hide the growth under the input.
+TEST_F(GroupLiveImmediate, TheNewestOwnBubbleStaysWholeWhenAChangeMakesItTaller) {
+  shownGroup(40);
+  IMTableView& table = *view->tableView();
+  const GroupChatPtr chat = newMessage(accountName, 100);
+  postImmediate(0, asPosted(chat));
+  const int newest = table.numberOfRows() - 1;
+  ASSERT_EQ(newest, view->rows.size() - 1);
+  const auto wholeInView = [&] {
+    const QRectF shown = table.visibleRect();
+    const QRectF bubble = table.rectOfRow(newest);
+    return bubble.top() >= shown.top() - 0.5 && bubble.bottom() <= shown.bottom() - table.bottomContentInset() + 0.5;
+  };
+  ASSERT_TRUE(wholeInView());
+  const double before = table.rectOfRow(newest).height();
+  const auto shownRecord = std::dynamic_pointer_cast<GroupChat>(view->rows.at(newest)->tag);
+  ASSERT_TRUE(shownRecord);
+  shownRecord->edited = 1;
+  postImmediate(1, asPosted(shownRecord->copy()));
+  ASSERT_GT(table.rectOfRow(newest).height(), before) << "the bubble did not grow";
+  EXPECT_TRUE(wholeInView()) << "its bottom " << table.rectOfRow(newest).bottom() << ", the list's "
+                             << table.visibleRect().bottom();
+  EXPECT_TRUE(table.isAtBottom());
+}
+
+}  // namespace
+}  // namespace grouptest

@@ -1,11 +1,14 @@
 // The go-down button (when it shows, where it sits, what it does, its delayed update) and the
-// date tip, with a rendered chat that shows the unread mark, the date tip and the button.
+// date tip, with a rendered chat that shows the unread mark, the date tip and the button; and the
+// newest own bubble kept whole at the foot when it grows after it shows.
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTest>
 
 #include "../chat/GoDownButtonCases.h"
 #include "ScrollTestSupport.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "ui/chat/ChatPostList.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
@@ -223,6 +226,46 @@ TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {
   EXPECT_TRUE(vc.dateTipView()->isVisible());
   EXPECT_FALSE(vc.goDownButton()->isHidden());
   testsupport::saveSnapshot(&vc, QStringLiteral("im-scroll-unread-datetip-godown"));
+}
+
+}  // namespace
+
+namespace {
+
+// The user's newest bubble shows at the list's foot; its record changes and the reload of the
+// same rows makes the bubble taller (here the edited mark; a sent picture's thumbnail read after
+// its upload does the same): the list, resting at its end, keeps the bubble whole rather than
+// leave the growth hidden under the input bar.
+TEST_F(ScrollGoDown, TheNewestOwnBubbleStaysWholeWhenItGrowsOnAReloadAfterItShows) {
+  IMViewController& vc = shownHistory(40);
+  IMTableView& table = *vc.tableView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return table.isAtBottom(); }));
+  const ChatPtr sent = record(9000, 0, accountName, 1700000000 + 60 * 41, 1700000000 + 60 * 41,
+                              imtest::textPayload(QStringLiteral("on my way")));
+  const IMMessageUIModelPtr row = vc.createTextInfoUIModel(sent);
+  ASSERT_TRUE(row);
+  vc.messages.append(row);
+  const int newest = static_cast<int>(vc.messages.size()) - 1;
+  table.insertRowsAtIndexes({newest});
+  vc.tableViewScrollToBottom();
+  const auto wholeInView = [&] {
+    const QRectF shown = table.visibleRect();
+    const QRectF bubble = table.rectOfRow(newest);
+    return bubble.top() >= shown.top() - 0.5 && bubble.bottom() <= shown.bottom() - table.bottomContentInset() + 0.5;
+  };
+  ASSERT_TRUE(wholeInView());
+  const double before = table.rectOfRow(newest).height();
+
+  sent->edited = 1;
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kMessageUpdatedImmediateNotification, QVariant(),
+      {{QStringLiteral("type"), 1},
+       {QStringLiteral("chat"), QVariant::fromValue<std::shared_ptr<MessageProtocol>>(sent)}});
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_GT(table.rectOfRow(newest).height(), before) << "the bubble did not grow";
+  EXPECT_TRUE(wholeInView()) << "its bottom " << table.rectOfRow(newest).bottom() << ", the list's "
+                             << table.visibleRect().bottom();
+  EXPECT_TRUE(table.isAtBottom());
 }
 
 }  // namespace
