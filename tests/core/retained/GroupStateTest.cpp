@@ -122,9 +122,13 @@ TEST_F(GroupKeyTest, RefusalsStoreNoKey) {
 // no longer asks for a key. The key is replaced once.
 TEST_F(GroupKeyTest, SyncsAskedForTogetherReplaceTheKeyOnce) {
   makeGroup(305);
-  ASSERT_EQ(sync(), 1);
-  emulator->control("groups.askUpload", {{"id", 305}, {"account", "alice"}});
   const QString listPath = QStringLiteral("/brisvane/chatroom/data");
+  emulator->clearRequests();
+  ASSERT_EQ(sync(), 1);
+  // The list brought a group not stored yet, whose own data is asked for after it: answered once
+  // the service asks for a key, that answer would ask for one too.
+  ASSERT_TRUE(emulator->waitForRequests(listPath, 2));
+  emulator->control("groups.askUpload", {{"id", 305}, {"account", "alice"}});
   emulator->clearRequests();
   emulator->respond({{"method", "GET"}, {"path", listPath}, {"hold", "first list"}});
   auto results = std::make_shared<std::mutex>();
