@@ -14,43 +14,14 @@ namespace {
 
 using smoke::ownBubbleColour;
 
-// The bar's mark at its left end (the progress green, never a bubble's or an avatar's).
-bool barMarkColour(QRgb pixel) {
-  const QColor colour(pixel);
-  return colour.hsvHue() >= 118 && colour.hsvHue() <= 140 && colour.hsvSaturation() >= 110 &&
-         colour.hsvSaturation() <= 200 && colour.value() >= 170 && colour.value() <= 235;
-}
-
 class SmokeChatBars : public smoke::SmokeTest {
  protected:
-  struct Bubble {
-    int top = 0;
-    int bottom = 0;
-    int x = 0;  // a column inside its right end
-    QPoint centre() const { return {x, (top + bottom) / 2}; }
-  };
+  using Bubble = smoke::ColumnRun;
 
-  // The chat pane's foot, where the bar shows above the input.
-  static QRect footArea(const QRect& frame) {
-    return QRect(frame.left() + smoke::kChatPaneLeft + 12, frame.bottom() - 220,
-                 frame.width() - smoke::kChatPaneLeft - 24, 150);
-  }
   // alice's bubbles, top to bottom, read down a column inside their right end: the chat reaches
   // the window's right edge, with no panel beside it.
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {
-    const int x = frame.right() - 36;
-    QList<Bubble> found;
-    int start = -1;
-    const int bottom = frame.bottom() - 90;
-    for (int y = frame.top() + 80; y <= bottom + 1; ++y) {
-      const bool inside = y <= bottom && ownBubbleColour(shot.pixel(x, y));
-      if (inside && start < 0) start = y;
-      if (!inside && start >= 0) {
-        if (y - start >= 16) found.append(Bubble{start, y - 1, x});
-        start = -1;
-      }
-    }
-    return found;
+    return smoke::runsDown(shot, frame.right() - 36, frame.top() + 80, frame.bottom() - 90, ownBubbleColour);
   }
   // The menu of alice's first bubble, read anew from the screen at each try: the list may still
   // move under the pointer just after it opened or a bar showed.
@@ -67,7 +38,7 @@ class SmokeChatBars : public smoke::SmokeTest {
     testsupport::spinUntil(
         [&] {
           *shot = screenshot(name);
-          mark = shot->isNull() ? QRect() : smoke::pixelsIn(*shot, footArea(frame), barMarkColour);
+          mark = shot->isNull() ? QRect() : smoke::pixelsIn(*shot, smoke::chatFootArea(frame), smoke::barMarkColour);
           return mark.height() >= 24;
         },
         20000);

@@ -20,13 +20,7 @@ using smoke::ownBubbleColour;
 
 class SmokeChatViewBars : public smoke::FileDragTest {
  protected:
-  struct Bubble {
-    int top = 0;
-    int bottom = 0;
-    int x = 0;
-    bool cut = false;  // it runs on past the list's foot
-    QPoint centre() const { return {x, (top + bottom) / 2}; }
-  };
+  using Bubble = smoke::ColumnRun;
 
   // The list's part of the main window: below the chat header, above the input's tool strip.
   static QRect listArea(const QRect& frame) {
@@ -47,18 +41,8 @@ class SmokeChatViewBars : public smoke::FileDragTest {
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {
     const QRect area = listArea(frame);
     const int x = ownColumn(shot, area);
-    QList<Bubble> found;
-    if (x < 0) return found;
-    int start = -1;
-    for (int y = area.top(); y <= area.bottom() + 1; ++y) {
-      const bool inside = y <= area.bottom() && ownBubbleColour(shot.pixel(x, y));
-      if (inside && start < 0) start = y;
-      if (!inside && start >= 0) {
-        if (y - start >= 16) found.append(Bubble{start, y - 1, x, y > area.bottom()});
-        start = -1;
-      }
-    }
-    return found;
+    if (x < 0) return {};
+    return smoke::runsDown(shot, x, area.top(), area.bottom(), ownBubbleColour);
   }
   // Drops the files from another program on the chat's list and waits until the drop was taken.
   // The source stays until the next drop: the program reads the files' names from it after the

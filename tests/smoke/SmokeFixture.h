@@ -71,6 +71,46 @@ inline bool redColour(QRgb pixel) {
   return colour.hsvSaturation() > 150 && colour.value() > 150 && (colour.hsvHue() <= 8 || colour.hsvHue() >= 352);
 }
 
+// A bar's mark at its left end (the progress green, never a bubble's or an avatar's).
+inline bool barMarkColour(QRgb pixel) {
+  const QColor colour(pixel);
+  return colour.hsvHue() >= 118 && colour.hsvHue() <= 140 && colour.hsvSaturation() >= 110 &&
+         colour.hsvSaturation() <= 200 && colour.value() >= 170 && colour.value() <= 235;
+}
+
+// The chat pane's foot in a main window on the screen, from the list's lower part down to above
+// the input's tools, where the bars above the input show.
+inline QRect chatFootArea(const QRect& frame) {
+  return QRect(frame.left() + kChatPaneLeft + 12, frame.bottom() - 220, frame.width() - kChatPaneLeft - 24, 150);
+}
+
+// A bubble read by its colour down one column of a shot.
+struct ColumnRun {
+  int top = 0;
+  int bottom = 0;
+  int x = 0;
+  bool cut = false;  // it runs on past the foot of what was read
+  int height() const { return bottom - top + 1; }
+  QPoint centre() const { return {x, (top + bottom) / 2}; }
+};
+
+// The runs of pixels passing `wanted` down column `x` from `top` to `bottom`, top first, each at
+// least 16 lines tall (a bubble, not an avatar's rim or a letter).
+template <typename Wanted>
+QList<ColumnRun> runsDown(const QImage& shot, int x, int top, int bottom, Wanted wanted) {
+  QList<ColumnRun> found;
+  int start = -1;
+  for (int y = top; y <= bottom + 1; ++y) {
+    const bool inside = y <= bottom && wanted(shot.pixel(x, y));
+    if (inside && start < 0) start = y;
+    if (!inside && start >= 0) {
+      if (y - start >= 16) found.append(ColumnRun{start, y - 1, x, y > bottom});
+      start = -1;
+    }
+  }
+  return found;
+}
+
 // The bounds of the pixels in `area` of the shot that pass `wanted`; empty when none do.
 template <typename Wanted>
 QRect pixelsIn(const QImage& shot, const QRect& area, Wanted wanted) {

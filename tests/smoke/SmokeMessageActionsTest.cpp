@@ -48,12 +48,7 @@ bool faceColour(QRgb pixel) {
 
 class SmokeMessageActions : public smoke::SmokeTest {
  protected:
-  struct Bubble {
-    int top = 0;
-    int bottom = 0;
-    int x = 0;  // a column inside its right end
-    QPoint centre() const { return {x, (top + bottom) / 2}; }
-  };
+  using Bubble = smoke::ColumnRun;
 
   // The list area of a main window on the screen (the posts panel stays closed).
   static QRect listArea(const QRect& frame) {
@@ -64,18 +59,7 @@ class SmokeMessageActions : public smoke::SmokeTest {
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {
     const QRect area = listArea(frame);
     // Inside the bubbles' right padding, right of their texts.
-    const int x = frame.right() - 36;
-    QList<Bubble> found;
-    int start = -1;
-    for (int y = area.top(); y <= area.bottom() + 1; ++y) {
-      const bool inside = y <= area.bottom() && ownBubbleColour(shot.pixel(x, y));
-      if (inside && start < 0) start = y;
-      if (!inside && start >= 0) {
-        if (y - start >= 16) found.append(Bubble{start, y - 1, x});
-        start = -1;
-      }
-    }
-    return found;
+    return smoke::runsDown(shot, frame.right() - 36, area.top(), area.bottom(), ownBubbleColour);
   }
   // The middle of the red marks in the list area, or nothing.
   static std::optional<QPoint> failedMark(const QImage& shot, const QRect& frame) {

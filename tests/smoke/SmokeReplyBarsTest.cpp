@@ -16,13 +16,6 @@ const char kReply[] = "Yes, the lake it is";
 
 using smoke::ownBubbleColour;
 
-// The quote bar's mark at its left end (the progress green, never a bubble's or an avatar's).
-bool quoteMarkColour(QRgb pixel) {
-  const QColor colour(pixel);
-  return colour.hsvHue() >= 118 && colour.hsvHue() <= 140 && colour.hsvSaturation() >= 110 &&
-         colour.hsvSaturation() <= 200 && colour.value() >= 170 && colour.value() <= 235;
-}
-
 // The go-back bar: dark grey, where the list and the input are light.
 bool darkColour(QRgb pixel) {
   const QColor colour(pixel);
@@ -31,42 +24,18 @@ bool darkColour(QRgb pixel) {
 
 class SmokeReplyBars : public smoke::SmokeTest {
  protected:
-  struct Bubble {
-    int top = 0;
-    int bottom = 0;
-    int x = 0;         // a column inside its right end
-    bool cut = false;  // it runs on under the list's foot
-    QPoint centre() const { return {x, (top + bottom) / 2}; }
-  };
+  using Bubble = smoke::ColumnRun;
 
-  // The chat pane's foot on the screen, from the list's lower part down to above the input's tools,
-  // where both bars show.
-  static QRect footArea(const QRect& frame) {
-    return QRect(frame.left() + smoke::kChatPaneLeft + 12, frame.bottom() - 220,
-                 frame.width() - smoke::kChatPaneLeft - 24, 150);
-  }
-  // alice's bubbles, top to bottom, read down a column inside their right end.
+  // alice's bubbles, top to bottom, read down a column inside their right end (a bubble running
+  // past the bottom still counts, cut there): the posts panel stays closed, so the chat reaches
+  // the window's right edge.
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {
-    // The posts panel stays closed: the chat reaches the window's right edge.
-    const int x = frame.right() - 36;
-    QList<Bubble> found;
-    int start = -1;
-    const int bottom = frame.bottom() - 90;
-    // A bubble running past the bottom still counts, cut there.
-    for (int y = frame.top() + 80; y <= bottom + 1; ++y) {
-      const bool inside = y <= bottom && ownBubbleColour(shot.pixel(x, y));
-      if (inside && start < 0) start = y;
-      if (!inside && start >= 0) {
-        if (y - start >= 16) found.append(Bubble{start, y - 1, x, y > bottom});
-        start = -1;
-      }
-    }
-    return found;
+    return smoke::runsDown(shot, frame.right() - 36, frame.top() + 80, frame.bottom() - 90, ownBubbleColour);
   }
   // The rows of the longest run of dark pixels down a column of the foot left of the go-back bar's
   // arrow, where the list shows no bubble or avatar; empty when none is as tall as the bar.
   static QRect darkBand(const QImage& shot, const QRect& frame) {
-    const QRect area = footArea(frame);
+    const QRect area = smoke::chatFootArea(frame);
     const int x = frame.left() + smoke::kChatPaneLeft + 20;
     QRect best;
     int start = -1;
@@ -99,7 +68,8 @@ TEST_F(SmokeReplyBars, TheQuoteBarAndTheGoBackBarShowAndGoAway) {
   ASSERT_TRUE(desktop.focus(main));
   const QRect frame = desktop.geometry(main);
   const QImage resting = screenshot(QStringLiteral("smoke-reply-resting.png"));
-  ASSERT_TRUE(smoke::pixelsIn(resting, footArea(frame), quoteMarkColour).isEmpty()) << "a quote mark before Reply";
+  ASSERT_TRUE(smoke::pixelsIn(resting, smoke::chatFootArea(frame), smoke::barMarkColour).isEmpty())
+      << "a quote mark before Reply";
   ASSERT_TRUE(darkBand(resting, frame).isNull()) << "a dark band before any jump";
   const QList<Bubble> before = ownBubbles(resting, frame);
   ASSERT_FALSE(before.isEmpty()) << "no bubble of alice's in the history";
@@ -112,9 +82,12 @@ TEST_F(SmokeReplyBars, TheQuoteBarAndTheGoBackBarShowAndGoAway) {
   bool quoting = false;
   const QImage quoteShot = shotOnce(
       QStringLiteral("smoke-reply-quote-bar.png"),
-      [&](const QImage& shot) { return !smoke::pixelsIn(shot, footArea(frame), quoteMarkColour).isEmpty(); }, &quoting);
+      [&](const QImage& shot) {
+        return !smoke::pixelsIn(shot, smoke::chatFootArea(frame), smoke::barMarkColour).isEmpty();
+      },
+      &quoting);
   ASSERT_TRUE(quoting) << "Reply showed no quote bar";
-  const QRect mark = smoke::pixelsIn(quoteShot, footArea(frame), quoteMarkColour);
+  const QRect mark = smoke::pixelsIn(quoteShot, smoke::chatFootArea(frame), smoke::barMarkColour);
   EXPECT_LE(mark.width(), 8) << "the quote mark is a thin upright line";
   EXPECT_GE(mark.height(), 24);
 
@@ -127,8 +100,8 @@ TEST_F(SmokeReplyBars, TheQuoteBarAndTheGoBackBarShowAndGoAway) {
       QStringLiteral("smoke-reply-sent.png"),
       [&](const QImage& shot) {
         const QList<Bubble> bubbles = ownBubbles(shot, frame);
-        return smoke::pixelsIn(shot, footArea(frame), quoteMarkColour).isEmpty() && !bubbles.isEmpty() &&
-               bubbles.last().bottom - bubbles.last().top > plainHeight + 12;
+        return smoke::pixelsIn(shot, smoke::chatFootArea(frame), smoke::barMarkColour).isEmpty() &&
+               !bubbles.isEmpty() && bubbles.last().bottom - bubbles.last().top > plainHeight + 12;
       },
       &sent);
   ASSERT_TRUE(sent) << "the reply with its quote did not show";

@@ -38,11 +38,7 @@ QString shippedText(const QString& language, const QString& file, const QString&
 
 class SmokeSettings : public smoke::SmokeTest {
  protected:
-  struct Bubble {
-    int top = 0;
-    int bottom = 0;
-    int height() const { return bottom - top + 1; }
-  };
+  using Bubble = smoke::ColumnRun;
 
   // The lowest of alice's bubbles whose colour passes `wanted`, read down a column inside their
   // right end, or nothing.
@@ -50,19 +46,10 @@ class SmokeSettings : public smoke::SmokeTest {
   static std::optional<Bubble> lowestBubble(const QImage& shot, const QRect& frame, Wanted wanted) {
     // The posts panel stays closed: the chat reaches the window's right edge.
     const int x = frame.right() - 36;
-    std::optional<Bubble> found;
-    int start = -1;
     // Above the input bar.
-    const int bottom = frame.bottom() - 88;
-    for (int y = frame.top() + 80; y <= bottom + 1; ++y) {
-      const bool inside = y <= bottom && wanted(shot.pixel(x, y));
-      if (inside && start < 0) start = y;
-      if (!inside && start >= 0) {
-        if (y - start >= 16) found = Bubble{start, y - 1};
-        start = -1;
-      }
-    }
-    return found;
+    const QList<Bubble> found = smoke::runsDown(shot, x, frame.top() + 80, frame.bottom() - 88, wanted);
+    if (found.isEmpty()) return std::nullopt;
+    return found.last();
   }
 
   template <typename Wanted>
