@@ -7,7 +7,7 @@
 #include <QFile>
 #include <mutex>
 
-#include "ConnectKeySyncTestSupport.h"
+#include "SocketSessionTestSupport.h"
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/BVSocketServicer.h"
@@ -22,38 +22,13 @@
 namespace signintest {
 namespace {
 
-class ConnectionState : public ConnectTest {
+class ConnectionState : public SocketSessionTest {
  protected:
   void SetUp() override {
-    ConnectTest::SetUp();
+    SocketSessionTest::SetUp();
     if (HasFatalFailure()) return;
-    // The reconnect check runs every second so recovery is quick.
-    DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/1000, /*pingMs=*/500, /*pongTimeoutMs=*/1500});
-    LoginManager::instance().setLoginAccountName(QStringLiteral(""));
-    // As the application does at start: the session follows the socket's reports and hears
-    // refused tokens.
-    LoginManager::registerSessionHooks();
-    DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kSocketServicer),
-                                                            [] { return std::make_shared<BVSocketServicer>(); });
-    LoginManager::setRetryUnitForTesting(std::chrono::milliseconds(100));
-    const RsaPair pair = makeRsaPair();
-    emulator->control(
-        QStringLiteral("maintenance.prepareKeySync"),
-        {{"name", kAccount}, {"key", phoneArchive(phoneExport(QStringLiteral("carol"), pair), verifyCode())}});
-    emulator->control(QStringLiteral("keys.setDefaultKey"),
-                      {{"account", kAccount}, {"defaultKey", pair.publicKey}, {"createDate", 1700000000000LL}});
-    auto& manager = LoginManager::instance();
-    manager.setLoginParmsByResponse(QJsonObject{{"user_name", kAccount},
-                                                {"token", token()},
-                                                {"id", 601},
-                                                {"competence", 1},
-                                                {"email", "alice@example.test"},
-                                                {"nickname", "ALICE"}},
-                                    QStringLiteral("alice-device-uuid"), true);
-    ASSERT_TRUE(AccountPreferenceManager::instance().setLoginVerifyCode(verifyCode(), kAccount));
-    ASSERT_TRUE(manager.switchAccount(kAccount));
-    ASSERT_TRUE(testsupport::spinUntil([] { return socket() && socket()->sessionStatusCode() == 2; }, 30000))
-        << "the socket came up";
+    signInWithTheSocketUp();
+    if (HasFatalFailure()) return;
     // Every "userLogout" from here on, with its reason.
     logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         foundation::kUserLogoutNotification, QVariant(), nullptr, [this](const platform::Notification& note) {
@@ -64,8 +39,7 @@ class ConnectionState : public ConnectTest {
   }
   void TearDown() override {
     if (observing_) platform::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
-    DNMRWebSocket::setTimingForTesting({});
-    ConnectTest::TearDown();
+    SocketSessionTest::TearDown();
   }
   QStringList logoutReasons() {
     std::lock_guard lock(logoutMutex_);
@@ -88,10 +62,6 @@ class ConnectionState : public ConnectTest {
     EXPECT_TRUE(QFile::exists(DataBaseManager::databasePathForAccount(QString::fromLatin1(kAccount))));
   }
 
-  static std::shared_ptr<BVSocketServicer> socket() {
-    return std::dynamic_pointer_cast<BVSocketServicer>(
-        DNMRIMSystem::defaultIMSystem().getSocketServicer(QString::fromLatin1(kAccount)));
-  }
   static quint64 status() { return LoginManager::instance().loginStatus(); }
 
  private:

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <memory>
 
-#include "ConnectKeySyncTestSupport.h"
+#include "SocketSessionTestSupport.h"
 #include "TestSupport.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
@@ -23,55 +23,26 @@ namespace {
 
 using shell::NetworkTipPresenter;
 
-class NetworkTipSession : public signintest::ConnectTest {
+class NetworkTipSession : public signintest::SocketSessionTest {
  protected:
   void SetUp() override {
-    ConnectTest::SetUp();
+    SocketSessionTest::SetUp();
     if (HasFatalFailure()) return;
-    DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/1000, /*pingMs=*/500, /*pongTimeoutMs=*/1500});
-    LoginManager::instance().setLoginAccountName(QStringLiteral(""));
-    LoginManager::registerSessionHooks();
     LoginManager::observeSessionEvents();
     postReachable(true);
-    DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kSocketServicer),
-                                                            [] { return std::make_shared<BVSocketServicer>(); });
-    LoginManager::setRetryUnitForTesting(std::chrono::milliseconds(100));
-    const signintest::RsaPair pair = signintest::makeRsaPair();
-    emulator->control(
-        QStringLiteral("maintenance.prepareKeySync"),
-        {{"name", kAccount},
-         {"key", signintest::phoneArchive(signintest::phoneExport(QStringLiteral("carol"), pair), verifyCode())}});
-    emulator->control(QStringLiteral("keys.setDefaultKey"),
-                      {{"account", kAccount}, {"defaultKey", pair.publicKey}, {"createDate", 1700000000000LL}});
     tip = std::make_unique<BVNetworkTipView>();
     tip->awakeFromNib();
     presenter = std::make_unique<NetworkTipPresenter>(tip.get());
-    auto& manager = LoginManager::instance();
-    manager.setLoginParmsByResponse(QJsonObject{{"user_name", kAccount},
-                                                {"token", token()},
-                                                {"id", 601},
-                                                {"competence", 1},
-                                                {"email", "alice@example.test"},
-                                                {"nickname", "ALICE"}},
-                                    QStringLiteral("alice-device-uuid"), true);
-    ASSERT_TRUE(AccountPreferenceManager::instance().setLoginVerifyCode(verifyCode(), kAccount));
-    ASSERT_TRUE(manager.switchAccount(kAccount));
-    ASSERT_TRUE(testsupport::spinUntil([] { return socket() && socket()->sessionStatusCode() == 2; }, 30000))
-        << "the socket came up";
+    signInWithTheSocketUp();
   }
   void TearDown() override {
     presenter.reset();
     postReachable(true);
-    DNMRWebSocket::setTimingForTesting({});
-    ConnectTest::TearDown();
+    SocketSessionTest::TearDown();
   }
   static void postReachable(bool reachable) {
     platform::NotificationCenter::defaultCenter().post(platform::kNetworkReachabilityChangedNotification, {},
                                                        {{QStringLiteral("reachable"), reachable}});
-  }
-  static std::shared_ptr<BVSocketServicer> socket() {
-    return std::dynamic_pointer_cast<BVSocketServicer>(
-        DNMRIMSystem::defaultIMSystem().getSocketServicer(QString::fromLatin1(kAccount)));
   }
   // The tip shown with the text of the key, within the socket's grace period and its retries.
   bool waitShown(const QString& key) {
