@@ -8,15 +8,16 @@
   outside ones, and its purpose (the first sentence of the comment above its definition, which
   every library there must have).
 
-Usage: check-libraries.py            checks both (what CI runs)
-       check-libraries.py --write    writes the table into docs/ARCHITECTURE.md, then checks
+Usage: check-libraries.py [--root DIR]            checks both (what CI runs)
+       check-libraries.py [--root DIR] --write    writes the table into docs/ARCHITECTURE.md, then checks
+--root: the tree to read (this checkout by default).
 """
 import pathlib
 import re
 import subprocess
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+ROOT = pathlib.Path(__file__).resolve().parent.parent  # --root replaces it
 SRC_BUILD = "src/CMakeLists.txt"
 DOC = "docs/ARCHITECTURE.md"
 BEGIN = "<!-- library-table:begin -->"
@@ -24,10 +25,16 @@ END = "<!-- library-table:end -->"
 
 
 def build_files():
-    out = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard",
+    """The build files of the tree: those git does not ignore in a checkout, else all of them."""
+    git = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard",
                           "CMakeLists.txt", "*/CMakeLists.txt", "*.cmake"],
-                         cwd=ROOT, check=True, capture_output=True, text=True).stdout
-    return sorted(p for p in out.split() if (ROOT / p).is_file())
+                         cwd=ROOT, capture_output=True, text=True)
+    if git.returncode == 0:
+        paths = git.stdout.split()
+    else:
+        paths = [str(p.relative_to(ROOT)) for p in ROOT.rglob("*")
+                 if p.name == "CMakeLists.txt" or p.name.endswith(".cmake")]
+    return sorted(p for p in paths if (ROOT / p).is_file())
 
 
 def strip_comment(line):
@@ -226,8 +233,13 @@ def table(libraries):
 
 
 def main():
-    write = sys.argv[1:] == ["--write"]
-    if sys.argv[1:] and not write:
+    global ROOT
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == "--root":
+        ROOT = pathlib.Path(args[1]).resolve()
+        args = args[2:]
+    write = args == ["--write"]
+    if args and not write:
         print(__doc__, file=sys.stderr)
         return 2
     status = 0

@@ -18,7 +18,7 @@
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Numbers.h"
-#include "ui/chat/BVMessageConfirmViewController.h"
+#include "ui/dialogs/BVMessageConfirmViewController.h"
 #include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
