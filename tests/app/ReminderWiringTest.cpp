@@ -12,10 +12,10 @@
 #include "core/schedule/ScheduleTexts.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/chat/BaseMessageReminders.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
 #include "ui/reminders/ReminderSelectionViewController.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "core/schedule/BVScheduleSetting.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatScheduleMode.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace scheduletest {

@@ -16,9 +16,9 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/BaseMessageReminders.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/reminders/ReminderSelectionViewController.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace chatreminders {

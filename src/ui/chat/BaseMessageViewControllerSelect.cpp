@@ -3,8 +3,8 @@
 #include <QResizeEvent>
 
 #include "core/foundation/BundleEx.h"
-#include "ui/chat/BVMessageConfirmViewController.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/dialogs/BVMessageConfirmViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/Palette.h"

@@ -14,9 +14,9 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/IMHeadView.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
+#include "ui/dialogs/DatePickWindow.h"
 #include "ui/foundation/BoardCursorButton.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
-#include "ui/schedule/DatePickWindow.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace chatschedule {

@@ -22,7 +22,7 @@
 #include <optional>
 
 #include "core/schedule/BVScheduleSetting.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 class BaseMessageViewController;

@@ -9,9 +9,9 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/gallery/BVGalleryViewController.h"
 #include "ui/kanban/BoardCardViewControllerTexts.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 

@@ -9,12 +9,12 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/kanban/BoardCardViewController.h"
 #include "ui/kanban/BoardCardViewControllerTexts.h"
 #include "ui/kanban/CardCheckListView.h"
 #include "ui/kanban/CardMainCellView.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
 
 namespace texts = cardwindowtexts;
 

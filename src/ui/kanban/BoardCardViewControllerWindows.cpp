@@ -6,12 +6,12 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/DispatchQueue.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/gallery/BVGalleryViewController.h"
 #include "ui/kanban/BoardCardViewController.h"
 #include "ui/kanban/BoardCardViewControllerTexts.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 

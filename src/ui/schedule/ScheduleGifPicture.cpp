@@ -1,5 +1,7 @@
 #include "ui/schedule/ScheduleGifPicture.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QUrl>
 
 #include "core/giphy/DNMR_AXCGiphy.h"
@@ -8,6 +10,22 @@
 #include "ui/cells/RowPictures.h"
 
 namespace schedulegif {
+
+Thumbnail decodeThumbnail(const QByteArray& data, bool gif) {
+  constexpr int kMaxSide = 4096;
+  Thumbnail thumbnail;
+  QBuffer buffer;
+  buffer.setData(data);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return thumbnail;
+  thumbnail.still = reader.read();
+  if (gif && !thumbnail.still.isNull()) {
+    auto movie = foundation::AnimatedPicture::fromData(data);
+    if (movie && movie->isAnimated()) thumbnail.movie = movie;
+  }
+  return thumbnail;
+}
 
 void loadRendition(const QString& gifKey, std::function<void(const foundation::AnimatedPicturePtr&)> show) {
   DNMR_AXCGiphy::gifForID(gifKey, [show](const DNMR_AXCGiphy::Ptr& gif, const std::optional<platform::Error>&) {

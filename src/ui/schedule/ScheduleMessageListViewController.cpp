@@ -1,10 +1,8 @@
 #include "ui/schedule/ScheduleMessageListViewController.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -18,7 +16,7 @@
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Numbers.h"
-#include "ui/chat/BVMessageConfirmViewController.h"
+#include "ui/dialogs/BVMessageConfirmViewController.h"
 #include "ui/foundation/AnimatedPicture.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
@@ -38,27 +36,10 @@ QString text(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
 }
 
-// Pictures of a thumbnail cache are small: anything larger is no thumbnail of ours.
-constexpr int kMaxThumbSide = 4096;
-
-QImage decodeThumb(const QByteArray& data) {
-  QBuffer buffer;
-  buffer.setData(data);
-  QImageReader reader(&buffer);
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxThumbSide || size.height() > kMaxThumbSide) return QImage();
-  return reader.read();
-}
-
 // A GIF thumbnail plays; any other picture, or a GIF of one frame, stays still.
 ScheduleMessageListViewController::Picture decodePicture(const QByteArray& data, bool gif) {
-  ScheduleMessageListViewController::Picture picture;
-  picture.still = decodeThumb(data);
-  if (gif && !picture.still.isNull()) {
-    auto movie = foundation::AnimatedPicture::fromData(data);
-    if (movie && movie->isAnimated()) picture.movie = movie;
-  }
-  return picture;
+  const schedulegif::Thumbnail thumbnail = schedulegif::decodeThumbnail(data, gif);
+  return {thumbnail.still, thumbnail.movie};
 }
 
 template <typename F>

@@ -9,7 +9,7 @@
 #include "MessageMenuTestSupport.h"
 #include "OpenAlerts.h"
 #include "core/database/records/UnFinishedControl.h"
-#include "ui/chat/BVMessageConfirmViewController.h"
+#include "ui/dialogs/BVMessageConfirmViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"

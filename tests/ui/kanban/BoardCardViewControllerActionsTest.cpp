@@ -8,11 +8,11 @@
 #include "BoardCardViewControllerFixture.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/kanban/BoardCardViewControllerTexts.h"
 #include "ui/kanban/CardCheckListView.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
 
 namespace {
 

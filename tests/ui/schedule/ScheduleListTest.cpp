@@ -12,7 +12,7 @@
 #include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
-#include "ui/chat/BVMessageConfirmViewController.h"
+#include "ui/dialogs/BVMessageConfirmViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"

@@ -1,23 +1,14 @@
 #include "ui/me/pages/ScheduleViewController.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QStackedLayout>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "core/filetransfer/StorageDownload.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/schedule/BVScheduleModel.h"
-#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/calendar/DNMRCalendarView.h"
 #include "ui/contacts/EditRemarkViewController.h"
-#include "ui/foundation/CursorButton.h"
-#include "ui/foundation/DefaultStyle.h"
-#include "ui/foundation/StyleUtil.h"
-#include "ui/me/pages/MePageEmptyView.h"
 #include "ui/me/pages/ScheduleViewControllerTexts.h"
 #include "ui/me/rows/ReminderListTableCellView.h"
 #include "ui/me/rows/ReminderListView.h"
@@ -29,22 +20,13 @@ QString text(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
 }
 
-QColor hex(const char* value) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(value));
-}
-
 constexpr int kAvatarSide = ReminderListTableCellView::kAvatarSide;
-
-template <typename F>
-void onMain(QPointer<ScheduleViewController> weak, F f) {
-  platform::DispatchQueue::main()->async([weak, f]() mutable {
-    if (weak) f(weak.data());
-  });
-}
 
 }  // namespace
 
-ScheduleViewController::ScheduleViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
+ScheduleViewController::ScheduleViewController(QWidget* parent)
+    : MeDayPage(parent, QStringLiteral("image_schedule_light"), scheduleviewtexts::kEmptyTitle,
+                scheduleviewtexts::kEmptySub) {
   model_ = new BVScheduleModel(this);
   // The main window shows the model's errors.
   model_->setErrorAlert([](const QString& message) {
@@ -52,73 +34,6 @@ ScheduleViewController::ScheduleViewController(QWidget* parent) : DNMRAlertBaseV
                                                        QVariantMap{{QStringLiteral("msg"), message}});
   });
   services_ = defaultServices();
-  buildView();
-  updateDateTitleLabel();
-}
-
-ScheduleViewController::~ScheduleViewController() {
-  if (entryMenu_) entryMenu_->deleteLater();
-  if (textViewWindowController_) textViewWindowController_->close();
-}
-
-filetransfer::StorageDownload& ScheduleViewController::storage() {
-  if (!storage_) storage_ = std::make_unique<filetransfer::StorageDownload>();
-  return *storage_;
-}
-
-void ScheduleViewController::buildView() {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("ffffff"));
-  setPalette(palette);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
-  calendarView_ = new QWidget(this);
-  calendarView_->setFixedHeight(DNMRCalendarView::preferredSize().height());
-  auto* calendarLayout = new QHBoxLayout(calendarView_);
-  calendarLayout->setContentsMargins(0, 0, 0, 0);
-  calendar_ = new DNMRCalendarView(calendarView_);
-  calendar_->setSingleSelection(true);
-  calendar_->setFixedWidth(DNMRCalendarView::preferredSize().width());
-  calendarLayout->addStretch();
-  calendarLayout->addWidget(calendar_);
-  calendarLayout->addStretch();
-  connect(calendar_, &DNMRCalendarView::selectedDateDidChanged, this, [this] {
-    getData();
-    updateDateTitleLabel();
-  });
-  // Moving to another month reloads neither the list nor the dots.
-  layout->addWidget(calendarView_);
-
-  auto* titleRow = new QWidget(this);
-  titleRow->setFixedHeight(44);
-  auto* titleLayout = new QHBoxLayout(titleRow);
-  titleLayout->setContentsMargins(24, 4, 20, 4);
-  dateTitleLabel_ = new QLabel(titleRow);
-  dateTitleLabel_->setFont(DefaultStyle::systemFont(17, true));
-  QPalette titlePalette = dateTitleLabel_->palette();
-  titlePalette.setColor(QPalette::WindowText, hex("03071A"));
-  dateTitleLabel_->setPalette(titlePalette);
-  refreshBtn_ = new CursorButton(titleRow);
-  refreshBtn_->setFixedSize(28, 28);
-  refreshBtn_->setIcon(QIcon(StyleUtil::getPixmapByName(QStringLiteral("icon_me_refresh"), 40, hex("8D92A6"))));
-  refreshBtn_->setIconSize(QSize(20, 20));
-  refreshBtn_->setFlat(true);
-  refreshBtn_->setToolTip(text(scheduleviewtexts::kRefresh));
-  connect(refreshBtn_, &QAbstractButton::clicked, this, &ScheduleViewController::onRefreshBtn);
-  titleLayout->addWidget(dateTitleLabel_, 1);
-  titleLayout->addWidget(refreshBtn_);
-  layout->addWidget(titleRow);
-
-  auto* listArea = new QWidget(this);
-  auto* stack = new QStackedLayout(listArea);
-  stack->setStackingMode(QStackedLayout::StackAll);
-  tableView_ = new ReminderListView(listArea);
-  tableView_->setStyleSheet(QStringLiteral("background: transparent;"));
-  tableView_->rowCount = [this] { return static_cast<int>(dayOfMessages_.size()); };
   tableView_->rowHeight = [this](int row, double width) { return rowHeight(row, width); };
   tableView_->bindCell = [this](ReminderListTableCellView& cell, int row) { return bindRoom(cell, row); };
   QPointer<ScheduleViewController> weak(this);
@@ -131,19 +46,15 @@ void ScheduleViewController::buildView() {
   tableView_->listCellDelegate.openFilesByObject = [weak](const merows::RowObject& object) {
     if (weak) weak->openFilesByObject(object);
   };
-
-  emptyContentView_ = mepages::makeEmptyView(listArea, palette, QStringLiteral("image_schedule_light"),
-                                             text(scheduleviewtexts::kEmptyTitle), text(scheduleviewtexts::kEmptySub));
-
-  stack->addWidget(tableView_);
-  stack->addWidget(emptyContentView_);
-  layout->addWidget(listArea, 1);
 }
 
-void ScheduleViewController::showEvent(QShowEvent* event) {
-  DNMRAlertBaseViewController::showEvent(event);
-  getMonthOverView();
-  getData();
+ScheduleViewController::~ScheduleViewController() {
+  if (textViewWindowController_) textViewWindowController_->close();
+}
+
+filetransfer::StorageDownload& ScheduleViewController::storage() {
+  if (!storage_) storage_ = std::make_unique<filetransfer::StorageDownload>();
+  return *storage_;
 }
 
 void ScheduleViewController::getMonthOverView() {
@@ -151,12 +62,7 @@ void ScheduleViewController::getMonthOverView() {
   QPointer<ScheduleViewController> weak(this);
   const double date = static_cast<double>(calendar_->getSelectedDate().toSecsSinceEpoch());
   services_.monthOverview(date, [weak](QList<double> days) {
-    onMain(weak, [days](ScheduleViewController* self) {
-      self->monthOverView_ = days;
-      QList<QDateTime> dates;
-      for (double day : days) dates.append(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(day)));
-      self->calendar_->setMonthOverView(dates);
-    });
+    onMain(weak, [days](ScheduleViewController* self) { self->showMonthOverView(days); });
   });
 }
 
@@ -164,25 +70,10 @@ void ScheduleViewController::getData() {
   if (!services_.dayList) return;
   QPointer<ScheduleViewController> weak(this);
   const double date = static_cast<double>(calendar_->getSelectedDate().toSecsSinceEpoch());
+  // Per chat in the service's order, a message without a chat in a row of its own.
   services_.dayList(date, [weak](Records records) {
     onMain(weak, [records](ScheduleViewController* self) { self->processData(records); });
   });
-}
-
-void ScheduleViewController::processData(const Records& records) {
-  // Per chat in the service's order, a message without a chat in a row of its own; the chat
-  // with the latest-created schedule first.
-  dayOfMessages_ = BVMeChatroomUIModel::group(records);
-  emptyContentView_->setVisible(dayOfMessages_.empty());
-  tableView_->reloadData();
-}
-
-void ScheduleViewController::updateDateTitleLabel() {
-  dateTitleLabel_->setText(calendar_->getSelectedDate().toString(QStringLiteral("yyyy/MM/dd")));
-}
-
-void ScheduleViewController::onRefreshBtn() {
-  getData();
 }
 
 double ScheduleViewController::rowHeight(int row, double width) const {

@@ -7,43 +7,33 @@
 //
 // Everything that reads the database, a file or the network runs through `Services`, whose
 // completions may come on any queue; they are taken back to the GUI thread here and dropped
-// once the page is gone. Files: ScheduleViewController.cpp (view, list, menu, windows),
+// once the page is gone. Files: ScheduleViewController.cpp (rows, menu, windows; the frame is MeDayPage),
 // ScheduleViewControllerFiles.cpp (opening attachments), ScheduleViewControllerServices.cpp
 // (the services over the schedule model and the stores). GUI thread only.
-#include <QHash>
-#include <QImage>
-#include <QMenu>
 #include <QPointer>
-#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "core/schedule/BVMeDetailMessageUIModel.h"
 #include "ui/contacts/EditRemarkViewController.h"
+#include "ui/me/pages/MeDayPage.h"
 #include "ui/me/rows/ReminderListCellDelegate.h"
-#include "ui/shell/DNMRAlertBaseViewController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 
 class BVScheduleModel;
-class CursorButton;
-class DNMRCalendarView;
 class MessageProtocol;
-class QLabel;
-class ReminderListView;
+class ReminderListTableCellView;
 
 namespace filetransfer {
 class StorageDownload;
 }
 
-class ScheduleViewController : public DNMRAlertBaseViewController {
+class ScheduleViewController : public MeDayPage {
   Q_OBJECT
 
  public:
-  using Record = BVMeDetailMessageUIModel::Ptr;
-  using Records = std::vector<Record>;
   using StoredMessage = std::shared_ptr<MessageProtocol>;
 
   struct Services {
@@ -75,12 +65,9 @@ class ScheduleViewController : public DNMRAlertBaseViewController {
   void setServices(Services services) { services_ = std::move(services); }
   BVScheduleModel* model() const { return model_; }
 
-  // viewWillAppear: the month's dots, then the day list.
-  void getMonthOverView();
-  void getData();
-  void processData(const Records& records);
-  void updateDateTitleLabel();
-  void onRefreshBtn();
+  // The month's dots, then the day list.
+  void getMonthOverView() override;
+  void getData() override;
 
   // ReminderListCellDelegate of the cards.
   void detailActionByObject(const merows::RowObject& object, const QPoint& globalPos);
@@ -91,14 +78,6 @@ class ScheduleViewController : public DNMRAlertBaseViewController {
   void onDeleteWithData(const QString& uuid);
   void openFile(const Record& record);
 
-  const std::vector<BVMeChatroomUIModel::Ptr>& dayOfMessages() const { return dayOfMessages_; }
-  const QList<double>& monthOverView() const { return monthOverView_; }
-  DNMRCalendarView* calendar() const { return calendar_; }
-  ReminderListView* tableView() const { return tableView_; }
-  QWidget* emptyContentView() const { return emptyContentView_; }
-  QLabel* dateTitleLabel() const { return dateTitleLabel_; }
-  CursorButton* refreshBtn() const { return refreshBtn_; }
-  QMenu* entryMenu() const { return entryMenu_; }
   ResizableCustomTittleWindowController* textViewWindowController() const { return textViewWindowController_; }
   EditRemarkViewController* textViewViewController() const { return textViewViewController_; }
   // The row height of a room at the list's width.
@@ -107,13 +86,9 @@ class ScheduleViewController : public DNMRAlertBaseViewController {
   // The unsent files' store (made on first use).
   filetransfer::StorageDownload& storage();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  void buildView();
   Services defaultServices();
-  bool bindRoom(class ReminderListTableCellView& cell, int row);
+  bool bindRoom(ReminderListTableCellView& cell, int row);
   void loadAvatar(const BVMeChatroomUIModel::Ptr& room);
   void showEntryMenu(const Record& record, const StoredMessage& message, const QPoint& globalPos);
   void openLocalOrFetch(const Record& record, const QString& local);
@@ -122,17 +97,6 @@ class ScheduleViewController : public DNMRAlertBaseViewController {
 
   BVScheduleModel* model_ = nullptr;
   Services services_;
-  DNMRCalendarView* calendar_ = nullptr;
-  QWidget* calendarView_ = nullptr;
-  QLabel* dateTitleLabel_ = nullptr;
-  CursorButton* refreshBtn_ = nullptr;
-  ReminderListView* tableView_ = nullptr;
-  QWidget* emptyContentView_ = nullptr;
-  QList<double> monthOverView_;
-  std::vector<BVMeChatroomUIModel::Ptr> dayOfMessages_;
-  QHash<QString, QImage> avatars_;
-  QSet<QString> avatarsLoading_;
-  QPointer<QMenu> entryMenu_;
   QPointer<ResizableCustomTittleWindowController> textViewWindowController_;
   QPointer<EditRemarkViewController> textViewViewController_;
   std::unique_ptr<filetransfer::StorageDownload> storage_;

@@ -14,13 +14,6 @@
 
 namespace {
 
-template <typename F>
-void onMain(QPointer<ScheduleViewController> weak, F f) {
-  platform::DispatchQueue::main()->async([weak, f]() mutable {
-    if (weak) f(weak.data());
-  });
-}
-
 qint64 capFor(const BVMeDetailMessageUIModel& record) {
   switch (record.msgType) {
     case 604:

@@ -2,7 +2,6 @@
 // Interface-text keys of the Me window's schedule page.
 namespace scheduleviewtexts {
 
-inline constexpr char kRefresh[] = "Refresh";
 inline constexpr char kEmptyTitle[] = "No Schedule Message";
 inline constexpr char kEmptySub[] = "The schedule message will be displayed here!";
 inline constexpr char kGoToChatroom[] = "Go To Chatroom";

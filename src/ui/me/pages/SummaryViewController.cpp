@@ -2,19 +2,10 @@
 
 #include <QDateTime>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QStackedLayout>
-#include <QVBoxLayout>
 
-#include "core/foundation/BundleEx.h"
-#include "platform/DispatchQueue.h"
 #include "ui/calendar/DNMRCalendarView.h"
 #include "ui/foundation/CursorButton.h"
-#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FileLaunch.h"
-#include "ui/foundation/StyleUtil.h"
-#include "ui/me/pages/MePageEmptyView.h"
 #include "ui/me/pages/SummarySingleViewController.h"
 #include "ui/me/rows/ReminderListTableCellView.h"
 #include "ui/me/rows/ReminderListView.h"
@@ -22,47 +13,22 @@
 
 namespace {
 
-QString text(const char* key) {
-  return foundation::localized(QString::fromUtf8(key));
-}
-
-QColor hex(const char* value) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(value));
-}
-
-template <typename F>
-void onMain(QPointer<SummaryViewController> weak, F f) {
-  platform::DispatchQueue::main()->async([weak, f]() mutable {
-    if (weak) f(weak.data());
-  });
-}
-
 std::vector<merows::RowObject> rowObjectsOf(const BVMeChatroomUIModel& room) {
   return std::vector<merows::RowObject>(room.messages().begin(), room.messages().end());
 }
 
-CursorButton* iconButton(QWidget* parent, const char* icon, const char* tip) {
-  auto* button = new CursorButton(parent);
-  button->setFixedSize(28, 28);
-  button->setIcon(QIcon(StyleUtil::getPixmapByName(QString::fromLatin1(icon), 40, hex("8D92A6"))));
-  button->setIconSize(QSize(20, 20));
-  button->setFlat(true);
-  button->setToolTip(text(tip));
-  return button;
-}
-
 }  // namespace
 
-SummaryViewController::SummaryViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
+SummaryViewController::SummaryViewController(QWidget* parent)
+    : MeDayPage(parent, QStringLiteral("image_summary_light"), "No Summary",
+                "View the message you sent from the summary") {
   model_ = new SummaryModel(this);
   setupModel();
   buildView();
   updateBackTodayState();
-  updateDateTitleLabel();
 }
 
 SummaryViewController::~SummaryViewController() {
-  if (entryMenu_) entryMenu_->deleteLater();
   if (singleWC_) singleWC_->close();
 }
 
@@ -92,59 +58,14 @@ void SummaryViewController::setupModel() {
 }
 
 void SummaryViewController::buildView() {
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("ffffff"));
-  setPalette(palette);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
-  auto* calendarView = new QWidget(this);
-  calendarView->setFixedHeight(DNMRCalendarView::preferredSize().height());
-  auto* calendarLayout = new QHBoxLayout(calendarView);
-  calendarLayout->setContentsMargins(0, 0, 0, 0);
-  calendar_ = new DNMRCalendarView(calendarView);
-  calendar_->setSingleSelection(true);
-  calendar_->setFixedWidth(DNMRCalendarView::preferredSize().width());
-  calendarLayout->addStretch();
-  calendarLayout->addWidget(calendar_);
-  calendarLayout->addStretch();
-  connect(calendar_, &DNMRCalendarView::selectedDateDidChanged, this, [this] {
-    getData();
-    updateBackTodayState();
-    updateDateTitleLabel();
-  });
+  connect(calendar_, &DNMRCalendarView::selectedDateDidChanged, this, &SummaryViewController::updateBackTodayState);
   connect(calendar_, &DNMRCalendarView::calendarDateDidChanged, this, &SummaryViewController::updateBackTodayState);
-  layout->addWidget(calendarView);
-
-  auto* titleRow = new QWidget(this);
-  titleRow->setFixedHeight(44);
-  auto* titleLayout = new QHBoxLayout(titleRow);
-  titleLayout->setContentsMargins(24, 4, 20, 4);
-  titleLayout->setSpacing(4);
-  dateTitleLabel_ = new QLabel(titleRow);
-  dateTitleLabel_->setFont(DefaultStyle::systemFont(17, true));
-  QPalette titlePalette = dateTitleLabel_->palette();
-  titlePalette.setColor(QPalette::WindowText, hex("03071A"));
-  dateTitleLabel_->setPalette(titlePalette);
-  refreshBtn_ = iconButton(titleRow, "icon_me_refresh", "Refresh");
-  connect(refreshBtn_, &QAbstractButton::clicked, this, &SummaryViewController::onRefreshBtn);
-  backTodayBtn_ = iconButton(titleRow, "icon_me_gobacktotoday", "Back to Today's Date");
+  titleLayout()->setSpacing(4);
+  backTodayBtn_ = iconButton("icon_me_gobacktotoday", "Back to Today's Date");
   connect(backTodayBtn_, &QAbstractButton::clicked, this, &SummaryViewController::onBackTodayBtn);
-  titleLayout->addWidget(dateTitleLabel_, 1);
-  titleLayout->addWidget(refreshBtn_);
-  titleLayout->addWidget(backTodayBtn_);
-  layout->addWidget(titleRow);
+  titleLayout()->addWidget(backTodayBtn_);
 
-  auto* listArea = new QWidget(this);
-  auto* stack = new QStackedLayout(listArea);
-  stack->setStackingMode(QStackedLayout::StackAll);
-  tableView_ = new ReminderListView(listArea);
-  tableView_->setStyleSheet(QStringLiteral("background: transparent;"));
   QPointer<SummaryViewController> weak(this);
-  tableView_->rowCount = [weak] { return weak ? static_cast<int>(weak->dayOfMessages_.size()) : 0; };
   tableView_->rowHeight = [weak](int row, double width) {
     if (!weak || row < 0 || row >= static_cast<int>(weak->dayOfMessages_.size())) return 0.0;
     return rowHeightFor(*weak->dayOfMessages_.at(static_cast<size_t>(row)), width);
@@ -169,19 +90,6 @@ void SummaryViewController::buildView() {
   delegate.onCellMoreBuutton = [weak](const merows::RowObject& object, const std::shared_ptr<void>& sub) {
     if (weak) weak->onCellMoreBuutton(object, sub);
   };
-
-  emptyContentView_ = mepages::makeEmptyView(listArea, palette, QStringLiteral("image_summary_light"),
-                                             text("No Summary"), text("View the message you sent from the summary"));
-
-  stack->addWidget(tableView_);
-  stack->addWidget(emptyContentView_);
-  layout->addWidget(listArea, 1);
-}
-
-void SummaryViewController::showEvent(QShowEvent* event) {
-  DNMRAlertBaseViewController::showEvent(event);
-  getMonthOverView();
-  getData();
 }
 
 double SummaryViewController::selectedDate() const {
@@ -191,12 +99,7 @@ double SummaryViewController::selectedDate() const {
 void SummaryViewController::getMonthOverView() {
   QPointer<SummaryViewController> weak(this);
   model_->getAllOverViewCompletionLoadList([weak](const QList<double>& days) {
-    onMain(weak, [days](SummaryViewController* self) {
-      self->monthOverView_ = days;
-      QList<QDateTime> dates;
-      for (double day : days) dates.append(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(day)));
-      self->calendar_->setMonthOverView(dates);
-    });
+    onMain(weak, [days](SummaryViewController* self) { self->showMonthOverView(days); });
   });
 }
 
@@ -205,30 +108,15 @@ void SummaryViewController::getData() {
   const quint64 number = ++loadNumber_;
   model_->getMessageListByDate(selectedDate(), [weak, number](const Records& records) {
     onMain(weak, [records, number](SummaryViewController* self) {
-      // A later load (another day chosen meanwhile) wins.
+      // A later load (another day chosen meanwhile) wins. Per chat in delivery order.
       if (number != self->loadNumber_) return;
       self->processData(records);
     });
   });
 }
 
-void SummaryViewController::processData(const Records& records) {
-  // Per chat in delivery order; the chat with the latest own message of the day first.
-  dayOfMessages_ = BVMeChatroomUIModel::group(records);
-  emptyContentView_->setVisible(dayOfMessages_.empty());
-  tableView_->reloadData();
-}
-
-void SummaryViewController::updateDateTitleLabel() {
-  dateTitleLabel_->setText(calendar_->getSelectedDate().toString(QStringLiteral("yyyy/MM/dd")));
-}
-
 void SummaryViewController::updateBackTodayState() {
   backTodayBtn_->setEnabled(calendar_->canBackToToday());
-}
-
-void SummaryViewController::onRefreshBtn() {
-  getData();
 }
 
 void SummaryViewController::onBackTodayBtn() {

@@ -8,38 +8,26 @@
 //
 // Data and actions belong to SummaryModel; its lists complete on a background queue and are
 // taken back to the GUI thread here, dropped once the page is gone. Files:
-// SummaryViewController.cpp (view, lists, cards), SummaryViewControllerMenus.cpp (menus, go to
+// SummaryViewController.cpp (lists, cards; the frame is MeDayPage), SummaryViewControllerMenus.cpp (menus, go to
 // chat, More, the safe-box password). GUI thread only.
-#include <QHash>
-#include <QImage>
 #include <QJsonObject>
-#include <QMenu>
 #include <QPointer>
-#include <QSet>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "core/schedule/BVMeDetailMessageUIModel.h"
 #include "core/summary/SummaryModel.h"
+#include "ui/me/pages/MeDayPage.h"
 #include "ui/me/pages/SummarySingleViewController.h"
 #include "ui/me/rows/MeRowObject.h"
 #include "ui/shell/CustomTittleWindowController.h"
-#include "ui/shell/DNMRAlertBaseViewController.h"
 
-class CursorButton;
-class DNMRCalendarView;
-class QLabel;
 class ReminderListTableCellView;
-class ReminderListView;
 
-class SummaryViewController : public DNMRAlertBaseViewController {
+class SummaryViewController : public MeDayPage {
   Q_OBJECT
 
  public:
-  using Record = BVMeDetailMessageUIModel::Ptr;
-  using Records = std::vector<Record>;
-
   // The safe box's password window (type 1) for a keep that waits on the key: given the
   // key-backup reply, it calls `success` once the key is unlocked. Registered by the safe box;
   // until then the wait is logged and no window opens.
@@ -51,13 +39,10 @@ class SummaryViewController : public DNMRAlertBaseViewController {
 
   SummaryModel* model() const { return model_; }
 
-  // viewWillAppear: the month marks, then the day list.
-  void getMonthOverView();
-  void getData();
-  void processData(const Records& records);
-  void updateDateTitleLabel();
+  // The month marks, then the day list.
+  void getMonthOverView() override;
+  void getData() override;
   void updateBackTodayState();
-  void onRefreshBtn();
   void onBackTodayBtn();
 
   // ReminderListCellDelegate of the cards.
@@ -76,13 +61,6 @@ class SummaryViewController : public DNMRAlertBaseViewController {
   std::vector<Entry> albumPhotoEntries(const Record& record, const SummaryModel::Item& photo);
   void onGoToChatroomWithData(const SummaryModel::Item& item);
 
-  const std::vector<BVMeChatroomUIModel::Ptr>& dayOfMessages() const { return dayOfMessages_; }
-  const QList<double>& monthOverView() const { return monthOverView_; }
-  DNMRCalendarView* calendar() const { return calendar_; }
-  ReminderListView* tableView() const { return tableView_; }
-  QWidget* emptyContentView() const { return emptyContentView_; }
-  QLabel* dateTitleLabel() const { return dateTitleLabel_; }
-  CursorButton* refreshBtn() const { return refreshBtn_; }
   CursorButton* backTodayBtn() const { return backTodayBtn_; }
   QMenu* entryMenu() const { return entryMenu_; }
   CustomTittleWindowController* singleWC() const { return singleWC_; }
@@ -98,9 +76,6 @@ class SummaryViewController : public DNMRAlertBaseViewController {
   static void loadAvatar(SummaryModel* model, const BVMeChatroomUIModel::Ptr& room, QObject* owner,
                          QHash<QString, QImage>* avatars, QSet<QString>* loading, std::function<void()> changed);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void buildView();
   void setupModel();
@@ -108,17 +83,7 @@ class SummaryViewController : public DNMRAlertBaseViewController {
   void showPasswordPrompt(const QJsonObject& reply);
 
   SummaryModel* model_ = nullptr;
-  DNMRCalendarView* calendar_ = nullptr;
-  QLabel* dateTitleLabel_ = nullptr;
-  CursorButton* refreshBtn_ = nullptr;
   CursorButton* backTodayBtn_ = nullptr;
-  ReminderListView* tableView_ = nullptr;
-  QWidget* emptyContentView_ = nullptr;
-  QList<double> monthOverView_;
-  std::vector<BVMeChatroomUIModel::Ptr> dayOfMessages_;
-  QHash<QString, QImage> avatars_;
-  QSet<QString> avatarsLoading_;
-  QPointer<QMenu> entryMenu_;
   QPointer<CustomTittleWindowController> singleWC_;
   QPointer<SummarySingleViewController> singleVC_;
   // Each list load has a number; an older load that completes later is dropped.

@@ -1,7 +1,5 @@
 #include "ui/me/rows/ReminderRowPictures.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -21,8 +19,6 @@
 
 namespace {
 
-constexpr int kMaxSide = 4096;
-
 std::mutex& lookupMutex() {
   static std::mutex mutex;
   return mutex;
@@ -34,15 +30,6 @@ ReminderRowPictures::ThumbnailLookup& lookupSlot() {
 ReminderRowPictures::ThumbnailLookup currentLookup() {
   std::lock_guard<std::mutex> lock(lookupMutex());
   return lookupSlot();
-}
-
-QImage decode(const QByteArray& data) {
-  QBuffer buffer;
-  buffer.setData(data);
-  QImageReader reader(&buffer);
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return QImage();
-  return reader.read();
 }
 
 template <typename F>
@@ -175,11 +162,9 @@ void ReminderRowPictures::loadUnsent(const BVMeDetailMessageUIModel::Ptr& model,
         if (status == 1 && data) file = schedulefetch::unzipData(*data, password, cap);
         Picture picture;
         if (file) {
-          picture.still = decode(*file);
-          if (gif && !picture.still.isNull()) {
-            auto movie = foundation::AnimatedPicture::fromData(*file);
-            if (movie && movie->isAnimated()) picture.movie = movie;
-          }
+          const schedulegif::Thumbnail thumbnail = schedulegif::decodeThumbnail(*file, gif);
+          picture.still = thumbnail.still;
+          picture.movie = thumbnail.movie;
         }
         onMain(weak, [model, key, picture](ReminderRowPictures* self) {
           if (picture.still.isNull()) {

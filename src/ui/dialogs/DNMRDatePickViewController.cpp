@@ -1,4 +1,4 @@
-#include "ui/schedule/DNMRDatePickViewController.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -11,13 +11,13 @@
 #include <algorithm>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/dialogs/DatePickTexts.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
-#include "ui/schedule/DatePickTexts.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "ui/schedule/DatePickWindow.h"
+#include "ui/dialogs/DatePickWindow.h"
 
-#include "ui/schedule/DNMRDatePickViewController.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace datepickwindow {

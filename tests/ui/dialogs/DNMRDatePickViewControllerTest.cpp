@@ -17,10 +17,10 @@
 #include "ui/calendar/DNMRCalendarView.h"
 #include "ui/calendar/SingleCalendarViewController.h"
 #include "ui/calendar/SingleCalendarWindow.h"
+#include "ui/dialogs/DatePickWindow.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
-#include "ui/schedule/DatePickWindow.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 using datepicktest::at;

@@ -9,8 +9,8 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/schedule/BVScheduleSetting.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/foundation/BVStyleButton.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
 
 namespace datepicktest {
 

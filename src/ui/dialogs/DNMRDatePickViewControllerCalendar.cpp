@@ -2,7 +2,7 @@
 #include <QDateTimeEdit>
 
 #include "ui/calendar/SingleCalendarWindow.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 void DNMRDatePickViewController::openCalendar(bool endCalendar) {

@@ -6,12 +6,12 @@
 #include "core/foundation/BundleEx.h"
 #include "core/schedule/ScheduleTexts.h"
 #include "platform/Format.h"
+#include "ui/dialogs/DNMRDatePickViewController.h"
+#include "ui/dialogs/DatePickTexts.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/WidgetColors.h"
-#include "ui/schedule/DNMRDatePickViewController.h"
-#include "ui/schedule/DatePickTexts.h"
 
 QDateTime DNMRDatePickViewController::combineDate(const QDateTime& date, const QDateTime& time) {
   if (!date.isValid() || !time.isValid()) return QDateTime();

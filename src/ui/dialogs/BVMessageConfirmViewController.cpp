@@ -1,4 +1,4 @@
-#include "ui/chat/BVMessageConfirmViewController.h"
+#include "ui/dialogs/BVMessageConfirmViewController.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
