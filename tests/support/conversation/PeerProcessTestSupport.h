@@ -22,6 +22,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/database/DataBaseManager.h"
 #include "platform/Deployment.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace peertest {
 
@@ -84,12 +85,7 @@ struct Share {
   }
 };
 
-// The account's database of an earlier test of this process, keyed by another keychain, goes.
-inline void removeDatabaseOf(const QString& account) {
-  const QString path = DataBaseManager::databasePathForAccount(account);
-  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-    QFile::remove(path + suffix);
-}
+using accounttest::removeDatabaseOf;
 
 // In a child: this process becomes the client `key` of the share (its folders, the emulator's
 // deployment); `install` runs before the client comes up.

@@ -20,6 +20,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/BVCallViewController.h"
 #include "ui/calls/BVCallWindows.h"
 #include "ui/calls/CallVideoView.h"
@@ -35,8 +36,7 @@ class BVCallWindowCallTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
     // One keychain for the process: alice's database, keyed by it, opens again in a later test.
-    static const QString keychain =
-        testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json");
+    static const QString keychain = accounttest::useOwnKeychain();
     platform::Keychain::useFileStoreForTesting(keychain);
     AccountPreferenceManager::instance().clearCacheForTesting();
     apitest::EmulatorTest::SetUp();

@@ -24,6 +24,7 @@
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/BVCallRingTonePlayer.h"
 #include "ui/calls/BVCallToolButton.h"
 #include "ui/calls/BVCallViewController.h"
@@ -54,11 +55,8 @@ std::shared_ptr<Contact> contactOf(const QString& account, const QString& name, 
 class BVCallWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    DataBaseManager::instance().resetForTesting();
     static int counter = 0;
-    LoginManager::instance().setLoginAccountName(QStringLiteral("bvwindowown%1").arg(++counter));
+    accounttest::signInFresh(QStringLiteral("bvwindowown%1").arg(++counter));
     DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
       ASSERT_TRUE(contactOf(kPeer, QStringLiteral("Bob Tanaka"))->createWithDB(db));
     });

@@ -16,6 +16,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/CallWindows.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -36,9 +37,7 @@ class CallWindowCallTest : public apitest::EmulatorTest {
                                             {"port", turn.port()},
                                             {"user", "call-relay"},
                                             {"password", "relay-s3cret"}});
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    DataBaseManager::instance().resetForTesting();
+    accounttest::freshStores();
     emulator->addAccount(kOwn, "own-token", 41, {{"uuid", "own-device"}});
     emulator->addAccount(kPeer, "peer-token", 42, {{"uuid", "peer-device"}});
     emulator->setDeployment({{"callUseTestMediaSources", true}});

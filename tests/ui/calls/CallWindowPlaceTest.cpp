@@ -14,6 +14,7 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/BVCallWindows.h"
 #include "ui/calls/CallWindows.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -48,11 +49,8 @@ QRect expectedOver(const QSize& size, const QWidget& main) {
 class CallWindowPlaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    DataBaseManager::instance().resetForTesting();
     static int counter = 0;
-    LoginManager::instance().setLoginAccountName(QStringLiteral("placeown%1").arg(++counter));
+    accounttest::signInFresh(QStringLiteral("placeown%1").arg(++counter));
     DataBaseManager::instance().getDBQueue()->inDatabase(
         [&](database::Connection& db) { ASSERT_TRUE(peer()->createWithDB(db)); });
     calls::BVCallClient::setPeerFactoryForTesting(rtc::PeerConnectionFactoryPtr());
