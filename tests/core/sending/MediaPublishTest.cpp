@@ -18,6 +18,7 @@
 
 namespace {
 
+using sendtest::keysOf;
 using sendtest::SendTest;
 
 double now() {
@@ -25,38 +26,10 @@ double now() {
 }
 
 QJsonObject decodeEnvelope(const QJsonObject& envelope, const QString& key) {
-  const QString plain =
-      HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(), key,
-                         envelope.value("hash_type").toInt());
-  return QJsonDocument::fromJson(plain.toUtf8()).object();
+  return QJsonDocument::fromJson(sendtest::decodeEnvelope(envelope, key).toUtf8()).object();
 }
 
-QStringList keysOf(const QJsonObject& object) {
-  QStringList keys = object.keys();
-  keys.sort();
-  return keys;
-}
-
-const QStringList kFullKeys = [] {
-  QStringList keys{"hash_content",
-                   "type",
-                   "id",
-                   "time",
-                   "user_id",
-                   "display_name",
-                   "hash_content_key",
-                   "hash_id",
-                   "hash_type",
-                   "from",
-                   "receiver",
-                   "send_time",
-                   "uuid",
-                   "read_to_delete_millisecond",
-                   "duplicate_check_mode",
-                   "default_key_create_date"};
-  keys.sort();
-  return keys;
-}();
+const QStringList& kFullKeys = sendtest::kEnvelopeKeys;
 
 const QStringList kImageKeys = [] {
   QStringList keys = kFullKeys;

@@ -16,44 +16,13 @@
 
 namespace {
 
+using sendtest::decodeEnvelope;
+using sendtest::keysOf;
 using sendtest::SendTest;
 
 double now() {
   return platform::NetworkClock::sharedNetworkClock().now();
 }
-
-// The stored key of an envelope's hash type and id, as the peer would find it.
-QString decodeEnvelope(const QJsonObject& envelope, const QString& key) {
-  return HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(),
-                            key, envelope.value("hash_type").toInt());
-}
-
-QStringList keysOf(const QJsonObject& object) {
-  QStringList keys = object.keys();
-  keys.sort();
-  return keys;
-}
-
-const QStringList kSingleKeys = [] {
-  QStringList keys{"hash_content",
-                   "type",
-                   "id",
-                   "time",
-                   "user_id",
-                   "display_name",
-                   "hash_content_key",
-                   "hash_id",
-                   "hash_type",
-                   "from",
-                   "receiver",
-                   "send_time",
-                   "uuid",
-                   "read_to_delete_millisecond",
-                   "duplicate_check_mode",
-                   "default_key_create_date"};
-  keys.sort();
-  return keys;
-}();
 
 class PublishTest : public SendTest {
  protected:
@@ -121,7 +90,7 @@ TEST_F(PublishTest, ATextReachesThePeerInTheEnvelopeAndClimbsToSent) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return bobsEnvelopes().size() == 1; }));
   const QJsonObject envelope = bobsEnvelopes().first();
 
-  EXPECT_EQ(keysOf(envelope), kSingleKeys);
+  EXPECT_EQ(keysOf(envelope), sendtest::kEnvelopeKeys);
   EXPECT_EQ(envelope.value("type").toInt(), 0);
   EXPECT_EQ(envelope.value("id").toInteger(), *row->chatId());
   EXPECT_EQ(envelope.value("time").toString(), QString::number(static_cast<qint64>(wholeSecond) * 1000 + 457));
@@ -306,7 +275,7 @@ TEST_F(PublishTest, ABatchStopsAtAnExpiredRowAndSendsMediaAsTheirWireTypes) {
   const ChatPtr sent[] = {voice, image, sticker};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(keysOf(envelopes[i]), kSingleKeys);
+    EXPECT_EQ(keysOf(envelopes[i]), sendtest::kEnvelopeKeys);
     EXPECT_EQ(envelopes[i].value("type").toInt(), wireTypes[i]);
     EXPECT_EQ(envelopes[i].value("from").toInt(-1), 0);
     EXPECT_EQ(envelopes[i].value("id").toInteger(), *sent[i]->chatId());
@@ -398,7 +367,7 @@ TEST_F(PublishTest, AnAlbumPhotoGoesOutAsAnImageAndTheAlbumRowTakesItsServerTime
   EXPECT_TRUE(success);
   const QList<QJsonObject> envelopes = bobsEnvelopes();
   ASSERT_EQ(envelopes.size(), 1);
-  QStringList albumKeys = kSingleKeys;
+  QStringList albumKeys = sendtest::kEnvelopeKeys;
   albumKeys.removeOne("read_to_delete_millisecond");
   EXPECT_EQ(keysOf(envelopes[0]), albumKeys);
   EXPECT_EQ(envelopes[0].value("type").toInt(), 4);
