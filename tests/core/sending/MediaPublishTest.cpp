@@ -6,7 +6,7 @@
 
 #include <QUuid>
 
-#include "PublishCipherTestSupport.h"
+#include "PublishToBobTestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
 #include "core/database/DatabaseQueue.h"
@@ -19,11 +19,8 @@
 namespace {
 
 using sendtest::keysOf;
+using sendtest::now;
 using sendtest::SendTest;
-
-double now() {
-  return platform::NetworkClock::sharedNetworkClock().now();
-}
 
 QJsonObject decodeEnvelope(const QJsonObject& envelope, const QString& key) {
   return QJsonDocument::fromJson(sendtest::decodeEnvelope(envelope, key).toUtf8()).object();
@@ -55,35 +52,14 @@ struct MediaCase {
   int botStatus;
 };
 
-class MediaPublishTest : public SendTest {
+class MediaPublishTest : public sendtest::PublishToBobTest {
  protected:
-  void SetUp() override {
-    SendTest::SetUp();
-    if (HasFatalFailure()) return;
-    bob = roomOf(QStringLiteral("bob"));
-    ASSERT_TRUE(bob && bob->ownContact);
-    bobKey = giveContactKey(bob->ownContact, 222);
-  }
-
-  ChatRoomPtr botRoom() {
-    emulator->addAccount(QStringLiteral("@shop"), QStringLiteral("shop-token"), 900);
-    emulator->control("contacts.setBot", {{"name", "@shop"}, {"accountId", 9}, {"keyVer", 1}, {"displayName", "Shop"}});
-    const ChatRoomPtr room = roomOf(QStringLiteral("@shop"), ChatRoom::kTypeBusiness);
-    EXPECT_TRUE(room && room->ownContact);
-    if (room && room->ownContact) botKey = giveContactKey(room->ownContact, 111);
-    return room;
-  }
-  QList<QJsonObject> botsEnvelopes() {
-    return envelopesIn(QStringLiteral("@shop"), QStringLiteral("bot/@shop/MessageBox"));
-  }
-
   // The envelope of a row id among those that reached a box; an empty object until it arrives.
   static QJsonObject envelopeOf(const QList<QJsonObject>& envelopes, qint64 id) {
     for (const QJsonObject& envelope : envelopes)
       if (envelope.value("id").toInteger() == id) return envelope;
     return {};
   }
-  static ChatPtr reread(const ChatPtr& row) { return Chat::read(row->chatId().value_or(0)); }
   static int statusOf(const ChatPtr& row) {
     const ChatPtr stored = reread(row);
     return stored ? stored->sendStatus.value_or(-99) : -99;
@@ -137,10 +113,6 @@ class MediaPublishTest : public SendTest {
          sticker, 1, 3},
     };
   }
-
-  ChatRoomPtr bob;
-  QString bobKey;
-  QString botKey;
 };
 
 TEST_F(MediaPublishTest, EachKindReachesAPersonInItsEnvelopeAndClimbsToItsFinishedStatus) {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "LogCapture.h"
-#include "PublishCipherTestSupport.h"
+#include "PublishToBobTestSupport.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -18,36 +18,11 @@ namespace {
 
 using sendtest::decodeEnvelope;
 using sendtest::keysOf;
+using sendtest::now;
 using sendtest::SendTest;
 
-double now() {
-  return platform::NetworkClock::sharedNetworkClock().now();
-}
-
-class PublishTest : public SendTest {
+class PublishTest : public sendtest::PublishToBobTest {
  protected:
-  void SetUp() override {
-    SendTest::SetUp();
-    if (HasFatalFailure()) return;
-    bob = roomOf(QStringLiteral("bob"));
-    ASSERT_TRUE(bob && bob->ownContact);
-    bobKey = giveContactKey(bob->ownContact, 222);
-  }
-
-  // A bot that can receive: an account on the service with a published profile and a key here.
-  ChatRoomPtr botRoom() {
-    emulator->addAccount(QStringLiteral("@shop"), QStringLiteral("shop-token"), 900);
-    emulator->control("contacts.setBot", {{"name", "@shop"}, {"accountId", 9}, {"keyVer", 1}, {"displayName", "Shop"}});
-    const ChatRoomPtr room = roomOf(QStringLiteral("@shop"), ChatRoom::kTypeBusiness);
-    EXPECT_TRUE(room && room->ownContact);
-    if (room && room->ownContact) botKey = giveContactKey(room->ownContact, 111);
-    return room;
-  }
-  QList<QJsonObject> botsEnvelopes() {
-    return envelopesIn(QStringLiteral("@shop"), QStringLiteral("bot/@shop/MessageBox"));
-  }
-
-  static ChatPtr reread(const ChatPtr& row) { return Chat::read(row->chatId().value_or(0)); }
   static void setReadToDelete(const ChatPtr& row, qint64 seconds) {
     row->readToDeleteTime = seconds;
     row->update();
@@ -70,10 +45,6 @@ class PublishTest : public SendTest {
     EXPECT_TRUE(testsupport::spinUntil([&] { return calls->load() > 0; }, 30000));
     return *result;
   }
-
-  ChatRoomPtr bob;
-  QString bobKey;
-  QString botKey;
 };
 
 TEST_F(PublishTest, ATextReachesThePeerInTheEnvelopeAndClimbsToSent) {

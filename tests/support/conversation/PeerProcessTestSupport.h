@@ -22,7 +22,6 @@
 #include "core/api/DomainConfig.h"
 #include "core/database/DataBaseManager.h"
 #include "platform/Deployment.h"
-#include "support/account/AccountTestSupport.h"
 
 namespace peertest {
 
@@ -85,7 +84,12 @@ struct Share {
   }
 };
 
-using accounttest::removeDatabaseOf;
+// The account's database of an earlier test of this process, keyed by another keychain, goes.
+inline void removeDatabaseOf(const QString& account) {
+  const QString path = DataBaseManager::databasePathForAccount(account);
+  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    QFile::remove(path + suffix);
+}
 
 // In a child: this process becomes the client `key` of the share (its folders, the emulator's
 // deployment); `install` runs before the client comes up.

@@ -176,40 +176,4 @@ class SendTest : public enginetest::EngineTest {
   std::shared_ptr<DuedateMessageList> previousList_;
 };
 
-// The names of an object's members, sorted.
-inline QStringList keysOf(const QJsonObject& object) {
-  QStringList keys = object.keys();
-  keys.sort();
-  return keys;
-}
-
-// The members of an envelope to one person, sorted.
-inline const QStringList kEnvelopeKeys = [] {
-  QStringList keys{"hash_content",
-                   "type",
-                   "id",
-                   "time",
-                   "user_id",
-                   "display_name",
-                   "hash_content_key",
-                   "hash_id",
-                   "hash_type",
-                   "from",
-                   "receiver",
-                   "send_time",
-                   "uuid",
-                   "read_to_delete_millisecond",
-                   "duplicate_check_mode",
-                   "default_key_create_date"};
-  keys.sort();
-  return keys;
-}();
-
-// The payload an envelope carries, decrypted with the key the peer would find for its hash type
-// and id.
-inline QString decodeEnvelope(const QJsonObject& envelope, const QString& key) {
-  return HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(),
-                            key, envelope.value("hash_type").toInt());
-}
-
 }  // namespace sendtest

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "ChatTestSupport.h"
+#include "FullChatRecord.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/ChatRoom.h"

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ChatTestSupport.h"
+#include "FullChatRecord.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/StringUtil.h"
 #include "platform/NetworkClock.h"
