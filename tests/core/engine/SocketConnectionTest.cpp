@@ -225,7 +225,7 @@ TEST_F(SocketConnectionTest, SleepClosesTheSocketAndWakeOrActivationOpensItAgain
     EXPECT_EQ(bob->sessionStatusCode(), BVSocketServicer::kStatusNotConnected) << c.sleep;
     EXPECT_EQ(journal->count(QStringLiteral("conversions stopped")), 1) << c.sleep;
     EXPECT_TRUE(testsupport::spinUntil([&] { return openNow() == 0; })) << c.sleep;
-    testsupport::spinFor(500);
+    testsupport::spinFor(300);  // three of the servicer's reconnect delays
     EXPECT_EQ(opens(), expectedOpens) << c.sleep << ": nothing reconnects before the wake";
 
     platform::NotificationCenter::defaultCenter().post(c.wake);

@@ -10,14 +10,8 @@
 #include <QStringList>
 #include <mutex>
 
-#include "NetworkDrain.h"
 #include "TestSupport.h"
-#include "core/database/DataBaseManager.h"
-#include "core/groups/GroupInfo.h"
 #include "core/kanban/BoardMeModel.h"
-#include "core/kanban/KanbanTitleCache.h"
-#include "core/rooms/Contact.h"
-#include "core/settings/AccountPreferenceManager.h"
 #include "support/kanban/KanbanTestSupport.h"
 
 namespace boardmetest {

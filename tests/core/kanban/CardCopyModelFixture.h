@@ -10,13 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "NetworkDrain.h"
 #include "TestSupport.h"
-#include "core/database/DataBaseManager.h"
-#include "core/groups/GroupInfo.h"
-#include "core/kanban/KanbanTitleCache.h"
-#include "core/rooms/Contact.h"
-#include "core/settings/AccountPreferenceManager.h"
 #include "support/kanban/KanbanTestSupport.h"
 
 namespace cardcopytest {
