@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ApiTestSupport.h"
+#include "CallPeople.h"
 #include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/api/AccountSysAPI.h"
@@ -53,10 +54,7 @@ class BVCallWindowCallTest : public apitest::EmulatorTest {
     DataBaseManager::instance().resetForTesting();
     LoginManager::instance().setLoginAccountName(QStringLiteral("alice"));
     DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
-      auto bob = std::make_shared<Contact>();
-      bob->accountName = QStringLiteral("bob");
-      bob->displayName = QStringLiteral("Bob Tanaka");
-      bob->isFriend = true;
+      const auto bob = callpeople::friendContact(QStringLiteral("bob"), QStringLiteral("Bob Tanaka"));
       if (Contact::readByAccountName(bob->accountName, db)) return;
       ASSERT_TRUE(bob->createWithDB(db));
     });

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "ApiTestSupport.h"
+#include "CallPeople.h"
 #include "NetworkDrain.h"
 #include "TurnServer.h"
 #include "core/calls/SignalManager.h"
@@ -46,11 +47,7 @@ class CallWindowCallTest : public apitest::EmulatorTest {
     ASSERT_TRUE(prefs.setUUID(QStringLiteral("own-device"), kOwn));
     ASSERT_TRUE(LoginManager::instance().setLoginAccountName(kOwn));
     DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
-      auto contact = std::make_shared<Contact>();
-      contact->accountName = kPeer;
-      contact->displayName = QStringLiteral("Bob Tanaka");
-      contact->isFriend = true;
-      ASSERT_TRUE(contact->createWithDB(db));
+      ASSERT_TRUE(callpeople::friendContact(kPeer, QStringLiteral("Bob Tanaka"))->createWithDB(db));
     });
     SignalManager::install();
     windows = std::make_unique<CallWindows>(SignalManager::instance());

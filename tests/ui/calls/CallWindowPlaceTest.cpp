@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "CallPeople.h"
 #include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/calls/SignalManager.h"
@@ -27,11 +28,7 @@ using calls::SignalManager;
 const QString kPeer = QStringLiteral("placedpeer");
 
 std::shared_ptr<Contact> peer() {
-  auto contact = std::make_shared<Contact>();
-  contact->accountName = kPeer;
-  contact->displayName = QStringLiteral("Pat");
-  contact->isFriend = true;
-  return contact;
+  return callpeople::friendContact(kPeer, QStringLiteral("Pat"));
 }
 
 // Where a window of `size` belongs: its centre on the main window's, moved inside the screen.

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVideoFrame>
 
+#include "CallPeople.h"
 #include "CallVideoFrames.h"
 #include "TestSupport.h"
 #include "core/calls/CallTexts.h"
@@ -46,11 +47,7 @@ class CallWindowTest : public ::testing::Test {
     static int counter = 0;
     accounttest::signInFresh(QStringLiteral("windowown%1").arg(++counter));
     DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
-      auto contact = std::make_shared<Contact>();
-      contact->accountName = kPeer;
-      contact->displayName = QStringLiteral("Bob Tanaka");
-      contact->isFriend = true;
-      ASSERT_TRUE(contact->createWithDB(db));
+      ASSERT_TRUE(callpeople::friendContact(kPeer, QStringLiteral("Bob Tanaka"))->createWithDB(db));
     });
     windows = std::make_unique<CallWindows>(SignalManager::instance());
     SignalManager::instance().setCallViewHost(windows.get());
