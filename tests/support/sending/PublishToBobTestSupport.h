@@ -48,9 +48,8 @@ inline double now() {
   return platform::NetworkClock::sharedNetworkClock().now();
 }
 
-// The publishing fixture with bob's room (his contact holding key 222), a bot that can receive,
-// and the rows as stored.
-class PublishToBobTest : public SendTest {
+// The publishing fixture with bob's room, his contact holding key 222.
+class BobRoomTest : public SendTest {
  protected:
   void SetUp() override {
     SendTest::SetUp();
@@ -59,7 +58,15 @@ class PublishToBobTest : public SendTest {
     ASSERT_TRUE(bob && bob->ownContact);
     bobKey = giveContactKey(bob->ownContact, 222);
   }
+  static ChatPtr reread(const ChatPtr& row) { return Chat::read(row->chatId().value_or(0)); }
 
+  ChatRoomPtr bob;
+  QString bobKey;
+};
+
+// Bob's room and a bot that can receive.
+class PublishToBobTest : public BobRoomTest {
+ protected:
   // A bot that can receive: an account on the service with a published profile and a key here.
   ChatRoomPtr botRoom() {
     emulator->addAccount(QStringLiteral("@shop"), QStringLiteral("shop-token"), 900);
@@ -72,10 +79,7 @@ class PublishToBobTest : public SendTest {
   QList<QJsonObject> botsEnvelopes() {
     return envelopesIn(QStringLiteral("@shop"), QStringLiteral("bot/@shop/MessageBox"));
   }
-  static ChatPtr reread(const ChatPtr& row) { return Chat::read(row->chatId().value_or(0)); }
 
-  ChatRoomPtr bob;
-  QString bobKey;
   QString botKey;
 };
 
