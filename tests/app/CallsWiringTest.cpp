@@ -13,6 +13,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/BVCallWindows.h"
 #include "ui/calls/CallWindows.h"
 #include "ui/contacts/profile/EditContactLater.h"
@@ -25,8 +26,7 @@ namespace {
 // newer generation, which, with nobody signed in, end at the manager's first check.
 TEST(CallsWiringTest, ChatHeaderAndProfileCallsReachTheCallManager) {
   // A keychain of its own: nobody is signed in, whatever other tests keep in the shared one.
-  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                             QStringLiteral("/keychain.json"));
+  accounttest::useOwnKeychain();
   std::mutex mutex;
   QStringList alerts;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(

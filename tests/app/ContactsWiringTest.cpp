@@ -9,6 +9,7 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/contacts/BlockTableCellView.h"
 #include "ui/contacts/ContactListLater.h"
@@ -28,8 +29,7 @@ class ContactsWiringTest : public ::testing::Test {
   void SetUp() override {
     // The signed-in name is stored in the keychain: a file of this test's own, not the session's
     // Secret Service, where other test processes would find it.
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
+    accounttest::useOwnKeychain();
     app::installContacts();
   }
   void TearDown() override {

@@ -18,12 +18,15 @@
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "support/kanban/KanbanTestSupport.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/notifications/NotificationListServices.h"
 
 namespace {
+
+using kanbantest::userIdOf;
 
 // Counts the read updates the servicer asks of the hub.
 class ReadUpdateHub : public MessageUpdateHub {
@@ -56,11 +59,6 @@ class KanbanListWiringTest : public enginetest::EngineTest {
     DNMRIMMessageReceiveServicer::setKanbanBoardsReload({});
     BoardMeCellItem::setDisplayServices({});
     EngineTest::TearDown();
-  }
-  static qint64 userIdOf(const QString& account) {
-    return AccountPreferenceManager::instance()
-        .getAccountPreferenceByKey(QString::fromLatin1(AccountPreferenceManager::kAccountID), account)
-        .toLongLong();
   }
   qint64 seed(const QString& roomId, const QString& title) {
     return emulator->control(QStringLiteral("board.seed"), {{"owner", "alice"}, {"roomId", roomId}, {"title", title}})

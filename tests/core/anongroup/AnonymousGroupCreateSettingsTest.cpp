@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../groupmanage/GroupManagementServiceFixture.h"
+#include "NetworkDrain.h"
 #include "core/anongroup/AnonymousGroupCreateSettings.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -102,7 +103,8 @@ TEST_F(AnonymousGroupCreateSettingsTest, TheCreatedGroupIsTakenFromTheOpenGroupN
   // Only the first group opened after the creation is meant.
   platform::NotificationCenter::defaultCenter().post(foundation::kLocalNotificationProcessNotification, QVariant(),
                                                      {{QStringLiteral("group"), kGroup}});
-  testsupport::spinFor(300);
+  // What the second notice started, if anything, has reached the service.
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(requestsTo("/api/v4/anonymous-chatroom/permission/chat"), 1);
 }
 

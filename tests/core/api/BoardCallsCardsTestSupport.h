@@ -9,6 +9,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace boardcardstest {
 
@@ -35,9 +36,7 @@ struct Row {
 class BoardCallsCardsTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId);

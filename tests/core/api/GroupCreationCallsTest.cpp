@@ -14,6 +14,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 using api::AccountSysAPI;
 
@@ -34,9 +35,7 @@ enum class Auth { Token, StoredJwt, GivenJwt };
 class GroupCreationCallsTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId, {{"uuid", kUUID}});

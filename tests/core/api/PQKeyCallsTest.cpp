@@ -11,6 +11,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 using api::AccountSysAPI;
 
@@ -64,9 +65,7 @@ class ReplyCapture {
 class PQKeyCallsTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, 7, {{"uuid", kUUID}});

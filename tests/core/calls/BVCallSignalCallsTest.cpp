@@ -12,6 +12,7 @@
 #include "core/foundation/RollingFileSink.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 using api::AccountSysAPI;
 
@@ -24,9 +25,7 @@ QJsonObject parse(const QString& json) {
 class BVCallSignalCallsTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", "alice-login-token", 7, {{"uuid", "alice-device"}});

@@ -28,6 +28,7 @@
 #include "platform/Format.h"
 #include "platform/Keychain.h"
 #include "platform/NetworkClock.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace {
 
@@ -105,9 +106,7 @@ class SignalManagerTest : public apitest::EmulatorTest {
   void SetUp() override {
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    DataBaseManager::instance().resetForTesting();
+    accounttest::freshStores();
     static int counter = 0;
     ++counter;
     own = QStringLiteral("own%1").arg(counter);

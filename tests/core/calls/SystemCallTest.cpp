@@ -15,7 +15,10 @@
 using calls::CallKitManager;
 using calls::DNMRAudioSessionManager;
 
-TEST(SystemCallTest, CallKitStaysUnavailableAndCallsNoCompletion) {
+// The stand-ins of the system's call manager and audio routes: nothing is available and no
+// completion is called; only the speaker switch is kept.
+TEST(SystemCallTest, TheStandInsCallNothingBackAndKeepOnlyTheSpeakerSwitch) {
+  testlog::LogCapture log;
   CallKitManager& manager = CallKitManager::instance();
   EXPECT_EQ(&manager, &CallKitManager::instance());
   EXPECT_FALSE(CallKitManager::isCallKitAvailable());
@@ -39,10 +42,7 @@ TEST(SystemCallTest, CallKitStaysUnavailableAndCallsNoCompletion) {
   EXPECT_FALSE(CallKitManager::checkIsInChina());
   EXPECT_FALSE(calls::AudioHelper::speakerAudioDevice());
   EXPECT_FALSE(calls::AudioHelper::bluetoothRoutes());
-}
 
-TEST(SystemCallTest, AudioSessionKeepsTheSpeakerSwitchOnly) {
-  testlog::LogCapture log;
   DNMRAudioSessionManager& session = DNMRAudioSessionManager::instance();
   session.setSpeakerEnabled(true);
   EXPECT_TRUE(session.speakerEnabled());

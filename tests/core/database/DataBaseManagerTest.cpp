@@ -17,6 +17,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
+#include "support/account/AccountTestSupport.h"
 
 using database::Connection;
 using database::ResultSet;
@@ -29,10 +30,7 @@ const QString kPassAccount = QStringLiteral("3ru4ux99=sn97");
 class DataBaseManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    keychainFile_ = testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json");
-    Keychain::useFileStoreForTesting(keychainFile_);
-    AccountPreferenceManager::instance().clearCacheForTesting();
-    manager().resetForTesting();
+    keychainFile_ = accounttest::freshStores();
     account_ = QStringLiteral("dbuser%1").arg(++counter_);
     LoginManager::instance().setLoginAccountName(account_);
   }

@@ -17,6 +17,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 using database::Connection;
 using database::DatabasePool;
@@ -172,9 +173,7 @@ TEST(DatabaseMemoryRelease, AReleaseClosesTheIdleReadersABurstOpenedBeyondTheKep
 }
 
 TEST(DatabaseMemoryRelease, TheManagerReachesEveryOpenAccountsQueueAndPool) {
-  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                             QStringLiteral("/keychain.json"));
-  AccountPreferenceManager::instance().clearCacheForTesting();
+  accounttest::freshKeychain();
   DataBaseManager& manager = DataBaseManager::instance();
   manager.resetForTesting();
   const QStringList accounts = {QStringLiteral("releaseuser1"), QStringLiteral("releaseuser2")};

@@ -81,6 +81,8 @@ class DNMRWebSocketTest : public EngineTest {
 };
 
 TEST_F(DNMRWebSocketTest, OneTaskHoweverOftenItIsAskedToConnect) {
+  // Checks every 100 ms, so that three of them pass in a short wait.
+  DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/100, /*pingMs=*/300, /*pongTimeoutMs=*/3000});
   socket = make(QUrl());
   EXPECT_EQ(socket->URL().toString(),
             api::url::wssUrl(api::DomainConfig::instance().websocketDomain(), QStringLiteral("/ws/api")));
@@ -90,7 +92,7 @@ TEST_F(DNMRWebSocketTest, OneTaskHoweverOftenItIsAskedToConnect) {
   socket->connect();
   ASSERT_TRUE(waitOpen());
   socket->connect();
-  testsupport::spinFor(1500);  // three reconnect checks
+  testsupport::spinFor(300);  // three reconnect checks: what they do not do has no state to wait for
   EXPECT_EQ(opens(), 1);
   EXPECT_FALSE(socket->isFirstConnect());
   EXPECT_EQ(journal->entries(), QStringList{QStringLiteral("state Open")});
@@ -112,6 +114,7 @@ TEST_F(DNMRWebSocketTest, OnlyTextAndBytesAreSent) {
 }
 
 TEST_F(DNMRWebSocketTest, ADisconnectedSocketComesBackByItselfUnlessDiscarded) {
+  DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/100, /*pingMs=*/300, /*pongTimeoutMs=*/3000});
   socket = make(QUrl());
   socket->connect();
   ASSERT_TRUE(waitOpen());
@@ -124,7 +127,7 @@ TEST_F(DNMRWebSocketTest, ADisconnectedSocketComesBackByItselfUnlessDiscarded) {
 
   socket->stopReconnectCheck();
   socket->disconnect();
-  testsupport::spinFor(1500);
+  testsupport::spinFor(300);  // three reconnect checks that must not reconnect
   EXPECT_EQ(opens(), 2);
   EXPECT_EQ(socket->state(), DNMRWebSocket::kStateNone);
   EXPECT_FALSE(socket->hasSocketForTesting());

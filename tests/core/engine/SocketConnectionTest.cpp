@@ -134,11 +134,12 @@ const QString kFailed = QStringLiteral("status 4 MQTT Fail Token not authorized"
 const QString kCleared = QStringLiteral("status 3 mqtt client didDisconnect");
 
 TEST_F(SocketConnectionTest, TheSignedInAccountConnectsOnceAndStaysConnectedThroughPings) {
+  DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/100, /*pingMs=*/100, /*pongTimeoutMs=*/3000});
   const auto bob = start({QStringLiteral("alice"), QStringLiteral("bob")});
   ASSERT_TRUE(bob);
   ASSERT_TRUE(waitStatus(*bob, BVSocketServicer::kStatusConnected));
-  // Several ping intervals later the one connection still stands.
-  testsupport::spinFor(1500);
+  // Several ping and reconnect intervals later the one connection still stands.
+  testsupport::spinFor(500);
   EXPECT_EQ(bob->sessionStatusCode(), BVSocketServicer::kStatusConnected);
   EXPECT_EQ(opens(), 1);
   EXPECT_EQ(openNow(), 1);
@@ -224,7 +225,7 @@ TEST_F(SocketConnectionTest, SleepClosesTheSocketAndWakeOrActivationOpensItAgain
     EXPECT_EQ(bob->sessionStatusCode(), BVSocketServicer::kStatusNotConnected) << c.sleep;
     EXPECT_EQ(journal->count(QStringLiteral("conversions stopped")), 1) << c.sleep;
     EXPECT_TRUE(testsupport::spinUntil([&] { return openNow() == 0; })) << c.sleep;
-    testsupport::spinFor(500);
+    testsupport::spinFor(300);  // three of the servicer's reconnect delays
     EXPECT_EQ(opens(), expectedOpens) << c.sleep << ": nothing reconnects before the wake";
 
     platform::NotificationCenter::defaultCenter().post(c.wake);
@@ -244,8 +245,11 @@ TEST_F(SocketConnectionTest, AReconnectRebuildsOnlyAnIdleOrBrokenConnection) {
 
   bob->setSocketLastWorkTimeForTesting(now - 200);
   bob->reconnect();
-  testsupport::spinFor(600);
+  // A rebuild would close the socket at once, on this thread.
+  EXPECT_EQ(bob->sessionStatusCode(), BVSocketServicer::kStatusConnected);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(opens(), 1) << "connected and heard from 200 s ago: nothing to do";
+  EXPECT_EQ(openNow(), 1);
 
   bob->setSocketLastWorkTimeForTesting(now - 301);
   bob->reconnect();
@@ -255,6 +259,7 @@ TEST_F(SocketConnectionTest, AReconnectRebuildsOnlyAnIdleOrBrokenConnection) {
 }
 
 TEST_F(SocketConnectionTest, SigningOutStopsTheSocketAndEveryTimer) {
+  DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/100, /*pingMs=*/100, /*pongTimeoutMs=*/3000});
   const auto bob = start();
   ASSERT_TRUE(bob);
   ASSERT_TRUE(waitStatus(*bob, BVSocketServicer::kStatusConnected));
@@ -264,7 +269,7 @@ TEST_F(SocketConnectionTest, SigningOutStopsTheSocketAndEveryTimer) {
   EXPECT_EQ(journal->entries(), (QStringList{kFailed, kCleared}));
   EXPECT_TRUE(testsupport::spinUntil([&] { return openNow() == 0; }));
   // Many reconnect and ping intervals later nothing came back and nothing was announced.
-  testsupport::spinFor(2000);
+  testsupport::spinFor(500);
   EXPECT_EQ(opens(), 1);
   EXPECT_EQ(journal->entries(), (QStringList{kFailed, kCleared}));
   // A wake after the sign-out reaches no torn-down servicer.
@@ -520,9 +525,10 @@ TEST_F(SocketConnectionTest, TunnelledRequestsCarryTheirCallAndMatchTheirReply) 
   const QJsonObject third = frames[2].toObject();
   EXPECT_EQ(third.value("path").toString(), QStringLiteral("/unknown/delete"));
   EXPECT_FALSE(third.contains("body"));
-  testsupport::spinFor(1000);
-  EXPECT_EQ(wrong.completions.load(), 0);
+  // Nothing is pending, so no reply and no proxy timeout can complete the call later.
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(bob->pendingProxyCountForTesting(), 0);
+  EXPECT_EQ(wrong.completions.load(), 0);
   // Neither the frames with their headers nor the replies reach the log.
   emulator->control("ws.tunnel", {{"account", "bob"},
                                   {"mode", "status"},

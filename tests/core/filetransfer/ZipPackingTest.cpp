@@ -2,6 +2,7 @@
 // AES methods into memory or a file, refusing archives whose entry names are not bare file names
 // and files that unpack beyond their cap.
 #include "core/filetransfer/ZipPacking.h"
+#include "support/filestore/FileStoreTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -21,6 +22,8 @@
 using filetransfer::ZipPacking;
 
 namespace {
+
+using filestoretest::craftArchive;
 
 const QString kPassword = QStringLiteral("zip-pass-7f3a");
 
@@ -77,34 +80,6 @@ std::vector<std::pair<QString, int>> entriesOf(const QByteArray& archiveBytes) {
   zip_discard(archive);
   zip_error_fini(&error);
   return entries;
-}
-
-// An archive made by libzip directly, with entry names of the test's choosing.
-QByteArray craftArchive(const std::vector<std::pair<QByteArray, QByteArray>>& entries, int method = ZIP_EM_NONE,
-                        const char* password = nullptr) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_source_keep(target);
-  zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-  for (const auto& [name, content] : entries) {
-    zip_source_t* data = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
-    const zip_int64_t index = zip_file_add(archive, name.constData(), data, ZIP_FL_ENC_UTF_8);
-    EXPECT_GE(index, 0) << name.constData();
-    if (method != ZIP_EM_NONE) zip_file_set_encryption(archive, zip_uint64_t(index), zip_uint16_t(method), password);
-  }
-  EXPECT_EQ(zip_close(archive), 0);
-  QByteArray bytes;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
-    bytes.resize(qsizetype(st.size));
-    zip_source_read(target, bytes.data(), st.size);
-    zip_source_close(target);
-  }
-  zip_source_free(target);
-  zip_error_fini(&error);
-  return bytes;
 }
 
 QByteArray someContent() {

@@ -1,60 +1,46 @@
 #include <gtest/gtest.h>
 
 #include "GroupTestSupport.h"
+#include "PayloadCases.h"
 #include "core/foundation/BundleEx.h"
 
 using grouptest::message;
 using grouptest::networkNow;
-
-namespace {
-QString tr(const char* key) {
-  return foundation::localized(QString::fromLatin1(key));
-}
-}  // namespace
+using payloadcases::tr;
 
 using GroupChatPayloadTest = grouptest::GroupChatTest;
 
 TEST_F(GroupChatPayloadTest, OneLineTextByKind) {
-  struct Case {
-    const char* name;
-    int kind;
-    QString payload;
-    std::optional<int> status;
-    QString expected;
-  };
-  const QList<Case> cases = {
-      {"text", 0, "{\"msg\":\"hi there\"}", 2, "hi there"},
-      {"text object as compact JSON", 0, "{\"msg\":{\"a\":\"x/y\"}}", 2, "{\"a\":\"x\\/y\"}"},
-      {"text without msg", 0, "{\"other\":1}", 2, ""},
-      {"text not parsing", 0, "plain words", 2, "plain words"},
-      {"pin", 30, "{\"msg\":\"pinned\"}", 2, "pinned"},
-      {"call record shows nothing", 1, "{\"duration\":3}", 2, ""},
-      {"announcement", 4, "{\"k\":1}", 2, "{\"k\":1}"},
-      {"conference", 130, "conf", 2, "conf"},
-      {"kind 300", 300, "raw", 2, "raw"},
-      {"unsupported", 507, "raw507", 2, "raw507"},
-      {"image", 2, "{}", 2, tr("Photo")},
-      {"voice 125.9 s", 3, "{\"voice_duration\":125.9}", 2, tr("voice_message") + " 2:05"},
-      {"voice without duration", 3, "{}", 2, tr("voice_message")},
-      {"video", 6, "{}", 2, tr("video_message")},
-      {"gif", 7, "{}", 2, tr("GIF")},
-      {"file with name", 8, "{\"file_name\":\"report.pdf\"}", 2, "report.pdf"},
-      {"file without name", 8, "{}", 2, tr("file_message")},
-      {"sticker", 33, "{}", 2, tr("Sticker")},
-      {"contact card", 34, "{}", 2, tr("contact")},
-      {"post", 700, "{}", 2, tr("Post")},
-      {"album notice", 710, "{}", 2, tr("Album")},
-      {"card", 900, "{}", 2, tr("Card")},
-      {"kanban 907", 907, "{}", 2, ""},
-      {"album", 9, "{}", 2, ""},
-      {"removed by timer", 401, "{\"msg\":\"x\"}", 2, ""},
-      {"not decrypted", 0, "{\"hash_content\":\"x\"}", -2, tr("msg_message_decode_fail")},
-      {"decryption failed", 402, "{\"msg\":\"x\"}", 2, tr("msg_message_decode_fail")},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    EXPECT_EQ(message(test.kind, test.payload, test.status)->getMessageString(), test.expected);
-  }
+  payloadcases::expectOneLineTexts(
+      message, {
+                   {"text", 0, "{\"msg\":\"hi there\"}", 2, "hi there"},
+                   {"text object as compact JSON", 0, "{\"msg\":{\"a\":\"x/y\"}}", 2, "{\"a\":\"x\\/y\"}"},
+                   {"text without msg", 0, "{\"other\":1}", 2, ""},
+                   {"text not parsing", 0, "plain words", 2, "plain words"},
+                   {"pin", 30, "{\"msg\":\"pinned\"}", 2, "pinned"},
+                   {"call record shows nothing", 1, "{\"duration\":3}", 2, ""},
+                   {"announcement", 4, "{\"k\":1}", 2, "{\"k\":1}"},
+                   {"conference", 130, "conf", 2, "conf"},
+                   {"kind 300", 300, "raw", 2, "raw"},
+                   {"unsupported", 507, "raw507", 2, "raw507"},
+                   {"image", 2, "{}", 2, tr("Photo")},
+                   {"voice 125.9 s", 3, "{\"voice_duration\":125.9}", 2, tr("voice_message") + " 2:05"},
+                   {"voice without duration", 3, "{}", 2, tr("voice_message")},
+                   {"video", 6, "{}", 2, tr("video_message")},
+                   {"gif", 7, "{}", 2, tr("GIF")},
+                   {"file with name", 8, "{\"file_name\":\"report.pdf\"}", 2, "report.pdf"},
+                   {"file without name", 8, "{}", 2, tr("file_message")},
+                   {"sticker", 33, "{}", 2, tr("Sticker")},
+                   {"contact card", 34, "{}", 2, tr("contact")},
+                   {"post", 700, "{}", 2, tr("Post")},
+                   {"album notice", 710, "{}", 2, tr("Album")},
+                   {"card", 900, "{}", 2, tr("Card")},
+                   {"kanban 907", 907, "{}", 2, ""},
+                   {"album", 9, "{}", 2, ""},
+                   {"removed by timer", 401, "{\"msg\":\"x\"}", 2, ""},
+                   {"not decrypted", 0, "{\"hash_content\":\"x\"}", -2, tr("msg_message_decode_fail")},
+                   {"decryption failed", 402, "{\"msg\":\"x\"}", 2, tr("msg_message_decode_fail")},
+               });
 }
 
 TEST_F(GroupChatPayloadTest, HtmlTextLosesItsTagsAndKeepsItsFirstResult) {
@@ -186,44 +172,33 @@ TEST_F(GroupChatPayloadTest, ForwardingKeepingAndFileAge) {
 }
 
 TEST_F(GroupChatPayloadTest, ReadByTheGroupOnlyForOwnMessagesAtTheReadStatus) {
-  struct Case {
-    int kind;
-    int status;
-    bool read;
-  };
-  const QList<Case> cases = {{0, 4, true},  {3, 4, true},  {8, 4, true},  {2, 5, true},  {6, 6, true},  {7, 2, true},
-                             {33, 3, true}, {34, 3, true}, {0, 2, false}, {2, 4, false}, {9, 5, false}, {9, 4, false}};
-  for (const Case& test : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << test.kind << " status " << test.status);
-    GroupChatPtr chat = message(test.kind, "{}", test.status);
-    chat->sender = accountName;
-    EXPECT_EQ(chat->isReadedMsg(), test.read);
-    chat->sender = QStringLiteral("someone-else");
-    EXPECT_FALSE(chat->isReadedMsg());
-  }
+  payloadcases::expectReadByStatus(message, accountName,
+                                   {{0, 4, true},
+                                    {3, 4, true},
+                                    {8, 4, true},
+                                    {2, 5, true},
+                                    {6, 6, true},
+                                    {7, 2, true},
+                                    {33, 3, true},
+                                    {34, 3, true},
+                                    {0, 2, false},
+                                    {2, 4, false},
+                                    {9, 5, false},
+                                    {9, 4, false}});
 }
 
 TEST_F(GroupChatPayloadTest, ReadToDeleteCountdown) {
-  struct Case {
-    const char* name;
-    std::optional<double> burnIn;  // seconds from now; nil = countdown not started
-    qint64 period;
-    QString expected;
-  };
-  const QList<Case> cases = {
-      {"half a second left", 0.5, 30, "1s"},      {"59.4 s left", 59.4, 30, "59s"},
-      {"60 s", std::nullopt, 60, "1m+"},          {"3,599 s", std::nullopt, 3599, "59m+"},
-      {"an hour", std::nullopt, 3600, "1h+"},     {"86,400 s", std::nullopt, 86400, "1d+"},
-      {"604,800 s", std::nullopt, 604800, "1w+"}, {"691,199 s", std::nullopt, 691199, "1w+"},
-      {"691,200 s", std::nullopt, 691200, "8d+"},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    GroupChatPtr chat = message(0, "{}");
-    chat->readToDeleteTime = test.period;
-    if (test.burnIn) chat->burnTime = networkNow() + *test.burnIn;
-    EXPECT_EQ(chat->getReadToDeleteCountString(), test.expected);
-  }
+  payloadcases::expectCountdowns(message, {
+                                              {"half a second left", 0.5, 30, "1s"},
+                                              {"59.4 s left", 59.4, 30, "59s"},
+                                              {"60 s", std::nullopt, 60, "1m+"},
+                                              {"3,599 s", std::nullopt, 3599, "59m+"},
+                                              {"an hour", std::nullopt, 3600, "1h+"},
+                                              {"86,400 s", std::nullopt, 86400, "1d+"},
+                                              {"604,800 s", std::nullopt, 604800, "1w+"},
+                                              {"691,199 s", std::nullopt, 691199, "1w+"},
+                                              {"691,200 s", std::nullopt, 691200, "8d+"},
+                                          });
   GroupChatPtr none = message(0, "{}");
   none->readToDeleteTime = 0;
   EXPECT_FALSE(none->isReadToDeleteMsg());

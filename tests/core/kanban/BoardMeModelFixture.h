@@ -10,28 +10,17 @@
 #include <QStringList>
 #include <mutex>
 
-#include "EngineTestSupport.h"
-#include "NetworkDrain.h"
 #include "TestSupport.h"
-#include "core/database/DataBaseManager.h"
-#include "core/groups/GroupInfo.h"
 #include "core/kanban/BoardMeModel.h"
-#include "core/kanban/KanbanTitleCache.h"
-#include "core/rooms/Contact.h"
-#include "core/settings/AccountPreferenceManager.h"
+#include "support/kanban/KanbanTestSupport.h"
 
 namespace boardmetest {
 
-class BoardMeModelTest : public enginetest::EngineTest {
+class BoardMeModelTest : public kanbantest::AliceKanbanTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    AliceKanbanTest::SetUp();
     if (HasFatalFailure()) return;
-    addAccount(QStringLiteral("carol"));
-    aliceId = userIdOf(QStringLiteral("alice"));
-    bobId = userIdOf(QStringLiteral("bob"));
-    carolId = userIdOf(QStringLiteral("carol"));
-    ASSERT_TRUE(kanban::writeTitleCache(QStringLiteral("alice"), {}));
     BoardMeCellItem::setDisplayServices(
         {[names = imageNames_](const QString& name) {
            names->add(name);
@@ -55,42 +44,12 @@ class BoardMeModelTest : public enginetest::EngineTest {
     EXPECT_TRUE(testsupport::drainWithNetwork());
     model.reset();
     BoardMeCellItem::setDisplayServices({});
-    EngineTest::TearDown();
+    AliceKanbanTest::TearDown();
   }
 
-  static qint64 userIdOf(const QString& account) {
-    return AccountPreferenceManager::instance()
-        .getAccountPreferenceByKey(QString::fromLatin1(AccountPreferenceManager::kAccountID), account)
-        .toLongLong();
-  }
-  QString room(qint64 a, qint64 b) const { return QStringLiteral("%1-%2").arg(a).arg(b); }
-  QString kanbanPath(const QString& tail) const {
-    return QStringLiteral("/message/v2/kanban/%1%2").arg(aliceId).arg(tail);
-  }
   QString allPath() const { return kanbanPath(QStringLiteral("/all")); }
   QString titlesPath() const { return kanbanPath(QStringLiteral("/default/title")); }
 
-  void inDB(const std::function<void(database::Connection&)>& work) {
-    const auto queue = DataBaseManager::instance().getDBQueue();
-    ASSERT_TRUE(queue);
-    ASSERT_TRUE(queue->inDatabase(work));
-  }
-  // A contact of alice's with the service's user id and a display name.
-  void addContact(const QString& name, qint64 userId, const QString& displayName) {
-    inDB([&](database::Connection& db) {
-      Contact::autoAddContact(name, userId, db);
-      EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = ? WHERE account_name = ?"),
-                                   {displayName, name}));
-    });
-  }
-  void addGroup(qint64 groupId, const QString& name) {
-    inDB([&](database::Connection& db) {
-      GroupInfo group;
-      group.groupId = groupId;
-      group.groupName = name;
-      ASSERT_TRUE(group.createWithDB(db));
-    });
-  }
   // A kanban on the emulator; answers its id.
   qint64 seed(const QString& owner, const QString& roomId, const QString& title, const QJsonArray& viewers = {}) {
     const QJsonObject made =
@@ -104,10 +63,6 @@ class BoardMeModelTest : public enginetest::EngineTest {
     QFile file(testsupport::sourcePath(QStringLiteral("tests/core/kanban/fixtures/") + name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return QJsonDocument::fromJson(file.readAll()).object();
-  }
-  // The next reply of a path, scripted.
-  void script(const QString& method, const QString& path, const QJsonObject& json, int times = 1) {
-    emulator->respond({{"method", method}, {"path", path}, {"json", json}, {"times", times}});
   }
 
   // Starts a load and waits until it is over and its list published (false when none came).
@@ -144,9 +99,6 @@ class BoardMeModelTest : public enginetest::EngineTest {
   }
   QStringList imageNames() const { return imageNames_->names(); }
 
-  qint64 aliceId = 0;
-  qint64 bobId = 0;
-  qint64 carolId = 0;
   BoardMeModel::Ptr model;
   QList<QHash<QString, QString>> publishedTitles;
   int publishes = 0;

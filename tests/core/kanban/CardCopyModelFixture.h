@@ -10,63 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "EngineTestSupport.h"
-#include "NetworkDrain.h"
 #include "TestSupport.h"
-#include "core/database/DataBaseManager.h"
-#include "core/groups/GroupInfo.h"
-#include "core/kanban/KanbanTitleCache.h"
-#include "core/rooms/Contact.h"
-#include "core/settings/AccountPreferenceManager.h"
+#include "support/kanban/KanbanTestSupport.h"
 
 namespace cardcopytest {
 
-class KanbanModelTest : public enginetest::EngineTest {
+class KanbanModelTest : public kanbantest::AliceKanbanTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    addAccount(QStringLiteral("carol"));
-    aliceId = userIdOf(QStringLiteral("alice"));
-    bobId = userIdOf(QStringLiteral("bob"));
-    carolId = userIdOf(QStringLiteral("carol"));
-    ASSERT_TRUE(kanban::writeTitleCache(QStringLiteral("alice"), {}));
-  }
-  void TearDown() override {
-    EXPECT_TRUE(testsupport::drainWithNetwork());
-    EngineTest::TearDown();
-  }
-
-  static qint64 userIdOf(const QString& account) {
-    return AccountPreferenceManager::instance()
-        .getAccountPreferenceByKey(QString::fromLatin1(AccountPreferenceManager::kAccountID), account)
-        .toLongLong();
-  }
-  QString room(qint64 a, qint64 b) const { return QStringLiteral("%1-%2").arg(a).arg(b); }
-  QString kanbanPath(const QString& tail) const {
-    return QStringLiteral("/message/v2/kanban/%1%2").arg(aliceId).arg(tail);
-  }
-
-  void inDB(const std::function<void(database::Connection&)>& work) {
-    const auto queue = DataBaseManager::instance().getDBQueue();
-    ASSERT_TRUE(queue);
-    ASSERT_TRUE(queue->inDatabase(work));
-  }
-  void addContact(const QString& name, qint64 userId, const QString& displayName) {
-    inDB([&](database::Connection& db) {
-      Contact::autoAddContact(name, userId, db);
-      EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = ? WHERE account_name = ?"),
-                                   {displayName, name}));
-    });
-  }
-  void addGroup(qint64 groupId, const QString& name) {
-    inDB([&](database::Connection& db) {
-      GroupInfo group;
-      group.groupId = groupId;
-      group.groupName = name;
-      ASSERT_TRUE(group.createWithDB(db));
-    });
-  }
   // A kanban on the emulator: {"owner", "roomId", "title", "boards", "cards", "viewers"} as
   // board.seed takes them; answers the ids made.
   QJsonObject seed(const QJsonObject& kanban) {
@@ -82,9 +32,6 @@ class KanbanModelTest : public enginetest::EngineTest {
     QString text = QString::fromUtf8(file.readAll());
     for (auto it = values.begin(); it != values.end(); ++it) text.replace(it.key(), it.value());
     return QJsonDocument::fromJson(text.toUtf8());
-  }
-  void script(const QString& method, const QString& path, const QJsonObject& json, int times = 1) {
-    emulator->respond({{"method", method}, {"path", path}, {"json", json}, {"times", times}});
   }
   // Holds the next reply of a path until release() names it.
   void hold(const QString& method, const QString& path, const QString& name) {
@@ -114,10 +61,6 @@ class KanbanModelTest : public enginetest::EngineTest {
     for (const QJsonValue& id : list.toArray()) out << id.toInteger();
     return out;
   }
-
-  qint64 aliceId = 0;
-  qint64 bobId = 0;
-  qint64 carolId = 0;
 };
 
 }  // namespace cardcopytest

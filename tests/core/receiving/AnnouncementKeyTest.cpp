@@ -10,8 +10,8 @@
 #include <QJsonObject>
 #include <memory>
 
-#include "EngineTestSupport.h"
 #include "LogCapture.h"
+#include "ReceiverTestSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/GetMessageResult.h"
@@ -48,11 +48,11 @@ QString compact(const QJsonObject& object) {
   return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-class AnnouncementKeyTest : public enginetest::EngineTest {
+class AnnouncementKeyTest : public enginetest::ReceiverTest {
  protected:
   void SetUp() override {
     IMManager::instance();
-    enginetest::EngineTest::SetUp();
+    enginetest::ReceiverTest::SetUp();
     if (HasFatalFailure()) return;
     auto& prefs = AccountPreferenceManager::instance();
     for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
@@ -75,22 +75,9 @@ class AnnouncementKeyTest : public enginetest::EngineTest {
       }
       servicer->reset();
     }
-    enginetest::EngineTest::TearDown();
+    enginetest::ReceiverTest::TearDown();
   }
 
-  static std::shared_ptr<DNMRIMMessageReceiveServicer> servicerOf(const QString& account) {
-    auto servicer = std::make_shared<DNMRIMMessageReceiveServicer>();
-    servicer->setUserName(account);
-    servicer->setToken(tokenOf(account));
-    servicer->setUuid(uuidOf(account));
-    servicer->setUser_id(AccountPreferenceManager::instance().getAccountID(account));
-    return servicer;
-  }
-  static void inDBOf(const QString& account, const std::function<void(database::Connection&)>& block) {
-    const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
-    ASSERT_TRUE(queue);
-    ASSERT_TRUE(queue->inDatabase(block));
-  }
   static void seedRoom(const QString& account, const QString& peer) {
     inDBOf(account, [&](database::Connection& db) {
       Contact::autoAddContact(peer, std::nullopt, db);

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "DecodeTestSupport.h"
-#include "EngineTestSupport.h"
 #include "LogCapture.h"
+#include "ReceiverTestSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/records/AskKey.h"
 #include "core/database/records/Chat.h"
@@ -133,12 +133,12 @@ class FetchResult {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-class PeerKeyTest : public enginetest::EngineTest {
+class PeerKeyTest : public enginetest::ReceiverTest {
  protected:
   void SetUp() override {
     // Made first: answers look public keys up through it, and it registers itself when made.
     IMManager::instance();
-    enginetest::EngineTest::SetUp();
+    enginetest::ReceiverTest::SetUp();
     if (HasFatalFailure()) return;
     auto& prefs = AccountPreferenceManager::instance();
     for (const auto& [account, pair] :
@@ -158,23 +158,9 @@ class PeerKeyTest : public enginetest::EngineTest {
       if (*servicer) (*servicer)->terminateSchedule();
       servicer->reset();
     }
-    enginetest::EngineTest::TearDown();
+    enginetest::ReceiverTest::TearDown();
   }
 
-  static std::shared_ptr<DNMRIMMessageReceiveServicer> servicerOf(const QString& account) {
-    auto servicer = std::make_shared<DNMRIMMessageReceiveServicer>();
-    servicer->setUserName(account);
-    servicer->setToken(tokenOf(account));
-    servicer->setUuid(uuidOf(account));
-    servicer->setUser_id(AccountPreferenceManager::instance().getAccountID(account));
-    return servicer;
-  }
-
-  static void inDBOf(const QString& account, const std::function<void(database::Connection&)>& block) {
-    const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
-    ASSERT_TRUE(queue);
-    ASSERT_TRUE(queue->inDatabase(block));
-  }
   // The account's person room with the peer (contact and room made when missing); its id.
   static qint64 seedRoom(const QString& account, const QString& peer) {
     qint64 roomId = -1;

@@ -7,7 +7,7 @@
 
 #include "ControlTestSupport.h"
 #include "LogCapture.h"
-#include "PublishCipherTestSupport.h"
+#include "PublishToBobTestSupport.h"
 #include "core/database/MessageHooks.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
@@ -21,28 +21,17 @@ namespace {
 
 using controltest::Reported;
 using controltest::storedMsg;
+using sendtest::decodeEnvelope;
+using sendtest::now;
 using sendtest::SendTest;
 
-double now() {
-  return platform::NetworkClock::sharedNetworkClock().now();
-}
-
-QString decodeEnvelope(const QJsonObject& envelope, const QString& key) {
-  return HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(),
-                            key, envelope.value("hash_type").toInt());
-}
-
-class ControlTest : public SendTest {
+class ControlTest : public sendtest::BobRoomTest {
  protected:
   void SetUp() override {
     // Servicers made from now on have the read and delete-sync areas.
     engine::ReadArea::install();
     engine::SyncDeleteArea::install();
-    SendTest::SetUp();
-    if (HasFatalFailure()) return;
-    bob = roomOf(QStringLiteral("bob"));
-    ASSERT_TRUE(bob && bob->ownContact);
-    bobKey = giveContactKey(bob->ownContact, 222);
+    BobRoomTest::SetUp();
   }
   void TearDown() override {
     PersistentIMManager::setEditConfirmWaitForTesting(std::nullopt);
@@ -58,16 +47,12 @@ class ControlTest : public SendTest {
     row->updateGlobalId();
     return row;
   }
-  static ChatPtr reread(const ChatPtr& row) { return Chat::read(row->chatId().value_or(0)); }
   QList<QJsonObject> bobsOfType(int type) {
     QList<QJsonObject> out;
     for (const QJsonObject& envelope : bobsEnvelopes())
       if (envelope.value("type").toInt() == type) out << envelope;
     return out;
   }
-
-  ChatRoomPtr bob;
-  QString bobKey;
 };
 
 // ---- edits ----

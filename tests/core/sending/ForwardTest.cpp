@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 #include "LogCapture.h"
-#include "PublishCipherTestSupport.h"
+#include "PublishToBobTestSupport.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -19,10 +19,7 @@ namespace {
 
 using sendtest::SendTest;
 
-QString decodeEnvelope(const QJsonObject& envelope, const QString& key) {
-  return HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(),
-                            key, envelope.value("hash_type").toInt());
-}
+using sendtest::decodeEnvelope;
 
 QJsonObject json(const QString& text) {
   return QJsonDocument::fromJson(text.toUtf8()).object();

@@ -6,7 +6,7 @@
 
 #include <QUuid>
 
-#include "PublishCipherTestSupport.h"
+#include "PublishToBobTestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
 #include "core/database/DatabaseQueue.h"
@@ -18,45 +18,15 @@
 
 namespace {
 
+using sendtest::keysOf;
+using sendtest::now;
 using sendtest::SendTest;
 
-double now() {
-  return platform::NetworkClock::sharedNetworkClock().now();
-}
-
 QJsonObject decodeEnvelope(const QJsonObject& envelope, const QString& key) {
-  const QString plain =
-      HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(), key,
-                         envelope.value("hash_type").toInt());
-  return QJsonDocument::fromJson(plain.toUtf8()).object();
+  return QJsonDocument::fromJson(sendtest::decodeEnvelope(envelope, key).toUtf8()).object();
 }
 
-QStringList keysOf(const QJsonObject& object) {
-  QStringList keys = object.keys();
-  keys.sort();
-  return keys;
-}
-
-const QStringList kFullKeys = [] {
-  QStringList keys{"hash_content",
-                   "type",
-                   "id",
-                   "time",
-                   "user_id",
-                   "display_name",
-                   "hash_content_key",
-                   "hash_id",
-                   "hash_type",
-                   "from",
-                   "receiver",
-                   "send_time",
-                   "uuid",
-                   "read_to_delete_millisecond",
-                   "duplicate_check_mode",
-                   "default_key_create_date"};
-  keys.sort();
-  return keys;
-}();
+const QStringList& kFullKeys = sendtest::kEnvelopeKeys;
 
 const QStringList kImageKeys = [] {
   QStringList keys = kFullKeys;
@@ -82,35 +52,14 @@ struct MediaCase {
   int botStatus;
 };
 
-class MediaPublishTest : public SendTest {
+class MediaPublishTest : public sendtest::PublishToBobTest {
  protected:
-  void SetUp() override {
-    SendTest::SetUp();
-    if (HasFatalFailure()) return;
-    bob = roomOf(QStringLiteral("bob"));
-    ASSERT_TRUE(bob && bob->ownContact);
-    bobKey = giveContactKey(bob->ownContact, 222);
-  }
-
-  ChatRoomPtr botRoom() {
-    emulator->addAccount(QStringLiteral("@shop"), QStringLiteral("shop-token"), 900);
-    emulator->control("contacts.setBot", {{"name", "@shop"}, {"accountId", 9}, {"keyVer", 1}, {"displayName", "Shop"}});
-    const ChatRoomPtr room = roomOf(QStringLiteral("@shop"), ChatRoom::kTypeBusiness);
-    EXPECT_TRUE(room && room->ownContact);
-    if (room && room->ownContact) botKey = giveContactKey(room->ownContact, 111);
-    return room;
-  }
-  QList<QJsonObject> botsEnvelopes() {
-    return envelopesIn(QStringLiteral("@shop"), QStringLiteral("bot/@shop/MessageBox"));
-  }
-
   // The envelope of a row id among those that reached a box; an empty object until it arrives.
   static QJsonObject envelopeOf(const QList<QJsonObject>& envelopes, qint64 id) {
     for (const QJsonObject& envelope : envelopes)
       if (envelope.value("id").toInteger() == id) return envelope;
     return {};
   }
-  static ChatPtr reread(const ChatPtr& row) { return Chat::read(row->chatId().value_or(0)); }
   static int statusOf(const ChatPtr& row) {
     const ChatPtr stored = reread(row);
     return stored ? stored->sendStatus.value_or(-99) : -99;
@@ -164,10 +113,6 @@ class MediaPublishTest : public SendTest {
          sticker, 1, 3},
     };
   }
-
-  ChatRoomPtr bob;
-  QString bobKey;
-  QString botKey;
 };
 
 TEST_F(MediaPublishTest, EachKindReachesAPersonInItsEnvelopeAndClimbsToItsFinishedStatus) {

@@ -5,17 +5,13 @@
 #include <QJsonArray>
 
 #include "LogCapture.h"
-#include "PublishCipherTestSupport.h"
+#include "PublishToBobTestSupport.h"
 #include "core/posts/PostMessageInfo.h"
 
 namespace {
 
+using sendtest::decodeEnvelope;
 using sendtest::SendTest;
-
-QString decodeEnvelope(const QJsonObject& envelope, const QString& key) {
-  return HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(),
-                            key, envelope.value("hash_type").toInt());
-}
 
 std::shared_ptr<PostMessageInfo> post() {
   auto info = std::make_shared<PostMessageInfo>();
@@ -44,14 +40,11 @@ QJsonObject riverEntry() {
       {"creator_id", 7}, {"file_name", "river.jpg"}, {"object_id", "img-1"}, {"size", 2048}, {"zip_password", "zp"}};
 }
 
-class NoticeTest : public SendTest {
+class NoticeTest : public sendtest::BobRoomTest {
  protected:
   void SetUp() override {
-    SendTest::SetUp();
+    BobRoomTest::SetUp();
     if (HasFatalFailure()) return;
-    bob = roomOf(QStringLiteral("bob"));
-    ASSERT_TRUE(bob && bob->ownContact);
-    bobKey = giveContactKey(bob->ownContact, 222);
     // Notices never burn, even to a contact with read-to-delete on.
     bob->ownContact->burnMsgSwitch = true;
     bob->ownContact->readToDeleteTime = 30;
@@ -66,9 +59,6 @@ class NoticeTest : public SendTest {
     const QJsonObject envelope = all.at(n - 1);
     return {envelope, MiscUtil::receiveJson(decodeEnvelope(envelope, bobKey)).object()};
   }
-
-  ChatRoomPtr bob;
-  QString bobKey;
 };
 
 TEST_F(NoticeTest, EachNoticeIsStoredAsItsKindWithoutBurnAndReachesThePeer) {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "LogCapture.h"
-#include "PublishCipherTestSupport.h"
+#include "PublishToBobTestSupport.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -16,69 +16,13 @@
 
 namespace {
 
+using sendtest::decodeEnvelope;
+using sendtest::keysOf;
+using sendtest::now;
 using sendtest::SendTest;
 
-double now() {
-  return platform::NetworkClock::sharedNetworkClock().now();
-}
-
-// The stored key of an envelope's hash type and id, as the peer would find it.
-QString decodeEnvelope(const QJsonObject& envelope, const QString& key) {
-  return HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(),
-                            key, envelope.value("hash_type").toInt());
-}
-
-QStringList keysOf(const QJsonObject& object) {
-  QStringList keys = object.keys();
-  keys.sort();
-  return keys;
-}
-
-const QStringList kSingleKeys = [] {
-  QStringList keys{"hash_content",
-                   "type",
-                   "id",
-                   "time",
-                   "user_id",
-                   "display_name",
-                   "hash_content_key",
-                   "hash_id",
-                   "hash_type",
-                   "from",
-                   "receiver",
-                   "send_time",
-                   "uuid",
-                   "read_to_delete_millisecond",
-                   "duplicate_check_mode",
-                   "default_key_create_date"};
-  keys.sort();
-  return keys;
-}();
-
-class PublishTest : public SendTest {
+class PublishTest : public sendtest::PublishToBobTest {
  protected:
-  void SetUp() override {
-    SendTest::SetUp();
-    if (HasFatalFailure()) return;
-    bob = roomOf(QStringLiteral("bob"));
-    ASSERT_TRUE(bob && bob->ownContact);
-    bobKey = giveContactKey(bob->ownContact, 222);
-  }
-
-  // A bot that can receive: an account on the service with a published profile and a key here.
-  ChatRoomPtr botRoom() {
-    emulator->addAccount(QStringLiteral("@shop"), QStringLiteral("shop-token"), 900);
-    emulator->control("contacts.setBot", {{"name", "@shop"}, {"accountId", 9}, {"keyVer", 1}, {"displayName", "Shop"}});
-    const ChatRoomPtr room = roomOf(QStringLiteral("@shop"), ChatRoom::kTypeBusiness);
-    EXPECT_TRUE(room && room->ownContact);
-    if (room && room->ownContact) botKey = giveContactKey(room->ownContact, 111);
-    return room;
-  }
-  QList<QJsonObject> botsEnvelopes() {
-    return envelopesIn(QStringLiteral("@shop"), QStringLiteral("bot/@shop/MessageBox"));
-  }
-
-  static ChatPtr reread(const ChatPtr& row) { return Chat::read(row->chatId().value_or(0)); }
   static void setReadToDelete(const ChatPtr& row, qint64 seconds) {
     row->readToDeleteTime = seconds;
     row->update();
@@ -101,10 +45,6 @@ class PublishTest : public SendTest {
     EXPECT_TRUE(testsupport::spinUntil([&] { return calls->load() > 0; }, 30000));
     return *result;
   }
-
-  ChatRoomPtr bob;
-  QString bobKey;
-  QString botKey;
 };
 
 TEST_F(PublishTest, ATextReachesThePeerInTheEnvelopeAndClimbsToSent) {
@@ -121,7 +61,7 @@ TEST_F(PublishTest, ATextReachesThePeerInTheEnvelopeAndClimbsToSent) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return bobsEnvelopes().size() == 1; }));
   const QJsonObject envelope = bobsEnvelopes().first();
 
-  EXPECT_EQ(keysOf(envelope), kSingleKeys);
+  EXPECT_EQ(keysOf(envelope), sendtest::kEnvelopeKeys);
   EXPECT_EQ(envelope.value("type").toInt(), 0);
   EXPECT_EQ(envelope.value("id").toInteger(), *row->chatId());
   EXPECT_EQ(envelope.value("time").toString(), QString::number(static_cast<qint64>(wholeSecond) * 1000 + 457));
@@ -306,7 +246,7 @@ TEST_F(PublishTest, ABatchStopsAtAnExpiredRowAndSendsMediaAsTheirWireTypes) {
   const ChatPtr sent[] = {voice, image, sticker};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(keysOf(envelopes[i]), kSingleKeys);
+    EXPECT_EQ(keysOf(envelopes[i]), sendtest::kEnvelopeKeys);
     EXPECT_EQ(envelopes[i].value("type").toInt(), wireTypes[i]);
     EXPECT_EQ(envelopes[i].value("from").toInt(-1), 0);
     EXPECT_EQ(envelopes[i].value("id").toInteger(), *sent[i]->chatId());
@@ -398,7 +338,7 @@ TEST_F(PublishTest, AnAlbumPhotoGoesOutAsAnImageAndTheAlbumRowTakesItsServerTime
   EXPECT_TRUE(success);
   const QList<QJsonObject> envelopes = bobsEnvelopes();
   ASSERT_EQ(envelopes.size(), 1);
-  QStringList albumKeys = kSingleKeys;
+  QStringList albumKeys = sendtest::kEnvelopeKeys;
   albumKeys.removeOne("read_to_delete_millisecond");
   EXPECT_EQ(keysOf(envelopes[0]), albumKeys);
   EXPECT_EQ(envelopes[0].value("type").toInt(), 4);

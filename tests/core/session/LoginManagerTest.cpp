@@ -9,6 +9,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
+#include "support/account/AccountTestSupport.h"
 
 using platform::Keychain;
 
@@ -17,10 +18,7 @@ namespace {
 // Each test keeps its keychain items in a file of its own: test processes run side by side and
 // would otherwise share the session's Secret Service items.
 struct KeychainFile {
-  KeychainFile() {
-    Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("kc")) + QStringLiteral("/kc.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
-  }
+  KeychainFile() { accounttest::freshKeychain(); }
   ~KeychainFile() {
     AccountPreferenceManager::instance().clearCacheForTesting();
     Keychain::resetForTesting();
@@ -30,7 +28,7 @@ struct KeychainFile {
 }  // namespace
 
 TEST(LoginManager, AccountNameIsKeptAndStoredInTheKeychain) {
-  Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("kc")) + QStringLiteral("/kc.json"));
+  accounttest::useOwnKeychain();
   LoginManager& login = LoginManager::instance();
   const QString account = QString::fromLatin1(LoginManager::kLoginAccountKeychainAccount);
 

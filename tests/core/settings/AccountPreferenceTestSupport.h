@@ -12,6 +12,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace preferencetest {
 
@@ -20,9 +21,7 @@ using LogCapture = testlog::LogCapture;
 class AccountPreferenceStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    keychainFile_ = testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json");
-    platform::Keychain::useFileStoreForTesting(keychainFile_);
-    store().clearCacheForTesting();
+    keychainFile_ = accounttest::freshKeychain();
     platform::UserDefaults::standard().reset();
     // A unique account per test keeps the shared defaults file apart.
     account_ = QStringLiteral("user%1@example.com").arg(++counter_);

@@ -1,4 +1,5 @@
 #include "ConnectKeySyncTestSupport.h"
+#include "support/account/AccountTestSupport.h"
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -71,10 +72,7 @@ QString phoneArchive(const QJsonObject& document, const QString& password) {
 }
 
 void ConnectTest::SetUp() {
-  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                             QStringLiteral("/keychain.json"));
-  AccountPreferenceManager::instance().clearCacheForTesting();
-  DataBaseManager::instance().resetForTesting();
+  accounttest::freshStores();
   apitest::EmulatorTest::SetUp();
   if (HasFatalFailure()) return;
   // The block table the mobile client shares for the private-key scramble.
@@ -85,9 +83,7 @@ void ConnectTest::SetUp() {
                     {"order", QJsonArray{22, 8,  29, 7,  3,  11, 30, 14, 26, 31, 16, 23, 20, 6,  18, 17,
                                          0,  10, 24, 12, 19, 9,  28, 4,  1,  5,  15, 2,  27, 13, 21, 25}}}}});
   const QString account = QString::fromLatin1(kAccount);
-  const QString path = DataBaseManager::databasePathForAccount(account);
-  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-    QFile::remove(path + suffix);
+  accounttest::removeDatabaseOf(account);
   emulator->addAccount(account, token(), 601, {{"uuid", "alice-device-uuid"}});
   auto& prefs = AccountPreferenceManager::instance();
   ASSERT_TRUE(prefs.setToken(token(), account));

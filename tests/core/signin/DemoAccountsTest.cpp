@@ -19,6 +19,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/signin/PasswordLoginModel.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace {
 
@@ -149,10 +150,7 @@ TEST_F(DemoAccountsTest, QrSignInCompletesOnceThePhoneConfirms) {
 class DemoPasswordSignInTest : public DemoAccountsTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    prefs().clearCacheForTesting();
-    DataBaseManager::instance().resetForTesting();
+    accounttest::freshStores();
     DemoAccountsTest::SetUp();
     if (HasFatalFailure()) return;
     removeAlicesDatabase();
@@ -181,11 +179,7 @@ class DemoPasswordSignInTest : public DemoAccountsTest {
   }
   static LoginManager& login() { return LoginManager::instance(); }
   static AccountPreferenceManager& prefs() { return AccountPreferenceManager::instance(); }
-  static void removeAlicesDatabase() {
-    const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
-  }
+  static void removeAlicesDatabase() { accounttest::removeDatabaseOf(QStringLiteral("alice")); }
   // Runs the main queue until a step has settled: its final event came and loading is off.
   bool settle(const QString& finalEvent) {
     return testsupport::spinUntil(

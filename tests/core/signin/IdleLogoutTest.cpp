@@ -21,6 +21,7 @@
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace {
 
@@ -98,10 +99,7 @@ TEST(IdleLogoutTimerTest, StartsOneRepeatingMinuteTimer) {
 class IdleLogoutCheckTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    prefs().clearCacheForTesting();
-    DataBaseManager::instance().resetForTesting();
+    accounttest::freshStores();
     EmulatorTest::SetUp();
     defaults().removeObjectForKey(kLimitKey);
     login().setInAppAccounts(std::nullopt);

@@ -26,6 +26,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ class LoginManagerAccountsTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
     // A keychain file of the test's own: test processes run side by side.
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    prefs().clearCacheForTesting();
-    DataBaseManager::instance().resetForTesting();
+    accounttest::freshStores();
     EmulatorTest::SetUp();
     login().setInAppAccounts(std::nullopt);
     login().setNeedCheckRemoteDeleteAccounts(std::nullopt);

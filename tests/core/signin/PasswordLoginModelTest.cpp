@@ -20,6 +20,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/signin/PasswordLoginModel.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace {
 
@@ -58,15 +59,10 @@ QString archivePasswordFor(const QString& code) {
 class PasswordLoginModelTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    prefs().clearCacheForTesting();
-    DataBaseManager::instance().resetForTesting();
+    accounttest::freshStores();
     EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
-    const QString path = DataBaseManager::databasePathForAccount(kAccount);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
+    accounttest::removeDatabaseOf(kAccount);
     login().setInAppAccounts(std::nullopt);
     login().setLoginAccountName(QStringLiteral(""));
     login().setWebLoginDeviceId(QStringLiteral("9071"));
@@ -356,9 +352,7 @@ TEST_F(PasswordLoginModelTest, KeychainThatRefusesTheSignInFailsItAndLeavesNothi
   EXPECT_TRUE(login().token().isEmpty());
   EXPECT_EQ(model->tempJWTString(), bobJwt());  // the code can be tried again
 
-  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                             QStringLiteral("/keychain.json"));
-  prefs().clearCacheForTesting();
+  accounttest::freshKeychain();
   expectNothingStored();
   phoneShowsCode();
   events.clear();

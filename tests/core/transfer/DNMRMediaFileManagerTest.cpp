@@ -17,6 +17,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ using LogLines = testlog::LogCapture;
 class MediaFileManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("kc")) +
-                                               QStringLiteral("/kc.json"));
+    accounttest::useOwnKeychain();
     LoginManager::instance().setLoginAccountName(QStringLiteral("media.user"));
   }
   void TearDown() override { platform::Keychain::resetForTesting(); }

@@ -17,6 +17,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/AppFolders.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ struct Outcome {
 class MediaVideo : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("kc")) +
-                                               QStringLiteral("/kc.json"));
+    accounttest::useOwnKeychain();
     LoginManager::instance().setLoginAccountName(QStringLiteral("media.user"));
     dir_ = testsupport::freshDir(QStringLiteral("video"));
     mediaFolder_ = platform::AppFolders::bundleSupport() + QStringLiteral("/media.user/com.dunmar.media");

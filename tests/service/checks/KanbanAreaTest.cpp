@@ -10,6 +10,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 using api::AccountSysAPI;
 
@@ -26,9 +27,7 @@ QString tokenOf(const QString& name) {
 class KanbanArea : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", tokenOf("alice"), kAlice);

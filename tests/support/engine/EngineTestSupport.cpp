@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "support/account/AccountTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +53,11 @@ QList<QPair<QString, qint64>> RecordingReceiver::stored(const QString& account) 
 }
 
 void EngineTest::SetUp() {
-  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                             QStringLiteral("/keychain.json"));
-  AccountPreferenceManager::instance().clearCacheForTesting();
-  DataBaseManager::instance().resetForTesting();
+  accounttest::freshStores();
   apitest::EmulatorTest::SetUp();
   if (HasFatalFailure()) return;
   for (const QString& name : {QStringLiteral("alice"), QStringLiteral("bob")}) {
-    const QString path = DataBaseManager::databasePathForAccount(name);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-      QFile::remove(path + suffix);
-    }
+    accounttest::removeDatabaseOf(name);
   }
   // A read still running from before (a window made with the fixture, for the account the
   // session's keychain named then) may have opened a queue or pool on the files just removed;

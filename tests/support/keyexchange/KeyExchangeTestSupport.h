@@ -16,6 +16,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace kextest {
 
@@ -106,17 +107,12 @@ class LogoutRecorder {
 class KeyExchangeTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
-    DataBaseManager::instance().resetForTesting();
+    accounttest::freshStores();
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     // Each test keys its databases anew; files of an earlier test of this process would not open.
     for (const QString& name : {QStringLiteral("alice"), QStringLiteral("bob")}) {
-      const QString path = DataBaseManager::databasePathForAccount(name);
-      for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
+      accounttest::removeDatabaseOf(name);
     }
     addAccount(QStringLiteral("alice"));
     addAccount(QStringLiteral("bob"));

@@ -1,4 +1,5 @@
 #include "RecordTestSupport.h"
+#include "support/account/AccountTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,11 +51,8 @@ int RecordTest::count(const QString& table) {
 }
 
 void SignedInTest::SetUp() {
-  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                             QStringLiteral("/keychain.json"));
-  DataBaseManager::instance().resetForTesting();
   accountName = QStringLiteral("signedin%1").arg(++accountCounter);
-  LoginManager::instance().setLoginAccountName(accountName);
+  accounttest::signInFresh(accountName);
   ASSERT_TRUE(DataBaseManager::instance().getDBQueue());
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ApiTestSupport.h"
+#include "CallPeople.h"
 #include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/api/AccountSysAPI.h"
@@ -20,6 +21,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/BVCallViewController.h"
 #include "ui/calls/BVCallWindows.h"
 #include "ui/calls/CallVideoView.h"
@@ -35,8 +37,7 @@ class BVCallWindowCallTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
     // One keychain for the process: alice's database, keyed by it, opens again in a later test.
-    static const QString keychain =
-        testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json");
+    static const QString keychain = accounttest::useOwnKeychain();
     platform::Keychain::useFileStoreForTesting(keychain);
     AccountPreferenceManager::instance().clearCacheForTesting();
     apitest::EmulatorTest::SetUp();
@@ -53,10 +54,7 @@ class BVCallWindowCallTest : public apitest::EmulatorTest {
     DataBaseManager::instance().resetForTesting();
     LoginManager::instance().setLoginAccountName(QStringLiteral("alice"));
     DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
-      auto bob = std::make_shared<Contact>();
-      bob->accountName = QStringLiteral("bob");
-      bob->displayName = QStringLiteral("Bob Tanaka");
-      bob->isFriend = true;
+      const auto bob = callpeople::friendContact(QStringLiteral("bob"), QStringLiteral("Bob Tanaka"));
       if (Contact::readByAccountName(bob->accountName, db)) return;
       ASSERT_TRUE(bob->createWithDB(db));
     });

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVideoFrame>
 
+#include "CallPeople.h"
 #include "CallVideoFrames.h"
 #include "LabelFit.h"
 #include "OpenAlerts.h"
@@ -24,6 +25,7 @@
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/BVCallRingTonePlayer.h"
 #include "ui/calls/BVCallToolButton.h"
 #include "ui/calls/BVCallViewController.h"
@@ -42,25 +44,15 @@ const QString kOther = QStringLiteral("carolcaller");
 
 using callframes::frameOf;
 
-std::shared_ptr<Contact> contactOf(const QString& account, const QString& name, const QString& photoKey = {}) {
-  auto contact = std::make_shared<Contact>();
-  contact->accountName = account;
-  contact->displayName = name;
-  contact->photoKey = photoKey;
-  contact->isFriend = true;
-  return contact;
-}
+using callpeople::friendContact;
 
 class BVCallWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    DataBaseManager::instance().resetForTesting();
     static int counter = 0;
-    LoginManager::instance().setLoginAccountName(QStringLiteral("bvwindowown%1").arg(++counter));
+    accounttest::signInFresh(QStringLiteral("bvwindowown%1").arg(++counter));
     DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
-      ASSERT_TRUE(contactOf(kPeer, QStringLiteral("Bob Tanaka"))->createWithDB(db));
+      ASSERT_TRUE(friendContact(kPeer, QStringLiteral("Bob Tanaka"))->createWithDB(db));
     });
     // Controllers without a connection, and the engine's own checks far away: the test moves
     // the engine's state itself.
@@ -87,7 +79,7 @@ class BVCallWindowTest : public ::testing::Test {
 
   // A window of a call with the peer, shown and settled; with `engine` the view made its engine.
   void open(bool outgoing, bool video, bool engine = true,
-            const std::shared_ptr<Contact>& contact = contactOf(kPeer, QStringLiteral("Bob Tanaka"))) {
+            const std::shared_ptr<Contact>& contact = friendContact(kPeer, QStringLiteral("Bob Tanaka"))) {
     create(outgoing, video, engine, contact);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(testsupport::drain());
@@ -328,7 +320,7 @@ TEST_F(BVCallWindowTest, PhotoOrInitialAndTheUnknownPeer) {
   for (const Case& c : {Case{"photo key 0", QStringLiteral("Bob Tanaka"), QStringLiteral("0"), QStringLiteral("B")},
                         Case{"no photo key", QStringLiteral("安"), QString(), QStringLiteral("安")}}) {
     SCOPED_TRACE(c.what);
-    open(true, false, true, contactOf(kPeer, c.name, c.photoKey));
+    open(true, false, true, friendContact(kPeer, c.name, c.photoKey));
     EXPECT_TRUE(vc().contactAvatarNameLabel()->isVisible());
     EXPECT_EQ(vc().contactAvatarNameLabel()->text(), c.initial);
     EXPECT_EQ(vc().contactDisplayNameLabel()->text(), c.name);
@@ -338,7 +330,7 @@ TEST_F(BVCallWindowTest, PhotoOrInitialAndTheUnknownPeer) {
   QImage photo(64, 64, QImage::Format_ARGB32);
   photo.fill(QColor("#D98E04"));
   DNMRMediaFileManager::instance().storeImage(photo, QStringLiteral("bob-photo-key"));
-  auto withPhoto = contactOf(kPeer, QStringLiteral("Bob Tanaka"), QStringLiteral("bob-photo-key"));
+  auto withPhoto = friendContact(kPeer, QStringLiteral("Bob Tanaka"), QStringLiteral("bob-photo-key"));
   withPhoto->editDisplayName = QStringLiteral("Bobby");
   open(true, false, true, withPhoto);
   EXPECT_EQ(vc().contactDisplayNameLabel()->text(), QStringLiteral("Bobby"));
@@ -369,7 +361,7 @@ TEST_F(BVCallWindowTest, PhotoOrInitialAndTheUnknownPeer) {
 TEST_F(BVCallWindowTest, AnotherCallBanner) {
   open(false, false);
   EXPECT_FALSE(vc().anotherCallToastView()->isVisible());
-  view->showAnotherCallToastViewWithContact(contactOf(kOther, QStringLiteral("Carol")));
+  view->showAnotherCallToastViewWithContact(friendContact(kOther, QStringLiteral("Carol")));
   ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(vc().anotherCallToastView()->isVisible());
   EXPECT_EQ(vc().anotherCallToastLabel()->text(),
@@ -394,7 +386,7 @@ TEST_F(BVCallWindowTest, AnotherCallBanner) {
   refresh();
   EXPECT_FALSE(vc().anotherCallToastView()->isVisible());
 
-  view->showAnotherCallToastViewWithContact(contactOf(kOther, QStringLiteral("Carol")));
+  view->showAnotherCallToastViewWithContact(friendContact(kOther, QStringLiteral("Carol")));
   ASSERT_TRUE(testsupport::drain());
   click(vc().anotherCallToastCloseButton());
   EXPECT_FALSE(vc().anotherCallToastView()->isVisible());

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "ApiTestSupport.h"
+#include "CallPeople.h"
 #include "NetworkDrain.h"
 #include "TurnServer.h"
 #include "core/calls/SignalManager.h"
@@ -16,6 +17,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/CallWindows.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -36,9 +38,7 @@ class CallWindowCallTest : public apitest::EmulatorTest {
                                             {"port", turn.port()},
                                             {"user", "call-relay"},
                                             {"password", "relay-s3cret"}});
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    DataBaseManager::instance().resetForTesting();
+    accounttest::freshStores();
     emulator->addAccount(kOwn, "own-token", 41, {{"uuid", "own-device"}});
     emulator->addAccount(kPeer, "peer-token", 42, {{"uuid", "peer-device"}});
     emulator->setDeployment({{"callUseTestMediaSources", true}});
@@ -47,11 +47,7 @@ class CallWindowCallTest : public apitest::EmulatorTest {
     ASSERT_TRUE(prefs.setUUID(QStringLiteral("own-device"), kOwn));
     ASSERT_TRUE(LoginManager::instance().setLoginAccountName(kOwn));
     DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
-      auto contact = std::make_shared<Contact>();
-      contact->accountName = kPeer;
-      contact->displayName = QStringLiteral("Bob Tanaka");
-      contact->isFriend = true;
-      ASSERT_TRUE(contact->createWithDB(db));
+      ASSERT_TRUE(callpeople::friendContact(kPeer, QStringLiteral("Bob Tanaka"))->createWithDB(db));
     });
     SignalManager::install();
     windows = std::make_unique<CallWindows>(SignalManager::instance());

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "CallPeople.h"
 #include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/calls/SignalManager.h"
@@ -14,6 +15,7 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/BVCallWindows.h"
 #include "ui/calls/CallWindows.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -26,11 +28,7 @@ using calls::SignalManager;
 const QString kPeer = QStringLiteral("placedpeer");
 
 std::shared_ptr<Contact> peer() {
-  auto contact = std::make_shared<Contact>();
-  contact->accountName = kPeer;
-  contact->displayName = QStringLiteral("Pat");
-  contact->isFriend = true;
-  return contact;
+  return callpeople::friendContact(kPeer, QStringLiteral("Pat"));
 }
 
 // Where a window of `size` belongs: its centre on the main window's, moved inside the screen.
@@ -48,11 +46,8 @@ QRect expectedOver(const QSize& size, const QWidget& main) {
 class CallWindowPlaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    DataBaseManager::instance().resetForTesting();
     static int counter = 0;
-    LoginManager::instance().setLoginAccountName(QStringLiteral("placeown%1").arg(++counter));
+    accounttest::signInFresh(QStringLiteral("placeown%1").arg(++counter));
     DataBaseManager::instance().getDBQueue()->inDatabase(
         [&](database::Connection& db) { ASSERT_TRUE(peer()->createWithDB(db)); });
     calls::BVCallClient::setPeerFactoryForTesting(rtc::PeerConnectionFactoryPtr());

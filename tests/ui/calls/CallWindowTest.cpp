@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVideoFrame>
 
+#include "CallPeople.h"
 #include "CallVideoFrames.h"
 #include "TestSupport.h"
 #include "core/calls/CallTexts.h"
@@ -20,6 +21,7 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/calls/CallWindows.h"
 #include "ui/calls/ReturnCallScreenView.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -42,17 +44,10 @@ calls::DNMRRTCClient* engine(int direction, int callType) {
 class CallWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    DataBaseManager::instance().resetForTesting();
     static int counter = 0;
-    LoginManager::instance().setLoginAccountName(QStringLiteral("windowown%1").arg(++counter));
+    accounttest::signInFresh(QStringLiteral("windowown%1").arg(++counter));
     DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
-      auto contact = std::make_shared<Contact>();
-      contact->accountName = kPeer;
-      contact->displayName = QStringLiteral("Bob Tanaka");
-      contact->isFriend = true;
-      ASSERT_TRUE(contact->createWithDB(db));
+      ASSERT_TRUE(callpeople::friendContact(kPeer, QStringLiteral("Bob Tanaka"))->createWithDB(db));
     });
     windows = std::make_unique<CallWindows>(SignalManager::instance());
     SignalManager::instance().setCallViewHost(windows.get());

@@ -1,5 +1,7 @@
 // The cell frame: transfer progress, the highlight flash, hover, presses and the click forwarders.
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 
 #include "CellTestSupport.h"
 #include "core/foundation/BundleEx.h"
@@ -29,6 +31,11 @@ class CellFrameTest : public CellTest {
     *cell->textViewHeightConstraint = 20;
     cell->setFrameSize(QSizeF(600, 80));
     return cell;
+  }
+  // No timer of the cell is counting down (the flash runs on one of its own).
+  static bool noTimerRunning(const QObject& cell) {
+    const QList<QTimer*> timers = cell.findChildren<QTimer*>();
+    return std::none_of(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
   }
 };
 
@@ -128,7 +135,9 @@ TEST_F(CellFrameTest, TheHighlightFlashCompletesOnceAsItFadesOut) {
   cell->advanceFrame(5000);
   cell->advanceFrame(6300);
   EXPECT_DOUBLE_EQ(cell->highlightOpacity(), 0);
-  testsupport::spinFor(300);
+  // Nothing is left to fire a second completion.
+  EXPECT_TRUE(noTimerRunning(*cell));
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(completions, 1);
 }
 
@@ -140,7 +149,9 @@ TEST_F(CellFrameTest, AHighlightCancelledByReuseNeverCompletes) {
   cell->prepareForReuse();
   EXPECT_FALSE(cell->doAnimated());
   EXPECT_DOUBLE_EQ(cell->highlightOpacity(), 0);
-  testsupport::spinFor(3000);
+  // The flash's timer is stopped: its completion can no longer come.
+  EXPECT_TRUE(noTimerRunning(*cell));
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(completions, 0);
 }
 

@@ -21,6 +21,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
@@ -180,9 +181,7 @@ inline CellRoomInfo roomWith(const ContactPtr& peer) {
 class CellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     ASSERT_TRUE(LoginManager::instance().setLoginAccountName(kLogin));
   }
   void TearDown() override {

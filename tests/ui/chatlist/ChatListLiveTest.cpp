@@ -22,6 +22,7 @@
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/Deployment.h"
+#include "support/account/AccountTestSupport.h"
 
 namespace {
 
@@ -173,9 +174,7 @@ class ChatListLiveTest : public apitest::EmulatorTest {
     sharePath = testsupport::writeFreshFile(QStringLiteral("share"), QStringLiteral("share.json"),
                                             QJsonDocument(share).toJson());
     ASSERT_FALSE(sharePath.isEmpty());
-    const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
+    accounttest::removeDatabaseOf(QStringLiteral("alice"));
     ASSERT_TRUE(conversationtest::bringUp(
         alice, testsupport::freshDir(QStringLiteral("alice-keychain")) + QStringLiteral("/keychain.json")));
   }

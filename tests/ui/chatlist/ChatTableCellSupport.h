@@ -19,6 +19,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
 
@@ -103,9 +104,7 @@ class NameTable : public ChatTableViewCellDisplayNameDelegate {
 class RowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     ASSERT_TRUE(LoginManager::instance().setLoginAccountName(kLogin));
     ASSERT_TRUE(LoginManager::instance().setLoginDisplayName(kLoginDisplayName));
   }

@@ -71,12 +71,20 @@ TEST_F(HCaptchaWindowTest, AnEmptyTokenOrAClosedWindowHandsNothingBack) {
     QStringList tokens;
     QPointer<HCaptchaWindowController> window = openLoaded(tokens);
     ASSERT_TRUE(window);
-    // Something other than a text is no answer: the window stays.
-    run(window, QStringLiteral("window.webkit.messageHandlers.nativeApp.postMessage({token: 'x'});"));
-    testsupport::spinFor(1000);
+    // Something other than a text is no answer: the window stays for the text posted after it,
+    // which the page's messages reach in order.
+    run(window, QStringLiteral("window.webkit.messageHandlers.nativeApp.postMessage({token: 'x'});"
+                               "window.webkit.messageHandlers.nativeApp.postMessage('tok-after');"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !window; }, 15000));
+    EXPECT_EQ(tokens, QStringList{QStringLiteral("tok-after")});
+  }
+  {
+    QStringList tokens;
+    QPointer<HCaptchaWindowController> window = openLoaded(tokens);
     ASSERT_TRUE(window);
     window->close();
     ASSERT_TRUE(testsupport::spinUntil([&] { return !window; }, 5000));
+    ASSERT_TRUE(testsupport::drain());
     EXPECT_TRUE(tokens.isEmpty());
   }
 }
@@ -103,7 +111,8 @@ TEST_F(HCaptchaWindowTest, WithoutAStorageDomainNothingLoads) {
       HCaptchaWindowController::doHcaptchaOnSuccess([&tokens](const QString& token) { tokens << token; });
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->urlString().isEmpty());
-  testsupport::spinFor(1000);
+  // Without an address the window asks for no load at all: nothing is under way to wait for.
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(window->pageLoaded());
   EXPECT_TRUE(window->webView()->url().isEmpty());
   window->close();

@@ -80,12 +80,13 @@ TEST_F(KanbanWindowLiveTest, BobsChangesReachTheOpenBoard) {
   // A card moved by bob: both lists are fetched again.
   const qint64 moved = *card(0, 1)->cardId;
   bobMoves(moved, boardIds.at(1), 1);
-  ASSERT_TRUE(testsupport::spinUntil(
+  // The two lists come back by two fetches, in either order: wait for both.
+  EXPECT_TRUE(testsupport::spinUntil(
       [&] {
-        return cardTitles(list(1)) == QStringList{kRoom, kAgenda};
+        return cardTitles(list(1)) == QStringList{kRoom, kAgenda} && cardTitles(list(0)) == QStringList{kPlan};
       },
-      15000))
-      << cardTitles(list(1)).join(", ").toStdString();
+      15000));
+  ASSERT_EQ(cardTitles(list(1)), (QStringList{kRoom, kAgenda}));
   EXPECT_EQ(cardTitles(list(0)), (QStringList{kPlan}));
   EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
   testsupport::saveSnapshot(window, QStringLiteral("KanbanWindow-live"));

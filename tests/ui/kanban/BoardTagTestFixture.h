@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/kanban/CardData.h"
+#include "support/kanban/KanbanTestSupport.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/kanban/BoardTagViewController.h"
@@ -21,6 +22,8 @@
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace labeltest {
+
+using kanbantest::userIdOf;
 
 class RecordingTagView : public BoardTagViewController {
  public:
@@ -49,11 +52,6 @@ class LabelWindowTest : public enginetest::EngineTest {
     enginetest::EngineTest::TearDown();
   }
 
-  static qint64 userIdOf(const QString& account) {
-    return AccountPreferenceManager::instance()
-        .getAccountPreferenceByKey(QString::fromLatin1(AccountPreferenceManager::kAccountID), account)
-        .toLongLong();
-  }
   QString tagPath() const { return QStringLiteral("/message/v2/kanban/%1/tag").arg(userIdOf(QStringLiteral("alice"))); }
   // Seeds alice's kanban with the labels {title, color}; answers their ids in that order.
   QList<qint64> seedLabels(const QJsonArray& tags) {

@@ -17,10 +17,13 @@
 #include "core/foundation/BundleEx.h"
 #include "core/kanban/KanbanTitleCache.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "support/kanban/KanbanTestSupport.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/kanban/CardCopyViewController.h"
 
 namespace {
+
+using kanbantest::userIdOf;
 
 using Part = CardCopyViewController::Part;
 
@@ -77,11 +80,6 @@ class CardCopyViewControllerTest : public enginetest::EngineTest {
     EngineTest::TearDown();
   }
 
-  static qint64 userIdOf(const QString& account) {
-    return AccountPreferenceManager::instance()
-        .getAccountPreferenceByKey(QString::fromLatin1(AccountPreferenceManager::kAccountID), account)
-        .toLongLong();
-  }
   QJsonObject seed(const QJsonObject& kanban) {
     return emulator->control(QStringLiteral("board.seed"), kanban).toObject();
   }

@@ -16,6 +16,7 @@
 #include "core/shell/FeatureControl.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/main/CustomTabbarView.h"
 #include "ui/main/MainKeys.h"
@@ -25,9 +26,7 @@ namespace {
 class CustomTabbarViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     LoginManager::instance().setLoginAccountName(QStringLiteral("tabbar.user"));
     api::RemoteSettingManager::instance().setRemoteFunctionConfig(QJsonObject());
   }

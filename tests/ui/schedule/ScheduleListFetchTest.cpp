@@ -24,6 +24,7 @@
 #include "core/rooms/Contact.h"
 #include "core/stickers/Sticker.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "support/filestore/FileStoreTestSupport.h"
 #include "ui/schedule/ScheduleFileFetch.h"
 #include "ui/schedule/ScheduleListServices.h"
 #include "ui/schedule/ScheduleMessageCellView.h"
@@ -34,57 +35,11 @@
 
 namespace {
 
-// An archive made by libzip directly, with entry names of the test's choosing.
-QByteArray craftArchive(const QByteArray& name, const QByteArray& content, const char* password) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_source_keep(target);
-  zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-  zip_source_t* data = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
-  const zip_int64_t index = zip_file_add(archive, name.constData(), data, ZIP_FL_ENC_UTF_8);
-  EXPECT_GE(index, 0);
-  zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, password);
-  EXPECT_EQ(zip_close(archive), 0);
-  QByteArray bytes;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
-    bytes.resize(qsizetype(st.size));
-    zip_source_read(target, bytes.data(), st.size);
-    zip_source_close(target);
-  }
-  zip_source_free(target);
-  zip_error_fini(&error);
-  return bytes;
-}
+using filestoretest::jpeg;
+using filestoretest::sealedArchive;
 
-QByteArray jpeg(const QColor& colour) {
-  QImage image(64, 48, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG");
-  return bytes;
-}
-
-class ScheduleListFetchTest : public enginetest::EngineTest {
+class ScheduleListFetchTest : public filestoretest::FileStoreTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    auto controller = api::DomainConfig::instance().s3V2DomainController();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !controller->validDomains().isEmpty(); }, 20000));
-    controller->setValidDomains(emulator->hosts());
-  }
-  void serve(const QString& key, const QByteArray& body) {
-    emulator->respond({{"method", "GET"},
-                       {"path", "/" + key},
-                       {"status", 200},
-                       {"bodyBase64", QString::fromLatin1(body.toBase64())},
-                       {"times", -1}});
-  }
   static BVMeDetailMessageUIModel::Ptr pendingPhoto(const QString& id, const QString& key) {
     auto r = std::make_shared<BVMeDetailMessageUIModel>();
     r->msgType = 604;
@@ -100,7 +55,7 @@ class ScheduleListFetchTest : public enginetest::EngineTest {
 };
 
 TEST_F(ScheduleListFetchTest, PendingThumbnailIsFetchedUnpackedAndCachedInsideTheMediaFolder) {
-  serve("schedule/t1.jpg", craftArchive("t1.jpg", jpeg(Qt::red), "pw-123"));
+  serve("schedule/t1.jpg", sealedArchive("t1.jpg", jpeg(Qt::red), "pw-123"));
   ScheduleMessageListViewController list;
   // A task id from the service that tries to climb out of the folder.
   const auto record = pendingPhoto(QStringLiteral("../../x1"), QStringLiteral("schedule/t1.jpg"));
@@ -122,8 +77,8 @@ TEST_F(ScheduleListFetchTest, PendingThumbnailIsFetchedUnpackedAndCachedInsideTh
 
 TEST_F(ScheduleListFetchTest, RefusedArchivesLeaveThePlaceholderForTheNextShowing) {
   // An entry that climbs out of the folder, and an archive under another password.
-  serve("schedule/slip.jpg", craftArchive("../slip.jpg", jpeg(Qt::blue), "pw-123"));
-  serve("schedule/wrong.jpg", craftArchive("wrong.jpg", jpeg(Qt::blue), "other"));
+  serve("schedule/slip.jpg", sealedArchive("../slip.jpg", jpeg(Qt::blue), "pw-123"));
+  serve("schedule/wrong.jpg", sealedArchive("wrong.jpg", jpeg(Qt::blue), "other"));
   for (const char* key : {"schedule/slip.jpg", "schedule/wrong.jpg", "schedule/missing.jpg"}) {
     SCOPED_TRACE(key);
     ScheduleMessageListViewController list;
@@ -144,12 +99,12 @@ TEST_F(ScheduleListFetchTest, RefusedArchivesLeaveThePlaceholderForTheNextShowin
   }
   EXPECT_FALSE(QFileInfo::exists(mediaFolder() + "/../slip.jpg"));
   EXPECT_FALSE(QFileInfo::exists(mediaFolder() + "/slip.jpg"));
-  EXPECT_TRUE(schedulefetch::unzipData(craftArchive("../slip.jpg", "x", "pw"), "pw", 1024) == std::nullopt);
+  EXPECT_TRUE(schedulefetch::unzipData(sealedArchive("../slip.jpg", "x", "pw"), "pw", 1024) == std::nullopt);
 }
 
 TEST_F(ScheduleListFetchTest, PendingFileOpensFromItsFetchedCopy) {
   const QByteArray content = "quarterly figures";
-  serve("schedule/f1", craftArchive("f1.pdf", content, "pw-123"));
+  serve("schedule/f1", sealedArchive("f1.pdf", content, "pw-123"));
   ScheduleMessageListViewController list;
   std::vector<QUrl> opened;
   ScheduleMessageListViewController::Services services;

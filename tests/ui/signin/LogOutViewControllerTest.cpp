@@ -11,6 +11,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
+#include "support/account/AccountTestSupport.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/signin/LogOutViewController.h"
 
@@ -20,9 +21,7 @@ class LogOutViewControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A keychain file of the test's own: tests run in parallel on one Secret Service.
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                               QStringLiteral("/keychain.json"));
-    AccountPreferenceManager::instance().clearCacheForTesting();
+    accounttest::freshKeychain();
     ASSERT_TRUE(LoginManager::instance().setLoginAccountName(QStringLiteral("logout.dialog")));
     ASSERT_TRUE(LoginManager::instance().setLoginDisplayName(QStringLiteral("Ann 100% %@ %d")));
     dialog = std::make_unique<LogOutViewController>();

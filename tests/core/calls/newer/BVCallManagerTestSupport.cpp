@@ -1,4 +1,5 @@
 #include "BVCallManagerTestSupport.h"
+#include "support/account/AccountTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -111,9 +112,7 @@ void BVCallManagerTest::SetUp() {
   DataBaseManager::instance().resetForTesting();
   // The keychain is fresh: a database an earlier test keyed would be locked to this one.
   for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol")}) {
-    const QString path = DataBaseManager::databasePathForAccount(account);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
+    accounttest::removeDatabaseOf(account);
   }
   for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
     ASSERT_TRUE(AccountPreferenceManager::instance().setAccountKeyChainPassword(

@@ -1,4 +1,5 @@
 #include "BVCallTestSupport.h"
+#include "support/account/AccountTestSupport.h"
 
 #include "core/api/AccountSysAPI.h"
 #include "core/session/LoginManager.h"
@@ -24,9 +25,7 @@ void Outputs::attach(calls::BVCallClient& engine) {
 }
 
 void BVCallTest::SetUp() {
-  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
-                                             QStringLiteral("/keychain.json"));
-  AccountPreferenceManager::instance().clearCacheForTesting();
+  accounttest::freshKeychain();
   apitest::EmulatorTest::SetUp();
   if (HasFatalFailure()) return;
   emulator->addAccount("alice", "alice-login-token", 7, {{"uuid", "alice-device"}});

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ChatTestSupport.h"
+#include "PayloadCases.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
@@ -15,9 +16,8 @@
 using database::Connection;
 
 namespace {
-double networkNow() {
-  return platform::NetworkClock::sharedNetworkClock().networkDate();
-}
+using payloadcases::networkNow;
+using payloadcases::tr;
 
 ChatPtr message(int kind, const QString& payload, std::optional<int> status = 2) {
   auto chat = std::make_shared<Chat>();
@@ -28,55 +28,43 @@ ChatPtr message(int kind, const QString& payload, std::optional<int> status = 2)
   chat->time = networkNow();
   return chat;
 }
-QString tr(const char* key) {
-  return foundation::localized(QString::fromLatin1(key));
-}
 }  // namespace
 
 using ChatPayloadTest = chattest::ChatTest;
 
 TEST_F(ChatPayloadTest, OneLineTextByKind) {
-  struct Case {
-    const char* name;
-    int kind;
-    QString payload;
-    std::optional<int> status;
-    QString expected;
-  };
-  const QList<Case> cases = {
-      {"text", 0, "{\"msg\":\"hi there\"}", 2, "hi there"},
-      {"text object as compact JSON", 0, "{\"msg\":{\"a\":\"x/y\",\"b\":1}}", 2, "{\"a\":\"x\\/y\",\"b\":1}"},
-      {"text number", 0, "{\"msg\":5}", 2, ""},
-      {"text without msg", 0, "{\"other\":1}", 2, ""},
-      {"text not parsing", 0, "plain <b>words</b>", 2, "plain <b>words</b>"},
-      {"pin", 30, "{\"msg\":\"pinned\"}", 2, "pinned"},
-      {"call record", 1, "{\"duration\":3}", 2, "{\"duration\":3}"},
-      {"notice", 4, "{\"k\":1}", 7, "{\"k\":1}"},
-      {"kind 300", 300, "raw", 2, "raw"},
-      {"unsupported", 507, "raw507", 2, "raw507"},
-      {"image", 2, "{}", 2, tr("Photo")},
-      {"voice 75.9 s", 3, "{\"voice_duration\":75.9}", 2, tr("voice_message") + " 1:15"},
-      {"voice 5 s", 3, "{\"voice_duration\":5}", 2, tr("voice_message") + " 0:05"},
-      {"voice without duration", 3, "{}", 2, tr("voice_message")},
-      {"video", 6, "{}", 2, tr("video_message")},
-      {"gif", 7, "{}", 2, tr("GIF")},
-      {"file with name", 8, "{\"file_name\":\"report.pdf\"}", 2, "report.pdf"},
-      {"file without name", 8, "{}", 2, tr("file_message")},
-      {"sticker", 33, "{}", 2, tr("Sticker")},
-      {"contact card", 34, "{}", 2, tr("contact")},
-      {"post", 701, "{}", 2, tr("Post")},
-      {"note album", 715, "{}", 2, tr("Album")},
-      {"card", 906, "{}", 2, tr("Card")},
-      {"kanban 907", 907, "{}", 2, ""},
-      {"album", 9, "{}", 2, ""},
-      {"hidden", 400, "", 2, ""},
-      {"not decrypted", 2, "{}", -2, tr("msg_message_decode_fail")},
-      {"decryption failed", 402, "{\"msg\":\"x\"}", 2, tr("msg_message_decode_fail")},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    EXPECT_EQ(message(test.kind, test.payload, test.status)->getMessageString(), test.expected);
-  }
+  payloadcases::expectOneLineTexts(
+      message,
+      {
+          {"text", 0, "{\"msg\":\"hi there\"}", 2, "hi there"},
+          {"text object as compact JSON", 0, "{\"msg\":{\"a\":\"x/y\",\"b\":1}}", 2, "{\"a\":\"x\\/y\",\"b\":1}"},
+          {"text number", 0, "{\"msg\":5}", 2, ""},
+          {"text without msg", 0, "{\"other\":1}", 2, ""},
+          {"text not parsing", 0, "plain <b>words</b>", 2, "plain <b>words</b>"},
+          {"pin", 30, "{\"msg\":\"pinned\"}", 2, "pinned"},
+          {"call record", 1, "{\"duration\":3}", 2, "{\"duration\":3}"},
+          {"notice", 4, "{\"k\":1}", 7, "{\"k\":1}"},
+          {"kind 300", 300, "raw", 2, "raw"},
+          {"unsupported", 507, "raw507", 2, "raw507"},
+          {"image", 2, "{}", 2, tr("Photo")},
+          {"voice 75.9 s", 3, "{\"voice_duration\":75.9}", 2, tr("voice_message") + " 1:15"},
+          {"voice 5 s", 3, "{\"voice_duration\":5}", 2, tr("voice_message") + " 0:05"},
+          {"voice without duration", 3, "{}", 2, tr("voice_message")},
+          {"video", 6, "{}", 2, tr("video_message")},
+          {"gif", 7, "{}", 2, tr("GIF")},
+          {"file with name", 8, "{\"file_name\":\"report.pdf\"}", 2, "report.pdf"},
+          {"file without name", 8, "{}", 2, tr("file_message")},
+          {"sticker", 33, "{}", 2, tr("Sticker")},
+          {"contact card", 34, "{}", 2, tr("contact")},
+          {"post", 701, "{}", 2, tr("Post")},
+          {"note album", 715, "{}", 2, tr("Album")},
+          {"card", 906, "{}", 2, tr("Card")},
+          {"kanban 907", 907, "{}", 2, ""},
+          {"album", 9, "{}", 2, ""},
+          {"hidden", 400, "", 2, ""},
+          {"not decrypted", 2, "{}", -2, tr("msg_message_decode_fail")},
+          {"decryption failed", 402, "{\"msg\":\"x\"}", 2, tr("msg_message_decode_fail")},
+      });
 }
 
 // Numbers in a payload come from another device: values beyond a 64-bit whole number read as
@@ -297,50 +285,36 @@ TEST_F(ChatPayloadTest, UnsentMessageExpiresAfter302Seconds) {
 }
 
 TEST_F(ChatPayloadTest, ReadByThePeerOnlyForOwnMessagesAtTheReadStatus) {
-  struct Case {
-    int kind;
-    int status;
-    bool read;
-  };
-  const QList<Case> cases = {{0, 4, true}, {0, 2, false}, {3, 4, true},  {8, 4, true},  {2, 5, true},  {2, 4, false},
-                             {6, 6, true}, {7, 2, true},  {33, 3, true}, {34, 3, true}, {9, 5, false}, {1, 4, false}};
-  for (const Case& test : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << test.kind << " status " << test.status);
-    ChatPtr chat = message(test.kind, "{}", test.status);
-    chat->sender = accountName;
-    EXPECT_EQ(chat->isReadedMsg(), test.read);
-    chat->sender = QStringLiteral("someone-else");
-    EXPECT_FALSE(chat->isReadedMsg());
-  }
+  payloadcases::expectReadByStatus(message, accountName,
+                                   {{0, 4, true},
+                                    {0, 2, false},
+                                    {3, 4, true},
+                                    {8, 4, true},
+                                    {2, 5, true},
+                                    {2, 4, false},
+                                    {6, 6, true},
+                                    {7, 2, true},
+                                    {33, 3, true},
+                                    {34, 3, true},
+                                    {9, 5, false},
+                                    {1, 4, false}});
 }
 
 TEST_F(ChatPayloadTest, ReadToDeleteCountdown) {
-  struct Case {
-    const char* name;
-    std::optional<double> burnIn;  // seconds from now; nil = not read yet
-    qint64 period;
-    QString expected;
-  };
-  const QList<Case> cases = {
-      {"burn time past", -10.0, 30, "1s"},
-      {"one second", std::nullopt, 1, "1s"},
-      {"59 s", std::nullopt, 59, "59s"},
-      {"119 s", std::nullopt, 119, "1m+"},
-      {"86,399 s", std::nullopt, 86399, "23h+"},
-      {"six days", std::nullopt, 6 * 86400, "6d+"},
-      {"seven days", std::nullopt, 7 * 86400, "1w+"},
-      {"7.5 days", std::nullopt, 648000, "1w+"},
-      {"eight days", std::nullopt, 8 * 86400, "8d+"},
-      {"read, an hour left", 3600.5 + 60, 30, "1h+"},
-      {"longest period", std::nullopt, std::numeric_limits<qint64>::max(), "106751991167300d+"},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    ChatPtr chat = message(0, "{}");
-    chat->readToDeleteTime = test.period;
-    if (test.burnIn) chat->burnTime = networkNow() + *test.burnIn;
-    EXPECT_EQ(chat->getReadToDeleteCountString(), test.expected);
-  }
+  payloadcases::expectCountdowns(
+      message, {
+                   {"burn time past", -10.0, 30, "1s"},
+                   {"one second", std::nullopt, 1, "1s"},
+                   {"59 s", std::nullopt, 59, "59s"},
+                   {"119 s", std::nullopt, 119, "1m+"},
+                   {"86,399 s", std::nullopt, 86399, "23h+"},
+                   {"six days", std::nullopt, 6 * 86400, "6d+"},
+                   {"seven days", std::nullopt, 7 * 86400, "1w+"},
+                   {"7.5 days", std::nullopt, 648000, "1w+"},
+                   {"eight days", std::nullopt, 8 * 86400, "8d+"},
+                   {"read, an hour left", 3600.5 + 60, 30, "1h+"},
+                   {"longest period", std::nullopt, std::numeric_limits<qint64>::max(), "106751991167300d+"},
+               });
   EXPECT_EQ(message(0, "{}")->getReadToDeleteCountString(), QString(""));
 }
 

@@ -14,51 +14,20 @@
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "support/filestore/FileStoreTestSupport.h"
 #include "ui/me/pages/ScheduleViewController.h"
 
 namespace {
 
-QByteArray archive(const QByteArray& name, const QByteArray& content, const char* password) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_source_keep(target);
-  zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-  zip_source_t* data = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
-  const zip_int64_t index = zip_file_add(zip, name.constData(), data, ZIP_FL_ENC_UTF_8);
-  EXPECT_GE(index, 0);
-  zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, password);
-  EXPECT_EQ(zip_close(zip), 0);
-  QByteArray bytes;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
-    bytes.resize(qsizetype(st.size));
-    zip_source_read(target, bytes.data(), st.size);
-    zip_source_close(target);
-  }
-  zip_source_free(target);
-  zip_error_fini(&error);
-  return bytes;
-}
+using filestoretest::sealedArchive;
 
-class SchedulePageFetch : public enginetest::EngineTest {
+class SchedulePageFetch : public filestoretest::FileStoreTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    FileStoreTest::SetUp();
     if (HasFatalFailure()) return;
-    auto controller = api::DomainConfig::instance().s3V2DomainController();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !controller->validDomains().isEmpty(); }, 20000));
-    controller->setValidDomains(emulator->hosts());
     services.openFile = [this](const QString& path) { opened.push_back(path); };
     page.setServices(services);
-  }
-  void serve(const QString& key, int status, const QByteArray& body = {}) {
-    emulator->respond({{"method", "GET"},
-                       {"path", "/" + key},
-                       {"status", status},
-                       {"bodyBase64", QString::fromLatin1(body.toBase64())},
-                       {"times", -1}});
   }
   static ScheduleViewController::Record pending(qint32 type, const QString& uuid, const QString& fileKey) {
     auto r = std::make_shared<BVMeDetailMessageUIModel>();
@@ -82,8 +51,8 @@ class SchedulePageFetch : public enginetest::EngineTest {
 
 TEST_F(SchedulePageFetch, UnsentGifIsFetchedByItsGifKeyAndKeptUnderItsTaskId) {
   const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
-  serve("schedule/g1.gif", 200, archive("g1.gif", gif, "pw-77"));
-  serve("schedule/f1.jpg", 200, archive("f1.jpg", "not this one", "pw-77"));
+  serve("schedule/g1.gif", 200, sealedArchive("g1.gif", gif, "pw-77"));
+  serve("schedule/f1.jpg", 200, sealedArchive("f1.jpg", "not this one", "pw-77"));
   auto record = pending(604, QStringLiteral("6f1c2a90-uuid"), QStringLiteral("schedule/f1.jpg"));
   record->gifKey = QStringLiteral("schedule/g1.gif");
   page.openFile(record);
@@ -104,7 +73,7 @@ TEST_F(SchedulePageFetch, UnsentGifIsFetchedByItsGifKeyAndKeptUnderItsTaskId) {
 }
 
 TEST_F(SchedulePageFetch, SentVoiceNoteIsStillFetchedByItsFileKey) {
-  serve("schedule/v1.m4a", 200, archive("v1.m4a", "voice bytes", "pw-77"));
+  serve("schedule/v1.m4a", 200, sealedArchive("v1.m4a", "voice bytes", "pw-77"));
   bool askedStore = false;
   services.sentMediaPath = [&](const ScheduleViewController::Record&, std::function<void(QString)>) {
     askedStore = true;
@@ -121,7 +90,7 @@ TEST_F(SchedulePageFetch, SentVoiceNoteIsStillFetchedByItsFileKey) {
 
 TEST_F(SchedulePageFetch, OnlyAFailureThatCallsForItMovesTheStoreHost) {
   ASSERT_GE(emulator->hosts().size(), 2);
-  serve("schedule/ok.pdf", 200, archive("ok.pdf", "fine", "pw-77"));
+  serve("schedule/ok.pdf", 200, sealedArchive("ok.pdf", "fine", "pw-77"));
   serve("schedule/missing.pdf", 404);
   serve("schedule/broken.pdf", 500);
   struct Case {
@@ -147,7 +116,7 @@ TEST_F(SchedulePageFetch, OnlyAFailureThatCallsForItMovesTheStoreHost) {
 }
 
 TEST_F(SchedulePageFetch, WrongZipPasswordOpensNothingAndLeavesNoFile) {
-  serve("schedule/w.pdf", 200, archive("w.pdf", "secret figures", "another-password"));
+  serve("schedule/w.pdf", 200, sealedArchive("w.pdf", "secret figures", "another-password"));
   const QString temp = QFileInfo(DNMRMediaFileManager::getTempPathForFileName(QStringLiteral("probe"))).absolutePath();
   const QStringList tempBefore = QDir(temp).entryList(QDir::Files | QDir::NoDotAndDotDot);
   auto record = pending(608, QStringLiteral("wrong-pw"), QStringLiteral("schedule/w.pdf"));

@@ -16,49 +16,20 @@
 #include "core/api/DomainController.h"
 #include "core/session/LoginManager.h"
 #include "core/stickers/Sticker.h"
+#include "support/filestore/FileStoreTestSupport.h"
 #include "ui/me/rows/ReminderMessageTableView.h"
 #include "ui/me/rows/ReminderRowPictures.h"
 
 namespace {
 
+using filestoretest::jpeg;
+using filestoretest::sealedArchive;
 using merows::RowObject;
 
 QImage solid(const QColor& colour, QSize size = QSize(64, 48)) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(colour);
   return image;
-}
-
-QByteArray jpeg(const QColor& colour) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  solid(colour).save(&buffer, "JPG");
-  return bytes;
-}
-
-QByteArray archive(const QByteArray& name, const QByteArray& content, const char* password) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_source_keep(target);
-  zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-  zip_source_t* data = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
-  const zip_int64_t index = zip_file_add(zip, name.constData(), data, ZIP_FL_ENC_UTF_8);
-  EXPECT_GE(index, 0);
-  zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, password);
-  EXPECT_EQ(zip_close(zip), 0);
-  QByteArray bytes;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
-    bytes.resize(qsizetype(st.size));
-    zip_source_read(target, bytes.data(), st.size);
-    zip_source_close(target);
-  }
-  zip_source_free(target);
-  zip_error_fini(&error);
-  return bytes;
 }
 
 struct Asked {
@@ -124,22 +95,8 @@ TEST(MeRowPictures, WithoutTheLookupASentPhotoShowsTheLostMark) {
   EXPECT_FALSE(none.placeholder) << "a reminder without its thumbnail stays empty";
 }
 
-class MeRowPicturesFetch : public enginetest::EngineTest {
+class MeRowPicturesFetch : public filestoretest::FileStoreTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    auto controller = api::DomainConfig::instance().s3V2DomainController();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !controller->validDomains().isEmpty(); }, 20000));
-    controller->setValidDomains(emulator->hosts());
-  }
-  void serve(const QString& key, const QByteArray& body) {
-    emulator->respond({{"method", "GET"},
-                       {"path", "/" + key},
-                       {"status", 200},
-                       {"bodyBase64", QString::fromLatin1(body.toBase64())},
-                       {"times", -1}});
-  }
   static BVMeDetailMessageUIModel::Ptr unsent(const QString& id, const QString& key) {
     auto r = std::make_shared<BVMeDetailMessageUIModel>();
     r->msgType = 604;
@@ -152,8 +109,8 @@ class MeRowPicturesFetch : public enginetest::EngineTest {
 };
 
 TEST_F(MeRowPicturesFetch, UnsentPhotoIsFetchedAndARefusedOneBecomesATextRow) {
-  serve("schedule/p1.jpg", archive("p1.jpg", jpeg(Qt::green), "pw-5"));
-  serve("schedule/p2.jpg", archive("p2.jpg", jpeg(Qt::green), "other"));
+  serve("schedule/p1.jpg", sealedArchive("p1.jpg", jpeg(Qt::green), "pw-5"));
+  serve("schedule/p2.jpg", sealedArchive("p2.jpg", jpeg(Qt::green), "other"));
   ReminderRowPictures pictures;
   const auto good = unsent("u-good", "schedule/p1.jpg");
   pictures.pictureFor(RowObject(good));
