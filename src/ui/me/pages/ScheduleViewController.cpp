@@ -16,6 +16,7 @@
 #include "ui/contacts/EditRemarkViewController.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/pages/MePageEmptyView.h"
 #include "ui/me/pages/ScheduleViewControllerTexts.h"
@@ -69,7 +70,7 @@ filetransfer::StorageDownload& ScheduleViewController::storage() {
 void ScheduleViewController::buildView() {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("ffffff"));
+  palette.setColor(QPalette::Window, hex(DNMR_HEX_WHITE));
   setPalette(palette);
 
   auto* layout = new QVBoxLayout(this);
@@ -100,11 +101,12 @@ void ScheduleViewController::buildView() {
   dateTitleLabel_ = new QLabel(titleRow);
   dateTitleLabel_->setFont(DefaultStyle::systemFont(17, true));
   QPalette titlePalette = dateTitleLabel_->palette();
-  titlePalette.setColor(QPalette::WindowText, hex("03071A"));
+  titlePalette.setColor(QPalette::WindowText, hex(DNMR_HEX_MAIN_TEXT));
   dateTitleLabel_->setPalette(titlePalette);
   refreshBtn_ = new CursorButton(titleRow);
   refreshBtn_->setFixedSize(28, 28);
-  refreshBtn_->setIcon(QIcon(StyleUtil::getPixmapByName(QStringLiteral("icon_me_refresh"), 40, hex("8D92A6"))));
+  refreshBtn_->setIcon(
+      QIcon(StyleUtil::getPixmapByName(QStringLiteral("icon_me_refresh"), 40, hex(DNMR_HEX_SECONDARY_TEXT))));
   refreshBtn_->setIconSize(QSize(20, 20));
   refreshBtn_->setFlat(true);
   refreshBtn_->setToolTip(text(scheduleviewtexts::kRefresh));

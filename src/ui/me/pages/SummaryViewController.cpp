@@ -13,6 +13,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FileLaunch.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/pages/MePageEmptyView.h"
 #include "ui/me/pages/SummarySingleViewController.h"
@@ -44,7 +45,7 @@ std::vector<merows::RowObject> rowObjectsOf(const BVMeChatroomUIModel& room) {
 CursorButton* iconButton(QWidget* parent, const char* icon, const char* tip) {
   auto* button = new CursorButton(parent);
   button->setFixedSize(28, 28);
-  button->setIcon(QIcon(StyleUtil::getPixmapByName(QString::fromLatin1(icon), 40, hex("8D92A6"))));
+  button->setIcon(QIcon(StyleUtil::getPixmapByName(QString::fromLatin1(icon), 40, hex(DNMR_HEX_SECONDARY_TEXT))));
   button->setIconSize(QSize(20, 20));
   button->setFlat(true);
   button->setToolTip(text(tip));
@@ -94,7 +95,7 @@ void SummaryViewController::setupModel() {
 void SummaryViewController::buildView() {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("ffffff"));
+  palette.setColor(QPalette::Window, hex(DNMR_HEX_WHITE));
   setPalette(palette);
 
   auto* layout = new QVBoxLayout(this);
@@ -127,7 +128,7 @@ void SummaryViewController::buildView() {
   dateTitleLabel_ = new QLabel(titleRow);
   dateTitleLabel_->setFont(DefaultStyle::systemFont(17, true));
   QPalette titlePalette = dateTitleLabel_->palette();
-  titlePalette.setColor(QPalette::WindowText, hex("03071A"));
+  titlePalette.setColor(QPalette::WindowText, hex(DNMR_HEX_MAIN_TEXT));
   dateTitleLabel_->setPalette(titlePalette);
   refreshBtn_ = iconButton(titleRow, "icon_me_refresh", "Refresh");
   connect(refreshBtn_, &QAbstractButton::clicked, this, &SummaryViewController::onRefreshBtn);
