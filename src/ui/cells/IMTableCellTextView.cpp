@@ -4,7 +4,9 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StackedLines.h"
+#include "ui/foundation/StyleUtil.h"
 
 IMTableCellTextView::IMTableCellTextView() = default;
 IMTableCellTextView::~IMTableCellTextView() = default;
@@ -127,7 +129,7 @@ void IMTableCellTextView::paint(QPainter& painter) const {
     QTextLayout::FormatRange range;
     range.start = selectionStart();
     range.length = selectionEnd() - selectionStart();
-    range.format.setBackground(QColor(0x2F, 0xAD, 0xEA, 90));
+    range.format.setBackground(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_TEXT_SELECTION)));
     selections.append(range);
   }
   l.draw(&painter, frame_.topLeft(), QVector<QTextLayout::FormatRange>(selections.begin(), selections.end()));
