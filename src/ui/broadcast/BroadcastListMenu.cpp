@@ -196,7 +196,7 @@ void BroadcastListMenu::onDeleteTag() {
   QFont font;
   font.setPixelSize(16);
   question.font = font;
-  question.color = StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_STRONG));
+  question.color = palette::inkStrong();
   RichText message;
   message.runs = {question};
   QPointer<BroadcastIMViewController> weakView(&view_);

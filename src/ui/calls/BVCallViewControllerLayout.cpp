@@ -179,7 +179,7 @@ void BVCallViewController::setupUI() {
   setButtonImage(incomingAnswerButton_, bvcallwindow::kAnswer);
   setButtonTitleKey(incomingAnswerButton_, bvcallwindow::kAnswerTitle);
 
-  tipLabel_ = makeLabel(this, 14, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_CALL_TIP_TEXT)));
+  tipLabel_ = makeLabel(this, 14, palette::callTipText());
   addShadow(tipLabel_);
 
   detailsView_ = new QWidget(this);

@@ -61,7 +61,7 @@ void RTCCallView::setupMenuView() {
   buttonsView_ = new QWidget(menuView_);
   buttonsView_->setAutoFillBackground(true);
   QPalette bar = buttonsView_->palette();
-  bar.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_MEDIUM)));
+  bar.setColor(QPalette::Window, palette::inkMedium());
   buttonsView_->setPalette(bar);
   timeLabel_ = createTextField(11);
   nameLabel_ = createTextField(17);

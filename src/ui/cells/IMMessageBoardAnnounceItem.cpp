@@ -52,7 +52,7 @@ class AnnounceBoxView : public MessageItemView {
     if (bordered_) {
       QPainterPath inner;
       inner.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
-      painter.setPen(QPen(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_HINT)), 1));
+      painter.setPen(QPen(palette::inkHint(), 1));
       painter.drawPath(inner);
     }
     const QRectF frame = label_.frame.translated(rect.topLeft());
@@ -86,7 +86,7 @@ IMMessageBoardAnnounceItem::TopLabel& IMMessageBoardAnnounceItem::topLabel() {
   if (!topLabel_) {
     topLabel_.emplace();
     topLabel_->font = DefaultStyle::detailFont11(QFont::Bold, true);
-    topLabel_->color = StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_MEDIUM));
+    topLabel_->color = palette::inkMedium();
   }
   return *topLabel_;
 }

@@ -6,7 +6,6 @@
 
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StackedLines.h"
-#include "ui/foundation/StyleUtil.h"
 
 IMTableCellTextView::IMTableCellTextView() = default;
 IMTableCellTextView::~IMTableCellTextView() = default;
@@ -129,7 +128,7 @@ void IMTableCellTextView::paint(QPainter& painter) const {
     QTextLayout::FormatRange range;
     range.start = selectionStart();
     range.length = selectionEnd() - selectionStart();
-    range.format.setBackground(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_TEXT_SELECTION)));
+    range.format.setBackground(palette::textSelection());
     selections.append(range);
   }
   l.draw(&painter, frame_.topLeft(), QVector<QTextLayout::FormatRange>(selections.begin(), selections.end()));

@@ -40,7 +40,7 @@ bool recordEdited(const std::shared_ptr<MessageProtocol>& tag) {
 }
 
 QColor systemBlue() {
-  return StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_SYSTEM_BLUE));
+  return palette::systemBlue();
 }
 
 }  // namespace

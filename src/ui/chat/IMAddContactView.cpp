@@ -65,7 +65,7 @@ void IMAddContactView::setupUi() {
 }
 
 void IMAddContactView::awakeFromNib() {
-  view_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_MEDIUM)));
+  view_->setLayerBackgroundColor(palette::inkMedium());
 
   warningLabel_->setFont(DefaultStyle::systemFont(kLabelFontSize));
   QPalette palette = warningLabel_->palette();

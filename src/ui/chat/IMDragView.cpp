@@ -88,8 +88,8 @@ QRect IMDragView::titleRect() const {
 
 void IMDragView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_WHITE_VEIL)));
-  QPen pen(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_MEDIUM)));
+  painter.fillRect(rect(), palette::whiteVeil());
+  QPen pen(palette::inkMedium());
   pen.setWidthF(1);
   // Dash lengths of a QPen count in pen widths: 5 pt on, 5 pt off at width 1.
   pen.setDashPattern({kDashLength, kDashLength});

@@ -92,11 +92,11 @@ void InputTextViewController::customUI() {
   setPalette(palette);
 
   topLabel_->setFont(DefaultStyle::systemFont(kTitleFontSize));
-  setLabelColor(topLabel_, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_STRONG)));
+  setLabelColor(topLabel_, palette::inkStrong());
   topLabel_->setText(topTitle_);
 
   contentView_->setLayerBorderWidth(1);
-  contentView_->setLayerBorderColor(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_SHADOW)));
+  contentView_->setLayerBorderColor(palette::inkShadow());
   contentView_->setLayerCornerRadius(2);
 
   inputTextField_->setFont(DefaultStyle::systemFont(kFieldFontSize));

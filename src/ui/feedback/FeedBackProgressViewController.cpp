@@ -38,7 +38,7 @@ FeedBackProgressViewController::FeedBackProgressViewController(QWidget* parent) 
   sendingLabel_->setWordWrap(true);
   sendingLabel_->setFont(DefaultStyle::systemFont(14));
   QPalette labelPalette = sendingLabel_->palette();
-  labelPalette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_MEDIUM)));
+  labelPalette.setColor(QPalette::WindowText, palette::inkMedium());
   sendingLabel_->setPalette(labelPalette);
   column->addWidget(sendingLabel_);
 

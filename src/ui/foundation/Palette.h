@@ -1,7 +1,8 @@
 #pragma once
 // The interface's colours by role: the one home of each colour value the views draw with.
 //
-// A role is a hex-digit text DNMR_HEX_<ROLE> (six digits, no "#"), so style sheets and helpers
+// A role is a hex-digit text DNMR_HEX_<ROLE> (six digits, or eight with the alpha first as
+// AARRGGBB, which style sheets read the same way; no "#"), so style sheets and helpers
 // that take a hex text splice it into their literals ("color: #" DNMR_HEX_MAIN_TEXT ";"), and a
 // colour palette::<role>(), or palette::<role>(alpha) with an alpha from 0 to 1. The colours are
 // made by StyleUtil::colorWithHex as the literals were: the opaque form goes through the branded
@@ -243,6 +244,26 @@ DNMR_PALETTE_ROLE(incomingMediaMask, DNMR_HEX_INCOMING_MEDIA_MASK)
 DNMR_PALETTE_ROLE(captureSelected, DNMR_HEX_CAPTURE_SELECTED)
 DNMR_PALETTE_ROLE(sendHoverBranded1, DNMR_HEX_SEND_HOVER_BRANDED_1)
 DNMR_PALETTE_ROLE(sendHoverBranded3, DNMR_HEX_SEND_HOVER_BRANDED_3)
+DNMR_PALETTE_ROLE(inkStrong, DNMR_HEX_INK_STRONG)
+DNMR_PALETTE_ROLE(inkMedium, DNMR_HEX_INK_MEDIUM)
+DNMR_PALETTE_ROLE(inkFaint, DNMR_HEX_INK_FAINT)
+DNMR_PALETTE_ROLE(inkHint, DNMR_HEX_INK_HINT)
+DNMR_PALETTE_ROLE(inkShadow, DNMR_HEX_INK_SHADOW)
+DNMR_PALETTE_ROLE(inkLine, DNMR_HEX_INK_LINE)
+DNMR_PALETTE_ROLE(inkHover, DNMR_HEX_INK_HOVER)
+DNMR_PALETTE_ROLE(gallerySelection, DNMR_HEX_GALLERY_SELECTION)
+DNMR_PALETTE_ROLE(whiteVeil, DNMR_HEX_WHITE_VEIL)
+DNMR_PALETTE_ROLE(uploadVeil, DNMR_HEX_UPLOAD_VEIL)
+DNMR_PALETTE_ROLE(textSelection, DNMR_HEX_TEXT_SELECTION)
+DNMR_PALETTE_ROLE(systemBlue, DNMR_HEX_SYSTEM_BLUE)
+DNMR_PALETTE_ROLE(stickerWaiting, DNMR_HEX_STICKER_WAITING)
+DNMR_PALETTE_ROLE(stickerCoverVeil, DNMR_HEX_STICKER_COVER_VEIL)
+DNMR_PALETTE_ROLE(shareBackground, DNMR_HEX_SHARE_BACKGROUND)
+DNMR_PALETTE_ROLE(kanbanTextSelection, DNMR_HEX_KANBAN_TEXT_SELECTION)
+DNMR_PALETTE_ROLE(kanbanButtonHover, DNMR_HEX_KANBAN_BUTTON_HOVER)
+DNMR_PALETTE_ROLE(dateTipBackground, DNMR_HEX_DATE_TIP_BACKGROUND)
+DNMR_PALETTE_ROLE(callTipText, DNMR_HEX_CALL_TIP_TEXT)
+DNMR_PALETTE_ROLE(cardBorderHover, DNMR_HEX_CARD_BORDER_HOVER)
 
 }  // namespace palette
 

@@ -37,8 +37,7 @@ void GalleryReactionsView::paintEvent(QPaintEvent*) {
   int x = 0;
   for (const gallery::ReactionEntry& entry : entries_) {
     const QRectF badge(x, 0, kBadgeWidth, kBadgeHeight);
-    painter.setPen(entry.self ? QPen(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_GALLERY_SELECTION)), 1)
-                              : Qt::NoPen);
+    painter.setPen(entry.self ? QPen(palette::gallerySelection(), 1) : Qt::NoPen);
     painter.setBrush(palette::white(0.15));
     painter.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     QPointer<GalleryReactionsView> self(this);

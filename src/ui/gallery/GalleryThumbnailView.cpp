@@ -55,7 +55,7 @@ class GalleryThumbnailView::Delegate : public QStyledItemDelegate {
     if (strip && !current) painter->fillPath(clip, palette::mainText(0.5));
     painter->setClipping(false);
     if (current) {
-      QPen ring(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_GALLERY_SELECTION)), kRing);
+      QPen ring(palette::gallerySelection(), kRing);
       painter->setPen(ring);
       painter->drawRoundedRect(frame.adjusted(-kRing / 2.0, -kRing / 2.0, kRing / 2.0, kRing / 2.0), kCorner, kCorner);
     }

@@ -189,9 +189,7 @@ void BoardCellFooter::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   boardcellpaint::fillStyledBand(&painter, QRectF(rect()), 0, std::max(0, radius_), panel());
   if (!shown_) return;
-  if (hovered_)
-    boardcellpaint::fillStyledBand(&painter, QRectF(button_), 8, 8,
-                                   StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_KANBAN_BUTTON_HOVER)));
+  if (hovered_) boardcellpaint::fillStyledBand(&painter, QRectF(button_), 8, 8, palette::kanbanButtonHover());
   // The icon 12 in and centred; the text 44 in, over the rest of the button.
   const int iconTop = button_.top() + (button_.height() - 24) / 2;
   painter.drawPixmap(QPoint(button_.left() + 12, iconTop), icon_);

@@ -109,9 +109,7 @@ void BoardMeCollectionItem::paint(QPainter* painter, const QRectF& tile, const B
   if (coverShown) painter->fillPath(rounded, palette::mainText(0.2));
   painter->restore();
 
-  painter->setPen(QPen(StyleUtil::colorWithHex(hovered ? QStringLiteral(DNMR_HEX_CARD_BORDER_HOVER)
-                                                       : QStringLiteral(DNMR_HEX_SELECTED_BACKGROUND)),
-                       1));
+  painter->setPen(QPen(hovered ? palette::cardBorderHover() : palette::selectedBackground(), 1));
   painter->setBrush(Qt::NoBrush);
   painter->drawPath(rounded);
 
@@ -128,8 +126,7 @@ void BoardMeCollectionItem::paint(QPainter* painter, const QRectF& tile, const B
   const QRectF star = favoriteRect(tile);
   const QRectF titleBox(titleLeft, tile.top() + kTitleTop, star.left() - 8 - titleLeft,
                         titleMetrics.height() * kTitleLines);
-  drawTitle(painter, titleBox, item.topString,
-            StyleUtil::colorWithHex(coverShown ? QStringLiteral(DNMR_HEX_WHITE) : QStringLiteral(DNMR_HEX_MAIN_TEXT)));
+  drawTitle(painter, titleBox, item.topString, coverShown ? palette::white() : palette::mainText());
   painter->drawImage(star, named(favoriteImageName(item.favorite)));
 
   // Age line, then the counters along the bottom.

@@ -77,7 +77,7 @@ void BoardShareView::setupUi() {
   tableView_ = new BoardShareTableView(this);
   // Below the last row the page's own background shows.
   QPalette tablePalette = tableView_->viewport()->palette();
-  tablePalette.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_SHARE_BACKGROUND)));
+  tablePalette.setColor(QPalette::Base, palette::shareBackground());
   tableView_->viewport()->setPalette(tablePalette);
   tableView_->rowClicked = [this](int row, const QPoint& globalPos) { rowClicked(row, globalPos); };
 

@@ -51,7 +51,7 @@ void BoardViewerCellView::paint(QPainter* painter, const QRect& rect, bool lastR
                     QFontMetrics(nameFont).elidedText(name_, Qt::ElideRight, std::max(0, nameRect.width())));
   if (!editMark_.isEmpty()) {
     painter->setFont(markFont);
-    painter->setPen(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_FAINT)));
+    painter->setPen(palette::inkFaint());
     painter->drawText(QRect(rect.right() - kSideMargin - markWidth, rect.top(), markWidth, rect.height()),
                       Qt::AlignRight | Qt::AlignVCenter, editMark_);
   }

@@ -138,7 +138,7 @@ CardCheckListTableView::CardCheckListTableView(QWidget* parent)
   editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }")
-                             .arg(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_STRONG)).name(QColor::HexArgb)));
+                             .arg(palette::inkStrong().name(QColor::HexArgb)));
   editor_->document()->setDocumentMargin(0);
   editor_->hide();
   cancelBtn_->setText(foundation::localized(QStringLiteral("btn_cancel")));

@@ -212,7 +212,7 @@ void CardReplyTableCellView::paint(QPainter& painter, const QRectF& rect) const 
       QTextLayout::FormatRange range;
       range.start = selStart_;
       range.length = selEnd_ - selStart_;
-      range.format.setBackground(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_KANBAN_TEXT_SELECTION)));
+      range.format.setBackground(palette::kanbanTextSelection());
       selection.append(range);
     }
     layout_->draw(&painter, textRect().topLeft(), selection);

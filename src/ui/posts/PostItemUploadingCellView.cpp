@@ -138,7 +138,7 @@ void PostItemUploadingCellView::paint(QPainter* painter, const QRect& rowRect, b
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
   const QRect card = cardOf(rowRect);
   painter->setPen(Qt::NoPen);
-  painter->setBrush(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_UPLOAD_VEIL)));
+  painter->setBrush(palette::uploadVeil());
   painter->drawRoundedRect(QRectF(card), 12, 12);
 
   const QRect avatar(card.left() + 16, card.top() + 16, kAvatarSide, kAvatarSide);

@@ -16,7 +16,7 @@ constexpr int kIconInset = 7;
 StickerBottomBarItem::StickerBottomBarItem(QObject* parent) : StickerCollectionItem(parent) {}
 
 QColor StickerBottomBarItem::hilightColor() const {
-  return isSelected() ? StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_LINE)) : QColor(Qt::transparent);
+  return isSelected() ? palette::inkLine() : QColor(Qt::transparent);
 }
 
 void StickerBottomBarItem::prepareForReuse() {

@@ -112,7 +112,7 @@ void StickerInfoView::applyButtonLook() {
   if (fetch == SetFetch::Fetching) {
     // Disabled, with how many pictures have arrived; grey enough for the white title.
     text = fetch_.progress;
-    const QColor waiting = StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_STICKER_WAITING));
+    const QColor waiting = palette::stickerWaiting();
     downloadButton_->setLayerBackgroundColor(waiting);
     downloadButton_->setColorArray(QList<QColor>{waiting});
   } else if (downloaded) {

@@ -85,7 +85,7 @@ void StickerStorePreview::paintEvent(QPaintEvent*) {
     painter.drawImage(target, shown);
     painter.setClipping(false);
   }
-  painter.setPen(QPen(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_SHADOW)), kBorderWidth));
+  painter.setPen(QPen(palette::inkShadow(), kBorderWidth));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(path);
 }

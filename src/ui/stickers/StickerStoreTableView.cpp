@@ -99,7 +99,7 @@ void StickerStoreTableView::startRowDrag(int row) {
   const qreal ratio = devicePixelRatioF();
   QPixmap picture(rect.size() * ratio);
   picture.setDevicePixelRatio(ratio);
-  picture.fill(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_STICKER_COVER_VEIL)));
+  picture.fill(palette::stickerCoverVeil());
   {
     QPainter painter(&picture);
     cell.paint(&painter, QRect(QPoint(), rect.size()), false);

@@ -146,7 +146,7 @@ void StickerStoreViewController::resizeEvent(QResizeEvent* event) {
 void StickerStoreViewController::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette::white());
-  painter.fillRect(QRect(0, kBarHeight - 1, width(), 1), StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_LINE)));
+  painter.fillRect(QRect(0, kBarHeight - 1, width(), 1), palette::inkLine());
 }
 
 const DNMRStickerServicer::Ptr& StickerStoreViewController::stickerServicer() {

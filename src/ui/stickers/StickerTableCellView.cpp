@@ -101,7 +101,7 @@ void StickerTableCellView::paint(QPainter* painter, const QRect& rect, bool clic
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  if (clicked) painter->fillRect(rect, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_SHADOW)));
+  if (clicked) painter->fillRect(rect, palette::inkShadow());
 
   if (editMode_) {
     const QRect deleteRect(rect.left() + (kLeadingEdit - kDeleteSide) / 2, rect.center().y() - kDeleteSide / 2 + 1,
@@ -139,20 +139,18 @@ void StickerTableCellView::paint(QPainter* painter, const QRect& rect, bool clic
   painter->drawText(QRect(textLeft, titleTop, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     titleMetrics.elidedText(title_, Qt::ElideRight, textWidth));
   painter->setFont(countFont);
-  painter->setPen(StyleUtil::colorWithHex(fetch_ == Fetch::Failed ? QStringLiteral(DNMR_HEX_DANGER)
-                                                                  : QStringLiteral(DNMR_HEX_INK_MEDIUM)));
+  painter->setPen(fetch_ == Fetch::Failed ? palette::danger() : palette::inkMedium());
   painter->drawText(QRect(textLeft, titleTop + titleMetrics.height() + 4, textWidth, countMetrics.height()),
                     Qt::AlignLeft | Qt::AlignVCenter, countMetrics.elidedText(secondLine(), Qt::ElideRight, textWidth));
 
   if (!stateIcon_.isEmpty()) painter->drawImage(iconRect, namedImage(stateIcon_));
   if (!editMode_ && fetch_ == Fetch::Fetching) {
     // Right-aligned on the icon's right edge, so a wider count grows into the text's margin.
-    painter->setPen(StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_MEDIUM)));
+    painter->setPen(palette::inkMedium());
     painter->drawText(QRect(iconRect.right() - 60 + 1, iconRect.top(), 60, iconRect.height()),
                       Qt::AlignRight | Qt::AlignVCenter, progressText_);
   }
 
-  painter->fillRect(QRect(textLeft, rect.bottom(), rect.right() - textLeft + 1, 1),
-                    StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_LINE)));
+  painter->fillRect(QRect(textLeft, rect.bottom(), rect.right() - textLeft + 1, 1), palette::inkLine());
   painter->restore();
 }

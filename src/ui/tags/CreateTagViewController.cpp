@@ -186,7 +186,7 @@ QWidget* CreateTagViewController::makeNameArea() {
   groupNameCountLabel_ = new QLabel(area);
   groupNameCountLabel_->setObjectName(QStringLiteral("groupNameCountLabel"));
   groupNameCountLabel_->setFont(DefaultStyle::systemFont(12));
-  widgetcolors::setTextColor(groupNameCountLabel_, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_HINT)));
+  widgetcolors::setTextColor(groupNameCountLabel_, palette::inkHint());
   const auto count = [this] {
     const QString text = groupNameTextField_->text();
     groupNameCountLabel_->setText(platform::stringWithFormat(QStringLiteral("%d/%d"), static_cast<qint64>(text.size()),

@@ -160,7 +160,7 @@ QWidget* EditTagViewController::makeTopArea() {
   groupNameCountLabel_ = new QLabel(groupNameContentView_);
   groupNameCountLabel_->setObjectName(QStringLiteral("groupNameCountLabel"));
   groupNameCountLabel_->setFont(DefaultStyle::systemFont(12));
-  widgetcolors::setTextColor(groupNameCountLabel_, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_HINT)));
+  widgetcolors::setTextColor(groupNameCountLabel_, palette::inkHint());
   const auto count = [this] {
     groupNameCountLabel_->setText(platform::stringWithFormat(QStringLiteral("%d/%d"),
                                                              static_cast<qint64>(groupNameTextField_->text().size()),

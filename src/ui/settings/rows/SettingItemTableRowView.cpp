@@ -39,8 +39,8 @@ void SettingItemTableRowView::setSelected(bool selected) {
 }
 
 QColor SettingItemTableRowView::tintColor() const {
-  if (isExpand_) return StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_LINE));
-  if (mouseInside_) return StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_INK_HOVER));
+  if (isExpand_) return palette::inkLine();
+  if (mouseInside_) return palette::inkHover();
   if (isSelecting_) return palette::selectedBackground();
   return {};
 }
