@@ -85,9 +85,12 @@ found=$(printf '%s\n' "$found" | sed '/^$/d' | sort -u)
 
 # The interface's lines with their quoted texts blanked, for the kind comparisons.
 bare=$(printf '%s\n' "$code" | grep -E '^src/ui/' | sed -E 's#"([^"\\]|\\.)*"#""#g' || true)
-found=$(printf '%s\n' "$bare" | grep -E \
+at=$(printf '%s\n' "$bare" | grep -E \
   -e '\b(msgType|messageType|kind)\b(\(\))?(\.value_or\([^()]*\))?[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*-?[0-9]+\b' \
-  -e '\b[0-9]+[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*([A-Za-z_][A-Za-z0-9_]*(\.|->))*(msgType|messageType|kind)\b' || true)
+  -e '\b[0-9]+[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*([A-Za-z_][A-Za-z0-9_]*(\.|->))*(msgType|messageType|kind)\b' |
+  cut -d: -f1,2 || true)
+# Reported as written, texts and all.
+found=$(printf '%s\n' "$code" | awk -F: 'NR == FNR { if ($0 != "") at[$0] = 1; next } ($1 ":" $2) in at' <(printf '%s\n' "$at") - || true)
 [ -z "$found" ] || fail "$found" "compare message kinds by their names in $kinds"
 
 exit $status
