@@ -10,6 +10,21 @@
 #   from a quoted text, a quoted "D_NOTIFICATION_..." text (the userInfo keys named USERINFO
 #   aside), or a quoted text equal to one of the names there. Comments may quote them. The
 #   platform layer's own reports stay with their posters in src/platform.
+# - a colour value in src/ui outside its homes, the palette (src/ui/foundation/Palette.h) and the
+#   default style constants (src/ui/foundation/DefaultStyle.*); comments may name colours:
+#   "#RRGGBB" or "#AARRGGBB" in a text (not after "&", so "&#128512;" stays),
+#     (^|[^&0-9A-Za-z_])#[0-9A-Fa-f]{6}([0-9A-Fa-f]{2})?([^0-9A-Za-z_]|$)
+#   a quoted text that is only six or eight hex digits ("RRGGBB", "AARRGGBB") with a letter A-F
+#   in it, or on a line that names a colour (colou?r, hex, palette, fill, pen, brush,
+#   background, tint, shadow: an all-digit text elsewhere, an id or a code, stays),
+#     "([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})" and [A-Fa-f] in it, or the line matching the words
+#   and 0xRRGGBB, 0xAARRGGBB or three 0xNN bytes in a colour call,
+#     \b(QColor|qRgba?|QRgb|fromRgba?)\([[:space:]]*0x([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8}|[0-9A-Fa-f]{2}[[:space:]]*,[[:space:]]*0x[0-9A-Fa-f]{2}[[:space:]]*,[[:space:]]*0x[0-9A-Fa-f]{2})\b
+# - a message kind compared by number in src/ui: a msgType, messageType or kind field (also
+#   through value_or(...)) against a number, either way round, outside quoted texts (SQL texts
+#   keep their numbers),
+#     \b(msgType|messageType|kind)\b(\(\))?(\.value_or\([^()]*\))?[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*-?[0-9]+\b
+#     \b[0-9]+[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*([A-Za-z_][A-Za-z0-9_]*(\.|->))*(msgType|messageType|kind)\b
 # Usage: check-constants.sh [file ...] checks those files instead of the tracked ones in src/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -56,5 +71,26 @@ found=$(printf '%s\n' "$code" | grep -E \
 found+=$'\n'$(printf '%s\n' "$code" | grep -F -e "$quoted" || true)
 found=$(printf '%s\n' "$found" | sed '/^$/d' | sort -u)
 [ -z "$found" ] || fail "$found" "notification names have their one home in $names (foundation::k...Notification)"
+
+# The interface's lines outside the colour homes.
+ui=$(printf '%s\n' "$code" | grep -E '^src/ui/' | grep -v -E '^src/ui/foundation/(Palette\.h|DefaultStyle\.(h|cpp)):' || true)
+words='colou?r|hex|palette|fill|pen|brush|background|tint|shadow'
+found=$(printf '%s\n' "$ui" | grep -E '(^|[^&0-9A-Za-z_])#[0-9A-Fa-f]{6}([0-9A-Fa-f]{2})?([^0-9A-Za-z_]|$)' || true)
+found+=$'\n'$(printf '%s\n' "$ui" | grep -E '"([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})"' |
+  grep -E -i -e '"[0-9]*[A-F][0-9A-F]*"' -e "$words" || true)
+found+=$'\n'$(printf '%s\n' "$ui" | grep -E \
+  '\b(QColor|qRgba?|QRgb|fromRgba?)\([[:space:]]*0x([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8}|[0-9A-Fa-f]{2}[[:space:]]*,[[:space:]]*0x[0-9A-Fa-f]{2}[[:space:]]*,[[:space:]]*0x[0-9A-Fa-f]{2})\b' || true)
+found=$(printf '%s\n' "$found" | sed '/^$/d' | sort -u)
+[ -z "$found" ] || fail "$found" "colours have their names in src/ui/foundation/Palette.h (DNMR_HEX_..., palette::...)"
+
+# The interface's lines with their quoted texts blanked, for the kind comparisons.
+bare=$(printf '%s\n' "$code" | grep -E '^src/ui/' | sed -E 's#"([^"\\]|\\.)*"#""#g' || true)
+at=$(printf '%s\n' "$bare" | grep -E \
+  -e '\b(msgType|messageType|kind)\b(\(\))?(\.value_or\([^()]*\))?[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*-?[0-9]+\b' \
+  -e '\b[0-9]+[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*([A-Za-z_][A-Za-z0-9_]*(\.|->))*(msgType|messageType|kind)\b' |
+  cut -d: -f1,2 || true)
+# Reported as written, texts and all.
+found=$(printf '%s\n' "$code" | awk -F: 'NR == FNR { if ($0 != "") at[$0] = 1; next } ($1 ":" $2) in at' <(printf '%s\n' "$at") - || true)
+[ -z "$found" ] || fail "$found" "compare message kinds by their names in $kinds"
 
 exit $status

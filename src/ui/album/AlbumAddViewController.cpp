@@ -14,6 +14,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/album/AlbumTexts.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/posts/PostFeedPictures.h"
@@ -148,19 +149,19 @@ void AlbumAddViewController::paintRow(QPainter* painter, const QRect& rect, int 
   const QRectF card = QRectF(rect.adjusted(kSideGap, 0, -kSideGap, -kRowGap)).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath frame;
   frame.addRoundedRect(card, 8, 8);
-  painter->fillPath(frame, hovered ? hex("F5F6FA") : QColor(Qt::white));
-  painter->setPen(QPen(hex("e6e9f2"), 1));
+  painter->fillPath(frame, hovered ? hex(DNMR_HEX_PROFILE_BUTTON) : QColor(Qt::white));
+  painter->setPen(QPen(hex(DNMR_HEX_SELECTED_BACKGROUND), 1));
   painter->drawPath(frame);
   const QRect cover(static_cast<int>(card.left()) + kCoverInset, static_cast<int>(card.center().y()) - kCoverSide / 2,
                     kCoverSide, kCoverSide);
   QPainterPath coverClip;
   coverClip.addRoundedRect(QRectF(cover), 4, 4);
   if (row == 0) {
-    painter->fillPath(coverClip, hex("EBEBEB"));
+    painter->fillPath(coverClip, hex(DNMR_HEX_SEPARATOR));
     painter->drawImage(QRect(cover.center() - QPoint(12, 12), QSize(24, 24)),
-                       StyleUtil::getImageByName(kAddIcon, hex("8D92A6")));
+                       StyleUtil::getImageByName(kAddIcon, hex(DNMR_HEX_SECONDARY_TEXT)));
   } else {
-    painter->fillPath(coverClip, hex("F0F1F7"));
+    painter->fillPath(coverClip, hex(DNMR_HEX_SOFT_FILL));
     const QImage picture = coverOf(row);
     if (!picture.isNull()) {
       painter->save();
@@ -173,7 +174,7 @@ void AlbumAddViewController::paintRow(QPainter* painter, const QRect& rect, int 
   QFont font = painter->font();
   font.setPixelSize(15);
   painter->setFont(font);
-  painter->setPen(hex("03071a"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   const QRect text(cover.right() + 13, static_cast<int>(card.top()),
                    static_cast<int>(card.right()) - kCoverInset - cover.right() - 13, static_cast<int>(card.height()));
   painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,

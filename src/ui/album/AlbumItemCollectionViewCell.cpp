@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -28,7 +29,7 @@ void AlbumItemCollectionViewCell::paint(QPainter* painter, const QRect& tile) co
   QPainterPath clip;
   clip.addRoundedRect(QRectF(tile), kCornerRadius, kCornerRadius);
   painter->setClipPath(clip);
-  painter->fillRect(tile, StyleUtil::colorWithHex(QStringLiteral("F0F1F7")));
+  painter->fillRect(tile, palette::softFill());
   if (!presentImage.isNull()) {
     // Scaled to cover the tile, centred, the overflow cut.
     const QSize scaled = presentImage.size().scaled(tile.size(), Qt::KeepAspectRatioByExpanding);

@@ -8,6 +8,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/album/AlbumTexts.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/posts/PostListTableView.h"
@@ -44,7 +45,7 @@ void AlbumUploadUserListViewController::viewDidLoad() {
   titleFont.setBold(true);
   titleLabel_->setFont(titleFont);
   titleLabel_->setContentsMargins(kSideMargin, 4, kSideMargin, 4);
-  widgetcolors::setTextColor(titleLabel_, hex("03071a"));
+  widgetcolors::setTextColor(titleLabel_, hex(DNMR_HEX_MAIN_TEXT));
   column->addWidget(titleLabel_);
   tableView_ = new PostListTableView(this);
   tableView_->rowCount = [this] { return numberOfRows(); };
@@ -121,13 +122,13 @@ void AlbumUploadUserListViewController::tableViewSelectionDidChange(int row) {
 void AlbumUploadUserListViewController::paintRow(QPainter* painter, const QRect& rect, int row, bool hovered) {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
-  if (hovered) painter->fillRect(rect, hex("F5F6FA"));
+  if (hovered) painter->fillRect(rect, hex(DNMR_HEX_PROFILE_BUTTON));
   const QRect avatar(rect.left() + kSideMargin, rect.center().y() - kAvatarSide / 2 + 1, kAvatarSide, kAvatarSide);
   if (row == 0) {
     QPainterPath circle;
     circle.addEllipse(QRectF(avatar));
-    painter->fillPath(circle, hex("F0F1F7"));
-    const QImage icon = StyleUtil::getImageByName(kAllIcon, hex("8D92A6"));
+    painter->fillPath(circle, hex(DNMR_HEX_SOFT_FILL));
+    const QImage icon = StyleUtil::getImageByName(kAllIcon, hex(DNMR_HEX_SECONDARY_TEXT));
     painter->drawImage(QRect(avatar.center() - QPoint(11, 11), QSize(22, 22)), icon);
   } else if (uploadUsers_ && row <= uploadUsers_->size()) {
     avatars_.paint(painter, avatar, uploadUsers_->at(row - 1), 17, false);
@@ -138,7 +139,7 @@ void AlbumUploadUserListViewController::paintRow(QPainter* painter, const QRect&
   QFont font = painter->font();
   font.setPixelSize(15);
   painter->setFont(font);
-  painter->setPen(hex("03071a"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   const QRect text(avatar.right() + 13, rect.top(), check.left() - 12 - avatar.right() - 13, rect.height());
   painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetrics(font).elidedText(rowText(row), Qt::ElideMiddle, text.width()));

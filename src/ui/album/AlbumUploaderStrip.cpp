@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -61,7 +62,7 @@ void AlbumUploaderStrip::paintEvent(QPaintEvent*) {
     QFont font = painter.font();
     font.setPixelSize(13);
     painter.setFont(font);
-    painter.setPen(StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+    painter.setPen(palette::secondaryText());
     const int left = 2 + (static_cast<int>(shown_.size()) - 1) * kStep + kAvatarSide + 4;
     painter.drawText(QRect(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft, moreText_);
   }

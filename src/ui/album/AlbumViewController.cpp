@@ -19,6 +19,7 @@
 #include "ui/album/AlbumViewModel.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
@@ -58,7 +59,7 @@ BVStyleButton* barButton(QWidget* parent, int style, const QString& key) {
 
 QWidget* bar(QWidget* parent) {
   auto* view = new QWidget(parent);
-  widgetcolors::fillWindow(view, hex("fafafa"));
+  widgetcolors::fillWindow(view, hex(DNMR_HEX_WINDOW_BACKGROUND));
   view->setFixedHeight(AlbumViewController::kBarHeight);
   view->hide();
   return view;
@@ -133,7 +134,7 @@ void AlbumViewController::customUI() {
   albumNameLabel_->setWordWrap(true);
   // At most two lines.
   albumNameLabel_->setMaximumHeight(QFontMetrics(nameFont).lineSpacing() * 2 + 2);
-  widgetcolors::setTextColor(albumNameLabel_, hex("03071a"));
+  widgetcolors::setTextColor(albumNameLabel_, hex(DNMR_HEX_MAIN_TEXT));
   nameRow->addWidget(albumNameLabel_, 1);
   moreButton_ = iconButton(header, QStringLiteral("icon_moment_more"), QColor(), 24);
   connect(moreButton_, &QPushButton::clicked, this, [this] {
@@ -149,12 +150,12 @@ void AlbumViewController::customUI() {
   infoRow->setSpacing(4);
   uploadUserView_ = new AlbumUploaderStrip(header);
   infoRow->addWidget(uploadUserView_);
-  uploadUserMoreButton_ = iconButton(header, QStringLiteral("icon_sign_arrowdown"), hex("8D92A6"), 16);
+  uploadUserMoreButton_ = iconButton(header, QStringLiteral("icon_sign_arrowdown"), hex(DNMR_HEX_SECONDARY_TEXT), 16);
   connect(uploadUserMoreButton_, &QPushButton::clicked, this, &AlbumViewController::onUploadUserMoreButton);
   infoRow->addWidget(uploadUserMoreButton_);
   albumInfoLabel_ = new QLabel(header);
   albumInfoLabel_->setTextFormat(Qt::PlainText);
-  widgetcolors::setTextColor(albumInfoLabel_, hex("8D92A6"));
+  widgetcolors::setTextColor(albumInfoLabel_, hex(DNMR_HEX_SECONDARY_TEXT));
   infoRow->addWidget(albumInfoLabel_, 1);
   headerColumn->addLayout(infoRow);
   column->addWidget(header);

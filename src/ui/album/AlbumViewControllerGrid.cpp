@@ -5,6 +5,7 @@
 
 #include "ui/album/AlbumItemCollectionViewCell.h"
 #include "ui/album/AlbumViewController.h"
+#include "ui/foundation/Palette.h"
 #include "ui/posts/PostFeedPictures.h"
 #include "ui/posts/PostListTableView.h"
 #include "ui/posts/PostWindowHooks.h"
@@ -86,7 +87,7 @@ void AlbumViewController::paintGridRow(QPainter* painter, const QRect& rect, int
       view->paint(painter, tile);
     } else {
       // A file that is neither a picture nor a video keeps its place, empty.
-      painter->fillRect(tile, QColor(0xF0, 0xF1, 0xF7));
+      painter->fillRect(tile, palette::softFill());
     }
   }
 }

@@ -18,6 +18,7 @@
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/cells/RichText.h"
 #include "ui/chat/ChatMessageMenuItems.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -195,7 +196,7 @@ void BroadcastListMenu::onDeleteTag() {
   QFont font;
   font.setPixelSize(16);
   question.font = font;
-  question.color = StyleUtil::colorWithHex(QStringLiteral("DE000000"));
+  question.color = palette::inkStrong();
   RichText message;
   message.runs = {question};
   QPointer<BroadcastIMViewController> weakView(&view_);

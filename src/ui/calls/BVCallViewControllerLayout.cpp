@@ -15,6 +15,7 @@
 #include "ui/calls/BVCallWindowTexts.h"
 #include "ui/calls/CallVideoView.h"
 #include "ui/foundation/CircleImage.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -178,11 +179,11 @@ void BVCallViewController::setupUI() {
   setButtonImage(incomingAnswerButton_, bvcallwindow::kAnswer);
   setButtonTitleKey(incomingAnswerButton_, bvcallwindow::kAnswerTitle);
 
-  tipLabel_ = makeLabel(this, 14, StyleUtil::colorWithHex(QStringLiteral("ffd166")));
+  tipLabel_ = makeLabel(this, 14, palette::callTipText());
   addShadow(tipLabel_);
 
   detailsView_ = new QWidget(this);
-  fillColor(detailsView_, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.45));
+  fillColor(detailsView_, palette::black(0.45));
   detailsLabel_ = makeLabel(detailsView_, 11, Qt::white, Qt::AlignLeft | Qt::AlignTop);
   detailsLabel_->setWordWrap(true);
   detailsView_->hide();

@@ -3,6 +3,8 @@
 // shares with the older window are in core/calls/CallTexts.h.
 #include <QString>
 
+#include "ui/foundation/Palette.h"
+
 namespace bvcallwindow {
 
 inline const QString kCameraTitle = QStringLiteral("btn_camera");
@@ -17,10 +19,10 @@ inline const QString kAnotherCallFormat = QStringLiteral("%@ called, you can go 
 // The name shown without a contact.
 inline const QString kUnknownName = QStringLiteral("Unknow");
 
-inline const QString kVoiceBackgroundHex = QStringLiteral("03071a");
-inline const QString kToolBarHex = QStringLiteral("000000");
+inline const QString kVoiceBackgroundHex = QStringLiteral(DNMR_HEX_CALL_BACKGROUND);
+inline const QString kToolBarHex = QStringLiteral(DNMR_HEX_BLACK);
 inline constexpr double kToolBarAlpha = 0.14;
-inline const QString kToastHex = QStringLiteral("ffffff");
+inline const QString kToastHex = QStringLiteral(DNMR_HEX_WHITE);
 inline constexpr double kToastAlpha = 0.95;
 
 inline const QString kVoiceBackgroundImage = QStringLiteral("bv_call_voice_bg");

@@ -8,6 +8,7 @@
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 #include "ui/foundation/CircleImage.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -60,7 +61,7 @@ void RTCCallView::setupMenuView() {
   buttonsView_ = new QWidget(menuView_);
   buttonsView_->setAutoFillBackground(true);
   QPalette bar = buttonsView_->palette();
-  bar.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("8A000000")));
+  bar.setColor(QPalette::Window, palette::inkMedium());
   buttonsView_->setPalette(bar);
   timeLabel_ = createTextField(11);
   nameLabel_ = createTextField(17);

@@ -61,8 +61,7 @@ BoardCursorButton* imageButton(QWidget* parent, const QString& name, const QStri
 }  // namespace
 
 ScreenCaptureEditViewController::ScreenCaptureEditViewController(QWidget* parent) : QWidget(parent) {
-  for (const char* hex : {"d62828", "f78000", "fb5407", "fcc049", "002f49", "3a86ff", "cfdbd5", "ffffff"})
-    colors_.append(StyleUtil::colorWithHex(QString::fromLatin1(hex)));
+  for (const char* hex : palette::kCapturePenHexes) colors_.append(StyleUtil::colorWithHex(QString::fromLatin1(hex)));
   whiteBoardColor_ = palette::whiteBoard();
   selectedBoardColor_ = palette::captureSelected();
   setupUi();

@@ -81,7 +81,7 @@ QList<QRectF> IMActionSheetView::buttonRects() const {
 void IMActionSheetView::paint(QPainter& painter) const {
   if (hidden_ || frame.isEmpty()) return;
   painter.save();
-  const QColor lineColor = StyleUtil::colorWithHex(QStringLiteral("1A000000"));
+  const QColor lineColor = palette::inkLine();
   painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 1), lineColor);
   painter.setFont(buttonFont());
   painter.setPen(palette::accent());

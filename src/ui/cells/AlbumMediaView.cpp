@@ -57,7 +57,7 @@ AlbumMediaView::AlbumMediaView() : feedbackView_(std::make_unique<IMTableCellFee
   redoImageView.hidden = true;
   redoImageView.setNamedImage(QStringLiteral("icon_mark_video_refresh_40"),
                               cells::cellImageNamed(QStringLiteral("icon_mark_video_refresh_40")));
-  inProgressImageView.background = StyleUtil::colorWithHex(QStringLiteral("8a000000"));
+  inProgressImageView.background = palette::inkMedium();
   selectedImageView.hidden = true;
   selectedLabel.hidden = true;
   selectedLabel.textColor = palette::white();

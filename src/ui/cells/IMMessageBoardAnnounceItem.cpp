@@ -9,6 +9,7 @@
 
 #include "ui/cells/LayoutStandIns.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StackedLines.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -51,7 +52,7 @@ class AnnounceBoxView : public MessageItemView {
     if (bordered_) {
       QPainterPath inner;
       inner.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
-      painter.setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("42000000")), 1));
+      painter.setPen(QPen(palette::inkHint(), 1));
       painter.drawPath(inner);
     }
     const QRectF frame = label_.frame.translated(rect.topLeft());
@@ -85,7 +86,7 @@ IMMessageBoardAnnounceItem::TopLabel& IMMessageBoardAnnounceItem::topLabel() {
   if (!topLabel_) {
     topLabel_.emplace();
     topLabel_->font = DefaultStyle::detailFont11(QFont::Bold, true);
-    topLabel_->color = StyleUtil::colorWithHex(QStringLiteral("8A000000"));
+    topLabel_->color = palette::inkMedium();
   }
   return *topLabel_;
 }

@@ -46,7 +46,7 @@ std::optional<double> secondsOf(const std::optional<qint64>& milliseconds) {
 
 // The card's drop shadow: "33000000", one point below the card, two points of blur.
 void paintCardShadow(QPainter& painter, const QRectF& card) {
-  const QColor shadow = StyleUtil::colorWithHex(QStringLiteral("33000000"));
+  const QColor shadow = palette::inkShadow();
   for (int step = 2; step >= 1; --step) {
     QColor c = shadow;
     c.setAlphaF(shadow.alphaF() / (step + 1));

@@ -10,6 +10,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -171,8 +172,8 @@ QString IMMessageStickerItem::quoteSubtitle(const MessageProtocol& quoted) {
     default:
       break;
   }
-  if (kind >= 700 && kind <= 702) return textOf("Post");
-  if (kind >= 900 && kind <= 907) return textOf("Card");
+  if (kind >= foundation::kTypePostAdded && kind <= foundation::kTypePostCommented) return textOf("Post");
+  if (kind >= foundation::kTypeKanbanCardAdded && kind <= foundation::kTypeKanbanAllCardsMoved) return textOf("Card");
   return QStringLiteral("");
 }
 

@@ -199,7 +199,7 @@ void IMMessageVideoItem::buildParts() {
   }
 
   parts->inProgressImageView.frame = centred(size, kIconSide);
-  parts->inProgressImageView.background = StyleUtil::colorWithHex(QStringLiteral("8a000000"));
+  parts->inProgressImageView.background = palette::inkMedium();
   parts->inProgressImageView.cornerRadius = kIconSide / 2;
   // Until the cell's reloadView() picks the transfer state, the idle look.
   parts->inProgressImageView.hidden = true;

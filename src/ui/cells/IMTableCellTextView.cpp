@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StackedLines.h"
 
 IMTableCellTextView::IMTableCellTextView() = default;
@@ -127,7 +128,7 @@ void IMTableCellTextView::paint(QPainter& painter) const {
     QTextLayout::FormatRange range;
     range.start = selectionStart();
     range.length = selectionEnd() - selectionStart();
-    range.format.setBackground(QColor(0x2F, 0xAD, 0xEA, 90));
+    range.format.setBackground(palette::textSelection());
     selections.append(range);
   }
   l.draw(&painter, frame_.topLeft(), QVector<QTextLayout::FormatRange>(selections.begin(), selections.end()));

@@ -134,11 +134,11 @@ void IMTableCellView::awakeFromNib() {
     textView->setTextColor(Qt::transparent);
   }
   if (readStatusLabel) readStatusLabel->setText(QStringLiteral(""));
-  topLabelBGView.background = hex("3303071a");
+  topLabelBGView.background = hex(DNMR_HEX_DATE_TIP_BACKGROUND);
   topLabelBGView.cornerRadius = 12;
   // 7. Fonts and colours.
   if (nameLabel) {
-    nameLabel->textColor = hex("66000000");
+    nameLabel->textColor = hex(DNMR_HEX_INK_FAINT);
     nameLabel->font = cells::bodyFont14();
   }
   if (messageDateLabel) {
@@ -154,7 +154,7 @@ void IMTableCellView::awakeFromNib() {
     announceLabelBGView->cornerRadius = 12;
   }
   if (readStatusLabel) {
-    readStatusLabel->textColor = hex("42000000");
+    readStatusLabel->textColor = hex(DNMR_HEX_INK_HINT);
     readStatusLabel->font = cells::systemFont(12);
   }
   // 8. Badges and marks start hidden.

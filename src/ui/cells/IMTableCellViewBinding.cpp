@@ -7,6 +7,7 @@
 #include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/LocalTime.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/ConferenceAttendance.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
@@ -53,8 +54,15 @@ bool sameStatusLine(const StatusLine& a, const StatusLine& b) {
 
 namespace {
 
+// Row kinds the system names only by number: the hideout's welcome tip (made in memory) and the
+// group rows drawn with the official look.
+constexpr int kHideoutWelcomeTipKind = 302;
+constexpr int kOfficialKind5 = 5;
+constexpr int kOfficialKind101 = 101;
+
 bool isNoticeKind(int kind) {
-  return kind == 4 || kind == 302 || kind == 400 || kind == 903 || kind == 904;
+  return kind == foundation::kTypeAnnouncement || kind == kHideoutWelcomeTipKind || kind == foundation::kTypeHidden ||
+         kind == foundation::kTypeKanbanDueSoon || kind == foundation::kTypeKanbanOverdue;
 }
 
 // The server's time of a one-to-one or group record, else the model's date.
@@ -75,7 +83,7 @@ void IMTableCellView::setData(const IMMessageUIModelPtr& modelPtr, qint64 row, c
   reloadMediaView(model);
   bool leaveNotice = false;
   if (!model.notDecoded()) {
-    if (model.msgType == 130 && messageIsConferenceCallAttendanceLeave(model)) {
+    if (model.msgType == foundation::kTypeConference && messageIsConferenceCallAttendanceLeave(model)) {
       leaveNotice = true;
       if (announceLabel) {
         const QString leave = platform::stringWithFormat(
@@ -219,7 +227,9 @@ void IMTableCellView::setupAvatarImageAndSenderLabel(const IMMessageUIModel& mod
   }
   const auto group = std::dynamic_pointer_cast<GroupChat>(model.tag);
   // 3. The official look.
-  if (group && (model.msgType == 5 || model.msgType == 101 || model.msgType == 102 || model.msgType == 103)) {
+  if (group &&
+      (model.msgType == kOfficialKind5 || model.msgType == kOfficialKind101 ||
+       model.msgType == foundation::kTypeAnnouncementPhoto || model.msgType == foundation::kTypeAnnouncementFile)) {
     if (avatarImageView) avatarImageView->setNamedImage(official, cells::cellImageNamed(official));
     nameAvatarContentView.hidden = true;
     showName(model.senderDisplayName);

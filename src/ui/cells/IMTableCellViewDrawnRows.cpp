@@ -40,7 +40,7 @@ bool recordEdited(const std::shared_ptr<MessageProtocol>& tag) {
 }
 
 QColor systemBlue() {
-  return QColor(0x00, 0x7A, 0xFF);
+  return palette::systemBlue();
 }
 
 }  // namespace

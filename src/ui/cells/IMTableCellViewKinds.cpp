@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "platform/Format.h"
 #include "ui/cells/BubbleColors.h"
 #include "ui/cells/IMMessageItem.h"
@@ -60,8 +61,8 @@ double itemHeight(const IMMessageUIModel& model) {
   return model.item ? model.item->mediaViewDisplaySize().height() : 0;
 }
 double pictureHeight(const IMMessageUIModel& model) {
-  if (model.msgType == 33) return 180;
-  if (model.msgType == 7) return model.getGIFDisplaySize().height();
+  if (model.msgType == foundation::kTypeSticker) return 180;
+  if (model.msgType == foundation::kTypeGif) return model.getGIFDisplaySize().height();
   return StyleUtil::caculateThumbImageNeedSize(model.thumbImage).height();
 }
 

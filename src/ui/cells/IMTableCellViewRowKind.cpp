@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/ConferenceAttendance.h"
 #include "ui/cells/IMTableCellViewKinds.h"
 
@@ -20,10 +21,11 @@ CellKind directed(bool outgoing, CellKind incoming, CellKind out) {
 // The kind by message kind alone, without the not-decoded rule.
 CellKind byKind(ChatViewKind view, const IMMessageUIModel& model, bool outgoing) {
   const int k = model.msgType;
-  if (k == 7) return directed(outgoing, CellKind::ImageIncoming, CellKind::ImageOutgoing);
-  if (view == ChatViewKind::Group && k == 130 && model.tag && conferenceattendance::isLeave(*model.tag))
+  if (k == foundation::kTypeGif) return directed(outgoing, CellKind::ImageIncoming, CellKind::ImageOutgoing);
+  if (view == ChatViewKind::Group && k == foundation::kTypeConference && model.tag &&
+      conferenceattendance::isLeave(*model.tag))
     return CellKind::GroupAnnounce;
-  if (k == 8) return directed(outgoing, CellKind::FileIncoming, CellKind::FileOutgoing);
+  if (k == foundation::kTypeFile) return directed(outgoing, CellKind::FileIncoming, CellKind::FileOutgoing);
   // An expired one-to-one row (401) says so in a text bubble, which only the custom kinds host.
   const bool custom = view == ChatViewKind::OneToOne
                           ? oneOf(k, {0,   1,   2,   3,   4,   6,   9,   33,  34,  302, 400, 401, 700,
@@ -41,7 +43,7 @@ RowKind chooseRowKind(ChatViewKind view, const IMMessageUIModel& model, const QS
     const int k = model.msgType;
     auto pick = [k](std::initializer_list<int> image, std::initializer_list<int> custom) {
       if (oneOf(k, image)) return CellKind::ImageOutgoing;
-      if (k == 8) return CellKind::FileOutgoing;
+      if (k == foundation::kTypeFile) return CellKind::FileOutgoing;
       if (oneOf(k, custom)) return CellKind::CustomOutgoing;
       return CellKind::Outgoing;
     };

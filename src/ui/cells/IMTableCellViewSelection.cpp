@@ -4,6 +4,7 @@
 
 #include "core/database/records/Chat.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/cells/IMTableCellView.h"
@@ -127,7 +128,7 @@ void IMTableCellView::setupEditLabel(const IMMessageUIModel& model) {
   if (!editTimeLabel) return;
   editTimeLabel->setText(QStringLiteral(""));
   const EditInfo edit = editInfo(model.tag.get());
-  if (model.msgType == 0 && edit.edited) {
+  if (model.msgType == foundation::kTypeText && edit.edited) {
     const QString when = StyleUtil::getPostTimeStringByDate(edit.sendTime);
     editTimeLabel->setText(foundation::localized(kEditedKey).replace(QStringLiteral("%@"), when));
   }

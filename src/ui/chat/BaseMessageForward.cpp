@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -204,7 +205,8 @@ void BaseMessageForward::onForwardButton(const QList<Entry>& targets, const std:
 }
 
 bool BaseMessageForward::isMessageTypeWithFile(int messageType) {
-  return messageType == 2 || messageType == 3 || messageType == 6 || messageType == 8;
+  return messageType == foundation::kTypeImage || messageType == foundation::kTypeVoice ||
+         messageType == foundation::kTypeVideo || messageType == foundation::kTypeFile;
 }
 
 BaseMessageForward& BaseMessageViewController::baseForward() {

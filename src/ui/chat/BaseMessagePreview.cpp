@@ -7,6 +7,7 @@
 
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/linkpreview/LinkPreviewAddressGuard.h"
 #include "core/linkpreview/LinkPreviewInfoCache.h"
 #include "core/rooms/AlbumMedia.h"
@@ -70,7 +71,7 @@ void BaseMessagePreview::setFetchForTesting(Fetch fetch) {
 
 void BaseMessagePreview::checkMessageLinkPreview(const IMMessageUIModelPtr& model) {
   if (!model || !InAppSettingManager::getShowLinkPreview()) return;
-  if (model->msgType != 0 || model->isHTMLString) return;
+  if (model->msgType != foundation::kTypeText || model->isHTMLString) return;
   const QString text = model->text;
   const QString account = DataBaseManager::instance().getLoginAccountName();
   if (text.isEmpty() || account.isEmpty()) return;
@@ -146,7 +147,8 @@ bool BaseMessagePreview::hasReadInfo(int kind) {
     case 908:
       return true;
     default:
-      return (kind >= 700 && kind <= 702) || (kind >= 900 && kind <= 902);
+      return (kind >= foundation::kTypePostAdded && kind <= foundation::kTypePostCommented) ||
+             (kind >= foundation::kTypeKanbanCardAdded && kind <= foundation::kTypeKanbanCardEvent);
   }
 }
 

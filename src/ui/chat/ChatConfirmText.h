@@ -4,11 +4,12 @@
 #include <QString>
 
 #include "ui/cells/RichText.h"
+#include "ui/foundation/Palette.h"
 
 namespace chatconfirm {
 
-inline const QString kTitleColor = QStringLiteral("DE000000");
-inline const QString kInfoColor = QStringLiteral("8A000000");
+inline const QString kTitleColor = QStringLiteral(DNMR_HEX_INK_STRONG);
+inline const QString kInfoColor = QStringLiteral(DNMR_HEX_INK_MEDIUM);
 inline constexpr int kTitleFontSize = 20;
 inline constexpr int kInfoFontSize = 14;
 

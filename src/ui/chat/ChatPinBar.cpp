@@ -164,7 +164,7 @@ PinMsgCell* ChatPinBar::pin_tableView_viewForTableColumn(int row) {
     gap.text = QStringLiteral("  ");
     RichTextRun date;
     date.text = StyleUtil::pinDateString(pin.server_time ? pin.server_time : pin.time);
-    date.color = StyleUtil::colorWithHex(QStringLiteral("42000000"));
+    date.color = palette::inkHint();
     line.runs = {name, gap, date};
     bar->subTitleLabel()->setAttributedText(line);
     bar->setType(isPinFolded_ ? PinMsgView::kTypeFolded : PinMsgView::kTypeExpanded);

@@ -124,7 +124,7 @@ QList<cells::CellKind> everyCellKind() {
 void styleTypingLabels(QLabel* label, QLabel* dots) {
   for (QLabel* each : {label, dots}) {
     QPalette typing = each->palette();
-    typing.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("8A000000")));
+    typing.setColor(QPalette::WindowText, palette::inkMedium());
     each->setPalette(typing);
     QFont font = each->font();
     font.setPixelSize(11);

@@ -65,7 +65,7 @@ void IMAddContactView::setupUi() {
 }
 
 void IMAddContactView::awakeFromNib() {
-  view_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("8A000000")));
+  view_->setLayerBackgroundColor(palette::inkMedium());
 
   warningLabel_->setFont(DefaultStyle::systemFont(kLabelFontSize));
   QPalette palette = warningLabel_->palette();

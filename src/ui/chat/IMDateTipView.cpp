@@ -30,7 +30,7 @@ void IMDateTipView::awakeFromNib() {
 
   topLabelBGView_ = new foundation::LayerView(view_);
   topLabelBGView_->setObjectName(QStringLiteral("topLabelBGView"));
-  topLabelBGView_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("3303071a")));
+  topLabelBGView_->setLayerBackgroundColor(palette::dateTipBackground());
   topLabelBGView_->setLayerCornerRadius(kCornerRadius);
   // Just below the label.
   topLabelBGView_->stackUnder(dateLabel_);

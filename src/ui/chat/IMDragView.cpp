@@ -8,6 +8,7 @@
 #include <QPen>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -87,8 +88,8 @@ QRect IMDragView::titleRect() const {
 
 void IMDragView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("DEFFFFFF")));
-  QPen pen(StyleUtil::colorWithHex(QStringLiteral("8A000000")));
+  painter.fillRect(rect(), palette::whiteVeil());
+  QPen pen(palette::inkMedium());
   pen.setWidthF(1);
   // Dash lengths of a QPen count in pen widths: 5 pt on, 5 pt off at width 1.
   pen.setDashPattern({kDashLength, kDashLength});

@@ -37,8 +37,8 @@ constexpr double kSubTitleRight = 200.5;
 constexpr int kFontSize = 12;
 
 const QString kAccentColor = QStringLiteral(DNMR_HEX_PROGRESS);
-const QString kTextColor = QStringLiteral("DE000000");
-const QString kSeparatorColor = QStringLiteral("33000000");
+const QString kTextColor = QStringLiteral(DNMR_HEX_INK_STRONG);
+const QString kSeparatorColor = QStringLiteral(DNMR_HEX_INK_SHADOW);
 const QString kCloseImage = QStringLiteral("icon_navigation_close");
 
 IMSelectMessageView::PhotoItemImage& photoItemImageSlot() {

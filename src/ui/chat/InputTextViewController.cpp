@@ -92,11 +92,11 @@ void InputTextViewController::customUI() {
   setPalette(palette);
 
   topLabel_->setFont(DefaultStyle::systemFont(kTitleFontSize));
-  setLabelColor(topLabel_, StyleUtil::colorWithHex(QStringLiteral("de000000")));
+  setLabelColor(topLabel_, palette::inkStrong());
   topLabel_->setText(topTitle_);
 
   contentView_->setLayerBorderWidth(1);
-  contentView_->setLayerBorderColor(StyleUtil::colorWithHex(QStringLiteral("33000000")));
+  contentView_->setLayerBorderColor(palette::inkShadow());
   contentView_->setLayerCornerRadius(2);
 
   inputTextField_->setFont(DefaultStyle::systemFont(kFieldFontSize));

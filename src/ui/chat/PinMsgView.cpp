@@ -14,9 +14,9 @@ namespace {
 
 const QString kIconColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 const QString kGreen = QStringLiteral(DNMR_HEX_ACCENT);
-const QString kTitleColor = QStringLiteral("de000000");
-const QString kTipColor = QStringLiteral("8A000000");
-const QString kSubTitleBGColor = QStringLiteral("1A000000");
+const QString kTitleColor = QStringLiteral(DNMR_HEX_INK_STRONG);
+const QString kTipColor = QStringLiteral(DNMR_HEX_INK_MEDIUM);
+const QString kSubTitleBGColor = QStringLiteral(DNMR_HEX_INK_LINE);
 const QString kSeparatorColor = QStringLiteral(DNMR_HEX_SEPARATOR_DARK);
 
 const QString kPinImage = QStringLiteral("pin");

@@ -35,7 +35,7 @@ class ContactTableCellView : public RowAvatarState {
 
   static inline const QString kNameColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
   static inline const QString kStatusColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
-  static inline const QString kTagPrefixColor = QStringLiteral("66000000");
+  static inline const QString kTagPrefixColor = QStringLiteral(DNMR_HEX_INK_FAINT);
   static inline const QString kTagNameColor = QStringLiteral(DNMR_HEX_ACCENT);
   static inline const QString kMentionSelectedColor = QStringLiteral(DNMR_HEX_SELECTED_BACKGROUND);
   static inline const QString kRemarkImage = QStringLiteral("ic_card_noted 20");

@@ -38,7 +38,7 @@ FeedBackProgressViewController::FeedBackProgressViewController(QWidget* parent) 
   sendingLabel_->setWordWrap(true);
   sendingLabel_->setFont(DefaultStyle::systemFont(14));
   QPalette labelPalette = sendingLabel_->palette();
-  labelPalette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("8A000000")));
+  labelPalette.setColor(QPalette::WindowText, palette::inkMedium());
   sendingLabel_->setPalette(labelPalette);
   column->addWidget(sendingLabel_);
 

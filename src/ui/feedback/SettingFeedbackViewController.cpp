@@ -132,7 +132,8 @@ void SettingFeedbackViewController::setupUi() {
   videoTitle->addWidget(
       textLabel(foundation::localized(QStringLiteral("title_feedback_video")), 20, DNMR_HEX_MAIN_TEXT, page), 0,
       Qt::AlignBottom);
-  QLabel* limit = textLabel(foundation::localized(QStringLiteral("title_feedback_video_limit")), 12, "66000000", page);
+  QLabel* limit =
+      textLabel(foundation::localized(QStringLiteral("title_feedback_video_limit")), 12, DNMR_HEX_INK_FAINT, page);
   videoTitle->addWidget(limit, 1, Qt::AlignBottom);
   column->addLayout(videoTitle);
   videoView_ = new FeedbackThumbImageView(page);

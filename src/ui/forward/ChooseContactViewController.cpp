@@ -24,6 +24,7 @@
 #include "ui/forward/ChooseContactList.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -59,7 +60,7 @@ void ChooseContactViewController::customUI() {
   searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
   searchField_->setFixedHeight(32);
   searchField_->setStyleSheet(
-      QStringLiteral("QLineEdit { background: #0F000000; border-radius: 8px; padding: 0 30px 0 10px; }"));
+      QStringLiteral("QLineEdit { background: #" DNMR_HEX_INK_FIELD "; border-radius: 8px; padding: 0 30px 0 10px; }"));
   searchField_->installEventFilter(this);
   connect(searchField_, &QLineEdit::textChanged, this, &ChooseContactViewController::controlTextDidChange);
   cancelSearchButton_ = new QPushButton(searchField_);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ui/forward/ChooseContactData.h"
+#include "ui/foundation/Palette.h"
 
 class QPainter;
 class Tag;
@@ -39,7 +40,7 @@ class ContactChooseCellView {
   static constexpr int kNameLeadingWithIcon = 26;
   static constexpr int kNameLeading = 10;
   static constexpr int kNameFontSize = 14;
-  static inline const QString kNameColor = QStringLiteral("DE000000");
+  static inline const QString kNameColor = QStringLiteral(DNMR_HEX_INK_STRONG);
   static inline const QString kCheckOffImage = QStringLiteral("icon_sign_radiobutton_off");
   static inline const QString kCheckOnImage = QStringLiteral("icon_login_radiobutton_on");
   static inline const QString kOfficialImage = QStringLiteral("offcial_img");

@@ -7,13 +7,14 @@
 #include <QRect>
 
 #include "ui/foundation/ContactNSTableRowView.h"
+#include "ui/foundation/Palette.h"
 
 class QPainter;
 
 class ContactChooseTableRowView {
  public:
   // Black at alpha 0x0D.
-  static constexpr const char* kHoverColor = "0D000000";
+  static constexpr const char* kHoverColor = DNMR_HEX_INK_HOVER;
 
   void setContactIsSelected(bool selected) { contactIsSelected_ = selected; }
   bool contactIsSelected() const { return contactIsSelected_; }

@@ -8,7 +8,7 @@ QColor colorFromHex(const QString& hex, double alpha) {
     text.remove(0, 1);
   }
   if (text.size() != 6) {
-    return QColor(0xff, 0x00, 0x00);
+    return QColor(Qt::red);
   }
   // Only the leading hex digits count; reading stops at the first other character.
   quint32 v = 0;

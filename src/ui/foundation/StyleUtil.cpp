@@ -21,9 +21,7 @@
 
 namespace {
 
-const char* const kBubbleColors[] = {"FF99B4", "FFC4C4", "FFBDFB", "FFDAF8", "FFE0AB", "FBFC8B", "FFF576",
-                                     "DEFC8B", "C0FFAB", "A8F2C6", "98DD9E", "CBF0F8", "CBDDF8", "C2CEFF",
-                                     "BBC7E3", "E7CCFF", "CDB1FF", "EFCEA9", "D0D0D0"};
+constexpr const auto& kBubbleColors = palette::kBubbleHexes;
 constexpr int kBubbleColorCount = sizeof(kBubbleColors) / sizeof(kBubbleColors[0]);
 
 // Reads "RRGGBB" or "AARRGGBB"; false for any other length or a non-hex digit.
@@ -118,11 +116,13 @@ QString groupedNumber(double value, int groupSize, int minFraction, int maxFract
 QString StyleUtil::checkConvertHex(const QString& hex) {
   if (!isTessalorneApp()) return hex;
   QString result = hex;
-  if (result == QLatin1String("00D790") || result == QLatin1String("5bc957") || result == QLatin1String("7de379")) {
-    result = QStringLiteral("F93534");
+  if (result == QLatin1String(DNMR_HEX_ACCENT) || result == QLatin1String(DNMR_HEX_OLD_ACCENT) ||
+      result == QLatin1String(DNMR_HEX_SEND_HOVER_1)) {
+    result = QStringLiteral(DNMR_HEX_GRADIENT_BRANDED_END);
   }
-  if (result == QLatin1String("0AB87F")) result = QStringLiteral("FF1633");
-  if (result == QLatin1String("286350") || result == QLatin1String("1E8574")) result = QStringLiteral("851e2f");
+  if (result == QLatin1String(DNMR_HEX_ACCENT_TEXT)) result = QStringLiteral(DNMR_HEX_BRANDED_ACCENT_TEXT);
+  if (result == QLatin1String(DNMR_HEX_KANBAN_LIST_NAME) || result == QLatin1String(DNMR_HEX_DEEP_GREEN_TEXT))
+    result = QStringLiteral(DNMR_HEX_BRANDED_DEEP_TEXT);
   return result;
 }
 
@@ -161,7 +161,7 @@ QColor StyleUtil::getBubbleColorByNumber(const QVariant& number) {
 }
 
 QStringList StyleUtil::getKanbanTagColorArray() {
-  QStringList colors{QStringLiteral("D0D0D0")};
+  QStringList colors{QStringLiteral(DNMR_HEX_KANBAN_TAG_NONE)};
   for (int i = 0; i < kBubbleColorCount - 1; ++i) colors << QString::fromLatin1(kBubbleColors[i]);
   return colors;
 }

@@ -16,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMFeedbackSelectView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/gallery/GalleryImageView.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString kBackground = QStringLiteral("03071A");
+const QString kBackground = QStringLiteral(DNMR_HEX_GALLERY_BACKGROUND);
 constexpr int kToolbarHeight = 44;
 constexpr int kButtonSide = 32;
 constexpr int kArrowSide = 40;
@@ -50,7 +51,7 @@ CursorButton* toolButton(QWidget* parent, const QString& icon, const QString& ti
   button->setToolTip(foundation::localized(tipKey));
   button->setStyleSheet(
       QStringLiteral("QPushButton { background: transparent; border: none; color: white; "
-                     "font-size: 20px; } QPushButton:disabled { color: #5f6377; }"));
+                     "font-size: 20px; } QPushButton:disabled { color: #" DNMR_HEX_GALLERY_DISABLED_TEXT "; }"));
   return button;
 }
 
@@ -192,8 +193,8 @@ void BVGalleryViewController::buildToolbar(QWidget* page) {
   goToChatroomBtn_->setFocusPolicy(Qt::NoFocus);
   goToChatroomBtn_->setFlat(true);
   goToChatroomBtn_->setText(foundation::localized(gallery::kGoToChatroomKey));
-  goToChatroomBtn_->setStyleSheet(
-      QStringLiteral("QPushButton { background: transparent; border: none; color: #ffffff; font-size: 14px; }"));
+  goToChatroomBtn_->setStyleSheet(QStringLiteral(
+      "QPushButton { background: transparent; border: none; color: #" DNMR_HEX_WHITE "; font-size: 14px; }"));
   moreBtn_ = toolButton(bar, QStringLiteral("icon_navigation_more_ios"), QString());
   moreBtn_->setToolTip(QString());
   hideThumbnailButton_ = toolButton(bar, QStringLiteral("icon_chatlist_arrowdown"), gallery::kThumbnailsKey);

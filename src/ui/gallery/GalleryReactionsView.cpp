@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "ui/cells/IMFeedbackEmoji.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -36,8 +37,8 @@ void GalleryReactionsView::paintEvent(QPaintEvent*) {
   int x = 0;
   for (const gallery::ReactionEntry& entry : entries_) {
     const QRectF badge(x, 0, kBadgeWidth, kBadgeHeight);
-    painter.setPen(entry.self ? QPen(StyleUtil::colorWithHex(QStringLiteral("3A8DFF")), 1) : Qt::NoPen);
-    painter.setBrush(StyleUtil::colorWithHex(QStringLiteral("ffffff"), 0.15));
+    painter.setPen(entry.self ? QPen(palette::gallerySelection(), 1) : Qt::NoPen);
+    painter.setBrush(palette::white(0.15));
     painter.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     QPointer<GalleryReactionsView> self(this);
     const QImage picture =

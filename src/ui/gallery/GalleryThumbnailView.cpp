@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/gallery/GalleryKeys.h"
 
@@ -51,10 +52,10 @@ class GalleryThumbnailView::Delegate : public QStyledItemDelegate {
     }
     const bool strip = view_->mode() == Mode::Strip;
     const bool current = strip && index.row() == view_->currentRow();
-    if (strip && !current) painter->fillPath(clip, StyleUtil::colorWithHex(QStringLiteral("03071A"), 0.5));
+    if (strip && !current) painter->fillPath(clip, palette::mainText(0.5));
     painter->setClipping(false);
     if (current) {
-      QPen ring(StyleUtil::colorWithHex(QStringLiteral("3A8DFF")), kRing);
+      QPen ring(palette::gallerySelection(), kRing);
       painter->setPen(ring);
       painter->drawRoundedRect(frame.adjusted(-kRing / 2.0, -kRing / 2.0, kRing / 2.0, kRing / 2.0), kCorner, kCorner);
     }

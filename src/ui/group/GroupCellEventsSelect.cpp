@@ -5,6 +5,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -38,7 +39,7 @@ void GroupCellEvents::quickUnsend(const IMMessageUIModelPtr& row) {
   if (!row->tag || !vc_.messageMenu().canQuickUnsend(*row)) return;
   vc_.quickUnSendCount = vc_.quickUnSendCount.value_or(0) + 1;
   const GroupChatPtr record = std::dynamic_pointer_cast<GroupChat>(row->tag);
-  if (row->msgType == 0 && record) {
+  if (row->msgType == foundation::kTypeText && record) {
     const QString text = record->getMessageString();
     if (!text.isEmpty()) {
       const QString old = vc_.inputText();

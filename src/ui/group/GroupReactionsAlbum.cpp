@@ -4,6 +4,7 @@
 #include <QCursor>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/AlbumMedia.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatCellClicks.h"
@@ -63,7 +64,7 @@ void GroupReactions::mediaViewLeftClickMedia(const std::shared_ptr<AlbumMedia>& 
     menu_->popup(QCursor::pos());
     return;
   }
-  if (media->messageType.value_or(0) == 400) return;
+  if (media->messageType.value_or(0) == foundation::kTypeHidden) return;
   view_.headMenu().onGalleryButton();
   platform::NotificationCenter::defaultCenter().post(chatcells::kSelectGalleryItemNotification,
                                                      QVariant::fromValue(media));

@@ -1,5 +1,6 @@
 // What a click on a row's bubble does in a group (an anonymous group answers alike).
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
 #include "ui/cells/IMMessageUIModel.h"
@@ -33,7 +34,8 @@ bool isNotice(int msgType) {
 
 chatrowclicks::ItemValues GroupSource::clickItemValues(const IMMessageUIModel& row) {
   chatrowclicks::ItemValues values = chatrowclicks::valuesOfItem(row);
-  if (row.msgType == 702 && row.tag) values.commentNoteID = chatrowclicks::commentedPostNoteID(*row.tag);
+  if (row.msgType == foundation::kTypePostCommented && row.tag)
+    values.commentNoteID = chatrowclicks::commentedPostNoteID(*row.tag);
   if (!isNotice(row.msgType)) return values;
   values.postNoteID.clear();
   auto* notice = dynamic_cast<IMMessageBoardAnnounceItem*>(row.item.get());

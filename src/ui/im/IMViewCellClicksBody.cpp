@@ -12,6 +12,7 @@
 #include "core/database/MessageHooks.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/Contact.h"
 #include "core/rooms/FeedbackMessage.h"
@@ -260,7 +261,7 @@ void IMViewCellClicks::mediaViewLeftClickMedia(const AlbumMediaPtr& media) {
     menu_->popup(QCursor::pos());
     return;
   }
-  if (media->messageType.value_or(0) == 400) return;
+  if (media->messageType.value_or(0) == foundation::kTypeHidden) return;
   vc_.onGalleryButton(nullptr);
   platform::NotificationCenter::defaultCenter().post(imcellclicks::kSelectGalleryItemNotification,
                                                      QVariant::fromValue(media));

@@ -124,7 +124,7 @@ void confirmPastedFile(IMViewController& vc, const QUrl& fileURL) {
   texts->addWidget(name);
   // A folder has no size of its own to show.
   const QString size = info.isFile() ? StyleUtil::getfileSizeString(info.size()) : QString();
-  texts->addWidget(makeLabel(shown, QStringLiteral("pasteFileSize"), size, 12, false, "8A000000"));
+  texts->addWidget(makeLabel(shown, QStringLiteral("pasteFileSize"), size, 12, false, DNMR_HEX_INK_MEDIUM));
   texts->addStretch(1);
   row->addLayout(texts, 1);
 

@@ -3,6 +3,7 @@
 
 #include "core/database/records/Chat.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatRowClicks.h"
 #include "ui/im/IMViewCellClicks.h"
@@ -23,7 +24,7 @@ chatrowclicks::ItemValues OneToOneSource::clickItemValues(const IMMessageUIModel
   if (!values.stickerQuoteGlobalId && row.msgType == Chat::kTypeSticker && row.tag)
     values.stickerQuoteGlobalId = row.tag->getQuoteGlobalID();
   // A comment notice names its post in its own payload.
-  if (values.commentNoteID.isEmpty() && row.msgType == 702 && row.tag)
+  if (values.commentNoteID.isEmpty() && row.msgType == foundation::kTypePostCommented && row.tag)
     values.commentNoteID = chatrowclicks::commentedPostNoteID(*row.tag);
   return values;
 }

@@ -10,6 +10,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -144,17 +145,17 @@ void BoardActivityTableCellView::paint(QPainter* painter, const QRect& rect) {
   const int left = rect.left() + textLeft();
   const int width = rect.right() - kSideMargin - left;
   painter->setFont(font);
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  painter->setPen(palette::secondaryText());
   const QRect nameRect(left, rect.top() + kTopMargin, width - (redDot_ ? kRedDotSize + 8 : 0), metrics.height());
   painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                     metrics.elidedText(nameLine_, Qt::ElideRight, std::max(0, nameRect.width())));
   if (redDot_) {
     painter->setPen(Qt::NoPen);
-    painter->setBrush(StyleUtil::colorWithHex(QStringLiteral("dc3232")));
+    painter->setBrush(palette::badge());
     painter->drawEllipse(QRectF(rect.right() - kSideMargin - kRedDotSize, nameRect.center().y() - kRedDotSize / 2.0 + 1,
                                 kRedDotSize, kRedDotSize));
   }
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  painter->setPen(palette::mainText());
   textLayout_->draw(painter, QPointF(left, nameRect.bottom() + 1 + kLineGap));
   painter->restore();
 }

@@ -8,6 +8,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardActivityTableView.h"
 #include "ui/kanban/BoardShareTexts.h"
@@ -35,13 +36,13 @@ BoardActivityView::~BoardActivityView() = default;
 void BoardActivityView::setupUi() {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
 
   topLabel_ = new QLabel(text(kanbansharetexts::kActivityTitle), this);
   topLabel_->setTextFormat(Qt::PlainText);
   topLabel_->setFont(DefaultStyle::systemFont(17));
-  setTextColor(topLabel_, QStringLiteral("03071A"));
+  setTextColor(topLabel_, QStringLiteral(DNMR_HEX_MAIN_TEXT));
   closeButton_ = new QPushButton(this);
   closeButton_->setFlat(true);
   closeButton_->setCursor(Qt::PointingHandCursor);

@@ -18,6 +18,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/PaintedListView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardCell.h"
 
@@ -106,13 +107,14 @@ BoardCardArchiveView::~BoardCardArchiveView() = default;
 void BoardCardArchiveView::setupUi() {
   setObjectName(QStringLiteral("BoardCardArchiveView"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#BoardCardArchiveView { background: #F0F1F7; }"));
+  setStyleSheet(QStringLiteral("#BoardCardArchiveView { background: #" DNMR_HEX_SOFT_FILL "; }"));
 
   searchContentView_ = new QWidget(this);
   searchContentView_->setObjectName(QStringLiteral("searchContentView"));
   searchContentView_->setAttribute(Qt::WA_StyledBackground);
-  searchContentView_->setStyleSheet(
-      QStringLiteral("#searchContentView { background: #FAFAFA; border: 1px solid #E6E9F2; border-radius: 8px; }"));
+  searchContentView_->setStyleSheet(QStringLiteral("#searchContentView { background: #" DNMR_HEX_WINDOW_BACKGROUND
+                                                   "; border: 1px solid #" DNMR_HEX_SELECTED_BACKGROUND
+                                                   "; border-radius: 8px; }"));
   searchContentView_->setFixedHeight(36);
   auto* searchIcon = new QLabel(searchContentView_);
   searchIcon->setPixmap(StyleUtil::getPixmapByName(kSearchIcon, 18));
@@ -120,9 +122,10 @@ void BoardCardArchiveView::setupUi() {
   searchTextField_->setFont(systemFont(15));
   searchTextField_->setFrame(false);
   searchTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  searchTextField_->setStyleSheet(QStringLiteral("QLineEdit { color: #03071A; background: transparent; }"));
+  searchTextField_->setStyleSheet(
+      QStringLiteral("QLineEdit { color: #" DNMR_HEX_MAIN_TEXT "; background: transparent; }"));
   QPalette palette = searchTextField_->palette();
-  palette.setColor(QPalette::PlaceholderText, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  palette.setColor(QPalette::PlaceholderText, palette::secondaryText());
   searchTextField_->setPalette(palette);
   searchTextField_->setPlaceholderText(foundation::localized(kSearchPlaceholderKey));
   searchTextField_->installEventFilter(this);
@@ -153,10 +156,11 @@ void BoardCardArchiveView::setupUi() {
   autoDeleteTipContentView_->setObjectName(QStringLiteral("autoDeleteTip"));
   autoDeleteTipContentView_->setAttribute(Qt::WA_StyledBackground);
   autoDeleteTipContentView_->setStyleSheet(
-      QStringLiteral("#autoDeleteTip { background: transparent; border: 1px solid #B4B8CC; border-radius: 8px; }"));
+      QStringLiteral("#autoDeleteTip { background: transparent; border: 1px solid #" DNMR_HEX_BUTTON_BORDER
+                     "; border-radius: 8px; }"));
   autoDeleteTipLabel_ = new QLabel(foundation::localized(kAutoDeleteTipKey), autoDeleteTipContentView_);
   autoDeleteTipLabel_->setFont(systemFont(15));
-  autoDeleteTipLabel_->setStyleSheet(QStringLiteral("color: #8D92A6;"));
+  autoDeleteTipLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   autoDeleteTipLabel_->setWordWrap(true);
   auto* tipLayout = new QHBoxLayout(autoDeleteTipContentView_);
   tipLayout->setContentsMargins(12, 10, 12, 10);
@@ -169,7 +173,7 @@ void BoardCardArchiveView::setupUi() {
   toolbar_ = new QWidget(this);
   toolbar_->setObjectName(QStringLiteral("archiveToolbar"));
   toolbar_->setAttribute(Qt::WA_StyledBackground);
-  toolbar_->setStyleSheet(QStringLiteral("#archiveToolbar { background: #fafafa; }"));
+  toolbar_->setStyleSheet(QStringLiteral("#archiveToolbar { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));
   cancelButton_ = new BVStyleButton(toolbar_);
   cancelButton_->setupStyle(1, foundation::localized(kCancelKey));
   cancelButton_->setFixedSize(120, 36);

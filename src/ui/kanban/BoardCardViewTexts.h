@@ -2,6 +2,8 @@
 // Interface-text keys, colours and image names of the card window's content.
 #include <QString>
 
+#include "ui/foundation/Palette.h"
+
 namespace kanbancardview {
 
 inline const QString kInList = QStringLiteral("In List");
@@ -50,12 +52,12 @@ inline const QString kArrowDownIcon = QStringLiteral("icon_sign_arrowdown");
 inline const QString kSendIcon = QStringLiteral("chatbar-send");
 inline const QString kSendPressedIcon = QStringLiteral("chatbar-send_2");
 
-inline const QString kBackgroundColor = QStringLiteral("fafafa");
-inline const QString kLabelColor = QStringLiteral("03071A");
-inline const QString kIconTint = QStringLiteral("DE000000");
-inline const QString kTopLineColor = QStringLiteral("0D000000");
-inline const QString kPlaceholderColor = QStringLiteral("42000000");
-inline const QString kListNameColor = QStringLiteral("286350");
-inline const QString kReplyTopColor = QStringLiteral("8D92A6");
+inline const QString kBackgroundColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+inline const QString kLabelColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+inline const QString kIconTint = QStringLiteral(DNMR_HEX_INK_STRONG);
+inline const QString kTopLineColor = QStringLiteral(DNMR_HEX_INK_HOVER);
+inline const QString kPlaceholderColor = QStringLiteral(DNMR_HEX_INK_HINT);
+inline const QString kListNameColor = QStringLiteral(DNMR_HEX_KANBAN_LIST_NAME);
+inline const QString kReplyTopColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
 
 }  // namespace kanbancardview

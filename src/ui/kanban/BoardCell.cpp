@@ -14,6 +14,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/BoardCellParts.h"
@@ -23,9 +24,9 @@
 #include "ui/kanban/CardCell.h"
 
 namespace {
-const QString kPanel = QStringLiteral("F0F1F7");
-const QString kInk = QStringLiteral("03071A");
-const QString kGrey = QStringLiteral("8D92A6");
+const QString kPanel = QStringLiteral(DNMR_HEX_SOFT_FILL);
+const QString kInk = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+const QString kGrey = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
 constexpr int kSide = 16;
 constexpr int kHeaderTop = 10;
 constexpr int kCountRow = 18;
@@ -153,8 +154,9 @@ void BoardCell::buildQuickCreate() {
   quickCreateCardContentView_->hide();
   quickCreateCardTextFieldBGView_ = new QWidget(quickCreateCardContentView_);
   quickCreateCardTextFieldBGView_->setObjectName(QStringLiteral("quickCreateBG"));
-  quickCreateCardTextFieldBGView_->setStyleSheet(QStringLiteral(
-      "#quickCreateBG { background: #ffffff; border-radius: 8px; border-bottom: 1px solid #33000000; }"));
+  quickCreateCardTextFieldBGView_->setStyleSheet(
+      QStringLiteral("#quickCreateBG { background: #" DNMR_HEX_WHITE
+                     "; border-radius: 8px; border-bottom: 1px solid #" DNMR_HEX_INK_SHADOW "; }"));
   quickCreateCardTextView_ = new BoardCellTextView(quickCreateCardTextFieldBGView_);
   quickCreateCardTextView_->setFont(systemFont(17));
   quickCreateCardTextView_->setTextColor(StyleUtil::colorWithHex(kInk));
@@ -174,7 +176,7 @@ void BoardCell::buildQuickCreate() {
     if (delegate) delegate->boardCellQuickTextFieldTextUpdate(this, quickCreateCardTextView_->toPlainText());
   });
   textFieldBottomLine_ = new QWidget(quickCreateCardTextFieldBGView_);
-  textFieldBottomLine_->setStyleSheet(QStringLiteral("background: #00D790;"));
+  textFieldBottomLine_->setStyleSheet(QStringLiteral("background: #" DNMR_HEX_ACCENT ";"));
   auto iconButton = [this](const QString& icon) {
     auto* button = new QToolButton(quickCreateCardTextFieldBGView_);
     button->setAutoRaise(true);
@@ -478,7 +480,7 @@ void BoardCell::resizeEvent(QResizeEvent* event) {
 void BoardCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   static const QColor panel = StyleUtil::colorWithHex(kPanel);
-  static const QColor shadow = StyleUtil::colorWithHex(QStringLiteral("000000"), 0.2);
+  static const QColor shadow = palette::black(0.2);
   boardcellpaint::fillRoundedPanel(&painter, QRectF(0, 0, boardWidth_, bgHeight_), kPanelRadius, panel, shadow);
 }
 

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/BoardCellTexts.h"
@@ -19,12 +20,12 @@ QFont systemFont(int pixelSize) {
 }
 
 const QColor& ink() {
-  static const QColor color = StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  static const QColor color = palette::mainText();
   return color;
 }
 
 const QColor& panel() {
-  static const QColor color = StyleUtil::colorWithHex(QStringLiteral("F0F1F7"));
+  static const QColor color = palette::softFill();
   return color;
 }
 
@@ -32,7 +33,7 @@ const QColor& panel() {
 constexpr double kRadius = 12;
 
 const QColor& grey() {
-  static const QColor color = StyleUtil::colorWithHex(QStringLiteral("8D92A6"));
+  static const QColor color = palette::secondaryText();
   return color;
 }
 
@@ -188,7 +189,7 @@ void BoardCellFooter::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   boardcellpaint::fillStyledBand(&painter, QRectF(rect()), 0, std::max(0, radius_), panel());
   if (!shown_) return;
-  if (hovered_) boardcellpaint::fillStyledBand(&painter, QRectF(button_), 8, 8, QColor(0xe4, 0xe4, 0xe4));
+  if (hovered_) boardcellpaint::fillStyledBand(&painter, QRectF(button_), 8, 8, palette::kanbanButtonHover());
   // The icon 12 in and centred; the text 44 in, over the rest of the button.
   const int iconTop = button_.top() + (button_.height() - 24) / 2;
   painter.drawPixmap(QPoint(button_.left() + 12, iconTop), icon_);

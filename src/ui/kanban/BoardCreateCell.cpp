@@ -9,6 +9,7 @@
 #include "core/foundation/TextCut.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellTexts.h"
 
@@ -33,41 +34,43 @@ QWidget* styledPanel(QWidget* parent, const QString& name, const QString& colour
 }  // namespace
 
 BoardCreateCell::BoardCreateCell(QWidget* parent) : QWidget(parent) {
-  addBoardContentView_ = styledPanel(this, QStringLiteral("addBoardContentView"), QStringLiteral("F0F1F7"), 12);
+  addBoardContentView_ =
+      styledPanel(this, QStringLiteral("addBoardContentView"), QStringLiteral(DNMR_HEX_SOFT_FILL), 12);
   addImage_ = new QLabel(addBoardContentView_);
-  addImage_->setPixmap(
-      StyleUtil::getPixmapByName(kanbancolumn::kCreateCardIcon, 24, StyleUtil::colorWithHex(QStringLiteral("03071A"))));
+  addImage_->setPixmap(StyleUtil::getPixmapByName(kanbancolumn::kCreateCardIcon, 24, palette::mainText()));
   addLabel_ = new QLabel(foundation::localized(kanbancolumn::kCreateList), addBoardContentView_);
   addLabel_->setFont(systemFont(17));
-  addLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
+  addLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
   addButton_ = new BoardCursorButton(addBoardContentView_);
   addButton_->setFlat(true);
   addButton_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
   connect(addButton_, &CursorButton::cursorButtonMouseEntered, this, [this](CursorButton*, QMouseEvent*) {
     addBoardContentView_->setStyleSheet(
-        panelStyle(QStringLiteral("addBoardContentView"), QStringLiteral("E6E9F2"), 12));
+        panelStyle(QStringLiteral("addBoardContentView"), QStringLiteral(DNMR_HEX_SELECTED_BACKGROUND), 12));
   });
   connect(addButton_, &CursorButton::cursorButtonMouseExited, this, [this](CursorButton*, QMouseEvent*) {
     addBoardContentView_->setStyleSheet(
-        panelStyle(QStringLiteral("addBoardContentView"), QStringLiteral("F0F1F7"), 12));
+        panelStyle(QStringLiteral("addBoardContentView"), QStringLiteral(DNMR_HEX_SOFT_FILL), 12));
   });
   connect(addButton_, &QAbstractButton::clicked, this, [this] { onAddButton(); });
 
-  editContentView_ = styledPanel(this, QStringLiteral("editContentView"), QStringLiteral("F0F1F7"), 12);
-  editBgView_ = styledPanel(editContentView_, QStringLiteral("editBgView"), QStringLiteral("fafafa"), 8);
+  editContentView_ = styledPanel(this, QStringLiteral("editContentView"), QStringLiteral(DNMR_HEX_SOFT_FILL), 12);
+  editBgView_ =
+      styledPanel(editContentView_, QStringLiteral("editBgView"), QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND), 8);
   boardTextField_ = new QLineEdit(editBgView_);
   boardTextField_->setFont(systemFont(17));
   boardTextField_->setFrame(false);
   boardTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  boardTextField_->setStyleSheet(QStringLiteral("QLineEdit { color: #03071A; background: transparent; }"));
+  boardTextField_->setStyleSheet(
+      QStringLiteral("QLineEdit { color: #" DNMR_HEX_MAIN_TEXT "; background: transparent; }"));
   boardTextField_->setPlaceholderText(foundation::localized(kanbancolumn::kListName));
   boardTextField_->installEventFilter(this);
   connect(boardTextField_, &QLineEdit::textChanged, this, [this] { nameChanged(); });
   lineView_ = new QWidget(editBgView_);
-  lineView_->setStyleSheet(QStringLiteral("background: #5BC957;"));
+  lineView_->setStyleSheet(QStringLiteral("background: #" DNMR_HEX_OLD_ACCENT ";"));
   countLabel_ = new QLabel(editBgView_);
   countLabel_->setFont(systemFont(10));
-  countLabel_->setStyleSheet(QStringLiteral("color: #8D92A6;"));
+  countLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   countLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cancelButton2_ = new QToolButton(editContentView_);
   cancelButton2_->setAutoRaise(true);

@@ -16,6 +16,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/kanban/BoardHomeViewRow.h"
@@ -79,11 +80,11 @@ void BoardHomeView::buildToolbar() {
   toolbarView_ = new QWidget(this);
   toolbarView_->setObjectName(QStringLiteral("toolbarView"));
   toolbarView_->setAttribute(Qt::WA_StyledBackground);
-  toolbarView_->setStyleSheet(QStringLiteral("#toolbarView { background: #fafafa; }"));
+  toolbarView_->setStyleSheet(QStringLiteral("#toolbarView { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));
   titleLabel_ = new QLabel(toolbarView_);
   titleLabel_->setTextFormat(Qt::PlainText);  // the kanban's title is chosen by others
   titleLabel_->setFont(systemFont(17));
-  titleLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
+  titleLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
 
   searchImageName_ = kanbanboard::kSearchIcon;
   searchButton_ = toolbarButton(toolbarView_, searchImageName_, kanbanboard::kSearchTip);
@@ -107,7 +108,8 @@ void BoardHomeView::buildToolbar() {
   activityLogRedDotView_->setAttribute(Qt::WA_StyledBackground);
   activityLogRedDotView_->setAttribute(Qt::WA_TransparentForMouseEvents);
   activityLogRedDotView_->setStyleSheet(
-      QStringLiteral("#activityLogRedDotView { background: #dc3232; border-radius: %1px; }").arg(kRedDotSide / 2));
+      QStringLiteral("#activityLogRedDotView { background: #" DNMR_HEX_BADGE "; border-radius: %1px; }")
+          .arg(kRedDotSide / 2));
   activityLogRedDotView_->resize(kRedDotSide, kRedDotSide);
   activityLogRedDotView_->hide();
   shareKanbanButton_->hide();
@@ -146,7 +148,7 @@ void BoardHomeView::resizeEvent(QResizeEvent* event) {
 void BoardHomeView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect content(0, kToolbarHeight, width(), std::max(0, height() - kToolbarHeight));
-  painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  painter.fillRect(rect(), palette::windowBackground());
   if (background_.isNull() || content.isEmpty()) return;
   // Scaled once per size, then drawn as it is on every repaint.
   if (scaledFor_ != content.size()) {

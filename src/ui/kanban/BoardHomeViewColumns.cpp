@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ui/foundation/Palette.h"
 #include "ui/kanban/BoardHomeView.h"
 #include "ui/kanban/BoardHomeViewRow.h"
 #include "ui/kanban/BoardHomeViewTexts.h"
@@ -129,7 +130,7 @@ bool BoardHomeViewRow::viewportEvent(QEvent* event) {
     QPainter painter(viewport());
     const QRect item = view_->itemRect(view_->boardDropIndicator_);
     const int x = item.left() - BoardHomeView::kItemSpacing / 2 - offset();
-    painter.fillRect(QRect(x - 2, item.top(), 4, item.height()), QColor(0x00, 0xD7, 0x90));
+    painter.fillRect(QRect(x - 2, item.top(), 4, item.height()), QColor(QStringLiteral("#" DNMR_HEX_ACCENT)));
     return true;
   }
   return QAbstractScrollArea::viewportEvent(event);

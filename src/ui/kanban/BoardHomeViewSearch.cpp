@@ -11,6 +11,7 @@
 
 #include "core/kanban/BoardSearchViewModel.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardHomeView.h"
 #include "ui/kanban/BoardHomeViewRow.h"
@@ -58,11 +59,12 @@ void BoardHomeView::buildSearch() {
   auto* bg = new QWidget(searchingView_);
   bg->setObjectName(QStringLiteral("searchingBgView"));
   bg->setAttribute(Qt::WA_StyledBackground);
-  bg->setStyleSheet(QStringLiteral("#searchingBgView { background: #FAFAFA; border-radius: 12px; }"));
+  bg->setStyleSheet(
+      QStringLiteral("#searchingBgView { background: #" DNMR_HEX_WINDOW_BACKGROUND "; border-radius: 12px; }"));
   auto* shadow = new QGraphicsDropShadowEffect(bg);
   shadow->setBlurRadius(12);
   shadow->setOffset(0, 4);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
+  shadow->setColor(palette::panelShadow(0.25));
   bg->setGraphicsEffect(shadow);
   auto* image = new QLabel(bg);
   image->setObjectName(QStringLiteral("searchingImgView"));
@@ -71,7 +73,7 @@ void BoardHomeView::buildSearch() {
   QFont labelFont;
   labelFont.setPixelSize(15);
   searchingLabel_->setFont(labelFont);
-  searchingLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
+  searchingLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
   searchingChipsView_ = new SearchingChips(bg);
   cancelSearchingBtn_ = new QToolButton(bg);
   cancelSearchingBtn_->setAutoRaise(true);
@@ -82,7 +84,7 @@ void BoardHomeView::buildSearch() {
   auto* line = new QWidget(searchingView_);
   line->setObjectName(QStringLiteral("searchingViewBottomLine"));
   line->setAttribute(Qt::WA_StyledBackground);
-  line->setStyleSheet(QStringLiteral("#searchingViewBottomLine { background: #E6E9F2; }"));
+  line->setStyleSheet(QStringLiteral("#searchingViewBottomLine { background: #" DNMR_HEX_SELECTED_BACKGROUND "; }"));
   searchingView_->installEventFilter(this);
   bg->installEventFilter(this);
 

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include "core/kanban/BoardMeModelCellItem.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardMeTexts.h"
 
@@ -98,17 +99,17 @@ void BoardMeCollectionItem::paint(QPainter* painter, const QRectF& tile, const B
   const QRectF frame = tile.adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath rounded;
   rounded.addRoundedRect(frame, kCorner, kCorner);
-  painter->fillPath(rounded, StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
+  painter->fillPath(rounded, palette::windowBackground());
 
   // Picture: the cover (darkened, with a white title) wins over the built-in background.
   const bool coverShown = hasCover(kanban);
   painter->save();
   painter->setClipPath(rounded);
   if (!picture.isNull()) painter->drawImage(tile, picture);
-  if (coverShown) painter->fillPath(rounded, StyleUtil::colorWithHex(QStringLiteral("03071A"), 0.2));
+  if (coverShown) painter->fillPath(rounded, palette::mainText(0.2));
   painter->restore();
 
-  painter->setPen(QPen(StyleUtil::colorWithHex(hovered ? QStringLiteral("C9CEDB") : QStringLiteral("E6E9F2")), 1));
+  painter->setPen(QPen(hovered ? palette::cardBorderHover() : palette::selectedBackground(), 1));
   painter->setBrush(Qt::NoBrush);
   painter->drawPath(rounded);
 
@@ -118,15 +119,14 @@ void BoardMeCollectionItem::paint(QPainter* painter, const QRectF& tile, const B
   if (kanban.haveNewActivity()) {
     const QRectF dot(titleLeft, tile.top() + kTitleTop + (titleMetrics.height() - kDotSide) / 2, kDotSide, kDotSide);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(StyleUtil::colorWithHex(QStringLiteral("FF0000")));
+    painter->setBrush(palette::danger());
     painter->drawEllipse(dot);
     titleLeft += kDotSide + 6;
   }
   const QRectF star = favoriteRect(tile);
   const QRectF titleBox(titleLeft, tile.top() + kTitleTop, star.left() - 8 - titleLeft,
                         titleMetrics.height() * kTitleLines);
-  drawTitle(painter, titleBox, item.topString,
-            StyleUtil::colorWithHex(coverShown ? QStringLiteral("ffffff") : QStringLiteral("03071A")));
+  drawTitle(painter, titleBox, item.topString, coverShown ? palette::white() : palette::mainText());
   painter->drawImage(star, named(favoriteImageName(item.favorite)));
 
   // Age line, then the counters along the bottom.
@@ -136,12 +136,12 @@ void BoardMeCollectionItem::paint(QPainter* painter, const QRectF& tile, const B
   const double countersTop = tile.bottom() - kInset - kCounterHeight;
   const QRectF age(tile.left() + kInset, countersTop - 4 - kAgeHeight, tile.width() - 2 * kInset, kAgeHeight);
   // Over a darkened cover every text is white, as the title is: dark text would not read there.
-  const QColor onCover = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
-  painter->setPen(coverShown ? onCover : StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  const QColor onCover = palette::white();
+  painter->setPen(coverShown ? onCover : palette::mainText());
   painter->drawText(age, Qt::AlignLeft | Qt::AlignVCenter,
                     smallMetrics.elidedText(item.subString(), Qt::ElideRight, age.width()));
 
-  painter->setPen(coverShown ? onCover : StyleUtil::colorWithHex(QStringLiteral("5C6073")));
+  painter->setPen(coverShown ? onCover : palette::mutedText());
   double x = tile.left() + kInset;
   const auto counter = [&](const QString& icon, const QString& text) {
     const QRectF iconRect(x, countersTop + (kCounterHeight - kIconSide) / 2, kIconSide, kIconSide);

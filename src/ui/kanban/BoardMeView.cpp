@@ -10,6 +10,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardMeCollectionItem.h"
 #include "ui/kanban/BoardMeGridView.h"
@@ -41,8 +42,8 @@ BoardMeView::~BoardMeView() {
 void BoardMeView::setupUi() {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
-  palette.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
+  palette.setColor(QPalette::Base, palette::windowBackground());
   setPalette(palette);
 
   collectionView_ = new BoardMeGridView(this);
@@ -66,7 +67,7 @@ void BoardMeView::setupUi() {
   spaceImageView_->setPixmap(StyleUtil::getPixmapByName(QStringLiteral("image_kanban_light"), kSpaceImageSide));
   spaceTopLabel_ = new QLabel(foundation::localized(boardme::kNoKanbanKey), spaceView_);
   spaceSubLabel_ = new QLabel(foundation::localized(boardme::kNoKanbanDetailKey), spaceView_);
-  const QString textColor = QStringLiteral("color: #03071A;");
+  const QString textColor = QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";");
   for (const auto& [label, size] : {std::pair{spaceTopLabel_, 17}, std::pair{spaceSubLabel_, 13}}) {
     label->setFont(pixelFont(size));
     label->setStyleSheet(textColor);

@@ -2,6 +2,8 @@
 // Interface-text keys, image names and colours of the kanban search panel and its rows.
 #include <QString>
 
+#include "ui/foundation/Palette.h"
+
 namespace kanbansearch {
 
 inline const QString kExitSearch = QStringLiteral("Exit Search");
@@ -15,10 +17,10 @@ inline const QString kExecutor = QStringLiteral("Executor");
 inline const QString kCheckboxOnImage = QStringLiteral("button_control_checkbox_on");
 inline const QString kCheckGradientImage = QStringLiteral("icon_navigation_check_gradient");
 
-inline const QString kPanelBackground = QStringLiteral("FAFAFA");
-inline const QString kHeadingColor = QStringLiteral("8D92A6");
-inline const QString kSeparatorColor = QStringLiteral("E6E9F2");
-inline const QString kTitleColor = QStringLiteral("03071A");
-inline const QString kHeaderLineColor = QStringLiteral("EBEBEB");
+inline const QString kPanelBackground = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+inline const QString kHeadingColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
+inline const QString kSeparatorColor = QStringLiteral(DNMR_HEX_SELECTED_BACKGROUND);
+inline const QString kTitleColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+inline const QString kHeaderLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
 
 }  // namespace kanbansearch

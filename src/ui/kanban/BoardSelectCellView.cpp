@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include "ui/foundation/ContactNSTableRowView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 void BoardSelectCellView::setTitle(const QString& title, bool selected) {
@@ -22,7 +23,7 @@ void BoardSelectCellView::paint(QPainter* painter, const QRect& rowRect, bool ho
   QFont font;
   font.setPixelSize(15);
   painter->setFont(font);
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  painter->setPen(palette::mainText());
   const int right = rowRect.right() - kInset - kCheckSide - 12;
   const QRect text(rowRect.left() + kInset, rowRect.top(), right - rowRect.left() - kInset, rowRect.height());
   painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,

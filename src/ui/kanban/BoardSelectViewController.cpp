@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardMeTexts.h"
 #include "ui/kanban/BoardSelectCellView.h"
@@ -26,7 +27,7 @@ BoardSelectViewController::~BoardSelectViewController() = default;
 void BoardSelectViewController::setupUi() {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
 
   tableView_ = new BoardSelectTableView(this);

@@ -9,6 +9,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardShareTableView.h"
 #include "ui/kanban/BoardShareTexts.h"
@@ -45,11 +46,11 @@ BoardShareView::BoardShareView(QWidget* parent) : QWidget(parent) {
 BoardShareView::~BoardShareView() = default;
 
 void BoardShareView::setupUi() {
-  fillBackground(this, QStringLiteral("f9f9f9"));
+  fillBackground(this, QStringLiteral(DNMR_HEX_SHARE_BACKGROUND));
   auto* buttonView = new QWidget(this);
-  fillBackground(buttonView, QStringLiteral("fafafa"));
-  inviteLabel_ = makeLabel(buttonView, kanbansharetexts::kShareTitle, 17, QStringLiteral("03071A"));
-  descLabel_ = makeLabel(buttonView, kanbansharetexts::kShareDescription, 13, QStringLiteral("66000000"));
+  fillBackground(buttonView, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND));
+  inviteLabel_ = makeLabel(buttonView, kanbansharetexts::kShareTitle, 17, QStringLiteral(DNMR_HEX_MAIN_TEXT));
+  descLabel_ = makeLabel(buttonView, kanbansharetexts::kShareDescription, 13, QStringLiteral(DNMR_HEX_INK_FAINT));
   descLabel_->setWordWrap(true);
   inviteBtn_ = new CursorButton(buttonView);
   inviteBtn_->setFlat(true);
@@ -72,11 +73,11 @@ void BoardShareView::setupUi() {
   header->addLayout(texts, 1);
   header->addWidget(inviteBtn_, 0, Qt::AlignVCenter);
 
-  sectionLabel_ = makeLabel(this, kanbansharetexts::kViewerSection, 12, QStringLiteral("DE000000"));
+  sectionLabel_ = makeLabel(this, kanbansharetexts::kViewerSection, 12, QStringLiteral(DNMR_HEX_INK_STRONG));
   tableView_ = new BoardShareTableView(this);
   // Below the last row the page's own background shows.
   QPalette tablePalette = tableView_->viewport()->palette();
-  tablePalette.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("f9f9f9")));
+  tablePalette.setColor(QPalette::Base, palette::shareBackground());
   tableView_->viewport()->setPalette(tablePalette);
   tableView_->rowClicked = [this](int row, const QPoint& globalPos) { rowClicked(row, globalPos); };
 
@@ -116,7 +117,7 @@ void BoardShareView::showMenu(const BoardViewerDataPtr& viewer, const QPoint& gl
   menu_->setAttribute(Qt::WA_DeleteOnClose);
   QAction* remove = menu_->addAction(text(kanbansharetexts::kRemoveViewer));
   remove->setData(QVariant::fromValue(viewer->userId.value_or(-1)));
-  menu_->setStyleSheet(QStringLiteral("QMenu::item { color: #ff0000; }"));
+  menu_->setStyleSheet(QStringLiteral("QMenu::item { color: #" DNMR_HEX_DANGER "; }"));
   connect(remove, &QAction::triggered, this, [this, viewer] { onKickViewer(viewer); });
   menu_->popup(globalPos);
 }

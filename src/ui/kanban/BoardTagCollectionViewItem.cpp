@@ -7,11 +7,12 @@
 #include <cmath>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
-const QString kTitleColor = QStringLiteral("03071A");
-const QString kMemberColor = QStringLiteral("F0F1F7");
+const QString kTitleColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+const QString kMemberColor = QStringLiteral(DNMR_HEX_SOFT_FILL);
 const QString kCloseIcon = QStringLiteral("icon_sign_close");
 constexpr int kMemberInitialsFontSize = 12;
 constexpr double kCloseIconSize = 16;

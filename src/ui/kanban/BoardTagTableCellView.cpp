@@ -4,12 +4,13 @@
 #include <QPainter>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
 
-const QString kTitleColor = QStringLiteral("03071A");
-const QString kHoverColor = QStringLiteral("F0F1F5");
+const QString kTitleColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+const QString kHoverColor = QStringLiteral(DNMR_HEX_BUTTON_PRESSED);
 constexpr int kSideMargin = 16;
 constexpr int kCheckSize = 20;
 constexpr int kMoreSize = 24;

@@ -20,6 +20,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/ListSearchHeader.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/kanban/BoardTagViewControllerTable.h"
@@ -27,11 +28,11 @@
 
 namespace {
 
-const QString kBackgroundColor = QStringLiteral("fafafa");
-const QString kLineColor = QStringLiteral("EBEBEB");
-const QString kFieldTextColor = QStringLiteral("8A000000");
-const QString kPlaceholderColor = QStringLiteral("8D92A6");
-const QString kCreateTextColor = QStringLiteral("03071A");
+const QString kBackgroundColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+const QString kLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
+const QString kFieldTextColor = QStringLiteral(DNMR_HEX_INK_MEDIUM);
+const QString kPlaceholderColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
+const QString kCreateTextColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 const QString kSearchKey = QStringLiteral("btn_search");
 const QString kCancelKey = QStringLiteral("btn_cancel");
 const QString kDoneKey = QStringLiteral("btn_done");

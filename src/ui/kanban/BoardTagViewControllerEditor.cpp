@@ -13,6 +13,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/kanban/BoardTagViewController.h"
@@ -25,10 +26,10 @@ const QString kSaveKey = QStringLiteral("btn_save");
 const QString kCreateKey = QStringLiteral("btn_create");
 const QString kConfirmDeleteKey =
     QStringLiteral("Delete this label? It will be removed from every card that carries it.");
-const QString kSheetColor = QStringLiteral("fafafa");
-const QString kLineColor = QStringLiteral("EBEBEB");
-const QString kNameColor = QStringLiteral("03071A");
-const QString kCountColor = QStringLiteral("8D92A6");
+const QString kSheetColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+const QString kLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
+const QString kNameColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+const QString kCountColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
 constexpr qint64 kBorderedStyle = 1;
 constexpr qint64 kGradientStyle = 2;
 constexpr int kSwatchSize = 40;
@@ -54,7 +55,7 @@ class BoardTagViewController::NameLimit : public QObject, public IMTextViewEditD
 
 void BoardTagViewController::setupEditor() {
   editTagMaskView_ = new QWidget(this);
-  widgetcolors::fillWindow(editTagMaskView_, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.1));
+  widgetcolors::fillWindow(editTagMaskView_, palette::black(0.1));
   editTagMaskView_->hide();
 
   auto* sheet = new foundation::LayerView(editTagMaskView_);

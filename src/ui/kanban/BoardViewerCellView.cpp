@@ -4,6 +4,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardShareTexts.h"
 
@@ -35,7 +36,7 @@ bool BoardViewerCellView::setupWithViewer(const BoardViewerDataPtr& viewer) {
 
 void BoardViewerCellView::paint(QPainter* painter, const QRect& rect, bool lastRow) const {
   painter->save();
-  painter->fillRect(rect, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  painter->fillRect(rect, palette::windowBackground());
   const int avatarTop = rect.top() + (rect.height() - kAvatarSize) / 2;
   avatar_.paint(painter, QPointF(rect.left() + kSideMargin, avatarTop));
 
@@ -45,18 +46,17 @@ void BoardViewerCellView::paint(QPainter* painter, const QRect& rect, bool lastR
   const QRect nameRect(textLeft, rect.top(), rect.right() - kSideMargin - markWidth - textLeft, rect.height());
   const QFont nameFont = DefaultStyle::systemFont(kNameFontSize);
   painter->setFont(nameFont);
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  painter->setPen(palette::mainText());
   painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(nameFont).elidedText(name_, Qt::ElideRight, std::max(0, nameRect.width())));
   if (!editMark_.isEmpty()) {
     painter->setFont(markFont);
-    painter->setPen(StyleUtil::colorWithHex(QStringLiteral("66000000")));
+    painter->setPen(palette::inkFaint());
     painter->drawText(QRect(rect.right() - kSideMargin - markWidth, rect.top(), markWidth, rect.height()),
                       Qt::AlignRight | Qt::AlignVCenter, editMark_);
   }
   if (!lastRow) {
-    painter->fillRect(QRect(textLeft, rect.bottom(), rect.right() - textLeft, 1),
-                      StyleUtil::colorWithHex(QStringLiteral("000000"), 0.05));
+    painter->fillRect(QRect(textLeft, rect.bottom(), rect.right() - textLeft, 1), palette::black(0.05));
   }
   painter->restore();
 }

@@ -17,12 +17,13 @@
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardCellTexts.h"
 
 namespace {
-const QString kGreyColor = QStringLiteral("8D92A6");
-const QString kWhiteColor = QStringLiteral("ffffff");
+const QString kGreyColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
+const QString kWhiteColor = QStringLiteral(DNMR_HEX_WHITE);
 const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm");
 constexpr double kTitleWidthLess = 64;  // not scaled
 constexpr double kTagWidthLess = 56;    // scaled

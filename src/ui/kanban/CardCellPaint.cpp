@@ -3,15 +3,16 @@
 #include <QPainterPath>
 #include <QTextLine>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/CardCell.h"
 #include "ui/kanban/CardCellTexts.h"
 
 namespace {
-const QString kCardColor = QStringLiteral("fafafa");
-const QString kTitleColor = QStringLiteral("03071A");
-const QString kGreyColor = QStringLiteral("8D92A6");
+const QString kCardColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+const QString kTitleColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+const QString kGreyColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
 const QColor kOverdueColor(220, 50, 50);
 constexpr int kCounterFontSize = 13;
 constexpr double kCounterGap = 12;

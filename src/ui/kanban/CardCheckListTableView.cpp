@@ -14,17 +14,18 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
 constexpr int kRowSpacing = 2;
 constexpr int kRowRadius = 8;
 constexpr int kButtonFontSize = 14;
-const QString kHoverColor = QStringLiteral("0A000000");
+const QString kHoverColor = QStringLiteral(DNMR_HEX_INK_HOVER_FAINT);
 
 QString gradientCss() {
   const QList<QColor> colors = StyleUtil::getGradientColorArray();
-  if (colors.size() < 2) return StyleUtil::colorWithHex(QStringLiteral("00D790")).name();
+  if (colors.size() < 2) return palette::accent().name();
   return QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
       .arg(colors.first().name(QColor::HexArgb), colors.last().name(QColor::HexArgb));
 }
@@ -137,7 +138,7 @@ CardCheckListTableView::CardCheckListTableView(QWidget* parent)
   editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }")
-                             .arg(StyleUtil::colorWithHex(QStringLiteral("DE000000")).name(QColor::HexArgb)));
+                             .arg(palette::inkStrong().name(QColor::HexArgb)));
   editor_->document()->setDocumentMargin(0);
   editor_->hide();
   cancelBtn_->setText(foundation::localized(QStringLiteral("btn_cancel")));
@@ -151,9 +152,9 @@ CardCheckListTableView::CardCheckListTableView(QWidget* parent)
     button->setCursor(Qt::PointingHandCursor);
     button->hide();
   }
-  cancelBtn_->setStyleSheet(
-      QStringLiteral("QPushButton { color: #03071A; background: transparent; border: 1px solid "
-                     "#B4B8CC; border-radius: 8px; }"));
+  cancelBtn_->setStyleSheet(QStringLiteral("QPushButton { color: #" DNMR_HEX_MAIN_TEXT
+                                           "; background: transparent; border: 1px solid "
+                                           "#" DNMR_HEX_BUTTON_BORDER "; border-radius: 8px; }"));
   saveBtn_->setStyleSheet(
       QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; }")
           .arg(gradientCss()));

@@ -10,6 +10,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardCheckListTableView.h"
 #include "ui/kanban/CardMainCellView.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kIconSide = 20;
 constexpr int kLabelFontSize = 17;
 constexpr int kRowSpacing = 2;
-const QString kHeadingColor = QStringLiteral("DE000000");
+const QString kHeadingColor = QStringLiteral(DNMR_HEX_INK_STRONG);
 const QString kTodoType = QStringLiteral("todo");
 
 qint64 positionOf(const CardTodoPtr& todo) {

@@ -8,6 +8,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCardView.h"
 #include "ui/posts/BVSinglePostMentionList.h"
@@ -16,7 +17,7 @@ namespace {
 
 const QString kObjectName = QStringLiteral("cardCommentMention");
 const QString kAllKey = QStringLiteral("@all");
-const QString kTopLineColor = QStringLiteral("EBEBEB");
+const QString kTopLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
 
 // The name the row shows.
 QString shownNameOf(const Contact& contact) {

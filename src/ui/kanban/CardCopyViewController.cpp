@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -25,7 +26,7 @@ QFont systemFont(int pixelSize) {
 QLabel* captionLabel(const QString& key, QWidget* parent) {
   auto* label = new QLabel(foundation::localized(key), parent);
   label->setFont(systemFont(12));
-  label->setStyleSheet(QStringLiteral("color: #8D92A6;"));
+  label->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   return label;
 }
 
@@ -83,7 +84,7 @@ CardCopyModel::Ptr CardCopyViewController::model() {
 void CardCopyViewController::customUI() {
   setObjectName(QStringLiteral("CardCopyView"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#CardCopyView { background: #fafafa; }"));
+  setStyleSheet(QStringLiteral("#CardCopyView { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));
   setMinimumSize(420, 330);
 
   targetKanbanLabel_ = captionLabel(kInKanbanKey, this);
@@ -111,7 +112,7 @@ void CardCopyViewController::customUI() {
     checkButtons_[part] = box;
     auto* label = new QLabel(foundation::localized(partKeys()[part]), this);
     label->setFont(systemFont(13));
-    label->setStyleSheet(QStringLiteral("color: #03071A;"));
+    label->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
     partLabels_[part] = label;
     updateCheckImage(part);
     // Two columns of three, in request order down each column.
@@ -127,7 +128,7 @@ void CardCopyViewController::customUI() {
   bottomLineView_ = new QWidget(this);
   bottomLineView_->setFixedHeight(1);
   bottomLineView_->setAttribute(Qt::WA_StyledBackground);
-  bottomLineView_->setStyleSheet(QStringLiteral("background: #EBEBEB;"));
+  bottomLineView_->setStyleSheet(QStringLiteral("background: #" DNMR_HEX_SEPARATOR ";"));
   cancelButton_ = new BVStyleButton(this);
   cancelButton_->setupStyle(1, foundation::localized(kCancelKey));
   cancelButton_->setFixedSize(100, 32);

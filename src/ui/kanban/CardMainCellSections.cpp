@@ -20,6 +20,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableStyleView.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardMainCellStrips.h"
@@ -36,7 +37,7 @@ constexpr int kDueDateIconSide = 16;
 constexpr int kCloseSide = 16;
 constexpr int kCalendarFontSize = 12;
 constexpr int kCalendarHeight = 24;
-const QString kTitleColor = QStringLiteral("DE000000");
+const QString kTitleColor = QStringLiteral(DNMR_HEX_INK_STRONG);
 const QString kFileIconName = QStringLiteral("icon_chat_file");
 const QString kExpireIcon = QStringLiteral("icon_sign_expire_outlined");
 const QString kCloseIcon = QStringLiteral("icon_sign_close");

@@ -14,6 +14,7 @@
 #include "core/kanban/CardData.h"
 #include "core/kanban/KanbanData.h"
 #include "core/postedit/BVPostEditModel.h"
+#include "ui/foundation/Palette.h"
 #include "ui/posts/PostAttachCollectionViewItem.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -33,9 +34,9 @@ inline const QString kRename = QStringLiteral("Rename");
 inline const QString kDelete = QStringLiteral("item_msg_delete");
 inline const QString kAddToCalendar = QStringLiteral("Add to Calendar");
 inline const QString kNoTitle = QStringLiteral("No Title");
-inline const QString kOverdueColor = QStringLiteral("ff0000");
-inline const QString kDueDateColor = QStringLiteral("03071A");
-inline const QString kCalendarColor = QStringLiteral("00D780");
+inline const QString kOverdueColor = QStringLiteral(DNMR_HEX_DANGER);
+inline const QString kDueDateColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+inline const QString kCalendarColor = QStringLiteral(DNMR_HEX_GRADIENT_END);
 inline constexpr int kNameLimit = 40;
 }  // namespace cardsections
 

@@ -22,6 +22,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableStyleView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardMainCellView.h"
 
@@ -33,7 +34,7 @@ constexpr int kPaddingEditing = 20;
 constexpr int kPaddingIdle = 10;
 constexpr int kBorderedStyle = 1;
 constexpr int kGradientStyle = 2;
-const QString kCountColor = QStringLiteral("5C6073");
+const QString kCountColor = QStringLiteral(DNMR_HEX_MUTED_TEXT);
 const QString kCancelKey = QStringLiteral("btn_cancel");
 const QString kSaveKey = QStringLiteral("btn_save");
 

@@ -10,6 +10,7 @@
 #include <QTextCharFormat>
 
 #include "ui/foundation/IMTextView.h"
+#include "ui/foundation/Palette.h"
 
 class BVStyleButton;
 class CardMainCellView;
@@ -26,9 +27,9 @@ class CardMainCellTitleEditing : public QObject, public IMTextViewDelegate, publ
   static constexpr int kLinkFontSize = 16;
   static inline const QString kTitleType = QStringLiteral("title");
   static inline const QString kDescType = QStringLiteral("desc");
-  static inline const QString kLinkColor = QStringLiteral("03071A");
-  static inline const QString kIdleBorderColor = QStringLiteral("1A000000");
-  static inline const QString kEditingBorderColor = QStringLiteral("46af57");
+  static inline const QString kLinkColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+  static inline const QString kIdleBorderColor = QStringLiteral(DNMR_HEX_INK_LINE);
+  static inline const QString kEditingBorderColor = QStringLiteral(DNMR_HEX_KANBAN_EDITING_BORDER);
 
   // The cell's title and description sections are given their counter and button rows.
   explicit CardMainCellTitleEditing(CardMainCellView* cell);

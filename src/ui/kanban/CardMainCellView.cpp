@@ -24,6 +24,7 @@
 
 #include "ui/kanban/CardMainCellSections.h"
 
+#include "ui/foundation/Palette.h"
 #include "ui/kanban/CardCheckListView.h"
 #include "ui/kanban/CardProfileView.h"
 
@@ -32,7 +33,7 @@ constexpr int kTitleMinHeight = 44;
 constexpr int kDescMinHeight = 120;
 constexpr int kArrowSide = 14;
 constexpr int kEditorInset = 10;
-const QString kOutlineColor = QStringLiteral("1A000000");
+const QString kOutlineColor = QStringLiteral(DNMR_HEX_INK_LINE);
 const QString kTitlePlaceholder = QStringLiteral("Title");
 const QString kDescPlaceholder = QStringLiteral("Add a description");
 

@@ -15,12 +15,13 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardCellTexts.h"
 
 namespace {
-const QString kNameColor = QStringLiteral("03071A");
+const QString kNameColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 const QColor kTimeColor(0, 0, 0, 0x66);
 
 QImage roundImage(const QImage& image, int side) {

@@ -17,6 +17,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/LinkRule.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
@@ -211,7 +212,7 @@ void CardReplyTableCellView::paint(QPainter& painter, const QRectF& rect) const 
       QTextLayout::FormatRange range;
       range.start = selStart_;
       range.length = selEnd_ - selStart_;
-      range.format.setBackground(QColor(0x46, 0xaf, 0x57, 0x40));
+      range.format.setBackground(palette::kanbanTextSelection());
       selection.append(range);
     }
     layout_->draw(&painter, textRect().topLeft(), selection);

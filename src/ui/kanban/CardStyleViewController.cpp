@@ -14,6 +14,7 @@
 #include "core/kanban/CardItems.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/ColorCollectionViewItem.h"
 
@@ -33,7 +34,7 @@ QFont systemFont(int pixelSize) {
   return font;
 }
 
-QLabel* textLabel(const QString& key, QWidget* parent, const QString& colour = QStringLiteral("03071A")) {
+QLabel* textLabel(const QString& key, QWidget* parent, const QString& colour = QStringLiteral(DNMR_HEX_MAIN_TEXT)) {
   auto* label = new QLabel(foundation::localized(key), parent);
   label->setFont(systemFont(15));
   label->setStyleSheet(QStringLiteral("color: #%1;").arg(colour));
@@ -89,7 +90,7 @@ CardStyleViewController::~CardStyleViewController() {
 void CardStyleViewController::setupUi() {
   setObjectName(QStringLiteral("CardStyleView"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#CardStyleView { background: #FFFFFF; }"));
+  setStyleSheet(QStringLiteral("#CardStyleView { background: #" DNMR_HEX_WHITE "; }"));
   // At least as wide as its grids; in a wider window its white reaches the window's edges.
   setMinimumWidth(kWidth);
 

@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/TextCut.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -20,9 +21,9 @@ constexpr int kTextFontSize = 15;
 constexpr int kCheckedFontSize = 17;
 constexpr int kAddIconSide = 16;
 constexpr int kButtonHeight = 30;
-const QString kTextColor = QStringLiteral("DE000000");
-const QString kOutlineColor = QStringLiteral("0AB87F");
-const QString kAddLabelColor = QStringLiteral("03071A");
+const QString kTextColor = QStringLiteral(DNMR_HEX_INK_STRONG);
+const QString kOutlineColor = QStringLiteral(DNMR_HEX_ACCENT_TEXT);
+const QString kAddLabelColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 const QString kAddItem = QStringLiteral("Add Item");
 
 QFont textFont(bool checked) {

@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "ui/foundation/AttributedTitle.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/pages/ReminderViewController.h"
 #include "ui/me/pages/ScheduleViewController.h"
@@ -20,10 +21,10 @@ constexpr char kReminderKey[] = "reminder";
 constexpr char kScheduleKey[] = "schedule_message";
 constexpr char kSummaryKey[] = "Summary";
 constexpr char kNotAvailableKey[] = "feature_window_not_available";
-constexpr char kTabColor[] = "5C6073";
-constexpr char kChosenTabColor[] = "03071A";
-constexpr char kChosenLineColor[] = "14CB8E";
-constexpr char kBottomLineColor[] = "E6E9F2";
+constexpr char kTabColor[] = DNMR_HEX_MUTED_TEXT;
+constexpr char kChosenTabColor[] = DNMR_HEX_MAIN_TEXT;
+constexpr char kChosenLineColor[] = DNMR_HEX_CALENDAR_MARK;
+constexpr char kBottomLineColor[] = DNMR_HEX_SELECTED_BACKGROUND;
 constexpr int kTabRowHeight = 48;
 
 std::mutex& makerMutex() {
@@ -59,7 +60,7 @@ MeViewController::MeViewController(QWidget* parent) : QWidget(parent) {
 }
 
 void MeViewController::setupUI() {
-  setBackground(this, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  setBackground(this, palette::white());
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
@@ -176,7 +177,7 @@ QWidget* MeViewController::missingPage(const QString& featureKey) {
                            page);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #8D92A6;"));
+  label->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(32, 32, 32, 32);
   layout->addWidget(label);

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -95,19 +96,19 @@ void BVEditFileTableCellView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRect corner = cornerRect();
-  painter.setPen(QPen(QColor(0xE6, 0xE9, 0xF2), 1));
-  painter.setBrush(QColor(0xFA, 0xFA, 0xFA));
+  painter.setPen(QPen(palette::selectedBackground(), 1));
+  painter.setBrush(palette::windowBackground());
   painter.drawRoundedRect(QRectF(corner).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   if (!fileIcon_.isNull())
     painter.drawImage(QRectF(corner.left() + kPadding, corner.center().y() - kIconSide / 2.0, kIconSide, kIconSide),
                       fileIcon_);
   const QRect name = nameRect();
   painter.setFont(pixelFont(15));
-  painter.setPen(QColor(0x03, 0x07, 0x1A));
+  painter.setPen(palette::mainText());
   painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, shownFileName());
   const QFont sizeFont = pixelFont(12);
   painter.setFont(sizeFont);
-  painter.setPen(QColor(0x8D, 0x92, 0xA6));
+  painter.setPen(palette::secondaryText());
   const QRect size(name.left(), name.bottom() + 3, name.width(), 16);
   painter.drawText(size, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(sizeFont).elidedText(fileSizeText_, Qt::ElideMiddle, size.width()));

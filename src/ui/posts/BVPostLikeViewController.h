@@ -8,6 +8,7 @@
 
 #include "core/posts/Post.h"
 #include "core/rooms/Contact.h"
+#include "ui/foundation/Palette.h"
 #include "ui/posts/PostBaseViewController.h"
 
 namespace posts {
@@ -19,7 +20,7 @@ class BVPostLikeViewController : public PostBaseViewController {
   Q_OBJECT
 
  public:
-  static inline const QString kBackgroundColor = QStringLiteral("fafafa");
+  static inline const QString kBackgroundColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
   static constexpr int kRowHeight = 64;
   // The add-contact reason of the card by the opener's usage (feed, one-to-one, group); other
   // usages leave the card's default.

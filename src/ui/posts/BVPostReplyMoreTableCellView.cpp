@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/BVSinglePostTexts.h"
 
@@ -38,7 +39,7 @@ QRect BVPostReplyMoreTableCellView::buttonRect(const QRect& row) const {
 
 void BVPostReplyMoreTableCellView::paint(QPainter* painter, const QRect& row) const {
   painter->save();
-  const QColor green = StyleUtil::colorWithHex(QStringLiteral("00D790"));
+  const QColor green = palette::accent();
   const QRect button = buttonRect(row);
   int left = button.left();
   if (isSub_) {
@@ -73,7 +74,7 @@ void BVPostReplySpaceCellView::paint(QPainter* painter, const QRect& row) const 
   painter->drawPixmap(row.center().x() - kImageSide / 2, top, image);
   if (!bottomLabelHidden) {
     painter->setFont(pixelFont(12));
-    painter->setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+    painter->setPen(palette::mainText());
     painter->drawText(QRect(row.left() + 16, top + kImageSide + 8, std::max(0, row.width() - 32), 24),
                       Qt::AlignHCenter | Qt::AlignVCenter, bottomText());
   }

@@ -15,6 +15,7 @@
 #include "core/foundation/BundleEx.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/LinkRule.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/BVSinglePostTexts.h"
 
@@ -134,7 +135,7 @@ void BVPostReplyTableCellView::rebuildDocument() {
   document_ = plainDocument(text_, kFontSize, textWidth_);
   QTextCursor cursor(document_.get());
   QTextCharFormat base;
-  base.setForeground(hex("03071A"));
+  base.setForeground(hex(DNMR_HEX_MAIN_TEXT));
   cursor.select(QTextCursor::Document);
   cursor.mergeCharFormat(base);
   for (const Link& link : links_) {
@@ -142,7 +143,7 @@ void BVPostReplyTableCellView::rebuildDocument() {
     format.setAnchor(true);
     format.setAnchorHref(link.url.toString());
     format.setFontUnderline(true);
-    format.setForeground(hex("03071A"));
+    format.setForeground(hex(DNMR_HEX_MAIN_TEXT));
     cursor.setPosition(link.start);
     cursor.setPosition(link.start + link.length, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(format);
@@ -213,28 +214,28 @@ void BVPostReplyTableCellView::paint(QPainter* painter, const QRect& row) {
   const int ageWidth = ageMetrics.horizontalAdvance(age_);
   const int nameRoom = std::max(0, right - bubble.left() - ageWidth - 8);
   const QString shownName = nameMetrics.elidedText(name_, Qt::ElideRight, nameRoom);
-  painter->setPen(hex("03071A"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   painter->drawText(QRect(bubble.left(), nameTop, nameRoom, kNameHeight), Qt::AlignLeft | Qt::AlignVCenter, shownName);
   painter->setFont(pixelFont(13));
-  painter->setPen(hex("8D92A6"));
+  painter->setPen(hex(DNMR_HEX_SECONDARY_TEXT));
   const int ageLeft = bubble.left() + nameMetrics.horizontalAdvance(shownName) + 8;
   painter->drawText(QRect(ageLeft, nameTop, std::max(0, right - ageLeft), kNameHeight),
                     Qt::AlignLeft | Qt::AlignVCenter, age_);
 
   painter->setPen(Qt::NoPen);
-  painter->setBrush(replying_ ? hex("8D92A6") : hex("E6E9F2"));
+  painter->setBrush(replying_ ? hex(DNMR_HEX_SECONDARY_TEXT) : hex(DNMR_HEX_SELECTED_BACKGROUND));
   painter->drawRoundedRect(bubble, 8, 8);
   const QRect area = textRect(row);
   painter->save();
   painter->translate(area.topLeft());
   QAbstractTextDocumentLayout::PaintContext context;
-  context.palette.setColor(QPalette::Text, hex("03071A"));
+  context.palette.setColor(QPalette::Text, hex(DNMR_HEX_MAIN_TEXT));
   if (selectionEnd_ != selectionStart_) {
     QAbstractTextDocumentLayout::Selection selection;
     selection.cursor = QTextCursor(document_.get());
     selection.cursor.setPosition(std::min(selectionStart_, selectionEnd_));
     selection.cursor.setPosition(std::max(selectionStart_, selectionEnd_), QTextCursor::KeepAnchor);
-    selection.format.setBackground(hex("B4B8CC"));
+    selection.format.setBackground(hex(DNMR_HEX_BUTTON_BORDER));
     context.selections.append(selection);
   }
   document_->documentLayout()->draw(painter, context);
@@ -244,7 +245,7 @@ void BVPostReplyTableCellView::paint(QPainter* painter, const QRect& row) {
     QFont font = pixelFont(13);
     font.setUnderline(true);
     painter->setFont(font);
-    painter->setPen(hex("5C6073"));
+    painter->setPen(hex(DNMR_HEX_MUTED_TEXT));
     painter->drawText(replyRect(row), Qt::AlignLeft | Qt::AlignVCenter,
                       foundation::localized(QLatin1String(t::kReplyKey)));
   }

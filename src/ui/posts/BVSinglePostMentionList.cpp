@@ -7,6 +7,7 @@
 
 #include "ui/contacts/ContactTableCellView.h"
 #include "ui/foundation/ContactNSTableRowView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 class BVSinglePostMentionList::Delegate : public QStyledItemDelegate {
@@ -46,7 +47,7 @@ BVSinglePostMentionList::BVSinglePostMentionList(QWidget* parent) : PaintedListV
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(true);
   QPalette colours = viewport()->palette();
-  colours.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  colours.setColor(QPalette::Base, palette::windowBackground());
   viewport()->setPalette(colours);
 }
 

@@ -220,8 +220,7 @@ void BVSinglePostTableViewObject::paintRow(QPainter* painter, int row, const QRe
     if (postMoreButtonShown())
       painter->drawPixmap(moreButtonRect(rect).topLeft(),
                           StyleUtil::getPixmapByName(QLatin1String(t::kMoreImage), kHeaderButtonSide));
-    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1),
-                      StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), palette::separator());
     return;
   }
   if (postReplys.isEmpty()) {

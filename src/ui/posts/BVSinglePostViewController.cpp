@@ -14,6 +14,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/posts/BVSinglePostMentionList.h"
@@ -94,7 +95,7 @@ void BVSinglePostViewController::viewDidLoad() {
 }
 
 void BVSinglePostViewController::customUI() {
-  widgetcolors::fillWindow(this, hex("fafafa"));
+  widgetcolors::fillWindow(this, hex(DNMR_HEX_WINDOW_BACKGROUND));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +109,7 @@ void BVSinglePostViewController::customUI() {
   mentionColumn->setSpacing(0);
   mentioningTopLineView_ = new QWidget(mentioningView_);
   mentioningTopLineView_->setFixedHeight(1);
-  widgetcolors::fillWindow(mentioningTopLineView_, hex("EBEBEB"));
+  widgetcolors::fillWindow(mentioningTopLineView_, hex(DNMR_HEX_SEPARATOR));
   mentionColumn->addWidget(mentioningTopLineView_);
   mentioningTableView_ = new BVSinglePostMentionList(mentioningView_);
   mentionColumn->addWidget(mentioningTableView_, 1);
@@ -183,7 +184,7 @@ void BVSinglePostViewController::setupAvatar() {
 
 void BVSinglePostViewController::setupReplyView() {
   replyContentView_->setFixedHeight(kReplyBarHeight);
-  widgetcolors::fillWindow(replyContentView_, hex("fafafa"));
+  widgetcolors::fillWindow(replyContentView_, hex(DNMR_HEX_WINDOW_BACKGROUND));
   auto* row = new QHBoxLayout(replyContentView_);
   row->setContentsMargins(kInputMargin, 0, 16, 0);
   replyLabel_ = new QLabel(replyContentView_);
@@ -192,7 +193,7 @@ void BVSinglePostViewController::setupReplyView() {
   font.setPixelSize(14);
   replyLabel_->setFont(font);
   QPalette text = replyLabel_->palette();
-  text.setColor(QPalette::WindowText, hex("03071A"));
+  text.setColor(QPalette::WindowText, hex(DNMR_HEX_MAIN_TEXT));
   replyLabel_->setPalette(text);
   row->addWidget(replyLabel_, 1);
   replyCloseButton_ = new QPushButton(replyContentView_);

@@ -13,6 +13,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/InAppSettingManager.h"
 #include "platform/Format.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/foundation/WidgetColors.h"
@@ -37,13 +38,13 @@ void setShadow(QWidget* view, bool shown) {
     shadow->setOffset(0, -4);
     view->setGraphicsEffect(shadow);
   }
-  shadow->setColor(shown ? hex("5060DB", 0.25) : QColor(Qt::transparent));
+  shadow->setColor(shown ? hex(DNMR_HEX_PANEL_SHADOW, 0.25) : QColor(Qt::transparent));
 }
 
 }  // namespace
 
 void BVSinglePostViewController::setupInput() {
-  widgetcolors::fillWindow(textContentView_, hex("fafafa"));
+  widgetcolors::fillWindow(textContentView_, hex(DNMR_HEX_WINDOW_BACKGROUND));
   setShadow(textContentView_, true);
 
   auto* row = new QHBoxLayout(textContentView_);
@@ -63,7 +64,8 @@ void BVSinglePostViewController::setupInput() {
   QFont font;
   font.setPixelSize(kFontSize);
   inputTextView_->setFont(font);
-  inputTextView_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: #03071A; }"));
+  inputTextView_->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { background: transparent; color: #" DNMR_HEX_MAIN_TEXT "; }"));
   inputTextView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   inputTextView_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { width: 0px; }"));
   inputTextView_->updatePlaceHolderString(foundation::localized(QString::fromUtf8(t::kWriteCommentKey)));
@@ -113,16 +115,18 @@ void BVSinglePostViewController::checkComment() {
   const bool allowed = model_ && model_->canComment();
   if (!allowed) {
     inputTextBGView_->setStyleSheet(
-        QStringLiteral("#inputTextBGView { background: #F0F1F7; border: 0px; border-radius: 16px; }"));
+        QStringLiteral("#inputTextBGView { background: #" DNMR_HEX_SOFT_FILL "; border: 0px; border-radius: 16px; }"));
     inputTextView_->updatePlaceHolderString(foundation::localized(QLatin1String(t::kNoPermissionKey)));
     inputTextView_->setReadOnly(true);
-    sendButton_->setIcon(QIcon(StyleUtil::getPixmapByName(QLatin1String(t::kSendImage), kAvatarSide, hex("B4B8CC"))));
+    sendButton_->setIcon(
+        QIcon(StyleUtil::getPixmapByName(QLatin1String(t::kSendImage), kAvatarSide, hex(DNMR_HEX_BUTTON_BORDER))));
     sendButton_->setEnabled(false);
     return;
   }
   // Commenting became allowed (the first answer of the model): the input is enabled again.
   inputTextBGView_->setStyleSheet(
-      QStringLiteral("#inputTextBGView { background: transparent; border: 1px solid #B4B8CC; border-radius: 16px; }"));
+      QStringLiteral("#inputTextBGView { background: transparent; border: 1px solid #" DNMR_HEX_BUTTON_BORDER
+                     "; border-radius: 16px; }"));
   inputTextView_->updatePlaceHolderString(foundation::localized(QString::fromUtf8(t::kWriteCommentKey)));
   inputTextView_->setReadOnly(false);
   sendButton_->setIcon(QIcon(StyleUtil::getPixmapByName(QLatin1String(t::kSendImage), kAvatarSide)));

@@ -16,6 +16,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/HookSlot.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace postattach {
@@ -333,7 +334,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
     rounded.addRoundedRect(QRectF(thumb), kCornerRadius, kCornerRadius);
     painter.save();
     painter.setClipPath(rounded);
-    painter.fillRect(thumb, QColor(0xE6, 0xE9, 0xF2));
+    painter.fillRect(thumb, palette::selectedBackground());
     if (!thumbnail_.isNull())
       painter.drawImage(QRectF(thumb), thumbnail_);
     else if (!fileIcon_.isNull())
@@ -356,8 +357,8 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
                        QFontMetrics(painter.font()).elidedText(fileSize_, Qt::ElideMiddle, textWidth));
     }
   } else if (type_ == File) {
-    painter.setPen(QPen(QColor(0xE6, 0xE9, 0xF2), 1));
-    painter.setBrush(QColor(0xFA, 0xFA, 0xFA));
+    painter.setPen(QPen(palette::selectedBackground(), 1));
+    painter.setBrush(palette::windowBackground());
     painter.drawRoundedRect(QRectF(thumb).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
     if (!fileIcon_.isNull())
       painter.drawImage(QRectF(thumb.left() + kPadding, thumb.top() + kPadding, kIconSide, kIconSide), fileIcon_);

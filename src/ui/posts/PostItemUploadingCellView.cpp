@@ -10,6 +10,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/FrameClock.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -137,7 +138,7 @@ void PostItemUploadingCellView::paint(QPainter* painter, const QRect& rowRect, b
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
   const QRect card = cardOf(rowRect);
   painter->setPen(Qt::NoPen);
-  painter->setBrush(QColor(0x03, 0x07, 0x1A, 102));
+  painter->setBrush(palette::uploadVeil());
   painter->drawRoundedRect(QRectF(card), 12, 12);
 
   const QRect avatar(card.left() + 16, card.top() + 16, kAvatarSide, kAvatarSide);

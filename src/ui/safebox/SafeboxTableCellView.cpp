@@ -17,6 +17,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/safebox/SafeBoxTexts.h"
 #include "ui/cells/LinkRule.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/safebox/SafeboxWindowTexts.h"
@@ -356,7 +357,7 @@ void SafeboxTableCellView::paintPhoto(QPainter* painter, const QRect& photo, boo
   QPainterPath path;
   path.addRoundedRect(QRectF(photo), kPhotoRadius, kPhotoRadius);
   painter->setClipPath(path);
-  painter->fillRect(photo, hex(QStringLiteral("F7F8FC")));
+  painter->fillRect(photo, hex(QStringLiteral(DNMR_HEX_MEDIA_BACKDROP)));
   if (thumbnail_.isNull()) {
     // The placeholder at its own size.
     const QImage placeholder = StyleUtil::getImageByName(t::kPlaceholderImage);

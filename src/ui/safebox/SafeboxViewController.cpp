@@ -16,6 +16,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/safebox/SafeboxTableView.h"
 #include "ui/safebox/SafeboxWindowTexts.h"
@@ -287,7 +288,7 @@ void SafeboxViewController::unSelectAllSectionButton() {
     sectionButtons_[i]->setTitle(foundation::localized(buttonTitles_[i]));
     sectionButtons_[i]->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; color: #%1; }")
-            .arg(QStringLiteral("03071A")));
+            .arg(QStringLiteral(DNMR_HEX_MAIN_TEXT)));
     sectionLines_[i]->hide();
   }
 }

@@ -3,6 +3,8 @@
 // and log lines.
 #include <QString>
 
+#include "ui/foundation/Palette.h"
+
 namespace safeboxwindowtexts {
 
 // Tab titles, in tab order (All, Photos, Videos, Text, Files).
@@ -62,15 +64,15 @@ inline const QString kMenuFileImage = QStringLiteral("icon_chat_menu_file_active
 inline const QString kMenuTextImage = QStringLiteral("icon_chat_menu_text_active");
 
 // Colours (hex texts for StyleUtil; eight digits carry the alpha first).
-inline const QString kAccentHex = QStringLiteral("00D790");
-inline const QString kBodyTextHex = QStringLiteral("DE000000");
-inline const QString kDetailTextHex = QStringLiteral("44000000");
-inline const QString kCardBorderHex = QStringLiteral("D9D9D9");
-inline const QString kSearchFillHex = QStringLiteral("fafafa");
-inline const QString kPlaceholderTextHex = QStringLiteral("8D92A6");
-inline const QString kVideoCoverHex = QStringLiteral("1A000000");
-inline const QString kShadowHex = QStringLiteral("5060DB");
-inline const QString kWhiteHex = QStringLiteral("ffffff");
+inline const QString kAccentHex = QStringLiteral(DNMR_HEX_ACCENT);
+inline const QString kBodyTextHex = QStringLiteral(DNMR_HEX_INK_STRONG);
+inline const QString kDetailTextHex = QStringLiteral(DNMR_HEX_INK_DETAIL);
+inline const QString kCardBorderHex = QStringLiteral(DNMR_HEX_SAFEBOX_CARD_BORDER);
+inline const QString kSearchFillHex = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+inline const QString kPlaceholderTextHex = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
+inline const QString kVideoCoverHex = QStringLiteral(DNMR_HEX_INK_LINE);
+inline const QString kShadowHex = QStringLiteral(DNMR_HEX_PANEL_SHADOW);
+inline const QString kWhiteHex = QStringLiteral(DNMR_HEX_WHITE);
 
 // Log lines.
 inline constexpr char kCountLog[] = "safebox datas count: %lu";

@@ -8,6 +8,7 @@
 
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -87,7 +88,7 @@ ScheduleMessageListViewController::Services servicesFor(QPointer<BVScheduleModel
       }
       const QJsonObject text = textOf(row);
       const auto handler = filetransfer::DataTransferHandler::hubHandler();
-      if (record->msgType == 604) {
+      if (record->msgType == foundation::kWireScheduledImage) {
         if (const QString path = mediaFileOf(text, "image_path"); !path.isNull()) {
           done(path);
           return;

@@ -5,8 +5,10 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "core/foundation/MessageKinds.h"
 #include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -74,13 +76,14 @@ ScheduleMessageCellView::Kind ScheduleMessageCellView::kindOf(const BVMeDetailMe
 
 int ScheduleMessageCellView::rowHeight(const BVMeDetailMessageUIModel& r, int viewWidth) {
   int height = 0;
-  if ((r.msgType == 604 || r.msgType == 606) && !r.topImageKey.isNull())
+  if ((r.msgType == foundation::kWireScheduledImage || r.msgType == foundation::kWireScheduledVideo) &&
+      !r.topImageKey.isNull())
     height = kMediaRowHeight;
-  else if (r.msgType == 608)
+  else if (r.msgType == foundation::kWireScheduledFile)
     height = kFileRowHeight;
-  else if (r.msgType == 605)
+  else if (r.msgType == foundation::kWireScheduledVoice)
     height = kVoiceRowHeight;
-  else if (r.msgType == 33 || r.msgType == 7)
+  else if (r.msgType == foundation::kTypeSticker || r.msgType == foundation::kTypeGif)
     height = kMediaRowHeight;
   else
     height = getNeedHeightByText(r.topString, viewWidth - 32) + 28;
@@ -134,24 +137,24 @@ void ScheduleMessageCellView::paint(QPainter* painter, const QRect& row) const {
   painter->setRenderHint(QPainter::Antialiasing);
   const QRect card = cardRect(row);
   // The card's shadow: a soft blue rim, one pixel higher than the card.
-  QColor shadow = hex("5060DB");
+  QColor shadow = hex(DNMR_HEX_PANEL_SHADOW);
   for (int i = 4; i >= 1; --i) {
     shadow.setAlphaF(0.25 * 0.25 * (5 - i) / 4.0);
     painter->setPen(Qt::NoPen);
     painter->setBrush(shadow);
     painter->drawRoundedRect(QRectF(card).adjusted(-i, -i - 1, i, i - 1), kCardRadius + i, kCardRadius + i);
   }
-  painter->setBrush(hex("FFFFFF"));
+  painter->setBrush(hex(DNMR_HEX_WHITE));
   painter->drawRoundedRect(card, kCardRadius, kCardRadius);
   paintContent(painter, contentRect(row));
   paintLines(painter, card);
-  if (moreShown_) drawIcon(painter, moreButtonRect(row), "icon_chat_more", hex("8D92A6"));
+  if (moreShown_) drawIcon(painter, moreButtonRect(row), "icon_chat_more", hex(DNMR_HEX_SECONDARY_TEXT));
   painter->restore();
 }
 
 void ScheduleMessageCellView::paintContent(QPainter* painter, const QRect& content) const {
   const BVMeDetailMessageUIModel& r = *record_;
-  painter->setPen(hex("03071A"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   switch (kind_) {
     case Kind::Text:
     case Kind::Other: {
@@ -177,7 +180,7 @@ void ScheduleMessageCellView::paintContent(QPainter* painter, const QRect& conte
       if (!image_.isNull()) {
         painter->drawImage(picture, image_);
       } else {
-        painter->fillRect(picture, placeholder_ ? hex("8D92A6") : hex("E6E9F2"));
+        painter->fillRect(picture, placeholder_ ? hex(DNMR_HEX_SECONDARY_TEXT) : hex(DNMR_HEX_SELECTED_BACKGROUND));
         if (placeholder_) {
           const int side = std::min(48, std::min(picture.width(), picture.height()));
           drawIcon(painter, QRect(picture.center() - QPoint(side / 2, side / 2), QSize(side, side)),
@@ -195,12 +198,12 @@ void ScheduleMessageCellView::paintContent(QPainter* painter, const QRect& conte
     case Kind::File: {
       const QRect box(content.left(), content.top(), std::min(content.width(), 320), std::min(content.height(), 64));
       painter->setPen(Qt::NoPen);
-      painter->setBrush(hex("E6E9F2"));
+      painter->setBrush(hex(DNMR_HEX_SELECTED_BACKGROUND));
       painter->drawRoundedRect(box, kCardRadius, kCardRadius);
       const QImage icon = StyleUtil::getFileIcon2FromFileName(r.fileName);
       const QRect iconRect(box.left() + 12, box.top() + (box.height() - 40) / 2, 40, 40);
       if (!icon.isNull()) painter->drawImage(iconRect, icon);
-      painter->setPen(hex("03071A"));
+      painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
       const QRect name(iconRect.right() + 10, box.top(), box.right() - iconRect.right() - 20, box.height());
       const QString elided = QFontMetrics(textFont()).elidedText(r.fileName, Qt::ElideMiddle, name.width());
       DrawnText::draw(*painter, name, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, elided, textFont());
@@ -209,11 +212,11 @@ void ScheduleMessageCellView::paintContent(QPainter* painter, const QRect& conte
     case Kind::Voice: {
       const QRect box(content.left(), content.top(), std::min(content.width(), 120), std::min(content.height(), 36));
       painter->setPen(Qt::NoPen);
-      painter->setBrush(hex("E6E9F2"));
+      painter->setBrush(hex(DNMR_HEX_SELECTED_BACKGROUND));
       painter->drawRoundedRect(box, kCardRadius, kCardRadius);
       drawIcon(painter, QRect(box.left() + 10, box.top() + (box.height() - 20) / 2, 20, 20), "button_send_voice_play",
-               hex("5C6073"));
-      painter->setPen(hex("03071A"));
+               hex(DNMR_HEX_MUTED_TEXT));
+      painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
       DrawnText::draw(*painter, box.adjusted(36, 0, -8, 0), Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
                       durationText(r.voiceDuration), textFont());
       break;
@@ -223,7 +226,7 @@ void ScheduleMessageCellView::paintContent(QPainter* painter, const QRect& conte
 
 void ScheduleMessageCellView::paintLines(QPainter* painter, const QRect& card) const {
   const BVMeDetailMessageUIModel& r = *record_;
-  const QColor grey = hex("8D92A6");
+  const QColor grey = hex(DNMR_HEX_SECONDARY_TEXT);
   const int bottom = card.bottom() - (r.isRepeat ? kRepeatExtra : 16) + 4;
   const int left = card.left() + kPadSide;
   const int width = card.width() - 2 * kPadSide - kIcon - 6;

@@ -12,6 +12,7 @@
 #include "core/filetransfer/StorageDownload.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/schedule/ScheduleEntry.h"
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
@@ -22,6 +23,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/FileLaunch.h"
 #include "ui/foundation/PaintedMovies.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/schedule/ScheduleFileFetch.h"
 #include "ui/schedule/ScheduleGifPicture.h"
@@ -68,7 +70,7 @@ filetransfer::StorageDownload& ScheduleMessageListViewController::storage() {
 void ScheduleMessageListViewController::buildView() {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  palette.setColor(QPalette::Window, palette::separator());
   setPalette(palette);
 
   auto* layout = new QVBoxLayout(this);
@@ -77,7 +79,7 @@ void ScheduleMessageListViewController::buildView() {
   auto* tabs = new QWidget(this);
   tabs->setAutoFillBackground(true);
   QPalette tabsPalette = tabs->palette();
-  tabsPalette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  tabsPalette.setColor(QPalette::Window, palette::windowBackground());
   tabs->setPalette(tabsPalette);
   auto* tabsLayout = new QHBoxLayout(tabs);
   tabsLayout->setContentsMargins(16, 8, 16, 0);
@@ -89,7 +91,7 @@ void ScheduleMessageListViewController::buildView() {
     columnLayout->setSpacing(4);
     button = new CursorButton(column);
     button->setTitle(text(title));
-    button->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+    button->setLayerBackgroundColor(palette::windowBackground());
     button->setMinimumHeight(28);
     underline = new BVGradientView(column);
     underline->setColorArray(StyleUtil::getGradientColorArray());
@@ -112,7 +114,7 @@ void ScheduleMessageListViewController::buildView() {
 
   tableView_ = new ScheduleMessageTableView(this);
   QPalette tablePalette = tableView_->palette();
-  tablePalette.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  tablePalette.setColor(QPalette::Base, palette::windowBackground());
   tableView_->setPalette(tablePalette);
   tableView_->rowCount = [this] { return static_cast<int>(dataSource_.size()); };
   tableView_->recordAt = [this](int row) {
@@ -298,7 +300,9 @@ void ScheduleMessageListViewController::open(const QString& path) {
 void ScheduleMessageListViewController::openFile(const Record& record) {
   if (!record || (record->fileKey.isEmpty() && !record->globalId)) return;
   const int type = record->msgType;
-  if (type != 604 && type != 606 && type != 605 && type != 608) return;
+  if (type != foundation::kWireScheduledImage && type != foundation::kWireScheduledVideo &&
+      type != foundation::kWireScheduledVoice && type != foundation::kWireScheduledFile)
+    return;
   const QString local = schedulefetch::mediaPath(scheduleentry::localCopyName(*record));
   if (local.isEmpty()) return;
   if (QFileInfo::exists(local)) {
@@ -306,11 +310,12 @@ void ScheduleMessageListViewController::openFile(const Record& record) {
     return;
   }
   const qint64 cap =
-      type == 604   ? (record->gifKey.isEmpty() ? filetransfer::archivecaps::kImage : filetransfer::archivecaps::kGif)
-      : type == 606 ? filetransfer::archivecaps::kVideo
-      : type == 605 ? filetransfer::archivecaps::kVoice
-                    : filetransfer::archivecaps::kFile;
-  if (record->globalId && type != 605) {
+      type == foundation::kWireScheduledImage
+          ? (record->gifKey.isEmpty() ? filetransfer::archivecaps::kImage : filetransfer::archivecaps::kGif)
+      : type == foundation::kWireScheduledVideo ? filetransfer::archivecaps::kVideo
+      : type == foundation::kWireScheduledVoice ? filetransfer::archivecaps::kVoice
+                                                : filetransfer::archivecaps::kFile;
+  if (record->globalId && type != foundation::kWireScheduledVoice) {
     if (!services_.sentMediaPath) return;
     QPointer<ScheduleMessageListViewController> weak(this);
     services_.sentMediaPath(record, [weak](QString path) {
@@ -320,7 +325,8 @@ void ScheduleMessageListViewController::openFile(const Record& record) {
     });
     return;
   }
-  const QString key = type == 604 && !record->gifKey.isEmpty() ? record->gifKey : record->fileKey;
+  const QString key =
+      type == foundation::kWireScheduledImage && !record->gifKey.isEmpty() ? record->gifKey : record->fileKey;
   fetchAndOpen(record, key, cap, local);
 }
 
@@ -376,12 +382,12 @@ QImage ScheduleMessageListViewController::shownFrame(const QString& id) {
 void ScheduleMessageListViewController::loadSticker(const Record& record) {
   if (record->msgInfo.isEmpty()) return;
   const QJsonObject info = QJsonDocument::fromJson(record->msgInfo.toUtf8()).object();
-  if (record->msgType == 7) {
+  if (record->msgType == foundation::kTypeGif) {
     loadGif(record, info.value(QStringLiteral("gif_key")).toString());
     return;
   }
   // A sticker's picture is its stored file.
-  if (record->msgType != 33) return;
+  if (record->msgType != foundation::kTypeSticker) return;
   const QJsonValue product = info.value(QStringLiteral("productId"));
   const QString stickerId = info.value(QStringLiteral("stickerId")).toString();
   if (product.isUndefined() || product.isNull() || stickerId.isEmpty()) return;

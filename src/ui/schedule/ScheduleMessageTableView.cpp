@@ -4,13 +4,14 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 class ScheduleMessageTableView::Delegate : public QStyledItemDelegate {
  public:
   explicit Delegate(ScheduleMessageTableView* list) : QStyledItemDelegate(list), list_(list) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    painter->fillRect(option.rect, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+    painter->fillRect(option.rect, palette::white());
     if (!bind(index.row())) return;
     cell_.showMoreBtn(list_->hoveredRow() == index.row());
     cell_.paint(painter, option.rect);

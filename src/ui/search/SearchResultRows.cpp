@@ -85,7 +85,7 @@ void SearchRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
       cell.paint(painter, rect, hovered, false, false);
     }
   } else if (row.result.kind == Kind::SearchById) {
-    if (hovered) painter->fillRect(rect, hex("0D000000"));
+    if (hovered) painter->fillRect(rect, hex(DNMR_HEX_INK_HOVER));
     paintIdRow(
         painter, rect,
         platform::stringWithFormat(foundation::localized(searchtexts::kSearchIdRow), MiscUtil::getAppName(), text),
@@ -100,7 +100,7 @@ void SearchRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
     cell.setSearchMatches(row.result.messageIds.size(), owner_.shownMessage(row), text);
     cell.paint(painter, rect, hovered, false, false);
   } else {
-    if (hovered) painter->fillRect(rect, hex("0D000000"));
+    if (hovered) painter->fillRect(rect, hex(DNMR_HEX_INK_HOVER));
     ContactTableCellView cell;
     cell.setSearchText(text);
     if (row.result.contact)

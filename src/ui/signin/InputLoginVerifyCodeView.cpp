@@ -65,7 +65,7 @@ void InputLoginVerifyCodeView::setupUi() {
   setFixedSize(kPanelWidth, kPanelHeight);
   signinview::roundedBox(this, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND), 4);
   auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("66000000")));
+  shadow->setColor(palette::inkFaint());
   shadow->setOffset(0, 0);
   shadow->setBlurRadius(7);
   setGraphicsEffect(shadow);

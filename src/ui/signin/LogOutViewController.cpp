@@ -76,7 +76,7 @@ void LogOutViewController::setupUi() {
 
   // The confirmation: a dimming overlay over the whole dialog with a panel in its centre.
   grayView_ = new QWidget(this);
-  signinview::fillBackground(grayView_, QStringLiteral("66000000"));
+  signinview::fillBackground(grayView_, QStringLiteral(DNMR_HEX_INK_FAINT));
   alertView_ = new QWidget(grayView_);
   signinview::roundedBox(alertView_, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND), 4);
   alertLabel_ = new QLabel(localized(logintext::kLogoutQuestion), alertView_);

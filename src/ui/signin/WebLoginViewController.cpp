@@ -133,7 +133,7 @@ void WebLoginViewController::setupVerifyView() {
   // The mask covers the whole view, so clicks never reach the form beneath while it is up.
   maskView_ = new QWidget(this);
   maskView_->setObjectName(QStringLiteral("verifyMaskView"));
-  signinview::fillBackground(maskView_, QStringLiteral("deffffff"));
+  signinview::fillBackground(maskView_, QStringLiteral(DNMR_HEX_WHITE_VEIL));
   verifyView_ = new InputLoginVerifyCodeView(maskView_);
   maskView_->hide();
   layoutMask();

@@ -19,7 +19,7 @@ void paintSpinner(QPainter& painter, const QRect& rect, qint64 clockMs) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(QRectF(rect).center());
   const int lead = static_cast<int>((clockMs % kSpinnerTurnMs) * kSpinnerSpokes / kSpinnerTurnMs);
-  const QColor base = StyleUtil::colorWithHex(QStringLiteral("8D92A6"));
+  const QColor base = palette::secondaryText();
   for (int i = 0; i < kSpinnerSpokes; ++i) {
     QColor color = base;
     color.setAlphaF(0.2 + 0.8 * ((i + kSpinnerSpokes - lead) % kSpinnerSpokes) / (kSpinnerSpokes - 1.0));
@@ -129,7 +129,7 @@ void GifCollectionViewItem::viewDidDisappear() {
 }
 
 void GifCollectionViewItem::paint(QPainter& painter, const QRect& rect, qint64 clockMs) {
-  painter.fillRect(rect, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND)));
+  painter.fillRect(rect, palette::windowBackground());
   if (!animation_) {
     paintSpinner(painter,
                  QRect(rect.center() - QPoint(kSpinnerSide / 2, kSpinnerSide / 2), QSize(kSpinnerSide, kSpinnerSide)),

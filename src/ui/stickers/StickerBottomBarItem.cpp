@@ -16,7 +16,7 @@ constexpr int kIconInset = 7;
 StickerBottomBarItem::StickerBottomBarItem(QObject* parent) : StickerCollectionItem(parent) {}
 
 QColor StickerBottomBarItem::hilightColor() const {
-  return isSelected() ? StyleUtil::colorWithHex(QStringLiteral("1A000000")) : QColor(Qt::transparent);
+  return isSelected() ? palette::inkLine() : QColor(Qt::transparent);
 }
 
 void StickerBottomBarItem::prepareForReuse() {
@@ -25,7 +25,7 @@ void StickerBottomBarItem::prepareForReuse() {
 }
 
 void StickerBottomBarItem::paint(QPainter& painter, const QRect& rect, qint64 clockMs) {
-  painter.fillRect(rect, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND)));
+  painter.fillRect(rect, palette::windowBackground());
   paintFitted(painter, image, QRectF(rect).adjusted(kIconInset, kIconInset, -kIconInset, -kIconInset));
   painter.fillRect(rect, hilightColor());
 }

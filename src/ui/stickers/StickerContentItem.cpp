@@ -48,7 +48,7 @@ bool StickerContentItem::wantsFrames() const {
 }
 
 void StickerContentItem::paint(QPainter& painter, const QRect& cellRect, qint64 clockMs) {
-  painter.fillRect(cellRect, StyleUtil::colorWithHex(QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND)));
+  painter.fillRect(cellRect, palette::windowBackground());
   // Neighbouring stickers keep a little air between them.
   const QRect rect = cellRect.adjusted(kImageInset, kImageInset, -kImageInset, -kImageInset);
   QPainterPath clip;

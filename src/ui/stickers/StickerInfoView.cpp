@@ -12,6 +12,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/stickers/StickerCollectionView.h"
@@ -37,15 +38,15 @@ StickerInfoView::StickerInfoView(QWidget* parent) : QWidget(parent) {
   stickerTitleLabel_->setFont(DefaultStyle::systemFont(17, true));
   stickerTitleLabel_->setWordWrap(true);
   stickerTitleLabel_->setTextFormat(Qt::PlainText);
-  stickerTitleLabel_->setStyleSheet(QStringLiteral("color: #03071A; background: transparent;"));
+  stickerTitleLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT "; background: transparent;"));
 
   stickerInfoLabel_ = new QLabel(this);
-  StyleUtil::styleLabel(stickerInfoLabel_, 13, QStringLiteral("8A000000"));
+  StyleUtil::styleLabel(stickerInfoLabel_, 13, QStringLiteral(DNMR_HEX_INK_MEDIUM));
   stickerInfoLabel_->setWordWrap(true);
   stickerInfoLabel_->setTextFormat(Qt::PlainText);
 
   fetchFailedLabel_ = new QLabel(this);
-  StyleUtil::styleLabel(fetchFailedLabel_, 12, QStringLiteral("ff0000"));
+  StyleUtil::styleLabel(fetchFailedLabel_, 12, QStringLiteral(DNMR_HEX_DANGER));
   fetchFailedLabel_->setWordWrap(true);
   fetchFailedLabel_->setTextFormat(Qt::PlainText);
   fetchFailedLabel_->setText(foundation::localized(QStringLiteral("msg_sticker_set_download_failed")));
@@ -107,20 +108,20 @@ void StickerInfoView::applyButtonLook() {
   downloadButton_->setEnabled(fetch != SetFetch::Fetching);
   const bool downloaded = isDownloaded_ && fetch == SetFetch::None;
   QString text = foundation::localized(downloaded ? QStringLiteral("Delete") : QStringLiteral("Free Download"));
-  const QColor titleColor = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  const QColor titleColor = palette::white();
   if (fetch == SetFetch::Fetching) {
     // Disabled, with how many pictures have arrived; grey enough for the white title.
     text = fetch_.progress;
-    const QColor waiting = StyleUtil::colorWithHex(QStringLiteral("8E8E93"));
+    const QColor waiting = palette::stickerWaiting();
     downloadButton_->setLayerBackgroundColor(waiting);
     downloadButton_->setColorArray(QList<QColor>{waiting});
   } else if (downloaded) {
-    const QColor red = StyleUtil::colorWithHex(QStringLiteral("ff0000"));
+    const QColor red = palette::danger();
     downloadButton_->setLayerBackgroundColor(red);
     downloadButton_->setColorArray(QList<QColor>{red});
   } else {
     if (fetch == SetFetch::Failed) text = foundation::localized(QStringLiteral("Download Again"));
-    downloadButton_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+    downloadButton_->setLayerBackgroundColor(palette::accent());
     downloadButton_->setColorArray(StyleUtil::getGradientColorArray());
   }
   const QFont font = DefaultStyle::systemFont(14);
@@ -190,6 +191,6 @@ void StickerInfoView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-  painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  painter.fillPath(path, palette::windowBackground());
   paintFitted(painter, stickerImage_, QRectF(kMargin, kMargin, kPictureSide, kPictureSide));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The picker page's fixed texts (keys of the language tables), named images and colours.
+#include "ui/foundation/Palette.h"
 #include "ui/stickers/StickerWindowTexts.h"
 
 namespace stickerpage {
@@ -14,8 +15,8 @@ inline constexpr const char* kAddImage = "icon_stickersgif_add";
 inline constexpr const char* kLeftArrowImage = "icon_stickersgif_arrowleft";
 inline constexpr const char* kRightArrowImage = "icon_stickersgif_arrowright";
 
-inline constexpr const char* kNoRecordColor = "8D92A6";
-inline constexpr const char* kRedDotColor = "ff0000";
+inline constexpr const char* kNoRecordColor = DNMR_HEX_SECONDARY_TEXT;
+inline constexpr const char* kRedDotColor = DNMR_HEX_DANGER;
 
 // The log line of a failed write of a fetched still picture.
 inline constexpr const char* kWriteFailLog = "write sticker image to file fail";

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "ui/foundation/FrameClock.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -67,7 +68,7 @@ void StickerStorePreview::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2, -kBorderWidth / 2);
   QPainterPath path;
   path.addRoundedRect(box, kCornerRadius, kCornerRadius);
-  painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  painter.fillPath(path, palette::white());
   const QRect content = rect().adjusted(kInset, kInset, -kInset, -kInset);
   QImage shown = picture_;
   if (animation_)
@@ -84,7 +85,7 @@ void StickerStorePreview::paintEvent(QPaintEvent*) {
     painter.drawImage(target, shown);
     painter.setClipping(false);
   }
-  painter.setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("33000000")), kBorderWidth));
+  painter.setPen(QPen(palette::inkShadow(), kBorderWidth));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(path);
 }

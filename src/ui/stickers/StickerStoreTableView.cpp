@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 class StickerStoreTableView::Delegate : public QStyledItemDelegate {
@@ -98,7 +99,7 @@ void StickerStoreTableView::startRowDrag(int row) {
   const qreal ratio = devicePixelRatioF();
   QPixmap picture(rect.size() * ratio);
   picture.setDevicePixelRatio(ratio);
-  picture.fill(StyleUtil::colorWithHex(QStringLiteral("E6FFFFFF")));
+  picture.fill(palette::stickerCoverVeil());
   {
     QPainter painter(&picture);
     cell.paint(&painter, QRect(QPoint(), rect.size()), false);
@@ -193,6 +194,5 @@ void StickerStoreTableView::paintEvent(QPaintEvent* event) {
     y = dropIndicatorRow_ < count ? rowRect(dropIndicatorRow_).top() : rowRect(count - 1).bottom() + 1;
   }
   QPainter painter(viewport());
-  painter.fillRect(QRect(0, std::max(0, y - 1), viewport()->width(), 2),
-                   StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  painter.fillRect(QRect(0, std::max(0, y - 1), viewport()->width(), 2), palette::accent());
 }

@@ -10,6 +10,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/ObserverTokens.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/stickers/StickerInfoView.h"
 #include "ui/stickers/StickerStoreLists.h"
@@ -22,7 +23,7 @@ constexpr int kPageButtonWidth = 120;
 constexpr int kLineHeight = 2;
 constexpr int kBackSide = 28;
 constexpr int kPanelMargin = 20;
-const char* const kSelectedHex = "00D790";
+const char* const kSelectedHex = DNMR_HEX_ACCENT;
 
 QString setsText(const StickerSetList& sets) {
   QStringList ids;
@@ -144,8 +145,8 @@ void StickerStoreViewController::resizeEvent(QResizeEvent* event) {
 
 void StickerStoreViewController::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("ffffff")));
-  painter.fillRect(QRect(0, kBarHeight - 1, width(), 1), StyleUtil::colorWithHex(QStringLiteral("1A000000")));
+  painter.fillRect(rect(), palette::white());
+  painter.fillRect(QRect(0, kBarHeight - 1, width(), 1), palette::inkLine());
 }
 
 const DNMRStickerServicer::Ptr& StickerStoreViewController::stickerServicer() {
@@ -209,7 +210,8 @@ void StickerStoreViewController::setSelectedPage(int page) {
   allButtonLine_->hide();
   myButtonLine_->hide();
   for (CursorButton* button : {allButton_, myStickerButton_}) {
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #03071A; border: none; background: transparent; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: #" DNMR_HEX_MAIN_TEXT "; border: none; background: transparent; }"));
   }
   if (page != 0 && page != 1) return;
   CursorButton* button = page == 0 ? allButton_ : myStickerButton_;

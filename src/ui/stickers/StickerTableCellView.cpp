@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/stickers/StickerStoreLists.h"
 #include "ui/stickers/StickerStorePictures.h"
@@ -100,7 +101,7 @@ void StickerTableCellView::paint(QPainter* painter, const QRect& rect, bool clic
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  if (clicked) painter->fillRect(rect, StyleUtil::colorWithHex(QStringLiteral("33000000")));
+  if (clicked) painter->fillRect(rect, palette::inkShadow());
 
   if (editMode_) {
     const QRect deleteRect(rect.left() + (kLeadingEdit - kDeleteSide) / 2, rect.center().y() - kDeleteSide / 2 + 1,
@@ -118,7 +119,7 @@ void StickerTableCellView::paint(QPainter* painter, const QRect& rect, bool clic
   }
   if (!newMarkHidden_) {
     painter->setPen(Qt::NoPen);
-    painter->setBrush(StyleUtil::colorWithHex(QStringLiteral("ff0000")));
+    painter->setBrush(palette::danger());
     painter->drawEllipse(
         QRect(avatarRect.right() - kNewMarkSide / 2, avatarRect.top() - 1, kNewMarkSide, kNewMarkSide));
   }
@@ -134,24 +135,22 @@ void StickerTableCellView::paint(QPainter* painter, const QRect& rect, bool clic
   const int blockHeight = titleMetrics.height() + 4 + countMetrics.height();
   const int titleTop = rect.top() + (rect.height() - blockHeight) / 2;
   painter->setFont(titleFont);
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  painter->setPen(palette::mainText());
   painter->drawText(QRect(textLeft, titleTop, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     titleMetrics.elidedText(title_, Qt::ElideRight, textWidth));
   painter->setFont(countFont);
-  painter->setPen(
-      StyleUtil::colorWithHex(fetch_ == Fetch::Failed ? QStringLiteral("ff0000") : QStringLiteral("8A000000")));
+  painter->setPen(fetch_ == Fetch::Failed ? palette::danger() : palette::inkMedium());
   painter->drawText(QRect(textLeft, titleTop + titleMetrics.height() + 4, textWidth, countMetrics.height()),
                     Qt::AlignLeft | Qt::AlignVCenter, countMetrics.elidedText(secondLine(), Qt::ElideRight, textWidth));
 
   if (!stateIcon_.isEmpty()) painter->drawImage(iconRect, namedImage(stateIcon_));
   if (!editMode_ && fetch_ == Fetch::Fetching) {
     // Right-aligned on the icon's right edge, so a wider count grows into the text's margin.
-    painter->setPen(StyleUtil::colorWithHex(QStringLiteral("8A000000")));
+    painter->setPen(palette::inkMedium());
     painter->drawText(QRect(iconRect.right() - 60 + 1, iconRect.top(), 60, iconRect.height()),
                       Qt::AlignRight | Qt::AlignVCenter, progressText_);
   }
 
-  painter->fillRect(QRect(textLeft, rect.bottom(), rect.right() - textLeft + 1, 1),
-                    StyleUtil::colorWithHex(QStringLiteral("1A000000")));
+  painter->fillRect(QRect(textLeft, rect.bottom(), rect.right() - textLeft + 1, 1), palette::inkLine());
   painter->restore();
 }

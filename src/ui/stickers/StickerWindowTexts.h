@@ -1,4 +1,6 @@
 #pragma once
+
+#include "ui/foundation/Palette.h"
 // The named images and colours both pages of the sticker window show in their tops and grids.
 
 namespace stickerwindow {
@@ -11,9 +13,9 @@ inline constexpr const char* kNotFoundImage = "image_stickersgif_notfound";
 inline constexpr const char* kSearchImage = "icon_chatlist_search";
 inline constexpr const char* kClearImage = "icon_sign_clear_light";
 
-inline constexpr const char* kIconTint = "03071A";
-inline constexpr const char* kSelectedSegmentColor = "98DD9E";
-inline constexpr const char* kSwitchBackground = "e6e9f2";
-inline constexpr const char* kShadowColor = "33000000";
+inline constexpr const char* kIconTint = DNMR_HEX_MAIN_TEXT;
+inline constexpr const char* kSelectedSegmentColor = DNMR_HEX_STICKER_SELECTED_SEGMENT;
+inline constexpr const char* kSwitchBackground = DNMR_HEX_SELECTED_BACKGROUND;
+inline constexpr const char* kShadowColor = DNMR_HEX_INK_SHADOW;
 
 }  // namespace stickerwindow

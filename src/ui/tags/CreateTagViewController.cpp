@@ -172,8 +172,8 @@ QWidget* CreateTagViewController::makeNameArea() {
   groupNameTextField_->setFrame(false);
   groupNameTextField_->setPlaceholderText(foundation::localized(kTagNameKey));
   groupNameTextField_->setFont(DefaultStyle::systemFont(16));
-  groupNameTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(QStringLiteral("DE000000"))));
+  groupNameTextField_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; }")
+                                         .arg(css(QStringLiteral(DNMR_HEX_INK_STRONG))));
   auto* formatter = new DisplayNameTextFieldFormatter(groupNameTextField_);
   formatter->setMaximumLength(tags::CreateTagPicker::kNameLimit);
   groupNameTextField_->setValidator(formatter);
@@ -186,7 +186,7 @@ QWidget* CreateTagViewController::makeNameArea() {
   groupNameCountLabel_ = new QLabel(area);
   groupNameCountLabel_->setObjectName(QStringLiteral("groupNameCountLabel"));
   groupNameCountLabel_->setFont(DefaultStyle::systemFont(12));
-  widgetcolors::setTextColor(groupNameCountLabel_, StyleUtil::colorWithHex(QStringLiteral("42000000")));
+  widgetcolors::setTextColor(groupNameCountLabel_, palette::inkHint());
   const auto count = [this] {
     const QString text = groupNameTextField_->text();
     groupNameCountLabel_->setText(platform::stringWithFormat(QStringLiteral("%d/%d"), static_cast<qint64>(text.size()),

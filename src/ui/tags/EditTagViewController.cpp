@@ -42,7 +42,7 @@ const QString kConfirmRemoveKey = QStringLiteral("confirm_remove_tag_contact");
 const QString kAddMembersKey = QStringLiteral("Add Members");
 const QString kBackground = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
 const QString kLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
-const QString kNameColor = QStringLiteral("DE000000");
+const QString kNameColor = QStringLiteral(DNMR_HEX_INK_STRONG);
 const QString kTagImage = QStringLiteral("icon_contacts_tag");
 constexpr int kAvatarSide = 56;
 constexpr int kRowHeight = 60;
@@ -160,7 +160,7 @@ QWidget* EditTagViewController::makeTopArea() {
   groupNameCountLabel_ = new QLabel(groupNameContentView_);
   groupNameCountLabel_->setObjectName(QStringLiteral("groupNameCountLabel"));
   groupNameCountLabel_->setFont(DefaultStyle::systemFont(12));
-  widgetcolors::setTextColor(groupNameCountLabel_, StyleUtil::colorWithHex(QStringLiteral("42000000")));
+  widgetcolors::setTextColor(groupNameCountLabel_, palette::inkHint());
   const auto count = [this] {
     groupNameCountLabel_->setText(platform::stringWithFormat(QStringLiteral("%d/%d"),
                                                              static_cast<qint64>(groupNameTextField_->text().size()),
@@ -236,7 +236,7 @@ QWidget* EditTagViewController::makeSearchBox() {
       QStringLiteral("#searchContentView { background: %1; border-radius: 16px; }").arg(css(kLineColor)));
   inner->setFixedHeight(32);
   const tagwindowlook::SearchControls controls =
-      tagwindowlook::makeSearchControls(inner, this, QStringLiteral("8A000000"));
+      tagwindowlook::makeSearchControls(inner, this, QStringLiteral(DNMR_HEX_INK_MEDIUM));
   searchTextField_ = controls.field;
   cancelSearchBtn_ = controls.clear;
   connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });

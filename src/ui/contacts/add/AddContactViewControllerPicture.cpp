@@ -62,7 +62,7 @@ void AddContactViewController::setupQRCodePicture() {
     font.setPixelSize(12);
     hint->setFont(font);
     QPalette palette = hint->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x8D, 0x92, 0xA6));
+    palette.setColor(QPalette::WindowText, palette::secondaryText());
     hint->setPalette(palette);
     panel->addSpacing(8);
     panel->addWidget(hint);

@@ -151,7 +151,7 @@ void EditContactViewController::customUI() {
   displayNameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(dark)));
   accountIdLabel = new IMTableCellBottomLabel(this);
   accountIdLabel->setFont(DefaultStyle::systemFont(12));
-  accountIdLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral("66000000"))));
+  accountIdLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral(DNMR_HEX_INK_FAINT))));
   accountIdLabel->setClickDelegate(this, this);
   accountIdLabel->setLabelCursor(Qt::PointingHandCursor);
   officialIconImageView = new QLabel(this);

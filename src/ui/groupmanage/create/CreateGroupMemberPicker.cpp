@@ -55,8 +55,8 @@ CreateGroupMemberPicker::CreateGroupMemberPicker(QWidget* parent) : QWidget(pare
   QFont font = searchTextField_->font();
   font.setPointSize(16);
   searchTextField_->setFont(font);
-  searchTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { background: %1; color: %2; }").arg(hex(DNMR_HEX_WINDOW_BACKGROUND), hex("8A000000")));
+  searchTextField_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; }")
+                                      .arg(hex(DNMR_HEX_WINDOW_BACKGROUND), hex(DNMR_HEX_INK_MEDIUM)));
   searchTextField_->installEventFilter(this);
   cancelSearchBtn_ = new CursorButton(searchContentView_);
   cancelSearchBtn_->setFixedSize(20, 20);

@@ -43,8 +43,8 @@ inline const QString kBannedMemberTitleKey = QStringLiteral("Banned Member");
 inline const QString kBackgroundColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
 inline const QString kLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
 inline const QString kSearchTextColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
-inline const QString kMemberTipColor = QStringLiteral("66000000");
-inline const QString kGroupNameColor = QStringLiteral("DE000000");
+inline const QString kMemberTipColor = QStringLiteral(DNMR_HEX_INK_FAINT);
+inline const QString kGroupNameColor = QStringLiteral(DNMR_HEX_INK_STRONG);
 
 // The private-chat permission bit of the member permission bits.
 constexpr qint64 kPrivateChatBit = 32;

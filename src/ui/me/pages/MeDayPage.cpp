@@ -10,6 +10,7 @@
 #include "ui/calendar/DNMRCalendarView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/pages/MePageEmptyView.h"
 #include "ui/me/rows/ReminderListView.h"
@@ -30,7 +31,7 @@ MeDayPage::MeDayPage(QWidget* parent, const QString& emptyImage, const char* emp
     : DNMRAlertBaseViewController(parent) {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("ffffff"));
+  palette.setColor(QPalette::Window, hex(DNMR_HEX_WHITE));
   setPalette(palette);
 
   auto* layout = new QVBoxLayout(this);
@@ -60,7 +61,7 @@ MeDayPage::MeDayPage(QWidget* parent, const QString& emptyImage, const char* emp
   dateTitleLabel_ = new QLabel(titleRow_);
   dateTitleLabel_->setFont(DefaultStyle::systemFont(17, true));
   QPalette titlePalette = dateTitleLabel_->palette();
-  titlePalette.setColor(QPalette::WindowText, hex("03071A"));
+  titlePalette.setColor(QPalette::WindowText, hex(DNMR_HEX_MAIN_TEXT));
   dateTitleLabel_->setPalette(titlePalette);
   refreshBtn_ = iconButton("icon_me_refresh", "Refresh");
   connect(refreshBtn_, &QAbstractButton::clicked, this, &MeDayPage::onRefreshBtn);
@@ -89,7 +90,7 @@ MeDayPage::~MeDayPage() {
 CursorButton* MeDayPage::iconButton(const char* icon, const char* tip) {
   auto* button = new CursorButton(titleRow_);
   button->setFixedSize(28, 28);
-  button->setIcon(QIcon(StyleUtil::getPixmapByName(QString::fromLatin1(icon), 40, hex("8D92A6"))));
+  button->setIcon(QIcon(StyleUtil::getPixmapByName(QString::fromLatin1(icon), 40, hex(DNMR_HEX_SECONDARY_TEXT))));
   button->setIconSize(QSize(20, 20));
   button->setFlat(true);
   button->setToolTip(text(tip));

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace mepages {
@@ -25,7 +26,7 @@ QWidget* makeEmptyView(QWidget* parent, const QPalette& palette, const QString& 
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     QPalette p = line->palette();
-    p.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+    p.setColor(QPalette::WindowText, palette::secondaryText());
     line->setPalette(p);
     return line;
   };

@@ -11,6 +11,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/calendar/DNMRCalendarView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -21,8 +22,8 @@ constexpr char kRefreshKey[] = "Refresh";
 constexpr char kNoReminderKey[] = "No Reminder";
 constexpr char kEmptySubKey[] = "The reminder message will be displayed here!";
 constexpr char kTitleFormat[] = "yyyy/MM/dd";
-constexpr char kIconColor[] = "8D92A6";
-constexpr char kTextColor[] = "03071A";
+constexpr char kIconColor[] = DNMR_HEX_SECONDARY_TEXT;
+constexpr char kTextColor[] = DNMR_HEX_MAIN_TEXT;
 
 QString colorStyle(const char* hex) {
   return QStringLiteral("color: #%1;").arg(QString::fromLatin1(hex));

@@ -6,6 +6,7 @@
 
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/schedule/ScheduleEntry.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/FileLaunch.h"
@@ -53,7 +54,7 @@ void ScheduleViewController::openFile(const Record& record) {
 
 void ScheduleViewController::openLocalOrFetch(const Record& record, const QString& local) {
   // A voice note is always fetched by its file key, sent or not.
-  if (record->globalId && record->msgType != 605) {
+  if (record->globalId && record->msgType != foundation::kWireScheduledVoice) {
     if (!services_.sentMediaPath) return;
     QPointer<ScheduleViewController> weak(this);
     services_.sentMediaPath(record, [weak](QString path) {
@@ -62,7 +63,8 @@ void ScheduleViewController::openLocalOrFetch(const Record& record, const QStrin
     });
     return;
   }
-  const QString key = record->msgType == 604 && !record->gifKey.isEmpty() ? record->gifKey : record->fileKey;
+  const QString key = record->msgType == foundation::kWireScheduledImage && !record->gifKey.isEmpty() ? record->gifKey
+                                                                                                      : record->fileKey;
   fetchAndOpen(record, key, capFor(*record), local);
 }
 

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "core/summary/SummaryModel.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/pages/SummaryViewController.h"
 #include "ui/me/rows/ReminderListTableCellView.h"
@@ -11,7 +12,7 @@
 SummarySingleViewController::SummarySingleViewController(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  palette.setColor(QPalette::Window, palette::white());
   setPalette(palette);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

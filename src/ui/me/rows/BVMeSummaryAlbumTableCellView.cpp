@@ -3,6 +3,7 @@
 #include <QPainterPath>
 
 #include "ui/cells/DrawnText.h"
+#include "ui/foundation/Palette.h"
 #include "ui/me/rows/BVMeSummaryTextTableCellView.h"
 #include "ui/me/rows/RowPainting.h"
 
@@ -54,7 +55,7 @@ void BVMeSummaryAlbumTableCellView::paint(QPainter* painter, const QRect& row, c
     if (!image.isNull())
       painter->drawImage(tile, image);
     else
-      painter->fillRect(tile, hex("F2F3F7"));
+      painter->fillRect(tile, hex(DNMR_HEX_PICTURE_PLACEHOLDER));
     painter->restore();
     {
       // Every tile's control shows; a round light backing keeps it visible on any photo.
@@ -68,7 +69,7 @@ void BVMeSummaryAlbumTableCellView::paint(QPainter* painter, const QRect& row, c
     }
   }
   painter->save();
-  painter->setPen(hex("03071A"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   DrawnText::draw(*painter, timeRect(row), Qt::TextSingleLine | Qt::AlignRight | Qt::AlignTop, model.subString,
                   BVMeSummaryTextTableCellView::textFont());
   painter->restore();

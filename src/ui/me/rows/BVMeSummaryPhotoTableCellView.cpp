@@ -3,6 +3,7 @@
 #include <QPainterPath>
 
 #include "ui/cells/DrawnText.h"
+#include "ui/foundation/Palette.h"
 #include "ui/me/rows/BVMeSummaryTextTableCellView.h"
 #include "ui/me/rows/RowPainting.h"
 
@@ -41,10 +42,10 @@ void BVMeSummaryPhotoTableCellView::paint(QPainter* painter, const QRect& row, c
   if (!picture.isNull())
     painter->drawImage(thumb, picture);
   else
-    painter->fillRect(thumb, hex("F2F3F7"));
+    painter->fillRect(thumb, hex(DNMR_HEX_PICTURE_PLACEHOLDER));
   painter->restore();
   painter->save();
-  painter->setPen(hex("03071A"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   DrawnText::draw(*painter, timeRect(row), Qt::TextSingleLine | Qt::AlignRight | Qt::AlignTop, model.subString,
                   BVMeSummaryTextTableCellView::textFont());
   if (hovered) drawMore(painter, moreButtonRect(row));

@@ -6,6 +6,7 @@
 
 #include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/me/rows/RowPainting.h"
 
 using namespace merows::painting;
@@ -67,7 +68,7 @@ void BVMeSummaryTextTableCellView::paint(QPainter* painter, const QRect& row, co
                                          bool hovered) {
   if (model.topString.isEmpty()) return;
   painter->save();
-  painter->setPen(hex("03071A"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   // The text keeps its measured column; a narrow card clips it rather than re-wrapping.
   const QRect text = textRect(row).intersected(
       QRect(row.left(), row.top(), timeRect(row).left() - kGap / 2 - row.left(), row.height()));
@@ -75,7 +76,7 @@ void BVMeSummaryTextTableCellView::paint(QPainter* painter, const QRect& row, co
   DrawnText::draw(*painter, textRect(row), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, model.topString,
                   textFont());
   painter->setClipping(false);
-  painter->setPen(hex("03071A"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   if (!(hovered && narrow(row))) {
     DrawnText::draw(*painter, timeRect(row), Qt::TextSingleLine | Qt::AlignRight | Qt::AlignTop, model.subString,
                     textFont());

@@ -2,8 +2,10 @@
 
 #include <QFontMetrics>
 
+#include "core/foundation/MessageKinds.h"
 #include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/rows/RowPainting.h"
 
@@ -25,10 +27,10 @@ QString ReminderCustomTableCellView::voiceDurationText(qint32 seconds) {
 
 void ReminderCustomTableCellView::setDataByDetailMessageUIModel(const BVMeDetailMessageUIModel& model) {
   timeText_ = model.subString;
-  if (model.msgType == 608) {
+  if (model.msgType == foundation::kWireScheduledFile) {
     fileName_ = model.fileName;
     shown_ = Shown::File;
-  } else if (model.msgType == 605) {
+  } else if (model.msgType == foundation::kWireScheduledVoice) {
     voiceText_ = voiceDurationText(model.voiceDuration);
     shown_ = Shown::Voice;
   }
@@ -65,29 +67,29 @@ void ReminderCustomTableCellView::paint(QPainter* painter, const QRect& row) con
   const QRect box = contentRect(row);
   const QFont font = DefaultStyle::systemFont(15);
   if (shown_ == Shown::File) {
-    painter->setPen(QPen(hex("E6E9F2"), 1));
-    painter->setBrush(hex("FFFFFF"));
+    painter->setPen(QPen(hex(DNMR_HEX_SELECTED_BACKGROUND), 1));
+    painter->setBrush(hex(DNMR_HEX_WHITE));
     painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const QImage icon = StyleUtil::getFileIcon2FromFileName(fileName_);
     const QRect iconRect(box.left() + 12, box.top() + (box.height() - 40) / 2, 40, 40);
     if (!icon.isNull()) painter->drawImage(iconRect, icon);
-    painter->setPen(hex("03071A"));
+    painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
     const QRect name(iconRect.right() + 11, box.top(), box.right() - iconRect.right() - 22, box.height());
     const QString elided = QFontMetrics(font).elidedText(fileName_, Qt::ElideMiddle, name.width());
     DrawnText::draw(*painter, name, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, elided, font);
   } else if (shown_ == Shown::Voice) {
     painter->setPen(Qt::NoPen);
-    painter->setBrush(hex("E6E9F2"));
+    painter->setBrush(hex(DNMR_HEX_SELECTED_BACKGROUND));
     painter->drawRoundedRect(box, 16, 16);
     drawIcon(painter, QRect(box.left() + 10, box.top() + (box.height() - 20) / 2, 20, 20), "button_send_voice_play",
-             hex("5C6073"));
-    painter->setPen(hex("03071A"));
+             hex(DNMR_HEX_MUTED_TEXT));
+    painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
     DrawnText::draw(*painter, box.adjusted(38, 0, -10, 0), Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
                     voiceText_, font);
   }
   const int linesTop = row.top() + kTop + (shown_ == Shown::Voice ? kVoiceHeight : kFileHeight) + kLinesGap;
   drawLines(painter, row.left() + kInset, linesTop, row.width() - 2 * kInset - (moreShown_ ? kMoreSide + 8 : 0), true,
-            timeText_, repeatShown_ ? repeatText_ : QString(), hex("5C6073"));
+            timeText_, repeatShown_ ? repeatText_ : QString(), hex(DNMR_HEX_MUTED_TEXT));
   if (moreShown_) drawMore(painter, moreButtonRect(row));
   painter->restore();
 }

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/me/rows/BVMeSummaryAlbumTableCellView.h"
 #include "ui/me/rows/BVMeSummaryTextTableCellView.h"
 #include "ui/me/rows/MeRowsTexts.h"
@@ -75,11 +77,11 @@ double ReminderListTableCellView::heightForScheduleCellWithData(const std::vecto
     if (!model) continue;
     if (!model->topImageKey.isEmpty())
       sum += 8 + 260 + 80;
-    else if (model->msgType == 33 || model->msgType == 7)
+    else if (model->msgType == foundation::kTypeSticker || model->msgType == foundation::kTypeGif)
       sum += 348;
-    else if (model->msgType == 608)
+    else if (model->msgType == foundation::kWireScheduledFile)
       sum += 70 + 80;
-    else if (model->msgType == 605)
+    else if (model->msgType == foundation::kWireScheduledVoice)
       sum += 36 + 80;
     else if (!model->topString.isEmpty())
       sum += ReminderMessageTableView::calculateScheduleTextCellHeight(model->topString, model->isRepeat, maxWidth);
@@ -211,14 +213,14 @@ void ReminderListTableCellView::paint(QPainter* painter, const QRect& row, Remin
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   // A soft blue shadow, a little below the card.
-  QColor shadow = hex("5060DB");
+  QColor shadow = hex(DNMR_HEX_PANEL_SHADOW);
   painter->setPen(Qt::NoPen);
   for (int i = 4; i >= 1; --i) {
     shadow.setAlphaF(0.25 * (5 - i) / 10.0);
     painter->setBrush(shadow);
     painter->drawRoundedRect(QRectF(card).adjusted(-i, -i + 2, i, i + 2), kCardRadius + i, kCardRadius + i);
   }
-  painter->setBrush(hex("FFFFFF"));
+  painter->setBrush(hex(DNMR_HEX_WHITE));
   painter->drawRoundedRect(card, kCardRadius, kCardRadius);
 
   const QRect avatar = avatarRect(row);
@@ -227,12 +229,12 @@ void ReminderListTableCellView::paint(QPainter* painter, const QRect& row, Remin
   painter->save();
   painter->setClipPath(circle);
   if (avatar_.isNull())
-    painter->fillRect(avatar, hex("E6E9F2"));
+    painter->fillRect(avatar, hex(DNMR_HEX_SELECTED_BACKGROUND));
   else
     painter->drawImage(avatar, avatar_);
   painter->restore();
 
-  painter->setPen(hex("03071A"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   const QRect name = nameRect(row);
   const QString elided = QFontMetrics(nameFont()).elidedText(displayName_, Qt::ElideRight, name.width());
   DrawnText::draw(*painter, name, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, elided, nameFont());
@@ -246,7 +248,7 @@ void ReminderListTableCellView::paint(QPainter* painter, const QRect& row, Remin
   painter->restore();
 
   if (showMoreBtn_) {
-    painter->setPen(hex("0AB87F"));
+    painter->setPen(hex(DNMR_HEX_ACCENT_TEXT));
     DrawnText::draw(*painter, moreButtonRect(row), Qt::TextSingleLine | Qt::AlignCenter,
                     foundation::localized(QString::fromUtf8(merowstexts::kMore)), moreFont());
   }

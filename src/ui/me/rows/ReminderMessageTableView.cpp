@@ -3,6 +3,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "core/foundation/MessageKinds.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/me/rows/BVMeSummaryAlbumTableCellView.h"
 #include "ui/me/rows/BVMeSummaryPhotoTableCellView.h"
@@ -24,7 +26,7 @@ QString imageKeyOf(const QVariantMap& record) {
   return record.value(QStringLiteral("ImageKey")).toString();
 }
 bool isStickerOrGif(const BVMeDetailMessageUIModel& model) {
-  return model.msgType == 33 || model.msgType == 7;
+  return model.msgType == foundation::kTypeSticker || model.msgType == foundation::kTypeGif;
 }
 
 // Binds a text, photo or custom row's cell to its object as painting and hit-testing both see it
@@ -101,7 +103,8 @@ ReminderMessageTableView::CellKind ReminderMessageTableView::cellKindFor(const R
   if (mode == merows::kSummaryMode) return CellKind::Summary;
   if (mode != merows::kScheduleMode) return CellKind::None;
   if (!model->topImageKey.isEmpty()) return CellKind::Photo;
-  if (model->msgType == 608 || model->msgType == 605) return CellKind::Custom;
+  if (model->msgType == foundation::kWireScheduledFile || model->msgType == foundation::kWireScheduledVoice)
+    return CellKind::Custom;
   if (isStickerOrGif(*model)) return CellKind::Photo;
   if (!model->topString.isEmpty()) return CellKind::Text;
   return CellKind::None;
@@ -124,8 +127,8 @@ double ReminderMessageTableView::rowHeight(const RowObject& object, int mode, do
   }
   if (mode != merows::kScheduleMode) return 0;
   if (!model->topImageKey.isEmpty() || isStickerOrGif(*model)) return kPhotoRowHeight;
-  if (model->msgType == 608) return kFileRowHeight;
-  if (model->msgType == 605) return kVoiceRowHeight;
+  if (model->msgType == foundation::kWireScheduledFile) return kFileRowHeight;
+  if (model->msgType == foundation::kWireScheduledVoice) return kVoiceRowHeight;
   if (!model->topString.isEmpty()) return textMeasure(model->topString, width) + kTextRowExtra;
   return 0;
 }
@@ -135,8 +138,8 @@ bool ReminderMessageTableView::showsSomething(const RowObject& object) {
     return !textOf(*record).isEmpty() || !imageKeyOf(*record).isEmpty();
   const auto model = merows::messageOf(object);
   if (!model) return false;
-  return !model->topString.isEmpty() || !model->topImageKey.isEmpty() || model->isAlbum || model->msgType == 608 ||
-         model->msgType == 605;
+  return !model->topString.isEmpty() || !model->topImageKey.isEmpty() || model->isAlbum ||
+         model->msgType == foundation::kWireScheduledFile || model->msgType == foundation::kWireScheduledVoice;
 }
 
 void ReminderMessageTableView::setupTableViewCell(std::vector<RowObject> data) {
@@ -191,7 +194,7 @@ void ReminderMessageTableView::paint(QPainter* painter, const QRect& tableRect, 
     // A hairline between two messages.
     if (i + 1 < numberOfRows()) {
       painter->save();
-      painter->setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("E6E9F2")), 1));
+      painter->setPen(QPen(palette::selectedBackground(), 1));
       const int y = static_cast<int>(std::floor(top)) - 1;
       painter->drawLine(rect.left() + 16, y, rect.right() - 16, y);
       painter->restore();

@@ -3,8 +3,10 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 
+#include "core/foundation/MessageKinds.h"
 #include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/me/rows/ReminderTimeText.h"
 #include "ui/me/rows/RowPainting.h"
 
@@ -34,7 +36,7 @@ void ReminderPhotoTableCellView::setData(const QVariantMap& record) {
 }
 
 void ReminderPhotoTableCellView::setDataByDetailMessageUIModel(const BVMeDetailMessageUIModel& model) {
-  videoTitle_ = model.msgType == 606 ? getDurationString(model.videoDuration) : QString();
+  videoTitle_ = model.msgType == foundation::kWireScheduledVideo ? getDurationString(model.videoDuration) : QString();
   timeText_ = model.subString;
   clock_ = true;
   repeatShown_ = model.isRepeat;
@@ -76,12 +78,12 @@ void ReminderPhotoTableCellView::paint(QPainter* painter, const QRect& row) cons
   if (!picture_.image.isNull()) {
     painter->drawImage(picture, picture_.image);
   } else if (picture_.placeholder) {
-    painter->fillRect(picture, hex("8D92A6"));
+    painter->fillRect(picture, hex(DNMR_HEX_SECONDARY_TEXT));
     const int side = std::min(64, std::min(picture.width(), picture.height()));
     drawIcon(painter, QRect(picture.center() - QPoint(side / 2, side / 2), QSize(side, side)),
              "expire_lostimage_light");
   } else {
-    painter->fillRect(picture, hex("F2F3F7"));
+    painter->fillRect(picture, hex(DNMR_HEX_PICTURE_PLACEHOLDER));
   }
   painter->setClipping(false);
   if (videoShown()) {
@@ -98,7 +100,7 @@ void ReminderPhotoTableCellView::paint(QPainter* painter, const QRect& row) cons
   }
   const int linesTop = row.top() + kTop + kPictureHeight + kLinesGap;
   drawLines(painter, row.left() + kInset, linesTop, row.width() - 2 * kInset - (moreShown_ ? kMoreSide + 8 : 0), clock_,
-            timeText_, repeatShown_ ? repeatText_ : QString(), hex("5C6073"));
+            timeText_, repeatShown_ ? repeatText_ : QString(), hex(DNMR_HEX_MUTED_TEXT));
   if (moreShown_) drawMore(painter, moreButtonRect(row));
   painter->restore();
 }

@@ -8,6 +8,7 @@
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/StorageDownload.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/session/LoginManager.h"
 #include "core/stickers/Sticker.h"
 #include "platform/DispatchQueue.h"
@@ -56,7 +57,8 @@ QString ReminderRowPictures::cacheKey(const QVariantMap& record) {
 }
 
 QString ReminderRowPictures::cacheKey(const BVMeDetailMessageUIModel& model) {
-  if (model.msgType == 33 || model.msgType == 7) return QStringLiteral("sticker-") + model.uuid;
+  if (model.msgType == foundation::kTypeSticker || model.msgType == foundation::kTypeGif)
+    return QStringLiteral("sticker-") + model.uuid;
   return model.topImageKey + QLatin1Char('-') + model.uuid;
 }
 
@@ -98,7 +100,7 @@ merows::RowPicture ReminderRowPictures::pictureFor(const merows::RowObject& obje
   const QString key = cacheKey(*model);
   if (const Picture* cached = cache_.object(key)) return shown(*cached);
   if (loading_.contains(key)) return {};
-  if (model->msgType == 33 || model->msgType == 7) {
+  if (model->msgType == foundation::kTypeSticker || model->msgType == foundation::kTypeGif) {
     loadSticker(*model, key);
   } else if (model->globalId) {
     loadSentThumbnail(*model, key);
@@ -183,7 +185,7 @@ void ReminderRowPictures::loadUnsent(const BVMeDetailMessageUIModel::Ptr& model,
 void ReminderRowPictures::loadSticker(const BVMeDetailMessageUIModel& model, const QString& key) {
   if (model.msgInfo.isEmpty()) return;
   const QJsonObject info = QJsonDocument::fromJson(model.msgInfo.toUtf8()).object();
-  if (model.msgType == 7) {
+  if (model.msgType == foundation::kTypeGif) {
     loadGif(info.value(QStringLiteral("gif_key")).toString(), key);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/me/rows/ReminderTimeText.h"
 #include "ui/me/rows/RowPainting.h"
 
@@ -74,17 +75,17 @@ void ReminderTextTableCellView::paint(QPainter* painter, const QRect& row) const
   const int areaHeight = static_cast<int>(std::ceil(textAreaHeight(measured_)));
   const QRect area(row.left() + inset, row.top() + kTextTop, row.width() - 2 * inset, areaHeight);
   painter->setClipRect(area.intersected(row));
-  painter->setPen(hex("03071A"));
+  painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   DrawnText::draw(*painter, QRectF(area.left(), area.top(), area.width(), std::max<double>(areaHeight, measured_) + 40),
                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text_, textFont());
   painter->setClipping(false);
   const int linesTop = area.bottom() + 1 + kLinesGap;
   const int reserved = moreShown_ ? (kMoreSide + 8) * (expandVisible_ ? 2 : 1) : 0;
   drawLines(painter, area.left(), linesTop, area.width() - reserved, clockWidth_ > 0, timeText_,
-            repeatShown_ ? repeatText_ : QString(), hex("8D92A6"));
+            repeatShown_ ? repeatText_ : QString(), hex(DNMR_HEX_SECONDARY_TEXT));
   if (moreShown_) {
     drawMore(painter, moreButtonRect(row));
-    if (expandVisible_) drawIcon(painter, expandButtonRect(row), "icon_basis_expand", hex("8D92A6"));
+    if (expandVisible_) drawIcon(painter, expandButtonRect(row), "icon_basis_expand", hex(DNMR_HEX_SECONDARY_TEXT));
   }
   painter->restore();
 }

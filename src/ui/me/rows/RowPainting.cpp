@@ -4,6 +4,7 @@
 
 #include "ui/cells/DrawnText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace merows::painting {
@@ -30,7 +31,7 @@ void drawLines(QPainter* painter, int left, int top, int width, bool clock, cons
   auto line = [&](int y, const char* icon, const QString& text) {
     int x = left;
     if (icon) {
-      drawIcon(painter, QRect(x, y + (kLineHeight - kIcon) / 2, kIcon, kIcon), icon, hex("8D92A6"));
+      drawIcon(painter, QRect(x, y + (kLineHeight - kIcon) / 2, kIcon, kIcon), icon, hex(DNMR_HEX_SECONDARY_TEXT));
       x += kIcon + 6;
     }
     const QRect textRect(x, y, std::max(0, left + width - x), kLineHeight);
@@ -42,7 +43,7 @@ void drawLines(QPainter* painter, int left, int top, int width, bool clock, cons
 }
 
 void drawMore(QPainter* painter, const QRect& rect) {
-  drawIcon(painter, rect, "icon_nav_more", hex("8D92A6"));
+  drawIcon(painter, rect, "icon_nav_more", hex(DNMR_HEX_SECONDARY_TEXT));
 }
 
 }  // namespace merows::painting

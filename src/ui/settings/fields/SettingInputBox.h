@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "ui/foundation/Palette.h"
+
 class SettingInputBox : public QWidget {
   Q_OBJECT
 
@@ -19,6 +21,6 @@ class SettingInputBox : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QColor background_ = QColor(0xf0, 0xf1, 0xf7);
+  QColor background_ = palette::softFill();
   int borderWidth_ = 0;
 };

@@ -120,7 +120,7 @@ void SettingAppearanceViewController::setupReceiverColorTable() {
   for (qint64 n = 0; n < AccountPreferenceManager::kBubbleColorCount; ++n) {
     QVariantMap info = AccountPreferenceManager::bubbleColorInfo(n);
     // The read mark of the lighter sets is drawn in the accent blue here.
-    if (n >= 9) info.insert(QStringLiteral("ReadColor"), QStringLiteral("34B7FF"));
+    if (n >= 9) info.insert(QStringLiteral("ReadColor"), QStringLiteral(DNMR_HEX_READ_MARK_BLUE));
     receiverColorTable_.insert(QStringLiteral("Type%1").arg(n + 1), info);
   }
 }

@@ -55,8 +55,9 @@ ChatroomSettingAppearanceCellView::ChatroomSettingAppearanceCellView(QWidget* pa
   closeBtn->setCursor(Qt::PointingHandCursor);
   closeBtn->setIcon(
       QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("button_icon_basic_dark_xmark_default_14_light"))));
-  closeBtn->setStyleSheet(QStringLiteral(
-      "QPushButton { border: none; border-radius: 9px; background: #CCFFFFFF; color: #" DNMR_HEX_MAIN_TEXT "; }"));
+  closeBtn->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; border-radius: 9px; background: #" DNMR_HEX_WHITE_BUTTON
+                     "; color: #" DNMR_HEX_MAIN_TEXT "; }"));
   closeBtn->setGeometry(kPreviewWidth - 22, 4, 18, 18);
   closeBtn->setHidden(!showCloseBtn);
   arrowBtnView = new QWidget(contentView);

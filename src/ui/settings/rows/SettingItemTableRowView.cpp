@@ -39,8 +39,8 @@ void SettingItemTableRowView::setSelected(bool selected) {
 }
 
 QColor SettingItemTableRowView::tintColor() const {
-  if (isExpand_) return StyleUtil::colorWithHex(QStringLiteral("1A000000"));
-  if (mouseInside_) return StyleUtil::colorWithHex(QStringLiteral("0D000000"));
+  if (isExpand_) return palette::inkLine();
+  if (mouseInside_) return palette::inkHover();
   if (isSelecting_) return palette::selectedBackground();
   return {};
 }
