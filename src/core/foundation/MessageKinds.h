@@ -27,6 +27,7 @@ inline constexpr int kTypeAnnouncementFile = 103;   // an announcement with a fi
 inline constexpr int kTypeConference = 130;         // a member's attendance of a group call changed
 inline constexpr int kTypeReaction = 200;           // hidden carrier of a reaction
 inline constexpr int kTypeStatusNotice = 301;
+inline constexpr int kTypeHideoutWelcomeTip = 302;  // the hideout's welcome tip, made in memory, never stored
 // The ends of a message: removed (text and files cleared, the row stays), removed by a delete
 // time (a room's history cleared, a group's survival time), and undecryptable for good.
 inline constexpr int kTypeHidden = 400;

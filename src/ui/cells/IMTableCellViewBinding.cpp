@@ -54,15 +54,14 @@ bool sameStatusLine(const StatusLine& a, const StatusLine& b) {
 
 namespace {
 
-// Row kinds the system names only by number: the hideout's welcome tip (made in memory) and the
-// group rows drawn with the official look.
-constexpr int kHideoutWelcomeTipKind = 302;
+// Row kinds the system names only by number: the group rows drawn with the official look.
 constexpr int kOfficialKind5 = 5;
 constexpr int kOfficialKind101 = 101;
 
 bool isNoticeKind(int kind) {
-  return kind == foundation::kTypeAnnouncement || kind == kHideoutWelcomeTipKind || kind == foundation::kTypeHidden ||
-         kind == foundation::kTypeKanbanDueSoon || kind == foundation::kTypeKanbanOverdue;
+  return kind == foundation::kTypeAnnouncement || kind == foundation::kTypeHideoutWelcomeTip ||
+         kind == foundation::kTypeHidden || kind == foundation::kTypeKanbanDueSoon ||
+         kind == foundation::kTypeKanbanOverdue;
 }
 
 // The server's time of a one-to-one or group record, else the model's date.

@@ -25,7 +25,6 @@ const QString kHideoutIntroductionKey = QStringLiteral(
     "experience! Come check it out!");
 const QString kCustomStyleFontSize = QStringLiteral("CUSTOM_STYLE_FONTSIZE");
 
-constexpr int kHideoutIntroductionKind = 302;
 constexpr int kNoticeKind = 4;
 
 BaseMessageViewController::KanbanContentSource& kanbanSource() {
@@ -207,7 +206,7 @@ IMMessageUIModelPtr BaseMessageViewController::createHideoutIntroductionUIModel(
   auto record = std::make_shared<Chat>();
   record->sender = LoginManager::instance().loginAccountName();
   record->time = date;
-  record->messageType = kHideoutIntroductionKind;
+  record->messageType = foundation::kTypeHideoutWelcomeTip;
   record->setText(foundation::localized(kHideoutIntroductionKey));
   return createAnnounceUIModel(record);
 }

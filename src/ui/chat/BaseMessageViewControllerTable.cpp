@@ -3,18 +3,12 @@
 // differs (ui/chat/ChatTablePlan.h and the source's table operations).
 #include <QPointer>
 
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/BaseMessageViewController.h"
-
-namespace {
-
-// The introductory end-to-end tip row, never selectable.
-constexpr int kIntroductionTipKind = 302;
-
-}  // namespace
 
 const BaseMessageViewController::TableBinding& BaseMessageViewController::tableBinding() {
   if (!tableBinding_.table) {
@@ -156,7 +150,7 @@ void BaseMessageViewController::setupSelectState(IMTableCellView* cell, const IM
       return;
     }
     default:
-      cell->showSelectMode(true, selected, row.msgType != kIntroductionTipKind);
+      cell->showSelectMode(true, selected, row.msgType != foundation::kTypeHideoutWelcomeTip);
       return;
   }
 }

@@ -1,19 +1,13 @@
 // What a chat with one person decides for the shared message table: its room, the row that
 // flashes after a jump, quick unsend and ticking by its menu's rules, its menu, quotes, reactions
 // (none with a bot) and the links under a file row.
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/Contact.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/im/OneToOneSource.h"
-
-namespace {
-
-// The personal hideout's welcome tip: its bubble opens no menu.
-constexpr int kWelcomeTipKind = 302;
-
-}  // namespace
 
 chattable::Plan OneToOneSource::tablePlan() const {
   chattable::Plan plan;
@@ -75,7 +69,7 @@ std::optional<qint64> OneToOneSource::quoteRoomId() {
 
 void OneToOneSource::openRowMenu(const IMMessageUIModelPtr& row, IMTableCellView* /*cell*/, const QString& selected,
                                  bool bubble) {
-  if (bubble && row->msgType == kWelcomeTipKind) return;
+  if (bubble && row->msgType == foundation::kTypeHideoutWelcomeTip) return;
   view_.messageMenu().createMenuAndShowByUImodel(immenu::MenuModel{row, nullptr}, selected);
 }
 
