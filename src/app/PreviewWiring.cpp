@@ -17,12 +17,11 @@ chatpreview::MessageInfoRoom oneToOne(const std::shared_ptr<ChatRoom>& room) {
 }  // namespace
 
 void installPreviewServices() {
-  IMViewController::Later later = IMViewController::later();
-  later.checkMessageLinkPreview = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
-    vc.preview().checkMessageLinkPreview(row);
+  IMViewController::hook(&imlater::Later::checkMessageLinkPreview) =
+      [](IMViewController& vc, const IMMessageUIModelPtr& row) { vc.preview().checkMessageLinkPreview(row); };
+  IMViewController::hook(&imlater::Later::closeBaseLayersByESC) = [](IMViewController& vc) {
+    return !vc.preview().checkShouldCloseChatRoomByESC();
   };
-  later.closeBaseLayersByESC = [](IMViewController& vc) { return !vc.preview().checkShouldCloseChatRoomByESC(); };
-  IMViewController::setLater(std::move(later));
 
   imcellclicks::Services clicks = IMViewCellClicks::services();
   clicks.canInfoMessage = [](IMViewController&, const IMMessageUIModel& row) {

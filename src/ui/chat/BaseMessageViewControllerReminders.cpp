@@ -16,6 +16,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/BaseMessageReminders.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatMessageSubject.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/reminders/ReminderSelectionViewController.h"
 #include "ui/schedule/DNMRDatePickViewController.h"
@@ -72,6 +73,14 @@ QString acceptedText(qint64 type, qint64 durationMs, double nowSeconds) {
 }  // namespace chatreminders
 
 using namespace chatreminders;
+
+void BaseMessageViewController::remindMe(const ChatMessageSubject& subject) {
+  showReminderWC(kRemindMe, subject.record());
+}
+
+void BaseMessageViewController::remindOthers(const ChatMessageSubject& subject) {
+  showReminderWC(kRemindOthers, subject.record());
+}
 
 void BaseMessageViewController::showReminderWC(qint64 type, const std::shared_ptr<MessageProtocol>& message) {
   closeReminderVC();

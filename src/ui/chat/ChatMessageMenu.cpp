@@ -4,8 +4,10 @@
 #include <QMenu>
 
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatKanbanCard.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
+#include "ui/chat/ChatMessageSave.h"
 
 ChatMessageMenu::~ChatMessageMenu() = default;
 
@@ -31,4 +33,60 @@ std::function<void(QAction*)> ChatMessageMenu::actionFor(chatmenu::Entry entry) 
   SubjectAction action = subjectAction(entry);
   if (!action) return {};
   return [action = std::move(action)](QAction* chosen) { action(chatmenu::subjectOf(chosen)); };
+}
+
+ChatMessageMenu::SubjectAction ChatMessageMenu::subjectAction(chatmenu::Entry entry) {
+  using chatmenu::Entry;
+  BaseMessageViewController& view = view_;
+  const auto hook = [&view](auto member, const char* what) -> SubjectAction {
+    return [&view, member, what](const ChatMessageSubject& subject) {
+      chatmenu::runHook(later().*member, view, subject, what);
+    };
+  };
+  switch (entry) {
+    case Entry::CopyPicture:
+      return [&view](const ChatMessageSubject& subject) { view.save().copyPictureByObject(subject); };
+    case Entry::CopyCaption:
+      return onRow([&view](const IMMessageUIModelPtr& row) { view.save().copyCaptionByObject(row); });
+    case Entry::Download:
+      return [&view](const ChatMessageSubject& subject) { view.save().saveAsFileByObject(subject); };
+    case Entry::Reminder:
+      return hook(&chatmenu::Hooks::remindMe, "remindMe");
+    case Entry::RemindOthers:
+      return hook(&chatmenu::Hooks::remindOthers, "remindOthers");
+    case Entry::SafeBox:
+      return hook(&chatmenu::Hooks::keepMessageByChat, "keepMessageByChat");
+    case Entry::SaveSticker:
+      return hook(&chatmenu::Hooks::onSaveCustomStickerMenu, "onSaveCustomStickerMenu");
+    case Entry::AddToKanban:
+      return [this](const ChatMessageSubject& subject) { passMessageToKanban(subject); };
+    default:
+      return {};
+  }
+}
+
+bool ChatMessageMenu::hookAllows(chatmenu::Entry entry, const ChatMessageSubject& subject) {
+  const chatmenu::SubjectRule* rule = nullptr;
+  if (entry == chatmenu::Entry::SafeBox) rule = &later().canKeepMessage;
+  if (entry == chatmenu::Entry::SaveSticker) rule = &later().canSaveCustomSticker;
+  return rule && *rule && (*rule)(view_, subject);
+}
+
+void ChatMessageMenu::passMessageToKanban(const ChatMessageSubject& subject) {
+  if (!subject.record()) return;
+  // The menu lives as long as its view.
+  QPointer<BaseMessageViewController> weakView(&view_);
+  beginSelectMode(
+      BaseMessageViewController::kSelectKanban, subject,
+      [this, weakView] {
+        if (!weakView) return;
+        chatkanban::createCardByChats(kanbanRoomId(), weakView->selectObjects, [weakView](const QString& text) {
+          if (weakView) weakView->showAlert(text);
+        });
+        weakView->hideSelectConfirmView();
+        endSelectMode(true);
+      },
+      [this, weakView] {
+        if (weakView) endSelectMode(false);
+      });
 }

@@ -49,10 +49,10 @@ chatmenu::Context GroupMessageMenu::context() const {
 
 bool GroupMessageMenu::allows(Entry entry, const Subject& subject) {
   switch (entry) {
-    case Entry::SafeBox: {
-      const grouplater::Later& later = GroupIMViewController::later();
-      return later.canKeepMessage && later.canKeepMessage(vc_, subject);
-    }
+    case Entry::SafeBox:
+      // Anonymous groups keep nothing in the safe box.
+      if (vc_.roomInfo_ && groupfeatures::switchesFor(*vc_.roomInfo_).disableSaveToSafeBox) return false;
+      return hookAllows(entry, subject);
     case Entry::SaveSticker:
       return canSaveCustomSticker(subject);
     case Entry::Ban:

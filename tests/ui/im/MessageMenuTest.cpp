@@ -202,7 +202,6 @@ TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
   };
   immenu::Services services;
   services.forwardMessage = hook("forward");
-  services.remindOthers = hook("remindOthers");
   services.showMessageInfo = [&](IMViewController& vc, const std::shared_ptr<MessageProtocol>& record,
                                  std::optional<qint64> globalId, bool isGroup, const ChatRoomPtr& room) {
     calls << QStringLiteral("info %1 %2 %3 %4")
@@ -212,6 +211,10 @@ TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
                  .arg(room == vc.roomInfo);
   };
   IMViewMessageMenu::setServices(services);
+  ChatMessageMenu::hook(&chatmenu::Hooks::remindOthers) = [&calls](BaseMessageViewController&,
+                                                                   const ChatMessageSubject& m) {
+    calls << QStringLiteral("remindOthers %1").arg(m.record()->chatId().value_or(0));
+  };
 
   IMViewController& vc = loadedView();
   const IMMessageUIModelPtr own = rowOf(vc, message(3, 0, true, 60));

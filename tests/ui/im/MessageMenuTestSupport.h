@@ -17,6 +17,7 @@ class MessageMenuTest : public IMRowsTest {
  protected:
   void TearDown() override {
     IMViewMessageMenu::setServices({});
+    ChatMessageMenu::setLater({});
     IMViewController::setInputServices({});
     IMRowsTest::TearDown();
   }
