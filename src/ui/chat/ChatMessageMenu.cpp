@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QMenu>
 
+#include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatKanbanCard.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ConversationSource.h"
 
 ChatMessageMenu::~ChatMessageMenu() = default;
 
@@ -44,6 +46,19 @@ ChatMessageMenu::SubjectAction ChatMessageMenu::subjectAction(chatmenu::Entry en
     };
   };
   switch (entry) {
+    case Entry::Forward:
+      return [&view](const ChatMessageSubject& subject) { view.forwardMessageByObject(subject); };
+    case Entry::MultiCopy:
+      return onRow([&view](const IMMessageUIModelPtr& row) {
+        view.multiCopyMessageByObject(ChatMessageSubject{row, nullptr});
+      });
+    case Entry::ReadInfo:
+      return [&view](const ChatMessageSubject& subject) {
+        const std::shared_ptr<MessageProtocol> record = subject.record();
+        ConversationSource* source = view.source();
+        if (!record || !source) return;
+        view.preview().showMessageInfo(record, record->global_id, source->isGroupKind(), source->reactionInfoRoom());
+      };
     case Entry::CopyPicture:
       return [&view](const ChatMessageSubject& subject) { view.save().copyPictureByObject(subject); };
     case Entry::CopyCaption:

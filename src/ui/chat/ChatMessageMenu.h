@@ -2,8 +2,8 @@
 // What the message menu of every chat view does alike: it pops up for one message (a row, or one
 // photo of an album) with the entries the conversation's source allows, and an item chosen hands
 // its message to the work for the entry: the kind's own, or the work every chat view does alike
-// (saving and copying, and the entries of later work registered once for every view in
-// `chatmenu::Hooks`). Owned by the view; GUI thread only.
+// (forwarding, copying and saving, the read information, the kanban selection, and the entries of
+// later work registered once for every view in `chatmenu::Hooks`). Owned by the view; GUI thread only.
 #include <QList>
 #include <QPointer>
 #include <QString>

@@ -7,7 +7,6 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatPostList.h"
@@ -39,12 +38,6 @@ ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry e
       return [&vc](const Subject& subject) { vc.messageOps().quoteMessageByObject(subject); };
     case Entry::Edit:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().editMessageByObject(row); });
-    case Entry::Forward:
-      return [&vc](const Subject& subject) { vc.forwardMessageByObject(subject); };
-    case Entry::MultiCopy:
-      return onRow([&vc](const IMMessageUIModelPtr& row) {
-        vc.multiCopyMessageByObject(ChatMessageSubject{row, nullptr});
-      });
     case Entry::Pin:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.pins().pinMessageByObject(row); });
     case Entry::AddToPost:
@@ -53,13 +46,6 @@ ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry e
       return [&vc](const Subject& subject) { vc.postList().addChatToAlbum(subject); };
     case Entry::Resend:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().resendMessageByObject(row); });
-    case Entry::ReadInfo:
-      return [&vc](const Subject& subject) {
-        const std::shared_ptr<MessageProtocol> record = subject.record();
-        if (!record) return;
-        vc.preview().showMessageInfo(record, record->global_id, true,
-                                     chatpreview::MessageInfoRoom{nullptr, vc.roomInfo_});
-      };
     case Entry::Delete:
       return [this](const Subject& subject) { deleteMessage(subject); };
     case Entry::Ban:

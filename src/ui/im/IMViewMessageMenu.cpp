@@ -19,26 +19,9 @@
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
-namespace {
-
-immenu::Services& storedServices() {
-  static immenu::Services services;
-  return services;
-}
-
-}  // namespace
-
 IMViewMessageMenu::IMViewMessageMenu(IMViewController& view) : ChatMessageMenu(view), vc_(view) {}
 
 IMViewMessageMenu::~IMViewMessageMenu() = default;
-
-void IMViewMessageMenu::setServices(immenu::Services services) {
-  storedServices() = std::move(services);
-}
-
-const immenu::Services& IMViewMessageMenu::services() {
-  return storedServices();
-}
 
 IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared_ptr<MessageProtocol>& record) {
   if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) return MenuModel{nullptr, photo};
@@ -57,19 +40,11 @@ IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared
 ChatMessageMenu::SubjectAction IMViewMessageMenu::subjectAction(chatmenu::Entry entry) {
   using chatmenu::Entry;
   IMViewController& vc = vc_;
-  // The work of later parts, registered as services.
-  const auto hook = [&vc](auto member, const char* what) -> SubjectAction {
-    return [&vc, member, what](const MenuModel& model) { chatmenu::runHook(services().*member, vc, model, what); };
-  };
   switch (entry) {
     case Entry::Reply:
       return onRowOrPhoto([&vc](const auto& target) { vc.quoteEdit().quoteMessageByObject(target); });
     case Entry::Edit:
       return onRowOrPhoto([&vc](const auto& target) { vc.quoteEdit().editMessageByObject(target); });
-    case Entry::Forward:
-      return hook(&immenu::Services::forwardMessage, "forwardMessage");
-    case Entry::MultiCopy:
-      return hook(&immenu::Services::multiCopyMessage, "multiCopyMessage");
     case Entry::Pin:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.pins().pinMessageByObject(row); });
     case Entry::AddToPost:
@@ -78,13 +53,6 @@ ChatMessageMenu::SubjectAction IMViewMessageMenu::subjectAction(chatmenu::Entry 
       return [&vc](const MenuModel& model) { vc.postList().addChatToAlbum(model); };
     case Entry::Resend:
       return [this](const MenuModel& model) { deleter().resendMessageByObject(model); };
-    case Entry::ReadInfo:
-      return [&vc](const MenuModel& model) {
-        const std::shared_ptr<MessageProtocol> record = model.record();
-        if (!record) return;
-        if (!services().showMessageInfo) return chatmenu::logUnavailable("showMessageInfo");
-        services().showMessageInfo(vc, record, record->global_id, false, vc.roomInfo);
-      };
     case Entry::Delete:
       return [this](const MenuModel& model) { deleter().deleteMessage(model); };
     default:

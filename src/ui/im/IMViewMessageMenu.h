@@ -13,7 +13,6 @@
 #include "ui/chat/ChatMessageCapabilities.h"
 #include "ui/chat/ChatMessageMenu.h"
 #include "ui/chat/ChatMessageSubject.h"
-#include "ui/im/IMViewMessageMenuServices.h"
 
 class IMViewController;
 class IMViewDelete;
@@ -72,10 +71,6 @@ class IMViewMessageMenu : public ChatMessageMenu {
   void endSelectMode(bool emptySelection) override;
   // Deleting and resending, made on first use.
   IMViewDelete& deleter();
-
-  // What the menu takes from later work; process-wide, registered once at start on the GUI thread.
-  static void setServices(immenu::Services services);
-  static const immenu::Services& services();
 
  protected:
   // The work behind each entry: most hand the message to the part of the view that owns it.
