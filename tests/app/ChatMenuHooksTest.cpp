@@ -124,29 +124,14 @@ class ChatMenuHooksTest : public roomtest::ChatRoomTest {
 
   // A delivered message of the other side, as a row of the view's kind.
   ChatMessageSubject message(ViewKind kind, int messageKind, const QString& payload) {
-    std::shared_ptr<MessageProtocol> record;
     const double now = 1700000000;
-    if (kind == ViewKind::OneToOne) {
-      record = messagerows::chat(static_cast<int>(roomId))
-                   .sender(QStringLiteral("peer"))
-                   .kind(messageKind)
-                   .status(2)
-                   .time(now)
-                   .serverTime(now)
-                   .globalId(7001)
-                   .text(payload)
-                   .build();
-    } else {
-      record = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
-                   .sender(QStringLiteral("alice"))
-                   .kind(messageKind)
-                   .status(2)
-                   .time(now)
-                   .serverTime(now)
-                   .globalId(7001)
-                   .text(payload)
-                   .build();
-    }
+    const auto delivered = [&](auto message) -> std::shared_ptr<MessageProtocol> {
+      return message.kind(messageKind).status(2).time(now).serverTime(now).globalId(7001).text(payload).build();
+    };
+    const std::shared_ptr<MessageProtocol> record =
+        kind == ViewKind::OneToOne
+            ? delivered(messagerows::chat(static_cast<int>(roomId)).sender(QStringLiteral("peer")))
+            : delivered(messagerows::group<GroupChat>(static_cast<int>(kGroupId)).sender(QStringLiteral("alice")));
     auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), now);
     row->tag = record;
     row->msgType = messageKind;
