@@ -105,3 +105,15 @@ void ChatMessageMenu::passMessageToKanban(const ChatMessageSubject& subject) {
         if (weakView) endSelectMode(false);
       });
 }
+
+ChatMessageSubject ChatMessageMenu::subjectForRecord(const std::shared_ptr<MessageProtocol>& record) {
+  if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) return ChatMessageSubject{nullptr, photo};
+  if (!record) return {};
+  if (ConversationSource* source = view_.source())
+    for (const IMMessageUIModelPtr& row : source->pageRows())
+      if (row && row->tag && row->tag->chatId() == record->chatId()) return ChatMessageSubject{row, nullptr};
+  auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
+  row->tag = record;
+  row->msgType = record->messageType.value_or(-1);
+  return ChatMessageSubject{row, nullptr};
+}

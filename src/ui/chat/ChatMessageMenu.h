@@ -15,6 +15,7 @@
 #include "ui/chat/ChatViewLater.h"
 
 class BaseMessageViewController;
+class MessageProtocol;
 class QAction;
 class QMenu;
 class QObject;
@@ -66,6 +67,9 @@ class ChatMessageMenu : public chatview::LaterHooks<chatmenu::Hooks> {
   // The input area and the tool bar come back (the selection emptied first when asked) and the
   // rows reload.
   virtual void endSelectMode(bool emptySelection) = 0;
+  // The subject of a ticked record: its row when it is shown, an album photo as itself; a record no
+  // longer shown is judged by a row made of its own values.
+  ChatMessageSubject subjectForRecord(const std::shared_ptr<MessageProtocol>& record);
   // "Add to Kanban": the kanban selection opens with the message ticked; its confirm makes the
   // card of the ticked messages in the conversation's room.
   void passMessageToKanban(const ChatMessageSubject& subject);

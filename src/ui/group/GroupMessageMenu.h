@@ -69,8 +69,6 @@ class GroupMessageMenu : public ChatMessageMenu {
   // the safe box, stickers and bans); the group sources answer the menu builder with it and with
   // actionFor.
   bool allows(chatmenu::Entry entry, const Subject& subject);
-  // The subject of a ticked record: its row when shown, an album photo as itself.
-  Subject subjectForRecord(const std::shared_ptr<MessageProtocol>& record);
 
   // A ban or its release, the rule asked again: the member list may have changed since the menu
   // opened.

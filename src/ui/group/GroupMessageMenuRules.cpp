@@ -186,15 +186,3 @@ bool GroupMessageMenu::canSaveCustomSticker(const Subject& subject) {
   const QJsonValue product = subject.row->tag->txtDict().value_or(QJsonObject()).value(QStringLiteral("productId"));
   return platform::checkedInt64(product.toVariant()).value_or(-1) == kOwnStickerProduct;
 }
-
-GroupMessageMenu::Subject GroupMessageMenu::subjectForRecord(const std::shared_ptr<MessageProtocol>& record) {
-  if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) return Subject{nullptr, photo};
-  if (!record) return {};
-  for (const IMMessageUIModelPtr& row : vc_.rows)
-    if (row && row->tag && row->tag->chatId() == record->chatId()) return Subject{row, nullptr};
-  // A record no longer shown is judged by a row made of its own values.
-  auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
-  row->tag = record;
-  row->msgType = messageKind(*record);
-  return Subject{row, nullptr};
-}

@@ -23,18 +23,6 @@ IMViewMessageMenu::IMViewMessageMenu(IMViewController& view) : ChatMessageMenu(v
 
 IMViewMessageMenu::~IMViewMessageMenu() = default;
 
-IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared_ptr<MessageProtocol>& record) {
-  if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) return MenuModel{nullptr, photo};
-  if (!record) return {};
-  for (const IMMessageUIModelPtr& row : vc_.messages)
-    if (row->tag && row->tag->chatId() == record->chatId()) return MenuModel{row, nullptr};
-  // A record no longer shown is judged by a row made of its own values.
-  auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
-  row->tag = record;
-  row->msgType = record->messageType.value_or(-1);
-  return MenuModel{row, nullptr};
-}
-
 // ---- The work behind the entries ----
 
 ChatMessageMenu::SubjectAction IMViewMessageMenu::subjectAction(chatmenu::Entry entry) {

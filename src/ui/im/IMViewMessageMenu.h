@@ -59,8 +59,6 @@ class IMViewMessageMenu : public ChatMessageMenu {
   // The entry's rule for the model (the table's, or the registered rule for the safe box and stickers);
   // the one-to-one source answers the menu builder with it and with actionFor.
   bool allows(chatmenu::Entry entry, const MenuModel& model);
-  // The model of a ticked record: its row when it is shown, an album photo as itself.
-  MenuModel modelForRecord(const std::shared_ptr<MessageProtocol>& record);
 
   // Select mode started from the menu (deleting, a kanban card): the bar shows, a quote or edit
   // bar closes, the input area and the tool bar hide, and the model's record is the one ticked.
