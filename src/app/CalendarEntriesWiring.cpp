@@ -7,10 +7,8 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatMessageMenu.h"
 #include "ui/chat/ChatMessageSubject.h"
-#include "ui/group/GroupIMViewController.h"
-#include "ui/im/IMViewController.h"
-#include "ui/im/IMViewMessageMenu.h"
 
 namespace app {
 
@@ -26,20 +24,12 @@ void addToCalendar(const QString& title, double date, const QString& eventKey) {
 }
 
 void installCalendarEntries() {
-  immenu::Services menu = IMViewMessageMenu::services();
-  menu.canSaveCustomSticker = [](IMViewController&, const immenu::MenuModel& subject) {
+  ChatMessageMenu::hook(&chatmenu::Hooks::canSaveCustomSticker) = [](BaseMessageViewController&,
+                                                                     const ChatMessageSubject& subject) {
     return BaseMessageViewController::canSaveCustomSticker(subject.row);
   };
-  menu.onSaveCustomStickerMenu = [](IMViewController& vc, const immenu::MenuModel& subject) {
-    vc.onSaveCustomStickerMenu(subject.row);
-  };
-  IMViewMessageMenu::setServices(menu);
-
-  GroupIMViewController::Later later = GroupIMViewController::later();
-  later.onSaveCustomStickerMenu = [](GroupIMViewController& vc, const ChatMessageSubject& subject) {
-    vc.onSaveCustomStickerMenu(subject.row);
-  };
-  GroupIMViewController::setLater(std::move(later));
+  ChatMessageMenu::hook(&chatmenu::Hooks::onSaveCustomStickerMenu) =
+      [](BaseMessageViewController& vc, const ChatMessageSubject& subject) { vc.onSaveCustomStickerMenu(subject.row); };
 
   chatspecial::Services special = BaseMessageViewController::specialRowServices();
   special.addToCalendar = &addToCalendar;

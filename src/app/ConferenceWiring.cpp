@@ -6,11 +6,8 @@
 namespace app {
 
 void installConferenceRoom() {
-  GroupIMViewController::Later later = GroupIMViewController::later();
-  later.loadConferenceCallRoom = [](GroupIMViewController&, const QString& roomId) {
-    conference::ConferenceRoom::loadConferenceCallRoom(roomId);
-  };
-  GroupIMViewController::setLater(std::move(later));
+  GroupIMViewController::hook(&grouplater::Later::loadConferenceCallRoom) =
+      [](GroupIMViewController&, const QString& roomId) { conference::ConferenceRoom::loadConferenceCallRoom(roomId); };
 }
 
 }  // namespace app

@@ -121,29 +121,30 @@ void registerPickerServices() {
 
 // The one-to-one chat view's emoji window: the app's only registration of the view's later work.
 void registerChatViewEmojiWindow() {
-  IMViewController::Later later = IMViewController::later();
-  later.getEmojiJsonInfoWithCompletion = [](IMViewController&,
-                                            std::function<void(const std::optional<cells::CatalogueEmojiList>&)> done) {
-    // The view downloads and asks again itself when the gate answers nothing.
-    std::optional<cells::CatalogueEmojiList> result;
-    EmojiJsonInfo().getEmojiJsonInfoWithCompletion([&](std::optional<EmojiResourceList> list) {
-      if (list) result = toCatalogue(*list);
-    });
-    done(result);
-  };
-  later.downloadEmojiJsonInfoWithCompletion = [](IMViewController&, std::function<void(bool)> done) {
+  IMViewController::hook(&imlater::Later::getEmojiJsonInfoWithCompletion) =
+      [](IMViewController&, std::function<void(const std::optional<cells::CatalogueEmojiList>&)> done) {
+        // The view downloads and asks again itself when the gate answers nothing.
+        std::optional<cells::CatalogueEmojiList> result;
+        EmojiJsonInfo().getEmojiJsonInfoWithCompletion([&](std::optional<EmojiResourceList> list) {
+          if (list) result = toCatalogue(*list);
+        });
+        done(result);
+      };
+  IMViewController::hook(&imlater::Later::downloadEmojiJsonInfoWithCompletion) = [](IMViewController&,
+                                                                                    std::function<void(bool)> done) {
     EmojiJsonInfo().downloadEmojiJsonInfoWithCompletion([done = std::move(done)](bool stored) {
       if (stored) cells::emojiCatalogueChanged();
       if (done) done(stored);
     });
   };
-  later.getRecentUsedEmoji = [](IMViewController&) -> std::optional<cells::CatalogueEmojiList> {
+  IMViewController::hook(&imlater::Later::getRecentUsedEmoji) =
+      [](IMViewController&) -> std::optional<cells::CatalogueEmojiList> {
     const std::optional<EmojiResourceList> recent = EmojiJsonInfo().getRecentUsedEmoji();
     if (!recent) return std::nullopt;
     return toCatalogue(*recent);
   };
-  later.makeEmojiCollectionViewController = [](IMViewController&,
-                                               const imlater::EmojiCollectionRequest& request) -> QWidget* {
+  IMViewController::hook(&imlater::Later::makeEmojiCollectionViewController) =
+      [](IMViewController&, const imlater::EmojiCollectionRequest& request) -> QWidget* {
     auto* picker = new EmojiCollectionViewController();
     picker->setEmojiResource(fromCatalogue(request.emojiResource));
     if (request.recentUsedEmojiResource)
@@ -154,13 +155,12 @@ void registerChatViewEmojiWindow() {
     picker->setEmojiSentCompletion(request.emojiSentCompletion);
     return picker;
   };
-  later.reloadRecentViewController = [](IMViewController&, QWidget* content) {
+  IMViewController::hook(&imlater::Later::reloadRecentViewController) = [](IMViewController&, QWidget* content) {
     auto* picker = qobject_cast<EmojiCollectionViewController*>(content);
     if (!picker) return;
     picker->setRecentUsedEmojiResource(EmojiJsonInfo().getRecentUsedEmoji());
     picker->reloadRecentViewController();
   };
-  IMViewController::setLater(std::move(later));
 }
 
 void registerNotificationListGifs() {

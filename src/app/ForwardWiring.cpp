@@ -12,8 +12,6 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/forward/ChooseContactData.h"
 #include "ui/forwardfail/ForwardFailListViewController.h"
-#include "ui/im/IMViewController.h"
-#include "ui/im/IMViewMessageMenu.h"
 
 namespace app {
 
@@ -75,12 +73,6 @@ void installForwardServices() {
   BaseMessageForward::setServices(std::move(base));
 
   BaseMessageViewController::setForwardModelFactory([] { return std::make_shared<ForwardModel>(); });
-  immenu::Services menu = IMViewMessageMenu::services();
-  menu.forwardMessage = [](IMViewController& vc, const immenu::MenuModel& model) { vc.forwardMessageByObject(model); };
-  menu.multiCopyMessage = [](IMViewController& vc, const immenu::MenuModel& model) {
-    vc.multiCopyMessageByObject(model);
-  };
-  IMViewMessageMenu::setServices(menu);
 }
 
 }  // namespace app

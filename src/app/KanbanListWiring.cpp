@@ -57,24 +57,23 @@ void installKanbanList() {
     if (const auto model = boardMeModelOf(accountName)) model->getMyBoardsFromServer();
   });
 
-  IMViewController::Later im = IMViewController::later();
-  im.onBadgeUpdate = [previous = im.onBadgeUpdate](IMViewController& vc) {
-    if (previous) previous(vc);
-    updateKanbanBadge(vc);
-  };
-  im.onBadgeUpdateNotification = [previous = im.onBadgeUpdateNotification](IMViewController& vc,
-                                                                           const platform::Notification& n) {
-    if (previous) previous(vc, n);
-    updateKanbanBadge(vc);
-  };
-  IMViewController::setLater(std::move(im));
+  IMViewController::hook(&imlater::Later::onBadgeUpdate) =
+      [previous = IMViewController::later().onBadgeUpdate](IMViewController& vc) {
+        if (previous) previous(vc);
+        updateKanbanBadge(vc);
+      };
+  IMViewController::hook(&imlater::Later::onBadgeUpdateNotification) =
+      [previous = IMViewController::later().onBadgeUpdateNotification](IMViewController& vc,
+                                                                       const platform::Notification& n) {
+        if (previous) previous(vc, n);
+        updateKanbanBadge(vc);
+      };
 
-  GroupIMViewController::Later group = GroupIMViewController::later();
-  group.haveNewActivityKanbanByRoomID = [](GroupIMViewController&, const QString& roomId) {
+  GroupIMViewController::hook(&grouplater::Later::haveNewActivityKanbanByRoomID) = [](GroupIMViewController&,
+                                                                                      const QString& roomId) {
     const std::shared_ptr<BoardMeModel> model = signedInModel();
     return model && model->haveNewActivityKanbanByRoomID(roomId);
   };
-  GroupIMViewController::setLater(std::move(group));
 
   notificationlist::Services list = notificationlist::services();
   list.kanbanTitle = [](const QString& kanbanId) {

@@ -65,11 +65,9 @@ void installNoticeLines() {
         return NoteMessageInfo::initWithJSONDic(payload);
       });
   // A group notice's click opens the album's post.
-  GroupIMViewController::Later later = GroupIMViewController::later();
-  later.noteIDOfNoteMessageInfo = [](const NoteMessageInfo& info) {
+  GroupIMViewController::hook(&grouplater::Later::noteIDOfNoteMessageInfo) = [](const NoteMessageInfo& info) {
     return info.noteID ? QString::number(*info.noteID) : QString();
   };
-  GroupIMViewController::setLater(std::move(later));
 }
 
 void installNotificationList(const PostServicerCalls& calls) {

@@ -3,7 +3,6 @@
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewMessageMenu.h"
 
 namespace app {
 
@@ -17,12 +16,11 @@ chatpreview::MessageInfoRoom oneToOne(const std::shared_ptr<ChatRoom>& room) {
 }  // namespace
 
 void installPreviewServices() {
-  IMViewController::Later later = IMViewController::later();
-  later.checkMessageLinkPreview = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
-    vc.preview().checkMessageLinkPreview(row);
+  IMViewController::hook(&imlater::Later::checkMessageLinkPreview) =
+      [](IMViewController& vc, const IMMessageUIModelPtr& row) { vc.preview().checkMessageLinkPreview(row); };
+  IMViewController::hook(&imlater::Later::closeBaseLayersByESC) = [](IMViewController& vc) {
+    return !vc.preview().checkShouldCloseChatRoomByESC();
   };
-  later.closeBaseLayersByESC = [](IMViewController& vc) { return !vc.preview().checkShouldCloseChatRoomByESC(); };
-  IMViewController::setLater(std::move(later));
 
   imcellclicks::Services clicks = IMViewCellClicks::services();
   clicks.canInfoMessage = [](IMViewController&, const IMMessageUIModel& row) {
@@ -32,13 +30,6 @@ void installPreviewServices() {
     if (record) vc.preview().showMessageInfo(record, record->global_id, false, oneToOne(vc.roomInfo));
   };
   IMViewCellClicks::setServices(std::move(clicks));
-
-  immenu::Services menu = IMViewMessageMenu::services();
-  menu.showMessageInfo = [](IMViewController& vc, const std::shared_ptr<MessageProtocol>& record,
-                            std::optional<qint64> globalId, bool isGroup, const std::shared_ptr<ChatRoom>& room) {
-    vc.preview().showMessageInfo(record, globalId, isGroup, oneToOne(room));
-  };
-  IMViewMessageMenu::setServices(std::move(menu));
 }
 
 }  // namespace app

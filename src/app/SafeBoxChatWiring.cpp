@@ -9,17 +9,14 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
-#include "core/groups/GroupInfo.h"
 #include "core/safebox/SafeBoxKeep.h"
 #include "core/safebox/SafeBoxTexts.h"
 #include "core/session/LoginManager.h"
 #include "core/summary/SummaryModel.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
-#include "ui/group/GroupFeatureSwitches.h"
-#include "ui/group/GroupIMViewController.h"
-#include "ui/im/IMViewController.h"
-#include "ui/im/IMViewMessageMenu.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatMessageMenu.h"
 #include "ui/main/MainKeys.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -92,26 +89,14 @@ void keepMessageByChat(DNMRAlertBaseViewController& view, const ChatMessageSubje
 }  // namespace safeboxchat
 
 void installSafeBoxChat() {
-  immenu::Services menu = IMViewMessageMenu::services();
-  menu.canKeepMessage = [](IMViewController&, const immenu::MenuModel& subject) {
+  ChatMessageMenu::hook(&chatmenu::Hooks::canKeepMessage) = [](BaseMessageViewController&,
+                                                               const ChatMessageSubject& subject) {
     return safeboxchat::canKeepMessage(subject);
   };
-  menu.keepMessageByChat = [](IMViewController& vc, const immenu::MenuModel& subject) {
+  ChatMessageMenu::hook(&chatmenu::Hooks::keepMessageByChat) = [](BaseMessageViewController& vc,
+                                                                  const ChatMessageSubject& subject) {
     safeboxchat::keepMessageByChat(vc, subject);
   };
-  IMViewMessageMenu::setServices(std::move(menu));
-
-  GroupIMViewController::Later later = GroupIMViewController::later();
-  later.canKeepMessage = [](GroupIMViewController& vc, const ChatMessageSubject& subject) {
-    // Anonymous groups keep nothing in the safe box.
-    const std::shared_ptr<GroupInfo> group = vc.roomInfo();
-    if (group && groupfeatures::switchesFor(*group).disableSaveToSafeBox) return false;
-    return safeboxchat::canKeepMessage(subject);
-  };
-  later.keepMessageByChat = [](GroupIMViewController& vc, const ChatMessageSubject& subject) {
-    safeboxchat::keepMessageByChat(vc, subject);
-  };
-  GroupIMViewController::setLater(std::move(later));
 }
 
 }  // namespace app

@@ -138,14 +138,14 @@ void registerOneToOne() {
   };
   IMViewController::setHeadServices(std::move(head));
 
-  IMViewController::Later later = IMViewController::later();
-  later.setBurnMode = [](IMViewController& view, bool on) { imschedule::setBurnMode(view, on); };
-  later.loadSchedules = [](IMViewController& view) {
+  IMViewController::hook(&imlater::Later::setBurnMode) = [](IMViewController& view, bool on) {
+    imschedule::setBurnMode(view, on);
+  };
+  IMViewController::hook(&imlater::Later::loadSchedules) = [](IMViewController& view) {
     chatschedule::ChatScheduleMode& mode = imschedule::of(view);
     mode.loadScheduleMessageSourceAndUpdateUI();
     mode.checkScheduleMessageToShowHeadView();
   };
-  IMViewController::setLater(std::move(later));
 }
 
 bool groupScheduling(GroupIMViewController& view) {
@@ -154,49 +154,54 @@ bool groupScheduling(GroupIMViewController& view) {
 }
 
 void registerGroup() {
-  GroupIMViewController::Later later = GroupIMViewController::later();
-  later.scheduleMode = [](GroupIMViewController& view) { return groupScheduling(view); };
-  later.setScheduleMode = [](GroupIMViewController& view, bool on) { groupschedule::of(view).setScheduleMode(on); };
-  later.sendScheduleTextMessage = [](GroupIMViewController& view, const QString& text) {
-    groupschedule::of(view).sendScheduleTextMessage(text);
+  GroupIMViewController::hook(&grouplater::Later::scheduleMode) = [](GroupIMViewController& view) {
+    return groupScheduling(view);
   };
-  later.sendScheduleVideoMessage = [](GroupIMViewController& view, const QUrl& url) {
-    groupschedule::of(view).sendScheduleVideoMessage(url);
+  GroupIMViewController::hook(&grouplater::Later::setScheduleMode) = [](GroupIMViewController& view, bool on) {
+    groupschedule::of(view).setScheduleMode(on);
   };
-  later.sendSchedulePhotoMessage = [](GroupIMViewController& view, const QImage& image, const QByteArray& gifData) {
-    groupschedule::of(view).sendSchedulePhotoMessage(image, gifData);
-  };
-  later.sendScheduleFileMessage = [](GroupIMViewController& view, const QUrl& url, const QString& name) {
+  GroupIMViewController::hook(&grouplater::Later::sendScheduleTextMessage) =
+      [](GroupIMViewController& view, const QString& text) { groupschedule::of(view).sendScheduleTextMessage(text); };
+  GroupIMViewController::hook(&grouplater::Later::sendScheduleVideoMessage) =
+      [](GroupIMViewController& view, const QUrl& url) { groupschedule::of(view).sendScheduleVideoMessage(url); };
+  GroupIMViewController::hook(&grouplater::Later::sendSchedulePhotoMessage) =
+      [](GroupIMViewController& view, const QImage& image, const QByteArray& gifData) {
+        groupschedule::of(view).sendSchedulePhotoMessage(image, gifData);
+      };
+  GroupIMViewController::hook(&grouplater::Later::sendScheduleFileMessage) = [](GroupIMViewController& view,
+                                                                                const QUrl& url, const QString& name) {
     groupschedule::of(view).sendScheduleFileMessage(url, name);
   };
-  later.sendScheduleGIF = [](GroupIMViewController& view, const QString& gifKey) {
-    groupschedule::of(view).sendScheduleGIF(gifKey);
-  };
-  later.sendSticker = [now = later.sendSticker](GroupIMViewController& view, const imrowitems::RowSticker& sticker,
-                                                bool clearText) {
-    if (!groupScheduling(view)) {
-      if (now) now(view, sticker, clearText);
-      return;
-    }
-    if (const std::optional<QJsonObject> payload = stickerPayload(sticker))
-      groupschedule::of(view).sendScheduleSticker(*payload);
-    else
-      DLogInfo("%s sticker without set or id not scheduled", "sendSticker");
-  };
-  later.loadScheduleMessages = [now = later.loadScheduleMessages](GroupIMViewController& view) {
-    if (now) now(view);
-    chatschedule::ChatScheduleMode& mode = groupschedule::of(view);
-    mode.loadScheduleMessageSourceAndUpdateUI();
-    mode.checkScheduleMessageToShowHeadView();
-  };
-  later.showScheduleListVC = [](GroupIMViewController& view) {
+  GroupIMViewController::hook(&grouplater::Later::sendScheduleGIF) =
+      [](GroupIMViewController& view, const QString& gifKey) { groupschedule::of(view).sendScheduleGIF(gifKey); };
+  GroupIMViewController::hook(&grouplater::Later::sendSticker) =
+      [now = GroupIMViewController::later().sendSticker](GroupIMViewController& view,
+                                                         const imrowitems::RowSticker& sticker, bool clearText) {
+        if (!groupScheduling(view)) {
+          if (now) now(view, sticker, clearText);
+          return;
+        }
+        if (const std::optional<QJsonObject> payload = stickerPayload(sticker))
+          groupschedule::of(view).sendScheduleSticker(*payload);
+        else
+          DLogInfo("%s sticker without set or id not scheduled", "sendSticker");
+      };
+  GroupIMViewController::hook(&grouplater::Later::loadScheduleMessages) =
+      [now = GroupIMViewController::later().loadScheduleMessages](GroupIMViewController& view) {
+        if (now) now(view);
+        chatschedule::ChatScheduleMode& mode = groupschedule::of(view);
+        mode.loadScheduleMessageSourceAndUpdateUI();
+        mode.checkScheduleMessageToShowHeadView();
+      };
+  GroupIMViewController::hook(&grouplater::Later::showScheduleListVC) = [](GroupIMViewController& view) {
     QPointer<GroupIMViewController> weak(&view);
     schedulelistwindow::show(view, chatschedule::Room{nullptr, view.roomInfo()}, [weak] {
       if (weak) groupschedule::of(*weak).loadScheduleMessageSourceAndUpdateUI();
     });
   };
-  later.closeScheduleListVC = [](GroupIMViewController& view) { schedulelistwindow::close(view); };
-  GroupIMViewController::setLater(std::move(later));
+  GroupIMViewController::hook(&grouplater::Later::closeScheduleListVC) = [](GroupIMViewController& view) {
+    schedulelistwindow::close(view);
+  };
 }
 
 }  // namespace

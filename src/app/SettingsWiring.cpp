@@ -80,12 +80,11 @@ void installPages() {
 
 // An open one-to-one chat takes a new wallpaper, bubble colour or font size at once.
 void installChatAppearance() {
-  IMViewController::Later later = IMViewController::later();
-  later.reloadAppearanceSetting = [](IMViewController& view, const platform::Notification&) {
+  IMViewController::hook(&imlater::Later::reloadAppearanceSetting) = [](IMViewController& view,
+                                                                        const platform::Notification&) {
     view.updateBGImageView();
     view.rebuildRows();
   };
-  IMViewController::setLater(std::move(later));
 }
 
 }  // namespace

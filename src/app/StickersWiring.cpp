@@ -231,35 +231,37 @@ StickerSuggestStrip* broadcastStrip(BroadcastIMViewController& view) {
 }
 
 void registerBroadcast() {
-  BroadcastIMViewController::Later later = BroadcastIMViewController::later();
-  later.updateTextToStickerSuggest = [](BroadcastIMViewController& view, const QString& text) {
-    if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->updateText(text);
-  };
-  later.stickerRecommendItemNumPerRow = [](BroadcastIMViewController& view) {
-    StickerSuggestStrip* strip = broadcastStrip(view);
-    return strip ? strip->itemNumPerRow() : 0;
-  };
-  later.reloadStickerRecommendCollectionView = [](BroadcastIMViewController& view) {
-    QList<StickerPtr> stickers;
-    for (const imrowitems::RowSticker& row : view.inputTools().stickerRecommendArr())
-      stickers.append(stickerOfRow(row));
-    if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->setStickers(stickers);
-  };
-  later.setStickerRecommendItemSelected = [](BroadcastIMViewController& view, int index, bool selected) {
-    StickerSuggestStrip* strip = existingStrip(view);
-    if (!strip) return;
-    if (selected)
-      strip->setHighlightedIndex(index);
-    else if (strip->highlightedIndex() == index)
-      strip->setHighlightedIndex(-1);
-  };
-  later.clearStickerRecommendCollectionSelection = [](BroadcastIMViewController& view) {
-    if (StickerSuggestStrip* strip = existingStrip(view)) strip->setHighlightedIndex(-1);
-  };
-  later.checkAndUpdateHistoryWithSticker = [](BroadcastIMViewController&, const imrowitems::RowSticker& row) {
-    checkAndUpdateHistoryWithSticker(row);
-  };
-  BroadcastIMViewController::setLater(std::move(later));
+  BroadcastIMViewController::hook(&broadcastlater::Later::updateTextToStickerSuggest) =
+      [](BroadcastIMViewController& view, const QString& text) {
+        if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->updateText(text);
+      };
+  BroadcastIMViewController::hook(&broadcastlater::Later::stickerRecommendItemNumPerRow) =
+      [](BroadcastIMViewController& view) {
+        StickerSuggestStrip* strip = broadcastStrip(view);
+        return strip ? strip->itemNumPerRow() : 0;
+      };
+  BroadcastIMViewController::hook(&broadcastlater::Later::reloadStickerRecommendCollectionView) =
+      [](BroadcastIMViewController& view) {
+        QList<StickerPtr> stickers;
+        for (const imrowitems::RowSticker& row : view.inputTools().stickerRecommendArr())
+          stickers.append(stickerOfRow(row));
+        if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->setStickers(stickers);
+      };
+  BroadcastIMViewController::hook(&broadcastlater::Later::setStickerRecommendItemSelected) =
+      [](BroadcastIMViewController& view, int index, bool selected) {
+        StickerSuggestStrip* strip = existingStrip(view);
+        if (!strip) return;
+        if (selected)
+          strip->setHighlightedIndex(index);
+        else if (strip->highlightedIndex() == index)
+          strip->setHighlightedIndex(-1);
+      };
+  BroadcastIMViewController::hook(&broadcastlater::Later::clearStickerRecommendCollectionSelection) =
+      [](BroadcastIMViewController& view) {
+        if (StickerSuggestStrip* strip = existingStrip(view)) strip->setHighlightedIndex(-1);
+      };
+  BroadcastIMViewController::hook(&broadcastlater::Later::checkAndUpdateHistoryWithSticker) =
+      [](BroadcastIMViewController&, const imrowitems::RowSticker& row) { checkAndUpdateHistoryWithSticker(row); };
 }
 
 StickerSuggestStrip* oneToOneStrip(IMViewController& view) {
@@ -305,10 +307,12 @@ void registerOneToOne() {
     view.quoteEdit().selectMessageViewOnCloseButton();
   };
   IMViewController::setInputServices(std::move(services));
-  IMViewController::Later later = IMViewController::later();
-  later.configStickerRecommendCollectionView = [](IMViewController& view) { oneToOneStrip(view); };
-  later.hideStickerSuggestViewIfShown = [](IMViewController& view) { return hideSuggestions(view); };
-  IMViewController::setLater(std::move(later));
+  IMViewController::hook(&imlater::Later::configStickerRecommendCollectionView) = [](IMViewController& view) {
+    oneToOneStrip(view);
+  };
+  IMViewController::hook(&imlater::Later::hideStickerSuggestViewIfShown) = [](IMViewController& view) {
+    return hideSuggestions(view);
+  };
 }
 
 StickerSuggestStrip* groupStrip(GroupIMViewController& view) {
@@ -328,36 +332,41 @@ StickerSuggestStrip* groupStrip(GroupIMViewController& view) {
 }
 
 void registerGroup() {
-  GroupIMViewController::Later later = GroupIMViewController::later();
-  later.updateTextToStickerSuggest = [](GroupIMViewController& view, const QString& text) {
+  GroupIMViewController::hook(&grouplater::Later::updateTextToStickerSuggest) = [](GroupIMViewController& view,
+                                                                                   const QString& text) {
     if (StickerSuggestStrip* strip = groupStrip(view)) strip->updateText(text);
   };
-  later.stickerRecommendItemNumPerRow = [](GroupIMViewController& view) {
+  GroupIMViewController::hook(&grouplater::Later::stickerRecommendItemNumPerRow) = [](GroupIMViewController& view) {
     StickerSuggestStrip* strip = groupStrip(view);
     return strip ? strip->itemNumPerRow() : 0;
   };
-  later.stickerRecommendHighlightChanged = [](GroupIMViewController& view) { showHighlight(view, view); };
-  later.selectSticker = [](GroupIMViewController& view, const std::optional<imrowitems::RowSticker>& sticker) {
-    selectSuggestion(view, sticker, GroupIMViewController::later().sendSticker);
+  GroupIMViewController::hook(&grouplater::Later::stickerRecommendHighlightChanged) = [](GroupIMViewController& view) {
+    showHighlight(view, view);
   };
-  later.hideStickerSuggestView = [](GroupIMViewController& view) { return hideSuggestions(view); };
-  later.sendSticker = [](GroupIMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
-    // An own message being edited takes no sticker; the edit stays open.
-    if (view.editingMode != 0) {
-      DLogInfo("%s no sticker is sent while a message is edited", "sendSticker");
-      return;
-    }
-    const std::optional<QJsonObject> info = stickerInfo(sticker);
-    const GroupInfoPtr group = view.roomInfo();
-    if (!info || !group || !group->groupId) {
-      DLogInfo("%s sticker without set, id or group not sent", "sendSticker");
-      return;
-    }
-    GroupIMManager::instance().sendSticker(*info, view.selectChat, group->groupId);
-    if (clearText) view.finishSendMessage();
-    view.selectMessageViewOnCloseButton();
+  GroupIMViewController::hook(&grouplater::Later::selectSticker) =
+      [](GroupIMViewController& view, const std::optional<imrowitems::RowSticker>& sticker) {
+        selectSuggestion(view, sticker, GroupIMViewController::later().sendSticker);
+      };
+  GroupIMViewController::hook(&grouplater::Later::hideStickerSuggestView) = [](GroupIMViewController& view) {
+    return hideSuggestions(view);
   };
-  GroupIMViewController::setLater(std::move(later));
+  GroupIMViewController::hook(&grouplater::Later::sendSticker) =
+      [](GroupIMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
+        // An own message being edited takes no sticker; the edit stays open.
+        if (view.editingMode != 0) {
+          DLogInfo("%s no sticker is sent while a message is edited", "sendSticker");
+          return;
+        }
+        const std::optional<QJsonObject> info = stickerInfo(sticker);
+        const GroupInfoPtr group = view.roomInfo();
+        if (!info || !group || !group->groupId) {
+          DLogInfo("%s sticker without set, id or group not sent", "sendSticker");
+          return;
+        }
+        GroupIMManager::instance().sendSticker(*info, view.selectChat, group->groupId);
+        if (clearText) view.finishSendMessage();
+        view.selectMessageViewOnCloseButton();
+      };
 }
 
 }  // namespace

@@ -83,18 +83,17 @@ void installTagsAndSearch() {
   };
   editcontactlater::setLater(std::move(profile));
 
-  BroadcastIMViewController::Later broadcast = BroadcastIMViewController::later();
-  broadcast.makeEditTagPage = [](BroadcastIMViewController&, const TagPtr& tag,
-                                 std::function<void()> closed) -> QWidget* {
+  BroadcastIMViewController::hook(&broadcastlater::Later::makeEditTagPage) =
+      [](BroadcastIMViewController&, const TagPtr& tag, std::function<void()> closed) -> QWidget* {
     auto* page = new EditTagViewController;
     page->setSelectTag(tag);
     page->closeWindowCompletion = std::move(closed);
     return page;
   };
-  broadcast.reloadEditTagPage = [](BroadcastIMViewController&, QWidget* page) {
+  BroadcastIMViewController::hook(&broadcastlater::Later::reloadEditTagPage) = [](BroadcastIMViewController&,
+                                                                                  QWidget* page) {
     if (auto* edit = qobject_cast<EditTagViewController*>(page)) edit->reloadUI();
   };
-  BroadcastIMViewController::setLater(std::move(broadcast));
 
   groupsettingslater::Later pages = groupsettingslater::later();
   pages.tagsPage = [](const ChatroomSettingRoom& room) -> QWidget* {

@@ -18,11 +18,10 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatMessageMenu.h"
 #include "ui/chat/ChatMessageSubject.h"
 #include "ui/chat/ChatViewStatics.h"
-#include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewMessageMenu.h"
 
 namespace {
 
@@ -53,8 +52,7 @@ class CalendarEntriesWiring : public enginetest::EngineTest {
     EventKitManager::instance().waitForQueuedWork();
     testsupport::drain();
     BaseMessageViewController::setSpecialRowServices(savedSpecial);
-    IMViewMessageMenu::setServices({});
-    GroupIMViewController::setLater({});
+    ChatMessageMenu::setLater({});
     qputenv("PATH", savedPath);
     EngineTest::TearDown();
   }
@@ -94,10 +92,9 @@ TEST_F(CalendarEntriesWiring, TheDueDateButtonMakesTheEntryAndTheAlertSaysHowItW
 }
 
 TEST_F(CalendarEntriesWiring, SaveStickerEntriesReachTheChatBase) {
-  const immenu::Services& menu = IMViewMessageMenu::services();
+  const chatmenu::Hooks& menu = ChatMessageMenu::later();
   ASSERT_TRUE(menu.canSaveCustomSticker);
   ASSERT_TRUE(menu.onSaveCustomStickerMenu);
-  EXPECT_TRUE(GroupIMViewController::later().onSaveCustomStickerMenu);
   IMViewController vc;
   auto chat = std::make_shared<Chat>();
   chat->messageType = 33;

@@ -11,6 +11,7 @@
 #include "core/forward/ForwardModel.h"
 #include "core/rooms/Contact.h"
 #include "ui/chat/BaseMessageForward.h"
+#include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/forwardfail/ForwardFailListViewController.h"
 #include "ui/groupmanage/rows/GroupTableCellView.h"
@@ -20,11 +21,16 @@
 
 namespace {
 
+// The view's menu entry chosen on the row, as its item does.
+void choose(IMViewController& vc, chatmenu::Entry entry, const IMMessageUIModelPtr& row) {
+  QObject owner;
+  vc.messageMenu().actionFor(entry)(chatmenu::item(QString(), ChatMessageSubject{row, nullptr}, &owner, nullptr, {}));
+}
+
 class ForwardWiringTest : public ::testing::Test {
  protected:
   void SetUp() override { app::installForwardServices(); }
   void TearDown() override {
-    IMViewMessageMenu::setServices({});
     BaseMessageForward::setServices({});
     BaseMessageViewController::setForwardModelFactory({});
   }
@@ -43,14 +49,12 @@ TEST_F(ForwardWiringTest, ViewsGetTheForwardingModelAndTheMenuOpensTheSelectMode
   chat->messageType = 0;
   auto row = std::make_shared<IMMessageUIModel>(QStringLiteral("peer"), QString(), 1.0);
   row->tag = chat;
-  const immenu::Services& menu = IMViewMessageMenu::services();
-  ASSERT_TRUE(menu.forwardMessage && menu.multiCopyMessage);
-  menu.multiCopyMessage(vc, immenu::MenuModel{row, nullptr});
+  choose(vc, chatmenu::Entry::MultiCopy, row);
   EXPECT_TRUE(vc.messageSelecting());
   EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectCopy);
   EXPECT_EQ(vc.selectObjects, (QList<std::shared_ptr<MessageProtocol>>{chat}));
   vc.onSelectCancelButton();
-  menu.forwardMessage(vc, immenu::MenuModel{row, nullptr});
+  choose(vc, chatmenu::Entry::Forward, row);
   EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectForward);
   EXPECT_EQ(vc.selectObjects, (QList<std::shared_ptr<MessageProtocol>>{chat}));
 }
@@ -64,7 +68,7 @@ TEST_F(ForwardWiringTest, AForwardsConfirmOpensTheBasesChooserAndItsChoiceReache
   chat->global_id = 77;
   auto row = std::make_shared<IMMessageUIModel>(QStringLiteral("peer"), QString(), 1.0);
   row->tag = chat;
-  IMViewMessageMenu::services().forwardMessage(vc, immenu::MenuModel{row, nullptr});
+  choose(vc, chatmenu::Entry::Forward, row);
   ASSERT_TRUE(vc.messageSelecting());
   vc.onSelectConfirmButton();
 
@@ -111,7 +115,7 @@ TEST_F(ForwardWiringTest, AForwardThatMissesATargetOpensTheChatsListOfFailedTarg
   chat->setText(QStringLiteral("{\"msg\":\"see you\"}"));
   auto row = std::make_shared<IMMessageUIModel>(QStringLiteral("peer"), QString(), 1.0);
   row->tag = chat;
-  IMViewMessageMenu::services().forwardMessage(vc, immenu::MenuModel{row, nullptr});
+  choose(vc, chatmenu::Entry::Forward, row);
   vc.onSelectConfirmButton();
   ChooseContactViewController* chooser = vc.baseForward().chooseForwardViewController();
   ASSERT_TRUE(chooser && chooser->onShareKanbanButton);

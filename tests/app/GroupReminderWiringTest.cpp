@@ -37,7 +37,7 @@ class GroupReminderWiring : public groupinputtest::GroupInputTest {
   void TearDown() override {
     testsupport::drain();
     GroupIMViewController::setLater({});
-    IMViewMessageMenu::setServices({});
+    ChatMessageMenu::setLater({});
     emulator.reset();
     GroupInputTest::TearDown();
   }
@@ -89,7 +89,7 @@ TEST_F(GroupReminderWiring, APlainMemberIsRefusedWithoutARequest) {
   addGroup();
   shownInput();
   setRights(std::nullopt, 0);
-  GroupIMViewController::later().remindOthers(*view, subject());
+  ChatMessageMenu::later().remindOthers(*view, subject());
   EXPECT_EQ(answered(), foundation::localized(QStringLiteral("Only group admin and creator have permissions")));
   EXPECT_FALSE(view->reminderSelectionVC);
   testsupport::drain();
@@ -99,7 +99,7 @@ TEST_F(GroupReminderWiring, APlainMemberIsRefusedWithoutARequest) {
 TEST_F(GroupReminderWiring, RemindMeGoesUnderTheGroupsTopic) {
   addGroup();
   shownInput();
-  GroupIMViewController::later().remindMe(*view, subject());
+  ChatMessageMenu::later().remindMe(*view, subject());
   ASSERT_TRUE(view->reminderSelectionVC);
   EXPECT_EQ(view->reminderSelectionVC->type(), ReminderSelectionViewController::kRemindMe);
   view->reminderSelectionVC->setRemindMeIndex(1);
@@ -122,7 +122,7 @@ TEST_F(GroupReminderWiring, TheServicesRefusalOfRemindingOthersLeavesTheChooserO
   if (FeatureControl::instance().disableRemindOthers()) GTEST_SKIP() << "this edition never reminds others";
   // An admin here; the service knows no such group and answers 31.
   setRights(9, 0);
-  GroupIMViewController::later().remindOthers(*view, subject());
+  ChatMessageMenu::later().remindOthers(*view, subject());
   ASSERT_TRUE(chooserShown());
   EXPECT_EQ(view->reminderSelectionVC->type(), ReminderSelectionViewController::kRemindOthers);
   view->reminderSelectionVC->doneBtn()->click();

@@ -9,10 +9,10 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
-#include "ui/im/IMViewMessageMenuServices.h"
 #include "ui/im/IMViewReactions.h"
 
 namespace {
@@ -22,21 +22,16 @@ class PreviewWiringTest : public ::testing::Test {
   void TearDown() override {
     IMViewController::setLater({});
     IMViewCellClicks::setServices({});
-    IMViewMessageMenu::setServices({});
     chatpreview::setServices({});
   }
 };
 
 TEST_F(PreviewWiringTest, TheViewsMessageInfoReachesTheBasePanelAndOtherHooksStay) {
-  immenu::Services before;
-  before.forwardMessage = [](IMViewController&, const immenu::MenuModel&) {};
-  IMViewMessageMenu::setServices(before);
   app::installEmojiServices();
   app::installPreviewServices();
   ASSERT_TRUE(IMViewController::later().checkMessageLinkPreview);
   ASSERT_TRUE(IMViewController::later().closeBaseLayersByESC);
   EXPECT_TRUE(IMViewController::later().getEmojiJsonInfoWithCompletion);  // the emoji hooks stay
-  EXPECT_TRUE(IMViewMessageMenu::services().forwardMessage);
 
   struct Call {
     std::shared_ptr<MessageProtocol> record;
@@ -58,7 +53,14 @@ TEST_F(PreviewWiringTest, TheViewsMessageInfoReachesTheBasePanelAndOtherHooksSta
   auto record = std::make_shared<Chat>();
   record->global_id = 501;
   IMViewCellClicks::services().showMessageInfo(vc, record);
-  IMViewMessageMenu::services().showMessageInfo(vc, record, 502, false, vc.roomInfo);
+  // The menu's read information, as every view's menu opens it.
+  auto menuRecord = std::make_shared<Chat>();
+  menuRecord->global_id = 502;
+  auto row = std::make_shared<IMMessageUIModel>(QStringLiteral("peer"), QString(), 1.0);
+  row->tag = menuRecord;
+  QObject owner;
+  vc.messageMenu().actionFor(chatmenu::Entry::ReadInfo)(
+      chatmenu::item(QString(), ChatMessageSubject{row, nullptr}, &owner, nullptr, {}));
   auto photo = std::make_shared<AlbumMedia>();
   photo->messageType = 2;
   photo->global_id = 503;

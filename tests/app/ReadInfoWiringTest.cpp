@@ -12,6 +12,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
@@ -36,7 +37,6 @@ class ReadInfoWiringTest : public recordtest::SignedInTest {
     view.resize(700, 600);
   }
   void TearDown() override {
-    IMViewMessageMenu::setServices({});
     IMViewCellClicks::setServices({});
     chatpreview::setServices({});
     IMViewController::setLater({});
@@ -76,8 +76,14 @@ TEST_F(ReadInfoWiringTest, ClickMenuAndPhotoReactionsOpenOnePanelOverTheView) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return panel->unreadDataSource().size() == 1; }));
   EXPECT_EQ(panel->unreadDataSource()[0]->accountName, "peer");
 
-  ASSERT_TRUE(IMViewMessageMenu::services().showMessageInfo);
-  IMViewMessageMenu::services().showMessageInfo(view, ownText(), 62, false, view.roomInfo);
+  // The menu's read information, as its item opens it.
+  ChatPtr menuText = ownText();
+  menuText->global_id = 62;
+  auto menuRow = std::make_shared<IMMessageUIModel>(accountName, QStringLiteral("Me"), 1000.0);
+  menuRow->tag = menuText;
+  QObject owner;
+  view.messageMenu().actionFor(chatmenu::Entry::ReadInfo)(
+      chatmenu::item(QString(), ChatMessageSubject{menuRow, nullptr}, &owner, nullptr, {}));
   EXPECT_EQ(readinfo::messageInfoPanelOf(&view), panel);
   EXPECT_EQ(panel->model()->globalId, 62);
 

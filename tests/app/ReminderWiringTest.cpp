@@ -44,7 +44,7 @@ class ReminderWiring : public inputtest::InputTest {
   void TearDown() override {
     testsupport::drain();
     chatreminders::setClockForTesting({});
-    IMViewMessageMenu::setServices({});
+    ChatMessageMenu::setLater({});
     GroupIMViewController::setLater({});
     emulator.reset();
     inputtest::InputTest::TearDown();
@@ -82,7 +82,7 @@ class ReminderWiring : public inputtest::InputTest {
 
 TEST_F(ReminderWiring, RemindMeInFifteenMinutesIsCreatedForTheUserAndItsTimeConfirmed) {
   shownInput();
-  IMViewMessageMenu::services().remindMe(vc(), subject(8101));
+  ChatMessageMenu::later().remindMe(vc(), subject(8101));
   ASSERT_TRUE(chooser());
   EXPECT_TRUE(chooserShown());
   EXPECT_EQ(chooser()->type(), ReminderSelectionViewController::kRemindMe);
@@ -107,7 +107,7 @@ TEST_F(ReminderWiring, RemindMeInFifteenMinutesIsCreatedForTheUserAndItsTimeConf
 
 TEST_F(ReminderWiring, RemindOthersForTwoHoursEveryTenMinutesSendsTwelveTimesForThePeer) {
   shownInput();
-  IMViewMessageMenu::services().remindOthers(vc(), subject(8101));
+  ChatMessageMenu::later().remindOthers(vc(), subject(8101));
   ASSERT_TRUE(chooser());
   EXPECT_EQ(chooser()->type(), ReminderSelectionViewController::kRemindOthers);
   EXPECT_EQ(vc().reminderSelectionWC->titleStr(), foundation::localized(QStringLiteral("Remind others")));
@@ -124,7 +124,7 @@ TEST_F(ReminderWiring, RemindOthersForTwoHoursEveryTenMinutesSendsTwelveTimesFor
 
 TEST_F(ReminderWiring, ARefusalOrAnUnknownStatusIsShownAndTheChooserStaysOpen) {
   shownInput();
-  IMViewMessageMenu::services().remindOthers(vc(), subject(8101));
+  ChatMessageMenu::later().remindOthers(vc(), subject(8101));
   ASSERT_TRUE(chooser());
   const QString path = QStringLiteral("/message/reminder/") + accountName;
   emulator->respond({{"prefix", path}, {"json", QJsonObject{{"status", 31}}}});
@@ -142,7 +142,7 @@ TEST_F(ReminderWiring, ARefusalOrAnUnknownStatusIsShownAndTheChooserStaysOpen) {
 
 TEST_F(ReminderWiring, AMessageWithoutAGlobalIdSendsNothingAndShowsNothing) {
   shownInput();
-  IMViewMessageMenu::services().remindMe(vc(), subject(std::nullopt));
+  ChatMessageMenu::later().remindMe(vc(), subject(std::nullopt));
   ASSERT_TRUE(chooser());
   chooser()->doneBtn()->click();
   testsupport::drain();
@@ -153,7 +153,7 @@ TEST_F(ReminderWiring, AMessageWithoutAGlobalIdSendsNothingAndShowsNothing) {
 
 TEST_F(ReminderWiring, TheCustomTimeOpensWithinThirtyDaysAndIsRefusedBelowFiveMinutes) {
   shownInput();
-  IMViewMessageMenu::services().remindMe(vc(), subject(8101));
+  ChatMessageMenu::later().remindMe(vc(), subject(8101));
   ASSERT_TRUE(chooser());
   chooser()->onRemindMeSelectionBtn();
   ASSERT_TRUE(chooser()->openMenu());
@@ -190,12 +190,12 @@ TEST_F(ReminderWiring, TheCustomTimeOpensWithinThirtyDaysAndIsRefusedBelowFiveMi
 
 TEST_F(ReminderWiring, ClosingTheViewsWindowsClosesTheChooser) {
   shownInput();
-  IMViewMessageMenu::services().remindMe(vc(), subject(8101));
+  ChatMessageMenu::later().remindMe(vc(), subject(8101));
   ASSERT_TRUE(chooserShown());
   vc().closeAllSubWindow();
   EXPECT_FALSE(chooserShown());
   // A cancelled chooser closes too; a new opening makes a new one.
-  IMViewMessageMenu::services().remindMe(vc(), subject(8101));
+  ChatMessageMenu::later().remindMe(vc(), subject(8101));
   ASSERT_TRUE(chooserShown());
   chooser()->cancelBtn()->click();
   EXPECT_FALSE(chooserShown());

@@ -18,9 +18,10 @@
 #include "core/safebox/SafeBoxMessage.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatMessageMenu.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMessageMenu.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewMessageMenu.h"
 #include "ui/safebox/EnterSafeBoxPasswordViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -67,8 +68,7 @@ class SafeBoxChatWiringTest : public enginetest::EngineTest {
     for (auto token : tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);
     testsupport::drain();
     if (EnterSafeBoxPasswordViewController* sheet = openSheet()) sheet->window()->close();
-    IMViewMessageMenu::setServices({});
-    GroupIMViewController::setLater({});
+    ChatMessageMenu::setLater({});
     EngineTest::TearDown();
   }
   QStringList postsNow() {
@@ -133,16 +133,14 @@ TEST_F(SafeBoxChatWiringTest, MenuRuleKeepsSentMessagesOnly) {
        false},
   };
   IMViewController vc;
-  const immenu::Services& menu = IMViewMessageMenu::services();
+  const chatmenu::Hooks& menu = ChatMessageMenu::later();
   ASSERT_TRUE(menu.canKeepMessage);
   ASSERT_TRUE(menu.keepMessageByChat);
-  ASSERT_TRUE(GroupIMViewController::later().canKeepMessage);
-  ASSERT_TRUE(GroupIMViewController::later().keepMessageByChat);
   GroupIMViewController group;
   for (const Case& c : cases) {
     EXPECT_EQ(menu.canKeepMessage(vc, rowOf(c.record)), c.keep) << c.what;
     // A group view without an anonymous group asks the same rule.
-    EXPECT_EQ(GroupIMViewController::later().canKeepMessage(group, rowOf(c.record)), c.keep) << c.what;
+    EXPECT_EQ(group.messageMenu().allows(chatmenu::Entry::SafeBox, rowOf(c.record)), c.keep) << c.what;
   }
 
   auto photo = std::make_shared<AlbumMedia>();

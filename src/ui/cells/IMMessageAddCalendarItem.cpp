@@ -28,28 +28,9 @@ cells::KanbanTextBlock label(const QString& text, const QFont& font, const QColo
   return block;
 }
 
-class AddCalendarView : public MessageItemView {
+class AddCalendarView : public cells::KanbanBubbleView<IMMessageAddCalendarItem> {
  public:
-  explicit AddCalendarView(IMMessageAddCalendarItem& item) : item_(item) {}
-
-  void paint(QPainter& painter, const QRectF& rect) const override {
-    const auto& parts = item_.parts();
-    if (!parts) return;
-    const QPointF o = rect.topLeft();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    item_.bubbleGradientView().paint(painter, o);
-    parts->headingLabel.paint(painter, o);
-    parts->titleLabel.paint(painter, o);
-    parts->questionLabel.paint(painter, o);
-    parts->dueLabel.paint(painter, o);
-    parts->dueDateLabel.paint(painter, o);
-    QPainterPath button;
-    button.addRoundedRect(parts->addButton.translated(o), kButtonRadius, kButtonRadius);
-    painter.fillPath(button, pressed_ ? palette::buttonPressed() : palette::white());
-    parts->addButtonTitle.paint(painter, o);
-    painter.restore();
-  }
+  using KanbanBubbleView::KanbanBubbleView;
 
   bool mouseEvent(const CellMouseEvent& event) override {
     const auto& parts = item_.parts();
@@ -82,8 +63,21 @@ class AddCalendarView : public MessageItemView {
     return parts && parts->addButton.contains(pos) ? Qt::PointingHandCursor : Qt::ArrowCursor;
   }
 
+ protected:
+  void paintParts(QPainter& painter, QPointF o, const IMMessageAddCalendarItem::Parts& parts) const override {
+    item_.bubbleGradientView().paint(painter, o);
+    parts.headingLabel.paint(painter, o);
+    parts.titleLabel.paint(painter, o);
+    parts.questionLabel.paint(painter, o);
+    parts.dueLabel.paint(painter, o);
+    parts.dueDateLabel.paint(painter, o);
+    QPainterPath button;
+    button.addRoundedRect(parts.addButton.translated(o), kButtonRadius, kButtonRadius);
+    painter.fillPath(button, pressed_ ? palette::buttonPressed() : palette::white());
+    parts.addButtonTitle.paint(painter, o);
+  }
+
  private:
-  IMMessageAddCalendarItem& item_;
   bool pressed_ = false;
 };
 

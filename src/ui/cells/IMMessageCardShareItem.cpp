@@ -57,35 +57,30 @@ void paintCardShadow(QPainter& painter, const QRectF& card) {
   }
 }
 
-class CardShareView : public MessageItemView {
+class CardShareView : public cells::KanbanBubbleView<IMMessageCardShareItem> {
  public:
-  CardShareView(IMMessageCardShareItem& item, QSizeF size) : item_(item), size_(size) {}
+  using KanbanBubbleView::KanbanBubbleView;
 
-  void paint(QPainter& painter, const QRectF& rect) const override {
-    const auto& parts = item_.parts();
-    if (!parts) return;
-    const QPointF o = rect.topLeft();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+ protected:
+  void paintParts(QPainter& painter, QPointF o, const IMMessageCardShareItem::Parts& parts) const override {
     item_.bubbleGradientView().paint(painter, o);
-    cells::CellImage arrow = parts->arrowImageView;
+    cells::CellImage arrow = parts.arrowImageView;
     arrow.frame.translate(o);
     cells::paintImage(painter, arrow);
-    parts->forwardLabel.paint(painter, o);
+    parts.forwardLabel.paint(painter, o);
 
-    const QRectF card = parts->cardView.translated(o);
+    const QRectF card = parts.cardView.translated(o);
     paintCardShadow(painter, card);
     QPainterPath cardPath;
     cardPath.addRoundedRect(card, 16, 16);
-    painter.fillPath(cardPath, parts->cardBackground);
+    painter.fillPath(cardPath, parts.cardBackground);
     painter.save();
     painter.setClipPath(cardPath, Qt::IntersectClip);
-    parts->titleLabel.paint(painter, o);
-    parts->timeLabel.paint(painter, o);
-    if (!parts->scrollView.isEmpty()) {
-      painter.setClipRect(parts->scrollView.translated(o), Qt::IntersectClip);
-      for (const auto& member : parts->listMember) {
+    parts.titleLabel.paint(painter, o);
+    parts.timeLabel.paint(painter, o);
+    if (!parts.scrollView.isEmpty()) {
+      painter.setClipRect(parts.scrollView.translated(o), Qt::IntersectClip);
+      for (const auto& member : parts.listMember) {
         const QRectF target = member.frame.translated(o);
         QPainterPath circle;
         circle.addEllipse(target);
@@ -99,12 +94,7 @@ class CardShareView : public MessageItemView {
       }
     }
     painter.restore();
-    painter.restore();
   }
-
- private:
-  IMMessageCardShareItem& item_;
-  QSizeF size_;
 };
 
 }  // namespace
@@ -308,7 +298,7 @@ MessageItemView* IMMessageCardShareItem::mediaView() {
     const QSizeF size = mediaViewDisplaySize();
     cells::placeKanbanBubble(*this, size);
     buildParts(size);
-    cachedView_ = std::make_unique<CardShareView>(*this, size);
+    cachedView_ = std::make_unique<CardShareView>(*this);
   }
   return cachedView_.get();
 }

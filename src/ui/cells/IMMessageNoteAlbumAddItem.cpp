@@ -28,36 +28,29 @@ IMMessageNoteAlbumAddItem::CoverDownload& coverDownload() {
   return download;
 }
 
-class NoteAlbumView : public MessageItemView {
+class NoteAlbumView : public cells::KanbanBubbleView<IMMessageNoteAlbumAddItem> {
  public:
-  NoteAlbumView(IMMessageNoteAlbumAddItem& item, QSizeF size) : item_(item), size_(size) {}
+  NoteAlbumView(IMMessageNoteAlbumAddItem& item, QSizeF size) : KanbanBubbleView(item), size_(size) {}
 
-  void paint(QPainter& painter, const QRectF& rect) const override {
-    const auto& parts = item_.parts();
-    if (!parts) return;
-    const QPointF o = rect.topLeft();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+ protected:
+  void paintParts(QPainter& painter, QPointF o, const IMMessageNoteAlbumAddItem::Parts& parts) const override {
     cells::clipRounded(painter, QRectF(o, size_), kCornerRadius);
     item_.bubbleGradientView().paint(painter, o);
     const QImage& cover = item_.coverImage();
     if (!cover.isNull()) {
       // Aspect fill: the cover covers its whole area, centred, cut at the sides.
-      const QRectF area = parts->coverImageView.translated(o);
+      const QRectF area = parts.coverImageView.translated(o);
       const QSizeF filled = QSizeF(cover.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
       painter.save();
       painter.setClipRect(area, Qt::IntersectClip);
       painter.drawImage(QRectF(area.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), cover);
       painter.restore();
     }
-    parts->topLabel.paint(painter, o);
-    parts->subLabel.paint(painter, o);
-    painter.restore();
+    parts.topLabel.paint(painter, o);
+    parts.subLabel.paint(painter, o);
   }
 
  private:
-  IMMessageNoteAlbumAddItem& item_;
   QSizeF size_;
 };
 

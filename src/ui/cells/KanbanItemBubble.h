@@ -3,6 +3,7 @@
 // the content is built, in the highlight colour while the row is highlighted, else in the item's
 // normal colours.
 #include <QList>
+#include <QPainter>
 #include <QSizeF>
 #include <memory>
 
@@ -20,6 +21,29 @@ inline void placeKanbanBubble(IMMessageItem& item, QSizeF size) {
   bubble.frame = QRectF(QPointF(0, 0), size);
   bubble.colorArray = kanbanBubbleColors(item);
 }
+
+// The painted view of such an item: nothing until the item has placed its parts; else the parts,
+// smoothed, at the view's origin.
+template <class Item>
+class KanbanBubbleView : public MessageItemView {
+ public:
+  explicit KanbanBubbleView(Item& item) : item_(item) {}
+
+  void paint(QPainter& painter, const QRectF& rect) const override {
+    const auto& parts = item_.parts();
+    if (!parts) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintParts(painter, rect.topLeft(), *parts);
+    painter.restore();
+  }
+
+ protected:
+  virtual void paintParts(QPainter& painter, QPointF origin, const typename Item::Parts& parts) const = 0;
+
+  Item& item_;
+};
 
 }  // namespace cells
 

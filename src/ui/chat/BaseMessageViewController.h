@@ -456,8 +456,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Made on first use by the forwarding work's factory; null until one is registered.
   std::shared_ptr<ForwardModel> forwardModel();
   QPointer<MessageInfoViewController> messageInfoVC;
-  // Reminders (BaseMessageViewControllerReminders.cpp): the chooser (kept after its window closes)
-  // and the custom time, made anew for each use; both answer through the kind's createReminder.
+  // Reminders (BaseMessageViewControllerReminders.cpp): both answer through the kind's createReminder.
   QPointer<CustomTittleWindowController> reminderSelectionWC;
   QPointer<ReminderSelectionViewController> reminderSelectionVC;
   QPointer<CustomTittleWindowController> reminderMeCustomWC;
@@ -471,6 +470,9 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void createReminderWithTopic(const QString& topic, qint64 type, std::optional<qint64> duration,
                                std::optional<qint64> frequency);
   virtual void createReminder(std::optional<qint64> duration, std::optional<qint64> frequency) {}
+  // The menu's reminders: the chooser, for the user or the others (a kind may refuse them).
+  void remindMe(const struct ChatMessageSubject& subject);
+  virtual void remindOthers(const ChatMessageSubject& subject);
   // --- Scheduling, reactions and quick unsend ---
   // Made on first use by the scheduling work's factory, given the error callback that posts
   // "MainVCPopupNormalAlert" ({"msg": text}) while this view exists; null until one is registered.
@@ -582,12 +584,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // "No Title"), keyed by a numeric card id or by the title and the time.
   void addKanbanToCalendar(const QJsonObject& kanbanMessage);
   // --- Custom stickers and calendar entries (BaseMessageViewControllerStickerCalendar.cpp) ---
-  // Whether the row is a sticker message (kind 33 of a one-to-one or group record) whose sticker
-  // users made (product id 9999), which the user may save as an own custom sticker.
+  // A sticker message (kind 33, one-to-one or group) users made (product 9999): the user may save it.
   static bool canSaveCustomSticker(const IMMessageUIModelPtr& model);
-  // Asks the signed-in account's sticker servicer to copy the row's custom sticker, with the
-  // progress shown; then an alert with the error text, or the toast "Sticker Saved". The answer
-  // is dropped when the view has gone.
+  // The sticker servicer copies the row's custom sticker, its progress shown; then an alert with
+  // the error text, or the toast "Sticker Saved" (dropped once the view has gone).
   void onSaveCustomStickerMenu(const IMMessageUIModelPtr& model);
   // An event starting and ending at the date (seconds since 1970) under the key, made by the
   // registered calendar service, which reports its outcome itself.

@@ -16,7 +16,11 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/BaseMessageReminders.h"
 #include "ui/chat/BaseMessageViewController.h"
+<<<<<<< HEAD
 #include "ui/dialogs/DNMRDatePickViewController.h"
+=======
+#include "ui/chat/ChatMessageSubject.h"
+>>>>>>> fix/menu
 #include "ui/foundation/ShownFormat.h"
 #include "ui/reminders/ReminderSelectionViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -72,6 +76,14 @@ QString acceptedText(qint64 type, qint64 durationMs, double nowSeconds) {
 }  // namespace chatreminders
 
 using namespace chatreminders;
+
+void BaseMessageViewController::remindMe(const ChatMessageSubject& subject) {
+  showReminderWC(kRemindMe, subject.record());
+}
+
+void BaseMessageViewController::remindOthers(const ChatMessageSubject& subject) {
+  showReminderWC(kRemindOthers, subject.record());
+}
 
 void BaseMessageViewController::showReminderWC(qint64 type, const std::shared_ptr<MessageProtocol>& message) {
   closeReminderVC();

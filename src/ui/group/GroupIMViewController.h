@@ -424,9 +424,8 @@ class GroupIMViewController : public BaseMessageViewController,
   // Not when the edition bars it; else when the group lets members (bit 8 of member_admin_level)
   // or the acting identity is an admin.
   bool canRemindOther() const;
-  // The chooser for the menu's message; reminding others without the right is refused in an alert.
-  void remindMe(const ChatMessageSubject& subject);
-  void remindOthers(const ChatMessageSubject& subject);
+  // Reminding others without the right is refused in an alert; else the base's chooser.
+  void remindOthers(const ChatMessageSubject& subject) override;
   // Under the group's "chatroom/%lld/MessageBox" topic.
   void createReminder(std::optional<qint64> duration, std::optional<qint64> frequency) override;
 

@@ -1,5 +1,5 @@
-// Reminders on a message of the group chat view: who may remind the other members, the menu's
-// two entries and the group's topic under which the base creates the reminder.
+// Reminders on a message of the group chat view: who may remind the other members, reminding
+// others and the group's topic under which the base creates the reminder.
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
 #include "core/shell/FeatureControl.h"
@@ -24,16 +24,12 @@ bool GroupIMViewController::canRemindOther() const {
   return isAdmin();
 }
 
-void GroupIMViewController::remindMe(const ChatMessageSubject& subject) {
-  showReminderWC(chatreminders::kRemindMe, subject.record());
-}
-
 void GroupIMViewController::remindOthers(const ChatMessageSubject& subject) {
   if (!canRemindOther()) {
     showAlert(foundation::localized(QString::fromUtf8(chatreminders::kNoRightKey)));
     return;
   }
-  showReminderWC(chatreminders::kRemindOthers, subject.record());
+  BaseMessageViewController::remindOthers(subject);
 }
 
 void GroupIMViewController::createReminder(std::optional<qint64> duration, std::optional<qint64> frequency) {

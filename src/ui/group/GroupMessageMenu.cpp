@@ -1,5 +1,5 @@
-// The group message menu: the work behind its entries, and the "Delete" selection with its
-// confirmation.
+// The group message menu: the group's own work behind its entries (the work every chat view shares
+// is the chat menu's), and the "Delete" selection with its confirmation.
 #include "ui/group/GroupMessageMenu.h"
 
 #include <QAction>
@@ -7,11 +7,8 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "ui/chat/BaseMessagePreview.h"
-#include "ui/chat/ChatKanbanCard.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
-#include "ui/chat/ChatMessageSave.h"
 #include "ui/chat/ChatPostList.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupAdminActions.h"
@@ -36,54 +33,19 @@ GroupMessageMenu::GroupMessageMenu(GroupIMViewController& view) : ChatMessageMen
 ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry entry) {
   using chatmenu::Entry;
   GroupIMViewController& vc = vc_;
-  // The work of later parts, registered as hooks.
-  const auto hook = [&vc](auto member, const char* what) -> SubjectAction {
-    return [&vc, member, what](const Subject& subject) {
-      chatmenu::runHook(GroupIMViewController::later().*member, vc, subject, what);
-    };
-  };
   switch (entry) {
     case Entry::Reply:
       return [&vc](const Subject& subject) { vc.messageOps().quoteMessageByObject(subject); };
     case Entry::Edit:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().editMessageByObject(row); });
-    case Entry::Forward:
-      return [&vc](const Subject& subject) { vc.forwardMessageByObject(subject); };
-    case Entry::CopyPicture:
-      return [&vc](const Subject& subject) { vc.save().copyPictureByObject(subject); };
-    case Entry::CopyCaption:
-      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.save().copyCaptionByObject(row); });
-    case Entry::MultiCopy:
-      return onRow([&vc](const IMMessageUIModelPtr& row) {
-        vc.multiCopyMessageByObject(ChatMessageSubject{row, nullptr});
-      });
     case Entry::Pin:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.pins().pinMessageByObject(row); });
-    case Entry::Reminder:
-      return hook(&grouplater::Later::remindMe, "remindMe");
-    case Entry::RemindOthers:
-      return hook(&grouplater::Later::remindOthers, "remindOthers");
     case Entry::AddToPost:
       return [&vc](const Subject& subject) { vc.postList().addChatToPost(subject); };
     case Entry::AddToAlbum:
       return [&vc](const Subject& subject) { vc.postList().addChatToAlbum(subject); };
-    case Entry::AddToKanban:
-      return [this](const Subject& subject) { passMessageToKanban(subject); };
-    case Entry::SafeBox:
-      return hook(&grouplater::Later::keepMessageByChat, "keepMessageByChat");
-    case Entry::SaveSticker:
-      return hook(&grouplater::Later::onSaveCustomStickerMenu, "onSaveCustomStickerMenu");
-    case Entry::Download:
-      return [&vc](const Subject& subject) { vc.save().saveAsFileByObject(subject); };
     case Entry::Resend:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.messageOps().resendMessageByObject(row); });
-    case Entry::ReadInfo:
-      return [&vc](const Subject& subject) {
-        const std::shared_ptr<MessageProtocol> record = subject.record();
-        if (!record) return;
-        vc.preview().showMessageInfo(record, record->global_id, true,
-                                     chatpreview::MessageInfoRoom{nullptr, vc.roomInfo_});
-      };
     case Entry::Delete:
       return [this](const Subject& subject) { deleteMessage(subject); };
     case Entry::Ban:
@@ -91,7 +53,7 @@ ChatMessageMenu::SubjectAction GroupMessageMenu::subjectAction(chatmenu::Entry e
     case Entry::BanRelease:
       return [this](const Subject& subject) { onUnBannedMember(subject); };
     default:
-      return {};
+      return ChatMessageMenu::subjectAction(entry);
   }
 }
 
@@ -106,45 +68,20 @@ void GroupMessageMenu::onUnBannedMember(const Subject& subject) {
 // ---- Delete ----
 
 void GroupMessageMenu::deleteMessage(const Subject& subject) {
-  const auto record = subject.record();
-  if (!record) return;
+  if (!subject.record()) return;
   QPointer<GroupIMViewController> weakView(&vc_);
   beginSelectMode(
-      BaseMessageViewController::kSelectDelete,
+      BaseMessageViewController::kSelectDelete, subject,
       [weakView] {
         if (weakView) weakView->messageMenu().confirmDeleteSelection();
       },
       [weakView] {
         if (weakView) weakView->messageMenu().endSelectMode(false);
       });
-  vc_.selectObjects.append(record);
-  vc_.reloadMessageTable();
-  vc_.updateConfirmTitle();
 }
 
-// ---- Kanban card ----
-
-void GroupMessageMenu::passMessageToKanban(const Subject& subject) {
-  const auto record = subject.record();
-  if (!record) return;
-  QPointer<GroupIMViewController> weakView(&vc_);
-  beginSelectMode(
-      BaseMessageViewController::kSelectKanban,
-      [weakView] {
-        if (!weakView) return;
-        GroupIMViewController& vc = *weakView;
-        chatkanban::createCardByChats(vc.createRoomIDString(), vc.selectObjects, [weakView](const QString& text) {
-          if (weakView) weakView->showAlert(text);
-        });
-        vc.hideSelectConfirmView();
-        vc.messageMenu().endSelectMode(true);
-      },
-      [weakView] {
-        if (weakView) weakView->messageMenu().endSelectMode(false);
-      });
-  vc_.selectObjects.append(record);
-  vc_.reloadMessageTable();
-  vc_.updateConfirmTitle();
+QString GroupMessageMenu::kanbanRoomId() const {
+  return vc_.createRoomIDString();
 }
 
 void GroupMessageMenu::confirmDeleteSelection() {
@@ -204,6 +141,14 @@ void GroupMessageMenu::beginSelectMode(qint64 mode, std::function<void()> confir
   if (vc_.textContentView) vc_.textContentView->hide();
   if (vc_.toolbarContentView) vc_.toolbarContentView->hide();
   vc_.selectObjects.clear();
+}
+
+void GroupMessageMenu::beginSelectMode(qint64 mode, const Subject& subject, std::function<void()> confirm,
+                                       std::function<void()> cancel) {
+  beginSelectMode(mode, std::move(confirm), std::move(cancel));
+  if (const auto record = subject.record()) vc_.selectObjects.append(record);
+  vc_.reloadMessageTable();
+  vc_.updateConfirmTitle();
 }
 
 void GroupMessageMenu::endSelectMode(bool emptySelection) {

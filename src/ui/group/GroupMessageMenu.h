@@ -69,8 +69,6 @@ class GroupMessageMenu : public ChatMessageMenu {
   // the safe box, stickers and bans); the group sources answer the menu builder with it and with
   // actionFor.
   bool allows(chatmenu::Entry entry, const Subject& subject);
-  // The subject of a ticked record: its row when shown, an album photo as itself.
-  Subject subjectForRecord(const std::shared_ptr<MessageProtocol>& record);
 
   // A ban or its release, the rule asked again: the member list may have changed since the menu
   // opened.
@@ -80,20 +78,21 @@ class GroupMessageMenu : public ChatMessageMenu {
   void deleteMessage(const Subject& subject);
   // The selection bar's confirm in delete mode: the question, then the deletion.
   void confirmDeleteSelection();
-  // "Add to Kanban": the kanban selection opens with the message ticked; its confirm makes the
-  // card of the ticked messages.
-  void passMessageToKanban(const Subject& subject);
 
   // Select modes started from the menu and the operations: the bar shows, the mention list and
   // the quote or edit bar close, the input area and the tool bar hide, the selection empties.
   void beginSelectMode(qint64 mode, std::function<void()> confirm, std::function<void()> cancel);
+  // The same with the subject's record ticked and the rows reloaded.
+  void beginSelectMode(qint64 mode, const Subject& subject, std::function<void()> confirm,
+                       std::function<void()> cancel) override;
   // The input area and the tool bar come back (the selection emptied first when asked) and the
   // rows reload.
-  void endSelectMode(bool emptySelection);
+  void endSelectMode(bool emptySelection) override;
 
  protected:
   // The work behind each entry: most hand the message to the group's message operations.
   SubjectAction subjectAction(chatmenu::Entry entry) override;
+  QString kanbanRoomId() const override;
 
  private:
   // The group as the capability table reads it: its kind, setting, the user's role, the edition.

@@ -49,10 +49,10 @@ chatmenu::Context GroupMessageMenu::context() const {
 
 bool GroupMessageMenu::allows(Entry entry, const Subject& subject) {
   switch (entry) {
-    case Entry::SafeBox: {
-      const grouplater::Later& later = GroupIMViewController::later();
-      return later.canKeepMessage && later.canKeepMessage(vc_, subject);
-    }
+    case Entry::SafeBox:
+      // Anonymous groups keep nothing in the safe box.
+      if (vc_.roomInfo_ && groupfeatures::switchesFor(*vc_.roomInfo_).disableSaveToSafeBox) return false;
+      return hookAllows(entry, subject);
     case Entry::SaveSticker:
       return canSaveCustomSticker(subject);
     case Entry::Ban:
@@ -185,16 +185,4 @@ bool GroupMessageMenu::canSaveCustomSticker(const Subject& subject) {
   if (!subject.row || !subject.row->tag || messageKind(*subject.row->tag) != foundation::kTypeSticker) return false;
   const QJsonValue product = subject.row->tag->txtDict().value_or(QJsonObject()).value(QStringLiteral("productId"));
   return platform::checkedInt64(product.toVariant()).value_or(-1) == kOwnStickerProduct;
-}
-
-GroupMessageMenu::Subject GroupMessageMenu::subjectForRecord(const std::shared_ptr<MessageProtocol>& record) {
-  if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) return Subject{nullptr, photo};
-  if (!record) return {};
-  for (const IMMessageUIModelPtr& row : vc_.rows)
-    if (row && row->tag && row->tag->chatId() == record->chatId()) return Subject{row, nullptr};
-  // A record no longer shown is judged by a row made of its own values.
-  auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
-  row->tag = record;
-  row->msgType = messageKind(*record);
-  return Subject{row, nullptr};
 }

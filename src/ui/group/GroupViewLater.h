@@ -14,7 +14,6 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatEmojiRequest.h"
-#include "ui/chat/ChatMessageSubject.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/forward/ChooseContactData.h"
 
@@ -97,18 +96,6 @@ struct Later {
   Step closeScheduleListVC;
   Step closeDatePickVC;
   Step closeReminderVC;
-
-  // ---- Message menu, rules and operations ----
-  // What the message menu hands to later work, given the message (a row, or an album photo):
-  // keeping it in the safe box, saving its sticker as the user's own and reminders about it. A
-  // rule left unset answers NO (its item is not offered).
-  using SubjectRule = std::function<bool(GroupIMViewController&, const ChatMessageSubject&)>;
-  using SubjectAction = std::function<void(GroupIMViewController&, const ChatMessageSubject&)>;
-  SubjectRule canKeepMessage;
-  SubjectAction keepMessageByChat;
-  SubjectAction onSaveCustomStickerMenu;
-  SubjectAction remindOthers;
-  SubjectAction remindMe;
 };
 
 }  // namespace grouplater

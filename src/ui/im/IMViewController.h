@@ -220,11 +220,8 @@ class IMViewController : public BaseMessageViewController,
   void hideBurntRows();
   // "user/%@/reminder" with the peer's name; null for bots and the hideout.
   QString getReminderKey() const;
-  // Reminders on the menu's message (a row's record or an album photo; IMViewReminders.cpp): the
-  // chooser opens for the user (remindMe) or the peer (remindOthers); its answers come back to
-  // createReminder, which creates the reminder under the peer's topic.
-  void remindMe(const struct ChatMessageSubject& subject);
-  void remindOthers(const ChatMessageSubject& subject);
+  // Reminders on the menu's message (the base opens the chooser; IMViewReminders.cpp): its
+  // answers come back to createReminder, which creates the reminder under the peer's topic.
   // "bot/%@/MessageBox" (a bot keeps its "@"), "user/%@/SecretBase" (the hideout's account name
   // less its 12-character prefix) or "user/%@/MessageBox"; empty without a peer.
   QString reminderTopic() const;

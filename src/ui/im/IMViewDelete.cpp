@@ -64,7 +64,7 @@ void IMViewDelete::confirmSelection() {
   const bool everyone =
       !vc_.selectObjects.isEmpty() &&
       std::all_of(vc_.selectObjects.begin(), vc_.selectObjects.end(), [&](const std::shared_ptr<MessageProtocol>& r) {
-        return menu.checkModelCanDeleteForAll(menu.modelForRecord(r));
+        return menu.checkModelCanDeleteForAll(menu.subjectForRecord(r));
       });
   QPointer<IMViewController> weakView(&vc_);
   vc_.showDeleteMessageConfirmWithCallback(

@@ -1,5 +1,5 @@
-// The message menu: the right-clicks that open it and the work behind its entries (most hand
-// the message to the part of the view that owns it).
+// The message menu: the one-to-one chat's own work behind its entries (most hand the message to
+// the part of the view that owns it); the work every view shares is the chat menu's.
 #include "ui/im/IMViewMessageMenu.h"
 
 #include "ui/chat/ChatPostList.h"
@@ -9,10 +9,8 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "ui/chat/ChatKanbanCard.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
-#include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/im/IMViewController.h"
@@ -21,112 +19,37 @@
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
-namespace {
-
-immenu::Services& storedServices() {
-  static immenu::Services services;
-  return services;
-}
-
-}  // namespace
-
 IMViewMessageMenu::IMViewMessageMenu(IMViewController& view) : ChatMessageMenu(view), vc_(view) {}
 
 IMViewMessageMenu::~IMViewMessageMenu() = default;
-
-void IMViewMessageMenu::setServices(immenu::Services services) {
-  storedServices() = std::move(services);
-}
-
-const immenu::Services& IMViewMessageMenu::services() {
-  return storedServices();
-}
-
-IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared_ptr<MessageProtocol>& record) {
-  if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) return MenuModel{nullptr, photo};
-  if (!record) return {};
-  for (const IMMessageUIModelPtr& row : vc_.messages)
-    if (row->tag && row->tag->chatId() == record->chatId()) return MenuModel{row, nullptr};
-  // A record no longer shown is judged by a row made of its own values.
-  auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
-  row->tag = record;
-  row->msgType = record->messageType.value_or(-1);
-  return MenuModel{row, nullptr};
-}
 
 // ---- The work behind the entries ----
 
 ChatMessageMenu::SubjectAction IMViewMessageMenu::subjectAction(chatmenu::Entry entry) {
   using chatmenu::Entry;
   IMViewController& vc = vc_;
-  // The work of later parts, registered as services.
-  const auto hook = [&vc](auto member, const char* what) -> SubjectAction {
-    return [&vc, member, what](const MenuModel& model) { chatmenu::runHook(services().*member, vc, model, what); };
-  };
   switch (entry) {
     case Entry::Reply:
       return onRowOrPhoto([&vc](const auto& target) { vc.quoteEdit().quoteMessageByObject(target); });
     case Entry::Edit:
       return onRowOrPhoto([&vc](const auto& target) { vc.quoteEdit().editMessageByObject(target); });
-    case Entry::Forward:
-      return hook(&immenu::Services::forwardMessage, "forwardMessage");
-    case Entry::CopyPicture:
-      return onRowOrPhoto([&vc](const auto& target) { vc.save().copyPictureByObject(target); });
-    case Entry::CopyCaption:
-      return onRow([&vc](const IMMessageUIModelPtr& row) { vc.save().copyCaptionByObject(row); });
-    case Entry::MultiCopy:
-      return hook(&immenu::Services::multiCopyMessage, "multiCopyMessage");
     case Entry::Pin:
       return onRow([&vc](const IMMessageUIModelPtr& row) { vc.pins().pinMessageByObject(row); });
-    case Entry::Reminder:
-      return hook(&immenu::Services::remindMe, "remindMe");
-    case Entry::RemindOthers:
-      return hook(&immenu::Services::remindOthers, "remindOthers");
     case Entry::AddToPost:
       return [&vc](const MenuModel& model) { vc.postList().addChatToPost(model); };
     case Entry::AddToAlbum:
       return [&vc](const MenuModel& model) { vc.postList().addChatToAlbum(model); };
-    case Entry::AddToKanban:
-      return [this](const MenuModel& model) { passMessageToKanban(model); };
-    case Entry::SafeBox:
-      return hook(&immenu::Services::keepMessageByChat, "keepMessageByChat");
-    case Entry::SaveSticker:
-      return hook(&immenu::Services::onSaveCustomStickerMenu, "onSaveCustomStickerMenu");
-    case Entry::Download:
-      return onRowOrPhoto([&vc](const auto& target) { vc.save().saveAsFileByObject(target); });
     case Entry::Resend:
       return [this](const MenuModel& model) { deleter().resendMessageByObject(model); };
-    case Entry::ReadInfo:
-      return [&vc](const MenuModel& model) {
-        const std::shared_ptr<MessageProtocol> record = model.record();
-        if (!record) return;
-        if (!services().showMessageInfo) return chatmenu::logUnavailable("showMessageInfo");
-        services().showMessageInfo(vc, record, record->global_id, false, vc.roomInfo);
-      };
     case Entry::Delete:
       return [this](const MenuModel& model) { deleter().deleteMessage(model); };
     default:
-      return {};
+      return ChatMessageMenu::subjectAction(entry);
   }
 }
 
-void IMViewMessageMenu::passMessageToKanban(const MenuModel& model) {
-  if (model.isEmpty()) return;
-  QPointer<IMViewController> weakView(&vc_);
-  beginSelectMode(
-      BaseMessageViewController::kSelectKanban, model,
-      [weakView] {
-        if (!weakView) return;
-        IMViewController& vc = *weakView;
-        chatkanban::createCardByChats(vc.createRoomIDString(), vc.selectObjects, [weakView](const QString& text) {
-          if (weakView) weakView->showAlert(text);
-        });
-        vc.hideSelectConfirmView();
-        vc.messageMenu().endSelectMode(true);
-      },
-      [weakView] {
-        if (weakView) weakView->messageMenu().endSelectMode(false);
-      });
+QString IMViewMessageMenu::kanbanRoomId() const {
+  return vc_.createRoomIDString();
 }
 
 // ---- Select mode started from the menu ----

@@ -13,7 +13,6 @@
 #include "ui/chat/ChatMessageCapabilities.h"
 #include "ui/chat/ChatMessageMenu.h"
 #include "ui/chat/ChatMessageSubject.h"
-#include "ui/im/IMViewMessageMenuServices.h"
 
 class IMViewController;
 class IMViewDelete;
@@ -57,33 +56,24 @@ class IMViewMessageMenu : public ChatMessageMenu {
   bool canQuickUnsend(const IMMessageUIModel& row);
   // The edit window: whole minutes (cut to minute starts) from the reference time to now.
   static constexpr qint64 kEditWindowMinutes = chatmenu::kEditWindowMinutes;
-  // The entry's rule for the model (the table's, or the services' for the safe box and stickers);
+  // The entry's rule for the model (the table's, or the registered rule for the safe box and stickers);
   // the one-to-one source answers the menu builder with it and with actionFor.
   bool allows(chatmenu::Entry entry, const MenuModel& model);
-  // The model of a ticked record: its row when it is shown, an album photo as itself.
-  MenuModel modelForRecord(const std::shared_ptr<MessageProtocol>& record);
 
   // Select mode started from the menu (deleting, a kanban card): the bar shows, a quote or edit
   // bar closes, the input area and the tool bar hide, and the model's record is the one ticked.
   void beginSelectMode(qint64 mode, const MenuModel& model, std::function<void()> confirm,
-                       std::function<void()> cancel);
+                       std::function<void()> cancel) override;
   // The input area and the tool bar come back and the rows reload (the selection emptied first
   // when asked).
-  void endSelectMode(bool emptySelection);
+  void endSelectMode(bool emptySelection) override;
   // Deleting and resending, made on first use.
   IMViewDelete& deleter();
-
-  // "Add to Kanban": the kanban selection (select mode 3) opens with the message ticked; its
-  // confirm makes the card of the ticked messages.
-  void passMessageToKanban(const MenuModel& model);
-
-  // What the menu takes from later work; process-wide, registered once at start on the GUI thread.
-  static void setServices(immenu::Services services);
-  static const immenu::Services& services();
 
  protected:
   // The work behind each entry: most hand the message to the part of the view that owns it.
   SubjectAction subjectAction(chatmenu::Entry entry) override;
+  QString kanbanRoomId() const override;
 
  private:
   // The conversation as the capability table reads it: the peer, the board, the edition.

@@ -1,6 +1,7 @@
 // The message menu's rules: what one message (a row, or one album photo) allows in a one-to-one
 // chat. The capability table decides them with this chat's facts (the peer, the board, the
-// edition); the safe box and stickers ask the services. Every fact is read when a rule is asked.
+// edition); the safe box and stickers ask the
+// registered rules. Every fact is read when a rule is asked.
 #include "core/database/records/Chat.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -37,9 +38,7 @@ chatmenu::Context IMViewMessageMenu::context() const {
 }
 
 bool IMViewMessageMenu::allows(Entry entry, const MenuModel& model) {
-  const immenu::Services& s = services();
-  if (entry == Entry::SafeBox) return s.canKeepMessage && s.canKeepMessage(vc_, model);
-  if (entry == Entry::SaveSticker) return s.canSaveCustomSticker && s.canSaveCustomSticker(vc_, model);
+  if (entry == Entry::SafeBox || entry == Entry::SaveSticker) return hookAllows(entry, model);
   return chatmenu::allows(entry, model, context());
 }
 

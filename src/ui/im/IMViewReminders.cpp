@@ -1,8 +1,7 @@
-// Reminders on a message of the one-to-one chat view: the menu's two entries and the topic of the
-// peer under which the base creates the reminder.
+// Reminders on a message of the one-to-one chat view: the topic of the peer under which the base
+// creates the reminder.
 #include "core/rooms/Contact.h"
 #include "ui/chat/BaseMessageReminders.h"
-#include "ui/chat/ChatMessageSubject.h"
 #include "ui/im/IMViewController.h"
 #include "ui/reminders/ReminderSelectionViewController.h"
 
@@ -13,14 +12,6 @@ namespace {
 constexpr int kHideoutPrefixLength = 12;
 
 }  // namespace
-
-void IMViewController::remindMe(const ChatMessageSubject& subject) {
-  showReminderWC(chatreminders::kRemindMe, subject.record());
-}
-
-void IMViewController::remindOthers(const ChatMessageSubject& subject) {
-  showReminderWC(chatreminders::kRemindOthers, subject.record());
-}
 
 QString IMViewController::reminderTopic() const {
   const std::shared_ptr<Contact> peer = peerContact();

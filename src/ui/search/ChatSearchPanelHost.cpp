@@ -108,28 +108,22 @@ bool closeByESC(BaseMessageViewController& base) {
 }
 
 void install() {
-  IMViewController::Later im = IMViewController::later();
-  im.showSearchView = [](IMViewController& vc, bool showMember) {
+  IMViewController::hook(&imlater::Later::showSearchView) = [](IMViewController& vc, bool showMember) {
     showSearchView(vc, nullptr, vc.roomInfo, vc.headView, showMember);
   };
-  IMViewController::setLater(std::move(im));
 
   imhead::Services head = IMViewController::headServices();
   head.showSearchView = [](IMViewController& vc, const std::shared_ptr<ChatRoom>& room, IMHeadView* headView,
                            bool showMember) { showSearchView(vc, nullptr, room, headView, showMember); };
   IMViewController::setHeadServices(std::move(head));
 
-  GroupIMViewController::Later group = GroupIMViewController::later();
-  group.showSearchView = [](GroupIMViewController& vc, bool showMember) {
+  GroupIMViewController::hook(&grouplater::Later::showSearchView) = [](GroupIMViewController& vc, bool showMember) {
     showSearchView(vc, vc.roomInfo(), nullptr, vc.headView, showMember);
   };
   // The group chat asks the base's layers (the panel among them) first, as the one-to-one chat
   // does; left alone when the start-up wiring already answers it.
-  if (!group.closeBaseLayersByESC)
-    group.closeBaseLayersByESC = [](GroupIMViewController& vc) {
-      return !vc.preview().checkShouldCloseChatRoomByESC();
-    };
-  GroupIMViewController::setLater(std::move(group));
+  if (auto& closeLayers = GroupIMViewController::hook(&grouplater::Later::closeBaseLayersByESC); !closeLayers)
+    closeLayers = [](GroupIMViewController& vc) { return !vc.preview().checkShouldCloseChatRoomByESC(); };
 
   chatpreview::Services preview = chatpreview::services();
   preview.closeChatroomSearchByESC = [](BaseMessageViewController& base) { return closeByESC(base); };

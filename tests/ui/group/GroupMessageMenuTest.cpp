@@ -217,18 +217,18 @@ TEST_F(GroupMessageMenuTest, ItemsOfLaterWorkHandTheirMessageToItsHook) {
   addGroup();
   const GroupChatPtr chat = stored({});
   QStringList calls;
-  GroupIMViewController::Later later;
+  chatmenu::Hooks later;
   auto record = [&](const char* name) {
-    return [&calls, name, chat](GroupIMViewController&, const ChatMessageSubject& s) {
+    return [&calls, name, chat](BaseMessageViewController&, const ChatMessageSubject& s) {
       const bool same = s.record() && s.record()->chatId() == chat->chatId();
       calls << QString::fromLatin1(name) + (same ? QString() : QStringLiteral(" (another message)"));
     };
   };
-  later.canKeepMessage = [](GroupIMViewController&, const ChatMessageSubject&) { return true; };
+  later.canKeepMessage = [](BaseMessageViewController&, const ChatMessageSubject&) { return true; };
   later.keepMessageByChat = record("keep");
   later.remindMe = record("remind me");
   later.remindOthers = record("remind others");
-  GroupIMViewController::setLater(later);
+  ChatMessageMenu::setLater(later);
   makeView();
   showView();
   const ChatMessageSubject s = subject(rowOf(chat));

@@ -34,6 +34,7 @@ class GroupMenuTest : public groupinputtest::GroupInputTest {
   void TearDown() override {
     GroupMessageOps::setResenderForTesting({});
     GroupMessageOps::setDeleteForAllSenderForTesting({});
+    ChatMessageMenu::setLater({});
     groupinputtest::GroupInputTest::TearDown();
   }
   static double now() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }

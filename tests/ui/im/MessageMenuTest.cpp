@@ -9,6 +9,7 @@
 #include "../chat/MessageMenuCases.h"
 #include "MessageMenuTestSupport.h"
 #include "ui/cells/IMMessageTextItem.h"
+#include "ui/chat/BaseMessagePreview.h"
 
 namespace imtest {
 namespace {
@@ -195,23 +196,21 @@ TEST_F(MessageMenuTest, ARightClickOpensTheMenuOfItsRowAndCopyTakesTheSelection)
 
 TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
   QStringList calls;
-  auto hook = [&](const char* name) {
-    return [&calls, name](IMViewController&, const immenu::MenuModel& m) {
-      calls << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(m.record()->chatId().value_or(0));
-    };
-  };
-  immenu::Services services;
-  services.forwardMessage = hook("forward");
-  services.remindOthers = hook("remindOthers");
-  services.showMessageInfo = [&](IMViewController& vc, const std::shared_ptr<MessageProtocol>& record,
-                                 std::optional<qint64> globalId, bool isGroup, const ChatRoomPtr& room) {
+  chatpreview::Services panel;
+  panel.showMessageInfo = [&](BaseMessageViewController& base, const std::shared_ptr<MessageProtocol>& record,
+                              std::optional<qint64> globalId, bool isGroup, const chatpreview::MessageInfoRoom& room) {
     calls << QStringLiteral("info %1 %2 %3 %4")
                  .arg(record->chatId().value_or(0))
                  .arg(globalId.value_or(0))
                  .arg(isGroup)
-                 .arg(room == vc.roomInfo);
+                 .arg(room.chatRoom == static_cast<IMViewController&>(base).roomInfo && !room.group);
+    return nullptr;
   };
-  IMViewMessageMenu::setServices(services);
+  chatpreview::setServices(panel);
+  ChatMessageMenu::hook(&chatmenu::Hooks::remindOthers) = [&calls](BaseMessageViewController&,
+                                                                   const ChatMessageSubject& m) {
+    calls << QStringLiteral("remindOthers %1").arg(m.record()->chatId().value_or(0));
+  };
 
   IMViewController& vc = loadedView();
   const IMMessageUIModelPtr own = rowOf(vc, message(3, 0, true, 60));
@@ -233,8 +232,15 @@ TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
   ASSERT_TRUE(vc.selectChat);
   EXPECT_EQ(vc.selectChat->chatId(), 3);
   EXPECT_EQ(vc.editingMode, 3);
-  for (const char* key : {"forward_btn", "Remind others", "Add to post", "Read info"}) choose(QString::fromLatin1(key));
-  EXPECT_EQ(calls, (QStringList{"forward 3", "remindOthers 3", "info 3 1003 0 1"}));
+  // Forwarding begins with the message ticked in select mode.
+  choose(QStringLiteral("forward_btn"));
+  EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectForward);
+  ASSERT_EQ(vc.selectObjects.size(), 1);
+  EXPECT_EQ(vc.selectObjects.first()->chatId(), 3);
+  vc.onSelectCancelButton();
+  for (const char* key : {"Remind others", "Add to post", "Read info"}) choose(QString::fromLatin1(key));
+  chatpreview::setServices({});
+  EXPECT_EQ(calls, (QStringList{"remindOthers 3", "info 3 1003 0 1"}));
   // A post begins with the message ticked in select mode.
   EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectPost);
   ASSERT_EQ(vc.selectObjects.size(), 1);

@@ -16,7 +16,7 @@ namespace imtest {
 class MessageMenuTest : public IMRowsTest {
  protected:
   void TearDown() override {
-    IMViewMessageMenu::setServices({});
+    ChatMessageMenu::setLater({});
     IMViewController::setInputServices({});
     IMRowsTest::TearDown();
   }

@@ -20,14 +20,14 @@ QString stickerPayload(qint64 product, const QString& stickerId) {
 
 TEST_F(MessageMenuTest, SaveStickerIsOfferedForUsersStickersAndHandsTheRowOn) {
   QStringList saved;
-  immenu::Services services;
-  services.canSaveCustomSticker = [](IMViewController&, const immenu::MenuModel& subject) {
+  chatmenu::Hooks services;
+  services.canSaveCustomSticker = [](BaseMessageViewController&, const ChatMessageSubject& subject) {
     return BaseMessageViewController::canSaveCustomSticker(subject.row);
   };
-  services.onSaveCustomStickerMenu = [&](IMViewController&, const immenu::MenuModel& subject) {
+  services.onSaveCustomStickerMenu = [&](BaseMessageViewController&, const ChatMessageSubject& subject) {
     saved << subject.row->tag->txtDict().value_or(QJsonObject()).value(QStringLiteral("stickerId")).toString();
   };
-  IMViewMessageMenu::setServices(services);
+  ChatMessageMenu::setLater(services);
   IMViewController& vc = loadedView();
   showView();
   const IMMessageUIModelPtr custom = rowOf(vc, message(1, 33, false, 60, 2, stickerPayload(9999, "st3_bobs")));
