@@ -16,11 +16,8 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/BaseMessageReminders.h"
 #include "ui/chat/BaseMessageViewController.h"
-<<<<<<< HEAD
-#include "ui/dialogs/DNMRDatePickViewController.h"
-=======
 #include "ui/chat/ChatMessageSubject.h"
->>>>>>> fix/menu
+#include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/reminders/ReminderSelectionViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
