@@ -19,8 +19,8 @@
 namespace filestoretest {
 
 // An archive of the entries (name, content), each encrypted with `method` under `password`.
-inline QByteArray craftArchive(const std::vector<std::pair<QByteArray, QByteArray>>& entries,
-                               int method = ZIP_EM_NONE, const char* password = nullptr) {
+inline QByteArray craftArchive(const std::vector<std::pair<QByteArray, QByteArray>>& entries, int method = ZIP_EM_NONE,
+                               const char* password = nullptr) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
