@@ -219,15 +219,7 @@ void IMTableView::setBottomContentInset(int inset) {
   const int oldY = scrollY();
   const bool atBottom = isAtBottom();
   bottomInset_ = inset;
-  updateScrollRange();
-  if (atBottom) {
-    adjustingScroll_ = true;
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    adjustingScroll_ = false;
-  }
-  layoutCells();
-  viewport()->update();
-  afterScroll(oldY);
+  keepEndAfterResize(oldY, atBottom);
 }
 
 // ---- Host ----------------------------------------------------------------------------------

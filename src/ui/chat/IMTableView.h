@@ -227,8 +227,8 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   Anchor anchor() const;
   // With `atBottom` the list rests at its bottom again instead: the newest row stays whole.
   void restoreAnchor(const Anchor& anchor, bool atBottom = false);
-  // After the viewport's height changed: the range follows, and a list that rested at its
-  // bottom (`atBottom`) rests there again.
+  // After the viewport's height or the room below the rows changed: the range follows, and a
+  // list that rested at its bottom (`atBottom`) rests there again.
   void keepEndAfterResize(int oldY, bool atBottom);
   // Scrolled to the end of rows taller than the page (shorter ones rest at their top).
   bool restsAtBottom() const;
