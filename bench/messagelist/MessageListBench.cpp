@@ -31,8 +31,9 @@
 // runs of the same form.
 // Last of these, the post feed (bench/messagelist/FeedScroll.h): 1,000 posts in the feed window's
 // painted list scrolled to the bottom, against a bare loop painting the same texts.
-// DNMR_BENCH_ONLY=send runs only the opens and the sends (Enter to the painted row); under
-// callgrind with --instr-atstart=no only the sends' timed parts are counted.
+// DNMR_BENCH_ONLY=send runs only the opens, the sends (Enter to the painted row) and the messages
+// received into the open chat; under callgrind with --instr-atstart=no only the sends' timed parts
+// are counted.
 #include <malloc.h>
 
 #include <QApplication>
@@ -58,6 +59,7 @@
 #include "GroupConversation.h"
 #include "ListFigures.h"
 #include "ListRows.h"
+#include "LiveArrival.h"
 #include "MediaCase.h"
 #include "MediaConversation.h"
 #include "MediaScroll.h"
@@ -91,6 +93,9 @@ constexpr int kMemoryMark = 1000;
 constexpr int kOpens = 5;
 // Texts sent from the open chat's input.
 constexpr int kSends = 10;
+// Messages received into the open chat once it holds this many rows.
+constexpr int kArrivals = 10;
+constexpr int kLiveRows = 1000;
 // The media case scrolls by small steps, so moving pictures stay on screen across frames.
 constexpr double kMediaStep = 120;
 
@@ -275,6 +280,12 @@ struct OpenFigures {
   // input doing the same.
   std::vector<double> sends;
   std::vector<double> bareSends;
+  // Then messages received into the open chat grown to 1,000 rows, taking turns with the bare
+  // list's insert; the most rows one arrival measured; the same rows reloaded whole.
+  std::vector<double> arrivals;
+  std::vector<double> bareArrivals;
+  int arrivalMeasured = 0;
+  std::vector<double> reloads;
 };
 
 // Texts of a few lengths and scripts, one per send.
@@ -380,6 +391,32 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
       return std::nullopt;
     }
     figures.bareSends.push_back(*bareSent);
+  }
+  bench::LiveArrival live(*chat);
+  if (!live.grow(kLiveRows)) {
+    problem = QStringLiteral("arrivals: %1").arg(live.error());
+    return std::nullopt;
+  }
+  bench::BareMessageList bareLive(kWidth, kHeight, kAccount);
+  bareLive.setWallpaper(&wallpaper);
+  bench::growBare(bareLive, kLiveRows);
+  for (int i = 0; i < kArrivals; ++i) {
+    const std::optional<double> arrived = live.arriveOnce(i);
+    if (!arrived) {
+      problem = QStringLiteral("arrival %1: %2").arg(i + 1).arg(live.error());
+      return std::nullopt;
+    }
+    figures.arrivals.push_back(*arrived);
+    figures.arrivalMeasured = std::max(figures.arrivalMeasured, live.measured());
+    figures.bareArrivals.push_back(bench::bareArrival(bareLive, i, screen));
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<double> reloaded = live.reloadOnce();
+    if (!reloaded) {
+      problem = QStringLiteral("reload: %1").arg(live.error());
+      return std::nullopt;
+    }
+    figures.reloads.push_back(*reloaded);
   }
   return figures;
 }
@@ -690,6 +727,18 @@ int main(int argc, char** argv) {
         percentile(opens->bareSends, 0.5) * 1e3, percentile(opens->bareSends, 1.0) * 1e3,
         percentile(opens->bareSends, 0.5) > 0 ? percentile(opens->sends, 0.5) / percentile(opens->bareSends, 0.5)
                                               : 0.0);
+    std::printf(
+        "\nA message received into the open chat of %d rows, to its row painted at the end, %d arrivals:\n"
+        "  live   median %8.2f ms   worst %8.2f ms   (at most %d rows measured)\n"
+        "  bare   median %8.2f ms   worst %8.2f ms   (one row laid out below the others, painted)\n"
+        "  reload median %8.2f ms   (the same rows reloaded whole, for comparison)\n"
+        "live/bare: median %.2f\n",
+        kLiveRows, kArrivals, percentile(opens->arrivals, 0.5) * 1e3, percentile(opens->arrivals, 1.0) * 1e3,
+        opens->arrivalMeasured, percentile(opens->bareArrivals, 0.5) * 1e3, percentile(opens->bareArrivals, 1.0) * 1e3,
+        percentile(opens->reloads, 0.5) * 1e3,
+        percentile(opens->bareArrivals, 0.5) > 0
+            ? percentile(opens->arrivals, 0.5) / percentile(opens->bareArrivals, 0.5)
+            : 0.0);
     const double listP99 = percentile(list.frames, 0.99);
     if (!sendOnly)
       std::printf(

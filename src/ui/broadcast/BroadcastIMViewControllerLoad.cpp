@@ -94,8 +94,9 @@ void BroadcastIMViewController::messagesUpdatedMulti(const platform::Notificatio
   const QVariantList chats = notification.userInfo.value(kChatsKey).toList();
   if (chats.isEmpty()) return;
 
+  const chatlive::ShownRows shown = shownRows();
   QList<IMMessageUIModelPtr> list = messages;
-  bool changed = false;
+  chatlive::Touched touched;
   for (const QVariant& value : chats) {
     const auto record = std::dynamic_pointer_cast<BroadcastChat>(chatrows::recordOf(value));
     if (!record) continue;
@@ -124,10 +125,10 @@ void BroadcastIMViewController::messagesUpdatedMulti(const platform::Notificatio
         item->mediaInfo = payload;
       }
     }
-    changed = true;
+    touched.insert(row.get());
     if (sendingChanged) chatrows::moveToSortedPlace(list, at);
   }
-  if (!changed) return;
+  if (touched.empty()) return;
   messages = list;
-  tableView_->reloadData();
+  showLiveRows(shown, touched);
 }

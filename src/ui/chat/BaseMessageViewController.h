@@ -40,6 +40,7 @@
 #include "ui/chat/BaseMessagePostsAndContacts.h"
 #include "ui/chat/BaseMessageViewControllerDelegate.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatLiveBatch.h"
 #include "ui/chat/ChatReadCalls.h"
 #include "ui/chat/ChatViewStatics.h"
 #include "ui/chat/ConversationSource.h"
@@ -325,6 +326,12 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // The observers of the two batches; each is registered only while its token is empty.
   void setupMessageMutiUpdateNotification();
   void setupMessageIncomingNotification();
+  // The rows as the table shows them, before a batch changes them.
+  chatlive::ShownRows shownRows();
+  // The table is told what became of `before` in the rows now: only the rows inserted, removed,
+  // replaced or `touched` (changed in place) are bound and measured; a table that does not show
+  // `before` is reloaded.
+  void showLiveRows(const chatlive::ShownRows& before, const chatlive::Touched& touched);
 
  protected:
   using Token = platform::NotificationCenter::ObserverToken;

@@ -1,7 +1,8 @@
 #include "ui/chat/ChatLiveBatch.h"
 
-#include "core/foundation/NotificationNames.h"
-#include "platform/NotificationCenter.h"
+#include <QHash>
+#include <algorithm>
+
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/IMTableView.h"
 
@@ -9,12 +10,83 @@ namespace chatlive {
 
 namespace {
 
-QString reactionsOf(const MessageProtocol& record) {
-  const QString value = record.feedback_record();
-  return value.isNull() ? QStringLiteral("") : value;
+// Which entries of `from` (old positions, -1 for a new row) form the longest run in rising
+// order: the rows that stay where they were relative to each other.
+std::vector<bool> longestRisingRun(const std::vector<int>& from) {
+  std::vector<int> tails;  // positions in `from` ending the best run of each length
+  std::vector<int> previous(from.size(), -1);
+  for (int j = 0; j < static_cast<int>(from.size()); ++j) {
+    if (from[j] < 0) continue;
+    const auto place = std::lower_bound(tails.begin(), tails.end(), from[j],
+                                        [&from](int tail, int value) { return from[tail] < value; });
+    if (place != tails.begin()) previous[j] = *(place - 1);
+    if (place == tails.end())
+      tails.push_back(j);
+    else
+      *place = j;
+  }
+  std::vector<bool> kept(from.size(), false);
+  for (int j = tails.empty() ? -1 : tails.back(); j >= 0; j = previous[j]) kept[j] = true;
+  return kept;
 }
 
 }  // namespace
+
+ShownRows::ShownRows(const Rows& rows, QuickUnsend quickUnsend) : rows_(rows), quickUnsend_(std::move(quickUnsend)) {
+  marks_.reserve(static_cast<size_t>(rows.size()));
+  for (const IMMessageUIModelPtr& row : rows) marks_.push_back({row->showDateLabel, row->showUnreadLabel});
+  lowestUnsendable_ = lowestUnsendable(rows);
+}
+
+const IMMessageUIModel* ShownRows::lowestUnsendable(const Rows& rows) const {
+  if (!quickUnsend_) return nullptr;
+  for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
+    if (quickUnsend_(rows, i)) return rows[i].get();
+  return nullptr;
+}
+
+IMTableRowChanges ShownRows::changesTo(const Rows& now, const Touched& touched) const {
+  QHash<const IMMessageUIModel*, int> before;
+  before.reserve(rows_.size());
+  for (int i = 0; i < rows_.size(); ++i) before.insert(rows_[i].get(), i);
+  std::vector<int> from(static_cast<size_t>(now.size()));
+  for (int j = 0; j < now.size(); ++j) from[j] = before.value(now[j].get(), -1);
+  const std::vector<bool> kept = longestRisingRun(from);
+  const IMMessageUIModel* lowest = lowestUnsendable(now);
+
+  IMTableRowChanges changes;
+  std::vector<int> goneHere;
+  std::vector<int> cameHere;
+  // Between two rows that stay, new rows take the places of the rows that went, in order.
+  auto closeGap = [&] {
+    const size_t replaced = std::min(goneHere.size(), cameHere.size());
+    changes.changed.insert(changes.changed.end(), cameHere.begin(), cameHere.begin() + replaced);
+    changes.removed.insert(changes.removed.end(), goneHere.begin() + replaced, goneHere.end());
+    changes.inserted.insert(changes.inserted.end(), cameHere.begin() + replaced, cameHere.end());
+    goneHere.clear();
+    cameHere.clear();
+  };
+  int old = 0;
+  for (int j = 0; j <= now.size(); ++j) {
+    const bool stays = j < now.size() && kept[j];
+    if (j < now.size() && !stays) {
+      cameHere.push_back(j);
+      continue;
+    }
+    for (const int end = stays ? from[j] : static_cast<int>(rows_.size()); old < end; ++old) goneHere.push_back(old);
+    closeGap();
+    if (!stays) break;
+    const int i = from[j];
+    old = i + 1;
+    const IMMessageUIModel* row = now[j].get();
+    const bool unsendMoved = lowest != lowestUnsendable_ && (row == lowest || row == lowestUnsendable_);
+    if (touched.count(row) || marks_[i].day != row->showDateLabel || marks_[i].unread != row->showUnreadLabel ||
+        (i == 0) != (j == 0) || unsendMoved)
+      changes.changed.push_back(j);
+  }
+  std::sort(changes.changed.begin(), changes.changed.end());
+  return changes;
+}
 
 void refreshRow(Rows& rows, const conversation::RecordPtr& record, BatchFlags& flags,
                 const std::function<void(IMMessageUIModel& row, BatchFlags& flags)>& patch) {
@@ -22,9 +94,8 @@ void refreshRow(Rows& rows, const conversation::RecordPtr& record, BatchFlags& f
   if (at < 0) return;
   IMMessageUIModel& row = *rows[at];
   const bool moves = row.tag && conversation::movesOnChange(*row.tag, *record);
-  if (!row.tag || reactionsOf(*row.tag) != reactionsOf(*record)) flags.heightsChanged = true;
   row.tag = record;
-  flags.changed = true;
+  flags.touch(row);
   if (patch) patch(row, flags);
   if (moves) chatrows::moveToSortedPlace(rows, at);
 }
@@ -45,20 +116,6 @@ void rebuildRows(Rows& rows, const conversation::RecordPtr& record, conversation
   }
   if (replaceAt >= 0 && replacement) rows[replaceAt] = replacement;
   if (removeAt >= 0) rows.removeAt(removeAt);
-}
-
-void takeBatch(Rows& rows, const Rows& copy, const BatchFlags& flags, IMTableView& table,
-               const std::function<void()>& reload, const QVariant& gallery) {
-  if (flags.changed || flags.structural) rows = copy;
-  if (flags.structural) {
-    reload();
-    platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification, gallery);
-    return;
-  }
-  std::vector<int> all(static_cast<size_t>(rows.size()));
-  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-  table.reloadDataForRowIndexes(all);
-  if (flags.heightsChanged) table.noteHeightOfRowsWithIndexesChanged(all);
 }
 
 }  // namespace chatlive

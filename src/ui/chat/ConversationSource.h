@@ -139,8 +139,9 @@ class ConversationSource {
                                  chatlive::BatchFlags& flags) {}
   // A received album record's photos go to its shown row.
   virtual void albumPhotosArrived(IMMessageUIModel& row, const conversation::RecordPtr& record) {}
-  // The record's row goes in at its sorted place, in place of the row it had.
-  virtual void addRecordRow(const conversation::RecordPtr& record) {}
+  // The record's row goes in at its sorted place, in place of the row it had; its index in the
+  // rows, -1 when the record makes no row.
+  virtual qsizetype addRecordRow(const conversation::RecordPtr& /*record*/) { return -1; }
   // A pin came: the pinned list takes it; reloadLivePins shows the list again.
   virtual void addLivePin(const conversation::RecordPtr& pin) {}
   virtual void reloadLivePins() {}

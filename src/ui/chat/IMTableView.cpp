@@ -11,16 +11,6 @@
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/StyleUtil.h"
 
-namespace {
-
-std::vector<int> sortedUnique(std::vector<int> rows) {
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  return rows;
-}
-
-}  // namespace
-
 IMTableView::IMTableView(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName(QStringLiteral("IMTableView"));
   setFrameShape(QFrame::NoFrame);
@@ -95,166 +85,6 @@ IMTableCellView* IMTableView::makeViewWithIdentifier(const QString& identifier) 
   }
   handedOut_.push_back(cell);
   return cell;
-}
-
-// ---- Rows ----------------------------------------------------------------------------------
-
-void IMTableView::reloadData() {
-  const int oldY = scrollY();
-  const int oldCount = rows_.count();
-  const bool wasAtEnd = oldCount > 0 && isAtBottom();
-  for (const auto& [row, cell] : realised_) recycle(cell);
-  realised_.clear();
-  const int count = dataSource_ ? std::max(0, dataSource_->numberOfRowsInTableView(this)) : 0;
-  std::vector<double> heights(count);
-  for (int row = 0; row < count; ++row) heights[row] = dataSource_->tableViewHeightOfRow(this, row);
-  rows_.reset(std::move(heights));
-  estimated_.assign(static_cast<size_t>(count), false);
-  estimatedCount_ = 0;
-  // The same rows measured again (a sent picture's or file's record changed, its thumbnail was
-  // read): a list resting at its end stays there, where it used to keep the old top and push the
-  // grown newest row under the foot. Other rows (a jump, a page) are placed by their caller.
-  restoreAnchor({}, wasAtEnd && count == oldCount);
-  layoutCells();
-  viewport()->update();
-  afterScroll(oldY);
-}
-
-void IMTableView::reloadDataForRowIndexes(const std::vector<int>& rows) {
-  bool any = false;
-  for (const int row : sortedUnique(rows)) {
-    const auto it = realised_.find(row);
-    if (it == realised_.end()) continue;
-    recycle(it->second);
-    realised_.erase(it);
-    bindRow(row);
-    viewport()->update(rowRectInViewport(row).toAlignedRect());
-    any = true;
-  }
-  if (any) trimPools();
-}
-
-void IMTableView::noteHeightOfRowsWithIndexesChanged(const std::vector<int>& rows) {
-  if (!dataSource_) return;
-  const Anchor before = anchor();
-  // Also a list shorter than the view: a newest row growing past the view's foot stays whole.
-  const bool atBottom = rows_.count() > 0 && isAtBottom();
-  const int oldY = scrollY();
-  bool changed = false;
-  for (const int row : sortedUnique(rows)) {
-    if (row < 0 || row >= rows_.count()) continue;
-    if (estimated_[row]) {
-      estimated_[row] = false;
-      --estimatedCount_;
-    }
-    const double height = dataSource_->tableViewHeightOfRow(this, row);
-    if (height == rows_.height(row)) continue;
-    rows_.setHeight(row, height);
-    changed = true;
-  }
-  if (!changed) return;
-  restoreAnchor(before, atBottom);
-  layoutCells();
-  viewport()->update();
-  afterScroll(oldY);
-}
-
-void IMTableView::insertRowsAtIndexes(const std::vector<int>& rows) {
-  if (!dataSource_) return;
-  std::vector<int> sorted = sortedUnique(rows);
-  const int newCount = rows_.count() + static_cast<int>(sorted.size());
-  // Positions past the end of the new numbering cannot be rows.
-  sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [newCount](int r) { return r < 0 || r >= newCount; }),
-               sorted.end());
-  if (sorted.empty()) return;
-  if (dataSource_->numberOfRowsInTableView(this) != rows_.count() + static_cast<int>(sorted.size())) {
-    // The data source and the list disagree: start again from the data source.
-    reloadData();
-    return;
-  }
-  Anchor before = anchor();
-  const int oldY = scrollY();
-  std::vector<double> heights;
-  std::vector<bool> estimates;
-  heights.reserve(sorted.size());
-  for (const int row : sorted) {
-    const std::optional<double> estimate = dataSource_->tableViewEstimatedHeightOfRow(this, row);
-    heights.push_back(estimate ? *estimate : dataSource_->tableViewHeightOfRow(this, row));
-    estimates.push_back(estimate.has_value());
-    if (estimate) ++estimatedCount_;
-  }
-  rows_.insert(sorted, heights);
-  // Ascending in the new numbering, so each lands where the rows before it already stand.
-  for (size_t i = 0; i < sorted.size(); ++i) {
-    const size_t at = std::min(static_cast<size_t>(sorted[i]), estimated_.size());
-    estimated_.insert(estimated_.begin() + static_cast<std::ptrdiff_t>(at), estimates[i]);
-  }
-
-  // The realised rows move down by the inserted rows at or above them; so does the anchor.
-  auto shifted = [&sorted](int old) {
-    int row = old;
-    for (const int inserted : sorted) {
-      if (inserted <= row)
-        ++row;
-      else
-        break;
-    }
-    return row;
-  };
-  std::map<int, IMTableCellView*> moved;
-  for (const auto& [row, cell] : realised_) moved.emplace(shifted(row), cell);
-  realised_ = std::move(moved);
-  if (before.row >= 0) before.row = shifted(before.row);
-  restoreAnchor(before);
-  layoutCells();
-  viewport()->update();
-  afterScroll(oldY);
-}
-
-void IMTableView::removeRowsAtIndexes(const std::vector<int>& rows) {
-  std::vector<int> sorted = sortedUnique(rows);
-  const int oldCount = rows_.count();
-  sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [oldCount](int r) { return r < 0 || r >= oldCount; }),
-               sorted.end());
-  if (sorted.empty()) return;
-  if (dataSource_ && dataSource_->numberOfRowsInTableView(this) != oldCount - static_cast<int>(sorted.size())) {
-    reloadData();
-    return;
-  }
-  Anchor before = anchor();
-  const int oldY = scrollY();
-  rows_.remove(sorted);
-  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
-    if (static_cast<size_t>(*it) >= estimated_.size()) continue;
-    if (estimated_[*it]) --estimatedCount_;
-    estimated_.erase(estimated_.begin() + *it);
-  }
-
-  // Rows that stay move up by the removed rows above them; a removed anchor row gives way to
-  // the row that takes its place.
-  auto removedAbove = [&sorted](int old) {
-    return static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), old) - sorted.begin());
-  };
-  auto isRemoved = [&sorted](int old) { return std::binary_search(sorted.begin(), sorted.end(), old); };
-  std::map<int, IMTableCellView*> kept;
-  for (const auto& [row, cell] : realised_) {
-    if (isRemoved(row)) {
-      recycle(cell);
-    } else {
-      kept.emplace(row - removedAbove(row), cell);
-    }
-  }
-  realised_ = std::move(kept);
-  if (before.row >= 0) {
-    if (isRemoved(before.row)) before.offset = 0.0;
-    before.row -= removedAbove(before.row);
-    if (before.row >= rows_.count()) before.row = -1;
-  }
-  restoreAnchor(before);
-  layoutCells();
-  trimPools();
-  viewport()->update();
-  afterScroll(oldY);
 }
 
 // ---- Geometry ------------------------------------------------------------------------------
@@ -389,15 +219,7 @@ void IMTableView::setBottomContentInset(int inset) {
   const int oldY = scrollY();
   const bool atBottom = isAtBottom();
   bottomInset_ = inset;
-  updateScrollRange();
-  if (atBottom) {
-    adjustingScroll_ = true;
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    adjustingScroll_ = false;
-  }
-  layoutCells();
-  viewport()->update();
-  afterScroll(oldY);
+  keepEndAfterResize(oldY, atBottom);
 }
 
 // ---- Host ----------------------------------------------------------------------------------
@@ -496,6 +318,7 @@ void IMTableView::layoutCells() {
 
 void IMTableView::bindRow(int row) {
   if (!dataSource_) return;
+  ++asks_.cells;
   IMTableCellView* cell = dataSource_->tableViewViewForRow(this, row);
   const auto taken = std::find(handedOut_.begin(), handedOut_.end(), cell);
   // Only a cell this list handed out for the row can show it.
@@ -531,55 +354,6 @@ void IMTableView::trimPools() {
       pool.pop_back();
     }
   }
-}
-
-void IMTableView::measureEstimated(int row) {
-  estimated_[row] = false;
-  --estimatedCount_;
-  rows_.setHeight(row, dataSource_->tableViewHeightOfRow(this, row));
-}
-
-bool IMTableView::measureEstimatedNear() {
-  if (estimatedCount_ <= 0 || !dataSource_) return false;
-  bool changed = false;
-  const bool atBottom = restsAtBottom();
-  // Each pass measures what the estimates put near; measured rows may bring others near.
-  for (int pass = 0; pass < 8; ++pass) {
-    const QRectF visible = visibleRect();
-    const double margin = visible.height();
-    const IMTableRowRange near = rowsInRect(visible.adjusted(0.0, -margin, 0.0, margin));
-    Anchor keep;
-    const IMTableRowRange shown = rowsInRect(visible);
-    for (int row = shown.location; row < shown.location + shown.length; ++row) {
-      if (!estimated_[row]) {
-        keep = {row, scrollY() - rows_.top(row)};
-        break;
-      }
-    }
-    if (keep.row < 0) keep = anchor();
-    bool any = false;
-    for (int row = near.location; row < near.location + near.length; ++row) {
-      if (!estimated_[row]) continue;
-      measureEstimated(row);
-      any = true;
-    }
-    if (!any) break;
-    changed = true;
-    restoreAnchor(keep, atBottom);
-  }
-  return changed;
-}
-
-void IMTableView::measureAllEstimated() {
-  if (estimatedCount_ <= 0 || !dataSource_) return;
-  const Anchor keep = anchor();
-  const bool atBottom = restsAtBottom();
-  for (int row = 0; row < rows_.count() && estimatedCount_ > 0; ++row) {
-    if (estimated_[row]) measureEstimated(row);
-  }
-  restoreAnchor(keep, atBottom);
-  layoutCells();
-  viewport()->update();
 }
 
 void IMTableView::afterScroll(int oldY) {

@@ -54,6 +54,14 @@ struct IMTableRowRange {
   bool operator==(const IMTableRowRange&) const = default;
 };
 
+// What a change of the data source did to its rows: `removed` in the numbering before it,
+// `inserted` and `changed` (rows bound and measured again) in the numbering after it.
+struct IMTableRowChanges {
+  std::vector<int> removed;
+  std::vector<int> inserted;
+  std::vector<int> changed;
+};
+
 class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   Q_OBJECT
 
@@ -95,6 +103,17 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   void insertRowsAtIndexes(const std::vector<int>& rows);
   // Rows given in the numbering before the removal; the data source no longer has them.
   void removeRowsAtIndexes(const std::vector<int>& rows);
+  // Removes, inserts and redraws rows at once, each row measured at most once; the data source
+  // already has the rows after the change. A list resting at its end stays there; otherwise the
+  // visible content stays where it is.
+  void changeRows(const IMTableRowChanges& changes);
+  // How many times the data source was asked a row's height and a row's cell (tests and
+  // benchmarks count the work a change costs).
+  struct Asks {
+    int heights = 0;
+    int cells = 0;
+  };
+  const Asks& asksForTesting() const { return asks_; }
 
   // ---- Geometry (document coordinates) -------------------------------------------------------
   double documentHeight() const { return rows_.total(); }
@@ -187,13 +206,29 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
     double offset = 0.0;
   };
 
-  // ---- rows and cells (IMTableView.cpp) ----
+  // ---- rows (IMTableViewRows.cpp) ----
+  double askHeight(int row);
+  // The row's height asked again; true when it differs.
+  bool remeasure(int row);
+  // The bookkeeping of rows going in (new numbering) or out (old numbering); the anchor follows.
+  void putIn(const std::vector<int>& sorted, Anchor& anchor);
+  void takeOut(const std::vector<int>& sorted, Anchor& anchor);
+  // After rows changed: the anchor kept (or the end, `atEnd`) and the cells laid out.
+  void settle(const Anchor& anchor, bool atEnd, int oldY);
+  // Rows still at their estimated height that lie within a screen of the visible rect are
+  // measured, the first measured row on screen keeping its place; true when any was.
+  bool measureEstimatedNear();
+  // Every row still at its estimated height is measured (before scrolling to a row).
+  void measureAllEstimated();
+  void measureEstimated(int row);
+
+  // ---- cells and layout (IMTableView.cpp) ----
   int scrollY() const;
   Anchor anchor() const;
   // With `atBottom` the list rests at its bottom again instead: the newest row stays whole.
   void restoreAnchor(const Anchor& anchor, bool atBottom = false);
-  // After the viewport's height changed: the range follows, and a list that rested at its
-  // bottom (`atBottom`) rests there again.
+  // After the viewport's height or the room below the rows changed: the range follows, and a
+  // list that rested at its bottom (`atBottom`) rests there again.
   void keepEndAfterResize(int oldY, bool atBottom);
   // Scrolled to the end of rows taller than the page (shorter ones rest at their top).
   bool restsAtBottom() const;
@@ -208,12 +243,6 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   void afterScroll(int oldY);
   QRectF rowRectInViewport(int row) const;
   void setScrollValue(int y);
-  // Rows still at their estimated height that lie within a screen of the visible rect are
-  // measured, the first measured row on screen keeping its place; true when any was.
-  bool measureEstimatedNear();
-  // Every row still at its estimated height is measured (before scrolling to a row).
-  void measureAllEstimated();
-  void measureEstimated(int row);
 
   // ---- input and frames (IMTableViewInput.cpp) ----
   void pressAt(QMouseEvent* event, bool platformDoubleClick);
@@ -238,6 +267,7 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   // Per row: its height is still the data source's estimate.
   std::vector<bool> estimated_;
   int estimatedCount_ = 0;
+  Asks asks_;
   bool measuredInLayout_ = false;
   std::unordered_map<QString, CellFactory> factories_;
   std::unordered_map<QString, std::vector<IMTableCellView*>> pools_;

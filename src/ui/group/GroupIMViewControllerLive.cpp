@@ -101,12 +101,13 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
     const bool wasAtBottom = currentIsbottom();
     // While newer history is not loaded the new message belongs below the loaded window.
     const bool held = chatrows::firstRowOf(rows, *chat) >= 0;
+    const chatlive::ShownRows shown = shownRows();
     if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
       rowBuilder_.addDataSourceByNewChat(chat);
     const bool own = chat->sender == senderId();
     // What the user sends shows, and what is above it was read.
     if (own) chatunreadmark::readPast(*this);
-    reloadMessageTable();
+    showLiveRows(shown, {});
     if (own || wasAtBottom) tableViewScrollToBottom();
   } else if (type == msgupdate::kChanged) {
     switch (chat->messageType.value_or(-1)) {

@@ -92,7 +92,7 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFl
     const qsizetype at = chatrows::firstRowOf(rows, *album);
     if (at >= 0) {
       rows[at]->tag = album;
-      flags.changed = true;
+      flags.touch(*rows[at]);
       chatrows::moveToSortedPlace(rows, at);
     }
     const auto item = std::dynamic_pointer_cast<IMMessageAlbumItem>(lastAlbumRow->item);
@@ -104,7 +104,7 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFl
       *listed = photo;
       if (item) item->medias = medias;
       album->medias = medias;
-      flags.changed = true;
+      flags.touch(*lastAlbumRow);
     } else {
       medias.erase(listed);
       if (item) {
@@ -112,6 +112,7 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFl
         item->resetView();
       }
       album->medias = medias;
+      flags.touch(*lastAlbumRow);
       flags.structural = true;
       if (medias.isEmpty()) rowToRemove = lastAlbumRow;
     }

@@ -41,7 +41,7 @@ class GroupSource : public ConversationSource {
   void albumPhotoChanged(QList<IMMessageUIModelPtr>& rows, const std::shared_ptr<AlbumMedia>& photo,
                          chatlive::BatchFlags& flags) override;
   void albumPhotosArrived(IMMessageUIModel& row, const conversation::RecordPtr& record) override;
-  void addRecordRow(const conversation::RecordPtr& record) override;
+  qsizetype addRecordRow(const conversation::RecordPtr& record) override;
   void addLivePin(const conversation::RecordPtr& pin) override;
   void reloadLivePins() override;
   void recordArrived(const MessageProtocol& record) override;

@@ -44,8 +44,8 @@ void GroupSource::albumPhotosArrived(IMMessageUIModel& row, const conversation::
     shown->medias = QList<AlbumMediaPtr>(chat->medias);
 }
 
-void GroupSource::addRecordRow(const conversation::RecordPtr& record) {
-  view_.rowBuilder().addDataSourceByNewChat(std::dynamic_pointer_cast<GroupChat>(record));
+qsizetype GroupSource::addRecordRow(const conversation::RecordPtr& record) {
+  return view_.rowBuilder().addDataSourceByNewChat(std::dynamic_pointer_cast<GroupChat>(record));
 }
 
 void GroupSource::addLivePin(const conversation::RecordPtr& pin) {

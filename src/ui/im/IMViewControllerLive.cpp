@@ -16,7 +16,6 @@
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
@@ -24,24 +23,6 @@ namespace {
 
 void reloadTable(IMViewController& vc) {
   vc.tableView()->setDataSource(&vc);
-}
-
-// A new last row goes into the table as one row, so the shown cells stay bound (a reload binds
-// and lays out every one again); only the lowest row above it offering a quick unsend is bound
-// again, as the button moves to the lowest such row. False, with nothing done: anything else
-// (a row placed above others, a row replaced, a table not serving these rows) is reloaded.
-bool appendNewRow(IMViewController& vc, qsizetype at, qsizetype rowsBefore) {
-  IMTableView* table = vc.tableView();
-  if (at < 0 || at != rowsBefore || vc.messages.size() != rowsBefore + 1 || table->dataSource() != &vc ||
-      table->numberOfRows() != rowsBefore)
-    return false;
-  table->insertRowsAtIndexes({static_cast<int>(at)});
-  for (qsizetype row = at - 1; row >= 0; --row) {
-    if (!vc.messageMenu().canQuickUnsend(*vc.messages.at(row))) continue;
-    table->reloadDataForRowIndexes({static_cast<int>(row)});
-    break;
-  }
-  return true;
 }
 
 void addPin(IMViewController& vc, const ChatPtr& chat) {
@@ -100,12 +81,12 @@ void IMViewController::setupMessageNotification() {
           const bool wasAtBottom = currentIsbottom();
           // While newer rows are not held the new message arrives with their page.
           const bool held = chatrows::firstRowOf(messages, *chat) >= 0;
-          const qsizetype rowsBefore = messages.size();
-          qsizetype at = -1;
+          const chatlive::ShownRows shown = shownRows();
           if (conversation::arrivalOfNew(paging(), held) != conversation::Arrival::WaitForPage)
-            at = addDataSourceByNewChat(chat);
+            addDataSourceByNewChat(chat);
           const bool own = chat->sender == senderId;
-          if (!appendNewRow(*this, at, rowsBefore)) reloadTable(*this);
+          // Only the new row (and a row whose look beside it changed) goes to the table.
+          showLiveRows(shown, {});
           const std::shared_ptr<Contact> peer = peerContact();
           const bool fromPeer = peer && chat->sender == peer->accountName;
           // What the user sends shows, and what is above it was read.

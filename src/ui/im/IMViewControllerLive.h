@@ -30,7 +30,7 @@ bool isViewRoom(const IMViewController& vc, const std::optional<qint64>& roomId)
 // when the record makes none (an edit without text).
 IMMessageUIModelPtr rebuiltRow(IMViewController& vc, conversation::Change change, const ChatPtr& chat);
 // A refreshed file, video or call row takes its record's fields.
-void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat, chatlive::BatchFlags& flags);
+void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat);
 // An album's photo changed: the album row is re-sorted and its photo list follows.
 void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFlags& flags);
 

@@ -69,7 +69,7 @@ IMMessageUIModelPtr rebuiltRow(IMViewController& vc, conversation::Change change
   return nullptr;
 }
 
-void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat, chatlive::BatchFlags& flags) {
+void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat) {
   switch (row.msgType) {
     case Chat::kTypeFile:
       chatrows::patchFileRow(row, chat);
@@ -82,8 +82,6 @@ void patchRefreshedRow(IMMessageUIModel& row, const ChatPtr& chat, chatlive::Bat
         if (chat->sendStatus.value_or(0) == kCallConnectedStatus) call->isNormalCallSuccess = true;
         call->callDescription = chat->getCallDescription();
         call->reloadLable();
-        // The description may now take another line.
-        flags.heightsChanged = true;
       }
       break;
     default:
@@ -103,7 +101,7 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFl
   if (at < 0) return;
   const IMMessageUIModelPtr row = rows[at];
   chatrows::moveToSortedPlace(rows, at);
-  flags.changed = true;
+  flags.touch(*row);
 
   // The album item, once built, holds this list too and redraws from it (resetView).
   const auto album = std::dynamic_pointer_cast<Chat>(row->tag);
@@ -114,7 +112,6 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, chatlive::BatchFl
   if (photo->show.value_or(1) != 0) {
     *listed = photo;
     album->medias = medias;
-    flags.changed = true;
     return;
   }
   medias.erase(listed);

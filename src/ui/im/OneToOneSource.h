@@ -45,7 +45,7 @@ class OneToOneSource : public ConversationSource {
   void albumPhotoChanged(QList<IMMessageUIModelPtr>& rows, const std::shared_ptr<AlbumMedia>& photo,
                          chatlive::BatchFlags& flags) override;
   void albumPhotosArrived(IMMessageUIModel& row, const conversation::RecordPtr& record) override;
-  void addRecordRow(const conversation::RecordPtr& record) override;
+  qsizetype addRecordRow(const conversation::RecordPtr& record) override;
   void addLivePin(const conversation::RecordPtr& pin) override;
   void reloadLivePins() override;
   void willTakeReceived() override;

@@ -23,8 +23,8 @@ IMMessageUIModelPtr OneToOneSource::rebuiltRow(conversation::Change change, cons
 }
 
 void OneToOneSource::patchRefreshedRow(IMMessageUIModel& row, const conversation::RecordPtr& record,
-                                       chatlive::BatchFlags& flags) {
-  if (const ChatPtr chat = std::dynamic_pointer_cast<Chat>(record)) imlive::patchRefreshedRow(row, chat, flags);
+                                       chatlive::BatchFlags&) {
+  if (const ChatPtr chat = std::dynamic_pointer_cast<Chat>(record)) imlive::patchRefreshedRow(row, chat);
 }
 
 void OneToOneSource::albumPhotoChanged(QList<IMMessageUIModelPtr>& rows, const std::shared_ptr<AlbumMedia>& photo,
@@ -39,8 +39,8 @@ void OneToOneSource::albumPhotosArrived(IMMessageUIModel& row, const conversatio
   if (chat && shown) shown->medias = chat->medias;
 }
 
-void OneToOneSource::addRecordRow(const conversation::RecordPtr& record) {
-  view_.addDataSourceByNewChat(std::dynamic_pointer_cast<Chat>(record));
+qsizetype OneToOneSource::addRecordRow(const conversation::RecordPtr& record) {
+  return view_.addDataSourceByNewChat(std::dynamic_pointer_cast<Chat>(record));
 }
 
 void OneToOneSource::addLivePin(const conversation::RecordPtr& pin) {

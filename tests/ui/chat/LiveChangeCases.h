@@ -1,12 +1,13 @@
 #pragma once
 // Live changes of a shown message, checked alike for every kind of conversation: a change that
-// only brings reactions redraws its row in place, and a message that finishes sending moves its
-// row to its place by the service's time. Each kind's live-update test hands its real shown
-// view's hooks here.
+// only brings reactions redraws its row in place, a message that finishes sending moves its row
+// to its place by the service's time, and a batch measures and binds only the rows it touched.
+// Each kind's live-update test hands its real shown view's hooks here.
 #include <gtest/gtest.h>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "core/database/records/MessageProtocol.h"
@@ -22,6 +23,8 @@ struct Live {
   // A new copy of the record the row shows, as a later read of it would give.
   std::function<std::shared_ptr<MessageProtocol>(int row)> copyOfRow;
   std::function<void(const std::shared_ptr<MessageProtocol>&)> postChange;
+  // Posts a batch of received records with this one.
+  std::function<void(const std::shared_ptr<MessageProtocol>&)> postArrival;
   // Adds a row the table is not told of: only a whole reload makes it count.
   std::function<void()> addUnannouncedRow;
   std::function<bool()> wholeTableReloaded;
@@ -76,6 +79,60 @@ inline void expectDeliveredMoves(const Live& live, int fromRow, int toRow, doubl
   EXPECT_EQ(moving->tag, delivered);
   if (live.galleryReloaded) {
     EXPECT_FALSE(live.galleryReloaded());
+  }
+}
+
+// The view shows 1,000 or more rows and rests at its newest. One arriving message (`arriving`,
+// newer than every row) is measured and bound alone, and the list stays at its end; a status
+// change of a shown row, through a change and through the same record arriving again, measures
+// and binds that row alone, the other rows on screen keeping their cells. A whole reload would
+// measure every row and bind every row on screen.
+inline void expectBatchesTouchOnlyTheirRows(const Live& live, const std::shared_ptr<MessageProtocol>& arriving) {
+  IMTableView& table = *live.table();
+  const int count = static_cast<int>(live.rows().size());
+  ASSERT_GE(count, 1000);
+  ASSERT_EQ(table.numberOfRows(), count);
+  table.scrollToEndOfDocument();
+  ASSERT_TRUE(table.isAtBottom());
+  const int screen = table.rowsInRect(table.visibleRect()).length;
+  ASSERT_GT(screen, 1);
+
+  IMTableView::Asks before = table.asksForTesting();
+  live.postArrival(arriving);
+  ASSERT_EQ(live.rows().size(), count + 1);
+  ASSERT_EQ(live.rows().back()->tag->chatId(), arriving->chatId());
+  EXPECT_EQ(table.numberOfRows(), count + 1);
+  EXPECT_LE(table.asksForTesting().heights - before.heights, screen) << "rows measured for one arrival";
+  EXPECT_LE(table.asksForTesting().cells - before.cells, screen);
+  EXPECT_TRUE(table.isAtBottom());
+  EXPECT_GT(table.rectOfRow(count).height(), 0);
+
+  const int row = count - 1;  // on screen, above the new row
+  struct Step {
+    const char* name;
+    std::function<void(const std::shared_ptr<MessageProtocol>&)> post;
+  };
+  const Step steps[] = {{"a change", live.postChange}, {"the record arriving again", live.postArrival}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::map<int, IMTableCellView*> cells;
+    const IMTableRowRange shown = table.rowsInRect(table.visibleRect());
+    for (int r = shown.location; r < shown.location + shown.length; ++r) cells[r] = table.viewAtRow(r, false);
+    const std::shared_ptr<MessageProtocol> read = live.copyOfRow(row);
+    ASSERT_TRUE(read);
+    read->readCount = read->readCount.value_or(0) + 1;
+    before = table.asksForTesting();
+    step.post(read);
+    ASSERT_EQ(live.rows().size(), count + 1);
+    EXPECT_EQ(live.rows()[row]->tag->readCount, read->readCount);
+    EXPECT_EQ(table.asksForTesting().heights - before.heights, 1);
+    EXPECT_EQ(table.asksForTesting().cells - before.cells, 1);
+    for (const auto& [r, cell] : cells) {
+      if (r != row) {
+        EXPECT_EQ(table.viewAtRow(r, false), cell) << "row " << r;
+      }
+    }
+    EXPECT_TRUE(table.isAtBottom());
   }
 }
 

@@ -24,6 +24,7 @@ class GroupLiveBatch : public GroupLiveTest {
     l.table = [this] { return view->tableView(); };
     l.copyOfRow = [this](int row) -> std::shared_ptr<MessageProtocol> { return changedCopy(row); };
     l.postChange = [this](const std::shared_ptr<MessageProtocol>& record) { postChanges({record}); };
+    l.postArrival = [this](const std::shared_ptr<MessageProtocol>& record) { postArrivals({record}); };
     l.addUnannouncedRow = [this] { addUnannouncedRow(); };
     l.wholeTableReloaded = [this] { return wholeTableReloaded(); };
     l.galleryReloaded = [this] { return !galleryRooms.empty(); };
@@ -127,7 +128,14 @@ TEST_F(GroupLiveBatch, SpecialRecordsRebuildOrRemoveTheirRows) {
         EXPECT_EQ(row->text, c.text);
       }
     }
-    EXPECT_TRUE(wholeTableReloaded());
+    if (row) {
+      // Rebuilt in place: the table measured the new row.
+      const int at = static_cast<int>(view->rows.indexOf(row));
+      EXPECT_EQ(view->tableView()->rectOfRow(at).height(), view->tableViewHeightOfRow(view->tableView(), at));
+    } else {
+      // Gone from a table that missed a row: it starts again from the rows.
+      EXPECT_TRUE(wholeTableReloaded());
+    }
     ASSERT_EQ(galleryRooms.size(), 1u);
     EXPECT_EQ(galleryRooms[0], view->roomInfo_);
     // The next case takes the next row.
@@ -236,6 +244,23 @@ TEST_F(GroupLiveBatch, ArrivalsKeepTheBottomOrLeaveTheReaderWhereTheyAre) {
   EXPECT_FALSE(view->currentIsbottom());
   EXPECT_EQ(view->tableView()->rowAtPoint(view->tableView()->visibleRect().topLeft()), top);
   EXPECT_FALSE(view->goDownButton()->isHidden());
+}
+
+TEST_F(GroupLiveBatch, ABatchMeasuresAndBindsOnlyTheRowsItTouches) {
+  shownGroup(3);
+  // A thousand rows in memory before the stored three: the table is told of them in one reload.
+  QList<GroupChatPtr> records;
+  for (int n = 0; n < 1000; ++n) {
+    GroupChatPtr chat = changedCopy(n % 3);
+    chat->setID(100000 + n);
+    chat->global_id = 100000 + n;
+    chat->time = kFirstTime - 60.0 * (1000 - n);
+    chat->server_time = chat->time;
+    records << chat;
+  }
+  view->rows = view->rowBuilder().chatModelsToIMMessageUIModel(records) + view->rows;
+  view->reloadMessageTable();
+  livechangecases::expectBatchesTouchOnlyTheirRows(live(), newMessage(QStringLiteral("bob"), 50));
 }
 
 TEST_F(GroupLiveBatch, AGroupViewAfterLiveUpdates) {

@@ -45,6 +45,7 @@ class LiveBatch : public LiveTest {
       return shown ? shown->copy() : nullptr;
     };
     l.postChange = [this](const std::shared_ptr<MessageProtocol>& record) { postChanges({record}); };
+    l.postArrival = [this](const std::shared_ptr<MessageProtocol>& record) { postArrivals({record}); };
     l.addUnannouncedRow = [this] { addUnannouncedRow(); };
     l.wholeTableReloaded = [this] { return wholeTableReloaded(); };
     l.galleryReloaded = [this] { return !galleryRooms.isEmpty(); };
@@ -137,6 +138,13 @@ TEST_F(LiveBatch, ADeliveredMessageMovesToItsPlaceByServerTime) {
 TEST_F(LiveBatch, OnlyReactionsChangedKeepsTheRowsAndMeasuresThemAgain) {
   showRows(peerTexts(3));
   livechangecases::expectReactionsRedrawInPlace(live());
+}
+
+TEST_F(LiveBatch, ABatchMeasuresAndBindsOnlyTheRowsItTouches) {
+  showRows(peerTexts(1000));
+  const double t = 1700000000 + 60 * 1000;
+  livechangecases::expectBatchesTouchOnlyTheirRows(
+      live(), record(5000, 0, QStringLiteral("peer"), t, t, imtest::textPayload(QStringLiteral("new"))));
 }
 
 TEST_F(LiveBatch, ACallRecordTakesItsOutcomeWhenTheCallHistoryArrives) {

@@ -59,15 +59,15 @@ TEST_F(LiveImmediate, NewMessageJoinsTheRowsOnlyWhenTheNewestPageIsShown) {
   const ChatPtr arrived = record(10, 0, QStringLiteral("peer"), 1700000100, 1700000100);
 
   vc().haveMoreNewMessage = true;
-  // A row the table has not heard of yet: the reload lets it count it.
+  // A row the table has not heard of yet: a message waiting for its page leaves the table alone.
   vc().messages.append(vc().createTextInfoUIModel(record(20, 0, QStringLiteral("peer"), 1700000200, 1700000200)));
   postImmediate(0, asPosted(arrived));
   EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 3, 20}));
-  EXPECT_EQ(vc().tableView()->numberOfRows(), 4);
+  EXPECT_EQ(vc().tableView()->numberOfRows(), 3);
 
   vc().haveMoreNewMessage = false;
   postImmediate(0, asPosted(arrived));
-  // At its place by server time.
+  // At its place by server time; the table that missed a row starts again from the rows.
   EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 10, 3, 20}));
   EXPECT_EQ(vc().tableView()->numberOfRows(), 5);
   // The same message again replaces its row.
