@@ -66,9 +66,7 @@ void installNoticeLines() {
       });
   // A group notice's click opens the album's post.
   GroupIMViewController::Later later = GroupIMViewController::later();
-  later.noteIDOfNoteMessageInfo = [](const NoteMessageInfo& info) {
-    return info.noteID ? QString::number(*info.noteID) : QString();
-  };
+  later.noteIDOfNoteMessageInfo = [](const NoteMessageInfo& info) { return info.noteID; };
   GroupIMViewController::setLater(std::move(later));
 }
 

@@ -35,7 +35,7 @@ chatrowclicks::ItemValues GroupSource::clickItemValues(const IMMessageUIModel& r
   chatrowclicks::ItemValues values = chatrowclicks::valuesOfItem(row);
   if (row.msgType == 702 && row.tag) values.commentNoteID = chatrowclicks::commentedPostNoteID(*row.tag);
   if (!isNotice(row.msgType)) return values;
-  values.postNoteID.clear();
+  values.postNoteID.reset();
   auto* notice = dynamic_cast<IMMessageBoardAnnounceItem*>(row.item.get());
   if (!notice || !notice->noteMessageInfo) return values;
   if (!GroupIMViewController::later().noteIDOfNoteMessageInfo) {
@@ -67,7 +67,7 @@ void GroupSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint6
   view_.cellEvents().jumpToQuotedMessage(std::dynamic_pointer_cast<GroupChat>(from), globalId, fromText);
 }
 
-void GroupSource::clickPost(const QString& noteID) {
+void GroupSource::clickPost(qint64 noteID) {
   groupcells::calls().openPostDetailVC(view_, noteID);
 }
 
