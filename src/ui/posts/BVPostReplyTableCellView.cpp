@@ -1,4 +1,5 @@
 #include "ui/posts/BVPostReplyTableCellView.h"
+#include "ui/posts/PostPaintTools.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -20,14 +21,9 @@
 
 namespace t = singlepost::texts;
 
-namespace {
+using postpaint::pixelFont;
 
-QFont pixelFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
+namespace {
 
 QColor hex(const char* value) {
   return StyleUtil::colorWithHex(QLatin1String(value));

@@ -13,23 +13,15 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostFeedLayout.h"
 #include "ui/posts/PostFeedTexts.h"
+#include "ui/posts/PostPaintTools.h"
 #include "ui/posts/PostTableCellView.h"
 
 namespace t = postfeed::texts;
 
+using postpaint::drawNamed;
+using postpaint::pixelFont;
+
 namespace {
-
-QFont pixelFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
-
-void drawNamed(QPainter* painter, const QRect& rect, const QString& name) {
-  const QPixmap pixmap = StyleUtil::getPixmapByName(name, std::min(rect.width(), rect.height()));
-  if (!pixmap.isNull()) painter->drawPixmap(rect.topLeft(), pixmap);
-}
 
 QRect avatarRect(const QRect& card) {
   return QRect(card.left() + 16, card.top() + 16, 40, 40);
