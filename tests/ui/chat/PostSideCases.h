@@ -11,6 +11,8 @@
 //   QString roomId();   int postUsage();   int albumUsage();
 //   qint64 storeText(text), storePhoto(mediaFileName)   messages stored in the view's own table
 //   ChatMessageSubject subjectOf(id)   the row the shown view has for the stored message
+//   expectRequestTarget(request)   the main window's request names the kind's room
+// tests/ui/group/PostSideKindsTest.cpp runs the cases over every kind's fixture.
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
