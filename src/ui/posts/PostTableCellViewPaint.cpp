@@ -88,21 +88,8 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
 
   // Header.
   const QRect avatarBox = avatarRect(card);
-  QPainterPath circle;
-  circle.addEllipse(avatarBox);
-  if (!avatar_.isNull()) {
-    painter->save();
-    painter->setClipPath(circle);
-    painter->drawImage(avatarBox, avatar_.scaled(avatarBox.size() * painter->device()->devicePixelRatioF(),
-                                                 Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    painter->restore();
-  } else {
-    painter->setBrush(StyleUtil::getAvatarBGColorByAccountName(creatorName_));
-    painter->drawEllipse(avatarBox);
-    painter->setPen(palette::white());
-    painter->setFont(pixelFont(18, true));
-    painter->drawText(avatarBox, Qt::AlignCenter, foundation::avatarInitials(displayName_, 1, QString()));
-  }
+  postpaint::drawRoundAvatar(painter, avatarBox, avatar_, StyleUtil::getAvatarBGColorByAccountName(creatorName_),
+                             foundation::avatarInitials(displayName_, 1, QString()), pixelFont(18, true));
   const int textLeft = card.left() + 68;
   painter->setPen(palette::mainText());
   painter->setFont(pixelFont(15, true));
