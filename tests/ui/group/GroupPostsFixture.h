@@ -70,31 +70,9 @@ class GroupPosts : public PostSideTest {
   static QString roomId() { return QString::number(kGroupId); }
   static int postUsage() { return 2; }
   static int albumUsage() { return 4; }
-  qint64 storeText(const QString& text) { return store(0, QJsonObject{{QStringLiteral("msg"), text}}); }
-  qint64 storePhoto(const QString& mediaName) {
-    return store(2, QJsonObject{{QStringLiteral("image_path"), mediaName},
-                                {QStringLiteral("width"), 40},
-                                {QStringLiteral("height"), 30}});
-  }
-  ChatMessageSubject subjectOf(qint64 chatId) {
-    for (const IMMessageUIModelPtr& row : view->rows)
-      if (row->tag && row->tag->chatId() == chatId) return ChatMessageSubject{row, nullptr};
-    // Photo rows are built by the row items' later work, not set here: a row over the stored message.
-    const std::shared_ptr<MessageProtocol> record = GroupChat::read(chatId);
-    EXPECT_TRUE(record) << "message " << chatId;
-    if (!record) return {};
-    auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
-    row->tag = record;
-    row->msgType = row->tag ? row->tag->messageType.value_or(-1) : -1;
-    return ChatMessageSubject{row, nullptr};
-  }
-  qint64 store(int kind, const QJsonObject& payload) {
-    ++stored;
-    return insert(QStringLiteral("INSERT INTO GroupMessage (group_id, msg_type, show, time, server_time, read_count, "
-                                 "status, owner, msg, global_id) VALUES (?, ?, 1, ?, ?, 1, 2, 'bob', ?, ?)"),
-                  {kGroupId, kind, 1700000000 + 60 * stored, 1700000000 + 60 * stored,
-                   QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), 9000 + stored});
-  }
+  MessageTable messageTable() const override { return {"GroupMessage", "group_id", kGroupId, 9000}; }
+  std::shared_ptr<MessageProtocol> readStored(qint64 chatId) override { return GroupChat::read(chatId); }
+  BaseMessageViewController& chatView() override { return *view; }
   void setAdminLevel(qint64 level) {
     inDB([&](database::Connection& db) {
       EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET member_admin_level = ? WHERE id = ?"),
@@ -103,7 +81,6 @@ class GroupPosts : public PostSideTest {
   }
 
   int alicePosition = 0;
-  int stored = 0;
   std::unique_ptr<GroupIMViewController> view;
 };
 

@@ -47,32 +47,10 @@ class OneToOnePosts : public PostSideTest {
   QString roomId() const { return chatposts::oneToOneRoomId(own, bobUserId, false); }
   static int postUsage() { return 1; }
   static int albumUsage() { return 3; }
-  qint64 storeText(const QString& text) { return store(0, QJsonObject{{QStringLiteral("msg"), text}}); }
-  qint64 storePhoto(const QString& mediaName) {
-    return store(2, QJsonObject{{QStringLiteral("image_path"), mediaName},
-                                {QStringLiteral("width"), 40},
-                                {QStringLiteral("height"), 30}});
-  }
-  ChatMessageSubject subjectOf(qint64 chatId) {
-    for (const IMMessageUIModelPtr& row : view->messages)
-      if (row->tag && row->tag->chatId() == chatId) return ChatMessageSubject{row, nullptr};
-    // Photo rows are built by the row items' later work, not set here: a row over the stored message.
-    const std::shared_ptr<MessageProtocol> record = Chat::read(chatId);
-    EXPECT_TRUE(record) << "message " << chatId;
-    if (!record) return {};
-    auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
-    row->tag = record;
-    row->msgType = row->tag ? row->tag->messageType.value_or(-1) : -1;
-    return ChatMessageSubject{row, nullptr};
-  }
+  MessageTable messageTable() const override { return {"Message", "chat_room_id", room, 8000}; }
+  std::shared_ptr<MessageProtocol> readStored(qint64 chatId) override { return Chat::read(chatId); }
+  BaseMessageViewController& chatView() override { return *view; }
 
-  qint64 store(int kind, const QJsonObject& payload) {
-    ++stored;
-    return insert(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, "
-                                 "status, owner, msg, global_id) VALUES (?, ?, 1, ?, ?, 1, 2, 'bob', ?, ?)"),
-                  {room, kind, 1700000000 + 60 * stored, 1700000000 + 60 * stored,
-                   QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), 8000 + stored});
-  }
   void typingNotice(const QString& account) {
     platform::NotificationCenter::defaultCenter().post(foundation::kUserTypingNotification, QVariant(),
                                                        {{QStringLiteral("userName"), account}});
@@ -81,7 +59,6 @@ class OneToOnePosts : public PostSideTest {
 
   qint64 bobContact = 0;
   qint64 room = 0;
-  int stored = 0;
   std::unique_ptr<IMViewController> view;
 };
 
