@@ -167,7 +167,7 @@ void installSpecialItems() {
 imcellclicks::ItemValues itemValues(IMViewController&, const IMMessageUIModel& row) {
   imcellclicks::ItemValues values = chatrowclicks::valuesOfItem(row);
   if (auto* note = dynamic_cast<IMMessageNoteAlbumAddItem*>(row.item.get()); note && note->noteMessageInfo) {
-    if (note->noteMessageInfo->noteID) values.postNoteID = QString::number(*note->noteMessageInfo->noteID);
+    values.postNoteID = note->noteMessageInfo->noteID;
   }
   return values;
 }

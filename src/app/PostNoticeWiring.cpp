@@ -66,7 +66,7 @@ void installNoticeLines() {
       });
   // A group notice's click opens the album's post.
   GroupIMViewController::hook(&grouplater::Later::noteIDOfNoteMessageInfo) = [](const NoteMessageInfo& info) {
-    return info.noteID ? QString::number(*info.noteID) : QString();
+    return info.noteID;
   };
 }
 

@@ -159,8 +159,8 @@ TEST_F(PostNoticeWiringTest, AChatListRowOfAddedAlbumItemsShowsTheEventLine) {
   ASSERT_TRUE(noteID);
   const auto event = NoteMessageInfo::fromJSON(albumEvent(QStringLiteral("xena")));
   ASSERT_TRUE(event && event->noteID);
-  EXPECT_EQ(noteID(*event), QString::number(*event->noteID));
-  EXPECT_EQ(noteID(NoteMessageInfo()), QString());
+  EXPECT_EQ(noteID(*event), event->noteID);
+  EXPECT_EQ(noteID(NoteMessageInfo()), std::nullopt);
   painter.end();
   QLabel shown;
   shown.setPixmap(QPixmap::fromImage(strip));

@@ -142,38 +142,40 @@ bool BVSinglePostModel::checkCreatorNameIsFriend(const QString& accountName) {
 // --- Reload ---
 
 void BVSinglePostModel::reloadCurrentPost() {
-  if (!post) return;
-  const singlepost::Account a = singlepost::account();
+  if (!post || !post->noteID) return;
+  const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current();
+  if (!servicer) return;
+  // Just fetched by whoever opened the window: no second read.
+  if (const PostPtr fetched = servicer->takeFetchedForOpening(post->noteID)) {
+    takeReloaded(fetched);
+    return;
+  }
   QPointer<BVSinglePostModel> weak(this);
-  api::PostCalls::instance().getPostWithUserID(
-      a.userID, a.token, singlepost::idText(post->noteID),
-      [weak](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-        if (!singlepost::succeeded(data, error)) return;
-        const QJsonValue note = data.object().value(QStringLiteral("note"));
-        if (!note.isObject()) return;
-        const QJsonObject json = note.toObject();
-        onMain(weak, [json](BVSinglePostModel& model) {
-          const PostPtr fresh = Post::initWithJSONDic(json);
-          if (const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current()) servicer->setPostToCache(fresh);
-          // Comments are always paged, never taken from the post.
-          fresh->replies.clear();
-          if (!model.post || fresh->noteID != model.post->noteID) return;
-          model.post = fresh;
-          if (fresh->likeCount.value_or(0) > 0) {
-            fresh->haveMoreLike = true;
-            model.loadMoreLike();
-          }
-          if (fresh->replyCount.value_or(0) > 0) {
-            fresh->haveMoreReply = true;
-            if (model.loadFromMid())
-              model.loadMidReply();
-            else
-              model.loadMoreReply();
-          }
-          model.changed();
-          if (model.postPermissionBeChange) model.postPermissionBeChange();
-        });
-      });
+  servicer->fetchPost(*post->noteID, [weak, servicer](const DNMRPostServicer::Fetched& fetched) {
+    if (!weak || !fetched.post) return;
+    servicer->setPostToCache(fetched.post);
+    weak->takeReloaded(fetched.post);
+  });
+}
+
+void BVSinglePostModel::takeReloaded(const PostPtr& fresh) {
+  // Comments are always paged, never taken from the post.
+  fresh->replies.clear();
+  if (!post || fresh->noteID != post->noteID) return;
+  post = fresh;
+  if (fresh->likeCount.value_or(0) > 0) {
+    fresh->haveMoreLike = true;
+    loadMoreLike();
+  }
+  if (fresh->replyCount.value_or(0) > 0) {
+    fresh->haveMoreReply = true;
+    if (loadFromMid())
+      loadMidReply();
+    else
+      loadMoreReply();
+  }
+  changed();
+  if (postPermissionBeChange) postPermissionBeChange();
 }
 
 }  // namespace posts

@@ -73,6 +73,8 @@ class BVSinglePostModel : public DNMRBaseModel {
   LikeBlock postLikeBeChange;
 
   // --- State, rights, reload (BVSinglePostModel.cpp) ---
+  // The post read again through the post servicer (once: a post just fetched for opening the
+  // window is taken as it is), then its likes and comments paged.
   void reloadCurrentPost();
   bool canEdit() const;
   // A feed room ("0", "1", "2") is never read as a group.
@@ -120,6 +122,7 @@ class BVSinglePostModel : public DNMRBaseModel {
   static void doSendSharePostMessage(const PostPtr& post, const QList<ShareTarget>& selectObjects);
 
  private:
+  void takeReloaded(const PostPtr& fresh);
   // The group a post's room names, from the read-only pool; null for feed and pair rooms.
   std::shared_ptr<GroupInfo> groupOfPost() const;
   void changed();

@@ -70,6 +70,20 @@ class DNMRPostServicer : public DNMRIMServicerProtocol, public std::enable_share
   // A post without id is not kept.
   void setPostToCache(const posts::PostPtr& post);
 
+  // One post read from the service: GET "/message/v2/note/<user id>/<note id>" off the caller, the
+  // answer on the GUI thread (the caller caches what it keeps).
+  struct Fetched {
+    posts::PostPtr post;              // null: none came
+    std::optional<qint64> errorCode;  // the transport's error
+    std::optional<qint64> status;     // the reply's "status" when it was not 1
+  };
+  using FetchCallback = std::function<void(const Fetched& fetched)>;
+  void fetchPost(qint64 noteID, FetchCallback done);
+  // A post just fetched, handed to the post window about to open it: the window takes it once
+  // (null when none waits) and reads no second copy. The opener takes back what was not taken.
+  void keepFetchedForOpening(const posts::PostPtr& post);
+  posts::PostPtr takeFetchedForOpening(std::optional<qint64> noteID);
+
   // Records `modifyTime` (ms) as the post's read time, off the caller (isUnreadPost may answer
   // from before the write until it is done).
   void readPost(std::optional<qint64> noteID, std::optional<qint64> modifyTime);

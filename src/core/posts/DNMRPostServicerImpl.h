@@ -30,6 +30,8 @@ struct DNMRPostServicer::Impl {
   std::atomic<qint32> state{kStateCreated};
   QCache<QString, QByteArray> dataMemoryCache{kMemoryCacheCount};
   QCache<QString, posts::PostPtr> postMemoryCache{kMemoryCacheCount};
+  // Posts fetched for a window about to open them, by note id.
+  QHash<qint64, posts::PostPtr> fetchedForOpening;
   QHash<QString, std::shared_ptr<api::DataTask>> downloadJobMap;
   // Who waits for each running download: a newer request for the same key takes over the
   // earlier requests' waiters, so none of them waits for an answer that never comes.

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 
-#include "core/api/calls/PostCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
@@ -113,37 +112,23 @@ void BaseMessagePostsAndContacts::contactArrived(const QString& accountName, con
 
 // ---- Posts ----
 
-void BaseMessagePostsAndContacts::openPostDetailVC(const QString& noteId) {
-  if (noteId.isEmpty()) return;
-  bool numeric = false;
-  const qint64 id = noteId.toLongLong(&numeric);
-  if (const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current(); servicer && numeric) {
-    if (const posts::PostPtr cached = servicer->getPostByCache(id)) {
-      if (BaseMessageViewControllerDelegate* delegate = view().delegate())
-        delegate->didPostOpen(QVariant::fromValue(cached), &view());
-      return;
-    }
+void BaseMessagePostsAndContacts::openPostDetailVC(qint64 noteId) {
+  const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current();
+  if (!servicer) return;
+  if (const posts::PostPtr cached = servicer->getPostByCache(noteId)) {
+    if (BaseMessageViewControllerDelegate* delegate = view().delegate())
+      delegate->didPostOpen(QVariant::fromValue(cached), &view());
+    return;
   }
-  LoginManager& login = LoginManager::instance();
-  const QString userId = QString::number(login.user_id());
-  const QString token = login.token();
   QPointer<BaseMessageViewController> weakView(&view());
-  platform::DispatchQueue::global()->async([weakView, userId, token, noteId] {
-    api::PostCalls::instance().getPostWithUserID(
-        userId, token, noteId,
-        [weakView](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-          const std::optional<qint64> code = error ? std::optional<qint64>(error->code) : std::nullopt;
-          const QJsonObject reply = data.object();
-          platform::DispatchQueue::main()->async([weakView, code, reply] {
-            if (weakView) static_cast<BaseMessagePostsAndContacts*>(weakView.data())->postFetched(code, reply);
-          });
-        });
+  servicer->fetchPost(noteId, [weakView, servicer](const DNMRPostServicer::Fetched& fetched) {
+    if (weakView) static_cast<BaseMessagePostsAndContacts*>(weakView.data())->postFetched(*servicer, fetched);
   });
 }
 
-void BaseMessagePostsAndContacts::postFetched(const std::optional<qint64>& errorCode, const QJsonObject& reply) {
-  if (errorCode) {
-    const qint64 code = *errorCode;
+void BaseMessagePostsAndContacts::postFetched(DNMRPostServicer& servicer, const DNMRPostServicer::Fetched& fetched) {
+  if (fetched.errorCode) {
+    const qint64 code = *fetched.errorCode;
     if (code == -1009) {
       postAlert(text("msg_no_network"));
     } else if (code == -599 || code == -1001 || code == -1005) {
@@ -153,22 +138,21 @@ void BaseMessagePostsAndContacts::postFetched(const std::optional<qint64>& error
     }
     return;
   }
-  const qint64 status = api::replyStatus(reply);
-  if (status == 1) {
-    const QJsonValue note = reply.value(QStringLiteral("note"));
-    if (!note.isObject()) return;
-    const posts::PostPtr post = posts::Post::initWithJSONDic(note.toObject());
-    if (!post) return;
-    if (const DNMRPostServicer::Ptr servicer = DNMRPostServicer::current()) servicer->setPostToCache(post);
+  if (const posts::PostPtr post = fetched.post) {
+    servicer.setPostToCache(post);
+    // The window opening it takes it as it is; what it did not take goes.
+    servicer.keepFetchedForOpening(post);
     if (BaseMessageViewControllerDelegate* delegate = view().delegate())
       delegate->didPostOpen(QVariant::fromValue(post), &view());
+    servicer.takeFetchedForOpening(post->noteID);
     return;
   }
-  if (status == kStatusPostMissing) {
+  if (!fetched.status) return;
+  if (*fetched.status == kStatusPostMissing) {
     postAlert(foundation::localized(kPostMissingKey));
     return;
   }
-  postAlert(platform::stringWithFormat("%@ (%d)", text("msg_unknown_error"), status));
+  postAlert(platform::stringWithFormat("%@ (%d)", text("msg_unknown_error"), *fetched.status));
 }
 
 // ---- Quick unsend ----

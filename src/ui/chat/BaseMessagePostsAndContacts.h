@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/posts/DNMRPostServicer.h"
+
 class BaseMessageViewController;
 class Contact;
 class IMMessageUIModel;
@@ -36,10 +38,11 @@ class BaseMessagePostsAndContacts {
                                                      ContactCompletion completion);
 
   // --- Posts that messages name ---
-  // The signed-in account's cached post, else the post fetched off the GUI thread (then cached);
-  // the main window opens it (the delegate's didPostOpen). A failure is shown by posting
-  // "MainVCPopupNormalAlert" {"msg": text}. Nothing happens once the view has gone.
-  void openPostDetailVC(const QString& noteId);
+  // The signed-in account's cached post, else the post fetched through the post servicer (then
+  // cached, and handed to the window as fresh: it reads it once); the main window opens it (the
+  // delegate's didPostOpen). A failure is shown by posting "MainVCPopupNormalAlert" {"msg": text}.
+  // Nothing happens once the view has gone.
+  void openPostDetailVC(qint64 noteId);
 
   // --- Quick unsend: the rule every chat kind shares (the kinds add their own first) ---
   // For the row's record; false without one.
@@ -58,8 +61,8 @@ class BaseMessagePostsAndContacts {
   BaseMessageViewController& view();
   const BaseMessageViewController& view() const;
   void contactArrived(const QString& accountName, const std::shared_ptr<Contact>& contact);
-  // The answer of a fetch: a transport error's code, or the reply.
-  void postFetched(const std::optional<qint64>& errorCode, const QJsonObject& reply);
+  // The answer of a fetch: the post, or why none came.
+  void postFetched(DNMRPostServicer& servicer, const DNMRPostServicer::Fetched& fetched);
 
   QHash<QString, QList<ContactCompletion>> pendingContacts_;
 };

@@ -153,6 +153,12 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   virtual ConversationSource* source() { return nullptr; }
   // The compose bar every chat view shares (ui/chat/ChatComposeBar.h); null in the bare base.
   virtual class ChatComposeBar* composeBar() { return nullptr; }
+  // The posts side list (ui/chat/ChatPostList.h), made with its panel on first use from what the
+  // source answers; a kind without one has a list that loads and shows nothing.
+  class ChatPostList& postList();
+  // Whether its panel shows, and its width then (else 0).
+  bool postListShown() const;
+  int postListWidth() const;
   // The input area's height for a text height (the kind's rule), and the views it moves.
   void updateTextContentViewLayout(double height);
   // Drafts, for the kinds that keep one (ui/chat/ChatDraft.cpp). The stored draft, read off the
@@ -355,6 +361,9 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Removed at each hiding (the finished-note observer: at the first one).
   QList<Token> appearTokens_;
   Token noteCompleteToken_ = 0;
+  QPointer<ChatPostList> postList_;
+  // Post edits and finished notes reload the side list; its first page loads now.
+  void watchPostList(QList<Token>& tokens);
   Token shortcutToken_ = 0;
 
  public:

@@ -157,7 +157,7 @@ void BaseMessageViewController::setupSelectState(IMTableCellView* cell, const IM
 
 double BaseMessageViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item*/) {
   double width = this->width() - 160;
-  if (ConversationSource* kind = source()) width -= kind->sideListWidth();
+  width -= postListWidth();
   return width;
 }
 

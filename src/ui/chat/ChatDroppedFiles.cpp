@@ -28,8 +28,7 @@ bool ChatDroppedFiles::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChatDroppedFiles::layoutDragView() {
-  ConversationSource* kind = view_.source();
-  const int sideWidth = kind ? static_cast<int>(kind->sideListWidth()) : 0;
+  const int sideWidth = view_.postListWidth();
   dragView_->setGeometry(0, 0, std::max(0, view_.width() - sideWidth), view_.height());
 }
 

@@ -56,6 +56,7 @@ chatposts::Loaded loadedFrom(const QJsonObject& reply, const QString& ownName, c
 ChatPostList::ChatPostList(BaseMessageViewController& view, Kind kind)
     : QObject(&view), view_(view), kind_(std::move(kind)) {
   view_.installEventFilter(this);
+  if (kind_.makePanel) setPanel(kind_.makePanel(*this, &view_));
 }
 
 ChatPostList::~ChatPostList() = default;

@@ -108,8 +108,19 @@ class ChatPostList : public QObject {
     QVariant roomInfo;  // the ChatRoomPtr or GroupInfoPtr
     std::shared_ptr<Contact> contact;
   };
-  // What differs per kind of view.
+  // How the panel is told: filled by chatposts::bindPanel for the panel's class.
+  struct Panel {
+    QPointer<QWidget> widget;
+    std::function<void(const Room& room, int usage)> setRoom;
+    std::function<void(const chatposts::Loaded& loaded)> setPostList;
+    std::function<void(bool disabled)> setDisableAddButton;
+  };
+
+  // What differs per kind of view: the conversation source answers it (postListKind), the chat
+  // view builds the one list from it.
   struct Kind {
+    // Makes the panel under the view, hidden, bound to the list (chatposts::makePanel).
+    std::function<Panel(ChatPostList& list, QWidget* parent)> makePanel;
     std::function<Room()> room;
     // Usage types of the panel, of a new post and of a new album.
     int panelUsage = 0;
@@ -137,14 +148,7 @@ class ChatPostList : public QObject {
     // The header's new-post mark.
     std::function<void(bool haveNewPost)> setHaveNewPost;
   };
-  // How the panel is told: filled by chatposts::bindPanel for the panel's class.
-  struct Panel {
-    QPointer<QWidget> widget;
-    std::function<void(const Room& room, int usage)> setRoom;
-    std::function<void(const chatposts::Loaded& loaded)> setPostList;
-    std::function<void(bool disabled)> setDisableAddButton;
-  };
-
+  // The list of `view`, with the panel the kind makes.
   ChatPostList(BaseMessageViewController& view, Kind kind);
   ~ChatPostList() override;
 

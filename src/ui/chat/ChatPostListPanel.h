@@ -1,12 +1,11 @@
 #pragma once
 // Binds the room post list's panel class to a chat view's ChatPostList: the panel's delegate
 // calls reach the list, and the list fills the panel. A template so that the chat views' shared
-// part needs no link to the panel's library; the views that make the panel instantiate it.
+// part needs no link to the panel's library; the sources of the views that have one instantiate it.
 #include <QObject>
 
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
-#include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatPostList.h"
 
 namespace chatposts {
@@ -48,14 +47,12 @@ ChatPostList::Panel bindPanel(ChatPostList& list, PanelView* panel) {
   return bound;
 }
 
-// A chat view's posts side list with its panel (hidden until the list opens), bound together.
+// The panel of `list`, made under `parent`, hidden until the list opens (Kind::makePanel).
 template <class PanelView>
-ChatPostList* makePostList(BaseMessageViewController& view, ChatPostList::Kind kind) {
-  auto* list = new ChatPostList(view, std::move(kind));
-  auto* panel = new PanelView(&view);
+ChatPostList::Panel makePanel(ChatPostList& list, QWidget* parent) {
+  auto* panel = new PanelView(parent);
   panel->hide();
-  list->setPanel(bindPanel(*list, panel));
-  return list;
+  return bindPanel(list, panel);
 }
 
 }  // namespace chatposts

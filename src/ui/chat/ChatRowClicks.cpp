@@ -111,17 +111,16 @@ ItemValues valuesOfItem(const IMMessageUIModel& row) {
   if (auto* sticker = dynamic_cast<IMMessageStickerItem*>(item)) values.stickerQuoteGlobalId = sticker->quoteGlobalId;
   if (auto* post = dynamic_cast<IMMessagePostShareItem*>(item);
       post && post->postMessageInfo && post->postMessageInfo->noteID)
-    values.postNoteID = QString::number(*post->postMessageInfo->noteID);
+    values.postNoteID = post->postMessageInfo->noteID;
   if (auto* shared = dynamic_cast<IMMessageCardShareItem*>(item); shared && shared->kanbanMessage)
     values.sharedKanbanCard = shared->kanbanMessage->payload;
   return values;
 }
 
-QString commentedPostNoteID(const MessageProtocol& record) {
+std::optional<qint64> commentedPostNoteID(const MessageProtocol& record) {
   const std::optional<QJsonObject> payload = record.txtDict();
-  if (!payload) return QString();
-  const std::optional<qint64> id = idOf(payload->value(QStringLiteral("note_id")));
-  return id ? QString::number(*id) : QString();
+  if (!payload) return std::nullopt;
+  return idOf(payload->value(QStringLiteral("note_id")));
 }
 
 bool ownFromThisDevice(const BaseMessageViewController& view, const IMMessageUIModel& row) {
@@ -196,8 +195,9 @@ void clickBubble(BaseMessageViewController& view, ConversationSource& source, IM
       return;
     case BubbleClick::Post:
     case BubbleClick::CommentedPost: {
-      const QString noteID = step == BubbleClick::CommentedPost ? values.commentNoteID : values.postNoteID;
-      if (!noteID.isEmpty()) source.clickPost(noteID);
+      const std::optional<qint64> noteID =
+          step == BubbleClick::CommentedPost ? values.commentNoteID : values.postNoteID;
+      if (noteID) source.clickPost(*noteID);
       return;
     }
     case BubbleClick::Call:

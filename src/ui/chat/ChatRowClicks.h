@@ -30,8 +30,8 @@ struct ItemValues {
   QUrl videoFileUrl;                            // video: the item's file; empty: the row's
   std::optional<bool> imageLoaded;              // photo; none: whether the row has its thumbnail
   std::optional<qint64> stickerQuoteGlobalId;   // sticker: the message it quotes
-  QString postNoteID;                           // 700, 701 and the note notices: the post
-  QString commentNoteID;                        // 702: the commented post
+  std::optional<qint64> postNoteID;             // 700, 701 and the note notices: the post
+  std::optional<qint64> commentNoteID;          // 702: the commented post
   std::optional<QJsonObject> sharedKanbanCard;  // 906: "cardId", "roomId", "kanbanId"
 };
 
@@ -40,8 +40,8 @@ struct ItemValues {
 ItemValues valuesOfItem(const IMMessageUIModel& row);
 
 // The post a comment notice (kind 702) is about: its payload's "note_id" (a number or a numeric
-// text); empty for none.
-QString commentedPostNoteID(const MessageProtocol& record);
+// text); none for none.
+std::optional<qint64> commentedPostNoteID(const MessageProtocol& record);
 
 // A click on the bubble of `row`, shown by `cell` (or null) in `view`.
 void clickBubble(BaseMessageViewController& view, ConversationSource& source, IMTableCellView* cell,

@@ -21,6 +21,7 @@
 #include "ui/chat/ChatFilesPlan.h"
 #include "ui/chat/ChatFramePlan.h"
 #include "ui/chat/ChatHeadMenu.h"
+#include "ui/chat/ChatPostList.h"
 #include "ui/chat/ChatReactionKind.h"
 #include "ui/chat/ChatTablePlan.h"
 #include "ui/chat/ChatWallpaper.h"
@@ -116,8 +117,6 @@ class ConversationSource {
   virtual bool lowestQuickUnsend(const QList<IMMessageUIModelPtr>& /*rows*/, int /*index*/) { return false; }
   // Whether the row may be ticked in the forward (0), kanban (3) or post (4) select mode.
   virtual bool rowTickable(qint64 /*selectMode*/, const IMMessageUIModelPtr& /*row*/) { return false; }
-  // The width of the side list beside the rows, which bubbles leave free.
-  virtual double sideListWidth() { return 0; }
   // The room or group whose records quotes are looked up in.
   virtual std::optional<qint64> quoteRoomId() { return std::nullopt; }
 
@@ -172,7 +171,7 @@ class ConversationSource {
   virtual void clickSticker(const std::shared_ptr<MessageProtocol>& record) = 0;
   // What only kinds with quotes, posts, calls and kanban boards answer; nothing elsewhere.
   virtual void clickQuote(const std::shared_ptr<MessageProtocol>& /*from*/, qint64 /*globalId*/, bool /*fromText*/) {}
-  virtual void clickPost(const QString& /*noteID*/) {}
+  virtual void clickPost(qint64 /*noteID*/) {}
   virtual void clickCall() {}
   // The room whose board a kanban card notice opens; none: no board to open.
   virtual std::optional<QString> clickKanbanRoom() { return std::nullopt; }
@@ -305,6 +304,10 @@ class ConversationSource {
     bool scheduled = false;
   };
   virtual std::optional<FileSends> frameFileSends() { return std::nullopt; }
+
+  // ---- Posts side list ----
+  // What the kind's posts side list differs in (ui/chat/ChatPostList.h); none: the kind has none.
+  virtual std::optional<ChatPostList::Kind> postListKind() { return std::nullopt; }
 
   // ---- Forward and save ----
   // Forwarding or copying opens select mode: the kind's bars over the input close (the quote or

@@ -34,7 +34,7 @@ Calls defaultCalls() {
   c.userResendAlbumMedia = [](const AlbumMediaPtr& media, const GroupInfoPtr& group) {
     GroupIMManager::instance().userResendAlbumMedia(media, group);
   };
-  c.openPostDetailVC = [](GroupIMViewController& vc, const QString& noteID) { vc.openPostDetailVC(noteID); };
+  c.openPostDetailVC = [](GroupIMViewController& vc, qint64 noteID) { vc.openPostDetailVC(noteID); };
   return c;
 }
 

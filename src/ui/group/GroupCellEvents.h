@@ -48,7 +48,7 @@ struct Calls {
   // (text, group id, reaction payload).
   std::function<void(const QString& text, qint64 groupId, const QJsonObject& feedbackInfo)> sendMessageFeedbackInfo;
   std::function<void(const AlbumMediaPtr& media, const GroupInfoPtr& group)> userResendAlbumMedia;
-  std::function<void(GroupIMViewController& vc, const QString& noteID)> openPostDetailVC;
+  std::function<void(GroupIMViewController& vc, qint64 noteID)> openPostDetailVC;
 };
 // Empty fields keep the defaults; an empty struct restores them all.
 void setCallsForTesting(Calls calls);

@@ -160,12 +160,7 @@ class GroupIMViewController : public BaseMessageViewController,
 
   // ---- Layout and header ----
   static constexpr double kTextLineHeight = 18;
-  // ---- Posts side list (GroupIMViewControllerPosts.cpp) ----
-  // The side list, made with its panel on first use.
-  ChatPostList& postList();
-  // Whether it shows in this view (the application preference is never rewritten), and its width.
-  bool postListShown() const;
-  int postListWidth() const;
+  // ---- Posts side list (GroupSourcePosts.cpp; the list is the chat base's) ----
   // The group id in decimal; null without one.
   QString createRoomIDString() const;
   // The header's post button: the preference flipped, the list follows it.
@@ -448,7 +443,6 @@ class GroupIMViewController : public BaseMessageViewController,
   QPointer<GroupSuspendTipView> groupSuspendTipView_;
   bool configed_ = false;
   bool invited_ = false;
-  QPointer<ChatPostList> postList_;
   bool firstReadDone_ = false;
   quint64 linkGeneration_ = 0;
   QPointer<QWidget> groupjoinview_;

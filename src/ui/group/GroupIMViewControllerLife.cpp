@@ -82,7 +82,7 @@ void GroupIMViewController::viewDidLoad() {
     });
   }
   addStickerObserver();
-  postList().loadPostData();
+  watchPostList(loadTokens_);
 }
 
 void GroupIMViewController::registerLoadObservers() {
@@ -96,11 +96,6 @@ void GroupIMViewController::registerLoadObservers() {
                          [this](const platform::Notification&) { onBadgeUpdate(); });
   loadTokens_ << observe(foundation::kGroupTypingNotification,
                          [this](const platform::Notification& n) { handleGroupTypeingMsgNotify(n); });
-  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, [this](const platform::Notification& n) {
-    postList().onCreatingNoteComplete(n.object);
-  });
-  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification,
-                         [this](const platform::Notification&) { postList().onPostCreateOrEdit(); });
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
                          [this](const platform::Notification&) { willResignActiveNotification(); });
   // A window becoming main arrives as the activation change of this view's window (event()).

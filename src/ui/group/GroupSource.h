@@ -28,7 +28,6 @@ class GroupSource : public ConversationSource {
   bool lowestQuickUnsend(const QList<IMMessageUIModelPtr>& rows, int index) override;
   bool rowTickable(qint64 selectMode, const IMMessageUIModelPtr& row) override;
   bool albumFullyTicked(const IMMessageUIModel& row, const QList<std::shared_ptr<MessageProtocol>>& ticked) override;
-  double sideListWidth() override;
   std::optional<qint64> quoteRoomId() override;
 
   // ---- Live updates ----
@@ -58,7 +57,7 @@ class GroupSource : public ConversationSource {
   void clickGallery(const IMMessageUIModel& row) override;
   void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
   void clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) override;
-  void clickPost(const QString& noteID) override;
+  void clickPost(qint64 noteID) override;
   void clickCall() override;
   std::optional<QString> clickKanbanRoom() override;
   void clickKanbanBoard() override;
@@ -107,6 +106,9 @@ class GroupSource : public ConversationSource {
   void ownWindowResized() override;
   void windowActivated() override;
   std::optional<FileSends> frameFileSends() override;
+
+  // ---- Posts side list ----
+  std::optional<ChatPostList::Kind> postListKind() override;
 
   // ---- Forward and save ----
   void forwardModeOpening() override;

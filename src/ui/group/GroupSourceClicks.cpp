@@ -37,7 +37,7 @@ chatrowclicks::ItemValues GroupSource::clickItemValues(const IMMessageUIModel& r
   if (row.msgType == foundation::kTypePostCommented && row.tag)
     values.commentNoteID = chatrowclicks::commentedPostNoteID(*row.tag);
   if (!isNotice(row.msgType)) return values;
-  values.postNoteID.clear();
+  values.postNoteID.reset();
   auto* notice = dynamic_cast<IMMessageBoardAnnounceItem*>(row.item.get());
   if (!notice || !notice->noteMessageInfo) return values;
   if (!GroupIMViewController::later().noteIDOfNoteMessageInfo) {
@@ -69,7 +69,7 @@ void GroupSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint6
   view_.cellEvents().jumpToQuotedMessage(std::dynamic_pointer_cast<GroupChat>(from), globalId, fromText);
 }
 
-void GroupSource::clickPost(const QString& noteID) {
+void GroupSource::clickPost(qint64 noteID) {
   groupcells::calls().openPostDetailVC(view_, noteID);
 }
 

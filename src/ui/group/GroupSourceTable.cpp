@@ -58,10 +58,6 @@ bool GroupSource::albumFullyTicked(const IMMessageUIModel& row, const QList<std:
   return true;
 }
 
-double GroupSource::sideListWidth() {
-  return view_.postListWidth();
-}
-
 std::optional<qint64> GroupSource::quoteRoomId() {
   return view_.roomInfo_ ? view_.roomInfo_->groupId : std::nullopt;
 }

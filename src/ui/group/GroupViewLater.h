@@ -58,9 +58,9 @@ struct Later {
 
   // ---- Cell events and reactions ----
   // The group's conference room by its room id text; the note id of a notice's note event
-  // (empty: none).
+  // (none: none).
   std::function<void(GroupIMViewController&, const QString& roomId)> loadConferenceCallRoom;
-  std::function<QString(const NoteMessageInfo& info)> noteIDOfNoteMessageInfo;
+  std::function<std::optional<qint64>(const NoteMessageInfo& info)> noteIDOfNoteMessageInfo;
   // The reaction picker's emoji window: the cached catalogue (nullopt when none), its download
   // (completion on any thread), the recent emoji (nullopt when none), the window's content for a
   // request (null when none can be made) and reloading its recent emoji before it shows.

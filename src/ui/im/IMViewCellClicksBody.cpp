@@ -165,7 +165,7 @@ Actions viewActions() {
   a.canPostMessage = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
     return vc.messageMenu().canPostMessage(immenu::MenuModel{row, nullptr});
   };
-  a.openPostDetailVC = [](IMViewController& vc, const QString& noteID) { vc.openPostDetailVC(noteID); };
+  a.openPostDetailVC = [](IMViewController& vc, qint64 noteID) { vc.openPostDetailVC(noteID); };
   return a;
 }
 

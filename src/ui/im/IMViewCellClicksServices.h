@@ -79,7 +79,7 @@ struct Actions {
   std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> checkModelCanForward;
   std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> canAddToKanban;
   std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> canPostMessage;
-  std::function<void(IMViewController&, const QString& noteID)> openPostDetailVC;
+  std::function<void(IMViewController&, qint64 noteID)> openPostDetailVC;
 };
 // Closes the view's go-back bar and tells the later work's hideGoBackReplyView hook, when set.
 void hideGoBackBar(IMViewController& vc);

@@ -440,11 +440,7 @@ class IMViewController : public BaseMessageViewController,
   using Handler = imlater::Handler;
   class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
 
-  // ---- Posts side list and the peer's typing (IMViewControllerPosts.cpp, ...Typing.cpp) ----
-  // The side list, made with its panel on first use.
-  ChatPostList& postList();
-  // The panel's width while it shows, else 0.
-  int postListWidth() const;
+  // ---- The peer's typing (IMViewControllerTyping.cpp) ----
   // "UserTypingMsgNotify": the peer's notice shows the indicator for 10 ticks.
   void handleUserTypeingMsgNotify(const platform::Notification& notification);
   // Each refresh tick: the count-down, the labels and the dots.
@@ -467,7 +463,6 @@ class IMViewController : public BaseMessageViewController,
 
   bool seperatedInWindow_ = false;
   bool configed_ = false;
-  QPointer<ChatPostList> postList_;
   int istTypingDotCount_ = 0;
   // Observers removed on release.
   QList<Token> loadTokens_;

@@ -74,8 +74,6 @@ void IMViewController::viewDidLoad() {
 
 void IMViewController::registerLoadObservers() {
   connect(tableView_, &IMTableView::boundsChanged, this, [this] { myBoundsChangeNotificationHandler(); });
-  loadTokens_ << observe(foundation::kPostCreateOrUpdateNotification,
-                         [this](const platform::Notification&) { postList().onPostCreateOrEdit(); });
   // The resizes of the view's own window are watched from each showing (chatwindow::watchOwnWindow): the
   // window it is in may change between the pane and a separate window.
   loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, [this](const platform::Notification& n) {
@@ -86,12 +84,9 @@ void IMViewController::registerLoadObservers() {
   checkInputTextToSetupUI();
   loadTokens_ << observe(foundation::kContactDataUpdateNotification,
                          [this](const platform::Notification& n) { contactDataReloadNotify(n); });
-  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, [this](const platform::Notification& n) {
-    postList().onCreatingNoteComplete(n.object);
-  });
   loadTokens_ << observe(foundation::kUserTypingNotification,
                          [this](const platform::Notification& n) { handleUserTypeingMsgNotify(n); });
-  postList().loadPostData();
+  watchPostList(loadTokens_);
   addStickerObserver();
   // The window becoming the active one arrives as an activation change (changeEvent).
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,

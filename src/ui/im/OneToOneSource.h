@@ -32,7 +32,6 @@ class OneToOneSource : public ConversationSource {
   bool lowestQuickUnsend(const QList<IMMessageUIModelPtr>& rows, int index) override;
   bool rowTickable(qint64 selectMode, const IMMessageUIModelPtr& row) override;
   bool albumFullyTicked(const IMMessageUIModel& row, const QList<std::shared_ptr<MessageProtocol>>& ticked) override;
-  double sideListWidth() override;
   std::optional<qint64> quoteRoomId() override;
 
   // ---- Live updates ----
@@ -62,7 +61,7 @@ class OneToOneSource : public ConversationSource {
   void clickGallery(const IMMessageUIModel& row) override;
   void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
   void clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) override;
-  void clickPost(const QString& noteID) override;
+  void clickPost(qint64 noteID) override;
   void clickCall() override;
   std::optional<QString> clickKanbanRoom() override;
   void clickKanbanBoard() override;
@@ -108,6 +107,9 @@ class OneToOneSource : public ConversationSource {
   void windowActivated() override;
   // A blocked peer is asked to be unblocked first.
   std::optional<FileSends> frameFileSends() override;
+
+  // ---- Posts side list ----
+  std::optional<ChatPostList::Kind> postListKind() override;
 
   // ---- Forward and save ----
   void forwardModeOpening() override;

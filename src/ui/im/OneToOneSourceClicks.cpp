@@ -24,7 +24,7 @@ chatrowclicks::ItemValues OneToOneSource::clickItemValues(const IMMessageUIModel
   if (!values.stickerQuoteGlobalId && row.msgType == Chat::kTypeSticker && row.tag)
     values.stickerQuoteGlobalId = row.tag->getQuoteGlobalID();
   // A comment notice names its post in its own payload.
-  if (values.commentNoteID.isEmpty() && row.msgType == foundation::kTypePostCommented && row.tag)
+  if (!values.commentNoteID && row.msgType == foundation::kTypePostCommented && row.tag)
     values.commentNoteID = chatrowclicks::commentedPostNoteID(*row.tag);
   return values;
 }
@@ -60,7 +60,7 @@ void OneToOneSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qi
   view_.cellClicks().jumpToQuotedMessage(std::dynamic_pointer_cast<Chat>(from), globalId, fromText);
 }
 
-void OneToOneSource::clickPost(const QString& noteID) {
+void OneToOneSource::clickPost(qint64 noteID) {
   imcellclicks::actions().openPostDetailVC(view_, noteID);
 }
 

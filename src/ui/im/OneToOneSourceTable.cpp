@@ -59,10 +59,6 @@ bool OneToOneSource::albumFullyTicked(const IMMessageUIModel& row,
   return true;
 }
 
-double OneToOneSource::sideListWidth() {
-  return view_.postListWidth();
-}
-
 std::optional<qint64> OneToOneSource::quoteRoomId() {
   return view_.roomInfo ? view_.roomInfo->chatRoomId() : std::nullopt;
 }

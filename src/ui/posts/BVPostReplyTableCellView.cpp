@@ -1,4 +1,5 @@
 #include "ui/posts/BVPostReplyTableCellView.h"
+#include "ui/posts/PostPaintTools.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -21,14 +22,9 @@
 
 namespace t = singlepost::texts;
 
-namespace {
+using postpaint::pixelFont;
 
-QFont pixelFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
+namespace {
 
 QColor hex(const char* value) {
   return StyleUtil::colorWithHex(QLatin1String(value));
@@ -189,21 +185,7 @@ void BVPostReplyTableCellView::paint(QPainter* painter, const QRect& row) {
   painter->setPen(Qt::NoPen);
 
   const QRect avatarBox = avatarRect(row);
-  if (!avatar_.isNull()) {
-    QPainterPath circle;
-    circle.addEllipse(avatarBox);
-    painter->save();
-    painter->setClipPath(circle);
-    painter->drawImage(avatarBox, avatar_.scaled(avatarBox.size() * painter->device()->devicePixelRatioF(),
-                                                 Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    painter->restore();
-  } else {
-    painter->setBrush(initialsColor_);
-    painter->drawEllipse(avatarBox);
-    painter->setPen(Qt::white);
-    painter->setFont(pixelFont(12, true));
-    painter->drawText(avatarBox, Qt::AlignCenter, initials_);
-  }
+  postpaint::drawRoundAvatar(painter, avatarBox, avatar_, initialsColor_, initials_, pixelFont(12, true));
 
   const QRect bubble = bubbleRect(row);
   const int nameTop = row.top() + kTop;

@@ -24,6 +24,7 @@
 #include "ui/posts/PostFeedPictures.h"
 #include "ui/posts/PostFeedTableView.h"
 #include "ui/posts/PostFeedTexts.h"
+#include "ui/posts/PostPaintTools.h"
 
 namespace t = postfeed::texts;
 
@@ -64,12 +65,6 @@ QPixmap circled(const QImage& image, int side) {
   return pixmap;
 }
 
-QFont pixelFont(int size) {
-  QFont font;
-  font.setPixelSize(size);
-  return font;
-}
-
 }  // namespace
 
 BVPostViewController::BVPostViewController(QWidget* parent) : PostBaseViewController(parent) {
@@ -107,7 +102,7 @@ void BVPostViewController::setupUi() {
   auto* boxLayout = new QHBoxLayout(createPostView);
   boxLayout->setContentsMargins(16, 0, 16, 0);
   createPostLabel = new QLabel(tr_(t::kWhatsOnYourMindKey), createPostView);
-  createPostLabel->setFont(pixelFont(15));
+  createPostLabel->setFont(postpaint::sizedFont(15));
   createPostLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT "; background: transparent;"));
   boxLayout->addWidget(createPostLabel);
   feedBar->addWidget(createPostView, 1);
@@ -115,7 +110,7 @@ void BVPostViewController::setupUi() {
   myPosts->setObjectName(QStringLiteral("reviewPersonalPostButton"));
   myPosts->setCursor(Qt::PointingHandCursor);
   myPosts->setFlat(true);
-  myPosts->setFont(pixelFont(14));
+  myPosts->setFont(postpaint::sizedFont(14));
   connect(myPosts, &QPushButton::clicked, this, [this] { reviewPersonalPost(); });
   feedBar->addWidget(myPosts);
   layout->addWidget(createPostBGView);
@@ -128,7 +123,7 @@ void BVPostViewController::setupUi() {
   back->setObjectName(QStringLiteral("backButton"));
   back->setCursor(Qt::PointingHandCursor);
   back->setFlat(true);
-  back->setFont(pixelFont(14));
+  back->setFont(postpaint::sizedFont(14));
   connect(back, &QPushButton::clicked, this, [this] { backAction(); });
   personalBar->addWidget(back);
   createPersonalPostView = new ClickBox([this] { createPost(); }, reviewPersonalActionView);
@@ -136,14 +131,14 @@ void BVPostViewController::setupUi() {
   auto* personalBox = new QHBoxLayout(createPersonalPostView);
   personalBox->setContentsMargins(16, 0, 16, 0);
   createPersonalPostLabel = new QLabel(tr_(t::kWhatsOnYourMindKey), createPersonalPostView);
-  createPersonalPostLabel->setFont(pixelFont(15));
+  createPersonalPostLabel->setFont(postpaint::sizedFont(15));
   createPersonalPostLabel->setStyleSheet(
       QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT "; background: transparent;"));
   personalBox->addWidget(createPersonalPostLabel);
   personalBar->addWidget(createPersonalPostView, 1);
   friendNameLabel = new QLabel(reviewPersonalActionView);
   friendNameLabel->setTextFormat(Qt::PlainText);
-  QFont nameFont = pixelFont(20);
+  QFont nameFont = postpaint::sizedFont(20);
   friendNameLabel->setFont(nameFont);
   friendNameLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
   personalBar->addWidget(friendNameLabel, 1);
@@ -158,7 +153,7 @@ void BVPostViewController::setupUi() {
   emptyImageView->setAlignment(Qt::AlignCenter);
   emptyLayout->addWidget(emptyImageView);
   emptyLabel = new QLabel(tr_(t::kFirstPostKey), emptyContentView);
-  emptyLabel->setFont(pixelFont(12));
+  emptyLabel->setFont(postpaint::sizedFont(12));
   emptyLabel->setAlignment(Qt::AlignCenter);
   emptyLabel->setWordWrap(true);
   emptyLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
@@ -182,7 +177,7 @@ void BVPostViewController::setupUi() {
     painter.setBrush(StyleUtil::getAvatarBGColorByAccountName(login.loginAccountName()));
     painter.drawEllipse(0, 0, 40, 40);
     painter.setPen(palette::white());
-    QFont font = pixelFont(18);
+    QFont font = postpaint::sizedFont(18);
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, foundation::avatarInitials(name, 1, QString()));

@@ -3,34 +3,19 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include "ui/foundation/Palette.h"
-
-class BVSinglePostTableView::Delegate : public QStyledItemDelegate {
- public:
-  explicit Delegate(BVSinglePostTableView* list) : QStyledItemDelegate(list), list_(list) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    painter->fillRect(option.rect, palette::windowBackground());
-    if (list_->source_) list_->source_->paintRow(painter, index.row(), option.rect);
-  }
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-    const int width = std::max(1, list_->viewport()->width());
-    if (!list_->source_) return QSize(width, 1);
-    return QSize(width, std::max(1, list_->source_->heightOfRow(index.row(), width)));
-  }
-
- private:
-  BVSinglePostTableView* list_;
-};
+#include "ui/posts/PostPaintedRows.h"
 
 BVSinglePostTableView::BVSinglePostTableView(QWidget* parent) : PaintedListView(parent) {
   setUpRows([this] { return source_ ? source_->numberOfRows() : 0; });
-  setItemDelegate(new Delegate(this));
-  setUniformItemSizes(false);
-  setResizeMode(QListView::Adjust);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  postrows::setUp(
+      *this,
+      [this](QPainter* painter, const QRect& rect, int row) {
+        painter->fillRect(rect, palette::windowBackground());
+        if (source_) source_->paintRow(painter, row, rect);
+      },
+      [this](int row, int width) { return source_ ? source_->heightOfRow(row, width) : 1; });
   setMouseTracking(true);
   viewport()->setAutoFillBackground(true);
   QPalette colours = viewport()->palette();

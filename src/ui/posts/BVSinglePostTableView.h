@@ -48,7 +48,6 @@ class BVSinglePostTableView : public PaintedListView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  class Delegate;
   Source* source_ = nullptr;
   int pressedRow_ = -1;
   bool selecting_ = false;

@@ -18,6 +18,7 @@
 #include "ui/foundation/HookSlot.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/posts/PostPaintTools.h"
 
 namespace postattach {
 Hooks& hooks() {
@@ -33,12 +34,6 @@ constexpr int kNameLineHeight = 18;
 constexpr int kSizeLineHeight = 15;
 const QColor kNameColour(0x03, 0x07, 0x1A);
 const QColor kSizeColour(0x5C, 0x60, 0x73);
-
-QFont pixelFont(int size) {
-  QFont font;
-  font.setPixelSize(size);
-  return font;
-}
 
 // Decodes no more than the crop needs, then centre-crops to the pixel size.
 QImage decodeAndCrop(const QByteArray& bytes, const QSize& pixels, QImage* decoded) {
@@ -344,7 +339,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
     if (filmShown_) painter.fillRect(thumb, QColor(0, 0, 0, 51));
     painter.restore();
     if (isNameShown()) {
-      const QFont nameFont = pixelFont(15);
+      const QFont nameFont = postpaint::sizedFont(15);
       painter.setFont(nameFont);
       painter.setPen(Qt::white);
       const QRect sizeRect(thumb.left() + kPadding, thumb.bottom() - kPadding - kSizeLineHeight + 1, textWidth,
@@ -352,7 +347,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
       const QRect nameRect(sizeRect.left(), sizeRect.top() - kNameLineHeight, textWidth, kNameLineHeight);
       painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetrics(nameFont).elidedText(fileName_, Qt::ElideMiddle, textWidth));
-      painter.setFont(pixelFont(12));
+      painter.setFont(postpaint::sizedFont(12));
       painter.drawText(sizeRect, Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetrics(painter.font()).elidedText(fileSize_, Qt::ElideMiddle, textWidth));
     }
@@ -363,7 +358,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
     if (!fileIcon_.isNull())
       painter.drawImage(QRectF(thumb.left() + kPadding, thumb.top() + kPadding, kIconSide, kIconSide), fileIcon_);
     if (isNameShown()) {
-      const QFont nameFont = pixelFont(15);
+      const QFont nameFont = postpaint::sizedFont(15);
       painter.setFont(nameFont);
       painter.setPen(kNameColour);
       int y = thumb.top() + kPadding + kIconSide + 2;
@@ -372,7 +367,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
                          Qt::AlignLeft | Qt::AlignVCenter, line);
         y += kNameLineHeight;
       }
-      painter.setFont(pixelFont(12));
+      painter.setFont(postpaint::sizedFont(12));
       painter.setPen(kSizeColour);
       const QRect sizeRect(thumb.left() + kPadding, std::min(y, thumb.bottom() - kPadding - kSizeLineHeight + 1),
                            textWidth, kSizeLineHeight);

@@ -2,36 +2,22 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include "ui/foundation/Palette.h"
-
-class PostFeedTableView::Delegate : public QStyledItemDelegate {
- public:
-  explicit Delegate(PostFeedTableView* list) : QStyledItemDelegate(list), list_(list) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    painter->fillRect(option.rect, palette::windowBackground());
-    if (const SocialPostTableCellViewPtr cell = list_->cellForRow ? list_->cellForRow(index.row()) : nullptr)
-      cell->paint(painter, option.rect);
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int width = std::max(1, list_->viewport()->width());
-    const SocialPostTableCellViewPtr cell = list_->cellForRow ? list_->cellForRow(index.row()) : nullptr;
-    if (!cell) return QSize(std::max(1, option.rect.width()), 1);
-    return QSize(width, std::max(1, cell->heightForWidth(width)));
-  }
-
- private:
-  PostFeedTableView* list_;
-};
+#include "ui/posts/PostPaintedRows.h"
 
 PostFeedTableView::PostFeedTableView(QWidget* parent) : PaintedListView(parent) {
   setUpRows([this] { return rowCount ? rowCount() : 0; });
-  setItemDelegate(new Delegate(this));
-  setUniformItemSizes(false);
-  setResizeMode(QListView::Adjust);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  postrows::setUp(
+      *this,
+      [this](QPainter* painter, const QRect& rect, int row) {
+        painter->fillRect(rect, palette::windowBackground());
+        if (const SocialPostTableCellViewPtr cell = cellForRow ? cellForRow(row) : nullptr) cell->paint(painter, rect);
+      },
+      [this](int row, int width) {
+        const SocialPostTableCellViewPtr cell = cellForRow ? cellForRow(row) : nullptr;
+        return cell ? cell->heightForWidth(width) : 1;
+      });
   // The window's style sheet styles its children, which would paint the room below the last card
   // in the style's white: the list says its own background.
   setStyleSheet(QStringLiteral("PostFeedTableView { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));

@@ -34,5 +34,4 @@ class PostFeedTableView : public PaintedListView {
  private:
   void setHovered(int row, SocialPostTableCellView::Hit hit);
   std::weak_ptr<SocialPostTableCellView> hoveredCard_;
-  class Delegate;
 };

@@ -12,6 +12,7 @@
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/posts/PostPaintTools.h"
 
 namespace {
 constexpr int kInsetX = 10;
@@ -22,12 +23,6 @@ constexpr int kIndicatorSide = 40;
 const char* const kPostType = "post";
 const char* const kCancelGif = ":/images/icon_mark_video_cancel_80.gif";
 const char* const kErrorImage = "sign_video_error";
-
-QFont pixelFont(int size) {
-  QFont font;
-  font.setPixelSize(size);
-  return font;
-}
 
 QRect cardOf(const QRect& rowRect) {
   return rowRect.adjusted(kInsetX, kInsetY, -kInsetX, -kInsetY);
@@ -157,7 +152,7 @@ void PostItemUploadingCellView::paint(QPainter* painter, const QRect& rowRect, b
   const QRect cancel = cancelRect(rowRect);
   const int textLeft = avatar.right() + 11;
   const int textWidth = std::max(0, cancel.left() - 10 - textLeft);
-  const QFont nameFont = pixelFont(15);
+  const QFont nameFont = postpaint::sizedFont(15);
   painter->setFont(nameFont);
   painter->setPen(Qt::white);
   const QRect nameRect(textLeft, avatar.top(), textWidth, 20);
@@ -170,7 +165,7 @@ void PostItemUploadingCellView::paint(QPainter* painter, const QRect& rowRect, b
       painter->drawPixmap(QRect(textLeft, nameRect.bottom() + 3, kMarkSide, kMarkSide), mark);
       labelLeft += kMarkSide + 6;
     }
-  const QFont countFont = pixelFont(14);
+  const QFont countFont = postpaint::sizedFont(14);
   painter->setFont(countFont);
   const QRect countRect(labelLeft, nameRect.bottom() + 3, std::max(0, cancel.left() - 10 - labelLeft), kMarkSide);
   painter->drawText(countRect, Qt::AlignLeft | Qt::AlignVCenter,

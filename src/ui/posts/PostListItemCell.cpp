@@ -1,4 +1,5 @@
 #include "ui/posts/PostListItemCell.h"
+#include "ui/posts/PostPaintTools.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,9 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostFeedPictures.h"
+
+using postpaint::drawNamed;
+using postpaint::pixelFont;
 
 namespace {
 
@@ -24,18 +28,6 @@ constexpr int kRedDotSide = 10;
 constexpr double kBandAlpha = 0.4;
 constexpr int kLikesBottom = 34;
 constexpr double kTextAlpha = 0xDE / 255.0;
-
-QFont pixelFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
-
-void drawNamed(QPainter* painter, const QRect& rect, const QString& name) {
-  const QPixmap pixmap = StyleUtil::getPixmapByName(name, std::min(rect.width(), rect.height()));
-  if (!pixmap.isNull()) painter->drawPixmap(rect.topLeft(), pixmap);
-}
 
 // Lays the text out in at most `maxLines` lines of `width`, the last one cut with an ellipsis.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {

@@ -2,32 +2,17 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
-#include "ui/foundation/Palette.h"
-
-class PostListTableView::Delegate : public QStyledItemDelegate {
- public:
-  explicit Delegate(PostListTableView* list) : QStyledItemDelegate(list), list_(list) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (list_->paintRow) list_->paintRow(painter, option.rect, index.row(), list_->hoveredRow_ == index.row());
-  }
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-    const int height = list_->rowHeight ? list_->rowHeight(index.row()) : 1;
-    return QSize(std::max(1, list_->viewport()->width()), std::max(1, height));
-  }
-
- private:
-  PostListTableView* list_;
-};
+#include "ui/posts/PostPaintedRows.h"
 
 PostListTableView::PostListTableView(QWidget* parent) : PaintedListView(parent) {
   setUpRows([this] { return rowCount ? rowCount() : 0; });
-  setItemDelegate(new Delegate(this));
-  setUniformItemSizes(false);
-  setResizeMode(QListView::Adjust);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  postrows::setUp(
+      *this,
+      [this](QPainter* painter, const QRect& rect, int row) {
+        if (paintRow) paintRow(painter, rect, row, hoveredRow_ == row);
+      },
+      [this](int row, int) { return rowHeight ? rowHeight(row) : 1; });
   setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);

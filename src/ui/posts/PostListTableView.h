@@ -36,6 +36,5 @@ class PostListTableView : public PaintedListView {
   void leaveEvent(QEvent* event) override;
 
  private:
-  class Delegate;
   int hoveredRow_ = -1;
 };

@@ -1,4 +1,5 @@
 #include "ui/posts/PostTableCellView.h"
+#include "ui/posts/PostPaintTools.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
@@ -21,14 +22,9 @@
 
 namespace t = postfeed::texts;
 
-namespace {
+using postpaint::pixelFont;
 
-QFont pixelFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
+namespace {
 
 QString moreSuffix() {
   return foundation::shownFormat("...%@", foundation::localized(QLatin1String(t::kMoreKey)));

@@ -13,23 +13,15 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostFeedLayout.h"
 #include "ui/posts/PostFeedTexts.h"
+#include "ui/posts/PostPaintTools.h"
 #include "ui/posts/PostTableCellView.h"
 
 namespace t = postfeed::texts;
 
+using postpaint::drawNamed;
+using postpaint::pixelFont;
+
 namespace {
-
-QFont pixelFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
-
-void drawNamed(QPainter* painter, const QRect& rect, const QString& name) {
-  const QPixmap pixmap = StyleUtil::getPixmapByName(name, std::min(rect.width(), rect.height()));
-  if (!pixmap.isNull()) painter->drawPixmap(rect.topLeft(), pixmap);
-}
 
 QRect avatarRect(const QRect& card) {
   return QRect(card.left() + 16, card.top() + 16, 40, 40);
@@ -96,21 +88,8 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
 
   // Header.
   const QRect avatarBox = avatarRect(card);
-  QPainterPath circle;
-  circle.addEllipse(avatarBox);
-  if (!avatar_.isNull()) {
-    painter->save();
-    painter->setClipPath(circle);
-    painter->drawImage(avatarBox, avatar_.scaled(avatarBox.size() * painter->device()->devicePixelRatioF(),
-                                                 Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    painter->restore();
-  } else {
-    painter->setBrush(StyleUtil::getAvatarBGColorByAccountName(creatorName_));
-    painter->drawEllipse(avatarBox);
-    painter->setPen(palette::white());
-    painter->setFont(pixelFont(18, true));
-    painter->drawText(avatarBox, Qt::AlignCenter, foundation::avatarInitials(displayName_, 1, QString()));
-  }
+  postpaint::drawRoundAvatar(painter, avatarBox, avatar_, StyleUtil::getAvatarBGColorByAccountName(creatorName_),
+                             foundation::avatarInitials(displayName_, 1, QString()), pixelFont(18, true));
   const int textLeft = card.left() + 68;
   painter->setPen(palette::mainText());
   painter->setFont(pixelFont(15, true));

@@ -17,6 +17,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/postmodels/BVSinglePostModel.h"
 #include "core/posts/DNMRPostServicer.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -88,7 +89,10 @@ class OpenedPosts : public BaseMessageViewControllerDelegate {
   void didPostOpen(const QVariant& post, BaseMessageViewController* vc) override {
     opened << post.value<posts::PostPtr>();
     from = vc;
+    if (onOpen) onOpen(opened.last());
   }
+  // The window the main window opens for the post (none: nothing opens).
+  std::function<void(const posts::PostPtr& post)> onOpen;
   QObject* delegateObject() override { return &owner; }
   QList<posts::PostPtr> opened;
   BaseMessageViewController* from = nullptr;
@@ -302,7 +306,7 @@ TEST_F(BaseOpenPostTest, ACachedPostOpensAtOnceWithoutARequest) {
   post->noteID = 4242;
   servicer->setPostToCache(post);
   PostedNotifications alerts({foundation::kPopupNormalAlertNotification});
-  view->openPostDetailVC(QStringLiteral("4242"));
+  view->openPostDetailVC(4242);
   ASSERT_EQ(main.opened.size(), 1);
   EXPECT_EQ(main.opened.first(), post);
   EXPECT_EQ(main.from, view.get());
@@ -316,7 +320,7 @@ TEST_F(BaseOpenPostTest, AFetchedPostIsCachedAndOpened) {
   ASSERT_FALSE(id.isEmpty());
   ASSERT_FALSE(servicer->getPostByCache(id.toLongLong()));
   emulator->clearRequests();
-  view->openPostDetailVC(id);
+  view->openPostDetailVC(id.toLongLong());
   EXPECT_TRUE(main.opened.isEmpty()) << "the fetch answers later";
   ASSERT_TRUE(testsupport::spinUntil([&] { return !main.opened.isEmpty(); }, 15000));
   ASSERT_TRUE(main.opened.first());
@@ -324,10 +328,35 @@ TEST_F(BaseOpenPostTest, AFetchedPostIsCachedAndOpened) {
   EXPECT_EQ(servicer->getPostByCache(id.toLongLong()), main.opened.first());
   EXPECT_EQ(postRequests().size(), 1);
   // Asked again, the cache answers.
-  view->openPostDetailVC(id);
+  view->openPostDetailVC(id.toLongLong());
   EXPECT_EQ(main.opened.size(), 2);
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(postRequests().size(), 1);
+}
+
+// The post window a chat opens (its single-post model) takes the post the chat fetched: the
+// service is asked for the post once, and the window shows it with its likes and comments paged.
+TEST_F(BaseOpenPostTest, APostOpenedFromAChatIsFetchedOnce) {
+  const QString id = storePost();
+  ASSERT_FALSE(id.isEmpty());
+  emulator->clearRequests();
+  std::unique_ptr<posts::BVSinglePostModel> window;
+  posts::PostPtr shown;
+  main.onOpen = [&](const posts::PostPtr& post) {
+    window = std::make_unique<posts::BVSinglePostModel>();
+    window->post = post;
+    window->postObjectBeChange = [&](const posts::PostPtr& changed) { shown = changed; };
+    window->reloadCurrentPost();
+  };
+  view->openPostDetailVC(id.toLongLong());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shown != nullptr; }, 15000));
+  EXPECT_EQ(shown->noteID, id.toLongLong());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  qsizetype reads = 0;
+  for (const QJsonValue& request : postRequests())
+    reads += request.toObject().value("path").toString().endsWith(QLatin1Char('/') + id) ? 1 : 0;
+  EXPECT_EQ(reads, 1);
+  EXPECT_FALSE(servicer->takeFetchedForOpening(id.toLongLong())) << "nothing is left for a later window";
 }
 
 TEST_F(BaseOpenPostTest, FailuresAreToldThroughTheMainWindowAndOpenNothing) {
@@ -336,23 +365,23 @@ TEST_F(BaseOpenPostTest, FailuresAreToldThroughTheMainWindowAndOpenNothing) {
     return testsupport::spinUntil([&] { return alerts.msgs.size() >= count; }, 15000);
   };
   // A post the service does not know (status 800).
-  view->openPostDetailVC(QStringLiteral("987654"));
+  view->openPostDetailVC(987654);
   ASSERT_TRUE(waitAlert(1));
   EXPECT_EQ(alerts.msgs.last(), foundation::localized(QStringLiteral("Unable to find this post.")));
   // Any other status.
   emulator->respond({{"method", "GET"}, {"prefix", "/message/v2/note/"}, {"json", QJsonObject{{"status", 31}}}});
-  view->openPostDetailVC(QStringLiteral("987655"));
+  view->openPostDetailVC(987655);
   ASSERT_TRUE(waitAlert(2));
   EXPECT_EQ(alerts.msgs.last(), foundation::localized(QStringLiteral("msg_unknown_error")) + QStringLiteral(" (31)"));
   // Status 1 without a post: nothing at all.
   emulator->respond({{"method", "GET"}, {"prefix", "/message/v2/note/"}, {"json", QJsonObject{{"status", 1}}}});
-  view->openPostDetailVC(QStringLiteral("987656"));
+  view->openPostDetailVC(987656);
   ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/message/v2/note/"), 3));
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(alerts.msgs.size(), 2);
   // No network.
   platform::Reachability::instance().updateReachable(false);
-  view->openPostDetailVC(QStringLiteral("987657"));
+  view->openPostDetailVC(987657);
   ASSERT_TRUE(waitAlert(3));
   platform::Reachability::instance().updateReachable(true);
   EXPECT_EQ(alerts.msgs.last(), foundation::localized(QStringLiteral("msg_no_network")));
@@ -364,7 +393,7 @@ TEST_F(BaseOpenPostTest, AViewGoneBeforeTheReplyOpensAndTellsNothing) {
   const QString id = storePost();
   emulator->respond({{"method", "GET"}, {"prefix", "/message/v2/note/"}, {"hold", "post"}});
   PostedNotifications alerts({foundation::kPopupNormalAlertNotification});
-  view->openPostDetailVC(id);
+  view->openPostDetailVC(id.toLongLong());
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         return emulator->control(QStringLiteral("held"), {{"name", "post"}}).toInt() >= 1;

@@ -30,7 +30,8 @@ class FilesSource : public NeutralSource {
     return out;
   }
   bool composeMaySend() override { return maySend; }
-  double sideListWidth() override { return 120; }
+  // A posts side list without a panel: its width is what the overlay leaves free.
+  std::optional<ChatPostList::Kind> postListKind() override { return ChatPostList::Kind{}; }
 
   bool target = true;
   bool scheduled = false;
@@ -113,12 +114,14 @@ TEST_F(ChatDroppedFilesTest, AnEmptyCallAndARefusedDropAskNothingOfTheSource) {
 }
 
 TEST_F(ChatDroppedFilesTest, TheOverlayLeavesTheSideListFree) {
+  view->postList().showPostListView(false);
   view->show();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->isVisible(); }));
+  ASSERT_TRUE(testsupport::drain());
   view->dropped.onGlobalDragStart();
-  EXPECT_EQ(view->dropped.dragView()->geometry(), QRect(0, 0, 380, 300));
-  view->resize(600, 320);
-  EXPECT_EQ(view->dropped.dragView()->geometry(), QRect(0, 0, 480, 320));
+  EXPECT_EQ(view->dropped.dragView()->geometry(), QRect(0, 0, view->width() - 280, view->height()));
+  view->resize(900, 320);
+  EXPECT_EQ(view->dropped.dragView()->geometry(), QRect(0, 0, 620, 320));
 }
 
 TEST_F(ChatDroppedFilesTest, AViewClosedWhileTheDiskIsReadSendsNothing) {

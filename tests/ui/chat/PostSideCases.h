@@ -9,8 +9,9 @@
 //   BaseMessageViewController& shownView();   the kind's view, loaded and shown with its delegate
 //   ChatPostList& list();   PostListView* panel();   IMHeadView* head();
 //   QString roomId();   int postUsage();   int albumUsage();
-//   qint64 storeText(text), storePhoto(mediaFileName)   messages stored in the view's own table
-//   ChatMessageSubject subjectOf(id)   the row the shown view has for the stored message
+//   messageTable(), readStored(id), chatView()   the kind's message table, its read, its view
+//   expectRequestTarget(request)   the main window's request names the kind's room
+// tests/ui/group/PostSideKindsTest.cpp runs the cases over every kind's fixture.
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
@@ -145,6 +146,49 @@ class PostSideTest : public chatlisttest::ChatListActionsTest {
   }
   static QString text(const QString& key) { return BundleEx::localizedStringForKey(key); }
 
+  // --- Messages of bob's in the kind's own table (its table, room column and room, and where its
+  // global ids start) ---
+  struct MessageTable {
+    const char* table;
+    const char* roomColumn;
+    qint64 room = 0;
+    qint64 firstGlobalId = 0;
+  };
+  virtual MessageTable messageTable() const = 0;
+  // A stored message of the kind read back by its local id.
+  virtual std::shared_ptr<MessageProtocol> readStored(qint64 chatId) = 0;
+  virtual BaseMessageViewController& chatView() = 0;
+  qint64 store(int kind, const QJsonObject& payload) {
+    ++stored;
+    const MessageTable t = messageTable();
+    return insert(QStringLiteral("INSERT INTO %1 (%2, msg_type, show, time, server_time, read_count, status, owner, "
+                                 "msg, global_id) VALUES (?, ?, 1, ?, ?, 1, 2, 'bob', ?, ?)")
+                      .arg(QLatin1String(t.table), QLatin1String(t.roomColumn)),
+                  {t.room, kind, 1700000000 + 60 * stored, 1700000000 + 60 * stored,
+                   QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), t.firstGlobalId + stored});
+  }
+  qint64 storeText(const QString& text) { return store(0, QJsonObject{{QStringLiteral("msg"), text}}); }
+  qint64 storePhoto(const QString& mediaName) {
+    return store(2, QJsonObject{{QStringLiteral("image_path"), mediaName},
+                                {QStringLiteral("width"), 40},
+                                {QStringLiteral("height"), 30}});
+  }
+  // The row the shown view has for the stored message.
+  ChatMessageSubject subjectOf(qint64 chatId) {
+    if (ConversationSource* source = chatView().source())
+      for (const IMMessageUIModelPtr& row : source->pageRows())
+        if (row->tag && row->tag->chatId() == chatId) return ChatMessageSubject{row, nullptr};
+    // Photo rows are built by the row items' later work, not set here: a row over the stored message.
+    const std::shared_ptr<MessageProtocol> record = readStored(chatId);
+    EXPECT_TRUE(record) << "message " << chatId;
+    if (!record) return {};
+    auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
+    row->tag = record;
+    row->msgType = row->tag ? row->tag->messageType.value_or(-1) : -1;
+    return ChatMessageSubject{row, nullptr};
+  }
+
+  int stored = 0;
   qint64 own = 0;
   qint64 bobUserId = 0;
   RecordingDelegate delegate;

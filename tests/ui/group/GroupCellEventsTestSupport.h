@@ -62,7 +62,7 @@ class CellEventsTest : public GroupViewTest {
                    .arg(media->global_id.value_or(-1))
                    .arg(group->groupId.value_or(-1));
     };
-    c.openPostDetailVC = [this](GroupIMViewController&, const QString& id) { calls << "post " + id; };
+    c.openPostDetailVC = [this](GroupIMViewController&, qint64 id) { calls << "post " + QString::number(id); };
     groupcells::setCallsForTesting(c);
     GroupIMViewController::setLater(hooks());
     links::setLinkOpenerForTesting([this](const QUrl& url) { calls << "link " + url.toString(); });

@@ -82,7 +82,7 @@ class CellClicks : public ClicksTest {
     a.showFeedbackSelectView = [this](IMViewController&, int v) { calls << QStringLiteral("picker %1").arg(v); };
     a.updateConfirmTitle = [this](IMViewController&) { calls << "title"; };
     a.selectMessageViewFrame = [this](IMViewController&) { return quoteBar; };
-    a.openPostDetailVC = [this](IMViewController&, const QString& id) { calls << "post " + id; };
+    a.openPostDetailVC = [this](IMViewController&, qint64 id) { calls << "post " + QString::number(id); };
     imcellclicks::setActionsForTesting(a);
     IMViewController::Later l;
     l.hideGoBackReplyView = [this](IMViewController&) { calls << "hide go-back bar"; };
@@ -148,7 +148,7 @@ TEST_F(CellClicks, TheBubbleOfEachKindDoesItsOwnThing) {
   const QString notice = realFile(QStringLiteral("notice.png"));
   rows[2]->setFileURL(QUrl::fromLocalFile(notice));
   showRecords(rows);
-  values.postNoteID = QStringLiteral("note-77");
+  values.postNoteID = 77;
   values.contact = Contact::readByAccountName(QStringLiteral("peer"));
   QStringList cards;
   imhead::Services head;
@@ -163,7 +163,7 @@ TEST_F(CellClicks, TheBubbleOfEachKindDoesItsOwnThing) {
             (QStringList{imhead::kShowGalleryNotification, imcellclicks::kSelectGalleryItemNotification}));
   EXPECT_EQ(posted.objects.at(1).value<ChatPtr>(), image);
   for (int row = 1; row < rows.size(); ++row) view->tableViewDidClickCustomViewByCell(cell(row));
-  EXPECT_EQ(calls, (QStringList{"bot {\"data\":\"go\"}", "open " + notice, "post note-77"}));
+  EXPECT_EQ(calls, (QStringList{"bot {\"data\":\"go\"}", "open " + notice, "post 77"}));
   EXPECT_EQ(stickerPages.log.last(), QStringLiteral("stickerPage tab 1"));
   EXPECT_EQ(stickerwindowtest::shownPage(view->stickerWindow()), QStringLiteral("stickerPage"));
   EXPECT_EQ(cards, QStringList{QStringLiteral("peer 4")});

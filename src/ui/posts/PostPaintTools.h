@@ -1,0 +1,40 @@
+#pragma once
+// Small painting helpers the painted post rows share. GUI thread only.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+
+#include "ui/foundation/StyleUtil.h"
+
+namespace postpaint {
+
+// A font of `size` pixels, its weight set (normal or bold).
+inline QFont pixelFont(int size, bool bold = false) {
+  QFont font;
+  font.setPixelSize(size);
+  font.setBold(bold);
+  return font;
+}
+
+// A font of `size` pixels, its weight left to what it is drawn on.
+inline QFont sizedFont(int size) {
+  QFont font;
+  font.setPixelSize(size);
+  return font;
+}
+
+// A round avatar: the picture filling the circle, else `initials` in white on `background` (the
+// painter keeps that brush, pen and font).
+void drawRoundAvatar(QPainter* painter, const QRect& box, const QImage& picture, const QColor& background,
+                     const QString& initials, const QFont& font);
+
+// The named picture at the rect's smaller side, at its top left.
+inline void drawNamed(QPainter* painter, const QRect& rect, const QString& name) {
+  const QPixmap pixmap = StyleUtil::getPixmapByName(name, std::min(rect.width(), rect.height()));
+  if (!pixmap.isNull()) painter->drawPixmap(rect.topLeft(), pixmap);
+}
+
+}  // namespace postpaint
