@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <functional>
 
 namespace foundation {
 
@@ -18,5 +20,10 @@ QByteArray pngRepresentation(const QImage& image);
 // Nothing is written when there is no PNG data. A failed write is logged; answers whether the
 // file now holds the PNG.
 bool writePNG(const QImage& image, const QString& filePath, bool atomically = true);
+
+// Decodes the picture off the GUI thread scaled to cover the target pixel size (aspect fill, so
+// no more is decoded than the target shows), then hands it to done on the GUI thread (a null
+// image when the bytes are no picture).
+void decodeToFillLater(const QByteArray& bytes, const QSize& target, std::function<void(const QImage&)> done);
 
 }  // namespace foundation

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QSaveFile>
+#include <functional>
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/database/records/MessageProtocol.h"
@@ -66,6 +67,27 @@ QString saveTarget(const QString& chosen) {
   if (!gallery::safeFileName(info.fileName())) return QString();
   return gallery::freePath(info.absolutePath(), info.fileName(),
                            [](const QString& path) { return QFileInfo::exists(path); });
+}
+
+// Fetches the post file's bytes and writes them to the target off the GUI thread (atomically);
+// then, on the GUI thread and while the gallery is open, hides its progress and reports.
+void fetchPostFileTo(QPointer<BVGalleryViewController> self, const posts::PostFilePtr& file, const QString& target,
+                     std::function<void(bool saved)> done) {
+  self->hudShow(true);
+  gallery::services().postFileData(file, false, [self, target, done](const std::optional<QByteArray>& data) {
+    platform::DispatchQueue::global()->async([self, target, data, done] {
+      bool saved = false;
+      if (data) {
+        QSaveFile out(target);
+        saved = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
+      }
+      platform::DispatchQueue::main()->async([self, saved, done] {
+        if (!self) return;
+        self->hudShow(false);
+        done(saved);
+      });
+    });
+  });
 }
 
 }  // namespace
@@ -167,23 +189,11 @@ void BVGalleryViewController::savePostFile(const posts::PostFilePtr& file) {
       Q_EMIT self->fileSaveFinished(named, false);
       return;
     }
-    self->hudShow(true);
-    gallery::services().postFileData(file, false, [self, target](const std::optional<QByteArray>& data) {
-      platform::DispatchQueue::global()->async([self, target, data] {
-        bool saved = false;
-        if (data) {
-          QSaveFile out(target);
-          saved = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
-        }
-        platform::DispatchQueue::main()->async([self, target, saved] {
-          if (!self) return;
-          self->hudShow(false);
-          if (!saved)
-            self->showAlert(platform::stringWithFormat(foundation::localized(gallery::kSaveFailedKey),
-                                                       QFileInfo(target).fileName()));
-          Q_EMIT self->fileSaveFinished(target, saved);
-        });
-      });
+    fetchPostFileTo(self, file, target, [self, target](bool saved) {
+      if (!saved)
+        self->showAlert(
+            platform::stringWithFormat(foundation::localized(gallery::kSaveFailedKey), QFileInfo(target).fileName()));
+      Q_EMIT self->fileSaveFinished(target, saved);
     });
   });
 }
@@ -301,21 +311,8 @@ void BVGalleryViewController::openFileInMac() {
   const QString target = DNMRMediaFileManager::getFilePathByFileName(
       DNMRMediaFileManager::createRadonFileNameWithExtension(gallery::forcedExtension(kind)));
   if (target.isNull()) return;
-  hudShow(true);
-  QPointer<BVGalleryViewController> self(this);
-  gallery::services().postFileData(file, false, [self, target](const std::optional<QByteArray>& data) {
-    platform::DispatchQueue::global()->async([self, target, data] {
-      bool saved = false;
-      if (data) {
-        QSaveFile out(target);
-        saved = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
-      }
-      platform::DispatchQueue::main()->async([self, target, saved] {
-        if (!self) return;
-        self->hudShow(false);
-        if (saved) gallery::services().openFile(target);
-      });
-    });
+  fetchPostFileTo(QPointer<BVGalleryViewController>(this), file, target, [target](bool saved) {
+    if (saved) gallery::services().openFile(target);
   });
 }
 
