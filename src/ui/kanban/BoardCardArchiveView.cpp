@@ -18,6 +18,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/PaintedListView.h"
+#include "ui/foundation/PopUpMenu.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardCell.h"
 
@@ -32,13 +33,6 @@ QFont systemFont(int pixelSize) {
   QFont font;
   font.setPixelSize(pixelSize);
   return font;
-}
-
-void popUp(std::unique_ptr<QMenu> menu) {
-  if (!menu) return;
-  QMenu* shown = menu.release();
-  shown->setAttribute(Qt::WA_DeleteOnClose);
-  shown->popup(QCursor::pos());
 }
 
 }  // namespace
@@ -147,7 +141,7 @@ void BoardCardArchiveView::setupUi() {
   moreButton_->setFlat(true);
   moreButton_->setIcon(QIcon(StyleUtil::getPixmapByName(kMoreIcon, 24)));
   moreButton_->setIconSize(QSize(24, 24));
-  connect(moreButton_, &QAbstractButton::clicked, this, [this] { popUp(makeArchiveMenu()); });
+  connect(moreButton_, &QAbstractButton::clicked, this, [this] { popUpAtCursor(makeArchiveMenu()); });
 
   autoDeleteTipContentView_ = new QWidget(this);
   autoDeleteTipContentView_->setObjectName(QStringLiteral("autoDeleteTip"));
@@ -294,7 +288,7 @@ void BoardCardArchiveView::clickRow(int row) {
 
 void BoardCardArchiveView::rightClickRow(int row) {
   if (row < 0 || row >= cards_.size()) return;
-  popUp(makeCardMenu(cards_.at(row)));
+  popUpAtCursor(makeCardMenu(cards_.at(row)));
 }
 
 void BoardCardArchiveView::cancelBtnAction() {
