@@ -18,6 +18,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/PaintedListView.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/PopUpMenu.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardCell.h"
@@ -28,12 +29,6 @@ constexpr int kSideMargin = 16;
 const QString kMoreIcon = QStringLiteral("icon_kanban_more");
 const QString kSearchIcon = QStringLiteral("icon_chatlist_search");
 const QString kClearIcon = QStringLiteral("icon_navigation_close");
-
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
 
 }  // namespace
 
@@ -111,7 +106,7 @@ void BoardCardArchiveView::setupUi() {
   auto* searchIcon = new QLabel(searchContentView_);
   searchIcon->setPixmap(StyleUtil::getPixmapByName(kSearchIcon, 18));
   searchTextField_ = new QLineEdit(searchContentView_);
-  searchTextField_->setFont(systemFont(15));
+  searchTextField_->setFont(pixelFont(15));
   searchTextField_->setFrame(false);
   searchTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
   searchTextField_->setStyleSheet(QStringLiteral("QLineEdit { color: #03071A; background: transparent; }"));
@@ -149,7 +144,7 @@ void BoardCardArchiveView::setupUi() {
   autoDeleteTipContentView_->setStyleSheet(
       QStringLiteral("#autoDeleteTip { background: transparent; border: 1px solid #B4B8CC; border-radius: 8px; }"));
   autoDeleteTipLabel_ = new QLabel(foundation::localized(kAutoDeleteTipKey), autoDeleteTipContentView_);
-  autoDeleteTipLabel_->setFont(systemFont(15));
+  autoDeleteTipLabel_->setFont(pixelFont(15));
   autoDeleteTipLabel_->setStyleSheet(QStringLiteral("color: #8D92A6;"));
   autoDeleteTipLabel_->setWordWrap(true);
   auto* tipLayout = new QHBoxLayout(autoDeleteTipContentView_);

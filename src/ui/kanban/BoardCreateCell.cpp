@@ -9,16 +9,11 @@
 #include "core/foundation/TextCut.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellTexts.h"
 
 namespace {
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 QString panelStyle(const QString& name, const QString& colour, int radius) {
   return QStringLiteral("#%1 { background: #%2; border-radius: %3px; }").arg(name, colour).arg(radius);
 }
@@ -38,7 +33,7 @@ BoardCreateCell::BoardCreateCell(QWidget* parent) : QWidget(parent) {
   addImage_->setPixmap(
       StyleUtil::getPixmapByName(kanbancolumn::kCreateCardIcon, 24, StyleUtil::colorWithHex(QStringLiteral("03071A"))));
   addLabel_ = new QLabel(foundation::localized(kanbancolumn::kCreateList), addBoardContentView_);
-  addLabel_->setFont(systemFont(17));
+  addLabel_->setFont(pixelFont(17));
   addLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
   addButton_ = new BoardCursorButton(addBoardContentView_);
   addButton_->setFlat(true);
@@ -56,7 +51,7 @@ BoardCreateCell::BoardCreateCell(QWidget* parent) : QWidget(parent) {
   editContentView_ = styledPanel(this, QStringLiteral("editContentView"), QStringLiteral("F0F1F7"), 12);
   editBgView_ = styledPanel(editContentView_, QStringLiteral("editBgView"), QStringLiteral("fafafa"), 8);
   boardTextField_ = new QLineEdit(editBgView_);
-  boardTextField_->setFont(systemFont(17));
+  boardTextField_->setFont(pixelFont(17));
   boardTextField_->setFrame(false);
   boardTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
   boardTextField_->setStyleSheet(QStringLiteral("QLineEdit { color: #03071A; background: transparent; }"));
@@ -66,7 +61,7 @@ BoardCreateCell::BoardCreateCell(QWidget* parent) : QWidget(parent) {
   lineView_ = new QWidget(editBgView_);
   lineView_->setStyleSheet(QStringLiteral("background: #5BC957;"));
   countLabel_ = new QLabel(editBgView_);
-  countLabel_->setFont(systemFont(10));
+  countLabel_->setFont(pixelFont(10));
   countLabel_->setStyleSheet(QStringLiteral("color: #8D92A6;"));
   countLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cancelButton2_ = new QToolButton(editContentView_);

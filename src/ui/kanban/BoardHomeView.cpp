@@ -16,6 +16,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/kanban/BoardHomeViewRow.h"
@@ -27,12 +28,6 @@ constexpr int kIconSide = 24;
 constexpr int kButtonGap = 8;
 constexpr int kRedDotSide = 8;
 constexpr int kToastBottom = 16;
-
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
 
 BoardCursorButton* toolbarButton(QWidget* parent, const QString& image, const QString& tipKey) {
   auto* button = new BoardCursorButton(parent);
@@ -82,7 +77,7 @@ void BoardHomeView::buildToolbar() {
   toolbarView_->setStyleSheet(QStringLiteral("#toolbarView { background: #fafafa; }"));
   titleLabel_ = new QLabel(toolbarView_);
   titleLabel_->setTextFormat(Qt::PlainText);  // the kanban's title is chosen by others
-  titleLabel_->setFont(systemFont(17));
+  titleLabel_->setFont(pixelFont(17));
   titleLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
 
   searchImageName_ = kanbanboard::kSearchIcon;

@@ -8,6 +8,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/ImageExtensions.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardMeCollectionItem.h"
 #include "ui/kanban/BoardMeGridView.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr int kSpaceImageSide = 120;
 // Covers are uploaded pictures of the service: the download servicer's creator id for them.
 constexpr qint64 kCoverCreatorId = 1;
-
-QFont pixelFont(int size) {
-  QFont font;
-  font.setPixelSize(size);
-  return font;
-}
 
 }  // namespace
 

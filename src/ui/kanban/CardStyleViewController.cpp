@@ -14,6 +14,7 @@
 #include "core/kanban/CardItems.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/ColorCollectionViewItem.h"
 
@@ -27,15 +28,9 @@ constexpr int kColumnsOfPictures =
      CardStyleViewController::kPictureSpacing) /
     (CardStyleViewController::kPictureItemSide + CardStyleViewController::kPictureSpacing);
 
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 QLabel* textLabel(const QString& key, QWidget* parent, const QString& colour = QStringLiteral("03071A")) {
   auto* label = new QLabel(foundation::localized(key), parent);
-  label->setFont(systemFont(15));
+  label->setFont(pixelFont(15));
   label->setStyleSheet(QStringLiteral("color: #%1;").arg(colour));
   return label;
 }
