@@ -16,6 +16,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
@@ -194,16 +195,14 @@ void BoardHomeView::askKanbanCanEdit() {
   const KanbanDataPtr kanban = kanban_;
   const std::weak_ptr<int> alive = alive_;
   QPointer<BoardHomeView> self(this);
-  platform::DispatchQueue::global()->async([kanban, alive, self] {
-    const bool canEdit = kanban->kanbanCanEdit();
-    platform::DispatchQueue::main()->async([kanban, alive, self, canEdit] {
-      if (alive.expired() || !self || self->kanban_ != kanban) return;
-      self->kanbanCanEdit_ = canEdit;
-      self->canEditAnswered_ = true;
-      for (auto& [index, cell] : self->live_) cell->kanbanCanEdit = canEdit;
-      self->applyCreationShown();
-    });
-  });
+  foundation::runOffGuiThread([kanban] { return kanban->kanbanCanEdit(); },
+                              [kanban, alive, self](bool canEdit) {
+                                if (alive.expired() || !self || self->kanban_ != kanban) return;
+                                self->kanbanCanEdit_ = canEdit;
+                                self->canEditAnswered_ = true;
+                                for (auto& [index, cell] : self->live_) cell->kanbanCanEdit = canEdit;
+                                self->applyCreationShown();
+                              });
 }
 
 bool BoardHomeView::creationShown() const {
