@@ -15,6 +15,7 @@
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/BVSelectMenuViewController.h"
 #include "ui/foundation/FileLaunch.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/safebox/SafeboxViewController.h"
 #include "ui/safebox/SafeboxWindowTexts.h"
@@ -179,16 +180,17 @@ void SafeboxViewController::addChosenFile(int row, const QString& path) {
     viewModel_->createSafeBoxWithFileUrl(QUrl::fromLocalFile(path), reload);
   } else if (row == kRowPhotos) {
     // The picture is read off the GUI thread (it may be large).
-    platform::DispatchQueue::global()->async([self, path, reload] {
-      QImageReader reader(path);
-      reader.setAutoTransform(true);
-      const QImage image = reader.read();
-      platform::DispatchQueue::main()->async([self, image, reload] {
-        if (!self) return;
-        if (image.isNull()) return;
-        self->viewModel_->createSafeBoxWithImage(image, reload);
-      });
-    });
+    foundation::runOffGuiThread(
+        [path] {
+          QImageReader reader(path);
+          reader.setAutoTransform(true);
+          return reader.read();
+        },
+        [self, reload](const QImage& image) {
+          if (!self) return;
+          if (image.isNull()) return;
+          self->viewModel_->createSafeBoxWithImage(image, reload);
+        });
   }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/tags/CreateTagViewController.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ShownFormat.h"
 
 #include <QHBoxLayout>
@@ -262,21 +263,23 @@ void CreateTagViewController::loadData() {
   QPointer<CreateTagViewController> weak(this);
   const TagPtr edited = selectTag_;
   const QList<tags::Member> present = selectTagMembers_;
-  platform::DispatchQueue::global()->async([weak, edited, present] {
-    tags::CreateTagPicker built;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-      pool->inDatabase([&](database::Connection& db) { built.build(db, edited, present); });
-    platform::DispatchQueue::main()->async([weak, built] {
-      if (!weak) return;
-      // The chosen members and the search stay; the list is new and expanded.
-      tags::CreateTagPicker next = built;
-      for (const tags::Member& member : weak->picker_.selectContacts()) next.appendWithoutCheck(member);
-      next.search(weak->searchTextField_->text());
-      weak->picker_ = next;
-      weak->reloadLists();
-      if (weak->loaded) weak->loaded();
-    });
-  });
+  foundation::runOffGuiThread(
+      [edited, present] {
+        tags::CreateTagPicker built;
+        if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
+          pool->inDatabase([&](database::Connection& db) { built.build(db, edited, present); });
+        return built;
+      },
+      [weak](const tags::CreateTagPicker& built) {
+        if (!weak) return;
+        // The chosen members and the search stay; the list is new and expanded.
+        tags::CreateTagPicker next = built;
+        for (const tags::Member& member : weak->picker_.selectContacts()) next.appendWithoutCheck(member);
+        next.search(weak->searchTextField_->text());
+        weak->picker_ = next;
+        weak->reloadLists();
+        if (weak->loaded) weak->loaded();
+      });
 }
 
 void CreateTagViewController::reloadLists() {

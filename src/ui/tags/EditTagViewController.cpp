@@ -26,6 +26,7 @@
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisplayNameTextFieldFormatter.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -285,17 +286,19 @@ void EditTagViewController::reloadUI() {
   QPointer<EditTagViewController> weak(this);
   const int tagId = *selectTag_->tag_id;
   const quint64 generation = ++loadGeneration_;
-  platform::DispatchQueue::global()->async([weak, tagId, generation] {
-    QList<tags::Member> members;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-      pool->inDatabase([&](database::Connection& db) { members = tags::loadMembers(tagId, db); });
-    platform::DispatchQueue::main()->async([weak, members, generation] {
-      if (!weak || generation != weak->loadGeneration_) return;
-      weak->members_ = members;
-      weak->reloadTable();
-      if (weak->membersLoaded) weak->membersLoaded();
-    });
-  });
+  foundation::runOffGuiThread(
+      [tagId] {
+        QList<tags::Member> members;
+        if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
+          pool->inDatabase([&](database::Connection& db) { members = tags::loadMembers(tagId, db); });
+        return members;
+      },
+      [weak, generation](const QList<tags::Member>& members) {
+        if (!weak || generation != weak->loadGeneration_) return;
+        weak->members_ = members;
+        weak->reloadTable();
+        if (weak->membersLoaded) weak->membersLoaded();
+      });
 }
 
 QList<tags::Member> EditTagViewController::shownMembers() const {
@@ -350,15 +353,17 @@ void EditTagViewController::receiveNotifyTagUpdate() {
   if (!selectTag_ || !selectTag_->tag_id) return;
   QPointer<EditTagViewController> weak(this);
   const int tagId = *selectTag_->tag_id;
-  platform::DispatchQueue::global()->async([weak, tagId] {
-    TagPtr stored;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-      pool->inDatabase([&](database::Connection& db) { stored = Tag::loadWithTagID(tagId, db); });
-    platform::DispatchQueue::main()->async([weak, stored] {
-      // A tag deleted elsewhere stays shown with its last data.
-      if (weak && stored) weak->setSelectTag(stored);
-    });
-  });
+  foundation::runOffGuiThread(
+      [tagId] {
+        TagPtr stored;
+        if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
+          pool->inDatabase([&](database::Connection& db) { stored = Tag::loadWithTagID(tagId, db); });
+        return stored;
+      },
+      [weak](const TagPtr& stored) {
+        // A tag deleted elsewhere stays shown with its last data.
+        if (weak && stored) weak->setSelectTag(stored);
+      });
 }
 
 // ---- Renaming ----

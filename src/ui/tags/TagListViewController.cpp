@@ -1,4 +1,5 @@
 #include "ui/tags/TagListViewController.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ShownFormat.h"
 
 #include <QHBoxLayout>
@@ -322,17 +323,19 @@ void TagListViewController::loadData() {
   QPointer<TagListViewController> weak(this);
   // Only the newest load is shown: an older one finishing late must not bring back old rows.
   const quint64 generation = ++loadGeneration_;
-  platform::DispatchQueue::global()->async([weak, generation] {
-    tags::TagListSnapshot snapshot;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-      pool->inDatabase([&](database::Connection& db) { snapshot = tags::readTagList(db); });
-    platform::DispatchQueue::main()->async([weak, snapshot, generation] {
-      if (!weak || generation != weak->loadGeneration_) return;
-      weak->data_.apply(snapshot);
-      weak->showRows();
-      if (weak->loadFinished) weak->loadFinished();
-    });
-  });
+  foundation::runOffGuiThread(
+      [] {
+        tags::TagListSnapshot snapshot;
+        if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
+          pool->inDatabase([&](database::Connection& db) { snapshot = tags::readTagList(db); });
+        return snapshot;
+      },
+      [weak, generation](const tags::TagListSnapshot& snapshot) {
+        if (!weak || generation != weak->loadGeneration_) return;
+        weak->data_.apply(snapshot);
+        weak->showRows();
+        if (weak->loadFinished) weak->loadFinished();
+      });
 }
 
 void TagListViewController::showRows() {
