@@ -7,25 +7,16 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardSearchHeading.h"
 #include "ui/kanban/BoardSearchTexts.h"
 
 namespace {
-constexpr int kHeadingFontSize = 17;
-constexpr int kHeadingTop = 14;
 constexpr int kLineY = 44;
 }  // namespace
 
 BoardSearchTagContainerCellView::BoardSearchTagContainerCellView(QWidget* parent)
     : BoardSearchChipRow({itemH, lineSpacing, kSideMargin, kHeadingHeight}, parent) {
-  tagLabel_ = new QLabel(this);
-  tagLabel_->setTextFormat(Qt::PlainText);
-  tagLabel_->setFont(DefaultStyle::systemFont(kHeadingFontSize));
-  QPalette palette = tagLabel_->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(kanbansearch::kHeadingColor));
-  tagLabel_->setPalette(palette);
-  tagLabel_->setText(foundation::localized(kanbansearch::kLabel));
-  tagLabel_->move(kSideMargin, kHeadingTop);
-  tagLabel_->adjustSize();
+  tagLabel_ = kanbansearch::makeHeading(this, kanbansearch::kLabel, kSideMargin);
   updateCollectionViewHeight();
 }
 
