@@ -62,6 +62,12 @@ bool writePNG(const QImage& image, const QString& filePath, bool atomically) {
   return false;
 }
 
+QImage readPictureFile(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
 void decodeToFillLater(const QByteArray& bytes, const QSize& target, std::function<void(const QImage&)> done) {
   platform::DispatchQueue::global()->async([bytes, target, done = std::move(done)] {
     QBuffer buffer;
