@@ -76,18 +76,20 @@ void fetchPostFileTo(QPointer<BVGalleryViewController> self, const posts::PostFi
                      std::function<void(bool saved)> done) {
   self->hudShow(true);
   gallery::services().postFileData(file, false, [self, target, done](const std::optional<QByteArray>& data) {
-    platform::DispatchQueue::global()->async([self, target, data, done] {
-      bool saved = false;
-      if (data) {
-        QSaveFile out(target);
-        saved = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
-      }
-      platform::DispatchQueue::main()->async([self, saved, done] {
-        if (!self) return;
-        self->hudShow(false);
-        done(saved);
-      });
-    });
+    foundation::runOffGuiThread(
+        [target, data] {
+          bool saved = false;
+          if (data) {
+            QSaveFile out(target);
+            saved = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
+          }
+          return saved;
+        },
+        [self, done](bool saved) {
+          if (!self) return;
+          self->hudShow(false);
+          done(saved);
+        });
   });
 }
 
