@@ -191,17 +191,19 @@ void SafeboxViewController::deleteItems(const QList<SafeBoxMessagePtr>& items, s
   const QString account = LoginManager::instance().loginAccountName();
   QPointer<SafeboxViewController> self(this);
   // The key is read in the account's read-only pool, off the GUI thread.
-  platform::DispatchQueue::global()->async([self, account, items, done = std::move(done)] {
-    HashKeyPtr key;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account))
-      pool->inDatabase([&key](database::Connection& db) { key = HashKey::getSafeboxHashKeyWithDataBase(db); });
-    platform::DispatchQueue::main()->async([self, items, key, done] {
-      if (!self) return;
-      self->viewModel_->deleteSafeBoxWithItems(items, key, [self, done](bool deleted) {
-        if (self) done(deleted);
+  foundation::runOffGuiThread(
+      [account] {
+        HashKeyPtr key;
+        if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account))
+          pool->inDatabase([&key](database::Connection& db) { key = HashKey::getSafeboxHashKeyWithDataBase(db); });
+        return key;
+      },
+      [self, items, done = std::move(done)](const HashKeyPtr& key) {
+        if (!self) return;
+        self->viewModel_->deleteSafeBoxWithItems(items, key, [self, done](bool deleted) {
+          if (self) done(deleted);
+        });
       });
-    });
-  });
 }
 
 void SafeboxViewController::onUnKeepWithData(const SafeBoxMessagePtr& item) {

@@ -310,19 +310,21 @@ void CreateTagViewController::tableViewDidClickRow(int row) {
     QPointer<CreateTagViewController> weak(this);
     const TagPtr chosen = *tag;
     const QList<tags::Member> present = selectTagMembers_;
-    platform::DispatchQueue::global()->async([weak, chosen, present] {
-      QList<tags::Member> members;
-      if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-        pool->inDatabase([&](database::Connection& db) { members = tags::loadMembers(*chosen->tag_id, db); });
-      QList<tags::Member> kept;
-      for (const tags::Member& m : members)
-        if (!tags::containsMember(present, m)) kept << m;
-      platform::DispatchQueue::main()->async([weak, kept] {
-        if (!weak) return;
-        weak->picker_.addMembers(kept);
-        weak->reloadLists();
-      });
-    });
+    foundation::runOffGuiThread(
+        [chosen, present] {
+          QList<tags::Member> members;
+          if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
+            pool->inDatabase([&](database::Connection& db) { members = tags::loadMembers(*chosen->tag_id, db); });
+          QList<tags::Member> kept;
+          for (const tags::Member& m : members)
+            if (!tags::containsMember(present, m)) kept << m;
+          return kept;
+        },
+        [weak](const QList<tags::Member>& kept) {
+          if (!weak) return;
+          weak->picker_.addMembers(kept);
+          weak->reloadLists();
+        });
     return;
   }
   picker_.toggleMember(entry);
