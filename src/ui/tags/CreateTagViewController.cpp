@@ -1,5 +1,4 @@
 #include "ui/tags/CreateTagViewController.h"
-#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ShownFormat.h"
 
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 #include "ui/shell/WindowChrome.h"
 #include "ui/tags/TagMemberTable.h"
 #include "ui/tags/TagPickerList.h"
+#include "ui/tags/TagReads.h"
 #include "ui/tags/TagWindowLook.h"
 
 namespace {
@@ -263,11 +263,10 @@ void CreateTagViewController::loadData() {
   QPointer<CreateTagViewController> weak(this);
   const TagPtr edited = selectTag_;
   const QList<tags::Member> present = selectTagMembers_;
-  foundation::runOffGuiThread(
-      [edited, present] {
+  tagreads::readOffGuiThread(
+      [edited, present](database::Connection& db) {
         tags::CreateTagPicker built;
-        if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-          pool->inDatabase([&](database::Connection& db) { built.build(db, edited, present); });
+        built.build(db, edited, present);
         return built;
       },
       [weak](const tags::CreateTagPicker& built) {
@@ -310,13 +309,10 @@ void CreateTagViewController::tableViewDidClickRow(int row) {
     QPointer<CreateTagViewController> weak(this);
     const TagPtr chosen = *tag;
     const QList<tags::Member> present = selectTagMembers_;
-    foundation::runOffGuiThread(
-        [chosen, present] {
-          QList<tags::Member> members;
-          if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-            pool->inDatabase([&](database::Connection& db) { members = tags::loadMembers(*chosen->tag_id, db); });
+    tagreads::readOffGuiThread(
+        [chosen, present](database::Connection& db) {
           QList<tags::Member> kept;
-          for (const tags::Member& m : members)
+          for (const tags::Member& m : tags::loadMembers(*chosen->tag_id, db))
             if (!tags::containsMember(present, m)) kept << m;
           return kept;
         },
