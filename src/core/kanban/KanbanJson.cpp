@@ -50,4 +50,15 @@ std::optional<qint64> integerOf(const QVariant& value) {
   }
 }
 
+std::optional<RemoteControl> remoteControlOf(const QVariant& event) {
+  if (event.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  const QVariant payloadValue = event.toMap().value(QStringLiteral("payload"));
+  if (payloadValue.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  const QVariantMap payload = payloadValue.toMap();
+  const std::optional<qint64> type = integerOf(payload.value(QStringLiteral("remoteControlType")));
+  const std::optional<qint64> kanbanId = integerOf(payload.value(QStringLiteral("kanbanId")));
+  if (!type || !kanbanId) return std::nullopt;
+  return RemoteControl{*type, *kanbanId};
+}
+
 }  // namespace kanban::json

@@ -20,4 +20,12 @@ bool flag(const QJsonObject& data, const char* key);
 // inside the 64-bit range; anything else (texts included) is none.
 std::optional<qint64> integerOf(const QVariant& value);
 
+// The remote-control type and kanban id of a kanban socket event (its "payload" map); none when
+// the event, its payload or either field is not what the service sends.
+struct RemoteControl {
+  qint64 type = 0;
+  qint64 kanbanId = 0;
+};
+std::optional<RemoteControl> remoteControlOf(const QVariant& event);
+
 }  // namespace kanban::json

@@ -27,6 +27,7 @@
 #include "ui/album/AlbumViewController.h"
 #include "ui/album/AlbumViewModel.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/gallery/GalleryRules.h"
 #include "ui/posts/PostListTableView.h"
@@ -85,25 +86,27 @@ void AlbumViewController::readRights() {
   const QString own = LoginManager::instance().loginAccountName();
   QPointer<AlbumViewController> weak(this);
   // The group record comes from the read-only pool, off the GUI thread.
-  platform::DispatchQueue::global()->async([weak, groupId, own] {
-    bool admin = false;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(own)) {
-      GroupInfoPtr group;
-      pool->inDatabase([&](database::Connection& db) { group = GroupInfo::readByGroupID(groupId, db); });
-      if (group) {
-        const QString name = group->type.value_or(0) == 1 ? group->anonymous_name : own;
-        const QJsonValue position = name.isEmpty() ? QJsonValue() : group->memberPositionWithUserName(name);
-        const qint64 value =
-            position.isDouble() ? platform::checkedInt64(position).value_or(0) : position.toString().toLongLong();
-        admin = value == kPositionAdmin || value == kPositionCreator || value == kPositionOwner;
-      }
-    }
-    platform::DispatchQueue::main()->async([weak, admin] {
-      if (!weak) return;
-      weak->isGroupAdmin_ = admin;
-      weak->rightsKnown_ = true;
-    });
-  });
+  foundation::runOffGuiThread(
+      [groupId, own] {
+        bool admin = false;
+        if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(own)) {
+          GroupInfoPtr group;
+          pool->inDatabase([&](database::Connection& db) { group = GroupInfo::readByGroupID(groupId, db); });
+          if (group) {
+            const QString name = group->type.value_or(0) == 1 ? group->anonymous_name : own;
+            const QJsonValue position = name.isEmpty() ? QJsonValue() : group->memberPositionWithUserName(name);
+            const qint64 value =
+                position.isDouble() ? platform::checkedInt64(position).value_or(0) : position.toString().toLongLong();
+            admin = value == kPositionAdmin || value == kPositionCreator || value == kPositionOwner;
+          }
+        }
+        return admin;
+      },
+      [weak](bool admin) {
+        if (!weak) return;
+        weak->isGroupAdmin_ = admin;
+        weak->rightsKnown_ = true;
+      });
 }
 
 // ---- Menus ----

@@ -5,7 +5,7 @@
 #include "core/calls/CallTexts.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
-#include "platform/DispatchQueue.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 #include "ui/shell/WindowPresent.h"
@@ -68,12 +68,10 @@ void CallWindows::showIncoming(calls::DNMRRTCClient* engine) {
 void CallWindows::showContact(const QString& accountName) {
   // The contact is read off the GUI thread; a window closed or replaced meanwhile takes nothing.
   QPointer<RTCCallViewController> controller(controller_.get());
-  platform::DispatchQueue::global()->async([controller, accountName] {
-    const std::shared_ptr<Contact> contact = Contact::readByAccountName(accountName);
-    platform::DispatchQueue::main()->async([controller, contact] {
-      if (controller) controller->setCurrentUser(contact);
-    });
-  });
+  foundation::runOffGuiThread([accountName] { return Contact::readByAccountName(accountName); },
+                              [controller](const std::shared_ptr<Contact>& contact) {
+                                if (controller) controller->setCurrentUser(contact);
+                              });
 }
 
 void CallWindows::setupRTCClient(calls::DNMRRTCClient* engine) {

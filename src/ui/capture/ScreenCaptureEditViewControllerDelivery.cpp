@@ -10,12 +10,12 @@
 #include <QSaveFile>
 
 #include "core/foundation/BundleEx.h"
-#include "platform/DispatchQueue.h"
 #include "ui/capture/BorderedTextView.h"
 #include "ui/capture/CaptureEditorTexts.h"
 #include "ui/capture/PaintableView.h"
 #include "ui/capture/ScreenCaptorImageView.h"
 #include "ui/capture/ScreenCaptureEditViewController.h"
+#include "ui/foundation/OffGuiThread.h"
 
 namespace {
 
@@ -116,24 +116,23 @@ void ScreenCaptureEditViewController::saveToPath(const QString& path, const QIma
   saving_ = true;
   QPointer<ScreenCaptureEditViewController> self = this;
   // Encoding and writing a large picture is slow: off the GUI thread, the answer back on it.
-  platform::DispatchQueue::global()->async([self, path, image] {
-    const QString written = writeImage(image, path);
-    platform::DispatchQueue::main()->async([self, path, written] {
-      if (!self) return;
-      self->saving_ = false;
-      if (!written.isNull()) {
-        self->closeWindow();
-        return;
-      }
-      // The editor stays open, picture and all, so the user can choose another place.
-      auto* box = new QMessageBox(QMessageBox::Warning, QString(),
-                                  foundation::localized(capture_editor::kSaveFailedKey), QMessageBox::Ok, self);
-      box->setInformativeText(QDir::toNativeSeparators(path));
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      self->saveFailure_ = box;
-      box->open();
-    });
-  });
+  foundation::runOffGuiThread([path, image] { return writeImage(image, path); },
+                              [self, path](const QString& written) {
+                                if (!self) return;
+                                self->saving_ = false;
+                                if (!written.isNull()) {
+                                  self->closeWindow();
+                                  return;
+                                }
+                                // The editor stays open, picture and all, so the user can choose another place.
+                                auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+                                                            foundation::localized(capture_editor::kSaveFailedKey),
+                                                            QMessageBox::Ok, self);
+                                box->setInformativeText(QDir::toNativeSeparators(path));
+                                box->setAttribute(Qt::WA_DeleteOnClose);
+                                self->saveFailure_ = box;
+                                box->open();
+                              });
 }
 
 QFileDialog* ScreenCaptureEditViewController::saveDialogForTesting() const {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "core/foundation/BundleEx.h"
-#include "platform/DispatchQueue.h"
 #include "platform/ScreenshotPortal.h"
 #include "ui/capture/ScreenRegionPicker.h"
+#include "ui/foundation/OffGuiThread.h"
 
 namespace {
 ScreenRegionCapture::Source& testSource() {
@@ -84,17 +84,15 @@ void ScreenRegionCapture::withPortal(Completion completion) {
       return;
     }
     const QString path = result.path;
-    platform::DispatchQueue::global()->async([path, completion] {
-      QImage image(path);
-      platform::DispatchQueue::main()->async([image, path, completion] {
-        if (image.isNull()) {
-          qWarning().noquote() << "screen region: the portal's picture could not be read";
-          completion(std::nullopt, failureText());
-          return;
-        }
-        completion(image, QString());
-      });
-    });
+    foundation::runOffGuiThread([path] { return QImage(path); },
+                                [path, completion](const QImage& image) {
+                                  if (image.isNull()) {
+                                    qWarning().noquote() << "screen region: the portal's picture could not be read";
+                                    completion(std::nullopt, failureText());
+                                    return;
+                                  }
+                                  completion(image, QString());
+                                });
   });
 }
 

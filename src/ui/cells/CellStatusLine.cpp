@@ -13,6 +13,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace cells {
@@ -25,17 +26,11 @@ constexpr int kScheduledFromDevice = 3;
 constexpr double kSpinnerDelaySeconds = 2;
 constexpr int kReadCountLimit = 100;
 
-QFont systemFont(int pointSize) {
-  QFont font;
-  font.setPixelSize(pointSize);
-  return font;
-}
-
 // The label of nothing to show: empty, but carrying the read colour and the 12-point font.
 RichText emptyText() {
   RichText text;
   text.color = outgoingReadColor();
-  text.font = systemFont(kEmptyTextSize);
+  text.font = pixelFont(kEmptyTextSize);
   return text;
 }
 
@@ -139,7 +134,7 @@ std::optional<int> readSendStatusForKind(int msgType) {
 }
 
 RichTextRun inlineIcon(const QImage& image, int pointSize) {
-  const QFont font = systemFont(pointSize);
+  const QFont font = pixelFont(pointSize);
   const double p = pointSize;
   const double l = StyleUtil::fontLineHeight(font);
   const double aspect = image.isNull() || image.height() == 0 ? 1.0 : double(image.width()) / image.height();

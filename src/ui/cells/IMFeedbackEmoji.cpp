@@ -12,6 +12,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/AnimatedImage.h"
 #include "ui/foundation/ImageView.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace cells {
@@ -196,14 +197,12 @@ QImage reactionPictureNamed(const QString& name, std::function<void(const QImage
   if (reading) return {};
   const QString path =
       QDir(platform::AppFolders::bundleSupport() + QStringLiteral("/Emoji")).filePath(name + QStringLiteral(".gif"));
-  platform::DispatchQueue::global()->async([name, path] {
-    foundation::AnimatedImagePtr image = foundation::AnimatedImage::fromFile(path);
-    platform::DispatchQueue::main()->async([name, image] {
-      foundation::ImageView::imageCache().setObject(image, name);
-      const auto waiters = pendingReads().take(name);
-      for (const auto& waiter : waiters) waiter(image->firstFrame());
-    });
-  });
+  foundation::runOffGuiThread([path] { return foundation::AnimatedImage::fromFile(path); },
+                              [name](const foundation::AnimatedImagePtr& image) {
+                                foundation::ImageView::imageCache().setObject(image, name);
+                                const auto waiters = pendingReads().take(name);
+                                for (const auto& waiter : waiters) waiter(image->firstFrame());
+                              });
   return {};
 }
 

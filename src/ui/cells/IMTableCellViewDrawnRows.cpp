@@ -10,10 +10,10 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/session/LoginManager.h"
-#include "platform/DispatchQueue.h"
 #include "ui/cells/FileNameMarks.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/IMTableCellViewShared.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -159,37 +159,35 @@ void IMTableCellView::setupTextViewUIByData(const IMMessageUIModel& model) {
   const quint64 generation = ++linkSearchGeneration_;
   const QString text = model.text;
   std::weak_ptr<IMTableCellView*> weak = self_;
-  platform::DispatchQueue::global()->async([weak, generation, text] {
-    QList<links::LinkMatch> found = links::findLinks(text);
-    platform::DispatchQueue::main()->async([weak, generation, text, found] {
-      auto alive = weak.lock();
-      if (!alive) return;
-      IMTableCellView& cell = **alive;
-      // Bound to another text meanwhile: its own search applies.
-      if (cell.linkSearchGeneration_ != generation || !cell.textView) return;
-      cell.matches = found;
-      if (found.isEmpty()) return;
-      QList<QTextLayout::FormatRange> formats;
-      const QString shown = cell.textView->string();
-      for (const links::LinkMatch& match : found) {
-        if (shown != text || match.start < 0 || match.start + match.length > shown.size()) {
-          // The text changed under the search: no stale link runs.
-          formats.clear();
-          continue;
-        }
-        QTextLayout::FormatRange range;
-        range.start = match.start;
-        range.length = match.length;
-        range.format.setForeground(cells::systemBlue());
-        range.format.setFontUnderline(true);
-        range.format.setAnchor(true);
-        range.format.setAnchorHref(match.url);
-        formats.append(range);
-      }
-      cell.textView->setFormats(formats);
-      cell.setNeedsDisplay();
-    });
-  });
+  foundation::runOffGuiThread([text] { return links::findLinks(text); },
+                              [weak, generation, text](const QList<links::LinkMatch>& found) {
+                                auto alive = weak.lock();
+                                if (!alive) return;
+                                IMTableCellView& cell = **alive;
+                                // Bound to another text meanwhile: its own search applies.
+                                if (cell.linkSearchGeneration_ != generation || !cell.textView) return;
+                                cell.matches = found;
+                                if (found.isEmpty()) return;
+                                QList<QTextLayout::FormatRange> formats;
+                                const QString shown = cell.textView->string();
+                                for (const links::LinkMatch& match : found) {
+                                  if (shown != text || match.start < 0 || match.start + match.length > shown.size()) {
+                                    // The text changed under the search: no stale link runs.
+                                    formats.clear();
+                                    continue;
+                                  }
+                                  QTextLayout::FormatRange range;
+                                  range.start = match.start;
+                                  range.length = match.length;
+                                  range.format.setForeground(cells::systemBlue());
+                                  range.format.setFontUnderline(true);
+                                  range.format.setAnchor(true);
+                                  range.format.setAnchorHref(match.url);
+                                  formats.append(range);
+                                }
+                                cell.textView->setFormats(formats);
+                                cell.setNeedsDisplay();
+                              });
 }
 
 // --- Bracketed-tag texts 501 to 504 and 507 ---

@@ -8,6 +8,7 @@
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/OffGuiThread.h"
 
 namespace cells {
 
@@ -117,12 +118,12 @@ void loadAnimatedPicture(const QUrl& url, PictureFormat format, const AddressRul
   fetchBytes(url, redirectRule, [format, done](const QByteArray& bytes) {
     if (bytes.isEmpty()) return done(nullptr, bytes);
     // Decoding reads the whole header and first frame: off the GUI thread.
-    platform::DispatchQueue::global()->async([format, done, bytes] {
-      foundation::AnimatedPicturePtr picture = format == PictureFormat::Lottie
-                                                   ? foundation::AnimatedPicture::fromLottieData(bytes)
-                                                   : foundation::AnimatedPicture::fromData(bytes);
-      platform::DispatchQueue::main()->async([done, picture, bytes] { done(picture, bytes); });
-    });
+    foundation::runOffGuiThread(
+        [format, bytes] {
+          return format == PictureFormat::Lottie ? foundation::AnimatedPicture::fromLottieData(bytes)
+                                                 : foundation::AnimatedPicture::fromData(bytes);
+        },
+        [done, bytes](const foundation::AnimatedPicturePtr& picture) { done(picture, bytes); });
   });
 }
 

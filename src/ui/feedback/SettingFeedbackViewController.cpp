@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +18,8 @@
 #include "ui/feedback/FeedbackThumbImageView.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/ImageExtensions.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -203,17 +204,14 @@ void SettingFeedbackViewController::openPhoto() {
                          QStringLiteral("com.microsoft.bmp"), QStringLiteral("public.tiff")}};
   QPointer<SettingFeedbackViewController> weakSelf(this);
   const auto chosen = [weakSelf](const QString& path) {
-    platform::DispatchQueue::global()->async([weakSelf, path] {
-      QImageReader reader(path);
-      reader.setAutoTransform(true);
-      const QImage image = reader.read();
-      platform::DispatchQueue::main()->async([weakSelf, image] {
-        // A file that is no picture is not added; nor one beyond the three slots.
-        if (!weakSelf || image.isNull() || weakSelf->screenshots_.size() >= kScreenshotCount) return;
-        weakSelf->screenshots_.append(image);
-        weakSelf->reloadImageViewUI();
-      });
-    });
+    foundation::runOffGuiThread([path] { return foundation::readPictureFile(path); },
+                                [weakSelf](const QImage& image) {
+                                  // A file that is no picture is not added; nor one beyond the three slots.
+                                  if (!weakSelf || image.isNull() || weakSelf->screenshots_.size() >= kScreenshotCount)
+                                    return;
+                                  weakSelf->screenshots_.append(image);
+                                  weakSelf->reloadImageViewUI();
+                                });
   };
   if (services_.openPanel) {
     services_.openPanel(this, panel, chosen);
@@ -226,33 +224,29 @@ void SettingFeedbackViewController::openVideo() {
   QPointer<SettingFeedbackViewController> weakSelf(this);
   const std::function<quint64()> freeSpace =
       services_.freeDiskspace ? services_.freeDiskspace : [] { return MiscUtil::getFreeDiskspace(); };
-  platform::DispatchQueue::global()->async([weakSelf, freeSpace] {
-    const quint64 free = freeSpace();
-    platform::DispatchQueue::main()->async([weakSelf, free] {
-      if (!weakSelf) return;
-      if (free < kVideoFreeSpaceBytes) {
-        weakSelf->showAlert(foundation::localized(QStringLiteral("msg_storage_alert")));
-        return;
-      }
-      const FilePanel panel{foundation::localized(QStringLiteral("btn_send")),
-                            {QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("3gp")}};
-      const auto chosen = [weakSelf](const QString& path) {
-        const QUrl url = QUrl::fromLocalFile(path);
-        platform::DispatchQueue::global()->async([weakSelf, url] {
-          const qint64 seconds = DNMRMediaFileManager::durationFromURL(url);
-          const QImage frame =
-              seconds < kVideoSecondsLimit ? DNMRMediaFileManager::thumbnailImageFromURL(url) : QImage();
-          platform::DispatchQueue::main()->async([weakSelf, url, seconds, frame] {
-            if (weakSelf) weakSelf->takeVideo(url, seconds, frame);
-          });
+  foundation::runOffGuiThread(freeSpace, [weakSelf](quint64 free) {
+    if (!weakSelf) return;
+    if (free < kVideoFreeSpaceBytes) {
+      weakSelf->showAlert(foundation::localized(QStringLiteral("msg_storage_alert")));
+      return;
+    }
+    const FilePanel panel{foundation::localized(QStringLiteral("btn_send")),
+                          {QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("3gp")}};
+    const auto chosen = [weakSelf](const QString& path) {
+      const QUrl url = QUrl::fromLocalFile(path);
+      platform::DispatchQueue::global()->async([weakSelf, url] {
+        const qint64 seconds = DNMRMediaFileManager::durationFromURL(url);
+        const QImage frame = seconds < kVideoSecondsLimit ? DNMRMediaFileManager::thumbnailImageFromURL(url) : QImage();
+        platform::DispatchQueue::main()->async([weakSelf, url, seconds, frame] {
+          if (weakSelf) weakSelf->takeVideo(url, seconds, frame);
         });
-      };
-      if (weakSelf->services_.openPanel) {
-        weakSelf->services_.openPanel(weakSelf, panel, chosen);
-      } else {
-        openFileDialog(weakSelf, panel, chosen);
-      }
-    });
+      });
+    };
+    if (weakSelf->services_.openPanel) {
+      weakSelf->services_.openPanel(weakSelf, panel, chosen);
+    } else {
+      openFileDialog(weakSelf, panel, chosen);
+    }
   });
 }
 

@@ -17,6 +17,7 @@
 #include "ui/feedback/FeedBackProgressViewController.h"
 #include "ui/feedback/FeedbackTextView.h"
 #include "ui/feedback/SettingFeedbackViewController.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/WindowPresent.h"
 
@@ -115,24 +116,26 @@ void SettingFeedbackViewController::sendFeedBackToServer() {
   QPointer<SettingFeedbackViewController> weakSelf(this);
   const quint64 generation = sendGeneration_;
   // Reading the video and encoding the screenshots run off the GUI thread.
-  platform::DispatchQueue::global()->async([weakSelf, generation, videoPath, screenshots] {
-    QList<api::FeedbackAttachment> attachments;
-    if (!videoPath.isEmpty()) {
-      QFile video(videoPath);
-      if (video.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = video.readAll();
-        if (!bytes.isEmpty()) attachments.append({bytes, kVideoFileName});
-      }
-    }
-    for (qsizetype i = 0; i < screenshots.size(); ++i) {
-      const QByteArray jpeg = getCompressedImageData(screenshots.at(i));
-      if (!jpeg.isEmpty())
-        attachments.append({jpeg, platform::stringWithFormat(kScreenshotNameFormat, static_cast<int>(i + 1))});
-    }
-    platform::DispatchQueue::main()->async([weakSelf, generation, attachments] {
-      if (weakSelf && weakSelf->sendGeneration_ == generation) weakSelf->startUpload(attachments);
-    });
-  });
+  foundation::runOffGuiThread(
+      [videoPath, screenshots] {
+        QList<api::FeedbackAttachment> attachments;
+        if (!videoPath.isEmpty()) {
+          QFile video(videoPath);
+          if (video.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = video.readAll();
+            if (!bytes.isEmpty()) attachments.append({bytes, kVideoFileName});
+          }
+        }
+        for (qsizetype i = 0; i < screenshots.size(); ++i) {
+          const QByteArray jpeg = getCompressedImageData(screenshots.at(i));
+          if (!jpeg.isEmpty())
+            attachments.append({jpeg, platform::stringWithFormat(kScreenshotNameFormat, static_cast<int>(i + 1))});
+        }
+        return attachments;
+      },
+      [weakSelf, generation](const QList<api::FeedbackAttachment>& attachments) {
+        if (weakSelf && weakSelf->sendGeneration_ == generation) weakSelf->startUpload(attachments);
+      });
 }
 
 void SettingFeedbackViewController::startUpload(const QList<api::FeedbackAttachment>& attachments) {

@@ -24,6 +24,7 @@
 #include "ui/forward/ChooseContactList.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
@@ -193,14 +194,13 @@ void ChooseContactViewController::runLoadStep() {
   const bool contactsWereSet = contacts.has_value();
   const int generation = ++loadGeneration_;
   QPointer<ChooseContactViewController> weakSelf(this);
-  platform::DispatchQueue::global()->async([weakSelf, options, login, contactsWereSet, generation] {
-    choose::Lists loaded = choose::ChooseContactLoader::load(options, login, !contactsWereSet);
-    platform::DispatchQueue::main()->async([weakSelf, loaded = std::move(loaded), contactsWereSet, generation] {
-      // A later load supersedes this one.
-      if (!weakSelf || generation != weakSelf->loadGeneration_) return;
-      weakSelf->applyLoaded(loaded, contactsWereSet);
-    });
-  });
+  foundation::runOffGuiThread(
+      [options, login, contactsWereSet] { return choose::ChooseContactLoader::load(options, login, !contactsWereSet); },
+      [weakSelf, contactsWereSet, generation](const choose::Lists& loaded) {
+        // A later load supersedes this one.
+        if (!weakSelf || generation != weakSelf->loadGeneration_) return;
+        weakSelf->applyLoaded(loaded, contactsWereSet);
+      });
 }
 
 void ChooseContactViewController::applyLoaded(choose::Lists loaded, bool contactsWereSet) {

@@ -2,10 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 
 #include "core/foundation/Log.h"
+#include "platform/DispatchQueue.h"
 
 namespace foundation {
 
@@ -58,6 +60,24 @@ bool writePNG(const QImage& image, const QString& filePath, bool atomically) {
   }
   DLogError("%s: writing PNG to %@ failed: %@", __func__, filePath, error);
   return false;
+}
+
+QImage readPictureFile(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
+void decodeToFillLater(const QByteArray& bytes, const QSize& target, std::function<void(const QImage&)> done) {
+  platform::DispatchQueue::global()->async([bytes, target, done = std::move(done)] {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (full.isValid() && !full.isEmpty()) reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding));
+    const QImage image = reader.read();
+    platform::DispatchQueue::main()->async([image, done] { done(image); });
+  });
 }
 
 }  // namespace foundation

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "platform/DispatchQueue.h"
+#include "ui/foundation/OffGuiThread.h"
 
 namespace foundation {
 
@@ -133,14 +133,12 @@ void ImageView::dropEvent(QDropEvent* event) {
   const quint64 request = ++imageRequest_;
   const QString path = url.toLocalFile();
   QPointer<ImageView> self(this);
-  platform::DispatchQueue::global()->async([self, url, path, request] {
-    AnimatedImagePtr image = AnimatedImage::fromFile(path);
-    platform::DispatchQueue::main()->async([self, url, request, image] {
-      if (!self || self->imageRequest_ != request || image->isEmpty()) return;
-      self->applyImage(image);
-      Q_EMIT self->imageDropped(url);
-    });
-  });
+  foundation::runOffGuiThread([path] { return AnimatedImage::fromFile(path); },
+                              [self, url, request](const AnimatedImagePtr& image) {
+                                if (!self || self->imageRequest_ != request || image->isEmpty()) return;
+                                self->applyImage(image);
+                                Q_EMIT self->imageDropped(url);
+                              });
 }
 
 }  // namespace foundation

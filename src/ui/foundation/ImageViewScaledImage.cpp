@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "platform/AppFolders.h"
-#include "platform/DispatchQueue.h"
 #include "ui/foundation/ImageView.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace foundation {
@@ -204,16 +204,15 @@ void ImageView::loadGifWithName(const QString& name, const QString& reuseKey) {
   if (alreadyLoading) return;
 
   const QString path = emojiFilePath(name);
-  platform::DispatchQueue::global()->async([name, path] {
-    AnimatedImagePtr image = path.isNull() ? AnimatedImage::fromImage(QImage()) : AnimatedImage::fromFile(path);
-    platform::DispatchQueue::main()->async([name, image] {
-      imageCache().setObject(image, name);
-      const QList<GifWaiter> waiters = pendingGifLoads().take(name);
-      for (const GifWaiter& waiter : waiters) {
-        if (waiter.view) waiter.view->deliverGif(image, waiter.request, waiter.reuseKey);
-      }
-    });
-  });
+  foundation::runOffGuiThread(
+      [path] { return path.isNull() ? AnimatedImage::fromImage(QImage()) : AnimatedImage::fromFile(path); },
+      [name](const AnimatedImagePtr& image) {
+        imageCache().setObject(image, name);
+        const QList<GifWaiter> waiters = pendingGifLoads().take(name);
+        for (const GifWaiter& waiter : waiters) {
+          if (waiter.view) waiter.view->deliverGif(image, waiter.request, waiter.reuseKey);
+        }
+      });
 }
 
 void ImageView::deliverGif(const AnimatedImagePtr& image, quint64 request, const QString& reuseKey) {

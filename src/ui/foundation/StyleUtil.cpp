@@ -187,6 +187,10 @@ void StyleUtil::styleLabel(QLabel* label, int pixelSize, const QString& hex, boo
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   label->setFont(font);
+  setLabelTextColor(label, hex);
+}
+
+void StyleUtil::setLabelTextColor(QLabel* label, const QString& hex) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colorWithHex(hex));
   label->setPalette(palette);

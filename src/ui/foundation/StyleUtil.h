@@ -147,6 +147,8 @@ class StyleUtil {
                              QPushButton* button);
   // The label's text at the pixel size, bold or not, in the hex colour.
   static void styleLabel(QLabel* label, int pixelSize, const QString& hex, bool bold = false);
+  // The label's text in the hex colour, its font as it is.
+  static void setLabelTextColor(QLabel* label, const QString& hex);
   static bool isTessalorneApp();
 };
 

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QSaveFile>
+#include <functional>
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/database/records/MessageProtocol.h"
@@ -23,6 +24,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/FeedbackCounts.h"
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/gallery/BVGalleryViewController.h"
 #include "ui/gallery/GalleryKeys.h"
 #include "ui/gallery/GalleryReactionsView.h"
@@ -66,6 +68,29 @@ QString saveTarget(const QString& chosen) {
   if (!gallery::safeFileName(info.fileName())) return QString();
   return gallery::freePath(info.absolutePath(), info.fileName(),
                            [](const QString& path) { return QFileInfo::exists(path); });
+}
+
+// Fetches the post file's bytes and writes them to the target off the GUI thread (atomically);
+// then, on the GUI thread and while the gallery is open, hides its progress and reports.
+void fetchPostFileTo(QPointer<BVGalleryViewController> self, const posts::PostFilePtr& file, const QString& target,
+                     std::function<void(bool saved)> done) {
+  self->hudShow(true);
+  gallery::services().postFileData(file, false, [self, target, done](const std::optional<QByteArray>& data) {
+    foundation::runOffGuiThread(
+        [target, data] {
+          bool saved = false;
+          if (data) {
+            QSaveFile out(target);
+            saved = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
+          }
+          return saved;
+        },
+        [self, done](bool saved) {
+          if (!self) return;
+          self->hudShow(false);
+          done(saved);
+        });
+  });
 }
 
 }  // namespace
@@ -136,16 +161,14 @@ void BVGalleryViewController::saveFileTo(const QString& source, const QString& c
     return;
   }
   QPointer<BVGalleryViewController> self(this);
-  platform::DispatchQueue::global()->async([self, source, target] {
-    const bool saved = QFile::copy(source, target);
-    platform::DispatchQueue::main()->async([self, target, saved] {
-      if (!self) return;
-      if (!saved)
-        self->showAlert(
-            platform::stringWithFormat(foundation::localized(gallery::kSaveFailedKey), QFileInfo(target).fileName()));
-      Q_EMIT self->fileSaveFinished(target, saved);
-    });
-  });
+  foundation::runOffGuiThread([source, target] { return QFile::copy(source, target); },
+                              [self, target](bool saved) {
+                                if (!self) return;
+                                if (!saved)
+                                  self->showAlert(platform::stringWithFormat(
+                                      foundation::localized(gallery::kSaveFailedKey), QFileInfo(target).fileName()));
+                                Q_EMIT self->fileSaveFinished(target, saved);
+                              });
 }
 
 void BVGalleryViewController::savePostFile(const posts::PostFilePtr& file) {
@@ -167,23 +190,11 @@ void BVGalleryViewController::savePostFile(const posts::PostFilePtr& file) {
       Q_EMIT self->fileSaveFinished(named, false);
       return;
     }
-    self->hudShow(true);
-    gallery::services().postFileData(file, false, [self, target](const std::optional<QByteArray>& data) {
-      platform::DispatchQueue::global()->async([self, target, data] {
-        bool saved = false;
-        if (data) {
-          QSaveFile out(target);
-          saved = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
-        }
-        platform::DispatchQueue::main()->async([self, target, saved] {
-          if (!self) return;
-          self->hudShow(false);
-          if (!saved)
-            self->showAlert(platform::stringWithFormat(foundation::localized(gallery::kSaveFailedKey),
-                                                       QFileInfo(target).fileName()));
-          Q_EMIT self->fileSaveFinished(target, saved);
-        });
-      });
+    fetchPostFileTo(self, file, target, [self, target](bool saved) {
+      if (!saved)
+        self->showAlert(
+            platform::stringWithFormat(foundation::localized(gallery::kSaveFailedKey), QFileInfo(target).fileName()));
+      Q_EMIT self->fileSaveFinished(target, saved);
     });
   });
 }
@@ -243,16 +254,14 @@ void BVGalleryViewController::forwardFile(const posts::PostFilePtr& file, const 
   }
   gallery::services().postFileData(file, false, [finish](const std::optional<QByteArray>& data) {
     const QByteArray bytes = data.value_or(QByteArray());
-    platform::DispatchQueue::global()->async([finish, bytes] {
-      const QImage picture = QImage::fromData(bytes);
-      platform::DispatchQueue::main()->async([finish, picture] {
-        finish([picture](const choose::Entry& target) {
-          if (picture.isNull()) return false;
-          gallery::services().sendPhoto(picture, target);
-          return true;
-        });
-      });
-    });
+    foundation::runOffGuiThread([bytes] { return QImage::fromData(bytes); },
+                                [finish](const QImage& picture) {
+                                  finish([picture](const choose::Entry& target) {
+                                    if (picture.isNull()) return false;
+                                    gallery::services().sendPhoto(picture, target);
+                                    return true;
+                                  });
+                                });
   });
 }
 
@@ -267,12 +276,10 @@ void BVGalleryViewController::openLocalFile(const QString& path, gallery::OpenKi
   const QString copy = DNMRMediaFileManager::getFilePathByFileName(
       DNMRMediaFileManager::createRadonFileNameWithExtension(gallery::forcedExtension(kind)));
   if (copy.isNull()) return;
-  platform::DispatchQueue::global()->async([path, copy] {
-    const bool copied = QFile::copy(path, copy);
-    platform::DispatchQueue::main()->async([copy, copied] {
-      if (copied) gallery::services().openFile(copy);
-    });
-  });
+  foundation::runOffGuiThread([path, copy] { return QFile::copy(path, copy); },
+                              [copy](bool copied) {
+                                if (copied) gallery::services().openFile(copy);
+                              });
 }
 
 void BVGalleryViewController::openFileInMac() {
@@ -301,21 +308,8 @@ void BVGalleryViewController::openFileInMac() {
   const QString target = DNMRMediaFileManager::getFilePathByFileName(
       DNMRMediaFileManager::createRadonFileNameWithExtension(gallery::forcedExtension(kind)));
   if (target.isNull()) return;
-  hudShow(true);
-  QPointer<BVGalleryViewController> self(this);
-  gallery::services().postFileData(file, false, [self, target](const std::optional<QByteArray>& data) {
-    platform::DispatchQueue::global()->async([self, target, data] {
-      bool saved = false;
-      if (data) {
-        QSaveFile out(target);
-        saved = out.open(QIODevice::WriteOnly) && out.write(*data) == data->size() && out.commit();
-      }
-      platform::DispatchQueue::main()->async([self, target, saved] {
-        if (!self) return;
-        self->hudShow(false);
-        if (saved) gallery::services().openFile(target);
-      });
-    });
+  fetchPostFileTo(QPointer<BVGalleryViewController>(this), file, target, [target](bool saved) {
+    if (saved) gallery::services().openFile(target);
   });
 }
 
@@ -341,14 +335,12 @@ void BVGalleryViewController::loadReactions(const GalleryItemModel::Ptr& item) {
   const auto read = gallery::services().readOwnReaction;
   QPointer<BVGalleryViewController> self(this);
   // The user's own reaction is the one whose owner is the user, read from the stored reactions.
-  platform::DispatchQueue::global()->async([self, generation, globalId, group, read] {
-    const std::optional<int> own = read(globalId, group);
-    platform::DispatchQueue::main()->async([self, generation, own] {
-      if (!self || generation != self->reactionGeneration_) return;
-      self->ownReaction_ = own && *own != gallery::kWithdrawReaction ? own : std::nullopt;
-      self->setupEmojiInfo(self->feedbackValue_);
-    });
-  });
+  foundation::runOffGuiThread([globalId, group, read] { return read(globalId, group); },
+                              [self, generation](const std::optional<int>& own) {
+                                if (!self || generation != self->reactionGeneration_) return;
+                                self->ownReaction_ = own && *own != gallery::kWithdrawReaction ? own : std::nullopt;
+                                self->setupEmojiInfo(self->feedbackValue_);
+                              });
 }
 
 void BVGalleryViewController::onEmojiActionButton() {

@@ -4,7 +4,7 @@
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/rooms/ChatRoom.h"
-#include "platform/DispatchQueue.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/gallery/BVGalleryViewController.h"
 #include "ui/gallery/GalleryServices.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
@@ -47,12 +47,10 @@ void BVGalleryViewController::editPhotoButtonClick() {
   gallery::services().postFileData(file, file->isVideoFile(), [self](const std::optional<QByteArray>& data) {
     if (!data) return;
     const QByteArray bytes = *data;
-    platform::DispatchQueue::global()->async([self, bytes] {
-      const QImage image = QImage::fromData(bytes);
-      platform::DispatchQueue::main()->async([self, image] {
-        if (self) self->showEditor(image);
-      });
-    });
+    foundation::runOffGuiThread([bytes] { return QImage::fromData(bytes); },
+                                [self](const QImage& image) {
+                                  if (self) self->showEditor(image);
+                                });
   });
 }
 

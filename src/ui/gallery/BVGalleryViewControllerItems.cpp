@@ -12,6 +12,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/FeedbackCounts.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/gallery/BVGalleryViewController.h"
@@ -33,13 +34,15 @@ void decodeOffMain(const std::optional<QByteArray>& data, std::function<void(con
     return;
   }
   const QByteArray bytes = *data;
-  platform::DispatchQueue::global()->async([bytes, done, forCell] {
-    QImage picture = QImage::fromData(bytes);
-    const int side = 2 * gallery::kGridCell;
-    if (forCell && !picture.isNull() && (picture.width() > side || picture.height() > side))
-      picture = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    platform::DispatchQueue::main()->async([done, picture] { done(picture); });
-  });
+  foundation::runOffGuiThread(
+      [bytes, forCell] {
+        QImage picture = QImage::fromData(bytes);
+        const int side = 2 * gallery::kGridCell;
+        if (forCell && !picture.isNull() && (picture.width() > side || picture.height() > side))
+          picture = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return picture;
+      },
+      done);
 }
 
 QString fileThumbKey(const posts::PostFilePtr& file) {
@@ -238,13 +241,12 @@ void BVGalleryViewController::reloadMainImageView() {
 void BVGalleryViewController::playAnimation(const QString& path, quint64 generation) {
   QPointer<BVGalleryViewController> self(this);
   // Every frame is decoded off the GUI thread; the still stays until they are there.
-  platform::DispatchQueue::global()->async([self, path, generation] {
-    const foundation::AnimatedImagePtr animation = foundation::AnimatedImage::fromFile(path);
-    platform::DispatchQueue::main()->async([self, animation, generation] {
-      if (!self || generation != self->loadGeneration_ || !animation || animation->frames.size() < 2) return;
-      self->mainImageView_->setAnimation(animation);
-    });
-  });
+  foundation::runOffGuiThread(
+      [path] { return foundation::AnimatedImage::fromFile(path); },
+      [self, generation](const foundation::AnimatedImagePtr& animation) {
+        if (!self || generation != self->loadGeneration_ || !animation || animation->frames.size() < 2) return;
+        self->mainImageView_->setAnimation(animation);
+      });
 }
 
 void BVGalleryViewController::setCaption(const QString& caption) {

@@ -9,6 +9,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/gallery/GalleryKeys.h"
 #include "ui/gallery/GalleryServices.h"
 
@@ -80,18 +81,20 @@ bool GalleryItemModel::filesAlive() const {
 
 void GalleryItemModel::readImageFile(const QString& path, std::function<void(GalleryItemModel&, const QImage&)> done) {
   std::weak_ptr<GalleryItemModel> weak = weak_from_this();
-  platform::DispatchQueue::global()->async([weak, path, done] {
-    QImage picture;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      picture = QImage::fromData(file.readAll());
-    } else {
-      DLogWarn("gallery: picture file not readable: %s", qUtf8Printable(file.errorString()));
-    }
-    platform::DispatchQueue::main()->async([weak, picture, done] {
-      if (const Ptr self = weak.lock()) done(*self, picture);
-    });
-  });
+  foundation::runOffGuiThread(
+      [path] {
+        QImage picture;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+          picture = QImage::fromData(file.readAll());
+        } else {
+          DLogWarn("gallery: picture file not readable: %s", qUtf8Printable(file.errorString()));
+        }
+        return picture;
+      },
+      [weak, done](const QImage& picture) {
+        if (const Ptr self = weak.lock()) done(*self, picture);
+      });
 }
 
 void GalleryItemModel::loadThumbImageCompletion(ImageCompletion completion) {

@@ -19,6 +19,8 @@
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/PaintedListView.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
+#include "ui/foundation/PopUpMenu.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardCell.h"
 
@@ -28,19 +30,6 @@ constexpr int kSideMargin = 16;
 const QString kMoreIcon = QStringLiteral("icon_kanban_more");
 const QString kSearchIcon = QStringLiteral("icon_chatlist_search");
 const QString kClearIcon = QStringLiteral("icon_navigation_close");
-
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
-void popUp(std::unique_ptr<QMenu> menu) {
-  if (!menu) return;
-  QMenu* shown = menu.release();
-  shown->setAttribute(Qt::WA_DeleteOnClose);
-  shown->popup(QCursor::pos());
-}
 
 }  // namespace
 
@@ -119,7 +108,7 @@ void BoardCardArchiveView::setupUi() {
   auto* searchIcon = new QLabel(searchContentView_);
   searchIcon->setPixmap(StyleUtil::getPixmapByName(kSearchIcon, 18));
   searchTextField_ = new QLineEdit(searchContentView_);
-  searchTextField_->setFont(systemFont(15));
+  searchTextField_->setFont(pixelFont(15));
   searchTextField_->setFrame(false);
   searchTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
   searchTextField_->setStyleSheet(
@@ -150,7 +139,7 @@ void BoardCardArchiveView::setupUi() {
   moreButton_->setFlat(true);
   moreButton_->setIcon(QIcon(StyleUtil::getPixmapByName(kMoreIcon, 24)));
   moreButton_->setIconSize(QSize(24, 24));
-  connect(moreButton_, &QAbstractButton::clicked, this, [this] { popUp(makeArchiveMenu()); });
+  connect(moreButton_, &QAbstractButton::clicked, this, [this] { popUpAtCursor(makeArchiveMenu()); });
 
   autoDeleteTipContentView_ = new QWidget(this);
   autoDeleteTipContentView_->setObjectName(QStringLiteral("autoDeleteTip"));
@@ -159,7 +148,7 @@ void BoardCardArchiveView::setupUi() {
       QStringLiteral("#autoDeleteTip { background: transparent; border: 1px solid #" DNMR_HEX_BUTTON_BORDER
                      "; border-radius: 8px; }"));
   autoDeleteTipLabel_ = new QLabel(foundation::localized(kAutoDeleteTipKey), autoDeleteTipContentView_);
-  autoDeleteTipLabel_->setFont(systemFont(15));
+  autoDeleteTipLabel_->setFont(pixelFont(15));
   autoDeleteTipLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   autoDeleteTipLabel_->setWordWrap(true);
   auto* tipLayout = new QHBoxLayout(autoDeleteTipContentView_);
@@ -298,7 +287,7 @@ void BoardCardArchiveView::clickRow(int row) {
 
 void BoardCardArchiveView::rightClickRow(int row) {
   if (row < 0 || row >= cards_.size()) return;
-  popUp(makeCardMenu(cards_.at(row)));
+  popUpAtCursor(makeCardMenu(cards_.at(row)));
 }
 
 void BoardCardArchiveView::cancelBtnAction() {

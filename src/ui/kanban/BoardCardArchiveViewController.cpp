@@ -153,13 +153,8 @@ void BoardCardArchiveViewController::reloadArchivedCards(const QVariant& object)
 }
 
 void BoardCardArchiveViewController::receivedWebsocket(const QVariant& object) {
-  if (object.typeId() != QMetaType::QVariantMap) return;
-  const QVariant payloadValue = object.toMap().value(QStringLiteral("payload"));
-  if (payloadValue.typeId() != QMetaType::QVariantMap) return;
-  const QVariantMap payload = payloadValue.toMap();
-  const std::optional<qint64> type = integerOf(payload.value(QStringLiteral("remoteControlType")));
-  const std::optional<qint64> kanbanId = integerOf(payload.value(QStringLiteral("kanbanId")));
-  if (type && reloadsArchive(*type) && kanbanId && kanban_ && kanban_->kanbanId == kanbanId) reload();
+  const std::optional<kanban::json::RemoteControl> event = kanban::json::remoteControlOf(object);
+  if (event && reloadsArchive(event->type) && kanban_ && kanban_->kanbanId == event->kanbanId) reload();
 }
 
 void BoardCardArchiveViewController::cardDidSelected(const CardDataPtr& card) {

@@ -38,12 +38,6 @@ constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 32;
 constexpr qint64 kBorderedStyle = 1;
 constexpr qint64 kGradientStyle = 2;
-
-void colourLabel(QLabel* label, const QString& hex) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(hex));
-  label->setPalette(palette);
-}
 }  // namespace
 
 BoardCardView::BoardCardView(QWidget* parent) : QWidget(parent), alive_(std::make_shared<int>(0)) {
@@ -153,7 +147,7 @@ DisableStyleView* BoardCardView::addActionRow(QWidget* column, const QString& ic
   layout->addWidget(image);
   auto* title = new QLabel(foundation::localized(text), row);
   title->setFont(DefaultStyle::systemFont(kActionFontSize));
-  colourLabel(title, kanbancardview::kLabelColor);
+  StyleUtil::setLabelTextColor(title, kanbancardview::kLabelColor);
   layout->addWidget(title, 1);
   if (label) *label = title;
   row->installEventFilter(this);
@@ -202,7 +196,7 @@ void BoardCardView::buildActionColumn() {
   archive->addWidget(archiveImageView);
   archiveTitleLabel = new QLabel(archiveContentView);
   archiveTitleLabel->setFont(DefaultStyle::systemFont(kActionFontSize));
-  colourLabel(archiveTitleLabel, kLabelColor);
+  StyleUtil::setLabelTextColor(archiveTitleLabel, kLabelColor);
   archive->addWidget(archiveTitleLabel, 1);
   archiveContentView->installEventFilter(this);
   actionOf_[archiveContentView] = &BoardCardView::onArchiveView;

@@ -8,9 +8,9 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
-#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/kanban/BoardCardView.h"
 #include "ui/kanban/BoardCardViewTable.h"
 #include "ui/kanban/BoardCardViewTexts.h"
@@ -191,12 +191,10 @@ void BoardCardView::attachFiles(bool coverPicker) {
   if (getNeedUploadCount() + int(files.size()) > kMaxPendingFiles) return alertTooManyFiles();
   std::weak_ptr<int> alive = alive_;
   pickingFiles_ = true;
-  platform::DispatchQueue::global()->async([this, alive, files, coverPicker] {
-    QList<CardAttachItemPtr> items = itemsForFiles(files, coverPicker);
-    platform::DispatchQueue::main()->async([this, alive, items, coverPicker] {
-      if (alive.lock()) filesPicked(items, coverPicker);
-    });
-  });
+  foundation::runOffGuiThread([files, coverPicker] { return itemsForFiles(files, coverPicker); },
+                              [this, alive, coverPicker](const QList<CardAttachItemPtr>& items) {
+                                if (alive.lock()) filesPicked(items, coverPicker);
+                              });
 }
 
 void BoardCardView::filesPicked(const QList<CardAttachItemPtr>& items, bool coverPicker) {

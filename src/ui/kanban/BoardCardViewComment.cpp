@@ -10,10 +10,10 @@
 #include "core/groups/GroupInfo.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/InAppSettingManager.h"
-#include "platform/DispatchQueue.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/kanban/BoardCardView.h"
@@ -73,12 +73,11 @@ void BoardCardView::checkComment() {
   const KanbanData kanban = *kanban_;
   const quint64 generation = ++permissionGeneration_;
   std::weak_ptr<int> alive = alive_;
-  platform::DispatchQueue::global()->async([this, alive, kanban, generation] {
-    const bool allowed = commentAllowed(kanban);
-    platform::DispatchQueue::main()->async([this, alive, allowed, generation] {
-      if (alive.lock() && generation == permissionGeneration_) applyCommentPermission(allowed);
-    });
-  });
+  foundation::runOffGuiThread([kanban] { return commentAllowed(kanban); },
+                              [this, alive, generation](bool allowed) {
+                                if (alive.lock() && generation == permissionGeneration_)
+                                  applyCommentPermission(allowed);
+                              });
 }
 
 bool BoardCardView::textViewDoCommand(IMTextView* textView, Command command, const QKeyEvent& event) {

@@ -5,9 +5,9 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
-#include "platform/DispatchQueue.h"
 #include "ui/dialogs/DNMRDatePickViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/gallery/BVGalleryViewController.h"
 #include "ui/kanban/BoardCardViewController.h"
@@ -135,26 +135,27 @@ void BoardCardViewController::showDelegatesChooseViewControllerAndCallback(
   QPointer<BoardCardViewController> weak(this);
   const KanbanDataPtr kanban = model_->kanban;
   const QString roomId = roomId_;
-  platform::DispatchQueue::global()->async([weak, kanban, roomId, request] {
-    // A model of this thread's own, holding the kanban as it was asked: the window's model is
-    // changed on the GUI thread meanwhile.
-    BoardCardModel reader;
-    reader.kanban = kanban;
-    const QList<ContactPtr> members = reader.getMemberArrayByRoomID(roomId);
-    platform::DispatchQueue::main()->async([weak, members, request] {
-      if (!weak || request != weak->memberRequest_ || !weak->chooseDelegatesViewController_) return;
-      ChooseContactViewController* chooser = weak->chooseDelegatesViewController_;
-      QList<choose::Entry> offered;
-      for (const ContactPtr& member : members) offered << choose::Entry(member);
-      chooser->contacts = offered;
-      QList<choose::Entry> selected;
-      if (weak->myView_)
-        for (const ContactPtr& assignee : weak->myView_->delegates()) selected << choose::Entry(assignee);
-      chooser->selectedContacts = selected;
-      chooser->reloadAllTable();
-      weak->chooseDelegateVCHidden(false);
-    });
-  });
+  foundation::runOffGuiThread(
+      [kanban, roomId] {
+        // A model of this thread's own, holding the kanban as it was asked: the window's model is
+        // changed on the GUI thread meanwhile.
+        BoardCardModel reader;
+        reader.kanban = kanban;
+        return reader.getMemberArrayByRoomID(roomId);
+      },
+      [weak, request](const QList<ContactPtr>& members) {
+        if (!weak || request != weak->memberRequest_ || !weak->chooseDelegatesViewController_) return;
+        ChooseContactViewController* chooser = weak->chooseDelegatesViewController_;
+        QList<choose::Entry> offered;
+        for (const ContactPtr& member : members) offered << choose::Entry(member);
+        chooser->contacts = offered;
+        QList<choose::Entry> selected;
+        if (weak->myView_)
+          for (const ContactPtr& assignee : weak->myView_->delegates()) selected << choose::Entry(assignee);
+        chooser->selectedContacts = selected;
+        chooser->reloadAllTable();
+        weak->chooseDelegateVCHidden(false);
+      });
 }
 
 void BoardCardViewController::chooseDelegateVCHidden(bool hidden) {

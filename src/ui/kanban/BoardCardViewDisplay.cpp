@@ -7,11 +7,11 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/kanban/BoardCardModel.h"
-#include "platform/DispatchQueue.h"
 #include "ui/foundation/AspectFillView.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableStyleView.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCardView.h"
@@ -60,12 +60,10 @@ void BoardCardView::setKanban(const KanbanDataPtr& kanban) {
   }
   kanbanCanEdit_ = false;
   std::weak_ptr<int> alive = alive_;
-  platform::DispatchQueue::global()->async([this, alive, kanban, generation] {
-    const bool canEdit = kanban->kanbanCanEdit();
-    platform::DispatchQueue::main()->async([this, alive, canEdit, generation] {
-      if (alive.lock() && generation == kanbanGeneration_) kanbanRightKnown(canEdit);
-    });
-  });
+  foundation::runOffGuiThread([kanban] { return kanban->kanbanCanEdit(); },
+                              [this, alive, generation](bool canEdit) {
+                                if (alive.lock() && generation == kanbanGeneration_) kanbanRightKnown(canEdit);
+                              });
 }
 
 void BoardCardView::kanbanRightKnown(bool canEdit) {
@@ -233,16 +231,18 @@ void BoardCardView::updateActivityLogs(const QList<BoardActivityLogPtr>& logs) {
   // The entries' texts may read names from the database: worked out off the GUI thread.
   const quint64 generation = ++logsGeneration_;
   std::weak_ptr<int> alive = alive_;
-  platform::DispatchQueue::global()->async([this, alive, logs, generation] {
-    QStringList texts;
-    for (const BoardActivityLogPtr& log : logs) texts << (log ? log->displayPayload() : QString());
-    platform::DispatchQueue::main()->async([this, alive, logs, texts, generation] {
-      if (!alive.lock() || generation != logsGeneration_) return;
-      activityLogs_ = logs;
-      activityTexts_ = texts;
-      if (tableDataSource_ == kTableSourceActivity) reloadLeftRows();
-    });
-  });
+  foundation::runOffGuiThread(
+      [logs] {
+        QStringList texts;
+        for (const BoardActivityLogPtr& log : logs) texts << (log ? log->displayPayload() : QString());
+        return texts;
+      },
+      [this, alive, logs, generation](const QStringList& texts) {
+        if (!alive.lock() || generation != logsGeneration_) return;
+        activityLogs_ = logs;
+        activityTexts_ = texts;
+        if (tableDataSource_ == kTableSourceActivity) reloadLeftRows();
+      });
 }
 
 void BoardCardView::changeTableSource(int source) {

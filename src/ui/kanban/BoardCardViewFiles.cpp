@@ -5,9 +5,9 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
-#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/IMDragView.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/kanban/BoardCardView.h"
 #include "ui/kanban/BoardCardViewTexts.h"
 #include "ui/kanban/CardFileDrop.h"
@@ -66,12 +66,10 @@ void BoardCardView::checkFileTypeAndSendURLs(const QList<QUrl>& urls, const QLis
   if (int(urls.size() + images.size()) + getNeedUploadCount() > kMaxPendingFiles) return alertTooManyFiles();
   std::weak_ptr<int> alive = alive_;
   pickingFiles_ = true;
-  platform::DispatchQueue::global()->async([this, alive, urls] {
-    QList<CardAttachItemPtr> items = itemsForFiles(urls, false);
-    platform::DispatchQueue::main()->async([this, alive, items] {
-      if (alive.lock()) filesDropped(items);
-    });
-  });
+  foundation::runOffGuiThread([urls] { return itemsForFiles(urls, false); },
+                              [this, alive](const QList<CardAttachItemPtr>& items) {
+                                if (alive.lock()) filesDropped(items);
+                              });
 }
 
 void BoardCardView::filesDropped(const QList<CardAttachItemPtr>& items) {

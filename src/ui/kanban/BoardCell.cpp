@@ -15,6 +15,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/BoardCellParts.h"
@@ -32,11 +33,6 @@ constexpr int kHeaderTop = 10;
 constexpr int kCountRow = 18;
 constexpr int kPanelRadius = 12;
 
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
 }  // namespace
 
 BoardCell::BoardCell(QWidget* parent) : QWidget(parent), alive_(std::make_shared<int>(0)) {
@@ -93,7 +89,7 @@ void BoardCell::buildHeader() {
 void BoardCell::buildTitleEditor() {
   boardNameTextView_ = new BoardCellTextView(boardHeader_);
   boardNameTextView_->hide();
-  boardNameTextView_->setFont(systemFont(17));
+  boardNameTextView_->setFont(pixelFont(17));
   boardNameTextView_->setTextColor(StyleUtil::colorWithHex(kInk));
   boardNameTextView_->setReadOnly(true);
   boardNameTextView_->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -158,7 +154,7 @@ void BoardCell::buildQuickCreate() {
       QStringLiteral("#quickCreateBG { background: #" DNMR_HEX_WHITE
                      "; border-radius: 8px; border-bottom: 1px solid #" DNMR_HEX_INK_SHADOW "; }"));
   quickCreateCardTextView_ = new BoardCellTextView(quickCreateCardTextFieldBGView_);
-  quickCreateCardTextView_->setFont(systemFont(17));
+  quickCreateCardTextView_->setFont(pixelFont(17));
   quickCreateCardTextView_->setTextColor(StyleUtil::colorWithHex(kInk));
   // One line that scrolls sideways: the area is one row tall.
   quickCreateCardTextView_->setLineWrapMode(QTextEdit::NoWrap);
@@ -193,7 +189,7 @@ void BoardCell::buildQuickCreate() {
   saveButton_ = new BVStyleButton(quickCreateCardContentView_);
   saveButton_->setupStyle(2, foundation::localized(kanbancolumn::kCreateCard));
   connect(saveButton_, &QAbstractButton::clicked, this, [this] { onSaveButton(); });
-  quickCreateCardTextView_->setFont(systemFont(smallStyle_ ? 13 : 17));
+  quickCreateCardTextView_->setFont(pixelFont(smallStyle_ ? 13 : 17));
   {
     // The host already knows the text it handed over.
     const QSignalBlocker blocker(quickCreateCardTextView_);
@@ -223,7 +219,7 @@ void BoardCell::setupWithBoard(const BoardDataPtr& board, int userType, double b
   smallStyle_ = smallType;
   cells_.clear();
   const int side = smallType ? 17 : 28;
-  if (quickCreateCardTextView_) quickCreateCardTextView_->setFont(systemFont(smallType ? 13 : 17));
+  if (quickCreateCardTextView_) quickCreateCardTextView_->setFont(pixelFont(smallType ? 13 : 17));
   if (side != moreIconSide_) {
     moreIconSide_ = side;
     btnEdit_->setPixmap(StyleUtil::getPixmapByName(kanbancolumn::kMoreIcon, side, StyleUtil::colorWithHex(kInk)));

@@ -8,17 +8,12 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellPaint.h"
 #include "ui/kanban/BoardCellTexts.h"
 
 namespace {
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 const QColor& ink() {
   static const QColor color = palette::mainText();
   return color;
@@ -67,11 +62,11 @@ void BoardCellIconButton::paintEvent(QPaintEvent*) {
   painter.drawPixmap(QPoint(width() / 2 - size.width() / 2, height() / 2 - size.height() / 2), pixmap_);
 }
 
-BoardCellHeader::BoardCellHeader(QWidget* parent) : QWidget(parent), countFont_(systemFont(12)) {
+BoardCellHeader::BoardCellHeader(QWidget* parent) : QWidget(parent), countFont_(pixelFont(12)) {
   setObjectName(QStringLiteral("boardHeader"));
   // Laid out as the title editor lays its text out: no margin, the editor's font, its colour.
   title_.setDocumentMargin(0);
-  title_.setDefaultFont(systemFont(17));
+  title_.setDefaultFont(pixelFont(17));
   title_.setUndoRedoEnabled(false);
 }
 
@@ -157,7 +152,7 @@ BoardCellFooter::BoardCellFooter(QWidget* parent)
     : QWidget(parent),
       icon_(StyleUtil::getPixmapByName(kanbancolumn::kCreateCardIcon, 24, ink())),
       text_(foundation::localized(kanbancolumn::kCreateCard)),
-      font_(systemFont(17)) {
+      font_(pixelFont(17)) {
   setObjectName(QStringLiteral("boardFooter"));
   setMouseTracking(true);
   setFocusPolicy(Qt::TabFocus);

@@ -1,9 +1,9 @@
 // The list column's menus, renaming the list in its header and quick card creation.
-#include <QCursor>
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/TextCut.h"
+#include "ui/foundation/PopUpMenu.h"
 #include "ui/kanban/BoardCell.h"
 #include "ui/kanban/BoardCellParts.h"
 #include "ui/kanban/BoardCellTable.h"
@@ -77,21 +77,12 @@ std::unique_ptr<QMenu> BoardCell::makeCardMenu(const CardDataPtr& card) {
   return menu;
 }
 
-namespace {
-void popUp(std::unique_ptr<QMenu> menu) {
-  if (!menu) return;
-  QMenu* shown = menu.release();
-  shown->setAttribute(Qt::WA_DeleteOnClose);
-  shown->popup(QCursor::pos());
-}
-}  // namespace
-
 void BoardCell::btnEditPressed() {
-  popUp(makeListMenu());
+  popUpAtCursor(makeListMenu());
 }
 
 void BoardCell::showMenu(const CardDataPtr& card) {
-  popUp(makeCardMenu(card));
+  popUpAtCursor(makeCardMenu(card));
 }
 
 void BoardCell::onBoardMenuItemSelect(const QString& title) {

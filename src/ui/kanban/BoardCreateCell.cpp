@@ -10,16 +10,11 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardCellTexts.h"
 
 namespace {
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 QString panelStyle(const QString& name, const QString& colour, int radius) {
   return QStringLiteral("#%1 { background: #%2; border-radius: %3px; }").arg(name, colour).arg(radius);
 }
@@ -39,7 +34,7 @@ BoardCreateCell::BoardCreateCell(QWidget* parent) : QWidget(parent) {
   addImage_ = new QLabel(addBoardContentView_);
   addImage_->setPixmap(StyleUtil::getPixmapByName(kanbancolumn::kCreateCardIcon, 24, palette::mainText()));
   addLabel_ = new QLabel(foundation::localized(kanbancolumn::kCreateList), addBoardContentView_);
-  addLabel_->setFont(systemFont(17));
+  addLabel_->setFont(pixelFont(17));
   addLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
   addButton_ = new BoardCursorButton(addBoardContentView_);
   addButton_->setFlat(true);
@@ -58,7 +53,7 @@ BoardCreateCell::BoardCreateCell(QWidget* parent) : QWidget(parent) {
   editBgView_ =
       styledPanel(editContentView_, QStringLiteral("editBgView"), QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND), 8);
   boardTextField_ = new QLineEdit(editBgView_);
-  boardTextField_->setFont(systemFont(17));
+  boardTextField_->setFont(pixelFont(17));
   boardTextField_->setFrame(false);
   boardTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
   boardTextField_->setStyleSheet(
@@ -69,7 +64,7 @@ BoardCreateCell::BoardCreateCell(QWidget* parent) : QWidget(parent) {
   lineView_ = new QWidget(editBgView_);
   lineView_->setStyleSheet(QStringLiteral("background: #" DNMR_HEX_OLD_ACCENT ";"));
   countLabel_ = new QLabel(editBgView_);
-  countLabel_->setFont(systemFont(10));
+  countLabel_->setFont(pixelFont(10));
   countLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   countLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cancelButton2_ = new QToolButton(editContentView_);

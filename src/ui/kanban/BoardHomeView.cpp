@@ -16,7 +16,9 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/kanban/BoardHomeViewRow.h"
@@ -28,12 +30,6 @@ constexpr int kIconSide = 24;
 constexpr int kButtonGap = 8;
 constexpr int kRedDotSide = 8;
 constexpr int kToastBottom = 16;
-
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
 
 BoardCursorButton* toolbarButton(QWidget* parent, const QString& image, const QString& tipKey) {
   auto* button = new BoardCursorButton(parent);
@@ -83,7 +79,7 @@ void BoardHomeView::buildToolbar() {
   toolbarView_->setStyleSheet(QStringLiteral("#toolbarView { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));
   titleLabel_ = new QLabel(toolbarView_);
   titleLabel_->setTextFormat(Qt::PlainText);  // the kanban's title is chosen by others
-  titleLabel_->setFont(systemFont(17));
+  titleLabel_->setFont(pixelFont(17));
   titleLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
 
   searchImageName_ = kanbanboard::kSearchIcon;
@@ -201,16 +197,14 @@ void BoardHomeView::askKanbanCanEdit() {
   const KanbanDataPtr kanban = kanban_;
   const std::weak_ptr<int> alive = alive_;
   QPointer<BoardHomeView> self(this);
-  platform::DispatchQueue::global()->async([kanban, alive, self] {
-    const bool canEdit = kanban->kanbanCanEdit();
-    platform::DispatchQueue::main()->async([kanban, alive, self, canEdit] {
-      if (alive.expired() || !self || self->kanban_ != kanban) return;
-      self->kanbanCanEdit_ = canEdit;
-      self->canEditAnswered_ = true;
-      for (auto& [index, cell] : self->live_) cell->kanbanCanEdit = canEdit;
-      self->applyCreationShown();
-    });
-  });
+  foundation::runOffGuiThread([kanban] { return kanban->kanbanCanEdit(); },
+                              [kanban, alive, self](bool canEdit) {
+                                if (alive.expired() || !self || self->kanban_ != kanban) return;
+                                self->kanbanCanEdit_ = canEdit;
+                                self->canEditAnswered_ = true;
+                                for (auto& [index, cell] : self->live_) cell->kanbanCanEdit = canEdit;
+                                self->applyCreationShown();
+                              });
 }
 
 bool BoardHomeView::creationShown() const {

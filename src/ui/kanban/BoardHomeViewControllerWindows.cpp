@@ -5,8 +5,8 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
-#include "platform/DispatchQueue.h"
 #include "ui/forward/ChooseContactViewController.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/kanban/BoardActivityViewController.h"
 #include "ui/kanban/BoardHomeViewController.h"
@@ -123,34 +123,33 @@ void BoardHomeViewController::showViewerChoose(const std::optional<QList<BoardVi
   }
   QPointer<BoardHomeViewController> weak(this);
   // The alive contacts are read off the GUI thread, then shown without those who see the kanban.
-  platform::DispatchQueue::global()->async([weak, seeing] {
-    QList<ContactPtr> alive = Contact::listContactsWithAliveStauts();
-    platform::DispatchQueue::main()->async([weak, seeing, alive = std::move(alive)] {
-      if (!weak || !weak->chooseViewersViewController_) return;
-      QList<choose::Entry> offered;
-      for (const ContactPtr& contact : alive) {
-        const bool sees = std::any_of(seeing.begin(), seeing.end(),
-                                      [&](const ContactPtr& other) { return sameAccount(contact, other); });
-        if (contact && !sees) offered.append(contact);
-      }
-      ChooseContactViewController* chooser = weak->chooseViewersViewController_;
-      chooser->contacts = offered;
-      chooser->setConfirmButtonStr(localized(kanbanwindow::kAddKey));
-      chooser->allowEmptySelection = false;
-      chooser->showOptionView = true;
-      // Without a title of its own the strip would lose its label at the reload.
-      chooser->customOptionViewTitle = localized(ChooseContactViewController::kDefaultOptionKey);
-      chooser->reloadDataSource();
-      chooser->onShareKanbanButton = [weak](const QList<choose::Entry>& selected, bool optionChecked) {
-        if (!weak) return;
-        QList<ContactPtr> contacts;
-        for (const choose::Entry& entry : selected)
-          if (const ContactPtr contact = choose::contactOf(entry)) contacts.append(contact);
-        weak->selectedDelegates(contacts, optionChecked);
-      };
-      weak->showWindow(weak->chooseViewersWindowController_, chooser);
-    });
-  });
+  foundation::runOffGuiThread(
+      [] { return Contact::listContactsWithAliveStauts(); },
+      [weak, seeing](const QList<ContactPtr>& alive) {
+        if (!weak || !weak->chooseViewersViewController_) return;
+        QList<choose::Entry> offered;
+        for (const ContactPtr& contact : alive) {
+          const bool sees = std::any_of(seeing.begin(), seeing.end(),
+                                        [&](const ContactPtr& other) { return sameAccount(contact, other); });
+          if (contact && !sees) offered.append(contact);
+        }
+        ChooseContactViewController* chooser = weak->chooseViewersViewController_;
+        chooser->contacts = offered;
+        chooser->setConfirmButtonStr(localized(kanbanwindow::kAddKey));
+        chooser->allowEmptySelection = false;
+        chooser->showOptionView = true;
+        // Without a title of its own the strip would lose its label at the reload.
+        chooser->customOptionViewTitle = localized(ChooseContactViewController::kDefaultOptionKey);
+        chooser->reloadDataSource();
+        chooser->onShareKanbanButton = [weak](const QList<choose::Entry>& selected, bool optionChecked) {
+          if (!weak) return;
+          QList<ContactPtr> contacts;
+          for (const choose::Entry& entry : selected)
+            if (const ContactPtr contact = choose::contactOf(entry)) contacts.append(contact);
+          weak->selectedDelegates(contacts, optionChecked);
+        };
+        weak->showWindow(weak->chooseViewersWindowController_, chooser);
+      });
 }
 
 void BoardHomeViewController::selectedDelegates(const QList<ContactPtr>& contacts, bool editable) {

@@ -7,6 +7,7 @@
 
 #include "core/kanban/BoardMeModelCellItem.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardMeTexts.h"
 
@@ -17,12 +18,6 @@ constexpr double kAgeHeight = 18;
 constexpr double kCounterHeight = 18;
 constexpr double kCounterGap = 4;
 constexpr double kCountersSpacing = 14;
-
-QFont pixelFont(int size) {
-  QFont font;
-  font.setPixelSize(size);
-  return font;
-}
 
 // The title laid out in at most two lines, the last one elided.
 void drawTitle(QPainter* painter, const QRectF& box, const QString& text, const QColor& color) {

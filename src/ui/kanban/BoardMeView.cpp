@@ -1,16 +1,15 @@
 #include "ui/kanban/BoardMeView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
-#include "platform/DispatchQueue.h"
+#include "ui/foundation/ImageExtensions.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/BoardMeCollectionItem.h"
 #include "ui/kanban/BoardMeGridView.h"
@@ -22,12 +21,6 @@ namespace {
 constexpr int kSpaceImageSide = 120;
 // Covers are uploaded pictures of the service: the download servicer's creator id for them.
 constexpr qint64 kCoverCreatorId = 1;
-
-QFont pixelFont(int size) {
-  QFont font;
-  font.setPixelSize(size);
-  return font;
-}
 
 }  // namespace
 
@@ -165,18 +158,10 @@ void BoardMeView::coverBytesArrived(const QString& coverObject, const std::optio
   const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
   const QSize target = (QSizeF(BoardMeCollectionItem::kItemSize) * ratio).toSize();
   std::weak_ptr<int> alive = alive_;
-  platform::DispatchQueue::global()->async([this, alive, coverObject, bytes = *data, target] {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (full.isValid() && !full.isEmpty()) reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding));
-    const QImage image = reader.read();
-    platform::DispatchQueue::main()->async([this, alive, coverObject, image] {
-      // Kept only while a shown kanban still uses that cover.
-      if (alive.expired() || image.isNull() || !coversAsked_.contains(coverObject)) return;
-      covers_.insert(coverObject, image);
-      collectionView_->viewport()->update();
-    });
+  foundation::decodeToFillLater(*data, target, [this, alive, coverObject](const QImage& image) {
+    // Kept only while a shown kanban still uses that cover.
+    if (alive.expired() || image.isNull() || !coversAsked_.contains(coverObject)) return;
+    covers_.insert(coverObject, image);
+    collectionView_->viewport()->update();
   });
 }

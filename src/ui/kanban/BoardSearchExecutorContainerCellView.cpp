@@ -9,26 +9,17 @@
 #include "ui/foundation/ContactNSTableRowView.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/kanban/BoardSearchHeading.h"
 #include "ui/kanban/BoardSearchTexts.h"
 
 namespace {
-constexpr int kHeadingFontSize = 17;
-constexpr int kHeadingTop = 14;
 constexpr int kLineY = 44;
 }  // namespace
 
 BoardSearchExecutorContainerCellView::BoardSearchExecutorContainerCellView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setMouseTracking(true);
-  delegateLabel_ = new QLabel(this);
-  delegateLabel_->setTextFormat(Qt::PlainText);
-  delegateLabel_->setFont(DefaultStyle::systemFont(kHeadingFontSize));
-  QPalette palette = delegateLabel_->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(kanbansearch::kHeadingColor));
-  delegateLabel_->setPalette(palette);
-  delegateLabel_->setText(foundation::localized(kanbansearch::kExecutor));
-  delegateLabel_->move(kSideMargin, kHeadingTop);
-  delegateLabel_->adjustSize();
+  delegateLabel_ = kanbansearch::makeHeading(this, kanbansearch::kExecutor, kSideMargin);
 }
 
 BoardSearchExecutorContainerCellView::~BoardSearchExecutorContainerCellView() = default;

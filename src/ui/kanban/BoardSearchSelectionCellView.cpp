@@ -1,15 +1,12 @@
 #include "ui/kanban/BoardSearchSelectionCellView.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 
 #include "ui/foundation/DefaultStyle.h"
-#include "ui/kanban/BoardSearchChipFlow.h"
 #include "ui/kanban/CardMemberViewItem.h"
 
-BoardSearchSelectionCellView::BoardSearchSelectionCellView(QWidget* parent) : QWidget(parent) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+BoardSearchSelectionCellView::BoardSearchSelectionCellView(QWidget* parent)
+    : BoardSearchChipRow({itemH, lineSpacing, kSideMargin, 0}, parent) {
   updateScrollViewHeight();
 }
 
@@ -66,68 +63,31 @@ QList<double> BoardSearchSelectionCellView::widths() const {
 int BoardSearchSelectionCellView::heightForWidth(int width) const {
   if (selectedArr_.isEmpty()) return 0;
   // Measured as painted (persons with their avatar), so no chip falls below the row.
-  return int(boardsearchflow::height(widths(), wrapWidth(width), itemH, lineSpacing)) + kBottomMargin;
-}
-
-QSize BoardSearchSelectionCellView::sizeHint() const {
-  return QSize(width(), heightForWidth(width()));
+  return int(flowHeight(widths(), width)) + kBottomMargin;
 }
 
 void BoardSearchSelectionCellView::updateScrollViewHeight() {
   if (selectedArr_.isEmpty()) {
     heightConstraint_ = 0;
     bottomConstraint_ = 0;
-    places_.clear();
+    placeChips({});
   } else {
     bottomConstraint_ = kBottomMargin;
     const QList<double> chipWidths = widths();
-    heightConstraint_ = boardsearchflow::height(chipWidths, wrapWidth(width()), itemH, lineSpacing);
-    places_ = boardsearchflow::layout(chipWidths, wrapWidth(width()), itemH, lineSpacing);
+    heightConstraint_ = flowHeight(chipWidths, width());
+    placeChips(chipWidths);
   }
   updateGeometry();
 }
 
-QRectF BoardSearchSelectionCellView::chipRect(int index) const {
-  if (index < 0 || index >= places_.size()) return {};
-  return places_.at(index).translated(kSideMargin, 0);
+QRectF BoardSearchSelectionCellView::hitRect(int index) const {
+  return chips_[size_t(index)].closeButtonRect(chipRect(index));
 }
 
-void BoardSearchSelectionCellView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  for (int i = 0; i < chipCount(); ++i) {
-    const QRectF rect = chipRect(i);
-    if (rect.intersects(event->rect())) chips_[size_t(i)].paint(&painter, rect);
-  }
-}
-
-int BoardSearchSelectionCellView::closeButtonAt(const QPointF& point) const {
-  for (int i = 0; i < chipCount(); ++i)
-    if (chips_[size_t(i)].closeButtonRect(chipRect(i)).contains(point)) return i;
-  return -1;
-}
-
-void BoardSearchSelectionCellView::mousePressEvent(QMouseEvent* event) {
-  pressedClose_ = event->button() == Qt::LeftButton ? closeButtonAt(event->position()) : -1;
-  if (pressedClose_ < 0) QWidget::mousePressEvent(event);
-}
-
-void BoardSearchSelectionCellView::mouseReleaseEvent(QMouseEvent* event) {
-  // Only a release on the close button that was pressed acts; elsewhere a chip does nothing.
-  const int index = closeButtonAt(event->position());
-  const bool click = event->button() == Qt::LeftButton && index >= 0 && index == pressedClose_;
-  pressedClose_ = -1;
-  if (!click) {
-    QWidget::mouseReleaseEvent(event);
-    return;
-  }
+void BoardSearchSelectionCellView::chipClicked(int index) {
   const BoardTagCollectionViewItem& chip = chips_[size_t(index)];
   // Copies: the chips are made anew while the handler runs.
   const std::function<void(const QString&)> cancel = chip.onCancelSelection;
   const QString text = chip.text();
   if (cancel) cancel(text);
-}
-
-void BoardSearchSelectionCellView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  updateScrollViewHeight();
 }

@@ -4,15 +4,12 @@
 // painted, not widgets. Without chosen items the row collapses to nothing. A wheel turn over the
 // row scrolls the panel (the row has no scrolling of its own). GUI thread only.
 #include <QList>
-#include <QRectF>
-#include <QWidget>
 #include <functional>
-#include <vector>
 
 #include "core/kanban/BoardSearchViewModel.h"
-#include "ui/kanban/BoardTagCollectionViewItem.h"
+#include "ui/kanban/BoardSearchChipRow.h"
 
-class BoardSearchSelectionCellView : public QWidget {
+class BoardSearchSelectionCellView : public BoardSearchChipRow {
   Q_OBJECT
 
  public:
@@ -42,29 +39,18 @@ class BoardSearchSelectionCellView : public QWidget {
   // A chip's width: a label's title or a person's shown name in the 15-point font within 120 × 28,
   // with the close button and, for a person, the avatar.
   static double chipWidth(const BoardSearchItem& item);
-  int chipCount() const { return int(chips_.size()); }
-  const BoardTagCollectionViewItem& chip(int index) const { return chips_.at(size_t(index)); }
-  QRectF chipRect(int index) const;
 
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  QList<double> widths() const override;
+  void relayout() override { updateScrollViewHeight(); }
+  // Only the close button takes a chip out; elsewhere a chip does nothing.
+  QRectF hitRect(int index) const override;
+  void chipClicked(int index) override;
 
  private:
-  QList<double> widths() const;
-  double wrapWidth(int width) const { return width - 32.0; }
-  int closeButtonAt(const QPointF& point) const;
-
   QList<BoardSearchItem> selectedArr_;
-  std::vector<BoardTagCollectionViewItem> chips_;
-  QList<QRectF> places_;
-  int pressedClose_ = -1;
   double heightConstraint_ = 0;
   double bottomConstraint_ = 0;
 };

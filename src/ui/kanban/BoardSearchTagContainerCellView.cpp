@@ -1,32 +1,22 @@
 #include "ui/kanban/BoardSearchTagContainerCellView.h"
 
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
-#include "ui/kanban/BoardSearchChipFlow.h"
+#include "ui/kanban/BoardSearchHeading.h"
 #include "ui/kanban/BoardSearchTexts.h"
 
 namespace {
-constexpr int kHeadingFontSize = 17;
-constexpr int kHeadingTop = 14;
 constexpr int kLineY = 44;
 }  // namespace
 
-BoardSearchTagContainerCellView::BoardSearchTagContainerCellView(QWidget* parent) : QWidget(parent) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  tagLabel_ = new QLabel(this);
-  tagLabel_->setTextFormat(Qt::PlainText);
-  tagLabel_->setFont(DefaultStyle::systemFont(kHeadingFontSize));
-  QPalette palette = tagLabel_->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(kanbansearch::kHeadingColor));
-  tagLabel_->setPalette(palette);
-  tagLabel_->setText(foundation::localized(kanbansearch::kLabel));
-  tagLabel_->move(kSideMargin, kHeadingTop);
-  tagLabel_->adjustSize();
+BoardSearchTagContainerCellView::BoardSearchTagContainerCellView(QWidget* parent)
+    : BoardSearchChipRow({itemH, lineSpacing, kSideMargin, kHeadingHeight}, parent) {
+  tagLabel_ = kanbansearch::makeHeading(this, kanbansearch::kLabel, kSideMargin);
   updateCollectionViewHeight();
 }
 
@@ -67,39 +57,25 @@ QList<double> BoardSearchTagContainerCellView::widths() const {
 }
 
 int BoardSearchTagContainerCellView::heightForWidth(int width) const {
-  const double chips =
-      tags_.isEmpty() ? itemH : boardsearchflow::height(widths(), wrapWidth(width), itemH, lineSpacing);
+  const double chips = tags_.isEmpty() ? itemH : flowHeight(widths(), width);
   return kHeadingHeight + int(chips) + kBottomMargin;
-}
-
-QSize BoardSearchTagContainerCellView::sizeHint() const {
-  return QSize(width(), heightForWidth(width()));
 }
 
 void BoardSearchTagContainerCellView::updateCollectionViewHeight() {
   const QList<double> chipWidths = widths();
-  heightConstraint_ =
-      tags_.isEmpty() ? itemH : boardsearchflow::height(chipWidths, wrapWidth(width()), itemH, lineSpacing);
-  places_ = boardsearchflow::layout(chipWidths, wrapWidth(width()), itemH, lineSpacing);
+  heightConstraint_ = tags_.isEmpty() ? itemH : flowHeight(chipWidths, width());
+  placeChips(chipWidths);
   updateGeometry();
-}
-
-QRectF BoardSearchTagContainerCellView::chipRect(int index) const {
-  if (index < 0 || index >= places_.size()) return {};
-  return places_.at(index).translated(kSideMargin, kHeadingHeight);
 }
 
 void BoardSearchTagContainerCellView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(QRectF(kSideMargin, kLineY, width() - 2 * kSideMargin, 1),
                    StyleUtil::colorWithHex(kanbansearch::kSeparatorColor));
-  for (int i = 0; i < chipCount(); ++i) {
-    const QRectF rect = chipRect(i);
-    if (rect.intersects(event->rect())) chips_[size_t(i)].paint(&painter, rect);
-  }
+  paintChips(painter, event->rect());
 }
 
-void BoardSearchTagContainerCellView::chooseChip(int index) {
+void BoardSearchTagContainerCellView::chipClicked(int index) {
   const BoardTagPtr tag = tags_.value(index);
   if (!tag) return;
   const auto chosen = std::find_if(selectedTags_.begin(), selectedTags_.end(),
@@ -112,31 +88,4 @@ void BoardSearchTagContainerCellView::chooseChip(int index) {
   const std::function<void(const BoardTagPtr&)> select = selectTagItem;
   if (select) select(tag);
   reloadData();
-}
-
-int BoardSearchTagContainerCellView::chipAt(const QPointF& point) const {
-  for (int i = 0; i < chipCount(); ++i)
-    if (chipRect(i).contains(point)) return i;
-  return -1;
-}
-
-void BoardSearchTagContainerCellView::mousePressEvent(QMouseEvent* event) {
-  pressedChip_ = event->button() == Qt::LeftButton ? chipAt(event->position()) : -1;
-  if (pressedChip_ < 0) QWidget::mousePressEvent(event);
-}
-
-void BoardSearchTagContainerCellView::mouseReleaseEvent(QMouseEvent* event) {
-  // A release on the chip that was pressed chooses it.
-  const int chip = chipAt(event->position());
-  const bool click = event->button() == Qt::LeftButton && chip >= 0 && chip == pressedChip_;
-  pressedChip_ = -1;
-  if (click)
-    chooseChip(chip);
-  else
-    QWidget::mouseReleaseEvent(event);
-}
-
-void BoardSearchTagContainerCellView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  updateCollectionViewHeight();
 }

@@ -4,17 +4,14 @@
 // `selectedTags` and reports it (selectTagItem). A wheel turn over the row scrolls the panel.
 // GUI thread only.
 #include <QList>
-#include <QRectF>
-#include <QWidget>
 #include <functional>
-#include <vector>
 
 #include "core/kanban/BoardSearchViewModel.h"
-#include "ui/kanban/BoardTagCollectionViewItem.h"
+#include "ui/kanban/BoardSearchChipRow.h"
 
 class QLabel;
 
-class BoardSearchTagContainerCellView : public QWidget {
+class BoardSearchTagContainerCellView : public BoardSearchChipRow {
   Q_OBJECT
 
  public:
@@ -47,33 +44,21 @@ class BoardSearchTagContainerCellView : public QWidget {
   double tagCollectionViewHeightConstraint() const { return heightConstraint_; }
 
   static double chipWidth(const BoardTag& tag);
-  int chipCount() const { return int(chips_.size()); }
-  const BoardTagCollectionViewItem& chip(int index) const { return chips_.at(size_t(index)); }
-  // In this widget's coordinates.
-  QRectF chipRect(int index) const;
 
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
 
  protected:
+  QList<double> widths() const override;
+  void relayout() override { updateCollectionViewHeight(); }
+  // A click on a chip toggles its label.
+  void chipClicked(int index) override;
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QList<double> widths() const;
-  double wrapWidth(int width) const { return width - 32.0; }
   bool isSelected(const BoardTag& tag) const;
-  void chooseChip(int index);
-  int chipAt(const QPointF& point) const;
 
   QLabel* tagLabel_ = nullptr;
   QList<BoardTagPtr> tags_;
   QList<BoardTagPtr> selectedTags_;
-  std::vector<BoardTagCollectionViewItem> chips_;
-  QList<QRectF> places_;
-  int pressedChip_ = -1;
   double heightConstraint_ = itemH;
 };

@@ -8,8 +8,6 @@
 #include "core/kanban/KanbanJson.h"
 #include "ui/kanban/BoardShareView.h"
 
-using kanban::json::integerOf;
-
 namespace {
 
 // A whole number of the event; absent for a missing key, a JSON null or another kind of value.
@@ -79,14 +77,9 @@ void BoardShareViewController::reload() {
 }
 
 void BoardShareViewController::receivedWebsocket(const QVariant& object) {
-  if (object.typeId() != QMetaType::QVariantMap) return;
-  const QVariant payloadValue = object.toMap().value(QStringLiteral("payload"));
-  if (payloadValue.typeId() != QMetaType::QVariantMap) return;
-  const QVariantMap payload = payloadValue.toMap();
-  const std::optional<qint64> type = integerOf(payload.value(QStringLiteral("remoteControlType")));
-  const std::optional<qint64> kanbanId = integerOf(payload.value(QStringLiteral("kanbanId")));
-  if (!type || (*type != kViewerInvitedType && *type != kViewerRemovedType)) return;
-  if (!kanbanId || !kanban_ || kanban_->kanbanId != kanbanId) return;
+  const std::optional<kanban::json::RemoteControl> event = kanban::json::remoteControlOf(object);
+  if (!event || (event->type != kViewerInvitedType && event->type != kViewerRemovedType)) return;
+  if (!kanban_ || kanban_->kanbanId != event->kanbanId) return;
   reload();
 }
 

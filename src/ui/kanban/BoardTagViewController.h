@@ -148,6 +148,8 @@ class BoardTagViewController : public DNMRAlertBaseViewController, public BoardT
   bool nameShouldChange(int position, int length, const QString& replacement);
   void reloadColorGrid();
   void layoutEditor();
+  // Shows the filled-in editor over the list, the cursor at the end of the name.
+  void showEditor();
 
   KanbanDataPtr kanbanData_;
   CardDataPtr cardData_;

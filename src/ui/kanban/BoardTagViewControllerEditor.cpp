@@ -163,12 +163,7 @@ void BoardTagViewController::openCreateEditor() {
   editTagTextView_->setPlainText(searchTextField_->text());
   setEditTagColor(DefaultStyle::getKanbanCardColorIndex(0));
   saveEditTagButton_->setupStyle(kGradientStyle, foundation::localized(kCreateKey));
-  updateNameCount();
-  layoutEditor();
-  editTagMaskView_->show();
-  editTagMaskView_->raise();
-  editTagTextView_->setFocus();
-  editTagTextView_->moveCursor(QTextCursor::End);
+  showEditor();
 }
 
 void BoardTagViewController::openEditEditor(const BoardTagPtr& tag) {
@@ -177,6 +172,10 @@ void BoardTagViewController::openEditEditor(const BoardTagPtr& tag) {
   editTagTextView_->setPlainText(tag->title);
   setEditTagColor(tag->color().value_or(DefaultStyle::getKanbanCardColorIndex(0)));
   saveEditTagButton_->setupStyle(kGradientStyle, foundation::localized(kSaveKey));
+  showEditor();
+}
+
+void BoardTagViewController::showEditor() {
   updateNameCount();
   layoutEditor();
   editTagMaskView_->show();

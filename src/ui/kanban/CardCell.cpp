@@ -1,10 +1,8 @@
 #include "ui/kanban/CardCell.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +14,7 @@
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
-#include "platform/DispatchQueue.h"
+#include "ui/foundation/ImageExtensions.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/CardCellTexts.h"
@@ -332,18 +330,10 @@ void CardCell::coverBytesArrived(const QString& reuseKey, const std::optional<QB
   const QSize target =
       (QSizeF(std::max(1.0, width_ - 28 * scaleFor(smallStyle_)), kPictureCoverHeight) * ratio).toSize();
   std::weak_ptr<int> alive = alive_;
-  platform::DispatchQueue::global()->async([this, alive, reuseKey, bytes = *data, target] {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (full.isValid() && !full.isEmpty()) reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding));
-    const QImage image = reader.read();
-    platform::DispatchQueue::main()->async([this, alive, reuseKey, image] {
-      if (alive.expired() || image.isNull() || reuseKey != coverReuseKey_) return;
-      coverImage_ = image;
-      if (needsDisplay) needsDisplay();
-    });
+  foundation::decodeToFillLater(*data, target, [this, alive, reuseKey](const QImage& image) {
+    if (alive.expired() || image.isNull() || reuseKey != coverReuseKey_) return;
+    coverImage_ = image;
+    if (needsDisplay) needsDisplay();
   });
 }
 

@@ -11,28 +11,23 @@
 #include "core/session/LoginManager.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
 
 constexpr int kCheckSide = 16;
 
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 QLabel* captionLabel(const QString& key, QWidget* parent) {
   auto* label = new QLabel(foundation::localized(key), parent);
-  label->setFont(systemFont(12));
+  label->setFont(pixelFont(12));
   label->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   return label;
 }
 
 QComboBox* popUpButton(QWidget* parent) {
   auto* button = new QComboBox(parent);
-  button->setFont(systemFont(13));
+  button->setFont(pixelFont(13));
   button->setMinimumHeight(30);
   button->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   button->setMinimumContentsLength(16);
@@ -111,7 +106,7 @@ void CardCopyViewController::customUI() {
     connect(box, &QPushButton::toggled, this, [this, part] { updateCheckImage(part); });
     checkButtons_[part] = box;
     auto* label = new QLabel(foundation::localized(partKeys()[part]), this);
-    label->setFont(systemFont(13));
+    label->setFont(pixelFont(13));
     label->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
     partLabels_[part] = label;
     updateCheckImage(part);

@@ -8,6 +8,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/foundation/OffGuiThread.h"
 
 namespace cardfileopen {
 
@@ -77,18 +78,17 @@ void savedCopyExists(const QString& localFilePath, std::function<void(bool exist
     done(false);
     return;
   }
-  platform::DispatchQueue::global()->async([path, done] {
-    const bool exists = QFileInfo(path).isFile();
-    platform::DispatchQueue::main()->async([done, exists] { done(exists); });
-  });
+  foundation::runOffGuiThread([path] { return QFileInfo(path).isFile(); }, done);
 }
 
 void copyTo(const QString& source, const QString& target, std::function<void(bool copied)> done) {
-  platform::DispatchQueue::global()->async([source, target, done] {
-    const QString failure = chatsave::copyFileReplacing(source, target);
-    if (!failure.isEmpty()) DLogWarn("card attachment: the saved copy was not written");
-    platform::DispatchQueue::main()->async([done, failure] { done(failure.isEmpty()); });
-  });
+  foundation::runOffGuiThread(
+      [source, target] {
+        const bool copied = chatsave::copyFileReplacing(source, target).isEmpty();
+        if (!copied) DLogWarn("card attachment: the saved copy was not written");
+        return copied;
+      },
+      done);
 }
 
 }  // namespace cardfileopen

@@ -14,12 +14,6 @@
 namespace {
 constexpr int kIconSide = 20;
 constexpr int kArrowSide = 14;
-
-void colourLabel(QLabel* label, const QString& hex) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(hex));
-  label->setPalette(palette);
-}
 }  // namespace
 
 CardInListCellView::CardInListCellView(QWidget* parent) : QWidget(parent) {
@@ -45,7 +39,7 @@ void CardInListCellView::setupUI() {
   row->addWidget(inListImgView);
   inListLabel = new QLabel(foundation::localized(kInList), customView);
   inListLabel->setFont(DefaultStyle::systemFont(kFontSize));
-  colourLabel(inListLabel, kLabelColor);
+  StyleUtil::setLabelTextColor(inListLabel, kLabelColor);
   row->addWidget(inListLabel);
 
   // The list's name and the arrow sit under one flat button: the whole part is the click area.
@@ -56,7 +50,7 @@ void CardInListCellView::setupUI() {
   inListButtonLabel = new QLabel(inListContentView);
   inListButtonLabel->setTextFormat(Qt::PlainText);  // the list's name is chosen by others
   inListButtonLabel->setFont(DefaultStyle::systemFont(kFontSize));
-  colourLabel(inListButtonLabel, kListNameColor);
+  StyleUtil::setLabelTextColor(inListButtonLabel, kListNameColor);
   inListButtonLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   part->addWidget(inListButtonLabel);
   inListArrowImgView = new QLabel(inListContentView);

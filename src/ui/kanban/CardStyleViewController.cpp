@@ -15,6 +15,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/kanban/ColorCollectionViewItem.h"
 
@@ -28,15 +29,9 @@ constexpr int kColumnsOfPictures =
      CardStyleViewController::kPictureSpacing) /
     (CardStyleViewController::kPictureItemSide + CardStyleViewController::kPictureSpacing);
 
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 QLabel* textLabel(const QString& key, QWidget* parent, const QString& colour = QStringLiteral(DNMR_HEX_MAIN_TEXT)) {
   auto* label = new QLabel(foundation::localized(key), parent);
-  label->setFont(systemFont(15));
+  label->setFont(pixelFont(15));
   label->setStyleSheet(QStringLiteral("color: #%1;").arg(colour));
   return label;
 }

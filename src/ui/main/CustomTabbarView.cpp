@@ -17,6 +17,7 @@
 #include "platform/Numbers.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ImageView.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/main/MainKeys.h"
@@ -171,14 +172,12 @@ void CustomTabbarView::awakeFromNib(const FeatureControl& features) {
 
 void CustomTabbarView::resolveMoment(bool featureShowMomment) {
   QPointer<CustomTabbarView> self(this);
-  platform::DispatchQueue::global()->async([self, featureShowMomment] {
-    const bool show = showMomment(featureShowMomment);
-    platform::DispatchQueue::main()->async([self, show] {
-      if (!self) return;
-      self->momentResolved_ = true;
-      if (show) self->momentEntry_->show();
-    });
-  });
+  foundation::runOffGuiThread([featureShowMomment] { return showMomment(featureShowMomment); },
+                              [self](bool show) {
+                                if (!self) return;
+                                self->momentResolved_ = true;
+                                if (show) self->momentEntry_->show();
+                              });
 }
 
 bool CustomTabbarView::showMomment(bool featureShowMomment, const QJsonValue& blocklist, const QString& country) {

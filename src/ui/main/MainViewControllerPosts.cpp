@@ -13,6 +13,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/main/MainPostWindows.h"
 #include "ui/main/MainViewController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
@@ -443,16 +444,14 @@ void MainPostWindows::updatePostDetailTitle(const posts::PostPtr& post) {
   const qint64 ownUserId = LoginManager::instance().user_id();
   QPointer<MainPostWindows> self(this);
   // The records are read off the GUI thread; the title follows when the name is known.
-  platform::DispatchQueue::global()->async([self, request, roomID, type, ownUserId] {
-    const QString name = roomNameOf(roomID, ownUserId);
-    platform::DispatchQueue::main()->async([self, request, name, type] {
-      if (!self || self->titleRequest_ != request) return;
-      ++self->titleLookupsApplied_;
-      if (!self->postDetailWindowViewController_) return;
-      if (const std::optional<QString> title = postDetailTitle(name, type))
-        self->postDetailWindowViewController_->setTitleStr(*title);
-    });
-  });
+  foundation::runOffGuiThread([roomID, ownUserId] { return roomNameOf(roomID, ownUserId); },
+                              [self, request, type](const QString& name) {
+                                if (!self || self->titleRequest_ != request) return;
+                                ++self->titleLookupsApplied_;
+                                if (!self->postDetailWindowViewController_) return;
+                                if (const std::optional<QString> title = postDetailTitle(name, type))
+                                  self->postDetailWindowViewController_->setTitleStr(*title);
+                              });
 }
 
 void MainPostWindows::postDetailViewControllerHidden(bool hide, const QString& type) {

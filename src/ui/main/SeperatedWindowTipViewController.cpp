@@ -11,6 +11,7 @@
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -31,15 +32,9 @@ int buttonWidthFor(const QString& title, const QFont& font) {
   return std::max(kMinButtonWidth, QFontMetrics(font).horizontalAdvance(title) + kTitlePadding);
 }
 
-QFont systemFont(int pixelSize) {
-  QFont font;
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 QLabel* makeTipLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setFont(systemFont(16));
+  label->setFont(pixelFont(16));
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
   QPalette pal = label->palette();
@@ -113,9 +108,9 @@ void SeperatedWindowTipViewController::viewDidLoad() {
   showWindowsButton_->setColorArray(gradient);
   showWindowsButton_->setLayerCornerRadius(8);
   showWindowsButton_->setAttributedTitle(
-      {foundation::localized(mainwindow::kShowSeperatedWindowText), QColor(Qt::white), systemFont(14), std::nullopt});
+      {foundation::localized(mainwindow::kShowSeperatedWindowText), QColor(Qt::white), pixelFont(14), std::nullopt});
   connect(showWindowsButton_, &QAbstractButton::clicked, this, &SeperatedWindowTipViewController::showWindow);
-  showWindowsButton_->setFixedWidth(buttonWidthFor(showWindowsButton_->attributedTitle()->text, systemFont(14)));
+  showWindowsButton_->setFixedWidth(buttonWidthFor(showWindowsButton_->attributedTitle()->text, pixelFont(14)));
 
   showHereBgView_->setLayerCornerRadius(8);
   showHereBgView_->setColorArray(gradient);
@@ -124,9 +119,9 @@ void SeperatedWindowTipViewController::viewDidLoad() {
   showHereButton_->setLayerBackgroundColor(palette::white());
   showHereButton_->setLayerCornerRadius(6);
   showHereButton_->setAttributedTitle(
-      {foundation::localized(mainwindow::kShowHereText), palette::accentText(), systemFont(14), std::nullopt});
+      {foundation::localized(mainwindow::kShowHereText), palette::accentText(), pixelFont(14), std::nullopt});
   connect(showHereButton_, &QAbstractButton::clicked, this, &SeperatedWindowTipViewController::showHere);
-  showHereBgView_->setFixedWidth(buttonWidthFor(showHereButton_->attributedTitle()->text, systemFont(14)));
+  showHereBgView_->setFixedWidth(buttonWidthFor(showHereButton_->attributedTitle()->text, pixelFont(14)));
 }
 
 void SeperatedWindowTipViewController::showHere() {

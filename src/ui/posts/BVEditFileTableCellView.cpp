@@ -4,6 +4,7 @@
 
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostPaintTools.h"
 
@@ -76,7 +77,7 @@ QRect BVEditFileTableCellView::nameRect() const {
 }
 
 QString BVEditFileTableCellView::shownFileName() const {
-  return QFontMetrics(postpaint::sizedFont(15)).elidedText(fileName_, Qt::ElideMiddle, nameRect().width());
+  return QFontMetrics(pixelFont(15)).elidedText(fileName_, Qt::ElideMiddle, nameRect().width());
 }
 
 void BVEditFileTableCellView::resizeEvent(QResizeEvent* event) {
@@ -99,10 +100,10 @@ void BVEditFileTableCellView::paintEvent(QPaintEvent*) {
     painter.drawImage(QRectF(corner.left() + kPadding, corner.center().y() - kIconSide / 2.0, kIconSide, kIconSide),
                       fileIcon_);
   const QRect name = nameRect();
-  painter.setFont(postpaint::sizedFont(15));
+  painter.setFont(pixelFont(15));
   painter.setPen(palette::mainText());
   painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, shownFileName());
-  const QFont sizeFont = postpaint::sizedFont(12);
+  const QFont sizeFont = pixelFont(12);
   painter.setFont(sizeFont);
   painter.setPen(palette::secondaryText());
   const QRect size(name.left(), name.bottom() + 3, name.width(), 16);

@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/BVSinglePostTexts.h"
 #include "ui/posts/PostPaintTools.h"
@@ -27,7 +28,7 @@ int BVPostReplyMoreTableCellView::heightForWidth(int) const {
 
 QRect BVPostReplyMoreTableCellView::buttonRect(const QRect& row) const {
   const int left = row.left() + (isSub_ ? kSubLeading : kCommentLeading);
-  const int textWidth = QFontMetrics(postpaint::sizedFont(15)).horizontalAdvance(shownText());
+  const int textWidth = QFontMetrics(pixelFont(15)).horizontalAdvance(shownText());
   const int width = textWidth + (isSub_ ? kArrowSide + 4 : 0);
   return QRect(left, row.top(), std::min(width, std::max(0, row.right() - left)), row.height());
 }
@@ -42,7 +43,7 @@ void BVPostReplyMoreTableCellView::paint(QPainter* painter, const QRect& row) co
     painter->drawPixmap(left, row.center().y() - kArrowSide / 2, arrow);
     left += kArrowSide + 4;
   }
-  painter->setFont(postpaint::sizedFont(15));
+  painter->setFont(pixelFont(15));
   painter->setPen(green);
   const QRect label(left, row.top(), std::max(0, row.right() - 24 - left), row.height());
   painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
@@ -68,7 +69,7 @@ void BVPostReplySpaceCellView::paint(QPainter* painter, const QRect& row) const 
   const int top = row.top() + 16;
   painter->drawPixmap(row.center().x() - kImageSide / 2, top, image);
   if (!bottomLabelHidden) {
-    painter->setFont(postpaint::sizedFont(12));
+    painter->setFont(pixelFont(12));
     painter->setPen(palette::mainText());
     painter->drawText(QRect(row.left() + 16, top + kImageSide + 8, std::max(0, row.width() - 32), 24),
                       Qt::AlignHCenter | Qt::AlignVCenter, bottomText());

@@ -17,12 +17,11 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/LinkRule.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/BVSinglePostTexts.h"
 
 namespace t = singlepost::texts;
-
-using postpaint::pixelFont;
 
 namespace {
 
@@ -33,7 +32,7 @@ QColor hex(const char* value) {
 std::unique_ptr<QTextDocument> plainDocument(const QString& text, int fontSize, int width) {
   auto document = std::make_unique<QTextDocument>();
   document->setDocumentMargin(0);
-  document->setDefaultFont(pixelFont(fontSize));
+  document->setDefaultFont(pixelFont(fontSize, false));
   document->setPlainText(text);
   if (width > 0) document->setTextWidth(width);
   return document;
@@ -171,7 +170,8 @@ QRect BVPostReplyTableCellView::textRect(const QRect& row) const {
 QRect BVPostReplyTableCellView::replyRect(const QRect& row) const {
   if (!canReply_) return QRect();
   const QRect bubble = bubbleRect(row);
-  const int width = QFontMetrics(pixelFont(13)).horizontalAdvance(foundation::localized(QLatin1String(t::kReplyKey)));
+  const int width =
+      QFontMetrics(pixelFont(13, false)).horizontalAdvance(foundation::localized(QLatin1String(t::kReplyKey)));
   return QRect(bubble.left(), bubble.bottom() + 1, width + 4, kReplyHeight);
 }
 
@@ -190,15 +190,15 @@ void BVPostReplyTableCellView::paint(QPainter* painter, const QRect& row) {
   const QRect bubble = bubbleRect(row);
   const int nameTop = row.top() + kTop;
   const int right = row.right() - kTrailing;
-  painter->setFont(pixelFont(15));
+  painter->setFont(pixelFont(15, false));
   const QFontMetrics nameMetrics(painter->font());
-  const QFontMetrics ageMetrics(pixelFont(13));
+  const QFontMetrics ageMetrics(pixelFont(13, false));
   const int ageWidth = ageMetrics.horizontalAdvance(age_);
   const int nameRoom = std::max(0, right - bubble.left() - ageWidth - 8);
   const QString shownName = nameMetrics.elidedText(name_, Qt::ElideRight, nameRoom);
   painter->setPen(hex(DNMR_HEX_MAIN_TEXT));
   painter->drawText(QRect(bubble.left(), nameTop, nameRoom, kNameHeight), Qt::AlignLeft | Qt::AlignVCenter, shownName);
-  painter->setFont(pixelFont(13));
+  painter->setFont(pixelFont(13, false));
   painter->setPen(hex(DNMR_HEX_SECONDARY_TEXT));
   const int ageLeft = bubble.left() + nameMetrics.horizontalAdvance(shownName) + 8;
   painter->drawText(QRect(ageLeft, nameTop, std::max(0, right - ageLeft), kNameHeight),
@@ -224,7 +224,7 @@ void BVPostReplyTableCellView::paint(QPainter* painter, const QRect& row) {
   painter->restore();
 
   if (canReply_) {
-    QFont font = pixelFont(13);
+    QFont font = pixelFont(13, false);
     font.setUnderline(true);
     painter->setFont(font);
     painter->setPen(hex(DNMR_HEX_MUTED_TEXT));

@@ -20,6 +20,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/MessageLinks.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostFeedPictures.h"
 #include "ui/posts/PostFeedTableView.h"
@@ -102,7 +103,7 @@ void BVPostViewController::setupUi() {
   auto* boxLayout = new QHBoxLayout(createPostView);
   boxLayout->setContentsMargins(16, 0, 16, 0);
   createPostLabel = new QLabel(tr_(t::kWhatsOnYourMindKey), createPostView);
-  createPostLabel->setFont(postpaint::sizedFont(15));
+  createPostLabel->setFont(pixelFont(15));
   createPostLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT "; background: transparent;"));
   boxLayout->addWidget(createPostLabel);
   feedBar->addWidget(createPostView, 1);
@@ -110,7 +111,7 @@ void BVPostViewController::setupUi() {
   myPosts->setObjectName(QStringLiteral("reviewPersonalPostButton"));
   myPosts->setCursor(Qt::PointingHandCursor);
   myPosts->setFlat(true);
-  myPosts->setFont(postpaint::sizedFont(14));
+  myPosts->setFont(pixelFont(14));
   connect(myPosts, &QPushButton::clicked, this, [this] { reviewPersonalPost(); });
   feedBar->addWidget(myPosts);
   layout->addWidget(createPostBGView);
@@ -123,7 +124,7 @@ void BVPostViewController::setupUi() {
   back->setObjectName(QStringLiteral("backButton"));
   back->setCursor(Qt::PointingHandCursor);
   back->setFlat(true);
-  back->setFont(postpaint::sizedFont(14));
+  back->setFont(pixelFont(14));
   connect(back, &QPushButton::clicked, this, [this] { backAction(); });
   personalBar->addWidget(back);
   createPersonalPostView = new ClickBox([this] { createPost(); }, reviewPersonalActionView);
@@ -131,14 +132,14 @@ void BVPostViewController::setupUi() {
   auto* personalBox = new QHBoxLayout(createPersonalPostView);
   personalBox->setContentsMargins(16, 0, 16, 0);
   createPersonalPostLabel = new QLabel(tr_(t::kWhatsOnYourMindKey), createPersonalPostView);
-  createPersonalPostLabel->setFont(postpaint::sizedFont(15));
+  createPersonalPostLabel->setFont(pixelFont(15));
   createPersonalPostLabel->setStyleSheet(
       QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT "; background: transparent;"));
   personalBox->addWidget(createPersonalPostLabel);
   personalBar->addWidget(createPersonalPostView, 1);
   friendNameLabel = new QLabel(reviewPersonalActionView);
   friendNameLabel->setTextFormat(Qt::PlainText);
-  QFont nameFont = postpaint::sizedFont(20);
+  QFont nameFont = pixelFont(20);
   friendNameLabel->setFont(nameFont);
   friendNameLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
   personalBar->addWidget(friendNameLabel, 1);
@@ -153,7 +154,7 @@ void BVPostViewController::setupUi() {
   emptyImageView->setAlignment(Qt::AlignCenter);
   emptyLayout->addWidget(emptyImageView);
   emptyLabel = new QLabel(tr_(t::kFirstPostKey), emptyContentView);
-  emptyLabel->setFont(postpaint::sizedFont(12));
+  emptyLabel->setFont(pixelFont(12));
   emptyLabel->setAlignment(Qt::AlignCenter);
   emptyLabel->setWordWrap(true);
   emptyLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
@@ -177,7 +178,7 @@ void BVPostViewController::setupUi() {
     painter.setBrush(StyleUtil::getAvatarBGColorByAccountName(login.loginAccountName()));
     painter.drawEllipse(0, 0, 40, 40);
     painter.setPen(palette::white());
-    QFont font = postpaint::sizedFont(18);
+    QFont font = pixelFont(18);
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, foundation::avatarInitials(name, 1, QString()));

@@ -17,6 +17,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/HookSlot.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostPaintTools.h"
 
@@ -339,7 +340,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
     if (filmShown_) painter.fillRect(thumb, QColor(0, 0, 0, 51));
     painter.restore();
     if (isNameShown()) {
-      const QFont nameFont = postpaint::sizedFont(15);
+      const QFont nameFont = pixelFont(15);
       painter.setFont(nameFont);
       painter.setPen(Qt::white);
       const QRect sizeRect(thumb.left() + kPadding, thumb.bottom() - kPadding - kSizeLineHeight + 1, textWidth,
@@ -347,7 +348,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
       const QRect nameRect(sizeRect.left(), sizeRect.top() - kNameLineHeight, textWidth, kNameLineHeight);
       painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetrics(nameFont).elidedText(fileName_, Qt::ElideMiddle, textWidth));
-      painter.setFont(postpaint::sizedFont(12));
+      painter.setFont(pixelFont(12));
       painter.drawText(sizeRect, Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetrics(painter.font()).elidedText(fileSize_, Qt::ElideMiddle, textWidth));
     }
@@ -358,7 +359,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
     if (!fileIcon_.isNull())
       painter.drawImage(QRectF(thumb.left() + kPadding, thumb.top() + kPadding, kIconSide, kIconSide), fileIcon_);
     if (isNameShown()) {
-      const QFont nameFont = postpaint::sizedFont(15);
+      const QFont nameFont = pixelFont(15);
       painter.setFont(nameFont);
       painter.setPen(kNameColour);
       int y = thumb.top() + kPadding + kIconSide + 2;
@@ -367,7 +368,7 @@ void PostAttachCollectionViewItem::paintEvent(QPaintEvent*) {
                          Qt::AlignLeft | Qt::AlignVCenter, line);
         y += kNameLineHeight;
       }
-      painter.setFont(postpaint::sizedFont(12));
+      painter.setFont(pixelFont(12));
       painter.setPen(kSizeColour);
       const QRect sizeRect(thumb.left() + kPadding, std::min(y, thumb.bottom() - kPadding - kSizeLineHeight + 1),
                            textWidth, kSizeLineHeight);

@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostPaintTools.h"
 
@@ -152,7 +153,7 @@ void PostItemUploadingCellView::paint(QPainter* painter, const QRect& rowRect, b
   const QRect cancel = cancelRect(rowRect);
   const int textLeft = avatar.right() + 11;
   const int textWidth = std::max(0, cancel.left() - 10 - textLeft);
-  const QFont nameFont = postpaint::sizedFont(15);
+  const QFont nameFont = pixelFont(15);
   painter->setFont(nameFont);
   painter->setPen(Qt::white);
   const QRect nameRect(textLeft, avatar.top(), textWidth, 20);
@@ -165,7 +166,7 @@ void PostItemUploadingCellView::paint(QPainter* painter, const QRect& rowRect, b
       painter->drawPixmap(QRect(textLeft, nameRect.bottom() + 3, kMarkSide, kMarkSide), mark);
       labelLeft += kMarkSide + 6;
     }
-  const QFont countFont = postpaint::sizedFont(14);
+  const QFont countFont = pixelFont(14);
   painter->setFont(countFont);
   const QRect countRect(labelLeft, nameRect.bottom() + 3, std::max(0, cancel.left() - 10 - labelLeft), kMarkSide);
   painter->drawText(countRect, Qt::AlignLeft | Qt::AlignVCenter,

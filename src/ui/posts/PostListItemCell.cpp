@@ -9,11 +9,11 @@
 #include "core/foundation/AvatarInitials.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostFeedPictures.h"
 
 using postpaint::drawNamed;
-using postpaint::pixelFont;
 
 namespace {
 
@@ -223,7 +223,7 @@ void PostListItemCellView::paintCover(QPainter* painter, const QRect& cover) {
 }
 
 void PostListItemCellView::paintBand(QPainter* painter, const QRect& cover) {
-  const QFont font = pixelFont(11);
+  const QFont font = pixelFont(11, false);
   const QFontMetrics metrics(font);
   const int width = cover.width() - 2 * kBandPadding;
   const QStringList lines = wrappedLines(bottomText_, font, width, kMaxTextLines);
@@ -270,7 +270,7 @@ void PostListItemCellView::paintAuthorBar(QPainter* painter, const QRect& card) 
   painter->setBrush(Qt::NoBrush);
   painter->drawEllipse(QRectF(avatarBox).adjusted(0.5, 0.5, -0.5, -0.5));
   // The name is dark: the bar is light.
-  const QFont font = pixelFont(13);
+  const QFont font = pixelFont(13, false);
   painter->setFont(font);
   painter->setPen(palette::mainText());
   const QRect nameRect(avatarBox.right() + 7, bar.top(), bar.right() - avatarBox.right() - 15, bar.height());
@@ -280,7 +280,7 @@ void PostListItemCellView::paintAuthorBar(QPainter* painter, const QRect& card) 
 
 void PostListItemCellView::paintLikes(QPainter* painter, const QRect& card) {
   // A light pill in the cover's top right corner, left of the new-post dot.
-  const QFont font = pixelFont(11);
+  const QFont font = pixelFont(11, false);
   const QFontMetrics metrics(font);
   constexpr int kHeart = 14;
   const int width = kHeart + 4 + metrics.horizontalAdvance(likeCountText_) + 12;

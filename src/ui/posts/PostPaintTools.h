@@ -1,7 +1,6 @@
 #pragma once
 // Small painting helpers the painted post rows share. GUI thread only.
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -10,21 +9,6 @@
 #include "ui/foundation/StyleUtil.h"
 
 namespace postpaint {
-
-// A font of `size` pixels, its weight set (normal or bold).
-inline QFont pixelFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
-
-// A font of `size` pixels, its weight left to what it is drawn on.
-inline QFont sizedFont(int size) {
-  QFont font;
-  font.setPixelSize(size);
-  return font;
-}
 
 // A round avatar: the picture filling the circle, else `initials` in white on `background` (the
 // painter keeps that brush, pen and font).

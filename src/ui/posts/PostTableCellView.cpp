@@ -14,6 +14,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/LinkRule.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostFeedLayout.h"
@@ -21,8 +22,6 @@
 #include "ui/posts/PostFeedTexts.h"
 
 namespace t = postfeed::texts;
-
-using postpaint::pixelFont;
 
 namespace {
 
@@ -60,7 +59,7 @@ QList<TextLink> textLinks(const QString& text) {
 std::unique_ptr<QTextDocument> postCardTextDocument(const QString& text, int width) {
   auto document = std::make_unique<QTextDocument>();
   document->setDocumentMargin(0);
-  document->setDefaultFont(pixelFont(15));
+  document->setDefaultFont(pixelFont(15, false));
   document->setPlainText(text);
   document->setTextWidth(width);
   QTextCursor cursor(document.get());
@@ -72,7 +71,7 @@ std::unique_ptr<QTextDocument> postCardTextDocument(const QString& text, int wid
     QTextCharFormat format;
     format.setAnchor(true);
     format.setAnchorHref(link.url);
-    format.setFont(pixelFont(14));
+    format.setFont(pixelFont(14, false));
     format.setFontUnderline(true);
     cursor.setPosition(link.start);
     cursor.setPosition(link.start + link.length, QTextCursor::KeepAnchor);
@@ -140,7 +139,7 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
   grid_.collectionViewWidth = cardWidth - 16;
   grid_.layout(QSize(l.textWidth, gridHeight()));
   if (!text_.isEmpty()) {
-    const QFontMetrics metrics(pixelFont(15));
+    const QFontMetrics metrics(pixelFont(15, false));
     const QRect bounds(0, 0, l.textWidth, 1 << 20);
     const auto heightOf = [&](const QString& s) { return metrics.boundingRect(bounds, Qt::TextWordWrap, s).height(); };
     // The painted document's height: the metrics wrap a long link onto a line of its own where the

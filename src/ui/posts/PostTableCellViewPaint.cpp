@@ -9,6 +9,7 @@
 #include "core/foundation/AvatarInitials.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/ShownFormat.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostFeedLayout.h"
@@ -19,7 +20,6 @@
 namespace t = postfeed::texts;
 
 using postpaint::drawNamed;
-using postpaint::pixelFont;
 
 namespace {
 
@@ -47,11 +47,11 @@ QRect barHalf(const QRect& bar, bool right) {
 std::unique_ptr<QTextDocument> postCardCutDocument(const QString& kept, int width) {
   auto document = std::make_unique<QTextDocument>();
   document->setDocumentMargin(0);
-  document->setDefaultFont(pixelFont(15));
+  document->setDefaultFont(pixelFont(15, false));
   document->setTextWidth(width);
   QTextCursor cursor(document.get());
   QTextCharFormat plain;
-  plain.setFont(pixelFont(15));
+  plain.setFont(pixelFont(15, false));
   plain.setForeground(palette::mainText());
   cursor.insertText(kept, plain);
   QTextCharFormat more;
@@ -99,7 +99,7 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
   const QString icon = audienceIcon();
   if (!icon.isEmpty()) drawNamed(painter, QRect(textLeft, card.top() + 40, 16, 16), icon);
   painter->setPen(palette::secondaryText());
-  painter->setFont(pixelFont(15));
+  painter->setFont(pixelFont(15, false));
   const QRect dateRect(card.left() + dateLeading(), card.top() + 37, card.right() - card.left() - dateLeading() - 16,
                        22);
   painter->drawText(dateRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -128,7 +128,7 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
     const QRect row = fileRowRect(card);
     const int slots = chipSlots(row.width());
     const int shown = otherFiles_.size() > slots ? slots - 1 : static_cast<int>(otherFiles_.size());
-    painter->setFont(pixelFont(13));
+    painter->setFont(pixelFont(13, false));
     for (int i = 0; i < shown; ++i) {
       const QRect chip = chipRect(row, i);
       painter->setPen(Qt::NoPen);
@@ -155,7 +155,7 @@ void SocialPostTableCellView::paint(QPainter* painter, const QRect& rowRect) {
 
   // Counts and the bar.
   const QRect counts = countsRect(card);
-  painter->setFont(pixelFont(14));
+  painter->setFont(pixelFont(14, false));
   painter->setPen(palette::secondaryText());
   painter->drawText(counts, Qt::AlignLeft | Qt::AlignVCenter, likeCountText());
   painter->drawText(counts, Qt::AlignRight | Qt::AlignVCenter, commentCountText());
@@ -222,7 +222,7 @@ SocialPostTableCellView::Hit SocialPostTableCellView::hitTest(const QRect& rowRe
   }
   const QRect counts = countsRect(card);
   if (counts.contains(point)) {
-    const QFontMetrics metrics(pixelFont(14));
+    const QFontMetrics metrics(pixelFont(14, false));
     if (point.x() < counts.left() + metrics.horizontalAdvance(likeCountText())) return Hit::LikeCount;
     if (point.x() > counts.right() - metrics.horizontalAdvance(commentCountText())) return Hit::CommentCount;
     return Hit::None;

@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/readinfo/MessageInfoCellView.h"
 
@@ -34,13 +35,6 @@ QColor selectedColor() {
 }
 QColor otherColor() {
   return palette::secondaryText();
-}
-
-QFont systemFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
 }
 
 // A null and an empty summary are both "no summary".
@@ -112,7 +106,7 @@ void MessageInfoViewController::setupUi() {
   maskButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
   connect(maskButton_, &QPushButton::clicked, this, &MessageInfoViewController::onMaskView);
 
-  topLabel_->setFont(systemFont(16, true));
+  topLabel_->setFont(pixelFont(16, true));
   QPalette palette = topLabel_->palette();
   palette.setColor(QPalette::WindowText, selectedColor());
   topLabel_->setPalette(palette);
@@ -227,7 +221,7 @@ void MessageInfoViewController::updateButtonTitle(CursorButton* button, const QS
   foundation::AttributedTitle attributed;
   attributed.text = title;
   attributed.foregroundColor = color;
-  attributed.font = systemFont(16);
+  attributed.font = pixelFont(16, false);
   attributed.alignment = Qt::AlignCenter;
   button->setAttributedTitle(attributed);
 }

@@ -18,6 +18,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/safebox/SafeboxItemSave.h"
 #include "ui/safebox/SafeboxTableView.h"
 #include "ui/safebox/SafeboxViewController.h"
@@ -152,13 +153,15 @@ void SafeboxViewController::onSaveToDevice(const QList<SafeBoxMessagePtr>& items
     const chatsave::ProposedName proposed = chatsave::splitExtension(items.first()->fileName());
     platform().savePanel(this, proposed.name, [self, source, proposed](const QString& chosen) {
       const QString target = chatsave::savedPath(chosen, proposed.extension);
-      platform::DispatchQueue::global()->async([self, source, target] {
-        const QString failure = chatsave::copyFileReplacing(source, target);
-        if (!failure.isEmpty()) DLogError(t::kCopyFailedLog, "onSaveToDevice", failure);
-        platform::DispatchQueue::main()->async([self, failure] {
-          if (self && failure.isEmpty()) self->showToast(foundation::localized(t::kSavedKey));
-        });
-      });
+      foundation::runOffGuiThread(
+          [source, target] {
+            const QString failure = chatsave::copyFileReplacing(source, target);
+            if (!failure.isEmpty()) DLogError(t::kCopyFailedLog, "onSaveToDevice", failure);
+            return failure.isEmpty();
+          },
+          [self](bool copied) {
+            if (self && copied) self->showToast(foundation::localized(t::kSavedKey));
+          });
     });
     return;
   }
@@ -169,15 +172,16 @@ void SafeboxViewController::onSaveToDevice(const QList<SafeBoxMessagePtr>& items
     if (!path.isEmpty()) sources.append({path, item->fileName()});
   }
   platform().folderPanel(this, t::kChooseDirectoryTitle, [self, sources](const QString& folder) {
-    platform::DispatchQueue::global()->async([self, sources, folder] {
-      QList<safeboxsave::Source> present;
-      for (const safeboxsave::Source& source : sources)
-        if (fileExists(source.path)) present.append(source);
-      const safeboxsave::Result result = safeboxsave::copyInto(present, folder);
-      platform::DispatchQueue::main()->async([self, result] {
-        if (self && result.failed == 0) self->showToast(foundation::localized(t::kSavedKey));
-      });
-    });
+    foundation::runOffGuiThread(
+        [sources, folder] {
+          QList<safeboxsave::Source> present;
+          for (const safeboxsave::Source& source : sources)
+            if (fileExists(source.path)) present.append(source);
+          return safeboxsave::copyInto(present, folder);
+        },
+        [self](const safeboxsave::Result& result) {
+          if (self && result.failed == 0) self->showToast(foundation::localized(t::kSavedKey));
+        });
   });
 }
 
@@ -187,17 +191,19 @@ void SafeboxViewController::deleteItems(const QList<SafeBoxMessagePtr>& items, s
   const QString account = LoginManager::instance().loginAccountName();
   QPointer<SafeboxViewController> self(this);
   // The key is read in the account's read-only pool, off the GUI thread.
-  platform::DispatchQueue::global()->async([self, account, items, done = std::move(done)] {
-    HashKeyPtr key;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account))
-      pool->inDatabase([&key](database::Connection& db) { key = HashKey::getSafeboxHashKeyWithDataBase(db); });
-    platform::DispatchQueue::main()->async([self, items, key, done] {
-      if (!self) return;
-      self->viewModel_->deleteSafeBoxWithItems(items, key, [self, done](bool deleted) {
-        if (self) done(deleted);
+  foundation::runOffGuiThread(
+      [account] {
+        HashKeyPtr key;
+        if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account))
+          pool->inDatabase([&key](database::Connection& db) { key = HashKey::getSafeboxHashKeyWithDataBase(db); });
+        return key;
+      },
+      [self, items, done = std::move(done)](const HashKeyPtr& key) {
+        if (!self) return;
+        self->viewModel_->deleteSafeBoxWithItems(items, key, [self, done](bool deleted) {
+          if (self) done(deleted);
+        });
       });
-    });
-  });
 }
 
 void SafeboxViewController::onUnKeepWithData(const SafeBoxMessagePtr& item) {

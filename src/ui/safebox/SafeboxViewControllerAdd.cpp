@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QListView>
 #include <QPointer>
 #include <QScreen>
@@ -15,6 +14,8 @@
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/BVSelectMenuViewController.h"
 #include "ui/foundation/FileLaunch.h"
+#include "ui/foundation/ImageExtensions.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/safebox/SafeboxViewController.h"
 #include "ui/safebox/SafeboxWindowTexts.h"
@@ -179,16 +180,12 @@ void SafeboxViewController::addChosenFile(int row, const QString& path) {
     viewModel_->createSafeBoxWithFileUrl(QUrl::fromLocalFile(path), reload);
   } else if (row == kRowPhotos) {
     // The picture is read off the GUI thread (it may be large).
-    platform::DispatchQueue::global()->async([self, path, reload] {
-      QImageReader reader(path);
-      reader.setAutoTransform(true);
-      const QImage image = reader.read();
-      platform::DispatchQueue::main()->async([self, image, reload] {
-        if (!self) return;
-        if (image.isNull()) return;
-        self->viewModel_->createSafeBoxWithImage(image, reload);
-      });
-    });
+    foundation::runOffGuiThread([path] { return foundation::readPictureFile(path); },
+                                [self, reload](const QImage& image) {
+                                  if (!self) return;
+                                  if (image.isNull()) return;
+                                  self->viewModel_->createSafeBoxWithImage(image, reload);
+                                });
   }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/chatlist/ChatListContextMenu.h"
 #include "ui/chatlist/ChatListRoomOpen.h"
 #include "ui/chatlist/EditChatListViewController.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/search/SearchViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -96,17 +97,20 @@ void recordOfRow(SearchViewController& view, int index, RecordCompletion done) {
         !roomId && row.result.group ? std::optional<qint64>(row.result.group->groupId) : std::nullopt;
     if (!roomId && !groupId) return done(std::nullopt);
     QPointer<SearchViewController> self(&view);
-    platform::DispatchQueue::global()->async([self, roomId, groupId, done = std::move(done)] {
-      std::optional<MenuRecord> record;
-      if (roomId) {
-        if (ChatRoomPtr room = ChatRoom::readByID(*roomId)) record = MenuRecord{chatlist::ChatListRow(room), nullptr};
-      } else if (GroupInfoPtr info = GroupInfo::readByGroupID(*groupId)) {
-        record = MenuRecord{chatlist::ChatListRow(info), nullptr};
-      }
-      platform::DispatchQueue::main()->async([self, record, done] {
-        if (self) done(record);
-      });
-    });
+    foundation::runOffGuiThread(
+        [roomId, groupId] {
+          std::optional<MenuRecord> record;
+          if (roomId) {
+            if (ChatRoomPtr room = ChatRoom::readByID(*roomId))
+              record = MenuRecord{chatlist::ChatListRow(room), nullptr};
+          } else if (GroupInfoPtr info = GroupInfo::readByGroupID(*groupId)) {
+            record = MenuRecord{chatlist::ChatListRow(info), nullptr};
+          }
+          return record;
+        },
+        [self, done = std::move(done)](const std::optional<MenuRecord>& record) {
+          if (self) done(record);
+        });
     return;
   }
   if (row.header) return done(std::nullopt);

@@ -25,6 +25,7 @@
 #include "ui/shell/WindowChrome.h"
 #include "ui/tags/TagMemberTable.h"
 #include "ui/tags/TagPickerList.h"
+#include "ui/tags/TagReads.h"
 #include "ui/tags/TagWindowLook.h"
 
 namespace {
@@ -262,21 +263,22 @@ void CreateTagViewController::loadData() {
   QPointer<CreateTagViewController> weak(this);
   const TagPtr edited = selectTag_;
   const QList<tags::Member> present = selectTagMembers_;
-  platform::DispatchQueue::global()->async([weak, edited, present] {
-    tags::CreateTagPicker built;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-      pool->inDatabase([&](database::Connection& db) { built.build(db, edited, present); });
-    platform::DispatchQueue::main()->async([weak, built] {
-      if (!weak) return;
-      // The chosen members and the search stay; the list is new and expanded.
-      tags::CreateTagPicker next = built;
-      for (const tags::Member& member : weak->picker_.selectContacts()) next.appendWithoutCheck(member);
-      next.search(weak->searchTextField_->text());
-      weak->picker_ = next;
-      weak->reloadLists();
-      if (weak->loaded) weak->loaded();
-    });
-  });
+  tagreads::readOffGuiThread(
+      [edited, present](database::Connection& db) {
+        tags::CreateTagPicker built;
+        built.build(db, edited, present);
+        return built;
+      },
+      [weak](const tags::CreateTagPicker& built) {
+        if (!weak) return;
+        // The chosen members and the search stay; the list is new and expanded.
+        tags::CreateTagPicker next = built;
+        for (const tags::Member& member : weak->picker_.selectContacts()) next.appendWithoutCheck(member);
+        next.search(weak->searchTextField_->text());
+        weak->picker_ = next;
+        weak->reloadLists();
+        if (weak->loaded) weak->loaded();
+      });
 }
 
 void CreateTagViewController::reloadLists() {
@@ -307,19 +309,18 @@ void CreateTagViewController::tableViewDidClickRow(int row) {
     QPointer<CreateTagViewController> weak(this);
     const TagPtr chosen = *tag;
     const QList<tags::Member> present = selectTagMembers_;
-    platform::DispatchQueue::global()->async([weak, chosen, present] {
-      QList<tags::Member> members;
-      if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-        pool->inDatabase([&](database::Connection& db) { members = tags::loadMembers(*chosen->tag_id, db); });
-      QList<tags::Member> kept;
-      for (const tags::Member& m : members)
-        if (!tags::containsMember(present, m)) kept << m;
-      platform::DispatchQueue::main()->async([weak, kept] {
-        if (!weak) return;
-        weak->picker_.addMembers(kept);
-        weak->reloadLists();
-      });
-    });
+    tagreads::readOffGuiThread(
+        [chosen, present](database::Connection& db) {
+          QList<tags::Member> kept;
+          for (const tags::Member& m : tags::loadMembers(*chosen->tag_id, db))
+            if (!tags::containsMember(present, m)) kept << m;
+          return kept;
+        },
+        [weak](const QList<tags::Member>& kept) {
+          if (!weak) return;
+          weak->picker_.addMembers(kept);
+          weak->reloadLists();
+        });
     return;
   }
   picker_.toggleMember(entry);

@@ -34,6 +34,7 @@
 #include "ui/shell/WindowChrome.h"
 #include "ui/tags/CreateTagViewController.h"
 #include "ui/tags/TagMemberTable.h"
+#include "ui/tags/TagReads.h"
 #include "ui/tags/TagWindowLook.h"
 
 namespace {
@@ -285,17 +286,13 @@ void EditTagViewController::reloadUI() {
   QPointer<EditTagViewController> weak(this);
   const int tagId = *selectTag_->tag_id;
   const quint64 generation = ++loadGeneration_;
-  platform::DispatchQueue::global()->async([weak, tagId, generation] {
-    QList<tags::Member> members;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-      pool->inDatabase([&](database::Connection& db) { members = tags::loadMembers(tagId, db); });
-    platform::DispatchQueue::main()->async([weak, members, generation] {
-      if (!weak || generation != weak->loadGeneration_) return;
-      weak->members_ = members;
-      weak->reloadTable();
-      if (weak->membersLoaded) weak->membersLoaded();
-    });
-  });
+  tagreads::readOffGuiThread([tagId](database::Connection& db) { return tags::loadMembers(tagId, db); },
+                             [weak, generation](const QList<tags::Member>& members) {
+                               if (!weak || generation != weak->loadGeneration_) return;
+                               weak->members_ = members;
+                               weak->reloadTable();
+                               if (weak->membersLoaded) weak->membersLoaded();
+                             });
 }
 
 QList<tags::Member> EditTagViewController::shownMembers() const {
@@ -350,15 +347,11 @@ void EditTagViewController::receiveNotifyTagUpdate() {
   if (!selectTag_ || !selectTag_->tag_id) return;
   QPointer<EditTagViewController> weak(this);
   const int tagId = *selectTag_->tag_id;
-  platform::DispatchQueue::global()->async([weak, tagId] {
-    TagPtr stored;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-      pool->inDatabase([&](database::Connection& db) { stored = Tag::loadWithTagID(tagId, db); });
-    platform::DispatchQueue::main()->async([weak, stored] {
-      // A tag deleted elsewhere stays shown with its last data.
-      if (weak && stored) weak->setSelectTag(stored);
-    });
-  });
+  tagreads::readOffGuiThread([tagId](database::Connection& db) { return Tag::loadWithTagID(tagId, db); },
+                             [weak](const TagPtr& stored) {
+                               // A tag deleted elsewhere stays shown with its last data.
+                               if (weak && stored) weak->setSelectTag(stored);
+                             });
 }
 
 // ---- Renaming ----

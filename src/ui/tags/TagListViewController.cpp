@@ -29,6 +29,7 @@
 #include "ui/foundation/SearchFieldKeys.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
+#include "ui/tags/TagReads.h"
 #include "ui/tags/TagWindowLook.h"
 
 namespace {
@@ -322,17 +323,13 @@ void TagListViewController::loadData() {
   QPointer<TagListViewController> weak(this);
   // Only the newest load is shown: an older one finishing late must not bring back old rows.
   const quint64 generation = ++loadGeneration_;
-  platform::DispatchQueue::global()->async([weak, generation] {
-    tags::TagListSnapshot snapshot;
-    if (const auto pool = DataBaseManager::instance().getReadOnlyDBPool())
-      pool->inDatabase([&](database::Connection& db) { snapshot = tags::readTagList(db); });
-    platform::DispatchQueue::main()->async([weak, snapshot, generation] {
-      if (!weak || generation != weak->loadGeneration_) return;
-      weak->data_.apply(snapshot);
-      weak->showRows();
-      if (weak->loadFinished) weak->loadFinished();
-    });
-  });
+  tagreads::readOffGuiThread([](database::Connection& db) { return tags::readTagList(db); },
+                             [weak, generation](const tags::TagListSnapshot& snapshot) {
+                               if (!weak || generation != weak->loadGeneration_) return;
+                               weak->data_.apply(snapshot);
+                               weak->showRows();
+                               if (weak->loadFinished) weak->loadFinished();
+                             });
 }
 
 void TagListViewController::showRows() {

@@ -22,6 +22,7 @@
 #include "ui/contacts/profile/ContactProfileOpener.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/forward/OwnerChooserSetup.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/tags/TagListViewController.h"
 
@@ -116,18 +117,20 @@ void TagListViewController::openInWindow(const tags::TagListRow& row) {
   if (!contact) return;
   // The one-to-one room, made when there is none yet, off the GUI thread.
   QPointer<TagListViewController> weak(this);
-  platform::DispatchQueue::global()->async([weak, contact] {
-    const qint64 type = contact->isBotAccount() ? 3 : 0;
-    ChatRoomPtr room = ChatRoom::readByContactID(contact->contactId(), type);
-    if (!room) {
-      if (const auto queue = DataBaseManager::instance().getDBQueue())
-        queue->inDatabase(
-            [&](database::Connection& db) { room = ChatRoom::initWithAccount(contact->accountName, type, db); });
-    }
-    platform::DispatchQueue::main()->async([weak, room] {
-      if (weak && room) Q_EMIT weak->openInNewWindow(QVariant::fromValue(room), false);
-    });
-  });
+  foundation::runOffGuiThread(
+      [contact] {
+        const qint64 type = contact->isBotAccount() ? 3 : 0;
+        ChatRoomPtr room = ChatRoom::readByContactID(contact->contactId(), type);
+        if (!room) {
+          if (const auto queue = DataBaseManager::instance().getDBQueue())
+            queue->inDatabase(
+                [&](database::Connection& db) { room = ChatRoom::initWithAccount(contact->accountName, type, db); });
+        }
+        return room;
+      },
+      [weak](const ChatRoomPtr& room) {
+        if (weak && room) Q_EMIT weak->openInNewWindow(QVariant::fromValue(room), false);
+      });
 }
 
 void TagListViewController::updateFavorite(const tags::TagListRow& row) {

@@ -11,7 +11,6 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/shell/FeatureControl.h"
-#include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "ui/contacts/add/AddContactLater.h"
 #include "ui/contacts/add/AddContactViewController.h"
@@ -20,6 +19,7 @@
 #include "ui/foundation/ContactNSTableRowView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ListTableSetup.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -135,37 +135,41 @@ void AddContactViewController::loadRecommendOfficeAccount() {
   // The user's own business accounts and groups are read off the GUI thread.
   model_->getRecommendAccount([weakSelf](const QList<ContactPtr>& accounts) {
     if (accounts.isEmpty()) return;
-    platform::DispatchQueue::global()->async([weakSelf, accounts] {
-      QSet<qint64> own;
-      const auto split = Contact::listContactsAndBusinessAccounts();
-      for (const ContactPtr& business : split.value(QString::fromLatin1(Contact::kBusinessAccountsKey))) {
-        if (business && business->serverBusinessAccountID) own.insert(*business->serverBusinessAccountID);
-      }
-      QList<ContactPtr> kept;
-      for (const ContactPtr& account : accounts) {
-        if (account && !(account->serverBusinessAccountID && own.contains(*account->serverBusinessAccountID)))
-          kept.append(account);
-      }
-      platform::DispatchQueue::main()->async([weakSelf, kept] {
-        if (weakSelf) weakSelf->storeRecommendAccounts(kept);
-      });
-    });
+    foundation::runOffGuiThread(
+        [accounts] {
+          QSet<qint64> own;
+          const auto split = Contact::listContactsAndBusinessAccounts();
+          for (const ContactPtr& business : split.value(QString::fromLatin1(Contact::kBusinessAccountsKey))) {
+            if (business && business->serverBusinessAccountID) own.insert(*business->serverBusinessAccountID);
+          }
+          QList<ContactPtr> kept;
+          for (const ContactPtr& account : accounts) {
+            if (account && !(account->serverBusinessAccountID && own.contains(*account->serverBusinessAccountID)))
+              kept.append(account);
+          }
+          return kept;
+        },
+        [weakSelf](const QList<ContactPtr>& kept) {
+          if (weakSelf) weakSelf->storeRecommendAccounts(kept);
+        });
   });
   model_->getRecommendGroup([weakSelf](const QList<GroupInfoPtr>& groups) {
     if (groups.isEmpty()) return;
-    platform::DispatchQueue::global()->async([weakSelf, groups] {
-      QSet<qint64> joined;
-      for (const GroupInfoPtr& group : GroupInfo::listGroups()) {
-        if (group && group->groupId) joined.insert(*group->groupId);
-      }
-      QList<GroupInfoPtr> kept;
-      for (const GroupInfoPtr& group : groups) {
-        if (group && !(group->groupId && joined.contains(*group->groupId))) kept.append(group);
-      }
-      platform::DispatchQueue::main()->async([weakSelf, kept] {
-        if (weakSelf) weakSelf->storeRecommendGroups(kept);
-      });
-    });
+    foundation::runOffGuiThread(
+        [groups] {
+          QSet<qint64> joined;
+          for (const GroupInfoPtr& group : GroupInfo::listGroups()) {
+            if (group && group->groupId) joined.insert(*group->groupId);
+          }
+          QList<GroupInfoPtr> kept;
+          for (const GroupInfoPtr& group : groups) {
+            if (group && !(group->groupId && joined.contains(*group->groupId))) kept.append(group);
+          }
+          return kept;
+        },
+        [weakSelf](const QList<GroupInfoPtr>& kept) {
+          if (weakSelf) weakSelf->storeRecommendGroups(kept);
+        });
   });
 }
 

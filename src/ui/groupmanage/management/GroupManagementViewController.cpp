@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMenu>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -18,6 +17,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/ImageExtensions.h"
 #include "ui/foundation/StackedRows.h"
 #include "ui/groupmanage/rows/CheckListItemView.h"
 #include "ui/groupmanage/rows/GroupManagementRows.h"
@@ -475,9 +475,7 @@ void GroupManagementViewController::applyWallpaperFile(const QString& path) {
         {{QStringLiteral("msg"), foundation::localized(QStringLiteral("msg_not_support_file_tip_1"))}});
     return;
   }
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QImage image = reader.read();
+  const QImage image = foundation::readPictureFile(path);
   if (image.isNull()) return;
   if (room_) {
     model_->uploadWallpaper(image);

@@ -12,6 +12,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
@@ -152,15 +153,13 @@ void GroupInviteContactViewController::setSelectGroup(const GroupInfoPtr& group)
   QPointer<GroupInviteContactViewController> weakSelf(this);
   // A copy is read off the GUI thread: the shown record is never touched there.
   const auto copy = std::make_shared<GroupInfo>(*group);
-  platform::DispatchQueue::global()->async([weakSelf, group, copy] {
-    const QList<ContactPtr> found = candidatesFor(copy);
-    platform::DispatchQueue::main()->async([weakSelf, group, found] {
-      if (!weakSelf || weakSelf->selectGroup_ != group) return;
-      weakSelf->contacts_ = found;
-      weakSelf->loaded_ = true;
-      weakSelf->search();
-    });
-  });
+  foundation::runOffGuiThread([copy] { return candidatesFor(copy); },
+                              [weakSelf, group](const QList<ContactPtr>& found) {
+                                if (!weakSelf || weakSelf->selectGroup_ != group) return;
+                                weakSelf->contacts_ = found;
+                                weakSelf->loaded_ = true;
+                                weakSelf->search();
+                              });
 }
 
 QList<ContactPtr> GroupInviteContactViewController::selectContacts() const {

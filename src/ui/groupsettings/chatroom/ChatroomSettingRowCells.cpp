@@ -10,9 +10,9 @@
 #include "core/groupsettings/GroupSettingsNames.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
-#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -57,13 +57,14 @@ void ChatRoomExportChatHistoryCellView::setRoom(const ChatroomSettingRoom& room)
   }
   // The person room is a database read: off the GUI thread, applied if the room is still this one.
   QPointer<ChatRoomExportChatHistoryCellView> self(this);
-  platform::DispatchQueue::global()->async([self, room, contactId = room.contact()->contactId()] {
-    const ChatRoomPtr personRoom = ChatRoom::readByContactID(contactId, 0);
-    const std::optional<qint64> id = personRoom ? personRoom->chatRoomId() : std::nullopt;
-    platform::DispatchQueue::main()->async([self, room, id] {
-      if (self && self->room_ == room) self->roomID_ = id;
-    });
-  });
+  foundation::runOffGuiThread(
+      [contactId = room.contact()->contactId()] {
+        const ChatRoomPtr personRoom = ChatRoom::readByContactID(contactId, 0);
+        return personRoom ? personRoom->chatRoomId() : std::nullopt;
+      },
+      [self, room](const std::optional<qint64>& id) {
+        if (self && self->room_ == room) self->roomID_ = id;
+      });
 }
 
 void ChatRoomExportChatHistoryCellView::onExport() {

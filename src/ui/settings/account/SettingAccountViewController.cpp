@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +27,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/ImageExtensions.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -420,9 +420,7 @@ void SettingAccountViewController::onCameraButton() {
   QPointer<SettingAccountViewController> self(this);
   connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
     if (!self) return;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = foundation::readPictureFile(path);
     if (!image.isNull()) self->openCropImageWindow(image);
   });
   dialog->open();

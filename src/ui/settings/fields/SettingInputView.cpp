@@ -9,6 +9,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DisplayNameTextFieldFormatter.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/fields/SettingInputBox.h"
@@ -17,19 +18,12 @@ namespace {
 
 const QColor kBoxColor(0xf0, 0xf1, 0xf7);
 
-QFont pixelFont(int size, bool bold = false) {
-  QFont font;
-  font.setPixelSize(size);
-  font.setBold(bold);
-  return font;
-}
-
 }  // namespace
 
 SettingInputView::SettingInputView(QWidget* parent) : SettingInputView(NoTextField{}, parent) {
   inputTextField = new CheckFocusTextField(view);
   inputTextField->setFrame(false);
-  inputTextField->setFont(pixelFont(14));
+  inputTextField->setFont(pixelFont(14, false));
   inputTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
   inputTextField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
   widgetcolors::setTextColor(inputTextField, palette::mainText());
@@ -54,7 +48,7 @@ SettingInputView::SettingInputView(NoTextField, QWidget* parent) : QWidget(paren
   widgetcolors::setTextColor(topLabel, palette::mainText());
   topLabel->setFixedHeight(0);
   counLabel = new QLabel(view);
-  counLabel->setFont(pixelFont(10));
+  counLabel->setFont(pixelFont(10, false));
   counLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   widgetcolors::setTextColor(counLabel, palette::secondaryText());
   editButton = new CursorButton(view);

@@ -23,6 +23,7 @@
 #include "platform/Numbers.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/OffGuiThread.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StackedRows.h"
 #include "ui/foundation/StyleUtil.h"
@@ -162,15 +163,13 @@ void SettingBlockListViewController::loadData() {
   contactsLoaded_ = false;
   groupsLoaded_ = false;
   QPointer<SettingBlockListViewController> self(this);
-  platform::DispatchQueue::global()->async([self, generation] {
-    QList<ContactPtr> contacts = Contact::loadBlockedWithoutDeleteContacts();
-    platform::DispatchQueue::main()->async([self, generation, contacts] {
-      if (!self || self->generation_ != generation) return;
-      self->blockContactList_ = contacts;
-      self->contactsLoaded_ = true;
-      self->reloadTableView();
-    });
-  });
+  foundation::runOffGuiThread([] { return Contact::loadBlockedWithoutDeleteContacts(); },
+                              [self, generation](const QList<ContactPtr>& contacts) {
+                                if (!self || self->generation_ != generation) return;
+                                self->blockContactList_ = contacts;
+                                self->contactsLoaded_ = true;
+                                self->reloadTableView();
+                              });
   LoginManager& login = LoginManager::instance();
   api::AccountSysAPI::instance().getBlockGroupList(
       login.loginAccountName(), login.token(),
