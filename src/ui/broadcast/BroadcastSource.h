@@ -44,6 +44,11 @@ class BroadcastSource : public ConversationSource {
   void composePickSuggestion(int index) override;
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
   void composeSendPicture(const QImage& image) override;
+  void composeSendSticker(const imrowitems::RowSticker& sticker) override;
+  void composeSendGIF(const QString& gifId) override;
+  // The view behind the open sticker window catches the clicks beside it.
+  void composeStickerWindowShown() override;
+  void composeStickerWindowGone() override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;

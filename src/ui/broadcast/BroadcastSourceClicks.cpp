@@ -29,5 +29,5 @@ void BroadcastSource::clickGallery(const IMMessageUIModel& row) {
 }
 
 void BroadcastSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
-  view_.inputTools().stickerWindow().tapStickerMessage(record);
+  view_.composeBar()->stickerWindow().tapStickerMessage(record);
 }

@@ -60,7 +60,7 @@ void GroupSource::clickGallery(const IMMessageUIModel& row) {
 }
 
 void GroupSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
-  view_.stickerWindow().tapStickerMessage(record);
+  view_.composeBar()->stickerWindow().tapStickerMessage(record);
 }
 
 void GroupSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) {

@@ -92,7 +92,8 @@ class OneToOneSource : public ConversationSource {
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
   void composeSendPicture(const QImage& image) override;
   void composeOpenFiles() override;
-  void composeOpenStickers() override;
+  void composeSendSticker(const imrowitems::RowSticker& sticker) override;
+  void composeSendGIF(const QString& gifId) override;
   void composeSetBurnMode(bool on) override;
   std::shared_ptr<MessageProtocol> composeBurnNotice(double now) override;
 

@@ -52,7 +52,7 @@ void OneToOneSource::clickGallery(const IMMessageUIModel& row) {
 }
 
 void OneToOneSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
-  view_.stickerWindow().tapStickerMessage(record);
+  view_.composeBar()->stickerWindow().tapStickerMessage(record);
 }
 
 void OneToOneSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) {
