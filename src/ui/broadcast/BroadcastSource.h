@@ -26,7 +26,6 @@ class BroadcastSource : public ConversationSource {
   const chatcells::Transfers& clickTransfers() override;
   void clickContactCard(const std::shared_ptr<Contact>& contact) override;
   void clickGallery(const IMMessageUIModel& row) override;
-  void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
   void openRowMenu(const IMMessageUIModelPtr& row, IMTableCellView* cell, const QString& selected,
                    bool bubble) override;
   void clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) override;

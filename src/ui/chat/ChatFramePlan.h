@@ -14,14 +14,14 @@ struct FramePlan {
   int redDotTop = 3;
   int redDotWidth = 6;
   int redDotHeight = 6;
-  // The sticker window's lower-left corner this far inside the chat window's; following the
-  // button, its left edge goes as far right as the sticker button while the page fits the view.
-  int stickerWindowInset = 0;
-  bool stickerWindowFollowsButton = false;
   // The view's 0.5 s tick keeps its time to the millisecond (it drives second countdowns).
   bool preciseTick = false;
   // The hot keys reach the view (a broadcast list takes none).
   bool takesHotKeys = false;
+  // The sticker window's lower-left corner this far inside the chat window's; following the
+  // button, its left edge goes as far right as the sticker button while the page fits the view.
+  int stickerWindowInset = 0;
+  bool stickerWindowFollowsButton = false;
 };
 
 }  // namespace chatframe

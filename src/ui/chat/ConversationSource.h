@@ -171,7 +171,8 @@ class ConversationSource {
   virtual void clickContactCard(const std::shared_ptr<Contact>& contact) = 0;
   // A photo row: the conversation's gallery at the row's record.
   virtual void clickGallery(const IMMessageUIModel& row) = 0;
-  virtual void clickSticker(const std::shared_ptr<MessageProtocol>& record) = 0;
+  // A sticker message: its set opens in the compose bar's sticker window (ChatStickerWindow::tapStickerMessage).
+  virtual void clickSticker(const std::shared_ptr<MessageProtocol>& record);
   // What only kinds with quotes, posts, calls and kanban boards answer; nothing elsewhere.
   virtual void clickQuote(const std::shared_ptr<MessageProtocol>& /*from*/, qint64 /*globalId*/, bool /*fromText*/) {}
   virtual void clickPost(const QString& /*noteID*/) {}

@@ -60,7 +60,6 @@ class OneToOneSource : public ConversationSource {
   const chatcells::Transfers& clickTransfers() override;
   void clickContactCard(const std::shared_ptr<Contact>& contact) override;
   void clickGallery(const IMMessageUIModel& row) override;
-  void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
   void clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) override;
   void clickPost(const QString& noteID) override;
   void clickCall() override;
