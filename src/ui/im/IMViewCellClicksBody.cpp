@@ -45,7 +45,7 @@ void IMViewCellClicks::tableViewDidClickImageByCell(IMTableCellView* cell) {
           [](qint64 id) { return Chat::readEvenHide(id); });
       return;
     case Chat::kTypeSticker:
-      vc_.composeBar()->stickerWindow().tapStickerMessage(row->tag);
+      vc_.source()->clickSticker(row->tag);
       return;
     default:
       return;
