@@ -71,13 +71,13 @@ TEST_F(GifPickerWiringTest, EveryChatViewsPickerOpensTheGifPageAndItsButtonsSwit
     SCOPED_TRACE("one-to-one");
     IMViewController view;
     view.resize(700, 600);
-    switchesBothWays(view.stickerWindow());
+    switchesBothWays(view.composeBar()->stickerWindow());
   }
   {
     SCOPED_TRACE("group");
     GroupIMViewController view;
     view.resize(700, 600);
-    switchesBothWays(view.stickerWindow());
+    switchesBothWays(view.composeBar()->stickerWindow());
   }
 }
 

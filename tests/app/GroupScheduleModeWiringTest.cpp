@@ -85,8 +85,8 @@ TEST_F(GroupScheduleModeWiring, TheClockAndPickerSwitchTheModeAndEverySendKindIs
   sticker.stickerSetID = 7;
   sticker.stickerID = QStringLiteral("s7-2");
   GroupIMViewController::later().sendSticker(vc, sticker, true);
-  vc.onStickerButton();
-  vc.stickerWindow().switchGIFVCUsingDelegate();
+  vc.composeBar()->onStickerButton();
+  vc.composeBar()->stickerWindow().switchGIFVCUsingDelegate();
   ASSERT_TRUE(pages->gif.didTapGiphyKey);
   pages->gif.didTapGiphyKey(QStringLiteral("EmuLolDog02"));
 

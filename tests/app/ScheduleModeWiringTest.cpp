@@ -155,8 +155,8 @@ TEST_F(ScheduleModeWiring, EverySendKindGoesToTheModelWithTheSettingAndNothingIs
   sticker.stickerSetID = 7;
   sticker.stickerID = QStringLiteral("s7-2");
   IMViewController::inputServices().sendSticker(view, sticker, true);
-  view.onStickerButton();
-  view.stickerWindow().switchGIFVCUsingDelegate();
+  view.composeBar()->onStickerButton();
+  view.composeBar()->stickerWindow().switchGIFVCUsingDelegate();
   ASSERT_TRUE(pages->gif.didTapGiphyKey);
   pages->gif.didTapGiphyKey(QStringLiteral("EmuLolCat01"));
   EXPECT_EQ(model.calls, (QStringList{QStringLiteral("sticker {\"productId\":7,\"stickerId\":\"s7-2\"}"),

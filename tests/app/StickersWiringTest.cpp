@@ -118,7 +118,7 @@ TEST_F(StickersWiringTest, TheAddButtonsStoreAddsASetThatThePickerShowsAfterBack
   ASSERT_TRUE(servicer);
   IMViewController view;
   view.resize(700, 600);
-  ChatStickerWindow& window = view.stickerWindow();
+  ChatStickerWindow& window = view.composeBar()->stickerWindow();
   ASSERT_TRUE(window.onStickerButton());
   CustomTittleWindowController* shown = window.stickerGIFWindowController();
   auto* picker = qobject_cast<StickerSetPageViewController*>(window.stickerSetPageViewController());
@@ -154,8 +154,8 @@ TEST_F(StickersWiringTest, ATappedStickerOfAShopSetOpensItsDetailInTheStore) {
   IMViewController view;
   auto message = std::make_shared<Chat>();
   message->setText(QStringLiteral(R"({"productId":3,"stickerId":"s1"})"));
-  view.stickerWindow().tapStickerMessage(message);
-  CustomTittleWindowController* shown = view.stickerWindow().stickerGIFWindowController();
+  view.composeBar()->stickerWindow().tapStickerMessage(message);
+  CustomTittleWindowController* shown = view.composeBar()->stickerWindow().stickerGIFWindowController();
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->isVisible());
   auto* store = qobject_cast<StickerStoreViewController*>(shown->contentViewController());
@@ -165,10 +165,11 @@ TEST_F(StickersWiringTest, ATappedStickerOfAShopSetOpensItsDetailInTheStore) {
   // A sticker of the downloaded set opens the picker at its tab.
   message->setText(QStringLiteral(R"({"productId":1,"stickerId":"s1"})"));
   shown->closeWindow();
-  view.stickerWindow().tapStickerMessage(message);
-  auto* picker = qobject_cast<StickerSetPageViewController*>(view.stickerWindow().stickerSetPageViewController());
+  view.composeBar()->stickerWindow().tapStickerMessage(message);
+  auto* picker =
+      qobject_cast<StickerSetPageViewController*>(view.composeBar()->stickerWindow().stickerSetPageViewController());
   ASSERT_TRUE(picker);
-  EXPECT_EQ(view.stickerWindow().stickerGIFWindowController()->contentViewController(), picker);
+  EXPECT_EQ(view.composeBar()->stickerWindow().stickerGIFWindowController()->contentViewController(), picker);
   EXPECT_EQ(picker->tabSelectIndex(), 1);
   EXPECT_TRUE(testsupport::spinUntil([&] {
     const StickerSetList& tabs = picker->stickerSets();

@@ -99,7 +99,7 @@ void BroadcastActions::tableViewDidClickImageByCell(IMTableCellView* cell) {
       clickPhoto(cell, row);
       return;
     case 33:
-      view_.inputTools().stickerWindow().tapStickerMessage(row->tag);
+      view_.source()->clickSticker(row->tag);
       return;
     default:
       return;

@@ -73,7 +73,7 @@ BroadcastIMViewController::~BroadcastIMViewController() {
   if (tableView_) tableView_->setDataSource(nullptr);
   messages.clear();
   if (textView) textView->document()->clearUndoRedoStacks();
-  if (inputTools_) inputTools_->closeStickerWindow();
+  composeBar_.closeStickerWindow();
   roomInfo_.reset();
 }
 
@@ -115,7 +115,7 @@ bool BroadcastIMViewController::checkShouldCloseChatRoomByESC() {
 }
 void BroadcastIMViewController::closeAllSubWindow() {
   BaseMessageViewController::closeAllSubWindow();
-  if (inputTools_) inputTools_->closeStickerWindow();
+  composeBar_.closeStickerWindow();
   if (listMenu_) listMenu_->closeEditTagWindow();
 }
 void BroadcastIMViewController::onGlobalDragStart() {

@@ -1,11 +1,11 @@
 #pragma once
 // Around the broadcast chat view's input (whose keys, edits and send button the compose bar
-// takes): sticker suggestions, the sticker window and its pages, GIFs, contact cards, the input
-// area's height rule and Esc. GUI thread.
+// takes): sticker suggestions, the view behind the compose bar's sticker window, GIFs, contact
+// cards, the input area's height rule and Esc. GUI thread.
 //
 // Where the code lives:
 //   BroadcastInputTools.cpp          the set-up, the area's height rule, Esc, GIFs and contact cards
-//   BroadcastInputToolsStickers.cpp  the suggestion strip and the list's parts of the sticker window
+//   BroadcastInputToolsStickers.cpp  the suggestion strip and the view behind the sticker window
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
@@ -14,7 +14,6 @@
 
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatRowItems.h"
-#include "ui/chat/ChatStickerWindow.h"
 
 class BroadcastIMViewController;
 class Contact;
@@ -57,14 +56,9 @@ class BroadcastInputTools {
   int stickerRecommendIndex() const;
   bool stickerRecommendSelectMode() const;
 
-  // ---- The sticker window ----
-  // The window with its pages, placed over the sticker button; a picked sticker or GIF is sent
-  // to the list. Made on first use.
-  ChatStickerWindow& stickerWindow();
+  // ---- The sticker window (the compose bar's) ----
   // A click on the view behind the open picker.
   void userClickStickerBGView();
-  // The sticker window closes (view released, sub-windows closed).
-  void closeStickerWindow();
 
   // ---- GIFs and contact cards ----
   void didTapGiphyKey(const QString& gifId);
@@ -77,7 +71,6 @@ class BroadcastInputTools {
  private:
   BroadcastIMViewController& view_;
   bool installed_ = false;
-  std::unique_ptr<ChatStickerWindow> stickerWindow_;
 };
 
 // The list's compose state: its input area starts one 22-point line high.

@@ -1,14 +1,11 @@
-// The broadcast input's sticker suggestions (the strip's list and highlight, choosing one)
-// and the list's parts of the sticker window: where it goes and what a picked sticker or GIF
-// does. The suggestion model and the strip's items are the sticker work's (BroadcastViewLater.h).
+// The broadcast input's sticker suggestions (the strip's list and highlight, choosing one) and a
+// click beside the compose bar's sticker window. The suggestion model and the strip's items are
+// the sticker work's (BroadcastViewLater.h).
 #include "core/foundation/Log.h"
 #include "platform/NotificationCenter.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/broadcast/BroadcastSend.h"
-#include "ui/chat/ChatInput.h"
-#include "ui/foundation/BoardCursorButton.h"
-#include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
@@ -102,40 +99,7 @@ void BroadcastInputTools::selectSticker(const std::optional<imrowitems::RowStick
 
 // ---- The sticker window ----
 
-ChatStickerWindow& BroadcastInputTools::stickerWindow() {
-  if (!stickerWindow_) {
-    BroadcastIMViewController& view = view_;
-    chatstickers::Parts parts;
-    // The window's lower-left corner on the chat window's, then as far right as the sticker
-    // button while it fits.
-    parts.place = [&view](CustomTittleWindowController& window) {
-      chatinput::placeStickerWindow(view.window(), &window, 0);
-      const int buttonX = view.stickerButton ? view.stickerButton->mapTo(&view, QPoint(0, 0)).x() : 0;
-      const int x = broadcastsend::stickerPickerX(buttonX, chatinput::kStickerPageWidth, view.width());
-      window.move(view.mapToGlobal(QPoint(x, 0)).x(), window.y());
-    };
-    parts.sendSticker = [&view](const imrowitems::RowSticker& sticker) {
-      if (const std::optional<QJsonObject> info = broadcastsend::stickerInfo(sticker))
-        view.sending().sendStickerMessageWithInfo(*info);
-      else
-        DLogInfo("%s sticker without set or id not sent", "onSelectSticker");
-    };
-    parts.didTapGiphyKey = [this](const QString& gifId) { didTapGiphyKey(gifId); };
-    parts.onStickerButton = [&view] { view.sending().onStickerButton(); };
-    // Nothing is left open for the view behind the picker to catch clicks for.
-    parts.forgotten = [&view] {
-      if (view.stickerBackView) view.stickerBackView->hide();
-    };
-    stickerWindow_ = std::make_unique<ChatStickerWindow>(view_, std::move(parts));
-  }
-  return *stickerWindow_;
-}
-
 void BroadcastInputTools::userClickStickerBGView() {
   if (view_.stickerBackView) view_.stickerBackView->hide();
   platform::NotificationCenter::defaultCenter().post(broadcastsend::kHideStickerSelector);
-}
-
-void BroadcastInputTools::closeStickerWindow() {
-  if (stickerWindow_) stickerWindow_->close();
 }

@@ -35,11 +35,6 @@ std::optional<QJsonObject> stickerInfo(const imrowitems::RowSticker& sticker) {
   return info;
 }
 
-int stickerPickerX(int buttonX, int pageWidth, int viewWidth) {
-  if (pageWidth + kStickerPickerMargin > viewWidth - buttonX) return viewWidth - (pageWidth + kStickerPickerMargin);
-  return buttonX;
-}
-
 }  // namespace broadcastsend
 
 BroadcastSend::BroadcastSend(BroadcastIMViewController& view) : view_(view) {}

@@ -2,15 +2,15 @@
 // Sending from the broadcast chat view: every message becomes a stored broadcast record of the
 // list, shown at once as a pending row and handed to the account's web servicer, which sends it
 // to every member. Text (with the custom text size), stickers, images, videos and files, and the
-// buttons that start them (file panel, capture, sticker picker). GUI thread only; records are
-// made and files read and written off the GUI thread, on one serial queue, so records are made in
-// the order the user sent them.
+// buttons that start them (file panel, capture; the sticker button opens the compose bar's
+// window). GUI thread only; records are made and files read and written off the GUI thread, on one
+// serial queue, so records are made in the order the user sent them.
 //
 // Where the code lives:
 //   BroadcastSend.cpp         text, stickers, the record and show-and-send steps
 //   BroadcastSendMedia.cpp    images, videos and files: their files written, then their records
 //   BroadcastSendButtons.cpp  the bar's buttons, the file panel's and a drop's per-file rules,
-//                             the capture, the sticker picker's window
+//                             the capture
 #include <QFileDialog>
 #include <QFont>
 #include <QImage>
@@ -41,16 +41,9 @@ inline const QString& kHideStickerSelector = foundation::kHideStickerSelectorNot
 // check, videos shorter than 301 whole seconds, JPEG, PNG, BMP and TIFF pictures (GIF and WebP go
 // as files), other files of at most 300 MiB; a URL naming no readable file is unsupported.
 inline constexpr chatfiles::Rules kFileRules{false, 301, false, true};
-// The picker keeps this far inside the chat view's right edge.
-inline constexpr int kStickerPickerMargin = 16;
-
 // A sticker's payload {"productId", "stickerId", "name"}, each as present; nullopt when it lacks
 // the set or the sticker id (no row could show it).
 std::optional<QJsonObject> stickerInfo(const imrowitems::RowSticker& sticker);
-
-// The picker's x in the chat view: at the sticker button's x, moved left as far as needed to keep
-// it kStickerPickerMargin inside the view's width.
-int stickerPickerX(int buttonX, int pageWidth, int viewWidth);
 
 // What the file panel or a drop brought, sorted by the per-file rules (reads the disk: never on
 // the GUI thread): videos below the length limit, readable JPEG, PNG, BMP and TIFF pictures, and
@@ -110,7 +103,6 @@ class BroadcastSend {
   void showAndSend(const BroadcastChatPtr& record, bool scrollOnlyAtBottom);
   void showAndSend(const BroadcastChatPtr& record, ShowStep step);
 
-  void onStickerButton();
   // Files dragged over the view show the drop overlay; dropped ones go the way of the file
   // panel's, dropped pictures as images.
   void onGlobalDragStart();

@@ -41,13 +41,11 @@ FilePlan planFiles(const QList<QUrl>& urls) {
 void BroadcastSend::install() {
   if (installed_) return;
   installed_ = true;
-  const auto connectButton = [this](CursorButton* button, void (BroadcastSend::*action)()) {
-    if (!button) return;
-    QObject::connect(button, &CursorButton::clicked, &view_, [this, action] { (this->*action)(); });
-  };
   if (view_.fileButton)
     QObject::connect(view_.fileButton, &CursorButton::clicked, &view_, [this] { view_.fileBtnAction(); });
-  connectButton(view_.stickerButton, &BroadcastSend::onStickerButton);
+  if (view_.stickerButton)
+    QObject::connect(view_.stickerButton, &CursorButton::clicked, &view_,
+                     [this] { view_.composeBar()->onStickerButton(); });
   if (view_.captureButton)
     QObject::connect(view_.captureButton, &CursorButton::clicked, &view_,
                      [this] { view_.screenCapture().onCaptureButton(); });
@@ -134,15 +132,4 @@ void BroadcastSend::dragViewFilePaths(const QVariantList& objects) {
       if (weakView) weakView->sending().carryOut(plan);
     });
   });
-}
-
-// ---- The sticker picker ----
-
-void BroadcastSend::onStickerButton() {
-  if (!view_.inputTools().stickerWindow().onStickerButton()) return;
-  if (view_.stickerBackView) {
-    view_.stickerBackView->setGeometry(view_.rect());
-    view_.stickerBackView->show();
-    view_.stickerBackView->raise();
-  }
 }

@@ -26,7 +26,6 @@ class BroadcastSource : public ConversationSource {
   const chatcells::Transfers& clickTransfers() override;
   void clickContactCard(const std::shared_ptr<Contact>& contact) override;
   void clickGallery(const IMMessageUIModel& row) override;
-  void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
   void openRowMenu(const IMMessageUIModelPtr& row, IMTableCellView* cell, const QString& selected,
                    bool bubble) override;
   void clickFileLabel(conversation::FileLabelStep step, const IMMessageUIModelPtr& row, int index) override;
@@ -44,6 +43,11 @@ class BroadcastSource : public ConversationSource {
   void composePickSuggestion(int index) override;
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
   void composeSendPicture(const QImage& image) override;
+  void composeSendSticker(const imrowitems::RowSticker& sticker) override;
+  void composeSendGIF(const QString& gifId) override;
+  // The view behind the open sticker window catches the clicks beside it.
+  void composeStickerWindowShown() override;
+  void composeStickerWindowGone() override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;

@@ -27,7 +27,3 @@ void BroadcastSource::clickGallery(const IMMessageUIModel& row) {
   view_.actions().onGalleryButton();
   chatrowclicks::selectInGallery(QVariant::fromValue(row.tag));
 }
-
-void BroadcastSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
-  view_.inputTools().stickerWindow().tapStickerMessage(record);
-}

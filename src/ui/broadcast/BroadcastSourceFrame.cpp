@@ -5,5 +5,6 @@ chatframe::FramePlan BroadcastSource::framePlan() const {
   // A list sends each message once to every member: no burn-after-reading, no schedule.
   chatframe::FramePlan plan;
   plan.timedTools = false;
+  plan.stickerWindowFollowsButton = true;
   return plan;
 }

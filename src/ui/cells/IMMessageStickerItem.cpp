@@ -20,15 +20,10 @@
 namespace {
 
 constexpr double kSide = IMMessageStickerItemView::kSide;
+using cells::rowpictures::sameHost;
 
 QString textOf(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
-}
-
-// Fetches of the sticker's pictures follow redirects only on the sticker host itself.
-cells::rowpictures::AddressRule sameHost(const QUrl& url) {
-  const QString host = url.host();
-  return [host](const QUrl& to) { return to.scheme() == QLatin1String("https") && to.host() == host; };
 }
 
 }  // namespace

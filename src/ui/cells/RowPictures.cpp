@@ -90,6 +90,11 @@ void setRemoteFetchForTesting(RemoteFetch fetch) {
   remoteFetchOverride() = std::move(fetch);
 }
 
+AddressRule sameHost(const QUrl& url) {
+  const QString host = url.host();
+  return [host](const QUrl& to) { return to.scheme() == QLatin1String("https") && to.host() == host; };
+}
+
 void fetchBytes(const QUrl& url, const AddressRule& redirectRule, BytesDone done) {
   if (!done) return;
   if (url.isLocalFile()) {

@@ -45,6 +45,8 @@ constexpr qint64 kMaxBytes = 20LL * 1024 * 1024;
 
 // Which addresses a fetch may be redirected to.
 using AddressRule = std::function<bool(const QUrl& url)>;
+// Redirects only to https on the host of `url` itself (the sticker host's pictures).
+AddressRule sameHost(const QUrl& url);
 using BytesDone = std::function<void(const QByteArray& bytes)>;
 
 // The bytes at the address, handed to `done` on the GUI thread; a null array on any failure

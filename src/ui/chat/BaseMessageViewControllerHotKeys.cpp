@@ -30,7 +30,8 @@ void BaseMessageViewController::openScreenShotByHotKey() {
 }
 
 void BaseMessageViewController::openStickerByHotKey() {
-  if (ConversationSource* conversation = hotKeySource(*this)) conversation->composeOpenStickers();
+  ChatComposeBar* bar = composeBar();
+  if (bar && hotKeySource(*this)) bar->onStickerButton();
 }
 
 void BaseMessageViewController::openSettingByHotKey() {

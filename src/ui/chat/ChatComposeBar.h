@@ -4,18 +4,21 @@
 // the text size a drag of the send button chooses, the sticker suggestions' highlight, the
 // input's height and the start and end of a text's send. What differs per kind of conversation
 // (its send path, its own keys, typing notices, drafts, the input area's height rule) is asked of
-// the view's conversation source. Owned by the view; GUI thread only.
+// the view's conversation source. The bar owns the view's one sticker and GIF window; the source
+// sends what is chosen there. Owned by the view; GUI thread only.
 #include <QFont>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/foundation/Log.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/chat/ChatStickerWindow.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/IMTextView.h"
 
@@ -23,7 +26,11 @@ class BaseMessageViewController;
 class BoardCursorButton;
 class BVSocketServicer;
 class ConversationSource;
+class CustomTittleWindowController;
 class QWidget;
+namespace chatschedule {
+class ChatScheduleMode;
+}
 
 namespace chatcompose {
 
@@ -127,6 +134,24 @@ class ChatComposeBar : public IMTextViewDelegate,
   // On: the highlight goes to the first suggestion; off: it goes.
   void setStickerRecommendSelectMode(bool on);
 
+  // ---- The sticker window ----
+  // The view's one sticker and GIF window, made on first need: placed as the kind's frame plan
+  // says; a sticker or GIF chosen there goes to the kind (ConversationSource::composeSendSticker,
+  // composeSendGIF).
+  ChatStickerWindow& stickerWindow();
+  // The sticker button, its hot key and a tap on a sticker of a downloaded set: within the kind's
+  // send rule (a group's speaking limit), the window opens with the picker and the kind hears of
+  // it. false when nothing opened.
+  bool onStickerButton();
+  // The window closes, when it is up.
+  void closeStickerWindow();
+
+  // ---- Schedule mode ----
+  // The kind's schedule mode (ui/chat/ChatScheduleMode.h), kept here once ChatScheduleMode::of
+  // made it with the kind's parts (a child of the view); null before, and for a kind without one.
+  chatschedule::ChatScheduleMode* scheduleMode() const;
+  void keepScheduleMode(chatschedule::ChatScheduleMode* mode);
+
   // ---- The sticker button's mark ----
   // Every chat view's sticker button shows whether a sticker picker is open, as the pickers
   // announce it (observed from the view's load to its release).
@@ -169,6 +194,7 @@ class ChatComposeBar : public IMTextViewDelegate,
 
  private:
   ConversationSource* source() const;
+  void placeStickerWindow(CustomTittleWindowController& window);
 
   BaseMessageViewController& view_;
   ChatComposeState& state_;
@@ -177,4 +203,6 @@ class ChatComposeBar : public IMTextViewDelegate,
   QList<platform::NotificationCenter::ObserverToken> stickerTokens_;
   bool textInstalled_ = false;
   bool buttonInstalled_ = false;
+  std::unique_ptr<ChatStickerWindow> stickerWindow_;
+  QPointer<QObject> scheduleMode_;
 };

@@ -18,6 +18,10 @@ struct FramePlan {
   bool preciseTick = false;
   // The hot keys reach the view (a broadcast list takes none).
   bool takesHotKeys = false;
+  // The sticker window's lower-left corner this far inside the chat window's; following the
+  // button, its left edge goes as far right as the sticker button while the page fits the view.
+  int stickerWindowInset = 0;
+  bool stickerWindowFollowsButton = false;
 };
 
 }  // namespace chatframe

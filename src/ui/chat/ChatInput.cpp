@@ -148,6 +148,11 @@ void placeStickerWindow(const QWidget* host, CustomTittleWindowController* picke
   picker->move(hostBottomLeft.x() + offset, hostBottomLeft.y() - offset - height);
 }
 
+int stickerPickerX(int buttonX, int pageWidth, int viewWidth) {
+  if (pageWidth + kStickerPickerMargin > viewWidth - buttonX) return viewWidth - (pageWidth + kStickerPickerMargin);
+  return buttonX;
+}
+
 }  // namespace chatinput
 
 bool ChatInput::chatInputCommand(Command command, const QKeyEvent& event) {

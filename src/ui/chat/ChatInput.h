@@ -75,6 +75,11 @@ inline constexpr int kStickerPageWidth = 441;
 inline constexpr int kStickerPageHeight = 440;
 CustomTittleWindowController* makeStickerWindow(QWidget* owner, QWidget* page);
 void placeStickerWindow(const QWidget* host, CustomTittleWindowController* picker, int offset);
+// A window following the sticker button keeps this far inside the chat view's right edge.
+inline constexpr int kStickerPickerMargin = 16;
+// Its x in the chat view: at the sticker button's x, moved left as far as needed to keep it
+// kStickerPickerMargin inside the view's width.
+int stickerPickerX(int buttonX, int pageWidth, int viewWidth);
 
 }  // namespace chatinput
 

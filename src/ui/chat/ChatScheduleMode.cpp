@@ -62,14 +62,17 @@ ChatScheduleMode::~ChatScheduleMode() {
 
 ChatScheduleMode& ChatScheduleMode::of(BaseMessageViewController& view, const std::function<Parts()>& parts) {
   if (ChatScheduleMode* mode = existing(view)) return *mode;
+  ChatComposeBar* bar = view.composeBar();
   auto* mode = new ChatScheduleMode(view, parts ? parts() : Parts{});
+  if (bar) bar->keepScheduleMode(mode);
   if (BoardCursorButton* button = mode->parts_.scheduleButton ? mode->parts_.scheduleButton() : nullptr)
     connect(button, &QAbstractButton::clicked, mode, &ChatScheduleMode::onScheduleButton);
   return *mode;
 }
 
-ChatScheduleMode* ChatScheduleMode::existing(const BaseMessageViewController& view) {
-  return view.findChild<ChatScheduleMode*>(QString(), Qt::FindDirectChildrenOnly);
+ChatScheduleMode* ChatScheduleMode::existing(BaseMessageViewController& view) {
+  const ChatComposeBar* bar = view.composeBar();
+  return bar ? bar->scheduleMode() : nullptr;
 }
 
 // ---- the mode ----

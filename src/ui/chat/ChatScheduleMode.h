@@ -6,8 +6,8 @@
 // leaves the mode, empties the input and reloads the room's scheduled count in the header; a
 // failure keeps the mode and the text, so the user can send again or pick another time.
 //
-// One ChatScheduleMode lives as a child of each view that has the clock button (made by `of`);
-// the view gives only what its kind decides (`Parts`). The model's operations reach it through
+// The compose bar of each view that has the clock button keeps one ChatScheduleMode (made by `of`,
+// a child of the view); the view gives only what its kind decides (`Parts`). The model's operations reach it through
 // `ModelCalls`, registered once at start on the GUI thread by the application. GUI thread.
 #include <QByteArray>
 #include <QDateTime>
@@ -115,8 +115,8 @@ class ChatScheduleMode : public QObject {
  public:
   // The view's mode, made on the first call with `parts` (later calls ignore them).
   static ChatScheduleMode& of(BaseMessageViewController& view, const std::function<Parts()>& parts);
-  // The view's mode when one was made.
-  static ChatScheduleMode* existing(const BaseMessageViewController& view);
+  // The view's mode (its compose bar's) when one was made.
+  static ChatScheduleMode* existing(BaseMessageViewController& view);
   // The picker's window goes with the view.
   ~ChatScheduleMode() override;
 

@@ -2,6 +2,7 @@
 #include "ui/chat/ConversationSource.h"
 
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatViewFrame.h"
 
 IMTableView& ConversationSource::pageTable() {
@@ -19,6 +20,11 @@ QWidget* ConversationSource::menuOwner() {
 
 double ConversationSource::pageRowHeight(const IMMessageUIModel& row, int index) {
   return chatView_ ? chatView_->getIMCellViewNeedHeight(row, index) : 0;
+}
+
+void ConversationSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
+  if (ChatComposeBar* bar = chatView_ ? chatView_->composeBar() : nullptr)
+    bar->stickerWindow().tapStickerMessage(record);
 }
 
 QList<cells::CellKind> ConversationSource::tableCellKinds() const {

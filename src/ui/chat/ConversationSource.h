@@ -55,6 +55,9 @@ struct ItemValues;
 namespace chatlive {
 struct BatchFlags;
 }
+namespace imrowitems {
+struct RowSticker;
+}
 namespace platform {
 class DispatchQueue;
 }
@@ -168,7 +171,8 @@ class ConversationSource {
   virtual void clickContactCard(const std::shared_ptr<Contact>& contact) = 0;
   // A photo row: the conversation's gallery at the row's record.
   virtual void clickGallery(const IMMessageUIModel& row) = 0;
-  virtual void clickSticker(const std::shared_ptr<MessageProtocol>& record) = 0;
+  // A sticker message: its set opens in the compose bar's sticker window (ChatStickerWindow::tapStickerMessage).
+  virtual void clickSticker(const std::shared_ptr<MessageProtocol>& record);
   // What only kinds with quotes, posts, calls and kanban boards answer; nothing elsewhere.
   virtual void clickQuote(const std::shared_ptr<MessageProtocol>& /*from*/, qint64 /*globalId*/, bool /*fromText*/) {}
   virtual void clickPost(qint64 /*noteID*/) {}
@@ -257,9 +261,14 @@ class ConversationSource {
   virtual bool composeMaySend() { return true; }
   // A captured picture the user kept goes to the conversation.
   virtual void composeSendPicture(const QImage& /*image*/) {}
-  // The pickers the hot keys open.
+  // The file panel the hot keys open (the sticker key opens the bar's sticker window).
   virtual void composeOpenFiles() {}
-  virtual void composeOpenStickers() {}
+  // The bar's sticker and GIF window: a sticker or a GIF chosen there goes to the conversation
+  // (scheduled while the kind's schedule mode is on); the window opened over the view, or went.
+  virtual void composeSendSticker(const imrowitems::RowSticker& /*sticker*/) {}
+  virtual void composeSendGIF(const QString& /*gifId*/) {}
+  virtual void composeStickerWindowShown() {}
+  virtual void composeStickerWindowGone() {}
   // The burn-time choice switches burn mode on (a time other than 0) or off.
   virtual void composeSetBurnMode(bool /*on*/) {}
   // A new record of the kind for the local notice of a changed burn time, with the kind's own

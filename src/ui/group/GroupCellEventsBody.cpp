@@ -44,7 +44,7 @@ void GroupCellEvents::tableViewDidClickImageByCell(IMTableCellView* cell) {
       if (!row->fileURL().isEmpty()) groupcells::calls().transfers.openFile(row->fileURL().toLocalFile());
       return;
     case 33:
-      vc_.stickerWindow().tapStickerMessage(row->tag);
+      vc_.source()->clickSticker(row->tag);
       return;
     default:
       return;

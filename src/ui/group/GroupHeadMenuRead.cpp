@@ -85,7 +85,7 @@ void GroupHeadMenu::closeAllSubWindow() {
   for (const grouplater::Step* close : {&later.closeScheduleListVC, &later.closeReminderVC, &later.closeDatePickVC}) {
     if (*close) (*close)(vc_);
   }
-  vc_.stickerWindow().close();
+  vc_.composeBar()->closeStickerWindow();
 }
 
 // ---- Members' read record ----

@@ -281,9 +281,6 @@ class GroupIMViewController : public BaseMessageViewController,
   // The send button's drag chooses the size of the next message (the compose bar's).
   const std::optional<QFont>& customStyleFont() const { return composeBar_.customStyleFont(); }
   void setCustomStyleFont(const std::optional<QFont>& font) { composeBar_.setCustomStyleFont(font); }
-  // The other buttons of the bar; the sticker button's window (picker, store, GIF page).
-  void onStickerButton();
-  ChatStickerWindow& stickerWindow();
   // Every chat view's sticker button shows whether a picker is open (observed from load to release).
   void addStickerObserver() { composeBar_.addStickerObserver(); }
   void removeStickerObserver() { composeBar_.removeStickerObserver(); }
@@ -469,7 +466,6 @@ class GroupIMViewController : public BaseMessageViewController,
   bool mentioningSearching_ = false;
   int mentioningIndex_ = 0;
   std::unique_ptr<GroupTypingIndicator> typing_;
-  std::unique_ptr<ChatStickerWindow> stickerWindow_;
   std::shared_ptr<class GroupMemberNames> memberNames_;
   void membersNamed(const QHash<QString, QString>& interimNames);
   void placeTypingDots();

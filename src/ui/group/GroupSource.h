@@ -55,7 +55,6 @@ class GroupSource : public ConversationSource {
   const chatcells::Transfers& clickTransfers() override;
   void clickContactCard(const std::shared_ptr<Contact>& contact) override;
   void clickGallery(const IMMessageUIModel& row) override;
-  void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
   void clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) override;
   void clickPost(qint64 noteID) override;
   void clickCall() override;
@@ -91,7 +90,8 @@ class GroupSource : public ConversationSource {
   bool composeMaySend() override;
   void composeSendPicture(const QImage& image) override;
   void composeOpenFiles() override;
-  void composeOpenStickers() override;
+  void composeSendSticker(const imrowitems::RowSticker& sticker) override;
+  void composeSendGIF(const QString& gifId) override;
   void composeSetBurnMode(bool on) override;
   std::shared_ptr<MessageProtocol> composeBurnNotice(double now) override;
   std::shared_ptr<platform::DispatchQueue> composeBurnQueue() override;

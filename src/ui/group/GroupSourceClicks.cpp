@@ -61,10 +61,6 @@ void GroupSource::clickGallery(const IMMessageUIModel& row) {
   chatrowclicks::selectInGallery(QVariant::fromValue(std::dynamic_pointer_cast<GroupChat>(row.tag)));
 }
 
-void GroupSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
-  view_.stickerWindow().tapStickerMessage(record);
-}
-
 void GroupSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) {
   view_.cellEvents().jumpToQuotedMessage(std::dynamic_pointer_cast<GroupChat>(from), globalId, fromText);
 }

@@ -1,10 +1,13 @@
 // What a group (ordinary or anonymous) decides for the scrolling, the input bar's tools and the hot
 // keys: the pages wait for the first showing, the speaking limit comes before a capture, a kept
-// capture goes to the group at once (schedule mode or not), and the lifetime is the group's.
+// capture goes to the group at once (schedule mode or not), a sticker or a GIF chosen in the sticker
+// window goes to the group (or to the schedule), and the lifetime is the group's.
 #include <QImage>
 
+#include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/groupsending/GroupIMManager.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupIMViewController.h"
@@ -34,8 +37,25 @@ void GroupSource::composeOpenFiles() {
   view_.fileBtnAction();
 }
 
-void GroupSource::composeOpenStickers() {
-  view_.onStickerButton();
+void GroupSource::composeSendSticker(const imrowitems::RowSticker& sticker) {
+  if (const auto& send = GroupIMViewController::later().sendSticker)
+    send(view_, sticker, false);
+  else
+    DLogWarn("%s sending stickers is not available", "onSelectSticker");
+}
+
+void GroupSource::composeSendGIF(const QString& gifId) {
+  const GroupIMViewController::Later& later = GroupIMViewController::later();
+  if (later.scheduleMode && later.scheduleMode(view_)) {
+    if (later.sendScheduleGIF)
+      later.sendScheduleGIF(view_, gifId);
+    else
+      DLogWarn("%s scheduled messages are not available", "didTapGiphyKey");
+    return;
+  }
+  const GroupInfoPtr group = view_.roomInfo();
+  if (gifId.isEmpty() || !group || !group->groupId) return;
+  GroupIMManager::instance().sendGIF(gifId, group->groupId);
 }
 
 void GroupSource::composeSetBurnMode(bool on) {

@@ -46,7 +46,7 @@ void IMViewCellClicks::tableViewDidClickImageByCell(IMTableCellView* cell) {
           [](qint64 id) { return Chat::readEvenHide(id); });
       return;
     case Chat::kTypeSticker:
-      vc_.stickerWindow().tapStickerMessage(row->tag);
+      vc_.source()->clickSticker(row->tag);
       return;
     default:
       return;

@@ -262,10 +262,7 @@ class IMViewController : public BaseMessageViewController,
   // empties (finishSendMessage: one line's height, the empty draft stored), a new text's once stored.
   void onSendButton();
 
-  // The sticker window (picker, store, GIF page), placed by the chat window; every chat view's
-  // button follows it.
-  void onStickerButton();
-  ChatStickerWindow& stickerWindow();
+  // Every chat view's sticker button shows whether a sticker window (the compose bar's) is open.
   void addStickerObserver() { composeBar_.addStickerObserver(); }
   void removeStickerObserver() { composeBar_.removeStickerObserver(); }
 
@@ -432,7 +429,6 @@ class IMViewController : public BaseMessageViewController,
   std::unique_ptr<IMViewPins> pins_;
   std::unique_ptr<IMViewReactions> reactions_;
   std::unique_ptr<class IMViewFiles> files_;
-  std::unique_ptr<ChatStickerWindow> stickerWindow_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----

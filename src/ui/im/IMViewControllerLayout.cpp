@@ -71,7 +71,7 @@ void IMViewController::customUI() {
                         chatframe::makeToolbarButtons(toolbarContentView, captureContentView, source_.framePlan()));
   connect(fileButton, &CursorButton::clicked, this, [this] { fileBtnAction(); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
-  connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
+  connect(stickerButton, &CursorButton::clicked, this, [this] { composeBar_.onStickerButton(); });
   connect(captureButton, &CursorButton::clicked, this, [this] { screenCapture().onCaptureButton(); });
   connect(captureMoreButton, &CursorButton::clicked, this, [this] { screenCapture().onCaptureMoreButton(); });
   connect(contactInfoButton, &CursorButton::clicked, this, [this] { onContactInfoButton(contactInfoButton); });

@@ -59,7 +59,6 @@ class OneToOneSource : public ConversationSource {
   const chatcells::Transfers& clickTransfers() override;
   void clickContactCard(const std::shared_ptr<Contact>& contact) override;
   void clickGallery(const IMMessageUIModel& row) override;
-  void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
   void clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) override;
   void clickPost(qint64 noteID) override;
   void clickCall() override;
@@ -91,7 +90,8 @@ class OneToOneSource : public ConversationSource {
   void composeSuggestionHighlight(int previous, std::optional<int> index) override;
   void composeSendPicture(const QImage& image) override;
   void composeOpenFiles() override;
-  void composeOpenStickers() override;
+  void composeSendSticker(const imrowitems::RowSticker& sticker) override;
+  void composeSendGIF(const QString& gifId) override;
   void composeSetBurnMode(bool on) override;
   std::shared_ptr<MessageProtocol> composeBurnNotice(double now) override;
 

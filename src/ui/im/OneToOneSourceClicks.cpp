@@ -52,10 +52,6 @@ void OneToOneSource::clickGallery(const IMMessageUIModel& row) {
   chatrowclicks::selectInGallery(QVariant::fromValue(chat));
 }
 
-void OneToOneSource::clickSticker(const std::shared_ptr<MessageProtocol>& record) {
-  view_.stickerWindow().tapStickerMessage(record);
-}
-
 void OneToOneSource::clickQuote(const std::shared_ptr<MessageProtocol>& from, qint64 globalId, bool fromText) {
   view_.cellClicks().jumpToQuotedMessage(std::dynamic_pointer_cast<Chat>(from), globalId, fromText);
 }

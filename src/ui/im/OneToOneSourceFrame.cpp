@@ -7,6 +7,7 @@ chatframe::FramePlan OneToOneSource::framePlan() const {
   plan.redDotRightInset = 10;
   plan.redDotTop = 0;
   plan.redDotHeight = 5;
+  plan.stickerWindowInset = 10;
   // A coarse timer would let countdowns slip by up to 5 %.
   plan.preciseTick = true;
   plan.takesHotKeys = true;

@@ -1,9 +1,11 @@
 // What the one-to-one chat decides for the scrolling, the input bar's tools and the hot keys: the
 // pages wait for the first showing, the go-down button is reset on every showing, a kept capture
-// goes to the peer, the burn mode and the search are later work (IMViewController::later()).
+// goes to the peer, and so do a sticker or a GIF chosen in the sticker window (or to the schedule),
+// the burn mode and the search are later work (IMViewController::later()).
 #include <QImage>
 
 #include "core/database/records/Chat.h"
+#include "core/foundation/Log.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
@@ -30,8 +32,24 @@ void OneToOneSource::composeOpenFiles() {
   view_.fileBtnAction();
 }
 
-void OneToOneSource::composeOpenStickers() {
-  view_.onStickerButton();
+void OneToOneSource::composeSendSticker(const imrowitems::RowSticker& sticker) {
+  if (const auto& send = IMViewController::inputServices().sendSticker)
+    send(view_, sticker, false);
+  else
+    DLogWarn("%s sending stickers is not available", "onSelectSticker");
+}
+
+void OneToOneSource::composeSendGIF(const QString& gifId) {
+  if (view_.scheduleMode) {
+    if (const auto& schedule = IMViewController::inputServices().sendScheduleGIF)
+      schedule(view_, gifId);
+    else
+      DLogWarn("%s scheduled messages are not available", "didTapGiphyKey");
+    return;
+  }
+  const std::shared_ptr<Contact> peer = view_.peerContact();
+  if (gifId.isEmpty() || !peer) return;
+  PersistentIMManager::instance().sendGIF(gifId, peer->accountName);
 }
 
 void OneToOneSource::composeSetBurnMode(bool on) {

@@ -14,15 +14,7 @@
 
 namespace stickerpictures {
 
-namespace {
-
-// Redirects are followed only on the sticker host itself.
-cells::rowpictures::AddressRule sameHost(const QUrl& url) {
-  const QString host = url.host();
-  return [host](const QUrl& to) { return to.scheme() == QLatin1String("https") && to.host() == host; };
-}
-
-}  // namespace
+using cells::rowpictures::sameHost;
 
 std::optional<cells::StickerLocation> locationOf(const Sticker& sticker) {
   return cells::StickerLocation::make(sticker.stickerSetID(), sticker.stickerID());

@@ -17,11 +17,7 @@ namespace {
 using cells::StickerLocation;
 using PictureDone = std::function<void(const QImage& picture)>;
 
-// Redirects are followed only on the sticker host itself.
-cells::rowpictures::AddressRule sameHost(const QUrl& url) {
-  const QString host = url.host();
-  return [host](const QUrl& to) { return to.scheme() == QLatin1String("https") && to.host() == host; };
-}
+using cells::rowpictures::sameHost;
 
 void fetchRemote(const QUrl& url, const QString& path, const PictureDone& done) {
   const QString key = url.toString();

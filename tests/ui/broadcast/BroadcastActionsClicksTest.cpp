@@ -129,8 +129,8 @@ TEST_F(BroadcastActionsClicksTest, TappingAStickerAsksTheStickerWindow) {
   view->tableViewDidClickCustomViewByCell(cellOf(shop));
   EXPECT_EQ(pages.log,
             (QStringList{"sticker 12 s-12-1?", "downloaded 12?", "storePage has 12?", "storePage detail 12"}));
-  EXPECT_EQ(stickerwindowtest::shownPage(view->inputTools().stickerWindow()), QStringLiteral("storePage"));
-  view->inputTools().closeStickerWindow();
+  EXPECT_EQ(stickerwindowtest::shownPage(view->composeBar()->stickerWindow()), QStringLiteral("storePage"));
+  view->composeBar()->closeStickerWindow();
   pages.inStore = -1;
   view->tableViewDidClickImageByCell(cellOf(shop));
   EXPECT_EQ(posted.msgs, QStringList{foundation::localized(chatstickers::kStickerNotFoundKey)});

@@ -22,9 +22,9 @@ class BroadcastStickerWindow : public BroadcastSendTest {
     BroadcastSendTest::TearDown();
   }
   CustomTittleWindowController* picker() const {
-    return view->inputTools().stickerWindow().stickerGIFWindowController();
+    return view->composeBar()->stickerWindow().stickerGIFWindowController();
   }
-  QString shownPage() const { return stickerwindowtest::shownPage(view->inputTools().stickerWindow()); }
+  QString shownPage() const { return stickerwindowtest::shownPage(view->composeBar()->stickerWindow()); }
 
   std::unique_ptr<stickerwindowtest::FakePages> pages;
 };
@@ -53,7 +53,7 @@ TEST_F(BroadcastStickerWindow, ClosingOrLeavingThePickerDropsItAndTheNextPressBu
   BroadcastIMViewController& input = shownInput();
   for (const bool byResigning : {false, true}) {
     SCOPED_TRACE(byResigning ? "resigned" : "closed");
-    input.sending().onStickerButton();
+    input.composeBar()->onStickerButton();
     QPointer<CustomTittleWindowController> window = picker();
     ASSERT_TRUE(window);
     ASSERT_TRUE(testsupport::spinUntil([&] { return input.stickerButton->selected(); }));
@@ -75,7 +75,7 @@ TEST_F(BroadcastStickerWindow, ClosingOrLeavingThePickerDropsItAndTheNextPressBu
 TEST_F(BroadcastStickerWindow, AGIFPickedOnTheGIFPageIsSentToTheList) {
   registerPages();
   BroadcastIMViewController& input = shownInput();
-  input.sending().onStickerButton();
+  input.composeBar()->onStickerButton();
   pages->picker.switchGIFVCUsingDelegate();
   EXPECT_EQ(shownPage(), QStringLiteral("gifPage"));
   ASSERT_TRUE(pages->gif.didTapGiphyKey);
@@ -90,27 +90,27 @@ TEST_F(BroadcastStickerWindow, ATappedStickerOfADownloadedSetOpensThePickerAsThe
   BroadcastIMViewController& input = shownInput();
   auto message = std::make_shared<BroadcastChat>();
   message->setText(QStringLiteral(R"({"productId":12,"stickerId":"s1"})"));
-  input.inputTools().stickerWindow().tapStickerMessage(message);
+  input.composeBar()->stickerWindow().tapStickerMessage(message);
   EXPECT_EQ(shownPage(), QStringLiteral("stickerPage"));
   EXPECT_EQ(pages->log.last(), QStringLiteral("stickerPage tab 1"));
   EXPECT_TRUE(input.stickerBackView->isVisible()) << "the view behind the picker catches clicks";
 }
 
 TEST_F(BroadcastStickerWindow, ThePickerKeepsInsideTheChatViewNearItsRightEdge) {
-  EXPECT_EQ(broadcastsend::stickerPickerX(46, 441, 700), 46);
-  EXPECT_EQ(broadcastsend::stickerPickerX(243, 441, 700), 243) << "exactly 16 points left";
-  EXPECT_EQ(broadcastsend::stickerPickerX(244, 441, 700), 243);
-  EXPECT_EQ(broadcastsend::stickerPickerX(46, 441, 480), 23);
+  EXPECT_EQ(chatinput::stickerPickerX(46, 441, 700), 46);
+  EXPECT_EQ(chatinput::stickerPickerX(243, 441, 700), 243) << "exactly 16 points left";
+  EXPECT_EQ(chatinput::stickerPickerX(244, 441, 700), 243);
+  EXPECT_EQ(chatinput::stickerPickerX(46, 441, 480), 23);
   registerPages();
   BroadcastIMViewController& input = shownInput(2, QSize(480, 600));
-  input.sending().onStickerButton();
+  input.composeBar()->onStickerButton();
   ASSERT_TRUE(picker());
   EXPECT_EQ(picker()->x() - input.mapToGlobal(QPoint(0, 0)).x(), 23);
 }
 
 TEST_F(BroadcastStickerWindow, WithoutThePickerPageTheButtonOpensNothing) {
   BroadcastIMViewController& input = shownInput();
-  input.sending().onStickerButton();
+  input.composeBar()->onStickerButton();
   EXPECT_FALSE(picker());
   EXPECT_FALSE(input.stickerBackView->isVisible());
   EXPECT_FALSE(input.stickerButton->selected());

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "NeutralSource.h"
+#include "StickerWindowPages.h"
 #include "TestSupport.h"
 #include "core/database/records/Chat.h"
 #include "core/session/LoginManager.h"
@@ -56,7 +57,7 @@ class FakeSource : public NeutralSource {
   void frameOpenSearch(bool onMembers) override { calls << (onMembers ? "searchMember" : "search"); }
   void frameOpenSettings() override { calls << QStringLiteral("settings"); }
   void composeOpenFiles() override { calls << QStringLiteral("files"); }
-  void composeOpenStickers() override { calls << QStringLiteral("stickers"); }
+  void composeStickerWindowShown() override { calls << QStringLiteral("stickers"); }
   void clickKanbanBoard() override { calls << QStringLiteral("kanban"); }
   void composeEditLastMessage() override { calls << QStringLiteral("editLast"); }
   bool composeMaySend() override {
@@ -128,13 +129,16 @@ class ChatToolsByKind : public ::testing::Test {
 TEST_F(ChatToolsByKind, HotKeysOpenTheKindsToolsOnlyWhereTheKindTakesThem) {
   for (const bool takes : {true, false}) {
     SCOPED_TRACE(takes);
+    stickerwindowtest::FakePages pages;
     ToolsView view;
     view.fake.takesHotKeys = takes;
     captures = 0;
     pressEveryKey(view);
-    const QStringList expected =
-        takes ? QStringList{"files", "stickers", "settings", "search", "searchMember", "kanban", "editLast", "maySend"}
-              : QStringList{};
+    // The sticker key opens the compose bar's window within the kind's send rule.
+    const QStringList expected = takes ? QStringList{"files",        "maySend", "stickers", "settings", "search",
+                                                     "searchMember", "kanban",  "editLast", "maySend"}
+                                       : QStringList{};
+    EXPECT_EQ(pages.pickersMade, takes ? 1 : 0);
     EXPECT_EQ(view.fake.calls, expected);
     EXPECT_TRUE(testsupport::spinUntil([&] { return !view.screenCapture().isCapturingScreen(); }));
     EXPECT_EQ(captures, takes ? 1 : 0);

@@ -66,7 +66,7 @@ TEST_F(GroupCellEvents, BubblesOfNoticeKindsHandTheirTargetsOn) {
     EXPECT_EQ(calls, c.expected) << "row " << c.row;
   }
   EXPECT_EQ(stickerPages.log.last(), QStringLiteral("stickerPage tab 2"));
-  EXPECT_EQ(stickerwindowtest::shownPage(view->stickerWindow()), QStringLiteral("stickerPage"));
+  EXPECT_EQ(stickerwindowtest::shownPage(view->composeBar()->stickerWindow()), QStringLiteral("stickerPage"));
 }
 
 TEST_F(GroupCellEvents, AnImageRowOpensTheGalleryAtItAndAStrayCellIsIgnored) {

@@ -93,12 +93,12 @@ TEST_F(GroupHeadMenuRead, ClosingTheSubWindowsClosesTheFeaturesWindowsToo) {
   stickerwindowtest::FakePages pages;
   makeView();
   showView();
-  ASSERT_TRUE(view->stickerWindow().onStickerButton());
-  QPointer<CustomTittleWindowController> stickers = view->stickerWindow().stickerGIFWindowController();
+  ASSERT_TRUE(view->composeBar()->stickerWindow().onStickerButton());
+  QPointer<CustomTittleWindowController> stickers = view->composeBar()->stickerWindow().stickerGIFWindowController();
   view->closeAllSubWindow();
   EXPECT_EQ(closed,
             (QStringList{QStringLiteral("schedule list"), QStringLiteral("reminder"), QStringLiteral("date picker")}));
-  EXPECT_FALSE(view->stickerWindow().stickerGIFWindowController());
+  EXPECT_FALSE(view->composeBar()->stickerWindow().stickerGIFWindowController());
   EXPECT_TRUE(!stickers || !stickers->isVisible());
 }
 

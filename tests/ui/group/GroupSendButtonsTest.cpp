@@ -89,7 +89,7 @@ TEST_F(GroupSendButtons, TheBarsButtonsOpenTheirPickers) {
 
   input.window()->move(200, 150);
   input.stickerButton->click();
-  CustomTittleWindowController* picker = input.stickerWindow().stickerGIFWindowController();
+  CustomTittleWindowController* picker = input.composeBar()->stickerWindow().stickerGIFWindowController();
   ASSERT_TRUE(picker);
   EXPECT_TRUE(picker->isVisible());
   // Its lower-left corner on the chat window's.
@@ -98,7 +98,8 @@ TEST_F(GroupSendButtons, TheBarsButtonsOpenTheirPickers) {
   pages.picker.onSelectSticker({QStringLiteral("wave"), 9, QStringLiteral("w1"), {}, {}});
   EXPECT_EQ(stickers, QStringList{QStringLiteral("wave")});
   picker->closeWindow();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !input.stickerWindow().stickerGIFWindowController(); }));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return !input.composeBar()->stickerWindow().stickerGIFWindowController(); }));
   EXPECT_TRUE(testsupport::spinUntil([&] { return !input.stickerButton->selected(); }));
   input.stickerButton->click();
   EXPECT_EQ(pages.pickersMade, 2) << "a closed picker is made anew";
@@ -130,9 +131,9 @@ TEST_F(GroupSendButtons, WhileBannedTheButtonsOnlyExplain) {
   // A tapped sticker of a downloaded set would open the picker as the button does: refused too.
   auto message = std::make_shared<GroupChat>();
   message->setText(QStringLiteral(R"({"productId":12,"stickerId":"s1"})"));
-  input.stickerWindow().tapStickerMessage(message);
+  input.composeBar()->stickerWindow().tapStickerMessage(message);
   EXPECT_EQ(pages.pickersMade, 0);
-  EXPECT_FALSE(input.stickerWindow().stickerGIFWindowController());
+  EXPECT_FALSE(input.composeBar()->stickerWindow().stickerGIFWindowController());
   EXPECT_FALSE(input.openPanel);
   EXPECT_TRUE(input.findChild<ToastTipView*>());
 }

@@ -42,8 +42,8 @@ class GroupSendGif : public GroupInputTest {
 
 TEST_F(GroupSendGif, APickedGifIsStoredInTheGroupByItsKey) {
   GroupIMViewController& input = shownInput();
-  input.onStickerButton();
-  input.stickerWindow().switchGIFVCUsingDelegate();
+  input.composeBar()->onStickerButton();
+  input.composeBar()->stickerWindow().switchGIFVCUsingDelegate();
   ASSERT_TRUE(pages->gif.didTapGiphyKey);
   pages->gif.didTapGiphyKey(QStringLiteral("EmuCheer04"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return ownRows().size() == 1; }, 10000));

@@ -165,7 +165,7 @@ TEST_F(CellClicks, TheBubbleOfEachKindDoesItsOwnThing) {
   for (int row = 1; row < rows.size(); ++row) view->tableViewDidClickCustomViewByCell(cell(row));
   EXPECT_EQ(calls, (QStringList{"bot {\"data\":\"go\"}", "open " + notice, "post 77"}));
   EXPECT_EQ(stickerPages.log.last(), QStringLiteral("stickerPage tab 1"));
-  EXPECT_EQ(stickerwindowtest::shownPage(view->stickerWindow()), QStringLiteral("stickerPage"));
+  EXPECT_EQ(stickerwindowtest::shownPage(view->composeBar()->stickerWindow()), QStringLiteral("stickerPage"));
   EXPECT_EQ(cards, QStringList{QStringLiteral("peer 4")});
   // The avatar opens the peer's card with its own reason.
   view->tableViewDidClickAvatarImageByCell(cell(0));

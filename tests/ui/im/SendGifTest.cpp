@@ -24,8 +24,8 @@ class SendGif : public InputTest {
 
 TEST_F(SendGif, APickedGifIsStoredForThePeerByItsKey) {
   IMViewController& input = shownInput();
-  input.onStickerButton();
-  input.stickerWindow().switchGIFVCUsingDelegate();
+  input.composeBar()->onStickerButton();
+  input.composeBar()->stickerWindow().switchGIFVCUsingDelegate();
   ASSERT_TRUE(pages->gif.didTapGiphyKey);
   type(QStringLiteral("typed"));
   pages->gif.didTapGiphyKey(QStringLiteral("EmuLolCat01"));

@@ -21,8 +21,8 @@ class SendSticker : public InputTest {
     pages.reset();
     InputTest::TearDown();
   }
-  CustomTittleWindowController* picker() { return vc().stickerWindow().stickerGIFWindowController(); }
-  QWidget* pickerPage() { return vc().stickerWindow().stickerSetPageViewController(); }
+  CustomTittleWindowController* picker() { return vc().composeBar()->stickerWindow().stickerGIFWindowController(); }
+  QWidget* pickerPage() { return vc().composeBar()->stickerWindow().stickerSetPageViewController(); }
 
   std::unique_ptr<stickerwindowtest::FakePages> pages;
 };
@@ -31,7 +31,7 @@ TEST_F(SendSticker, TheButtonOpensOnePickerBesideTheChatWindow) {
   IMViewController& input = shownInput();
   window->move(200, 150);
   ASSERT_TRUE(input.stickerButton);
-  input.onStickerButton();
+  input.composeBar()->onStickerButton();
   ASSERT_TRUE(picker());
   ASSERT_TRUE(testsupport::spinUntil([&] { return picker()->isVisible(); }));
   EXPECT_EQ(picker()->frameGeometry().bottomLeft(), window->frameGeometry().bottomLeft() + QPoint(10, -10));
@@ -61,7 +61,7 @@ TEST_F(SendSticker, TheButtonOpensOnePickerBesideTheChatWindow) {
   EXPECT_FALSE(picker());
   EXPECT_FALSE(pickerPage());
   EXPECT_TRUE(testsupport::spinUntil([&] { return !input.stickerButton->selected(); }));
-  input.onStickerButton();
+  input.composeBar()->onStickerButton();
   EXPECT_EQ(pages->pickersMade, 2);
 }
 
@@ -73,7 +73,7 @@ TEST_F(SendSticker, ClickingAnotherWindowClosesItForEveryChatView) {
   other->loadViewIfNeeded();
   other->stickerButton->setSelected(false);
 
-  input.onStickerButton();
+  input.composeBar()->onStickerButton();
   ASSERT_TRUE(picker());
   QApplication::setActiveWindow(picker());
   ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == picker(); }));
@@ -93,7 +93,7 @@ TEST_F(SendSticker, ClickingAnotherWindowClosesItForEveryChatView) {
 TEST_F(SendSticker, WithoutAPickerPageNothingOpens) {
   pages.reset();
   IMViewController& input = shownInput();
-  input.onStickerButton();
+  input.composeBar()->onStickerButton();
   EXPECT_FALSE(picker());
   testsupport::spinFor(20);
   EXPECT_FALSE(input.stickerButton->selected());
