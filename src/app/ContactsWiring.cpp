@@ -16,6 +16,7 @@
 #include "ui/contacts/profile/ContactProfileOpener.h"
 #include "ui/contacts/profile/EditContactLater.h"
 #include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/foundation/HookSlot.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/hcaptcha/HCaptchaWindowController.h"
 #include "ui/im/IMViewController.h"
@@ -62,27 +63,26 @@ void installContacts() {
     return contactprofile::makeForRequest(request);
   };
   BaseMessageForward::setServices(std::move(forward));
-  editcontactlater::Later profile = editcontactlater::later();
-  profile.loadAvatarImage = [](const QString& photoKey, editcontactlater::Later::AvatarArrived arrived) {
+  uihooks::hook(&editcontactlater::Later::loadAvatarImage) = [](const QString& photoKey,
+                                                                editcontactlater::Later::AvatarArrived arrived) {
     return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
   };
   // Calls go to the call manager the chat header uses, read when the call starts.
-  profile.callFreeCallWithAccountName = [](const QString& accountName, int callType) {
+  uihooks::hook(&editcontactlater::Later::callFreeCallWithAccountName) = [](const QString& accountName, int callType) {
     const auto call = IMViewController::headServices().callFreeCallWithAccountName;
     if (call)
       call(accountName, callType);
     else
       DLogDebug("contact profile: no call manager registered");
   };
-  editcontactlater::setLater(std::move(profile));
 
   // The add-contact window's recommended accounts open the profile.
-  addcontactlater::Later add = addcontactlater::later();
-  add.makeContactProfile = [](AddContactViewController&) -> QWidget* { return new EditContactViewController; };
-  add.setSelectContact = [](QWidget* content, const ContactPtr& contact) {
+  uihooks::hook(&addcontactlater::Later::makeContactProfile) = [](AddContactViewController&) -> QWidget* {
+    return new EditContactViewController;
+  };
+  uihooks::hook(&addcontactlater::Later::setSelectContact) = [](QWidget* content, const ContactPtr& contact) {
     if (auto* profile = qobject_cast<EditContactViewController*>(content)) profile->setSelectContact(contact);
   };
-  addcontactlater::setLater(std::move(add));
 
   // Searches and adds that meet the hCaptcha challenge solve it in its window.
   contacthcaptcha::setRunner(

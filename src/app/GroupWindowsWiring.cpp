@@ -7,6 +7,7 @@
 #include "ui/anongroup/members/AnonymousGroupMemberViewController.h"
 #include "ui/anongroup/profile/AnonymousGroupProfileViewController.h"
 #include "ui/contacts/add/AddContactLater.h"
+#include "ui/foundation/HookSlot.h"
 #include "ui/groupmanage/create/CreateGroupViewController.h"
 #include "ui/groupmanage/create/CreateGroupWindow.h"
 #include "ui/groupmanage/members/GroupMemberWindows.h"
@@ -84,8 +85,8 @@ void groupWindows(MainViewController::FeatureWindows& features) {
 }
 
 void installGroupPages() {
-  groupsettingslater::Later pages = groupsettingslater::later();
-  pages.profilePage = [](const ChatroomSettingRoom& room, qint32 mode) -> QWidget* {
+  uihooks::hook(&groupsettingslater::Later::profilePage) = [](const ChatroomSettingRoom& room,
+                                                              qint32 mode) -> QWidget* {
     auto* page = new AnonymousGroupProfileViewController;
     if (room.group())
       page->setRoomInfo(room.group(), mode);
@@ -93,28 +94,24 @@ void installGroupPages() {
       page->setRoomInfo(room.contact());
     return page;
   };
-  pages.anonymousMembersPage = [](const GroupInfoPtr& group) -> QWidget* {
+  uihooks::hook(&groupsettingslater::Later::anonymousMembersPage) = [](const GroupInfoPtr& group) -> QWidget* {
     auto* page = new AnonymousGroupMemberViewController;
     page->setGroupInfo(group);
     return page;
   };
-  groupsettingslater::setLater(std::move(pages));
 
-  subgrouplater::Later subGroups = subgrouplater::later();
-  subGroups.groupJoinViewController = [](const GroupInfoPtr& subGroup) -> QWidget* {
+  uihooks::hook(&subgrouplater::Later::groupJoinViewController) = [](const GroupInfoPtr& subGroup) -> QWidget* {
     return GroupJoinWindow::makeForSubGroup(subGroup);
   };
-  subgrouplater::setLater(std::move(subGroups));
 
-  addcontactlater::Later add = addcontactlater::later();
-  add.makeGroupJoin = [](AddContactViewController&, const GroupInfoPtr& group, const QString& qrCodeToken) -> QWidget* {
+  uihooks::hook(&addcontactlater::Later::makeGroupJoin) = [](AddContactViewController&, const GroupInfoPtr& group,
+                                                             const QString& qrCodeToken) -> QWidget* {
     auto* content = new GroupJoinViewController;
     content->groupInfo = group;
     content->qrCodeToken = qrCodeToken;
     content->reloadUI();
     return content;
   };
-  addcontactlater::setLater(std::move(add));
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "ui/anongroup/create/AnonymousGroupCreateViewController.h"
 #include "ui/anongroup/join/GroupJoinLater.h"
 #include "ui/feedback/SettingFeedbackViewController.h"
+#include "ui/foundation/HookSlot.h"
 #include "ui/groupmanage/create/CreateGroupLater.h"
 #include "ui/groupmanage/create/CreateGroupViewController.h"
 #include "ui/groupmanage/members/EditGroupViewController.h"
@@ -40,42 +41,45 @@ SettingsWindow& settingsWindow() {
 constexpr qint32 kHandBackCrop = 1;
 
 void installCropSheets() {
-  creategrouplater::Later create = creategrouplater::later();
-  create.cropGroupPhoto = [](CreateGroupViewController& window, const QImage& image,
-                             std::function<void(const QImage&)> done) {
+  uihooks::hook(&creategrouplater::Later::cropGroupPhoto) = [](CreateGroupViewController& window, const QImage& image,
+                                                               std::function<void(const QImage&)> done) {
     cropimagewindow::open(&window, image, kHandBackCrop, std::move(done));
   };
-  creategrouplater::setLater(std::move(create));
-  groupmemberslater::Later members = groupmemberslater::later();
-  members.openCropImageWindow = [](EditGroupViewController& window, const QImage& image,
-                                   std::function<void(const QImage&)> done) {
+  uihooks::hook(&groupmemberslater::Later::openCropImageWindow) =
+      [](EditGroupViewController& window, const QImage& image, std::function<void(const QImage&)> done) {
+        cropimagewindow::open(&window, image, kHandBackCrop, std::move(done));
+      };
+  uihooks::hook(&groupjoinlater::Later::cropPhoto) = [](QWidget& window, const QImage& image,
+                                                        std::function<void(const QImage&)> done) {
     cropimagewindow::open(&window, image, kHandBackCrop, std::move(done));
   };
-  groupmemberslater::setLater(std::move(members));
-  groupjoinlater::Later join = groupjoinlater::later();
-  join.cropPhoto = [](QWidget& window, const QImage& image, std::function<void(const QImage&)> done) {
-    cropimagewindow::open(&window, image, kHandBackCrop, std::move(done));
-  };
-  groupjoinlater::setLater(std::move(join));
-  anongroupcreatelater::Later anonymous = anongroupcreatelater::later();
-  anonymous.cropImage = [](AnonymousGroupCreateViewController& window, const QImage& image,
-                           std::function<void(const QImage&)> done) {
-    cropimagewindow::open(&window, image, kHandBackCrop, std::move(done));
-  };
-  anongroupcreatelater::setLater(std::move(anonymous));
+  uihooks::hook(&anongroupcreatelater::Later::cropImage) =
+      [](AnonymousGroupCreateViewController& window, const QImage& image, std::function<void(const QImage&)> done) {
+        cropimagewindow::open(&window, image, kHandBackCrop, std::move(done));
+      };
 }
 
 void installPages() {
-  settingslater::Later pages = settingslater::later();
-  pages.aboutPage = [] { return static_cast<QWidget*>(new SettingAboutViewController); };
-  pages.feedbackPage = [] { return static_cast<QWidget*>(new SettingFeedbackViewController); };
-  pages.notificationPage = [] { return static_cast<QWidget*>(new SettingNotificationViewController); };
-  pages.blockListPage = [] { return static_cast<QWidget*>(new SettingBlockListViewController); };
-  pages.chatPage = [] { return static_cast<QWidget*>(new SettingChatViewController); };
-  pages.languagePage = [] { return static_cast<QWidget*>(new SettingLanguageViewController); };
-  pages.appearancePage = [] { return static_cast<QWidget*>(new SettingAppearanceViewController); };
-  pages.shortcutPage = [] { return static_cast<QWidget*>(new HotKeyViewController); };
-  settingslater::setLater(std::move(pages));
+  uihooks::hook(&settingslater::Later::aboutPage) = [] {
+    return static_cast<QWidget*>(new SettingAboutViewController);
+  };
+  uihooks::hook(&settingslater::Later::feedbackPage) = [] {
+    return static_cast<QWidget*>(new SettingFeedbackViewController);
+  };
+  uihooks::hook(&settingslater::Later::notificationPage) = [] {
+    return static_cast<QWidget*>(new SettingNotificationViewController);
+  };
+  uihooks::hook(&settingslater::Later::blockListPage) = [] {
+    return static_cast<QWidget*>(new SettingBlockListViewController);
+  };
+  uihooks::hook(&settingslater::Later::chatPage) = [] { return static_cast<QWidget*>(new SettingChatViewController); };
+  uihooks::hook(&settingslater::Later::languagePage) = [] {
+    return static_cast<QWidget*>(new SettingLanguageViewController);
+  };
+  uihooks::hook(&settingslater::Later::appearancePage) = [] {
+    return static_cast<QWidget*>(new SettingAppearanceViewController);
+  };
+  uihooks::hook(&settingslater::Later::shortcutPage) = [] { return static_cast<QWidget*>(new HotKeyViewController); };
 }
 
 // An open one-to-one chat takes a new wallpaper, bubble colour or font size at once.

@@ -6,6 +6,7 @@
 #include "core/tags/DNMRTagServicer.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/contacts/profile/EditContactLater.h"
+#include "ui/foundation/HookSlot.h"
 #include "ui/groupsettings/window/GroupSettingsLater.h"
 #include "ui/search/ChatSearchPanelHost.h"
 #include "ui/search/GlobalSearchHost.h"
@@ -75,13 +76,11 @@ void installTagsAndSearch() {
   DNMRTagServicer::install();
   MainViewController::setTagListFactory([](MainViewController* host) -> QWidget* { return makeTagList(host); });
 
-  editcontactlater::Later profile = editcontactlater::later();
-  profile.contactTagSelectViewController = [](const ContactPtr& contact) -> QWidget* {
+  uihooks::hook(&editcontactlater::Later::contactTagSelectViewController) = [](const ContactPtr& contact) -> QWidget* {
     auto* page = new ContactTagSelectViewController;
     page->setupContact(contact);
     return page;
   };
-  editcontactlater::setLater(std::move(profile));
 
   BroadcastIMViewController::hook(&broadcastlater::Later::makeEditTagPage) =
       [](BroadcastIMViewController&, const TagPtr& tag, std::function<void()> closed) -> QWidget* {
@@ -95,8 +94,7 @@ void installTagsAndSearch() {
     if (auto* edit = qobject_cast<EditTagViewController*>(page)) edit->reloadUI();
   };
 
-  groupsettingslater::Later pages = groupsettingslater::later();
-  pages.tagsPage = [](const ChatroomSettingRoom& room) -> QWidget* {
+  uihooks::hook(&groupsettingslater::Later::tagsPage) = [](const ChatroomSettingRoom& room) -> QWidget* {
     auto* page = new AnonymousGroupTagsViewController;
     if (room.group())
       page->setRoom(tags::Member(room.group()));
@@ -104,7 +102,6 @@ void installTagsAndSearch() {
       page->setRoom(tags::Member(room.contact()));
     return page;
   };
-  groupsettingslater::setLater(std::move(pages));
 
   // Last: both change only their own members of the chat views' registrations.
   chatsearchpanel::install();

@@ -10,4 +10,11 @@ Hooks& slot() {
   return hooks;
 }
 
+// One hook of an area's set, for the feature that fills it: `uihooks::hook(&area::Later::name) =
+// ...` sets that hook alone, so features never copy and rewrite each other's.
+template <typename Hooks, typename Hook>
+Hook& hook(Hook Hooks::*member) {
+  return slot<Hooks>().*member;
+}
+
 }  // namespace uihooks
