@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "ChatWindowTestSupport.h"
 #include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
@@ -83,8 +84,8 @@ class ChatMenuTest : public recordtest::SignedInTest {
     };
     ChatStickerWindow::setHooks(stickerPages);
 
-    addGroup(kGroupId, 0, QStringLiteral("Builders"));
-    addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner"));
+    ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kGroupId, 0, QStringLiteral("Builders")));
+    ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner")));
     inDB([&](database::Connection& db) {
       Contact::autoAddContact(kPeer, std::nullopt, db);
       peerRoom = ChatRoom::initWithAccount(kPeer, 0, db);
@@ -96,19 +97,14 @@ class ChatMenuTest : public recordtest::SignedInTest {
     content = new MainViewController;
     window = new MainWindowController(content);
     delegate->changeMainWindowController(window);
-    window->resize(1100, 760);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(chatwindowtest::showActive(window, {1100, 760}));
     // The key monitor, as the finished launch installs it.
     qApp->installEventFilter(delegate.get());
   }
   void TearDown() override {
     qApp->removeEventFilter(delegate.get());
     closePanels();
-    if (content) content->workQueue()->sync([] {});
-    delete window;
-    ASSERT_TRUE(testsupport::drain());
+    ASSERT_TRUE(chatwindowtest::close(content, window));
     delegate.reset();
     MainViewController::resetHooksForTesting();
     IMViewController::setInputServices({});
@@ -116,18 +112,6 @@ class ChatMenuTest : public recordtest::SignedInTest {
     BroadcastIMViewController::setLater({});
     ChatStickerWindow::setHooks({});
     recordtest::SignedInTest::TearDown();
-  }
-
-  void addGroup(qint64 id, int type, const QString& name) {
-    auto group = std::make_shared<GroupInfo>();
-    group->groupId = id;
-    group->groupName = name;
-    group->type = type;
-    group->relation = 1;
-    group->showInChatroomList = true;
-    group->switchChat = true;
-    if (type == 1) group->anonymous_name = QStringLiteral("masked-me");
-    ASSERT_TRUE(group->create());
   }
 
   // The menu bar's menu titled with the text key, as the user finds it.

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "ChatWindowTestSupport.h"
 #include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
@@ -41,35 +42,19 @@ class ChatViewsWiringTest : public recordtest::SignedInTest {
       readTimesSent.push_back(group->groupId.value_or(-1));
     };
     GroupIMViewController::setReadCallsForTesting(calls);
-    addGroup(kGroupId, 0, QStringLiteral("Builders"));
-    addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner"));
+    ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kGroupId, 0, QStringLiteral("Builders")));
+    ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner")));
     content = new MainViewController;
     window = new MainWindowController(content);
-    window->resize(1100, 760);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(chatwindowtest::showActive(window, {1100, 760}));
   }
   void TearDown() override {
-    if (content) content->workQueue()->sync([] {});
-    delete window;
-    ASSERT_TRUE(testsupport::drain());
+    ASSERT_TRUE(chatwindowtest::close(content, window));
     MainViewController::resetHooksForTesting();
     GroupIMViewController::setReadCallsForTesting({});
     recordtest::SignedInTest::TearDown();
   }
 
-  void addGroup(qint64 id, int type, const QString& name) {
-    auto group = std::make_shared<GroupInfo>();
-    group->groupId = id;
-    group->groupName = name;
-    group->type = type;
-    group->relation = 1;
-    group->showInChatroomList = true;
-    group->switchChat = true;
-    if (type == 1) group->anonymous_name = QStringLiteral("masked-me");
-    ASSERT_TRUE(group->create());
-  }
   // A text of `sender` in the group, unread unless `read`.
   GroupChatPtr addMessage(qint64 groupId, int n, bool read) {
     GroupChatPtr chat = messagerows::group<GroupChat>(static_cast<int>(groupId))

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "../ui/chat/StickerWindowPages.h"
+#include "ChatWindowTestSupport.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "app/ChatViewsWiring.h"
@@ -52,8 +53,8 @@ class ComposeStickerWindowTest : public recordtest::SignedInTest {
     app::installStickerPicker();
     // The pages stand in for the sticker work's; the sends stay the application's.
     pages = std::make_unique<stickerwindowtest::FakePages>(true);
-    addGroup(kGroupId, 0, QStringLiteral("Builders"));
-    addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner"));
+    ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kGroupId, 0, QStringLiteral("Builders")));
+    ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner")));
     inDB([&](database::Connection& db) {
       Contact::autoAddContact(kPeer, std::nullopt, db);
       peerRoom = ChatRoom::initWithAccount(kPeer, 0, db);
@@ -62,15 +63,10 @@ class ComposeStickerWindowTest : public recordtest::SignedInTest {
     ASSERT_TRUE(peerRoom);
     content = new MainViewController;
     window = new MainWindowController(content);
-    window->resize(1100, 720);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(chatwindowtest::showActive(window, {1100, 720}));
   }
   void TearDown() override {
-    if (content) content->workQueue()->sync([] {});
-    delete window;
-    ASSERT_TRUE(testsupport::drain());
+    ASSERT_TRUE(chatwindowtest::close(content, window));
     pages.reset();
     MainViewController::resetHooksForTesting();
     IMViewController::setInputServices({});
@@ -79,18 +75,6 @@ class ComposeStickerWindowTest : public recordtest::SignedInTest {
     BroadcastIMViewController::setLater({});
     StickerSetPageViewController::setSuggestSearch({});
     recordtest::SignedInTest::TearDown();
-  }
-
-  void addGroup(qint64 id, int type, const QString& name) {
-    auto group = std::make_shared<GroupInfo>();
-    group->groupId = id;
-    group->groupName = name;
-    group->type = type;
-    group->relation = 1;
-    group->showInChatroomList = true;
-    group->switchChat = true;
-    if (type == 1) group->anonymous_name = QStringLiteral("masked-me");
-    ASSERT_TRUE(group->create());
   }
 
   // The payloads of the stored messages `query` selects.

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "ChatWindowTestSupport.h"
 #include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
@@ -120,15 +121,10 @@ class SuggestStripWiringTest : public recordtest::SignedInTest {
 
     content = new MainViewController;
     window = new MainWindowController(content);
-    window->resize(1100, 720);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(chatwindowtest::showActive(window, {1100, 720}));
   }
   void TearDown() override {
-    if (content) content->workQueue()->sync([] {});
-    delete window;
-    ASSERT_TRUE(testsupport::drain());
+    ASSERT_TRUE(chatwindowtest::close(content, window));
     MainViewController::resetHooksForTesting();
     IMViewController::setInputServices({});
     IMViewController::setLater({});
