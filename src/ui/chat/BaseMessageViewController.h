@@ -1,16 +1,10 @@
 #pragma once
-// The common base of the three chat views (one-to-one, group, broadcast): the state they share,
-// grouped by the feature that uses it, the chat-view side of the main window's protocol, and the
-// per-view operations that give every message row its sender name, bubble colour, text colour,
-// forwarded-from line and notice rows. GUI thread only.
-//
-// Life cycle: viewDidLoad() runs once, through loadViewIfNeeded() (the opener's call, or the first
-// showing); each showing runs viewWillAppear() and, once shown, viewDidAppear(); each hiding runs
-// viewWillDisappear() and viewDidDisappear() (Qt tells of a hiding only once it is done). The
-// chat views override them and call these versions.
-//
-// Types of features not built yet are declared here only: view and window controllers (QObjects)
-// are held through QPointer, so a closed window clears its entry by itself; worker models and
+// The common base of the chat views (one-to-one, group, anonymous group, broadcast): their shared
+// state by feature, the chat-view side of the main window's protocol and the row operations
+// (sender name, bubble and text colours, forwarded-from line, notice rows). GUI thread only.
+// Life cycle: viewDidLoad() once (loadViewIfNeeded()); each showing viewWillAppear() then
+// viewDidAppear(), each hiding viewWillDisappear() then viewDidDisappear(); views call these.
+// Windows of later features are held through QPointer (a closed one clears itself), models and
 // records through std::shared_ptr.
 #include <QCache>
 #include <QColor>
@@ -279,9 +273,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
 
  public:
   // --- Scrolling (ui/chat/ChatPagerJump.cpp, ui/chat/ChatScroll.cpp) ---
-  // Brings the record's row to the middle of the view, loading the pages around it when it is
-  // not held; an album photo stands for its album record (read off the GUI thread, and only the
-  // newest jump goes on).
+  // Brings the record's row to the middle, loading the pages around it when not held; an album
+  // photo stands for its album (read off the GUI thread; only the newest jump goes on).
   void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
   // The table shows `visible`: reaching the top or the bottom reads the page beyond that end.
   void readPageAtEnd(const QRectF& visible);
@@ -322,9 +315,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
 
  public:
   // --- Live updates (ui/chat/ChatLive.cpp; the decisions: core/conversation/LiveDecisions.h) ---
-  // A batch of changed records of the conversation: the rows change on a working copy that
-  // replaces them in one step, so the table never sees a half-changed list. (A broadcast list
-  // takes its batches its own way.)
+  // A batch of changed records: the rows change on a working copy that replaces them in one step,
+  // so the table never sees a half-changed list (a broadcast list takes its batches its own way).
   virtual void messagesUpdatedMulti(const platform::Notification& notification);
   // A batch of received records: each goes in at its sorted place, takes its held row's place,
   // or waits for its page while the newer rows are not held.
@@ -334,9 +326,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void setupMessageIncomingNotification();
   // The rows as the table shows them, before a batch changes them.
   chatlive::ShownRows shownRows();
-  // The table is told what became of `before` in the rows now: only the rows inserted, removed,
-  // replaced or `touched` (changed in place) are bound and measured; a table that does not show
-  // `before` is reloaded.
+  // Tells the table what became of `before`: only rows inserted, removed, replaced or `touched`
+  // are bound and measured; a table that does not show `before` is reloaded.
   void showLiveRows(const chatlive::ShownRows& before, const chatlive::Touched& touched);
 
  protected:
@@ -368,9 +359,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
 
  public:
   // --- Hot keys ---
-  // What the main window's shortcuts do to the chat in its right pane (a chat in a window of its
-  // own reads its keys itself). Nothing in the base; Esc may close the base's chat.
-  // Each asks a kind that takes hot keys; the edit key acts on an empty input only.
+  // The main window's shortcuts on the chat in its right pane (a chat in its own window reads its
+  // keys itself), each for a kind that takes hot keys; the edit key acts on an empty input only.
   virtual void openSendFileByHotKey();
   virtual void openScreenShotByHotKey();
   virtual void openStickerByHotKey();
@@ -551,8 +541,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // model carries the sender, the sender's display name, the time and the record's kind.
   IMMessageUIModelPtr createAnnounceUIModel(const std::shared_ptr<MessageProtocol>& record);
   // The notice row of an album event (712 to 715), kanban due-date warning (903, 904), removed
-  // message (400) or group system notice (4); null for any other kind. `group` is the chat's
-  // group (null in one-to-one chats).
+  // message (400) or group notice (4), else null; `group` is the chat's (null one-to-one).
   IMMessageUIModelPtr createNoticeUIModel(const std::shared_ptr<MessageProtocol>& record,
                                           const std::shared_ptr<GroupInfo>& group);
   // The group chat view's form of the same rows: the "HH:mm" time line above the notice text, and
@@ -563,22 +552,18 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   IMMessageUIModelPtr createHideoutIntroductionUIModel(double date);
 
   // --- Message caches and special rows ---
-  // The record behind a global id, for quotes and stickers. Missing or zero ids answer null at
-  // once; a cached id answers its record at once (the first record cached for an id, whatever the
-  // room or group flag of later lookups). Otherwise the one-to-one or group message table, then
-  // the album items, hidden rows included, are read off the GUI thread and the answer arrives
-  // later on the GUI thread while the view lives; a found record is cached for the view's life, a
-  // miss stores nothing and is read again next time. Lookups of one id while a read runs share it.
+  // The record behind a global id, for quotes and stickers: null at once for a missing or zero id,
+  // the cached record at once (the first cached for the id), else the message table, then the
+  // album items (hidden rows too), read off the GUI thread and answered on it while the view lives.
+  // A found record stays cached for the view's life; a miss is read again; one id's reads share.
   void getCacheChatByGlobalID(std::optional<qint64> globalId, std::optional<qint64> roomId, bool isGroup,
                               CachedChatCompletion completion);
   // The cached record only, never reading (for painting); null on a miss.
   std::shared_ptr<MessageProtocol> cachedChatByGlobalID(std::optional<qint64> globalId) const;
 
-  // Rows of the kinds the chat views share (each takes a Chat or GroupChat; null: no row). Kinds
-  // whose bubble item later work builds give no row until setSpecialRowServices registers it.
-  // Album (9): built from the record's items; a record without items gets none now and its shown
-  // items are read off the GUI thread into the record, after which albumMediasDidLoad() tells the
-  // view to build the row again. All items removed: the removed notice.
+  // Rows of the kinds the chat views share (a Chat or GroupChat; null: no row; a later feature's
+  // kind none until setSpecialRowServices registers it). Album (9): from the record's items, else
+  // read off the GUI thread, then albumMediasDidLoad() builds it again; all removed: the notice.
   IMMessageUIModelPtr createAlbumMessageUIModel(const std::shared_ptr<MessageProtocol>& record);
   // Post added or shared (700, 701); the flag gives the bubble the sender's colour.
   IMMessageUIModelPtr createPostShareMessageUIModel(const std::shared_ptr<MessageProtocol>& record,
