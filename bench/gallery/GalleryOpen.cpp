@@ -72,13 +72,14 @@ int GalleryOpen::cellsOnScreen() const {
 bool GalleryOpen::stripFilled() const {
   if (!content_ || !content_->bottomCollectionView()->isVisible()) return false;
   GalleryThumbnailView* strip = content_->bottomCollectionView();
-  const QList<GalleryItemModel::Ptr>& items = content_->itemModelArray();
-  if (strip->numberOfRowsShown() != items.size()) return false;
+  const int rows = static_cast<int>(content_->chatArray().size());
+  if (strip->numberOfRowsShown() != rows) return false;
   const QRect area = strip->viewport()->rect();
   int cells = 0;
-  for (int row = 0; row < items.size(); ++row) {
+  for (int row = 0; row < rows; ++row) {
     if (!strip->visualRect(strip->model()->index(row, 0)).intersects(area)) continue;
-    if (items.at(row)->thumbImage.isNull()) return false;
+    // An item not made yet has not been painted.
+    if (!content_->itemMade(row) || content_->itemAt(row)->thumbImage.isNull()) return false;
     ++cells;
   }
   return cells > 0;
