@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../messagelist/Conversation.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
@@ -70,6 +72,15 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString& error) {
   return true;
 }
 
+// The bytes at `path`: a hard link to `same` (which holds them) when given and possible, else written.
+bool placeFile(const QString& path, const QByteArray& bytes, const QString& same, QString& error) {
+  if (!same.isEmpty() && !path.isEmpty()) {
+    QFile::remove(path);
+    if (::link(QFile::encodeName(same).constData(), QFile::encodeName(path).constData()) == 0) return true;
+  }
+  return writeFile(path, bytes, error);
+}
+
 }  // namespace
 
 bool writeGalleryAlbum(const QString& path, const QByteArray& passPhrase, const QString& account, int photos,
@@ -87,8 +98,15 @@ bool writeGalleryAlbum(const QString& path, const QByteArray& passPhrase, const 
     const QString picture = QStringLiteral("gallery-bench-%1.jpg").arg(i);
     const QString thumb = QStringLiteral("gallery-bench-%1-thumb.jpg").arg(i);
     const size_t d = static_cast<size_t>(i % kDistinct);
-    if (!writeFile(DNMRMediaFileManager::getFilePathByFileName(picture, account), pictures[d], error) ||
-        !writeFile(DNMRMediaFileManager::getFilePathByFileName(thumb, account), thumbs[d], error))
+    // Past the distinct ones, a message's files are hard links to them: names of their own
+    // without gigabytes of copies for the large rooms.
+    const QString base = i < kDistinct ? QString() : album.pictureNames.at(static_cast<int>(d));
+    const QString baseThumb = i < kDistinct ? QString() : album.thumbNames.at(static_cast<int>(d));
+    if (!placeFile(DNMRMediaFileManager::getFilePathByFileName(picture, account), pictures[d],
+                   base.isEmpty() ? QString() : DNMRMediaFileManager::getFilePathByFileName(base, account), error) ||
+        !placeFile(DNMRMediaFileManager::getFilePathByFileName(thumb, account), thumbs[d],
+                   baseThumb.isEmpty() ? QString() : DNMRMediaFileManager::getFilePathByFileName(baseThumb, account),
+                   error))
       return false;
     album.pictureNames << picture;
     album.thumbNames << thumb;

@@ -1,7 +1,8 @@
 #pragma once
-// The gallery benchmark's album: one room of the benchmark's account holding 200 photo messages,
+// The gallery benchmark's album: one room of the benchmark's account holding its photo messages,
 // each with its own full picture (a 1600 x 1200 JPEG) and thumbnail (350 x 263) in the account's
-// media folder, stored as the receive path leaves a received photo once both files are in.
+// media folder (past the eight drawn, hard links to them under names of their own), stored as the
+// receive path leaves a received photo once both files are in.
 #include <QByteArray>
 #include <QSize>
 #include <QString>

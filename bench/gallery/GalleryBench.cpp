@@ -1,14 +1,16 @@
-// The gallery's first picture on a room of 200 photos: the gallery content opened through the
-// main window's gallery entry on the room's photo messages with the first one chosen, in its
-// window, timed until the main picture is painted and until the thumbnail strip is painted with
-// its thumbnails (bench/gallery/GalleryOpen.h), against a bare loop that parses the 200 payloads,
+// The gallery's first picture on rooms of 200, 2,000 and 10,000 photos: the gallery content opened
+// through the main window's gallery entry on that many of the room's photo messages with the first
+// one chosen, in its window, timed until the main picture is painted and until the thumbnail strip
+// is painted with its thumbnails (bench/gallery/GalleryOpen.h), against a bare loop that parses the
+// payloads,
 // decodes the picture and the strip's thumbnails with QImageReader and paints them
 // (bench/gallery/BareGallery.h). The two sides take turns; printed: median and 99th percentile
 // of each, the ratios, and whether the picture came within the first screen's 50 ms.
 //
 // Short form by default (5 opens a side); "--full" or DNMR_BENCH_FULL=1 for 21. The photos and
-// the account are written at the start of each run (200 pictures of 1600 x 1200 and their
-// thumbnails). DNMR_BENCH_SCREENS=DIR saves both sides' last first screens as PNG.
+// the account are written at the start of each run (10,000 photo messages, each with a picture of
+// 1600 x 1200 and a thumbnail of its own; the smaller galleries take the first of them). DNMR_BENCH_SCREENS=DIR saves
+// both sides' last first screens as PNG.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,7 +33,9 @@
 
 namespace {
 
-constexpr int kPhotos = 200;
+// The room's photo messages, and how many of them each gallery gets.
+constexpr int kPhotos = 10000;
+constexpr int kSizes[] = {200, 2000, 10000};
 // The message list's first-screen aim.
 constexpr double kAimSeconds = 0.050;
 
@@ -59,48 +63,10 @@ bool samePicture(const QImage& a, const QImage& b) {
          a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
-int run(const bool full) {
-  const int repetitions = full ? 21 : 5;
-  DataBaseManager& manager = DataBaseManager::instance();
-  // The account, its schema made by the program's own open, then the album written bare.
-  LoginManager::instance().setLoginAccountName(kAccount);
-  manager.createDBWithAccountName(kAccount);
-  if (!manager.getDBQueueWithAccountName(kAccount)) {
-    std::fprintf(stderr, "the account database did not open\n");
-    return 1;
-  }
-  manager.resetForTesting();
-  QElapsedTimer prepared;
-  prepared.start();
-  QString error;
-  bench::GalleryAlbum album;
-  if (!bench::writeGalleryAlbum(DataBaseManager::databasePathForAccount(kAccount),
-                                DataBaseManager::getSecureUUID().toUtf8(), kAccount, kPhotos, album, error)) {
-    std::fprintf(stderr, "writing the album failed: %s\n", qPrintable(error));
-    return 1;
-  }
-  std::printf("Album of %d photos (%d x %d, thumbnails %d x %d, %.1f MiB of files) written in %.1f s\n", kPhotos,
-              bench::kAlbumPictureSize.width(), bench::kAlbumPictureSize.height(), bench::kAlbumThumbSize.width(),
-              bench::kAlbumThumbSize.height(), album.bytesWritten / 1048576.0, prepared.nsecsElapsed() / 1e9);
-  if (!manager.getDBQueueWithAccountName(kAccount)) {
-    std::fprintf(stderr, "the account database did not open again\n");
-    return 1;
-  }
-  // The messages were written bare: the search index takes them in now, not during the timings.
-  const auto indexer = manager.searchIndexerWithAccountName(kAccount);
-  if (!indexer || !indexer->drain()) {
-    std::fprintf(stderr, "the search index of the account was not built\n");
-    return 1;
-  }
-  const ChatRoomPtr room = ChatRoom::readByContactID(album.contactId, 0);
-  if (!room) {
-    std::fprintf(stderr, "the album's room was not read\n");
-    return 1;
-  }
-  const QString mediaFolder =
-      QFileInfo(DNMRMediaFileManager::getFilePathByFileName(album.pictureNames.front(), kAccount)).path();
-
-  bench::GalleryOpen program(room, kPhotos);
+// One gallery size: its opens against the bare side's, printed; 0 when the aim is met, 3 when it
+// is missed, 1 on a failure.
+int measure(const ChatRoomPtr& room, const QString& mediaFolder, int shown, int repetitions) {
+  bench::GalleryOpen program(room, kPhotos, shown);
   bench::BareGallery bare(mediaFolder);
   const auto programOnce = [&]() -> std::optional<bench::GalleryTiming> {
     std::optional<bench::GalleryTiming> timing = program.openOnce();
@@ -143,8 +109,8 @@ int run(const bool full) {
 
   const QString screens = qEnvironmentVariable("DNMR_BENCH_SCREENS");
   if (!screens.isEmpty() && QDir().mkpath(screens)) {
-    program.grabWindow().save(QDir(screens).filePath(QStringLiteral("gallery-program.png")));
-    bare.frame().save(QDir(screens).filePath(QStringLiteral("gallery-bare.png")));
+    program.grabWindow().save(QDir(screens).filePath(QStringLiteral("gallery-program-%1.png").arg(shown)));
+    bare.frame().save(QDir(screens).filePath(QStringLiteral("gallery-bare-%1.png").arg(shown)));
   }
 
   const std::vector<double> pictures = field(opens, &bench::GalleryTiming::picture);
@@ -152,21 +118,71 @@ int run(const bool full) {
   std::printf(
       "\nGallery on %d photos, the first chosen, %d opens a side, each on a fresh content with the image cache "
       "emptied; window %d x %d, picture area %d x %d, %d strip cells on screen:\n",
-      kPhotos, repetitions, program.grabWindow().width(), program.grabWindow().height(), program.pictureArea().width(),
+      shown, repetitions, program.grabWindow().width(), program.grabWindow().height(), program.pictureArea().width(),
       program.pictureArea().height(), program.stripCells());
-  printLine("gallery", "the entry's call (content, 200 items)", field(opens, &bench::GalleryTiming::made));
+  const QByteArray entries = QByteArray::number(shown);
+  printLine("gallery", "the entry's call (content on its records)", field(opens, &bench::GalleryTiming::made));
   printLine("gallery", "first paint of the content", field(opens, &bench::GalleryTiming::firstPaint));
   printLine("gallery", "main picture painted", pictures);
   printLine("gallery", "strip painted with its thumbnails", strips);
   printLine("gallery", "longest GUI-thread step", field(opens, &bench::GalleryTiming::longestStep));
-  printLine("bare", "200 entries, picture decoded and painted", barePicture);
-  printLine("bare", "200 entries, strip's thumbnails decoded, painted", bareStrip);
+  printLine("bare", (entries + " entries, picture decoded and painted").constData(), barePicture);
+  printLine("bare", (entries + " entries, strip's thumbnails decoded, painted").constData(), bareStrip);
   std::printf("gallery/bare: picture median %.2f, p99 %.2f; strip median %.2f, p99 %.2f\n",
               ratio(pictures, barePicture, 0.5), ratio(pictures, barePicture, 0.99), ratio(strips, bareStrip, 0.5),
               ratio(strips, bareStrip, 0.99));
-  std::printf("aim: the first picture within 50 ms %s (median %.2f ms)\n",
-              bench::percentile(pictures, 0.5) < kAimSeconds ? "met" : "missed",
+  const bool met = bench::percentile(pictures, 0.5) < kAimSeconds;
+  std::printf("aim at %d photos: the first picture within 50 ms %s (median %.2f ms)\n", shown, met ? "met" : "NOT met",
               bench::percentile(pictures, 0.5) * 1e3);
+  return met ? 0 : 3;
+}
+
+int run(const bool full) {
+  const int repetitions = full ? 21 : 5;
+  DataBaseManager& manager = DataBaseManager::instance();
+  // The account, its schema made by the program's own open, then the album written bare.
+  LoginManager::instance().setLoginAccountName(kAccount);
+  manager.createDBWithAccountName(kAccount);
+  if (!manager.getDBQueueWithAccountName(kAccount)) {
+    std::fprintf(stderr, "the account database did not open\n");
+    return 1;
+  }
+  manager.resetForTesting();
+  QElapsedTimer prepared;
+  prepared.start();
+  QString error;
+  bench::GalleryAlbum album;
+  if (!bench::writeGalleryAlbum(DataBaseManager::databasePathForAccount(kAccount),
+                                DataBaseManager::getSecureUUID().toUtf8(), kAccount, kPhotos, album, error)) {
+    std::fprintf(stderr, "writing the album failed: %s\n", qPrintable(error));
+    return 1;
+  }
+  std::printf(
+      "Album of %d photos (%d x %d, thumbnails %d x %d, %.1f MiB of files, hard links past the eight drawn) written in "
+      "%.1f s\n",
+      kPhotos, bench::kAlbumPictureSize.width(), bench::kAlbumPictureSize.height(), bench::kAlbumThumbSize.width(),
+      bench::kAlbumThumbSize.height(), album.bytesWritten / 1048576.0, prepared.nsecsElapsed() / 1e9);
+  if (!manager.getDBQueueWithAccountName(kAccount)) {
+    std::fprintf(stderr, "the account database did not open again\n");
+    return 1;
+  }
+  // The messages were written bare: the search index takes them in now, not during the timings.
+  const auto indexer = manager.searchIndexerWithAccountName(kAccount);
+  if (!indexer || !indexer->drain()) {
+    std::fprintf(stderr, "the search index of the account was not built\n");
+    return 1;
+  }
+  const ChatRoomPtr room = ChatRoom::readByContactID(album.contactId, 0);
+  if (!room) {
+    std::fprintf(stderr, "the album's room was not read\n");
+    return 1;
+  }
+  const QString mediaFolder =
+      QFileInfo(DNMRMediaFileManager::getFilePathByFileName(album.pictureNames.front(), kAccount)).path();
+
+  // Every size is measured; a missed aim is printed, a failure ends the run with 1.
+  for (const int shown : kSizes)
+    if (measure(room, mediaFolder, shown, repetitions) == 1) return 1;
   return 0;
 }
 

@@ -29,7 +29,8 @@ constexpr int kSettleTimeoutMs = 30000;
 
 }  // namespace
 
-GalleryOpen::GalleryOpen(ChatRoomPtr room, int photos) : room_(std::move(room)), photos_(photos) {
+GalleryOpen::GalleryOpen(ChatRoomPtr room, int photos, int shown)
+    : room_(std::move(room)), photos_(photos), shown_(shown) {
   app::galleryWindows(features_);
   // The gallery's window as the main window makes it: resizable, its title, its size.
   window_ = std::make_unique<ResizableCustomTittleWindowController>(foundation::localized(mainwindow::kPhotosTitleKey));
@@ -64,21 +65,29 @@ int GalleryOpen::cellsOnScreen() const {
   GalleryThumbnailView* strip = content_->bottomCollectionView();
   const QRect area = strip->viewport()->rect();
   int cells = 0;
-  for (int row = 0; row < strip->numberOfRowsShown(); ++row)
-    if (strip->visualRect(strip->model()->index(row, 0)).intersects(area)) ++cells;
+  // The cells on screen are one run: the scan ends after it (a room's strip holds thousands).
+  for (int row = 0; row < strip->numberOfRowsShown(); ++row) {
+    const bool on = strip->visualRect(strip->model()->index(row, 0)).intersects(area);
+    if (!on && cells > 0) break;
+    if (on) ++cells;
+  }
   return cells;
 }
 
 bool GalleryOpen::stripFilled() const {
   if (!content_ || !content_->bottomCollectionView()->isVisible()) return false;
   GalleryThumbnailView* strip = content_->bottomCollectionView();
-  const QList<GalleryItemModel::Ptr>& items = content_->itemModelArray();
-  if (strip->numberOfRowsShown() != items.size()) return false;
+  const int rows = static_cast<int>(content_->chatArray().size());
+  if (strip->numberOfRowsShown() != rows) return false;
   const QRect area = strip->viewport()->rect();
   int cells = 0;
-  for (int row = 0; row < items.size(); ++row) {
-    if (!strip->visualRect(strip->model()->index(row, 0)).intersects(area)) continue;
-    if (items.at(row)->thumbImage.isNull()) return false;
+  for (int row = 0; row < rows; ++row) {
+    if (!strip->visualRect(strip->model()->index(row, 0)).intersects(area)) {
+      if (cells > 0) break;
+      continue;
+    }
+    // An item not made yet has not been painted.
+    if (!content_->itemMade(row) || content_->itemAt(row)->thumbImage.isNull()) return false;
     ++cells;
   }
   return cells > 0;
@@ -100,7 +109,7 @@ std::optional<GalleryTiming> GalleryOpen::openOnce() {
   }
   mainview::FeatureRequest request;
   request.room = chatlist::ChatListRow(room_);
-  for (const ChatPtr& photo : photos) request.photos.append(photo);
+  for (int i = 0; i < shown_; ++i) request.photos.append(photos.at(i));
   request.needShowMenuPage = false;
   request.selectedIndex = 0;
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -154,18 +163,18 @@ std::optional<GalleryTiming> GalleryOpen::openOnce() {
 
   // What was shown: the first photo, whole, in a strip of all of them.
   payloads_.clear();
-  for (const ChatPtr& photo : photos) payloads_ << photo->text();
+  for (int i = 0; i < shown_; ++i) payloads_ << photos.at(i)->text();
   shownPicture_ = content_->mainImageView()->image();
   pictureArea_ = content_->mainImageView()->size();
   stripCells_ = cellsOnScreen();
-  if (content_->selectedIndex() != 0 || content_->chatArray().size() != photos_ ||
-      content_->bottomCollectionView()->numberOfRowsShown() != photos_ || content_->menuPageShown()) {
+  if (content_->selectedIndex() != 0 || content_->chatArray().size() != shown_ ||
+      content_->bottomCollectionView()->numberOfRowsShown() != shown_ || content_->menuPageShown()) {
     error_ = QStringLiteral("the gallery shows item %1 of %2 (strip %3, grid page %4), not the first of %5")
                  .arg(content_->selectedIndex())
                  .arg(content_->chatArray().size())
                  .arg(content_->bottomCollectionView()->numberOfRowsShown())
                  .arg(content_->menuPageShown())
-                 .arg(photos_);
+                 .arg(shown_);
     return std::nullopt;
   }
   return timing;

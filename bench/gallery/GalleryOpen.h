@@ -1,7 +1,7 @@
 #pragma once
 // The gallery opened on a chosen photo, as the main window asks for one: the content made through
-// the main window's gallery entry (app::galleryWindows' galleryContent) for the room's photo messages
-// with the first one chosen, put into the gallery's resizable window and shown. Timed from the
+// the main window's gallery entry (app::galleryWindows' galleryContent) for the room's first
+// `shown` photo messages with the first one chosen, put into the gallery's resizable window and shown. Timed from the
 // entry's call until the loop's first paint of the main picture view holding the decoded picture,
 // and until the thumbnail strip's first paint with every cell on screen holding its thumbnail.
 #include <QImage>
@@ -22,7 +22,7 @@ namespace bench {
 
 // One open's times in seconds from the entry's call.
 struct GalleryTiming {
-  double made = 0;        // the entry answered: the content made, its 200 items built, the first chosen
+  double made = 0;        // the entry answered: the content made on its records, the first chosen
   double firstPaint = 0;  // the window's first paint of the content, picture or not
   double picture = 0;     // the main picture painted
   double strip = 0;       // the strip painted with its thumbnails
@@ -33,7 +33,8 @@ struct GalleryTiming {
 
 class GalleryOpen {
  public:
-  GalleryOpen(ChatRoomPtr room, int photos);
+  // `photos`: the room's photo messages; `shown`: how many of them (the first) the gallery gets.
+  GalleryOpen(ChatRoomPtr room, int photos, int shown);
   ~GalleryOpen();
   GalleryOpen(const GalleryOpen&) = delete;
   GalleryOpen& operator=(const GalleryOpen&) = delete;
@@ -66,6 +67,7 @@ class GalleryOpen {
 
   ChatRoomPtr room_;
   int photos_;
+  int shown_;
   MainViewController::FeatureWindows features_;
   std::unique_ptr<ResizableCustomTittleWindowController> window_;
   QPointer<BVGalleryViewController> content_;

@@ -5,7 +5,8 @@
 // saving, forwarding, opening in the default application and the album's cover menu.
 //
 // Two modes, decided at every use: message mode while chatArray() holds records (one
-// GalleryItemModel each), file mode otherwise (post files). The owner makes the content, puts it
+// GalleryItemModel each, made when its row is first shown or neighbours the one shown), file mode
+// otherwise (post files). The owner makes the content, puts it
 // into a resizable window, hands in the items and the index and forwards resizes to
 // resizeToFitWindow(). Pictures are read, decoded and downloaded off the GUI thread; a result
 // that arrives after the selection moved on, or after the content is gone, is dropped.
@@ -85,7 +86,10 @@ class BVGalleryViewController : public DNMRAlertBaseViewController, public Scree
   bool isVideo() const { return isVideo_; }
   bool isExpired() const { return isExpired_; }
   bool isHide() const { return isHide_; }
-  const QList<GalleryItemModel::Ptr>& itemModelArray() const { return itemModelArray_; }
+  // The item of a row (message mode), made on first use; null outside the list.
+  GalleryItemModel::Ptr itemAt(qint64 row);
+  // Whether the row's item has been made yet.
+  bool itemMade(qint64 row) const { return row >= 0 && row < itemModelArray_.size() && itemModelArray_.at(row); }
   const QList<posts::PostFilePtr>& postFiles() const { return postFiles_; }
   const QList<posts::PostFilePtr>& photoPostFiles() const { return photoPostFiles_; }
   const QList<gallery::ReactionEntry>& emojiInfoList() const;
@@ -190,7 +194,7 @@ class BVGalleryViewController : public DNMRAlertBaseViewController, public Scree
   void loadReactions(const GalleryItemModel::Ptr& item);
   void setupEmojiInfo(const QJsonObject& feedbackValue);
   void layoutMessagePanel();
-  GalleryItemModel::Ptr currentItem() const;
+  GalleryItemModel::Ptr currentItem();
   posts::PostFilePtr currentFile() const;
   GalleryThumbnailView::Cell cellAt(int row);
   void saveMessagePicture(const GalleryItemModel::Ptr& item);
@@ -201,6 +205,7 @@ class BVGalleryViewController : public DNMRAlertBaseViewController, public Scree
   void downloadOriImage(const GalleryItemModel::Ptr& item, std::function<void(const QString& path)> then);
 
   QList<RowPtr> chatArray_;
+  // One slot per record; an item is made when its row is shown or next to the one shown.
   QList<GalleryItemModel::Ptr> itemModelArray_;
   QList<posts::PostFilePtr> postFiles_;
   QList<posts::PostFilePtr> photoPostFiles_;

@@ -129,17 +129,22 @@ void BVGalleryViewController::downloadOriImage(const GalleryItemModel::Ptr& item
 }
 
 void BVGalleryViewController::downloadButtonClick() {
-  if (const GalleryItemModel::Ptr item = currentItem()) {
-    if (item->fileURL.isLocalFile() && QFileInfo::exists(item->fileURL.toLocalFile())) {
-      saveMessagePicture(item);
-    } else if (item->chat && item->chat->checkFileAliveByDays(gallery::kFileAliveDays)) {
-      QPointer<BVGalleryViewController> self(this);
-      downloadOriImage(item, [self, item](const QString&) {
-        if (self) self->saveMessagePicture(item);
-      });
-    } else {
-      showExpiredError();
-    }
+  if (const GalleryItemModel::Ptr chosen = currentItem()) {
+    QPointer<BVGalleryViewController> self(this);
+    // The item's file is known once its paths are resolved (at once when they are).
+    chosen->resolvePaths([self](GalleryItemModel& resolved) {
+      if (!self) return;
+      const GalleryItemModel::Ptr item = resolved.shared_from_this();
+      if (item->fileURL.isLocalFile() && QFileInfo::exists(item->fileURL.toLocalFile())) {
+        self->saveMessagePicture(item);
+      } else if (item->chat && item->chat->checkFileAliveByDays(gallery::kFileAliveDays)) {
+        self->downloadOriImage(item, [self, item](const QString&) {
+          if (self) self->saveMessagePicture(item);
+        });
+      } else {
+        self->showExpiredError();
+      }
+    });
     return;
   }
   if (const posts::PostFilePtr file = currentFile()) savePostFile(file);
@@ -284,18 +289,22 @@ void BVGalleryViewController::openLocalFile(const QString& path, gallery::OpenKi
 
 void BVGalleryViewController::openFileInMac() {
   if (disableClickWhenBecomeActive_) return;
-  if (const GalleryItemModel::Ptr item = currentItem()) {
-    const gallery::OpenKind kind = item->isGif ? gallery::OpenKind::Gif : gallery::OpenKind::Picture;
-    if (item->fileURL.isLocalFile() && QFileInfo::exists(item->fileURL.toLocalFile())) {
-      openLocalFile(item->fileURL.toLocalFile(), kind);
-    } else if (item->chat && item->chat->checkFileAliveByDays(gallery::kFileAliveDays)) {
-      QPointer<BVGalleryViewController> self(this);
-      downloadOriImage(item, [self](const QString& path) {
-        if (self && QFileInfo::exists(path)) self->openLocalFile(path, gallery::OpenKind::Picture);
-      });
-    } else {
-      showExpiredError();
-    }
+  if (const GalleryItemModel::Ptr chosen = currentItem()) {
+    QPointer<BVGalleryViewController> self(this);
+    chosen->resolvePaths([self](GalleryItemModel& resolved) {
+      if (!self) return;
+      const GalleryItemModel::Ptr item = resolved.shared_from_this();
+      const gallery::OpenKind kind = item->isGif ? gallery::OpenKind::Gif : gallery::OpenKind::Picture;
+      if (item->fileURL.isLocalFile() && QFileInfo::exists(item->fileURL.toLocalFile())) {
+        self->openLocalFile(item->fileURL.toLocalFile(), kind);
+      } else if (item->chat && item->chat->checkFileAliveByDays(gallery::kFileAliveDays)) {
+        self->downloadOriImage(item, [self](const QString& path) {
+          if (self && QFileInfo::exists(path)) self->openLocalFile(path, gallery::OpenKind::Picture);
+        });
+      } else {
+        self->showExpiredError();
+      }
+    });
     return;
   }
   const posts::PostFilePtr file = currentFile();

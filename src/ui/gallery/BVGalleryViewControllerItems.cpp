@@ -55,7 +55,7 @@ QString fileThumbKey(const posts::PostFilePtr& file) {
 // ---- Inputs ----
 
 qint64 BVGalleryViewController::dataCount() const {
-  return useChatsData() ? itemModelArray_.size() : postFiles_.size();
+  return useChatsData() ? chatArray_.size() : postFiles_.size();
 }
 
 bool BVGalleryViewController::inTagRoom() const {
@@ -64,10 +64,10 @@ bool BVGalleryViewController::inTagRoom() const {
 
 void BVGalleryViewController::setChatArray(const QList<RowPtr>& records) {
   chatArray_ = gallery::expandAlbums(records);
-  itemModelArray_.clear();
+  // Items are made when shown: a room of thousands of photos opens at the cost of a few.
+  itemModelArray_ = QList<GalleryItemModel::Ptr>(chatArray_.size());
   fileThumbsPending_.clear();
   fileThumbsDone_.clear();
-  for (const RowPtr& record : chatArray_) itemModelArray_.append(GalleryItemModel::initWithChat(record));
   reloadThumbnails();
   checkShowLeftRightButton();
   checkShowGoToChatroomBtn();
@@ -124,12 +124,23 @@ void BVGalleryViewController::reloadThumbnails() {
   menuCollectionView_->reloadData();
 }
 
+GalleryItemModel::Ptr BVGalleryViewController::itemAt(qint64 row) {
+  if (row < 0 || row >= itemModelArray_.size() || row >= chatArray_.size()) return nullptr;
+  GalleryItemModel::Ptr& slot = itemModelArray_[row];
+  if (!slot) slot = GalleryItemModel::initWithChat(chatArray_.at(row));
+  return slot;
+}
+
 // ---- Selection ----
 
 void BVGalleryViewController::setSelectedIndex(qint64 index) {
   const qint64 count = dataCount();
   if (count == 0 || index < 0 || index >= count) return;
   selectedIndex_ = index;
+  // The neighbours next and previous go to: their paths are ready when they are chosen.
+  if (useChatsData())
+    for (const qint64 row : {index - 1, index + 1})
+      if (const GalleryItemModel::Ptr item = itemAt(row)) item->resolvePaths();
   bottomCollectionView_->setCurrentRow(static_cast<int>(index));
   reloadMainImageView();
   checkShowLeftRightButton();
@@ -144,9 +155,9 @@ void BVGalleryViewController::nextButtonClick() {
   setSelectedIndex(selectedIndex_ + 1);
 }
 
-GalleryItemModel::Ptr BVGalleryViewController::currentItem() const {
-  if (!useChatsData() || selectedIndex_ < 0 || selectedIndex_ >= itemModelArray_.size()) return nullptr;
-  return itemModelArray_.at(selectedIndex_);
+GalleryItemModel::Ptr BVGalleryViewController::currentItem() {
+  if (!useChatsData()) return nullptr;
+  return itemAt(selectedIndex_);
 }
 
 posts::PostFilePtr BVGalleryViewController::currentFile() const {
@@ -284,8 +295,8 @@ GalleryThumbnailView::Cell BVGalleryViewController::cellAt(int row) {
   GalleryThumbnailView::Cell cell;
   QPointer<BVGalleryViewController> self(this);
   if (useChatsData()) {
-    if (row < 0 || row >= itemModelArray_.size()) return cell;
-    const GalleryItemModel::Ptr item = itemModelArray_.at(row);
+    const GalleryItemModel::Ptr item = itemAt(row);
+    if (!item) return cell;
     cell.picture = item->thumbImage;
     const QString key = QStringLiteral("item:%1").arg(reinterpret_cast<quintptr>(item.get()));
     // A load that ended without a picture shows the expired mark.

@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
 
 #include "core/database/records/Chat.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
+#include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/OffGuiThread.h"
@@ -34,13 +36,11 @@ GalleryItemModel::Ptr GalleryItemModel::initWithChat(const RowPtr& chat) {
   const QJsonObject payload = payloadOf(chat.get());
   const QString gif = payload.value(kGifPath).toString();
   const QString still = payload.value(kImagePath).toString();
-  if (!gif.isEmpty()) {
-    item->fileURL = QUrl::fromLocalFile(mediaPath(gif));
-    item->isGif = true;
-  } else if (!still.isEmpty()) {
-    item->fileURL = QUrl::fromLocalFile(mediaPath(still));
-  }
-  if (item->fileURL.toLocalFile().isEmpty()) item->fileURL = QUrl();
+  item->isGif = !gif.isEmpty();
+  item->fileName_ = item->isGif ? gif : still;
+  item->largeName_ = payload.contains(kGifPath) ? gif : still;
+  item->thumbName_ = payload.value(kThumbPath).toString();
+  item->account_ = LoginManager::instance().loginAccountName();
   item->reuseKey = payload.value(kThumbKey).toString();
   const QString caption = payload.value(kMsg).toString();
   if (!caption.isEmpty()) item->caption = caption;
@@ -56,9 +56,36 @@ GalleryItemModel::Ptr GalleryItemModel::initWithChat(const RowPtr& chat) {
   return item;
 }
 
-QString GalleryItemModel::mediaPath(const QString& fileName) {
-  if (fileName.isEmpty()) return QString();
-  return DNMRMediaFileManager::getFilePathByFileName(fileName);
+void GalleryItemModel::resolvePaths(std::function<void(GalleryItemModel&)> done) {
+  if (resolved_) {
+    if (done) done(*this);
+    return;
+  }
+  if (done) waiting_.push_back(std::move(done));
+  if (resolving_) return;
+  resolving_ = true;
+  std::weak_ptr<GalleryItemModel> weak = weak_from_this();
+  foundation::runOffGuiThread(
+      [account = account_, file = fileName_, large = largeName_, thumb = thumbName_] {
+        const auto path = [&account](const QString& name) {
+          return name.isEmpty() ? QString() : DNMRMediaFileManager::getFilePathByFileName(name, account);
+        };
+        const QString filePath = path(file);
+        return std::array<QString, 3>{filePath, large == file ? filePath : path(large), path(thumb)};
+      },
+      [weak](const std::array<QString, 3>& paths) {
+        const Ptr self = weak.lock();
+        if (!self) return;
+        self->resolved_ = true;
+        self->resolving_ = false;
+        // A download may have named the file already.
+        if (self->fileURL.isEmpty() && !paths[0].isEmpty()) self->fileURL = QUrl::fromLocalFile(paths[0]);
+        self->largePath_ = paths[1];
+        self->thumbPath_ = paths[2];
+        std::vector<std::function<void(GalleryItemModel&)>> waiting;
+        waiting.swap(self->waiting_);
+        for (const auto& then : waiting) then(*self);
+      });
 }
 
 void GalleryItemModel::setThumbImageToCache(const QImage& image, const QString& key) {
@@ -102,7 +129,11 @@ void GalleryItemModel::loadThumbImageCompletion(ImageCompletion completion) {
     completion(QImage());
     return;
   }
-  const QString key = mediaPath(payloadOf(chat.get()).value(kThumbPath).toString());
+  resolvePaths([completion](GalleryItemModel& self) { self.loadThumbResolved(completion); });
+}
+
+void GalleryItemModel::loadThumbResolved(const ImageCompletion& completion) {
+  const QString key = thumbPath_;
   if (const QImage cached = getImageFromThumbCache(key); !cached.isNull()) {
     thumbImage = cached;
     completion(thumbImage);
@@ -140,9 +171,12 @@ void GalleryItemModel::loadThumbImageCompletion(ImageCompletion completion) {
 }
 
 void GalleryItemModel::loadLargeImageCompletion(ImageCompletion completion) {
-  const QJsonObject payload = payloadOf(chat.get());
-  const bool expired = payload.value(kExpired).toInt() == 1;
-  const QString key = mediaPath(payload.value(payload.contains(kGifPath) ? kGifPath : kImagePath).toString());
+  resolvePaths([completion](GalleryItemModel& self) { self.loadLargeResolved(completion); });
+}
+
+void GalleryItemModel::loadLargeResolved(const ImageCompletion& completion) {
+  const bool expired = payloadExpired();
+  const QString key = largePath_;
   if (const QImage cached = getImageFromThumbCache(key); !cached.isNull()) {
     image = cached;
     completion(image);

@@ -3,13 +3,15 @@
 // their loading from the shared image cache, the disk (read and decoded off the GUI thread) or
 // file storage. A message whose files are past their days is marked expired in its stored text.
 // Used on the GUI thread; every completion runs there at most once, and not at all once the item
-// is gone.
+// is gone. Making an item reads only its payload: the media paths (whose folder is made on the
+// media manager's queue) are resolved off the GUI thread on first need.
 #include <QImage>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MessageProtocol;
 
@@ -32,9 +34,14 @@ class GalleryItemModel : public std::enable_shared_from_this<GalleryItemModel> {
   std::optional<qint64> globalID;
   QString feedbackMsgOwner;  // the message's sender; the reactions' owners are read apart
   std::optional<qint64> chatroomID;
-  QUrl fileURL;  // local file of the full picture
+  QUrl fileURL;  // local file of the full picture; empty until the paths are resolved
   // The full picture is an animated one ("gif_path").
   bool isGif = false;
+
+  // Resolves the media paths off the GUI thread (once); `done` runs on the GUI thread when they
+  // are there (at once when they already are), and not at all once the item is gone.
+  void resolvePaths(std::function<void(GalleryItemModel& item)> done = {});
+  bool pathsResolved() const { return resolved_; }
 
   void loadThumbImageCompletion(ImageCompletion completion);
   void loadLargeImageCompletion(ImageCompletion completion);
@@ -42,16 +49,28 @@ class GalleryItemModel : public std::enable_shared_from_this<GalleryItemModel> {
   // The shared image cache; nothing for a null image or an empty key.
   static void setThumbImageToCache(const QImage& image, const QString& key);
   static QImage getImageFromThumbCache(const QString& key);
-  // The media-folder path of a payload file name; null for an empty name.
-  static QString mediaPath(const QString& fileName);
 
   // Sets "expired": 1 in the message's text, stores it and tells the chat views (off the GUI thread).
   void markExpired();
   bool payloadExpired() const;
 
  private:
+  void loadThumbResolved(const ImageCompletion& completion);
+  void loadLargeResolved(const ImageCompletion& completion);
   // Reads and decodes the file off the GUI thread; `done` gets the picture (null when unreadable)
   // on the GUI thread while the item lives.
   void readImageFile(const QString& path, std::function<void(GalleryItemModel&, const QImage&)> done);
   bool filesAlive() const;
+
+  // The payload's file names (the full picture's as the file and as the load's key, which
+  // differ for an empty "gif_path"), the account they belong to, and their resolved paths.
+  QString fileName_;
+  QString largeName_;
+  QString thumbName_;
+  QString account_;
+  QString largePath_;
+  QString thumbPath_;
+  bool resolved_ = false;
+  bool resolving_ = false;
+  std::vector<std::function<void(GalleryItemModel&)>> waiting_;
 };

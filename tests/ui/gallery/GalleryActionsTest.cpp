@@ -277,7 +277,7 @@ TEST_F(GalleryReactionsTest, AnIncomingReactionUpdatesOnlyTheMessageShownAndItsO
       incoming(7, 5150, accountName, 6, {{QStringLiteral("5"), 1}, {QStringLiteral("6"), 1}}));
   EXPECT_EQ(selfFlags(), (QList<bool>{false, true}));
   EXPECT_EQ(gallery->emojiActionSelectedIndex(), 6);
-  EXPECT_TRUE(gallery->itemModelArray()[0]->feedback_record.contains(QStringLiteral("\"6\":1")));
+  EXPECT_TRUE(gallery->itemAt(0)->feedback_record.contains(QStringLiteral("\"6\":1")));
 }
 
 TEST_F(GalleryReactionsTest, AnItemWithoutReactionsShowsNoneAfterOneThatHad) {
@@ -414,6 +414,7 @@ TEST_F(GalleryWindowTest, AFailedPictureDownloadTellsWhyAndOffersNoSave) {
   gallery->setSelectedIndex(0);
   delete gallery->alertWindowController();
   gallery->downloadButtonClick();
+  ASSERT_TRUE(testsupport::spinUntil([this] { return gallery->alertWindowController() != nullptr; }));
   EXPECT_TRUE(
       testsupport::confirmText(gallery).contains(foundation::localized(QStringLiteral("msg_file_expired_title"))));
   EXPECT_EQ(downloads, 0);

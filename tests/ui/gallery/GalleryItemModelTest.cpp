@@ -9,12 +9,20 @@ using gallerytest::GalleryTest;
 using gallerytest::picture;
 using gallerytest::pngBytes;
 
+// The item's paths, resolved off the GUI thread and answered on it.
+GalleryItemModel::Ptr resolved(const GalleryItemModel::Ptr& item) {
+  EXPECT_FALSE(item->pathsResolved()) << "making an item resolves no path on the GUI thread";
+  item->resolvePaths();
+  EXPECT_TRUE(testsupport::spinUntil([&] { return item->pathsResolved(); }));
+  return item;
+}
+
 TEST_F(GalleryTest, ItemsTakeTheirFieldsFromOneToOneGroupAndAlbumRecords) {
   const QJsonObject payload{{QStringLiteral("image_path"), QStringLiteral("still.jpg")},
                             {QStringLiteral("thumb_key"), QStringLiteral("tk1")},
                             {QStringLiteral("msg"), QStringLiteral("At the lake")}};
   const auto chat = photoMessage<Chat>(payload, QStringLiteral("bob"), 0, 11);
-  const auto one = GalleryItemModel::initWithChat(chat);
+  const auto one = resolved(GalleryItemModel::initWithChat(chat));
   EXPECT_FALSE(one->isGroup);
   EXPECT_EQ(one->globalID, 11);
   EXPECT_EQ(one->chatroomID, 7);
@@ -32,7 +40,7 @@ TEST_F(GalleryTest, ItemsTakeTheirFieldsFromOneToOneGroupAndAlbumRecords) {
   auto media = std::make_shared<AlbumMedia>();
   media->global_id = 13;
   media->setText(QStringLiteral(R"({"image_path":"a.jpg","thumb_key":"tk3","msg":"one"})"));
-  const auto album = GalleryItemModel::initWithChat(media);
+  const auto album = resolved(GalleryItemModel::initWithChat(media));
   EXPECT_EQ(album->caption, QStringLiteral("one"));
   EXPECT_EQ(album->reuseKey, QStringLiteral("tk3"));
   EXPECT_FALSE(album->fileURL.isEmpty());
@@ -43,13 +51,14 @@ TEST_F(GalleryTest, ItemsTakeTheirFieldsFromOneToOneGroupAndAlbumRecords) {
 }
 
 TEST_F(GalleryTest, AGifTakesItsFileFromGifPathUnlessThatIsEmpty) {
-  const auto gif =
+  const auto gif = resolved(
       GalleryItemModel::initWithChat(photoMessage({{QStringLiteral("gif_path"), QStringLiteral("moving.gif")},
-                                                   {QStringLiteral("image_path"), QStringLiteral("still.jpg")}}));
+                                                   {QStringLiteral("image_path"), QStringLiteral("still.jpg")}})));
   EXPECT_EQ(QFileInfo(gif->fileURL.toLocalFile()).fileName(), QStringLiteral("moving.gif"));
   EXPECT_TRUE(gif->isGif);
-  const auto empty = GalleryItemModel::initWithChat(photoMessage(
-      {{QStringLiteral("gif_path"), QStringLiteral("")}, {QStringLiteral("image_path"), QStringLiteral("still.jpg")}}));
+  const auto empty = resolved(
+      GalleryItemModel::initWithChat(photoMessage({{QStringLiteral("gif_path"), QStringLiteral("")},
+                                                   {QStringLiteral("image_path"), QStringLiteral("still.jpg")}})));
   EXPECT_EQ(QFileInfo(empty->fileURL.toLocalFile()).fileName(), QStringLiteral("still.jpg"));
   // The full picture looks under "gif_path" and finds no name: it goes to the download.
   bool called = false;
@@ -117,7 +126,7 @@ TEST_F(GalleryTest, AMessagePastThirtyDaysIsMarkedExpiredWithoutADownload) {
     ++answers;
     EXPECT_TRUE(image.isNull());
   });
-  EXPECT_EQ(answers, 2);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answers == 2; }));
   EXPECT_EQ(thumbDownloads + photoDownloads, 0);
   EXPECT_EQ(chat->txtDict()->value(QStringLiteral("expired")).toInt(), 1);
   ASSERT_TRUE(testsupport::spinUntil([&] { return stored == 1; }));
@@ -130,7 +139,7 @@ TEST_F(GalleryTest, AnswersForAnItemThatIsGoneRunNothing) {
       GalleryItemModel::initWithChat(photoMessage({{QStringLiteral("image_path"), QStringLiteral("later.png")}}));
   bool called = false;
   item->loadLargeImageCompletion([&called](const QImage&) { called = true; });
-  ASSERT_TRUE(pending);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bool(pending); }));
   item.reset();
   const QString path = writeMedia(QStringLiteral("later.png"), pngBytes(picture(QSize(10, 10), Qt::blue)));
   pending(path, 1, QString());
@@ -147,6 +156,17 @@ TEST_F(GalleryTest, ADownloadedPictureBecomesTheItemsFile) {
   item->loadLargeImageCompletion([&large](const QImage& image) { large = image; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return !large.isNull(); }));
   EXPECT_EQ(item->fileURL.toLocalFile(), path);
+}
+
+TEST_F(GalleryTest, AnItemGoneWhileItsPathsResolveAnswersNothing) {
+  auto item = GalleryItemModel::initWithChat(photoMessage({{QStringLiteral("image_path"), QStringLiteral("any.png")}}));
+  bool called = false;
+  item->loadLargeImageCompletion([&called](const QImage&) { called = true; });
+  item->resolvePaths([&called](GalleryItemModel&) { called = true; });
+  item.reset();
+  testsupport::drain();
+  EXPECT_FALSE(called);
+  EXPECT_EQ(photoDownloads, 0);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(GalleryRenderingTest, ThePhotoOfAChatWithItsCaptionReactionsAndStrip) {
   showChatPhotos();
   EXPECT_TRUE(gallery->goToChatroomBtn()->isVisible());
   EXPECT_TRUE(gallery->chatMessageInfoView()->isVisible());
-  ASSERT_TRUE(testsupport::spinUntil([this] { return !gallery->itemModelArray()[3]->thumbImage.isNull(); }));
+  ASSERT_TRUE(testsupport::spinUntil([this] { return !gallery->itemAt(3)->thumbImage.isNull(); }));
   const QString path = testsupport::saveSnapshot(gallery, QStringLiteral("gallery-photo-en"));
   ASSERT_FALSE(path.isNull());
   const QImage shot(path);

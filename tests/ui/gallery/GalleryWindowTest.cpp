@@ -257,3 +257,81 @@ TEST_F(GalleryWindowTest, AnAnimatedPicturePlaysItsFramesAndAStillOneDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+using gallerytest::GalleryWindowTest;
+using gallerytest::picture;
+using gallerytest::pngBytes;
+
+class GalleryManyPhotosTest : public GalleryWindowTest {
+ protected:
+  static constexpr int kPhotos = 3000;
+  void SetUp() override {
+    GalleryWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Photos 150 and 151 are on disk, each of its own size; the others are fetched (and fail here).
+    writeMedia(QStringLiteral("p150.png"), pngBytes(picture(QSize(120, 90), Qt::red)));
+    writeMedia(QStringLiteral("p151.png"), pngBytes(picture(QSize(90, 120), Qt::blue)));
+    for (int i = 0; i < kPhotos; ++i)
+      records << photoMessage({{QStringLiteral("image_path"), QStringLiteral("p%1.png").arg(i)},
+                               {QStringLiteral("thumb_path"), QStringLiteral("p%1.png").arg(i)}},
+                              QStringLiteral("bob"), 0, 10000 + i);
+  }
+  int itemsMade() const {
+    int made = 0;
+    for (int row = 0; row < kPhotos; ++row) made += gallery->itemMade(row) ? 1 : 0;
+    return made;
+  }
+  bool showing(QSize size) {
+    return testsupport::spinUntil([&] { return gallery->mainImageView()->image().size() == size; });
+  }
+  QList<gallery::RowPtr> records;
+};
+
+TEST_F(GalleryManyPhotosTest, OnlyTheItemShownAndItsNeighboursAreMadeAndNoPathIsResolvedOnTheGuiThread) {
+  gallery->setChatArray(records);
+  gallery->setSelectedIndex(150);
+  EXPECT_EQ(gallery->dataCount(), kPhotos);
+  EXPECT_EQ(itemsMade(), 3);
+  for (const qint64 row : {149, 150, 151}) {
+    ASSERT_TRUE(gallery->itemMade(row)) << row;
+    EXPECT_FALSE(gallery->itemAt(row)->pathsResolved()) << row;
+  }
+  gallery->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+  ASSERT_TRUE(showing(QSize(120, 90)));
+  // The strip made the items of the cells it painted, not the room's.
+  ASSERT_TRUE(testsupport::spinUntil([this] { return !gallery->itemAt(150)->thumbImage.isNull(); }));
+  EXPECT_GT(itemsMade(), 3);
+  EXPECT_LT(itemsMade(), 60);
+  // The neighbour's paths were ready before it was chosen.
+  EXPECT_TRUE(gallery->itemAt(151)->pathsResolved());
+  gallery->nextButtonClick();
+  ASSERT_TRUE(showing(QSize(90, 120)));
+  EXPECT_EQ(gallery->selectedIndex(), 151);
+  EXPECT_TRUE(gallery->previousButton()->isVisible());
+  EXPECT_TRUE(gallery->nextButton()->isVisible());
+}
+
+TEST_F(GalleryManyPhotosTest, AnAnswerForAnItemLeftOrAGalleryGoneIsDropped) {
+  gallery->setChatArray(records);
+  gallery->setSelectedIndex(151);
+  gallery->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+  ASSERT_TRUE(showing(QSize(90, 120)));
+  // Far away and back before its paths are there: its failed fetch leaves the picture alone.
+  gallery->setSelectedIndex(2000);
+  EXPECT_FALSE(gallery->itemAt(2000)->pathsResolved());
+  gallery->setSelectedIndex(151);
+  testsupport::drain();
+  EXPECT_EQ(gallery->mainImageView()->image().size(), QSize(90, 120));
+  EXPECT_FALSE(gallery->isExpired());
+  // Chosen, and the gallery closed while the paths resolve.
+  gallery->setSelectedIndex(2500);
+  delete gallery.data();
+  testsupport::drain();
+  EXPECT_TRUE(gallery.isNull());
+}
+
+}  // namespace
