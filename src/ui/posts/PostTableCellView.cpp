@@ -173,6 +173,20 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
   return layout_;
 }
 
+int SocialPostTableCellView::estimatedHeight(int width) const {
+  int textArea = layout_.textArea;
+  if (layout_.width > 0 && !text_.isEmpty()) {
+    // Text keeps its area: a wider card wraps it onto fewer lines, a narrower onto more.
+    const int textWidth = std::max(1, width - (removeBgViewPadding ? 0 : 2 * kSideInset) - 16);
+    const qint64 scaled = static_cast<qint64>(layout_.fullTextHeight) * layout_.textWidth / textWidth;
+    textArea = static_cast<int>(bShowAllPostContent ? scaled : std::min<qint64>(postfeed::kTextCutHeight, scaled));
+  } else if (!text_.isEmpty()) {
+    textArea = postfeed::kTextCutHeight;
+  }
+  return kRowGap * 2 + kHeaderHeight + std::max(1, textArea) + 8 + gridHeight() + fileRowHeight() + kCountsHeight +
+         kBarHeight;
+}
+
 int SocialPostTableCellView::heightForWidth(int width) {
   return layoutFor(width).height;
 }
