@@ -684,7 +684,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stickers: %s\n", qPrintable(problem));
         return 1;
       }
-      if (!bench::runFeedCase(1000, kWidth, kHeight, 120, problem)) {
+      if (!bench::runFeedCase(1000, kWidth, kHeight, 120, problem) ||
+          !bench::runFeedWidthCase(1000, kWidth, kHeight, problem) ||
+          !bench::runFeedWidthCase(10000, kWidth, kHeight, problem)) {
         std::fprintf(stderr, "feed: %s\n", qPrintable(problem));
         return 1;
       }

@@ -1,6 +1,10 @@
 #include "ui/posts/PostFeedLayout.h"
 
+#include <QFontMetricsF>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/ShownFormat.h"
@@ -17,25 +21,63 @@ QList<PhotoTile> photoTiles(int n, int width) {
   return tiles;
 }
 
-int keptLengthBeforeMore(const QString& text, int suffixLength, const std::function<bool(int length)>& fits) {
+int longestFitting(int length, int guess, const std::function<bool(int length)>& fits) {
+  if (length <= 0) return 0;
+  // low fits (0 stands for nothing), high does not (length + 1 stands for past the end).
+  int low = 0, high = length + 1;
+  const int start = std::clamp(guess, 1, length);
+  if (fits(start)) {
+    low = start;
+    for (int step = 1; low + step <= length; step *= 2) {
+      if (!fits(low + step)) {
+        high = low + step;
+        break;
+      }
+      low += step;
+    }
+  } else {
+    high = start;
+    for (int step = 1; high - step >= 1; step *= 2) {
+      if (fits(high - step)) {
+        low = high - step;
+        break;
+      }
+      high -= step;
+    }
+  }
+  while (high - low > 1) {
+    const int mid = low + (high - low) / 2;
+    (fits(mid) ? low : high) = mid;
+  }
+  return low;
+}
+
+int cutGuess(const QString& text, const QFont& font, int width, int maxHeight) {
+  QString shown = text;
+  shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(shown, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  const qreal leading = QFontMetricsF(font).leading();
+  qreal height = -leading;
+  int end = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    height += leading + line.height();
+    if (std::ceil(height) >= maxHeight) break;
+    end = line.textStart() + line.textLength();
+  }
+  layout.endLayout();
+  return end;
+}
+
+int keptLengthBeforeMore(const QString& text, int suffixLength, const std::function<bool(int length)>& fits,
+                         int guess) {
   const int length = static_cast<int>(text.size());
   if (length == 0) return 0;
-  int fitting = 0;
-  if (fits(length)) {
-    fitting = length;
-  } else {
-    // Fitting grows with the prefix: the last prefix that fits, found by halving.
-    int low = 0, high = length - 1;
-    while (low < high) {
-      const int mid = (low + high + 1) / 2;
-      if (fits(mid)) {
-        low = mid;
-      } else {
-        high = mid - 1;
-      }
-    }
-    fitting = low;
-  }
+  const int fitting = longestFitting(length, guess < 0 ? length : guess, fits);
   int kept = std::max(0, fitting - std::max(0, suffixLength));
   if (kept == 0) return 0;
   // Back to a character boundary, so a surrogate pair or an emoji sequence is never split.

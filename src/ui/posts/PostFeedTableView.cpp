@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "ui/foundation/Palette.h"
 #include "ui/posts/PostPaintedRows.h"
@@ -14,10 +15,8 @@ PostFeedTableView::PostFeedTableView(QWidget* parent) : PaintedListView(parent) 
         painter->fillRect(rect, palette::windowBackground());
         if (const SocialPostTableCellViewPtr cell = cellForRow ? cellForRow(row) : nullptr) cell->paint(painter, rect);
       },
-      [this](int row, int width) {
-        const SocialPostTableCellViewPtr cell = cellForRow ? cellForRow(row) : nullptr;
-        return cell ? cell->heightForWidth(width) : 1;
-      });
+      [this](int row, int width) { return heightOf(row, width, !estimating_); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { measureShown(); });
   // The window's style sheet styles its children, which would paint the room below the last card
   // in the style's white: the list says its own background.
   setStyleSheet(QStringLiteral("PostFeedTableView { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));
@@ -73,4 +72,69 @@ void PostFeedTableView::mouseMoveEvent(QMouseEvent* event) {
 void PostFeedTableView::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() == Qt::LeftButton) clickAt(event->position().toPoint());
+}
+
+int PostFeedTableView::heightOf(int row, int width, bool measure) const {
+  const SocialPostTableCellViewPtr cell = cellForRow ? cellForRow(row) : nullptr;
+  if (!cell) return 1;
+  return measure || cell->laidOutFor(width) ? cell->heightForWidth(width) : cell->estimatedHeight(width);
+}
+
+// A new width measures only what shows: laying out every loaded card again grows with the feed.
+void PostFeedTableView::resizeEvent(QResizeEvent* event) {
+  const QModelIndex top = indexAt(QPoint(0, 0));
+  const int topOffset = top.isValid() ? visualRect(top).top() : 0;
+  PaintedListView::resizeEvent(event);
+  const int width = viewport()->width();
+  if (width == laidOutWidth_) return;
+  const bool first = laidOutWidth_ < 0;
+  laidOutWidth_ = width;
+  if (first || !rowCount || rowCount() == 0) return;
+  estimating_ = true;
+  const int count = rowCount();
+  for (int row = top.isValid() ? top.row() : 0, y = topOffset; row < count && y < viewport()->height(); ++row)
+    y += std::max(1, heightOf(row, width, true));
+  layOutKeeping(top.isValid() ? top.row() : -1, topOffset);
+}
+
+void PostFeedTableView::paintEvent(QPaintEvent* event) {
+  measureShown();
+  PaintedListView::paintEvent(event);
+}
+
+void PostFeedTableView::layOutKeeping(int row, int top) {
+  doItemsLayout();
+  if (row >= 0 && row < numberOfRowsShown()) {
+    QScrollBar* bar = verticalScrollBar();
+    const bool was = measuring_;
+    measuring_ = true;  // the rows are measured by the caller
+    bar->setValue(bar->value() + rowRect(row).top() - top);
+    measuring_ = was;
+  }
+  measureShown();
+}
+
+void PostFeedTableView::measureShown() {
+  if (measuring_ || !estimating_ || !cellForRow) return;
+  measuring_ = true;
+  const int width = std::max(1, viewport()->width());
+  // Each pass can bring more rows into view (measured rows shorter than guessed); the loaded rows bound it.
+  for (int pass = 0; pass < numberOfRowsShown(); ++pass) {
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    if (!top.isValid()) break;
+    const int topOffset = visualRect(top).top();
+    bool changed = false;
+    for (int row = top.row(); row < numberOfRowsShown(); ++row) {
+      const QRect rect = rowRect(row);
+      if (rect.top() >= viewport()->height()) break;
+      const SocialPostTableCellViewPtr cell = cellForRow(row);
+      if (!cell || cell->laidOutFor(width)) continue;
+      if (std::max(1, cell->heightForWidth(width)) != rect.height()) changed = true;
+    }
+    if (!changed) break;
+    doItemsLayout();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + rowRect(top.row()).top() - topOffset);
+  }
+  measuring_ = false;
 }

@@ -30,8 +30,19 @@ class PostFeedTableView : public PaintedListView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  // A row's height at the width: measured, or after a width change guessed until it shows.
+  int heightOf(int row, int width, bool measure) const;
+  // Measures the shown rows that carry a guess and lays the list out again until none does,
+  // the top row kept where it is.
+  void measureShown();
+  void layOutKeeping(int row, int top);
+  int laidOutWidth_ = -1;
+  bool estimating_ = false;
+  bool measuring_ = false;
   void setHovered(int row, SocialPostTableCellView::Hit hit);
   std::weak_ptr<SocialPostTableCellView> hoveredCard_;
 };

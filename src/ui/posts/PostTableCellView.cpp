@@ -139,7 +139,8 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
   grid_.collectionViewWidth = cardWidth - 16;
   grid_.layout(QSize(l.textWidth, gridHeight()));
   if (!text_.isEmpty()) {
-    const QFontMetrics metrics(pixelFont(15, false));
+    const QFont font = pixelFont(15, false);
+    const QFontMetrics metrics(font);
     const QRect bounds(0, 0, l.textWidth, 1 << 20);
     const auto heightOf = [&](const QString& s) { return metrics.boundingRect(bounds, Qt::TextWordWrap, s).height(); };
     // The painted document's height: the metrics wrap a long link onto a line of its own where the
@@ -148,9 +149,10 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
     if (l.fullTextHeight >= postfeed::kTextCutHeight && !bShowAllPostContent) {
       l.cut = true;
       const QString suffix = moreSuffix();
-      const int kept = postfeed::keptLengthBeforeMore(text_, static_cast<int>(suffix.size()), [&](int length) {
-        return heightOf(text_.left(length)) < postfeed::kTextCutHeight;
-      });
+      const int kept = postfeed::keptLengthBeforeMore(
+          text_, static_cast<int>(suffix.size()),
+          [&](int length) { return heightOf(text_.left(length)) < postfeed::kTextCutHeight; },
+          postfeed::cutGuess(text_, font, l.textWidth, postfeed::kTextCutHeight));
       // The suffix is wider than the units it stands for in some scripts: step back until the
       // kept part and "...More" fit the text area together, so the suffix is never clipped.
       int shown = kept;
@@ -169,6 +171,20 @@ const SocialPostTableCellView::Layout& SocialPostTableCellView::layoutFor(int wi
   l.height = kRowGap * 2 + kHeaderHeight + l.textArea + 8 + gridHeight() + fileRowHeight() + kCountsHeight + kBarHeight;
   layout_ = l;
   return layout_;
+}
+
+int SocialPostTableCellView::estimatedHeight(int width) const {
+  int textArea = layout_.textArea;
+  if (layout_.width > 0 && !text_.isEmpty()) {
+    // Text keeps its area: a wider card wraps it onto fewer lines, a narrower onto more.
+    const int textWidth = std::max(1, width - (removeBgViewPadding ? 0 : 2 * kSideInset) - 16);
+    const qint64 scaled = static_cast<qint64>(layout_.fullTextHeight) * layout_.textWidth / textWidth;
+    textArea = static_cast<int>(bShowAllPostContent ? scaled : std::min<qint64>(postfeed::kTextCutHeight, scaled));
+  } else if (!text_.isEmpty()) {
+    textArea = postfeed::kTextCutHeight;
+  }
+  return kRowGap * 2 + kHeaderHeight + std::max(1, textArea) + 8 + gridHeight() + fileRowHeight() + kCountsHeight +
+         kBarHeight;
 }
 
 int SocialPostTableCellView::heightForWidth(int width) {

@@ -92,6 +92,10 @@ class SocialPostTableCellView : public std::enable_shared_from_this<SocialPostTa
   QString shownText(int width);  // the text as painted: whole, or cut with "...More"
   bool isCut(int width);
   int textAreaHeight(int width);
+  // Whether the card is laid out at the width; if not, a guess of its height there from its last
+  // layout, without measuring its text (for rows out of view after a width change).
+  bool laidOutFor(int width) const { return layout_.width == width; }
+  int estimatedHeight(int width) const;
   int gridHeight() const { return grid_.photoFilesArray.isEmpty() ? 0 : BVPostPhotoCollectionView::kGridHeight; }
   // The photo grid: its tiles, "+n" and which photo a tile opens.
   const BVPostPhotoCollectionView& photoGrid() const { return grid_; }

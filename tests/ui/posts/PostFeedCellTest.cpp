@@ -7,13 +7,16 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <cmath>
 
 #include "PostFeedTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/posts/SocialPostModel.h"
 #include "ui/cells/MessageLinks.h"
+#include "ui/foundation/PixelFont.h"
 #include "ui/posts/PostFeedLayout.h"
 #include "ui/posts/PostTableCellView.h"
 
@@ -203,6 +206,69 @@ TEST(PostFeedCellTest, CutTextAndItsSuffixFitTheTextArea) {
       const auto document = postCardCutDocument(shown.left(shown.size() - suffix.size()), textWidth);
       EXPECT_LE(document->size().height(), postfeed::kTextCutHeight);
       EXPECT_GT(shown.size(), suffix.size() + 20);  // not cut back to nothing
+    }
+  }
+}
+
+// The cut found from one layout's guess is the one the plain rule finds: every prefix measured
+// from length 1 up until one no longer fits, then stepped back until "...More" fits beside it.
+TEST(PostFeedCellTest, CutFromOneLayoutIsThePlainRulesCut) {
+  const auto repeat = [](const QString& part, int n) {
+    QString out;
+    for (int i = 0; i < n; ++i) out += part;
+    return out;
+  };
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ");
+  const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"latin", repeat(QStringLiteral("The tide came in over the rocks while we talked. "), 20)},
+      {"cjk", repeat(QString::fromUtf8("\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE6\xB5\xB7\xE3\x81\xB8\xE8\xA1\x8C\xE3"
+                                       "\x81\x8D\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82"),
+                     40)},
+      {"emoji", repeat(QStringLiteral("fun ") + emoji + family + QStringLiteral(" "), 40)},
+      {"long words",
+       repeat(QStringLiteral("Supercalifragilisticexpialidocious") + repeat(QStringLiteral("x"), 90) + " ", 8)},
+      {"one long word", repeat(QStringLiteral("abcdefghij"), 150)},
+      {"newlines", repeat(QStringLiteral("short line\n\nanother one that goes on a little longer\n"), 10)},
+      {"mixed", repeat(QStringLiteral("Hello ") + QString::fromUtf8("\xE4\xB8\x96\xE7\x95\x8C ") + emoji +
+                           QStringLiteral("https://example.com/a/very/long/path/that/keeps/going\n"),
+                       12)},
+  };
+  const QFontMetrics metrics(pixelFont(15, false));
+  const QString suffix = QStringLiteral("...") + foundation::localized("More");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int width : {260, 420, 560, 900}) {
+      SCOPED_TRACE(width);
+      const int textWidth = width - 2 * SocialPostTableCellView::kSideInset - 16;
+      const QRect bounds(0, 0, textWidth, 1 << 20);
+      const auto fits = [&](int length) {
+        return metrics.boundingRect(bounds, Qt::TextWordWrap, c.text.left(length)).height() < postfeed::kTextCutHeight;
+      };
+      int fitting = 0;
+      while (fitting < c.text.size() && fits(fitting + 1)) ++fitting;
+      int kept = std::max(0, fitting - static_cast<int>(suffix.size()));
+      QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, c.text);
+      finder.setPosition(kept);
+      if (kept > 0 && !finder.isAtBoundary())
+        kept = static_cast<int>(std::max<qsizetype>(0, finder.toPreviousBoundary()));
+      while (kept > 0 &&
+             std::ceil(postCardCutDocument(c.text.left(kept), textWidth)->size().height()) > postfeed::kTextCutHeight) {
+        finder.setPosition(kept);
+        kept = static_cast<int>(std::max<qsizetype>(0, finder.toPreviousBoundary()));
+      }
+      const auto card = cardOf(feedPost(7, c.text));
+      ASSERT_TRUE(card->isCut(width));
+      EXPECT_EQ(card->shownText(width), c.text.left(kept) + suffix);
+      // Any starting guess gives the same cut.
+      const int oneLayout = postfeed::keptLengthBeforeMore(
+          c.text, static_cast<int>(suffix.size()), fits,
+          postfeed::cutGuess(c.text, pixelFont(15, false), textWidth, postfeed::kTextCutHeight));
+      EXPECT_EQ(postfeed::keptLengthBeforeMore(c.text, static_cast<int>(suffix.size()), fits, 1), oneLayout);
+      EXPECT_EQ(postfeed::keptLengthBeforeMore(c.text, static_cast<int>(suffix.size()), fits), oneLayout);
     }
   }
 }
