@@ -63,6 +63,7 @@
 #include "MediaCase.h"
 #include "MediaConversation.h"
 #include "MediaScroll.h"
+#include "OneToOneScroll.h"
 #include "OpenChat.h"
 #include "PageChecks.h"
 #include "SearchBacklog.h"
@@ -100,6 +101,7 @@ constexpr int kLiveRows = 1000;
 constexpr double kMediaStep = 120;
 
 const QString kAccount = QStringLiteral("benchlist");
+const bench::ListScrollSetup kScroll{kAccount, kWidth, kHeight, kPage, kFrameStep, kMemoryMark};
 
 struct Sizes {
   bench::ListSizes account;
@@ -136,140 +138,8 @@ Sizes sizesFor(bool full) {
   return s;
 }
 
-struct SideResult {
-  double firstScreen = 0;  // seconds, from the newest page's request to the painted screen
-  std::vector<double> frames;
-  int rows = 0;
-  int scrolledPast = 0;
-  double rssAtMark = 0;  // after kMemoryMark rows went past
-  double rss = 0;
-};
-
 using bench::percentile;
-
-// --- The list side ---
-
-// The window's paint as the event loop makes it (into the window's backing store), then whatever
-// else the list posted.
-void paintFrame(IMTableView& table) {
-  table.repaint();
-  QCoreApplication::sendPostedEvents();
-}
-
-// Messages from the top of the screen to the newest: the rows below it and those let go.
-int scrolledPast(const IMTableView& table, const bench::ListRows& rows) {
-  const int top = table.topVisibleRow();
-  return top < 0 ? 0 : table.numberOfRows() - top + rows.rowsLetGo();
-}
-
-SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
-  SideResult result;
-  IMTableView table;
-  table.resize(kWidth, kHeight);
-  table.show();
-  QCoreApplication::processEvents();
-
-  QElapsedTimer timer;
-  timer.start();
-  // Pages come oldest first.
-  QList<ChatPtr> page = room->loadMessageswithOffsetAvoidInprogressAndExpired(0, kPage, kAccount);
-  std::unique_ptr<bench::ListRows> rows = bench::buildListRows(table, page, room, kAccount);
-  int loaded = static_cast<int>(page.size());
-  table.setDataSource(rows.get());
-  table.scrollToEndOfDocument();
-  paintFrame(table);
-  result.firstScreen = timer.nsecsElapsed() / 1e9;
-  if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS"))
-    bench::saveFirstScreen(table.grab().toImage(), QStringLiteral("list"));
-
-  bool more = true;
-  while (result.scrolledPast < rowsToScroll && more) {
-    timer.restart();
-    const double before = table.visibleRect().top();
-    table.scrollToPoint(before - kFrameStep);
-    bool read = false;
-    if (table.visibleRect().top() < kHeight && loaded < messages) {
-      const QList<ChatPtr> older = room->loadMessageswithOffsetAvoidInprogressAndExpired(loaded, kPage, kAccount);
-      loaded += static_cast<int>(older.size());
-      read = rows->prependOlder(older) > 0;
-    }
-    paintFrame(table);
-    result.frames.push_back(timer.nsecsElapsed() / 1e9);
-    more = read || before > 0;
-    const int past = scrolledPast(table, *rows);
-    if (result.scrolledPast < kMemoryMark && past >= kMemoryMark) result.rssAtMark = benchsupport::residentMegabytes();
-    result.scrolledPast = past;
-  }
-  result.rows = table.numberOfRows();
-  result.rss = benchsupport::residentMegabytes();
-  table.setDataSource(nullptr);
-  return result;
-}
-
-// --- The bare side ---
-
-// The bare side's first screen: the newest page read, laid out and painted; the rows read in
-// `page`. Answers the seconds it took.
-std::optional<double> bareFirstScreen(bench::BareMessageList& bare, qint64 roomId, bool withUndecrypted, QImage& screen,
-                                      std::vector<bench::BarePageRow>& page) {
-  QElapsedTimer timer;
-  timer.start();
-  if (!bare.readPage(roomId, 0, kPage, withUndecrypted, page)) return std::nullopt;
-  bare.addOlder(page);
-  bare.scrollToEnd();
-  bare.paint(screen);
-  return timer.nsecsElapsed() / 1e9;
-}
-
-std::optional<SideResult> runBare(bench::BareMessageList& bare, qint64 roomId, int messages, int rowsToScroll,
-                                  bool withUndecrypted) {
-  SideResult result;
-  QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  std::vector<bench::BarePageRow> page;
-  const std::optional<double> first = bareFirstScreen(bare, roomId, withUndecrypted, screen, page);
-  if (!first) return std::nullopt;
-  result.firstScreen = *first;
-  int loaded = static_cast<int>(page.size());
-  bench::saveFirstScreen(screen, QStringLiteral("bare"));
-  QElapsedTimer timer;
-  timer.start();
-
-  bool more = true;
-  while (result.scrolledPast < rowsToScroll && more) {
-    timer.restart();
-    const double before = bare.visibleTop();
-    bare.scrollBy(-kFrameStep);
-    bool read = false;
-    if (bare.visibleTop() < kHeight && loaded < messages) {
-      if (!bare.readPage(roomId, loaded, kPage, withUndecrypted, page)) return std::nullopt;
-      loaded += static_cast<int>(page.size());
-      bare.addOlder(page);
-      read = !page.empty();
-    }
-    bare.paint(screen);
-    result.frames.push_back(timer.nsecsElapsed() / 1e9);
-    more = read || before > 0;
-    const int past = bare.rowCount() - bare.topRow();
-    if (result.scrolledPast < kMemoryMark && past >= kMemoryMark) result.rssAtMark = benchsupport::residentMegabytes();
-    result.scrolledPast = past;
-  }
-  result.rows = bare.rowCount();
-  result.rss = benchsupport::residentMegabytes();
-  return result;
-}
-
-// The program's pages (oldest first, as the query's rows turned round) and the bare ones (newest
-// first) hold the same messages.
-bool pagesAgree(const ChatRoomPtr& room, bench::BareMessageList& bare, qint64 roomId, bool withUndecrypted, int offset,
-                QString& problem) {
-  const QList<ChatPtr> program = room->loadMessageswithOffsetAvoidInprogressAndExpired(offset, kPage, kAccount);
-  std::vector<bench::BarePageRow> rows;
-  if (!bare.readPage(roomId, offset, kPage, withUndecrypted, rows)) {
-    problem = QStringLiteral("bare: the page at %1 failed: %2").arg(offset).arg(bare.error());
-    return false;
-  }
-  return bench::pageAgrees(program, rows, offset, problem);
-}
+using bench::SideResult;
 
 // The chat view opened from the chat list of the main window, taking turns with the bare side's
 // first screen on a fresh bare reader (its statements prepared, untimed).
@@ -346,7 +216,8 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
     bare.setWallpaper(&wallpaper);
     std::vector<bench::BarePageRow> page;
     const std::optional<double> first =
-        bare.open(path, passPhrase) ? bareFirstScreen(bare, roomId, withUndecrypted, screen, page) : std::nullopt;
+        bare.open(path, passPhrase) ? bench::bareFirstScreen(kScroll, bare, roomId, withUndecrypted, screen, page)
+                                    : std::nullopt;
     if (!first) {
       problem = QStringLiteral("bare first screen %1: %2").arg(i + 1).arg(bare.error());
       return std::nullopt;
@@ -358,7 +229,8 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
   bench::BareMessageList bareList(kWidth, kHeight, kAccount);
   bareList.setWallpaper(&wallpaper);
   std::vector<bench::BarePageRow> page;
-  if (!chat || !bareList.open(path, passPhrase) || !bareFirstScreen(bareList, roomId, withUndecrypted, screen, page)) {
+  if (!chat || !bareList.open(path, passPhrase) ||
+      !bench::bareFirstScreen(kScroll, bareList, roomId, withUndecrypted, screen, page)) {
     problem = QStringLiteral("send: no chat view or bare list (%1)").arg(bareList.error());
     return std::nullopt;
   }
@@ -605,7 +477,7 @@ int main(int argc, char** argv) {
     const bool withUndecrypted = FeatureControl::instance().showNeedDecodeMsg();
     for (const int offset : {0, sizes.conversation / 2}) {
       QString problem;
-      if (!pagesAgree(room, bare, conversation.roomId, withUndecrypted, offset, problem)) {
+      if (!bench::pagesAgree(kScroll, room, bare, conversation.roomId, withUndecrypted, offset, problem)) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
       }
@@ -614,10 +486,12 @@ int main(int argc, char** argv) {
     // DNMR_BENCH_ONLY=send leaves out every case before the opens and sends (for a profile of
     // Enter alone); the open figures are then compared with no bare scroll run.
     const bool sendOnly = qEnvironmentVariable("DNMR_BENCH_ONLY") == QLatin1String("send");
-    const SideResult list = sendOnly ? SideResult{} : runList(room, sizes.conversation, sizes.rowsToScroll);
-    const std::optional<SideResult> plain =
-        sendOnly ? std::optional<SideResult>(SideResult{})
-                 : runBare(bare, conversation.roomId, sizes.conversation, sizes.rowsToScroll, withUndecrypted);
+    const SideResult list =
+        sendOnly ? SideResult{} : bench::runList(kScroll, room, sizes.conversation, sizes.rowsToScroll);
+    const std::optional<SideResult> plain = sendOnly
+                                                ? std::optional<SideResult>(SideResult{})
+                                                : bench::runBare(kScroll, bare, conversation.roomId, sizes.conversation,
+                                                                 sizes.rowsToScroll, withUndecrypted);
     if (!plain) {
       std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
       return 1;
@@ -652,7 +526,7 @@ int main(int argc, char** argv) {
         const qint64 backlog = bench::searchBacklogLeft(kAccount);
         std::optional<bench::NotedInput> input;
         if (noted) input.emplace();
-        const SideResult busy = runList(room, sizes.conversation, sizes.rowsToScroll);
+        const SideResult busy = bench::runList(kScroll, room, sizes.conversation, sizes.rowsToScroll);
         std::printf("\nwith the search index's backlog being built (%lld rows left at the start), %s:\n",
                     static_cast<long long>(backlog), noted ? "the user's input noted" : "no input noted");
         printSide("list", busy);
