@@ -12,35 +12,20 @@ using GroupChatPayloadTest = grouptest::GroupChatTest;
 
 TEST_F(GroupChatPayloadTest, OneLineTextByKind) {
   payloadcases::expectOneLineTexts(
-      message, {
-                   {"text", 0, "{\"msg\":\"hi there\"}", 2, "hi there"},
-                   {"text object as compact JSON", 0, "{\"msg\":{\"a\":\"x/y\"}}", 2, "{\"a\":\"x\\/y\"}"},
-                   {"text without msg", 0, "{\"other\":1}", 2, ""},
-                   {"text not parsing", 0, "plain words", 2, "plain words"},
-                   {"pin", 30, "{\"msg\":\"pinned\"}", 2, "pinned"},
-                   {"call record shows nothing", 1, "{\"duration\":3}", 2, ""},
-                   {"announcement", 4, "{\"k\":1}", 2, "{\"k\":1}"},
-                   {"conference", 130, "conf", 2, "conf"},
-                   {"kind 300", 300, "raw", 2, "raw"},
-                   {"unsupported", 507, "raw507", 2, "raw507"},
-                   {"image", 2, "{}", 2, tr("Photo")},
-                   {"voice 125.9 s", 3, "{\"voice_duration\":125.9}", 2, tr("voice_message") + " 2:05"},
-                   {"voice without duration", 3, "{}", 2, tr("voice_message")},
-                   {"video", 6, "{}", 2, tr("video_message")},
-                   {"gif", 7, "{}", 2, tr("GIF")},
-                   {"file with name", 8, "{\"file_name\":\"report.pdf\"}", 2, "report.pdf"},
-                   {"file without name", 8, "{}", 2, tr("file_message")},
-                   {"sticker", 33, "{}", 2, tr("Sticker")},
-                   {"contact card", 34, "{}", 2, tr("contact")},
-                   {"post", 700, "{}", 2, tr("Post")},
-                   {"album notice", 710, "{}", 2, tr("Album")},
-                   {"card", 900, "{}", 2, tr("Card")},
-                   {"kanban 907", 907, "{}", 2, ""},
-                   {"album", 9, "{}", 2, ""},
-                   {"removed by timer", 401, "{\"msg\":\"x\"}", 2, ""},
-                   {"not decrypted", 0, "{\"hash_content\":\"x\"}", -2, tr("msg_message_decode_fail")},
-                   {"decryption failed", 402, "{\"msg\":\"x\"}", 2, tr("msg_message_decode_fail")},
-               });
+      message, payloadcases::sharedOneLineCases() +
+                   QList<payloadcases::OneLineCase>{
+                       {"text object as compact JSON", 0, "{\"msg\":{\"a\":\"x/y\"}}", 2, "{\"a\":\"x\\/y\"}"},
+                       {"text not parsing", 0, "plain words", 2, "plain words"},
+                       {"call record shows nothing", 1, "{\"duration\":3}", 2, ""},
+                       {"announcement", 4, "{\"k\":1}", 2, "{\"k\":1}"},
+                       {"conference", 130, "conf", 2, "conf"},
+                       {"voice 125.9 s", 3, "{\"voice_duration\":125.9}", 2, tr("voice_message") + " 2:05"},
+                       {"post", 700, "{}", 2, tr("Post")},
+                       {"album notice", 710, "{}", 2, tr("Album")},
+                       {"card", 900, "{}", 2, tr("Card")},
+                       {"removed by timer", 401, "{\"msg\":\"x\"}", 2, ""},
+                       {"not decrypted", 0, "{\"hash_content\":\"x\"}", -2, tr("msg_message_decode_fail")},
+                   });
 }
 
 TEST_F(GroupChatPayloadTest, HtmlTextLosesItsTagsAndKeepsItsFirstResult) {

@@ -29,6 +29,28 @@ struct OneLineCase {
   QString expected;
 };
 
+// The one-line texts every family answers alike.
+inline QList<OneLineCase> sharedOneLineCases() {
+  return {
+      {"text", 0, "{\"msg\":\"hi there\"}", 2, "hi there"},
+      {"text without msg", 0, "{\"other\":1}", 2, ""},
+      {"pin", 30, "{\"msg\":\"pinned\"}", 2, "pinned"},
+      {"kind 300", 300, "raw", 2, "raw"},
+      {"unsupported", 507, "raw507", 2, "raw507"},
+      {"image", 2, "{}", 2, tr("Photo")},
+      {"voice without duration", 3, "{}", 2, tr("voice_message")},
+      {"video", 6, "{}", 2, tr("video_message")},
+      {"gif", 7, "{}", 2, tr("GIF")},
+      {"file with name", 8, "{\"file_name\":\"report.pdf\"}", 2, "report.pdf"},
+      {"file without name", 8, "{}", 2, tr("file_message")},
+      {"sticker", 33, "{}", 2, tr("Sticker")},
+      {"contact card", 34, "{}", 2, tr("contact")},
+      {"kanban 907", 907, "{}", 2, ""},
+      {"album", 9, "{}", 2, ""},
+      {"decryption failed", 402, "{\"msg\":\"x\"}", 2, tr("msg_message_decode_fail")},
+  };
+}
+
 // `make(kind, payload, status)` makes an unsaved record of the family.
 template <typename Make>
 void expectOneLineTexts(const Make& make, const QList<OneLineCase>& cases) {

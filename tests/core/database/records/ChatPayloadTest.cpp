@@ -35,36 +35,21 @@ using ChatPayloadTest = chattest::ChatTest;
 TEST_F(ChatPayloadTest, OneLineTextByKind) {
   payloadcases::expectOneLineTexts(
       message,
-      {
-          {"text", 0, "{\"msg\":\"hi there\"}", 2, "hi there"},
-          {"text object as compact JSON", 0, "{\"msg\":{\"a\":\"x/y\",\"b\":1}}", 2, "{\"a\":\"x\\/y\",\"b\":1}"},
-          {"text number", 0, "{\"msg\":5}", 2, ""},
-          {"text without msg", 0, "{\"other\":1}", 2, ""},
-          {"text not parsing", 0, "plain <b>words</b>", 2, "plain <b>words</b>"},
-          {"pin", 30, "{\"msg\":\"pinned\"}", 2, "pinned"},
-          {"call record", 1, "{\"duration\":3}", 2, "{\"duration\":3}"},
-          {"notice", 4, "{\"k\":1}", 7, "{\"k\":1}"},
-          {"kind 300", 300, "raw", 2, "raw"},
-          {"unsupported", 507, "raw507", 2, "raw507"},
-          {"image", 2, "{}", 2, tr("Photo")},
-          {"voice 75.9 s", 3, "{\"voice_duration\":75.9}", 2, tr("voice_message") + " 1:15"},
-          {"voice 5 s", 3, "{\"voice_duration\":5}", 2, tr("voice_message") + " 0:05"},
-          {"voice without duration", 3, "{}", 2, tr("voice_message")},
-          {"video", 6, "{}", 2, tr("video_message")},
-          {"gif", 7, "{}", 2, tr("GIF")},
-          {"file with name", 8, "{\"file_name\":\"report.pdf\"}", 2, "report.pdf"},
-          {"file without name", 8, "{}", 2, tr("file_message")},
-          {"sticker", 33, "{}", 2, tr("Sticker")},
-          {"contact card", 34, "{}", 2, tr("contact")},
-          {"post", 701, "{}", 2, tr("Post")},
-          {"note album", 715, "{}", 2, tr("Album")},
-          {"card", 906, "{}", 2, tr("Card")},
-          {"kanban 907", 907, "{}", 2, ""},
-          {"album", 9, "{}", 2, ""},
-          {"hidden", 400, "", 2, ""},
-          {"not decrypted", 2, "{}", -2, tr("msg_message_decode_fail")},
-          {"decryption failed", 402, "{\"msg\":\"x\"}", 2, tr("msg_message_decode_fail")},
-      });
+      payloadcases::sharedOneLineCases() +
+          QList<payloadcases::OneLineCase>{
+              {"text object as compact JSON", 0, "{\"msg\":{\"a\":\"x/y\",\"b\":1}}", 2, "{\"a\":\"x\\/y\",\"b\":1}"},
+              {"text number", 0, "{\"msg\":5}", 2, ""},
+              {"text not parsing", 0, "plain <b>words</b>", 2, "plain <b>words</b>"},
+              {"call record", 1, "{\"duration\":3}", 2, "{\"duration\":3}"},
+              {"notice", 4, "{\"k\":1}", 7, "{\"k\":1}"},
+              {"voice 75.9 s", 3, "{\"voice_duration\":75.9}", 2, tr("voice_message") + " 1:15"},
+              {"voice 5 s", 3, "{\"voice_duration\":5}", 2, tr("voice_message") + " 0:05"},
+              {"post", 701, "{}", 2, tr("Post")},
+              {"note album", 715, "{}", 2, tr("Album")},
+              {"card", 906, "{}", 2, tr("Card")},
+              {"hidden", 400, "", 2, ""},
+              {"not decrypted", 2, "{}", -2, tr("msg_message_decode_fail")},
+          });
 }
 
 // Numbers in a payload come from another device: values beyond a 64-bit whole number read as
