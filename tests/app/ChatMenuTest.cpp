@@ -86,11 +86,7 @@ class ChatMenuTest : public recordtest::SignedInTest {
 
     ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kGroupId, 0, QStringLiteral("Builders")));
     ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kAnonymousId, 1, QStringLiteral("Quiet corner")));
-    inDB([&](database::Connection& db) {
-      Contact::autoAddContact(kPeer, std::nullopt, db);
-      peerRoom = ChatRoom::initWithAccount(kPeer, 0, db);
-      if (peerRoom) peerRoom = ChatRoom::readByID(peerRoom->chatRoomId(), db);
-    });
+    inDB([&](database::Connection& db) { peerRoom = chatwindowtest::peerRoomIn(db, kPeer); });
     ASSERT_TRUE(peerRoom);
 
     delegate = std::make_unique<AppDelegate>();

@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "core/database/Connection.h"
 #include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
 #include "ui/main/MainViewController.h"
 #include "ui/shell/MainWindowController.h"
@@ -25,6 +28,13 @@ inline void addGroup(qint64 id, int type, const QString& name) {
   group->switchChat = true;
   if (type == 1) group->anonymous_name = QStringLiteral("masked-me");
   ASSERT_TRUE(group->create());
+}
+
+// The one-to-one room with `account`, the contact added first (null when it cannot be made).
+inline ChatRoomPtr peerRoomIn(database::Connection& db, const QString& account) {
+  Contact::autoAddContact(account, std::nullopt, db);
+  ChatRoomPtr room = ChatRoom::initWithAccount(account, 0, db);
+  return room ? ChatRoom::readByID(room->chatRoomId(), db) : room;
 }
 
 // Shows the window at the size and answers whether it became the active window.

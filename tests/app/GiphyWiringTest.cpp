@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 
+#include "ChatWindowTestSupport.h"
 #include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "ServiceEmulator.h"
@@ -38,11 +39,7 @@ class GiphyWiringTest : public recordtest::SignedInTest {
     ASSERT_TRUE(emulator->isRunning());
     app::installMessageItems();
     app::installGiphyLookUp();
-    inDB([&](database::Connection& db) {
-      Contact::autoAddContact(kPeer, std::nullopt, db);
-      room = ChatRoom::initWithAccount(kPeer, 0, db);
-      if (room) room = ChatRoom::readByID(room->chatRoomId(), db);
-    });
+    inDB([&](database::Connection& db) { room = chatwindowtest::peerRoomIn(db, kPeer); });
     ASSERT_TRUE(room);
   }
   void TearDown() override {

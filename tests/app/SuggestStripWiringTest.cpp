@@ -104,19 +104,8 @@ class SuggestStripWiringTest : public recordtest::SignedInTest {
     ASSERT_TRUE(stickerServicer);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !stickerServicer->keywordPackages().isEmpty(); }));
 
-    auto group = std::make_shared<GroupInfo>();
-    group->groupId = kGroupId;
-    group->groupName = QStringLiteral("Builders");
-    group->type = 0;
-    group->relation = 1;
-    group->showInChatroomList = true;
-    group->switchChat = true;
-    ASSERT_TRUE(group->create());
-    inDB([&](database::Connection& db) {
-      Contact::autoAddContact(kPeer, std::nullopt, db);
-      peerRoom = ChatRoom::initWithAccount(kPeer, 0, db);
-      if (peerRoom) peerRoom = ChatRoom::readByID(peerRoom->chatRoomId(), db);
-    });
+    ASSERT_NO_FATAL_FAILURE(chatwindowtest::addGroup(kGroupId, 0, QStringLiteral("Builders")));
+    inDB([&](database::Connection& db) { peerRoom = chatwindowtest::peerRoomIn(db, kPeer); });
     ASSERT_TRUE(peerRoom);
 
     content = new MainViewController;
