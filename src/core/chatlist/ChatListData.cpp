@@ -248,13 +248,17 @@ bool tagListReloadNeedsRows(std::optional<int> tagIndex) {
 
 // --- Source lists ---
 
-QList<ChatRoomPtr> getFavorContactChat(Connection& db, const QString& accountName) {
+namespace {
+
+// The favourite contacts' rows, each room got by `roomOf` (a room it cannot give is skipped).
+QList<ChatRoomPtr> favorContactRooms(Connection& db, const QString& accountName,
+                                     const std::function<ChatRoomPtr(const ContactPtr&, qint64)>& roomOf) {
   QList<ChatRoomPtr> rooms;
   for (const ContactPtr& contact : Contact::listFavoriteContactsInculdeBlockWithDB(db)) {
     if (!contact || sameAccount(contact->accountName, accountName)) continue;
     const qint64 type = Contact::checkAccountNameIsBusinessAccount(contact->accountName) ? ChatRoom::kTypeBusiness
                                                                                          : ChatRoom::kTypePerson;
-    ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(contact->accountName, type, db);
+    ChatRoomPtr room = roomOf(contact, type);
     if (!room || !room->chatRoomId()) continue;  // could not be read or created
     const int roomId = static_cast<int>(*room->chatRoomId());
     if (room->type == ChatRoom::kTypeAnnounce)
@@ -266,6 +270,27 @@ QList<ChatRoomPtr> getFavorContactChat(Connection& db, const QString& accountNam
     if (!room->lastUpdateTime) room->lastUpdateTime = 0.0;
     rooms.append(room);
   }
+  return rooms;
+}
+
+}  // namespace
+
+QList<ChatRoomPtr> getFavorContactChat(Connection& db, const QString& accountName) {
+  return favorContactRooms(db, accountName, [&db](const ContactPtr& contact, qint64 type) {
+    return ChatRoom::getOrCreateChatRoomByAccountName(contact->accountName, type, db);
+  });
+}
+
+std::optional<QList<ChatRoomPtr>> readFavorContactChat(Connection& db, const QString& accountName) {
+  bool wouldWrite = false;
+  QList<ChatRoomPtr> rooms = favorContactRooms(db, accountName, [&](const ContactPtr& contact, qint64 type) {
+    // Getting the room would store a contact (a name not in lower case) or the room itself.
+    if (contact->accountName != contact->accountName.toLower()) wouldWrite = true;
+    ChatRoomPtr room = wouldWrite ? nullptr : ChatRoom::readByAccountName(contact->accountName, type, db);
+    if (!room) wouldWrite = true;
+    return room;
+  });
+  if (wouldWrite) return std::nullopt;
   return rooms;
 }
 
@@ -347,20 +372,41 @@ QList<ChatListRow> allChats(const QString& accountName, const ChatListOptions& o
     if (recent.size() < *roomLimit) recent = getRecentGroupChat(db, limit * 4);
     return recent;
   };
-  inWriteQueue(accountName, [&](Connection& db) {
-    // One transaction: the lists agree with each other, and the many reads share one lock.
-    const bool began = db.beginTransaction();
+  // Returns false when a favourite's room is missing and may only be made on the write queue.
+  const auto readLists = [&](Connection& db, bool mayCreate) {
+    if (mayCreate) {
+      favorRooms = getFavorContactChat(db, accountName);
+    } else {
+      std::optional<QList<ChatRoomPtr>> read = readFavorContactChat(db, accountName);
+      if (!read) return false;
+      favorRooms = std::move(*read);
+    }
     if (!options.disableDraftSync) {
       draftGroups = getHaveDraftJoinGroup(db);
       draftRooms = listHaveDraftChatroom(db);
     }
-    favorRooms = getFavorContactChat(db, accountName);
     favorGroups = getFavorGroupChat(db);
     groups = groupChats(db);
     rooms = contactChats(db);
     unjoined = getUnJoinGroup(db);
+    return true;
+  };
+  // One transaction: the lists agree with each other, and the many reads share one snapshot. It
+  // is a read of the pool, so sends and received pages never wait behind it; only a favourite
+  // whose room is still to be made takes the write queue (once: the room then exists).
+  bool complete = false;
+  inReadPool(accountName, [&](Connection& db) {
+    const bool began = db.beginTransaction();
+    complete = readLists(db, false);
     if (began && !db.commit()) db.rollback();
   });
+  if (!complete) {
+    inWriteQueue(accountName, [&](Connection& db) {
+      const bool began = db.beginTransaction();
+      readLists(db, true);
+      if (began && !db.commit()) db.rollback();
+    });
+  }
 
   QList<ChatListRow> rows;
   QSet<qint64> groupIds, roomIds;
@@ -433,20 +479,24 @@ QList<ChatListRow> getAllFriendChat(const QString& accountName) {
   inReadPool(accountName, [&](Connection& db) {
     for (const ChatRoomPtr& room : getContactChat(db, accountName)) rows.append(room);
   });
-  // The favourite rooms may have to be created: the write queue, never the read-only pool.
-  inWriteQueue(accountName, [&](Connection& db) {
-    for (const ChatRoomPtr& room : getFavorContactChat(db, accountName)) rows.append(room);
-  });
+  // The favourite rooms are read on the pool; one still to be made takes the write queue.
+  std::optional<QList<ChatRoomPtr>> favorites;
+  inReadPool(accountName, [&](Connection& db) { favorites = readFavorContactChat(db, accountName); });
+  if (!favorites) inWriteQueue(accountName, [&](Connection& db) { favorites = getFavorContactChat(db, accountName); });
+  for (const ChatRoomPtr& room : favorites.value_or(QList<ChatRoomPtr>())) rows.append(room);
   DLogDebug(kLogFriendChats, secondsSince(timer));
   return rows;
 }
 
 QList<ChatListRow> getGroupChats(const QString& accountName, qint64 groupType) {
   QList<GroupInfoPtr> favorGroups, groups, unjoined;
-  inWriteQueue(accountName, [&](Connection& db) {
+  // Reads only: the pool, in one transaction so the three lists agree.
+  inReadPool(accountName, [&](Connection& db) {
+    const bool began = db.beginTransaction();
     favorGroups = getFavorGroupChat(db);
     groups = getGroupChat(db);
     unjoined = getUnJoinGroup(db);
+    if (began && !db.commit()) db.rollback();
   });
   QList<ChatListRow> rows;
   for (const QList<GroupInfoPtr>* list : {&unjoined, &favorGroups, &groups})
@@ -554,27 +604,30 @@ bool applyExpiryMarks(const QList<ChatListRow>& rows, const ExpiryTables& tables
   return changed;
 }
 
+RowSortKey sortKeyOf(const ChatListRow& row) {
+  return {rowIsFavorite(row), rowDraftServerTime(row), rowLastUpdateTime(row)};
+}
+
+int compareSortKeys(const RowSortKey& a, const RowSortKey& b, bool disableDraftSync) {
+  if (a.favorite != b.favorite) return a.favorite ? -1 : 1;
+  if (!disableDraftSync) {
+    const int draft = compareTimesDescending(a.draft, b.draft);
+    if (draft != 0) return draft;
+  }
+  return compareTimesDescending(a.last, b.last);
+}
+
 QList<ChatListRow> sortChatRoom(const QList<ChatListRow>& rows, bool disableDraftSync) {
   // The keys are read once per row: a list of 10,000 chats compares some 140,000 times.
   struct Keyed {
-    bool favorite;
-    std::optional<double> draft;
-    std::optional<double> last;
+    RowSortKey key;
     qsizetype index;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(static_cast<size_t>(rows.size()));
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const ChatListRow& row = rows.at(i);
-    keyed.push_back({rowIsFavorite(row), rowDraftServerTime(row), rowLastUpdateTime(row), i});
-  }
+  for (qsizetype i = 0; i < rows.size(); ++i) keyed.push_back({sortKeyOf(rows.at(i)), i});
   std::stable_sort(keyed.begin(), keyed.end(), [disableDraftSync](const Keyed& a, const Keyed& b) {
-    if (a.favorite != b.favorite) return a.favorite;
-    if (!disableDraftSync) {
-      const int draft = compareTimesDescending(a.draft, b.draft);
-      if (draft != 0) return draft < 0;
-    }
-    return compareTimesDescending(a.last, b.last) < 0;
+    return compareSortKeys(a.key, b.key, disableDraftSync) < 0;
   });
   QList<ChatListRow> sorted;
   sorted.reserve(rows.size());

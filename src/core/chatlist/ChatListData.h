@@ -4,10 +4,10 @@
 // switching rules. Everything here works on values handed in (a snapshot of the filter state
 // taken on the main thread); nothing keeps state of its own.
 //
-// Threads: the functions that read the database block their caller on the account's write
-// queue or read-only pool, so they must never run on the main thread nor inside a block of that
-// queue; ChatListLoader runs them on its serial queue. The pure functions (ordering, index
-// rules, marks) run anywhere, on lists the caller owns.
+// Threads: the functions that read the database block their caller on the account's read-only
+// pool (or write queue, where a room may have to be made), so they must never run on the main thread nor inside a block
+// of that queue; ChatListLoader runs them on its serial queue. The pure functions (ordering, index rules, marks) run
+// anywhere, on lists the caller owns.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -114,7 +114,8 @@ bool tagListReloadNeedsRows(std::optional<int> tagIndex);
 QList<ChatListRow> getChatRoomData(const ChatListFilterSnapshot& snapshot);
 
 // "All": not-joined groups, favourite rooms, favourite groups, groups, rooms; then draft-only
-// groups and rooms not already listed (no drafts when disableDraftSync). One write-queue block.
+// groups and rooms not already listed (no drafts when disableDraftSync). One read transaction on
+// the read-only pool; the write queue only while a favourite's room is still to be made.
 QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions& options);
 // Whether the snapshot's current filter is "All".
 bool isAllFilter(const ChatListFilterSnapshot& snapshot);
@@ -127,10 +128,11 @@ QList<ChatListRow> getFirstRowsOfAll(const ChatListFilterSnapshot& snapshot, int
 // shown one, the remaining shown rows in their order. A reload puts its first rows on screen this
 // way while the whole list is still being read.
 QList<ChatListRow> mergeFirstRows(const QList<ChatListRow>& shown, const QList<ChatListRow>& first);
-// Friend: rooms with messages (favourites excluded), then the favourite rooms. The favourite
-// rooms are made on the write queue, since a missing one is created.
+// Friend: rooms with messages (favourites excluded), then the favourite rooms, read on the pool;
+// the write queue only when a favourite's room is missing and must be created.
 QList<ChatListRow> getAllFriendChat(const QString& accountName);
-// Groups (groupType 0) or secret chats (1): not-joined, favourite, other groups of that type.
+// Groups (groupType 0) or secret chats (1): not-joined, favourite, other groups of that type (one
+// read transaction on the pool).
 QList<ChatListRow> getGroupChats(const QString& accountName, qint64 groupType);
 // A custom tag: the member groups that are joined, then the member persons' rooms (created when
 // missing), with badge and expiry mark from the per-id tables.
@@ -140,6 +142,9 @@ QList<ChatListRow> getChatByTag(const TagModel& entry, const QString& accountNam
 // Favourite contacts' rooms (created when missing, so a write handle), badge filled, marked
 // favourite, a missing lastUpdateTime set to 0.
 QList<ChatRoomPtr> getFavorContactChat(database::Connection& db, const QString& accountName);
+// The same without writing, for a read-only handle: empty when a favourite's room would have to be
+// created first (getFavorContactChat on a write handle then).
+std::optional<QList<ChatRoomPtr>> readFavorContactChat(database::Connection& db, const QString& accountName);
 QList<GroupInfoPtr> getFavorGroupChat(database::Connection& db);
 QList<ChatRoomPtr> getContactChat(database::Connection& db, const QString& accountName);
 // getContactChat of the `limit` rooms with the newest stored last update.
@@ -168,6 +173,15 @@ bool applyExpiryMarks(const QList<ChatListRow>& rows, const ExpiryTables& tables
 // disableDraftSync), then lastUpdateTime descending; a missing time orders after every present
 // one. Rows equal in every key keep their order.
 QList<ChatListRow> sortChatRoom(const QList<ChatListRow>& rows, bool disableDraftSync);
+// A row's keys of that order, and their comparison: -1 when a orders first, 1 when b does, 0 when
+// equal in every key (the order then follows the rows' places in the source lists).
+struct RowSortKey {
+  bool favorite = false;
+  std::optional<double> draft;
+  std::optional<double> last;
+};
+RowSortKey sortKeyOf(const ChatListRow& row);
+int compareSortKeys(const RowSortKey& a, const RowSortKey& b, bool disableDraftSync);
 
 // scrollToUnread's target: the first room or group row with a badge above 0; else row 0; empty
 // for an empty list.

@@ -91,17 +91,18 @@ void ChatListLiveUpdate::forgetRememberedChat() {
   lastUpdateType_ = -1;
 }
 
-LiveUpdateDecision ChatListLiveUpdate::fullReload() {
+LiveUpdateDecision ChatListLiveUpdate::fullReload(std::optional<ChangedChat> changed) {
   forgetRememberedChat();
   LiveUpdateDecision decision;
   decision.action = LiveUpdateDecision::Action::FullReload;
+  decision.changed = changed;
   return decision;
 }
 
 LiveUpdateDecision ChatListLiveUpdate::topRowRule(const ChangedChat& chat, const QList<ChatListRow>& dataSource) {
   if (lastUpdateRoomid_ && (*lastUpdateRoomid_ != chat.id || lastUpdateType_ != static_cast<int>(chat.kind)))
-    return fullReload();
-  if (locate(chat, dataSource) != 0) return fullReload();
+    return fullReload(chat);
+  if (locate(chat, dataSource) != 0) return fullReload(chat);
   lastUpdateRoomid_ = chat.id;
   lastUpdateType_ = static_cast<int>(chat.kind);
   LiveUpdateDecision decision;

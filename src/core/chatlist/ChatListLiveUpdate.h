@@ -11,7 +11,9 @@
 //
 // Rules: when a chat is remembered and the changed chat differs in id or kind, the list reloads;
 // otherwise a changed chat found at row 0 is refreshed in place and remembered, anything else
-// reloads. Every full reload asked for here forgets the remembered chat.
+// reloads. Every full reload asked for here forgets the remembered chat; one asked for by a
+// changed chat names it, so the caller may move that chat's row instead where the result is the
+// same.
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -58,6 +60,9 @@ struct LiveUpdateDecision {
   ChatListRow row = ChatRoomPtr();
   // The row's position when decided (0 for RefreshTopRow), -1 without row.
   int position = -1;
+  // FullReload only: the one changed chat that asked for it, when known. Its row may then be read
+  // and moved in place where that gives the whole load's list (ChatListRowMove.h).
+  std::optional<ChangedChat> changed;
 
   bool needsReread() const { return !rowIsNull(row); }
   bool needsFullReload() const { return action == Action::FullReload || reloadAfterRefresh; }
@@ -91,7 +96,7 @@ class ChatListLiveUpdate {
 
  private:
   LiveUpdateDecision topRowRule(const ChangedChat& chat, const QList<ChatListRow>& dataSource);
-  LiveUpdateDecision fullReload();
+  LiveUpdateDecision fullReload(std::optional<ChangedChat> changed = std::nullopt);
 
   std::optional<qint64> lastUpdateRoomid_;
   int lastUpdateType_ = -1;

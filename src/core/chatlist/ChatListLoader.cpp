@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/chatlist/ChatListLiveUpdate.h"
+#include "core/chatlist/ChatListRowMove.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/Log.h"
 
@@ -89,6 +90,17 @@ void ChatListLoader::requestExpiry(const QString& accountName, ExpiryHandler onM
     if (!tables) return;
     platform::DispatchQueue::main()->async([state, tables = *tables, onMain] {
       if (state->alive.load() && onMain) onMain(tables);
+    });
+  });
+}
+
+void ChatListLoader::requestChangedRow(ChatListFilterSnapshot snapshot, RowKind kind, qint64 id,
+                                       ChangedRowHandler onMain) {
+  queue_->async([state = state_, snapshot = std::move(snapshot), kind, id, onMain = std::move(onMain)] {
+    if (!state->alive.load()) return;
+    const std::optional<ChatListRow> row = readChangedRowOfAll(snapshot, kind, id);
+    platform::DispatchQueue::main()->async([state, row, onMain] {
+      if (state->alive.load() && onMain) onMain(row);
     });
   });
 }

@@ -59,6 +59,11 @@ class ChatListLoader {
   void requestTagList(const QString& accountName, const ChatListOptions& options, TagListHandler onMain);
   // Main thread. Fetches the expiry tables; onMain gets them when they could be read.
   void requestExpiry(const QString& accountName, ExpiryHandler onMain);
+  // Main thread. Reads the changed chat's row as a whole load of the snapshot's "All" would list
+  // it (readChangedRowOfAll) on the queue; onMain gets it, or empty when only a whole load can
+  // tell.
+  using ChangedRowHandler = std::function<void(const std::optional<ChatListRow>&)>;
+  void requestChangedRow(ChatListFilterSnapshot snapshot, RowKind kind, qint64 id, ChangedRowHandler onMain);
   // Main thread. Re-reads the row from the database (ChatListLiveUpdate::rereadRow) on the
   // queue; the row must be a private copy (the decision objects hand one out).
   void requestReread(const ChatListRow& privateCopy, RowHandler onMain);

@@ -44,6 +44,7 @@ class ChatListDisplayNames;
 class ChatListLiveUpdate;
 class ChatListLoader;
 struct LiveUpdateDecision;
+struct ChangedChat;
 }  // namespace chatlist
 
 class ChatListViewController : public DNMRAlertBaseViewController, public ChatTableViewCellDisplayNameDelegate {
@@ -224,6 +225,8 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   void setupMessageUpdateMutliNotification();
   void removeAppearanceObservers();
   void handleDecision(const chatlist::LiveUpdateDecision& decision);
+  // The changed chat's row moved in place where that equals a whole load's list; else the load.
+  void moveChangedChatOrReload(const chatlist::ChangedChat& chat);
   void chatListDataReloadNotify();
   void notificationDraftSync();
 

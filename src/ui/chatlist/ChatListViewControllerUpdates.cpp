@@ -4,6 +4,7 @@
 // list is applied here, on the main thread.
 #include "core/chatlist/ChatListLiveUpdate.h"
 #include "core/chatlist/ChatListLoader.h"
+#include "core/chatlist/ChatListRowMove.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/NotificationNames.h"
@@ -60,7 +61,10 @@ void ChatListViewController::handleDecision(const chatlist::LiveUpdateDecision& 
     case Action::None:
       return;
     case Action::FullReload:
-      getChatRoomData();
+      if (decision.changed)
+        moveChangedChatOrReload(*decision.changed);
+      else
+        getChatRoomData();
       return;
     case Action::RefreshTopRow:
       loader_->requestReread(decision.row, [weakSelf](const chatlist::ChatListRow& fresh) {
@@ -100,6 +104,37 @@ void ChatListViewController::handleDecision(const chatlist::LiveUpdateDecision& 
       return;
     }
   }
+}
+
+void ChatListViewController::moveChangedChatOrReload(const chatlist::ChangedChat& chat) {
+  // Only a whole list with no load under way is what a move starts from.
+  const quint64 generation = loader_->loadGeneration();
+  if (generation != appliedLoadGeneration_) {
+    getChatRoomData();
+    return;
+  }
+  QPointer<ChatListViewController> weakSelf(this);
+  loader_->requestChangedRow(
+      takeSnapshot(), chat.kind, chat.id, [weakSelf, generation](const std::optional<chatlist::ChatListRow>& fresh) {
+        if (!weakSelf) return;
+        ChatListViewController& self = *weakSelf;
+        // A load asked for meanwhile brings the whole list.
+        if (self.loader_->loadGeneration() != generation) return;
+        const std::optional<QList<chatlist::ChatListRow>> moved =
+            fresh ? chatlist::moveChangedRow(self.dataSource_, *fresh, self.options_.disableDraftSync) : std::nullopt;
+        if (!moved) {
+          self.getChatRoomData();
+          return;
+        }
+        // Shown as a load's list is shown.
+        self.dataSource_ = *moved;
+        if (self.searching_)
+          self.searchDataSourceAndUpdateTableView();
+        else
+          self.reloadTable();
+        self.checkStartChatViewNeedShow();
+        DataBaseManager::instance().setChatRoomDataUpdate(false);
+      });
 }
 
 void ChatListViewController::chatListDataReloadNotify() {

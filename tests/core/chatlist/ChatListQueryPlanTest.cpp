@@ -10,6 +10,7 @@
 
 #include "ChatListTestSupport.h"
 #include "core/chatlist/ChatListData.h"
+#include "core/database/DatabasePool.h"
 #include "core/database/records/Chat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -79,10 +80,16 @@ class ChatListQueryPlanTest : public chatlisttest::ChatListTest {
 
   // The statements of opening the chat list on the account's connection, with and without the
   // edition's draft lists.
+  // The loads of "All" read on the read-only pool; nothing of theirs runs on the write connection.
   QStringList statementsOfOpening() {
-    StatementRecorder recorder;
+    StatementRecorder recorder, reader;
     inDB([&](database::Connection& db) {
       sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &StatementRecorder::onTrace, &recorder);
+    });
+    // One thread reads here, so the pool lends its one connection again and again.
+    const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(accountName);
+    pool->inDatabase([&](database::Connection& db) {
+      sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &StatementRecorder::onTrace, &reader);
     });
     for (const bool disableDraftSync : {false, true}) {
       chatlist::ChatListOptions options;
@@ -94,6 +101,9 @@ class ChatListQueryPlanTest : public chatlisttest::ChatListTest {
       first.options = options;
       EXPECT_FALSE(chatlist::getFirstRowsOfAll(first, 40).isEmpty());
     }
+    EXPECT_EQ(recorder.texts, QStringList()) << "a load of \"All\" ran statements on the write connection";
+    EXPECT_FALSE(reader.texts.isEmpty());
+    pool->inDatabase([&](database::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
     const QList<TagModelPtr> tags = chatlist::buildTagEntries(accountName, {});
     inDB([&](database::Connection& db) {
       chatlist::getTagUnreadCount(tags, db);
@@ -101,7 +111,7 @@ class ChatListQueryPlanTest : public chatlisttest::ChatListTest {
       EXPECT_FALSE(GroupChat::expiredMessagesCountGroupByGroupId(accountName, db).isEmpty());
       sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
     });
-    return recorder.texts;
+    return reader.texts + recorder.texts;
   }
 };
 

@@ -77,12 +77,16 @@ TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
     EXPECT_EQ(controller->liveUpdate().lastUpdateRoomid(), amy);
   }
 
-  // A text in another chat reloads the whole list, which puts that chat on top.
+  // A text in another chat moves its row to the top, as the whole load would place it, with no
+  // load of the whole list.
   addUnread(ben, QStringLiteral("ben"), 1700000400);
   postRoom(foundation::kMessageIncomingMultiNotification, ben);
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    controller->loader().queue()->sync([] {});
+    return shownNames() == QStringList{QStringLiteral("ben"), QStringLiteral("amy")};
+  }));
   settle();
-  EXPECT_GT(controller->loader().loadGeneration(), loads);
-  EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("ben"), QStringLiteral("amy")}));
+  EXPECT_EQ(controller->loader().loadGeneration(), loads);
   EXPECT_FALSE(controller->liveUpdate().lastUpdateRoomid()) << "a reload forgets the remembered chat";
 
   // Hidden, the list no longer follows new texts; changed texts still re-sort it.
@@ -108,6 +112,74 @@ TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
   platform::NotificationCenter::defaultCenter().post(foundation::kUpdateDraftSyncNotification);
   ASSERT_TRUE(testsupport::spinUntil([&] { return controller->loader().loadGeneration() > hiddenLoads; }));
   settle();
+}
+
+// Favourites on top: a text in a room below them moves the room to its sorted place under them,
+// and the shown list equals a whole load's in order and content; a chat the list does not show
+// (a group not joined is listed by the whole load alone) still reloads.
+TEST_F(ChatListHubTest, ATextBelowTheFavouritesMovesItsRowToTheWholeLoadsPlace) {
+  const qint64 fav = addChat(QStringLiteral("fav"), 1700000100, 0, /*favorite=*/true);
+  const qint64 amy = addChat(QStringLiteral("amy"), 1700000300);
+  const qint64 ben = addChat(QStringLiteral("ben"), 1700000200);
+  addGroup(801, QStringLiteral("team"), 1700000250);
+  makeController();
+  ASSERT_EQ(shownNames(),
+            (QStringList{QStringLiteral("fav"), QStringLiteral("amy"), QStringLiteral("#801"), QStringLiteral("ben")}));
+  const quint64 loads = controller->loader().loadGeneration();
+
+  const auto shownFacts = [](const QList<chatlist::ChatListRow>& rows) {
+    QStringList out;
+    for (const chatlist::ChatListRow& row : rows) {
+      if (const auto room = chatlist::rowRoom(row))
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(nameOf(row))
+                   .arg(room->badge)
+                   .arg(room->lastUpdateTime.value_or(-1), 0, 'f', 0)
+                   .arg(room->lastMessage ? room->lastMessage->chatId().value_or(0) : -1);
+      else
+        out << nameOf(row);
+    }
+    return out;
+  };
+  addUnread(ben, QStringLiteral("ben"), 1700000400);
+  postRoom(foundation::kMessageIncomingMultiNotification, ben);
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    controller->loader().queue()->sync([] {});
+    return shownNames().value(1) == QStringLiteral("ben");
+  }));
+  settle();
+  EXPECT_EQ(controller->loader().loadGeneration(), loads) << "moved in place, not reloaded";
+  chatlist::ChatListFilterSnapshot all;
+  all.accountName = accountName;
+  const QList<chatlist::ChatListRow> whole = chatlist::getChatRoomData(all);
+  EXPECT_EQ(shownFacts(controller->model()->rows()), shownFacts(whole));
+  EXPECT_EQ(roomOf(controller->model()->rows().at(1))->badge, 1);
+  EXPECT_EQ(roomOf(controller->model()->rows().at(0))->chatRoomId(), fav);
+
+  // Another room moves the same way, above ben and under the favourite.
+  addUnread(amy, QStringLiteral("amy"), 1700000500);
+  postRoom(foundation::kMessageIncomingMultiNotification, amy);
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    controller->loader().queue()->sync([] {});
+    return shownNames().value(1) == QStringLiteral("amy");
+  }));
+  settle();
+  EXPECT_EQ(controller->loader().loadGeneration(), loads);
+  EXPECT_EQ(shownFacts(controller->model()->rows()), shownFacts(chatlist::getChatRoomData(all)));
+
+  // A group not joined is placed by the whole load.
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET relation = 0 WHERE id = 801")));
+  });
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kMessageIncomingMultiNotification, {},
+      {{engine::hub::kRoomKey, QVariant::fromValue(GroupInfo::readByGroupID(801))}});
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    controller->loader().queue()->sync([] {});
+    return controller->loader().loadGeneration() > loads;
+  }));
+  settle();
+  EXPECT_EQ(shownFacts(controller->model()->rows()), shownFacts(chatlist::getChatRoomData(all)));
 }
 
 TEST_F(ChatListHubTest, AppearingAsksForTheDraftListOfTheRunningWebServicer) {
