@@ -255,7 +255,7 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
     figures.sends.push_back(*sent);
     if (i == 0) bench::saveFirstScreen(open.grabChatView(), QStringLiteral("send"));
     // The sending manager's work after the row (publishing, status) ends before the bare side
-    // writes the same file.
+    // sends (on its own copy of the file).
     bench::OpenChat::settle(60000);
     const std::optional<double> bareSent = bareSend.sendOnce(sendText(i));
     if (!bareSent) {

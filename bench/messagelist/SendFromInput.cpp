@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +29,7 @@
 
 #include "../database/Statements.h"
 #include "BareMessageList.h"
+#include "OpenChat.h"
 #include "PaintShowing.h"
 #include "core/database/records/Chat.h"
 #include "ui/chat/IMTableView.h"
@@ -135,12 +137,25 @@ BareSend::~BareSend() {
   delete edit_;
   sqlite3_finalize(insert_);
   sqlite3_close_v2(db_);
+  if (!copy_.isEmpty())
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(copy_ + QLatin1String(suffix));
 }
 
 bool BareSend::open(const QString& path, const QByteArray& passPhrase, qint64 roomId, const QString& account) {
   roomId_ = roomId;
   account_ = account;
-  if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+  // A file of its own: a commit to the program's file would make the program's connections drop
+  // their page caches before its next send. The copy is taken while nothing writes (the main
+  // file and its log together are the same database).
+  OpenChat::settle(60000);
+  copy_ = path + QStringLiteral(".bare-send");
+  for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(copy_ + QLatin1String(suffix));
+  if (!QFile::copy(path, copy_) || (QFile::exists(path + QStringLiteral("-wal")) &&
+                                    !QFile::copy(path + QStringLiteral("-wal"), copy_ + QStringLiteral("-wal")))) {
+    error_ = QStringLiteral("could not copy the account's database for the bare side");
+    return false;
+  }
+  if (sqlite3_open_v2(copy_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
       sqlite3_key(db_, passPhrase.constData(), static_cast<int>(passPhrase.size())) != SQLITE_OK ||
       sqlite3_busy_timeout(db_, 5000) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, sql::kInsertChat, -1, &insert_, nullptr) != SQLITE_OK) {

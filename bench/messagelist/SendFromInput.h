@@ -3,8 +3,8 @@
 // view the main window opened (OpenChat), its input holding a text, Return sent to the input as
 // a key press; timed until the sent message's row is in the view's rows and the view has painted
 // it. The bare side: a QPlainTextEdit holding the same text, whose Return stores the row with one
-// prepared INSERT on a keyed SQLCipher connection, lays the text out with QTextLayout and paints
-// the list's screen with it at the bottom.
+// prepared INSERT on a keyed SQLCipher connection to its own copy of the account's file, lays the
+// text out with QTextLayout and paints the list's screen with it at the bottom.
 #include <sqlite3.h>
 
 #include <QString>
@@ -30,7 +30,8 @@ class SendFromInput {
   QString error_;
 };
 
-// The bare side's input and list on the account's database file.
+// The bare side's input and list, storing into its own copy of the account's database file, so
+// that neither side's commits make the other's connections drop their page caches.
 class BareSend {
  public:
   BareSend(BareMessageList& list, int width, int height) : list_(list), width_(width), height_(height) {}
@@ -45,6 +46,7 @@ class BareSend {
   int height_;
   qint64 roomId_ = 0;
   QString account_;
+  QString copy_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   QPlainTextEdit* edit_ = nullptr;
