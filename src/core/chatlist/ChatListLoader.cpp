@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <mutex>
+#include <set>
 
 #include "core/chatlist/ChatListLiveUpdate.h"
 #include "core/chatlist/ChatListRowMove.h"
@@ -17,6 +18,9 @@ struct ChatListLoader::State {
   std::atomic<quint64> tagListGeneration{0};
   std::mutex hookMutex;
   std::function<void(quint64)> afterLoad;
+  // Chats whose changed-row read is queued and not started yet.
+  std::mutex queuedMutex;
+  std::set<std::pair<int, qint64>> queuedChangedRows;
 };
 
 ChatListLoader::ChatListLoader()
@@ -94,15 +98,26 @@ void ChatListLoader::requestExpiry(const QString& accountName, ExpiryHandler onM
   });
 }
 
-void ChatListLoader::requestChangedRow(ChatListFilterSnapshot snapshot, RowKind kind, qint64 id,
+bool ChatListLoader::requestChangedRow(ChatListFilterSnapshot snapshot, RowKind kind, qint64 id,
                                        ChangedRowHandler onMain) {
-  queue_->async([state = state_, snapshot = std::move(snapshot), kind, id, onMain = std::move(onMain)] {
+  const std::pair<int, qint64> key(static_cast<int>(kind), id);
+  {
+    std::lock_guard lock(state_->queuedMutex);
+    if (!state_->queuedChangedRows.insert(key).second) return false;
+  }
+  queue_->async([state = state_, snapshot = std::move(snapshot), key, kind, id, onMain = std::move(onMain)] {
+    {
+      // From here a change of the chat needs a read of its own.
+      std::lock_guard lock(state->queuedMutex);
+      state->queuedChangedRows.erase(key);
+    }
     if (!state->alive.load()) return;
     const std::optional<ChatListRow> row = readChangedRowOfAll(snapshot, kind, id);
     platform::DispatchQueue::main()->async([state, row, onMain] {
       if (state->alive.load() && onMain) onMain(row);
     });
   });
+  return true;
 }
 
 void ChatListLoader::requestReread(const ChatListRow& privateCopy, RowHandler onMain) {

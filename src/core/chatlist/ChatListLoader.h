@@ -61,9 +61,10 @@ class ChatListLoader {
   void requestExpiry(const QString& accountName, ExpiryHandler onMain);
   // Main thread. Reads the changed chat's row as a whole load of the snapshot's "All" would list
   // it (readChangedRowOfAll) on the queue; onMain gets it, or empty when only a whole load can
-  // tell.
+  // tell. While a read of the same chat waits on the queue, that read serves this change too
+  // (it starts after it): nothing is queued, onMain is dropped and the answer is false.
   using ChangedRowHandler = std::function<void(const std::optional<ChatListRow>&)>;
-  void requestChangedRow(ChatListFilterSnapshot snapshot, RowKind kind, qint64 id, ChangedRowHandler onMain);
+  bool requestChangedRow(ChatListFilterSnapshot snapshot, RowKind kind, qint64 id, ChangedRowHandler onMain);
   // Main thread. Re-reads the row from the database (ChatListLiveUpdate::rereadRow) on the
   // queue; the row must be a private copy (the decision objects hand one out).
   void requestReread(const ChatListRow& privateCopy, RowHandler onMain);

@@ -11,7 +11,10 @@
 #include "core/database/DatabaseQueue.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
+#include "core/engine/IMManagerKeys.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -33,14 +36,33 @@ const platform::DispatchQueue::Ptr& draftQueue() {
 
 namespace chatdraft {
 
-void save(std::function<void(database::Connection&)> writeRow, std::function<void()> sync) {
+void save(std::function<bool(database::Connection&)> writeRow, std::function<void()> sync, QVariant room) {
   const QString account = LoginManager::instance().loginAccountName();
-  draftQueue()->async([writeRow = std::move(writeRow), sync = std::move(sync), account] {
+  draftQueue()->async([writeRow = std::move(writeRow), sync = std::move(sync), account, room = std::move(room)] {
+    bool written = false;
     if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
-      queue->inDatabase([&](database::Connection& db) { writeRow(db); });
+      queue->inDatabase([&](database::Connection& db) { written = writeRow(db); });
+    // The stored draft was this one already: nothing changed for the other devices or the list.
+    if (!written) return;
     if (sync) sync();
-    platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
+    platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification, {},
+                                                       {{engine::hub::kRoomKey, room}});
   });
+}
+
+std::optional<QString> storedDraftColumn(const ChatRoom& room, database::Connection& db) {
+  const ChatRoomPtr stored = ChatRoom::readByID(room.chatRoomId(), db);
+  return stored ? std::optional<QString>(stored->inputText) : std::nullopt;
+}
+
+std::optional<QString> storedDraftColumn(const GroupInfo& group, database::Connection& db) {
+  const GroupInfoPtr stored = GroupInfo::readByGroupID(group.groupId, db);
+  return stored ? std::optional<QString>(stored->inputText) : std::nullopt;
+}
+
+bool sameStoredDraft(const std::optional<QString>& stored, const QString& column) {
+  return stored && conversation::draftColumnReadable(*stored) &&
+         conversation::draftTextOf(*stored) == conversation::draftTextOf(column);
 }
 
 void sync(const QString& topic, const QString& text, const QString& account, bool group, qint64 conversationId) {

@@ -4,11 +4,15 @@
 // the stored draft is read back into a copy off the GUI thread. The kinds' rows (ChatRoom,
 // GroupInfo) keep it alike: inputText, draftServerTime, and their one-row read and write.
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "ui/chat/ConversationSource.h"
+
+class ChatRoom;
+class GroupInfo;
 
 namespace database {
 class Connection;
@@ -17,8 +21,28 @@ class Connection;
 namespace chatdraft {
 
 // Stores a draft after every earlier save: `writeRow` writes the row's copy in the signed-in
-// account's database, `sync` hands the draft to draft sync, then the chat list hears of it.
-void save(std::function<void(database::Connection&)> writeRow, std::function<void()> sync);
+// account's database and answers whether it wrote; only then does `sync` hand the draft to draft
+// sync and the chat list hear of it, told which chat (`room`, the row) changed.
+void save(std::function<bool(database::Connection&)> writeRow, std::function<void()> sync, QVariant room);
+
+// The stored draft column of the row's chat, read on the handle; empty when it is not stored.
+std::optional<QString> storedDraftColumn(const ChatRoom& room, database::Connection& db);
+std::optional<QString> storedDraftColumn(const GroupInfo& group, database::Connection& db);
+// Whether the stored column holds the draft text of `column` already (a readable column only).
+bool sameStoredDraft(const std::optional<QString>& stored, const QString& column);
+
+// save() of the row's copy (setDraft): nothing is written, synchronised or announced when the
+// stored row already holds the same draft text.
+template <class Row>
+void saveDraft(const std::shared_ptr<Row>& row, std::function<void()> sync) {
+  save(
+      [row](database::Connection& db) {
+        if (sameStoredDraft(storedDraftColumn(*row, db), row->inputText)) return false;
+        row->updateInpuTextAndDraftTimeWithDB(db);
+        return true;
+      },
+      std::move(sync), QVariant::fromValue(row));
+}
 // Draft sync of `text` under `topic` for `account` (nothing when draft sync is off); an empty
 // text clears the topic's draft on the other devices. Off the GUI thread.
 void sync(const QString& topic, const QString& text, const QString& account, bool group, qint64 conversationId);

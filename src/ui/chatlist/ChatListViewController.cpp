@@ -336,8 +336,8 @@ void ChatListViewController::showEvent(QShowEvent* event) {
     QPointer<ChatListViewController> weakSelf(this);
     chatlistDataUpdateToken_ = platform::NotificationCenter::defaultCenter().addObserver(
         foundation::kChatlistDataUpdateNotification, {}, platform::DispatchQueue::main(),
-        [weakSelf](const platform::Notification&) {
-          if (weakSelf) weakSelf->chatListDataReloadNotify();
+        [weakSelf](const platform::Notification& notification) {
+          if (weakSelf) weakSelf->chatListDataReloadNotify(notification);
         });
   }
   setupMessageNotification();

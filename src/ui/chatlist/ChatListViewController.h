@@ -227,7 +227,9 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   void handleDecision(const chatlist::LiveUpdateDecision& decision);
   // The changed chat's row moved in place where that equals a whole load's list; else the load.
   void moveChangedChatOrReload(const chatlist::ChangedChat& chat);
-  void chatListDataReloadNotify();
+  // A whole load; a chat named by the notification ("room") is moved in place where that is the
+  // same (a saved draft).
+  void chatListDataReloadNotify(const platform::Notification& notification);
   void notificationDraftSync();
 
   // Outlets.

@@ -137,8 +137,12 @@ void ChatListViewController::moveChangedChatOrReload(const chatlist::ChangedChat
       });
 }
 
-void ChatListViewController::chatListDataReloadNotify() {
-  getChatRoomData();
+void ChatListViewController::chatListDataReloadNotify(const platform::Notification& notification) {
+  const chatlist::ChangedChat chat = chatlist::classifyRoom(notification.userInfo.value(engine::hub::kRoomKey));
+  if (chat.kind == chatlist::RowKind::Room || chat.kind == chatlist::RowKind::Group)
+    moveChangedChatOrReload(chat);
+  else
+    getChatRoomData();
 }
 
 void ChatListViewController::notificationDraftSync() {

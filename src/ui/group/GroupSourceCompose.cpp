@@ -84,9 +84,8 @@ void GroupSource::composeSaveDraft(const QString& column, const QString& text) {
   const auto row = chatdraft::setDraft(*view_.roomInfo_, column, platform::NetworkClock::sharedNetworkClock().now());
   const qint64 groupId = row->groupId.value_or(0);
   const GroupIMViewController::ReadCalls calls = GroupIMViewController::readCalls();
-  chatdraft::save(
-      [row](database::Connection& db) { row->updateInpuTextAndDraftTimeWithDB(db); },
-      [calls, groupId, text] { calls.syncDraft(GroupIMViewController::draftTopic(groupId), text, groupId); });
+  chatdraft::saveDraft(
+      row, [calls, groupId, text] { calls.syncDraft(GroupIMViewController::draftTopic(groupId), text, groupId); });
 }
 
 std::optional<ConversationSource::ComposeDraftRead> GroupSource::composeDraftRead() {

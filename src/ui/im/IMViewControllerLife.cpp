@@ -7,6 +7,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
+#include "core/engine/IMManagerKeys.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/Contact.h"
@@ -173,7 +174,9 @@ void IMViewController::viewDidAppear() {
       const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
       if (!queue) return;
       queue->inDatabase([&](database::Connection& db) { row->updateShowInChatroomListAndLastUpdateTime(db); });
-      platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
+      // Named, so the list may move the room's row in place rather than load the whole list.
+      platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification, {},
+                                                         {{engine::hub::kRoomKey, QVariant::fromValue(row)}});
       platform::DispatchQueue::main()->async([weakSelf] {
         if (weakSelf) weakSelf->reloadRoomInfoThen({});
       });

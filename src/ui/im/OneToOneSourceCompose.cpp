@@ -41,10 +41,9 @@ void OneToOneSource::composeSaveDraft(const QString& column, const QString& text
   const QString topic = peer ? IMViewController::draftTopic(*peer) : QString();
   const QString account = LoginManager::instance().loginAccountName();
   const qint64 roomId = row->chatRoomId().value_or(0);
-  chatdraft::save([row](database::Connection& db) { row->updateInpuTextAndDraftTimeWithDB(db); },
-                  [topic, text, account, roomId] {
-                    if (!topic.isEmpty()) chatdraft::sync(topic, text, account, false, roomId);
-                  });
+  chatdraft::saveDraft(row, [topic, text, account, roomId] {
+    if (!topic.isEmpty()) chatdraft::sync(topic, text, account, false, roomId);
+  });
 }
 
 std::optional<ConversationSource::ComposeDraftRead> OneToOneSource::composeDraftRead() {

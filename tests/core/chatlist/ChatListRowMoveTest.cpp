@@ -9,6 +9,7 @@
 
 #include "ChatListTestSupport.h"
 #include "TestSupport.h"
+#include "core/chatlist/ChatListLoader.h"
 #include "core/chatlist/ChatListRowMove.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
@@ -264,6 +265,36 @@ TEST_F(ChatListRowMoveTest, AMovedRowGivesTheWholeLoadsListOrNothing) {
       EXPECT_EQ(allFacts(*moved), allFacts(whole));
     }
   }
+}
+
+// Two changes of one chat while its read waits on the loader's queue are served by that one read,
+// which sees both.
+TEST_F(ChatListRowMoveTest, ChangesOfAChatWhoseReadIsQueuedShareThatRead) {
+  ChatListLoader loader;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  loader.queue()->async([released] { released.wait(); });
+  int answers = 0;
+  std::optional<ChatListRow> row;
+  const auto handler = [&](const std::optional<ChatListRow>& fresh) {
+    ++answers;
+    row = fresh;
+  };
+  newMessage(cid, 1700000900);
+  EXPECT_TRUE(loader.requestChangedRow(snapshot(), RowKind::Room, cid, handler));
+  exec(QStringLiteral("UPDATE ChatRoom SET input_text = ?, draft_server_time = ? WHERE id = ?"),
+       {longDraft(), 1700000990.0, cid});
+  EXPECT_FALSE(loader.requestChangedRow(snapshot(), RowKind::Room, cid, handler)) << "served by the queued read";
+  int others = 0;
+  EXPECT_TRUE(
+      loader.requestChangedRow(snapshot(), RowKind::Room, amy, [&](const std::optional<ChatListRow>&) { ++others; }));
+  release.set_value();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answers == 1 && others == 1; }));
+  ASSERT_TRUE(row && rowRoom(*row));
+  EXPECT_EQ(rowRoom(*row)->draftServerTime, std::optional<double>(1700000990.0)) << "the read saw both changes";
+  // Once its read has started, a new change asks for a read of its own.
+  EXPECT_TRUE(loader.requestChangedRow(snapshot(), RowKind::Room, cid, handler));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answers == 2; }));
 }
 
 TEST_F(ChatListRowMoveTest, OnlyAWholeListInDisplayOrderIsMovedIn) {

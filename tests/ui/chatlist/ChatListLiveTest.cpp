@@ -151,6 +151,7 @@ TEST_F(ChatListHubTest, ATextBelowTheFavouritesMovesItsRowToTheWholeLoadsPlace) 
   EXPECT_EQ(controller->loader().loadGeneration(), loads) << "moved in place, not reloaded";
   chatlist::ChatListFilterSnapshot all;
   all.accountName = accountName;
+  all.options = controller->options();
   const QList<chatlist::ChatListRow> whole = chatlist::getChatRoomData(all);
   EXPECT_EQ(shownFacts(controller->model()->rows()), shownFacts(whole));
   EXPECT_EQ(roomOf(controller->model()->rows().at(1))->badge, 1);
@@ -180,6 +181,63 @@ TEST_F(ChatListHubTest, ATextBelowTheFavouritesMovesItsRowToTheWholeLoadsPlace) 
   }));
   settle();
   EXPECT_EQ(shownFacts(controller->model()->rows()), shownFacts(chatlist::getChatRoomData(all)));
+}
+
+// A send that empties a saved draft: the stored row's notification and the draft's, which names
+// the room, come together; the list answers both with the room's row moved in place, never a
+// whole load, and shows what a whole load shows.
+TEST_F(ChatListHubTest, ASendThatEmptiesADraftMovesTheRoomWithoutAWholeLoad) {
+  addChat(QStringLiteral("fav"), 1700000100, 0, /*favorite=*/true);
+  addChat(QStringLiteral("amy"), 1700000300);
+  const qint64 ben = addChat(QStringLiteral("ben"), 1700000200);
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("UPDATE ChatRoom SET input_text = ?, draft_server_time = ? WHERE id = ?"),
+        {QStringLiteral("{\"type\":0,\"text\":\"a draft longer than twenty characters\"}"), 1700000900.0, ben}));
+  });
+  // An edition whose drafts order the list.
+  chatlist::ChatListOptions drafts;
+  drafts.disableDraftSync = false;
+  makeController(&drafts);
+  ASSERT_EQ(shownNames(), (QStringList{QStringLiteral("fav"), QStringLiteral("ben"), QStringLiteral("amy")}))
+      << "the draft puts ben first below the favourite";
+  const quint64 loads = controller->loader().loadGeneration();
+
+  // The send: the text stored, then the draft emptied.
+  addUnread(ben, QStringLiteral("me"), 1700000250);
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET input_text = '', draft_server_time = ? WHERE id = ?"),
+                         {1700000950.0, ben}));
+  });
+  auto sent = std::make_shared<Chat>();
+  sent->chatroomId = static_cast<int>(ben);
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  center.post(foundation::kMessageUpdatedImmediateNotification, {},
+              {{engine::hub::kTypeKey, 0}, {engine::hub::kChatKey, QVariant::fromValue(sent)}});
+  center.post(foundation::kChatlistDataUpdateNotification, {},
+              {{engine::hub::kRoomKey, QVariant::fromValue(ChatRoom::readByID(ben))}});
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    controller->loader().queue()->sync([] {});
+    return shownNames() == QStringList{QStringLiteral("fav"), QStringLiteral("amy"), QStringLiteral("ben")};
+  }));
+  settle();
+  EXPECT_EQ(controller->loader().loadGeneration(), loads) << "no whole load";
+  chatlist::ChatListFilterSnapshot all;
+  all.accountName = accountName;
+  all.options = drafts;
+  QStringList shown, whole;
+  for (const chatlist::ChatListRow& row : controller->model()->rows())
+    shown << QStringLiteral("%1 %2").arg(nameOf(row), roomOf(row)->inputText);
+  for (const chatlist::ChatListRow& row : chatlist::getChatRoomData(all))
+    whole << QStringLiteral("%1 %2").arg(nameOf(row), roomOf(row)->inputText);
+  EXPECT_EQ(shown, whole);
+  EXPECT_FALSE(roomOf(controller->model()->rows().at(2))->draftServerTime) << "no draft left to order by";
+
+  // A notification that names no chat still loads the whole list.
+  center.post(foundation::kChatlistDataUpdateNotification);
+  settle();
+  EXPECT_GT(controller->loader().loadGeneration(), loads);
 }
 
 TEST_F(ChatListHubTest, AppearingAsksForTheDraftListOfTheRunningWebServicer) {

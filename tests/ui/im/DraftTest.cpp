@@ -21,7 +21,10 @@ class Draft : public InputTest {
     DNMRIMWebServicer::setDraftSyncEnabledForTesting(true);
     token = platform::NotificationCenter::defaultCenter().addObserver(
         foundation::kChatlistDataUpdateNotification, {}, platform::DispatchQueue::main(),
-        [this](const platform::Notification&) { ++listUpdates; });
+        [this](const platform::Notification& n) {
+          ++listUpdates;
+          announcedRoom = n.userInfo.value(QStringLiteral("room")).value<ChatRoomPtr>();
+        });
   }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(token);
@@ -63,6 +66,7 @@ class Draft : public InputTest {
   }
 
   int listUpdates = 0;
+  ChatRoomPtr announcedRoom;
   platform::NotificationCenter::ObserverToken token = 0;
 };
 
@@ -198,6 +202,37 @@ TEST_F(Draft, OpeningRestoresTheDraftWithItsHeightAndClosingUnchangedWritesNothi
   EXPECT_EQ(listUpdates, 0);
   EXPECT_TRUE(draftJobs().isEmpty());
   EXPECT_DOUBLE_EQ(roomColumn(roomId, "draft_server_time").toDouble(), 1600000000);
+}
+
+// The stored draft already holds what the input holds (draft sync wrote it behind the view's
+// back): saving writes, synchronises and announces nothing.
+TEST_F(Draft, ASaveThatFindsTheSameDraftStoredWritesAndTellsNothing) {
+  IMViewController& input = shownInput();
+  ASSERT_TRUE(testsupport::drain());
+  setStoredDraft(MiscUtil::dictionaryToString(QJsonObject{{"type", 0}, {"text", "from the laptop"}}));
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET draft_server_time = 1600000000 WHERE id = ?"), {roomId}));
+  });
+  type(QStringLiteral("from the laptop"));
+  window->hide();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(listUpdates, 0);
+  EXPECT_TRUE(draftJobs().isEmpty());
+  EXPECT_DOUBLE_EQ(roomColumn(roomId, "draft_server_time").toDouble(), 1600000000);
+  EXPECT_EQ(storedDraftText(), QStringLiteral("from the laptop"));
+
+  // A different text is saved, synchronised and announced with its room, as always.
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  type(QStringLiteral("!"));
+  window->hide();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return listUpdates == 1; }));
+  EXPECT_EQ(storedDraftText(), QStringLiteral("from the laptop!"));
+  EXPECT_EQ(draftJobs().size(), 1);
+  ASSERT_TRUE(announcedRoom);
+  EXPECT_EQ(announcedRoom->chatRoomId(), roomId) << "the chat list is told which chat changed";
+  EXPECT_EQ(input.inputText(), QStringLiteral("from the laptop!"));
 }
 
 TEST_F(Draft, WhatIsTypedBeforeTheDraftIsReadWins) {
