@@ -5,7 +5,9 @@
 #include <QScrollBar>
 
 #include "InputTestSupport.h"
+#include "core/database/MessageHooks.h"
 #include "core/database/records/UnFinishedControl.h"
+#include "core/engine/IMManager.h"
 #include "core/foundation/NotificationNames.h"
 #include "ui/cells/IMMessageTextItem.h"
 
@@ -258,6 +260,47 @@ TEST_F(Draft, SendingEmptiesTheInputAndStoresTheEmptyDraft) {
   EXPECT_EQ(jobs[0].value("payload"), QJsonValue(QStringLiteral(""))) << "an emptied draft has the empty payload";
   EXPECT_EQ(jobs[0].value("oriText"), QJsonValue(QStringLiteral("")));
   EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("almost done")});
+}
+
+// What one send tells the chat list: the stored row alone when no draft was saved; a saved draft
+// that the send empties adds its own notice, which names the room.
+TEST_F(Draft, OneSendTellsTheChatListOnceAndAnEmptiedDraftNamesItsRoom) {
+  QStringList told;
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  QList<platform::NotificationCenter::ObserverToken> tokens;
+  for (const QString& name :
+       {foundation::kChatlistDataUpdateNotification, foundation::kMessageUpdatedImmediateNotification,
+        foundation::kMessageIncomingMultiNotification, foundation::kMessageUpdatedMultiNotification})
+    tokens << center.addObserver(name, {}, platform::DispatchQueue::main(),
+                                 [&told, name](const platform::Notification&) { told << name; });
+  // The real message hub announces the stored rows.
+  const std::shared_ptr<MessageUpdateHub> previousHub = MessageHooks::messageUpdateHub();
+  MessageHooks::setMessageUpdateHub(
+      std::shared_ptr<MessageUpdateHub>(&IMManager::instance(), [](MessageUpdateHub*) {}));
+  IMViewController& input = shownInput();
+  ASSERT_TRUE(testsupport::drain());
+  told.clear();
+  type(QStringLiteral("no draft saved"));
+  key(Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedTexts().size() == 1 && input.inputText().isEmpty(); }));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(told, QStringList{foundation::kMessageUpdatedImmediateNotification});
+
+  typedElevenSecondsAgo(QStringLiteral("saved while idle"));
+  input.refreshTimerFired();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedDraftText() == QStringLiteral("saved while idle"); }));
+  ASSERT_TRUE(testsupport::drain());
+  told.clear();
+  announcedRoom.reset();
+  key(Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedTexts().size() == 2 && storedDraft().isEmpty(); }));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(told, (QStringList{foundation::kMessageUpdatedImmediateNotification,
+                               foundation::kChatlistDataUpdateNotification}));
+  ASSERT_TRUE(announcedRoom);
+  EXPECT_EQ(announcedRoom->chatRoomId(), roomId);
+  for (const auto token : tokens) center.removeObserver(token);
+  MessageHooks::setMessageUpdateHub(previousHub);
 }
 
 }  // namespace
