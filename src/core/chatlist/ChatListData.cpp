@@ -512,13 +512,23 @@ QList<ChatListRow> getChatByTag(const TagModel& entry, const QString& accountNam
     expiry.groups = GroupChat::expiredMessagesCountGroupByGroupId(accountName, db);
   });
   QList<ChatListRow> groups, rooms;
-  inWriteQueue(accountName, [&](Connection& db) {
+  // Answers false, having stopped, when a member's contact or room is still to be made.
+  const auto readMembers = [&](Connection& db, bool mayCreate) {
+    groups.clear();
+    rooms.clear();
     const QMap<QString, int> roomUnread = Chat::unreadMessagesGroupByRoomIDWithDataBase(db);
     const QMap<QString, int> groupUnread = GroupChat::unreadMessagesGroupByGroupIDWithDataBase(db);
     for (const TagContactPtr& member : entry.tagContacts) {
       if (!member || !member->contact_type) continue;
       if (*member->contact_type == TagContact::kTypeContact) {
-        ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(member->user_name, ChatRoom::kTypePerson, db);
+        ChatRoomPtr room;
+        if (mayCreate) {
+          room = ChatRoom::getOrCreateChatRoomByAccountName(member->user_name, ChatRoom::kTypePerson, db);
+        } else {
+          if (Contact::readByAccountName(member->user_name, db))
+            room = ChatRoom::readByAccountName(member->user_name, ChatRoom::kTypePerson, db);
+          if (!room) return false;
+        }
         if (!room || !room->chatRoomId()) continue;
         const QString key = idText(room->chatRoomId());
         if (expiry.rooms.contains(key)) room->haveExpiredMessages = true;
@@ -533,7 +543,16 @@ QList<ChatListRow> getChatByTag(const TagModel& entry, const QString& accountNam
         groups.append(group);
       }
     }
+    return true;
+  };
+  // A read of the pool; only a member whose room is missing takes the write queue, which makes it.
+  bool complete = false;
+  inReadPool(accountName, [&](Connection& db) {
+    const bool began = db.beginTransaction();
+    complete = readMembers(db, false);
+    if (began && !db.commit()) db.rollback();
   });
+  if (!complete) inWriteQueue(accountName, [&](Connection& db) { readMembers(db, true); });
   return groups + rooms;
 }
 

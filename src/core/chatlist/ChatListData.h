@@ -135,7 +135,8 @@ QList<ChatListRow> getAllFriendChat(const QString& accountName);
 // read transaction on the pool).
 QList<ChatListRow> getGroupChats(const QString& accountName, qint64 groupType);
 // A custom tag: the member groups that are joined, then the member persons' rooms (created when
-// missing), with badge and expiry mark from the per-id tables.
+// missing, on the write queue; read on the pool otherwise), with badge and expiry mark from the
+// per-id tables.
 QList<ChatListRow> getChatByTag(const TagModel& entry, const QString& accountName);
 
 // Source lists, each on a handle the caller holds.

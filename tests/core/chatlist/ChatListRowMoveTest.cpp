@@ -124,6 +124,9 @@ class ChatListRowMoveTest : public chatlisttest::ChatListTest {
 // --- Whole loads never take the write queue ---
 
 TEST_F(ChatListRowMoveTest, WholeLoadsRunWhileTheWriteQueueIsHeld) {
+  addTag(1, QStringLiteral("close"));
+  addTagMember(1, QStringLiteral("amy"), 0, 1);
+  addTagMember(1, QString(), 702, 2);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::atomic<bool> holding{false};
@@ -138,9 +141,12 @@ TEST_F(ChatListRowMoveTest, WholeLoadsRunWhileTheWriteQueueIsHeld) {
   const ChatListFilterSnapshot all = snapshot();
   const ChatListFilterSnapshot friends = snapshot(1);
   const ChatListFilterSnapshot groups = snapshot(2);
+  const ChatListFilterSnapshot tag = snapshot(4);
+  ASSERT_EQ(tag.tags.size(), 5);
   auto loads = std::async(std::launch::async, [&] {
     return QList<QStringList>{describe(getChatRoomData(all)), describe(getFirstRowsOfAll(all, 3)),
-                              describe(getChatRoomData(friends)), describe(getChatRoomData(groups))};
+                              describe(getChatRoomData(friends)), describe(getChatRoomData(groups)),
+                              describe(getChatRoomData(tag))};
   });
   const bool finishedWhileHeld =
       testsupport::spinUntil([&] { return loads.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
@@ -150,7 +156,9 @@ TEST_F(ChatListRowMoveTest, WholeLoadsRunWhileTheWriteQueueIsHeld) {
   const QList<QStringList> lists = loads.get();
   // The same lists as read with nothing held.
   EXPECT_EQ(lists, (QList<QStringList>{describe(getChatRoomData(all)), describe(getFirstRowsOfAll(all, 3)),
-                                       describe(getChatRoomData(friends)), describe(getChatRoomData(groups))}));
+                                       describe(getChatRoomData(friends)), describe(getChatRoomData(groups)),
+                                       describe(getChatRoomData(tag))}));
+  EXPECT_EQ(lists.at(4), (QStringList{r(amy), g(702)}));
   EXPECT_EQ(lists.at(0), (QStringList{r(favA), g(701), r(favB), r(drafted), r(amy), r(ben), g(702), r(cid), g(703)}));
 }
 
