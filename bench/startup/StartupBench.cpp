@@ -2,7 +2,7 @@
 // process until its first window is on screen and drawn, as each reports it on standard error
 // with DNMR_STARTUP_TRACE=1 (the line comes once the window's first expose has been handled),
 // and for the main window until the chat list has painted its first rows (a second line), with
-// the process's resident memory read at that moment.
+// the process's resident memory read at that moment (the bare program's at its window).
 //
 // Two cases of the program:
 //   login window - a fresh profile folder each launch (so every launch is a first launch), the
@@ -168,6 +168,13 @@ int main(int argc, char** argv) {
           "under 120 MB (aim): %s\n",
           resident, *std::max_element(mainSide.resident.begin(), mainSide.resident.end()),
           resident * 1024 * 1024 < 120e6 ? "met" : "NOT met");
+      // Above the bare window, per room: an upper bound of what a room costs (the program's fixed
+      // part counts in it); the short and the full form's figures together give the cost a room adds.
+      const double bareResident = median(bareSide.resident);
+      std::printf(
+          "  bare Qt's resident memory at its window: median %.1f MiB; the program above it: %.1f MiB, %.2f KiB a "
+          "room of %d\n",
+          bareResident, resident - bareResident, (resident - bareResident) * 1024 / form.sizes.rooms, form.sizes.rooms);
       std::printf(
           "Checks passed: every launch showed the window of its case (the main window its chat list's rows); the "
           "profile kept its account.\n");
