@@ -168,13 +168,12 @@ int main(int argc, char** argv) {
           "under 120 MB (aim): %s\n",
           resident, *std::max_element(mainSide.resident.begin(), mainSide.resident.end()),
           resident * 1024 * 1024 < 120e6 ? "met" : "NOT met");
-      // Above the bare window, per room: an upper bound of what a room costs (the program's fixed
-      // part counts in it); the short and the full form's figures together give the cost a room adds.
+      // What a room adds is the difference between the short and the full form's figures above the
+      // bare window (bench/README.md), the program's fixed part being the same in both.
       const double bareResident = median(bareSide.resident);
       std::printf(
-          "  bare Qt's resident memory at its window: median %.1f MiB; the program above it: %.1f MiB, %.2f KiB a "
-          "room of %d\n",
-          bareResident, resident - bareResident, (resident - bareResident) * 1024 / form.sizes.rooms, form.sizes.rooms);
+          "  bare Qt's resident memory at its window: median %.1f MiB; the program above it: %.1f MiB (%d rooms)\n",
+          bareResident, resident - bareResident, form.sizes.rooms);
       std::printf(
           "Checks passed: every launch showed the window of its case (the main window its chat list's rows); the "
           "profile kept its account.\n");
