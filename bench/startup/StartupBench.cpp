@@ -81,7 +81,13 @@ struct Series {
 int main(int argc, char** argv) {
   startupbench::World& w = startupbench::world();
   const bool full = benchsupport::fullFormAsked(argc, argv);
-  const Form form = full ? Form{15, bench::fullListSizes()} : Form{5, bench::shortListSizes()};
+  Form form = full ? Form{15, bench::fullListSizes()} : Form{5, bench::shortListSizes()};
+  // Another count of rooms, each with as many messages as in the form, all else as it is: two runs
+  // that differ only in their rooms give what a room adds.
+  if (const int rooms = qEnvironmentVariableIntValue("DNMR_BENCH_STARTUP_ROOMS"); rooms > 0) {
+    form.sizes.messages = static_cast<int>(qint64(form.sizes.messages) * rooms / form.sizes.rooms);
+    form.sizes.rooms = rooms;
+  }
 
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
   if (!root.isValid()) return 2;
