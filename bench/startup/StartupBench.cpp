@@ -2,7 +2,7 @@
 // process until its first window is on screen and drawn, as each reports it on standard error
 // with DNMR_STARTUP_TRACE=1 (the line comes once the window's first expose has been handled),
 // and for the main window until the chat list has painted its first rows (a second line), with
-// the process's resident memory read at that moment.
+// the process's resident memory read at that moment (the bare program's at its window).
 //
 // Two cases of the program:
 //   login window - a fresh profile folder each launch (so every launch is a first launch), the
@@ -81,7 +81,13 @@ struct Series {
 int main(int argc, char** argv) {
   startupbench::World& w = startupbench::world();
   const bool full = benchsupport::fullFormAsked(argc, argv);
-  const Form form = full ? Form{15, bench::fullListSizes()} : Form{5, bench::shortListSizes()};
+  Form form = full ? Form{15, bench::fullListSizes()} : Form{5, bench::shortListSizes()};
+  // Another count of rooms, each with as many messages as in the form, all else as it is: two runs
+  // that differ only in their rooms give what a room adds.
+  if (const int rooms = qEnvironmentVariableIntValue("DNMR_BENCH_STARTUP_ROOMS"); rooms > 0) {
+    form.sizes.messages = static_cast<int>(qint64(form.sizes.messages) * rooms / form.sizes.rooms);
+    form.sizes.rooms = rooms;
+  }
 
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
   if (!root.isValid()) return 2;
@@ -168,6 +174,12 @@ int main(int argc, char** argv) {
           "under 120 MB (aim): %s\n",
           resident, *std::max_element(mainSide.resident.begin(), mainSide.resident.end()),
           resident * 1024 * 1024 < 120e6 ? "met" : "NOT met");
+      // What a room adds is the difference between the short and the full form's figures above the
+      // bare window (bench/README.md), the program's fixed part being the same in both.
+      const double bareResident = median(bareSide.resident);
+      std::printf(
+          "  bare Qt's resident memory at its window: median %.1f MiB; the program above it: %.1f MiB (%d rooms)\n",
+          bareResident, resident - bareResident, form.sizes.rooms);
       std::printf(
           "Checks passed: every launch showed the window of its case (the main window its chat list's rows); the "
           "profile kept its account.\n");

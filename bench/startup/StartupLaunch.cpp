@@ -115,6 +115,7 @@ std::optional<Launch> launch(const char* what, const QString& binary, const QPro
       shown->window = QString::fromLatin1(words->value(0));
       shown->inMain = words->value(2).toDouble() / 1000.0;
       if (!waitForRows || shown->window != expectedWindow) {
+        shown->residentMiB = residentMiB(process.processId());
         result = shown;
         break;
       }

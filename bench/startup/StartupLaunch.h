@@ -36,7 +36,8 @@ struct Launch {
   double inMain = -1;   // the part after main() began, as the process measured it
   QString window;       // class of the first window
   // With waitForRows: until the chat list's first rows were painted; until its whole list was
-  // loaded (the program's memory left free by the load given back), and the resident memory then.
+  // loaded (the program's memory left free by the load given back), and the resident memory then
+  // (without: the resident memory once the first window was shown).
   double rowsSeconds = -1;
   double rowsInMain = -1;
   double loadedSeconds = -1;

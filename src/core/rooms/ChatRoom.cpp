@@ -87,11 +87,6 @@ int roomId32(const std::optional<qint64>& id) {
 
 // --- Derived values and reading ---
 
-QList<std::shared_ptr<MessageProtocol>>& ChatRoom::searchMessageList() {
-  if (!searchMessageList_) searchMessageList_.emplace();
-  return *searchMessageList_;
-}
-
 bool ChatRoom::favorite() const {
   return ownContact ? ownContact->favorite : false;
 }

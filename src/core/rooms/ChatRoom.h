@@ -36,9 +36,6 @@ class DNMRModelSortProtocol {
   virtual void setFavorite(bool value) = 0;
 };
 
-// Muting of a room; a one-to-one peer's muting is kept on its Contact, so nothing fills this.
-class NoDisturb {};
-
 class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public std::enable_shared_from_this<ChatRoom> {
  public:
   // Room types (column type).
@@ -74,10 +71,9 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   QString searchKey;
   bool haveExpiredMessages = false;  // set by the chat list
   bool canUseTimeCheck = false;      // true once updateLastMessageID() has stored a message
-  std::shared_ptr<NoDisturb> noDisturb;
 
-  // The search results the search screens keep; created empty on first use.
-  QList<std::shared_ptr<MessageProtocol>>& searchMessageList();
+  // The search results the search screens keep; empty until they keep some.
+  QList<std::shared_ptr<MessageProtocol>>& searchMessageList() { return searchMessageList_; }
 
   // The contact's favourite flag (false without contact); the room keeps none of its own, so the
   // setter's value is never read back.
@@ -224,5 +220,5 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
 
   std::optional<qint64> chatRoomId_;
   bool favoriteUnused_ = false;
-  std::optional<QList<std::shared_ptr<MessageProtocol>>> searchMessageList_;
+  QList<std::shared_ptr<MessageProtocol>> searchMessageList_;  // an empty list holds no memory
 };

@@ -423,8 +423,26 @@ class StoredLastMessages {
   QSet<qint64> taken_;
 };
 
+// The last message's author is the room's peer or the account itself: one text shared with the
+// peer's name or among the rooms instead of a copy of it in every room's record.
+class SharedSenders {
+ public:
+  void share(Chat& message, const Contact* peer) {
+    if (message.sender.isNull()) return;
+    if (peer && message.sender == peer->accountName) {
+      message.sender = peer->accountName;
+      return;
+    }
+    message.sender = *others_.insert(message.sender);
+  }
+
+ private:
+  QSet<QString> others_;
+};
+
 QList<ChatRoomPtr> chatListRooms(Connection& db, const char* sql, bool avoidFavorite, const QVariantList& args = {}) {
   const QMap<QString, int> unread = Chat::unreadMessagesGroupByRoomIDWithDataBase(db);
+  SharedSenders senders;
   QList<ChatRoomPtr> listed;
   QList<qint64> lastIds;
   for (const ChatRoomPtr& room : readJoinedRooms(db, sql, args)) {
@@ -453,6 +471,7 @@ QList<ChatRoomPtr> chatListRooms(Connection& db, const char* sql, bool avoidFavo
       }
       if (room->lastMessage) {
         if (std::optional<double> when = sortInstant(*room->lastMessage)) room->lastUpdateTime = when;
+        senders.share(*room->lastMessage, room->ownContact.get());
       }
     }
     const QString key = QString::number(roomId);

@@ -49,50 +49,51 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   QString accountName;  // lower case when written by auto-add
   QString displayName;
   QString email;
-  bool favorite = false;
-  bool isFriend = false;
   QString lastUUID;  // column uuid
-  bool mute = false;
   QString editDisplayName;
   QString customID;
   QString photoKey;
   std::optional<qint64> encodeHashID;  // current chat key id (ms since 1970); NULL/0: none
-  bool noRead = false;
-  bool isNewFriend = false;
-  std::optional<double> confirmDate;  // seconds since 1970
-  bool havePubKey = false;
+  std::optional<double> confirmDate;   // seconds since 1970
   std::optional<qint64> msgDeleteTime;
   std::optional<qint64> serverBusinessAccountID;
   std::optional<qint64> default_key_create_date;  // ms since 1970
   std::optional<qint64> readToDeleteTime;         // column read_to_delete_second
-  bool burnMsgSwitch = false;
-  bool isBlock = false;
-  qint64 status = 0;  // -1: none given by the service
+  qint64 status = 0;                              // -1: none given by the service
   QString status_message;
   std::optional<qint64> userId;
   QString website;                             // written by the inserts only
   std::optional<double> websiteDefaultHeight;  // written by the inserts only
-  bool showWebsite = false;                    // written by the inserts only
   std::optional<qint64> textBubbleColor;
   std::optional<qint64> keep_mute_millisecond;
   std::optional<qint64> illegalAlert;  // 1: suspicious account
   QString darkBGKey;
   QString bgKey;
-  bool isDelete = false;
   QString remark;
   std::optional<qint64> official;  // 1: official account of the service
   std::optional<qint64> pqVersion;
   std::optional<qint64> pqKeyVersion;  // written only, never read back
+  // The flag columns together: apart, each would take a word of its own in every record.
+  bool favorite = false;
+  bool isFriend = false;
+  bool mute = false;
+  bool noRead = false;
+  bool isNewFriend = false;
+  bool havePubKey = false;
+  bool burnMsgSwitch = false;
+  bool isBlock = false;
+  bool showWebsite = false;  // written by the inserts only
+  bool isDelete = false;
 
   // --- Transient fields ---
   // The deleted-account picture for a deleted account, whatever photo is stored; otherwise the
   // photo as loaded (null when none is at hand). The reads take it from the image cache.
   QImage avatarImage() const;
   void setAvatarImage(const QImage& image) { avatarImage_ = image; }
+  bool selected = false;
+  bool isAll = false;                   // the "@all" pseudo-contact of a mention list
   std::optional<int> brisvaneOfficial;  // remembered answer of isBrisvaneOfficial()
   QStringList tagNames;
-  bool selected = false;
-  bool isAll = false;  // the "@all" pseudo-contact of a mention list
 
   // --- Derived answers ---
   bool isBotAccount() const;

@@ -144,3 +144,45 @@ TEST_F(ChatRoomListsTest, DraftListCarriesLastMessagesTheSameWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of many rooms keeps one text per author, not one per room: the peer's last message
+// shares the peer's name, the account's own last messages one text among them; the values stay
+// as stored, a spelling that differs from the peer's name included.
+TEST_F(ChatRoomListsTest, LastMessageAuthorsShareTheirNameText) {
+  struct Case {
+    QString peer;
+    QString owner;
+    bool sharesPeerName;
+  };
+  const Case cases[] = {
+      {QStringLiteral("peer-a"), QStringLiteral("peer-a"), true},
+      {QStringLiteral("peer-b"), QStringLiteral("me"), false},
+      {QStringLiteral("peer-c"), QStringLiteral("me"), false},
+      {QStringLiteral("peer-d"), QStringLiteral("PEER-D"), false},
+  };
+  QMap<qint64, Case> byRoom;
+  for (const Case& c : cases) {
+    const qint64 room = person(c.peer);
+    setLast(room, addMessage({.room = room, .serverTime = 1700000000.0, .owner = c.owner}));
+    byRoom.insert(room, c);
+  }
+  QList<ChatRoomPtr> rooms;
+  inDB([&](Connection& db) { rooms = ChatRoom::listHaveMessageChatRoomsAvoidFavorite(db); });
+  ASSERT_EQ(rooms.size(), byRoom.size());
+  const QChar* ownText = nullptr;
+  for (const ChatRoomPtr& room : rooms) {
+    const Case c = byRoom.value(room->chatRoomId().value_or(0));
+    ASSERT_TRUE(room->lastMessage && room->ownContact);
+    const QString& sender = room->lastMessage->sender;
+    EXPECT_EQ(sender, c.owner);
+    EXPECT_EQ(sender.constData() == room->ownContact->accountName.constData(), c.sharesPeerName) << qPrintable(c.peer);
+    if (c.owner != QStringLiteral("me")) continue;
+    if (!ownText) ownText = sender.constData();
+    EXPECT_EQ(sender.constData(), ownText) << qPrintable(c.peer);
+  }
+  EXPECT_TRUE(ownText);
+}
+
+}  // namespace
