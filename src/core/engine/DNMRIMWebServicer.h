@@ -466,11 +466,12 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   std::shared_ptr<PageAhead> askPageAhead(const DNMRWebApi_GetMessage_InputPtr& input, qint64 from, qint64 serverTime);
   void pageWritten(const std::shared_ptr<PageAhead>& ahead, bool stored);
   void continueAfterPageAhead(const std::shared_ptr<PageAhead>& ahead);
-  // The first page of each pushed topic, asked for beside the check from where the check's answer
-  // would start it (`sequenceId` the check's). Taken only for exactly that page and only when it
-  // reaches the check's target; else it is dropped and the page asked for as before.
+  // The first page of each pushed topic, asked for beside the check from the topic's stored
+  // position (where the check's answer starts it unless the check's own sequence id is beyond it).
+  // Taken only for exactly that page and only when it reaches the check's target; else it is
+  // dropped and the page asked for as before.
   struct EarlyPage;
-  void askEarlyPages(qint64 sequenceId);
+  void askEarlyPages();
   bool hasEarlyPage(const QString& topic) const;
   // True when the input's page comes from its early request (whose reply goes on with the fetch).
   bool takeEarlyPage(const DNMRWebApi_GetMessage_InputPtr& input);

@@ -86,6 +86,10 @@ class PushedPageTest : public EngineTest {
     return ids;
   }
   int heldChecks() { return emulator->control("held", {{"name", "check"}}).toInt(); }
+  // A page was asked for while the check waits for its answer.
+  bool pageWhileCheckHeld() {
+    return testsupport::spinUntil([&] { return !emulator->requests(kPages).isEmpty() && heldChecks() == 1; }, 10000);
+  }
 
   std::shared_ptr<DNMRIMWebServicer> web;
   std::atomic<int> prepared{0};
@@ -96,9 +100,7 @@ TEST_F(PushedPageTest, ThePushedTopicsPageIsAskedForWhileTheCheckIsOutAndTakenWi
   const qint64 sequenceId = deliver(1, true);
 
   // The page goes out while the check has no answer yet: the two are no longer one after the other.
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !emulator->requests(kPages).isEmpty(); }, 10000))
-      << "no page was asked for before the check was answered";
-  EXPECT_EQ(heldChecks(), 1);
+  ASSERT_TRUE(pageWhileCheckHeld()) << "no page was asked for before the check was answered";
   EXPECT_TRUE(storedIds().isEmpty()) << "nothing is stored before the check's answer";
 
   emulator->control("release", {{"name", "check"}});
@@ -136,7 +138,7 @@ TEST_F(PushedPageTest, AnEarlyPageThatFallsShortOrFailedIsAskedForAgainAfterTheC
     emulator->respond({{"prefix", kChecks}, {"hold", "check"}});
     if (c.pageFails) emulator->respond({{"prefix", kPages}, {"status", 500}, {"json", QJsonObject{{"status", 0}}}});
     expected << deliver(static_cast<int>(expected.size()), true);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !emulator->requests(kPages).isEmpty(); }, 10000));
+    ASSERT_TRUE(pageWhileCheckHeld());
     const qint64 from = pageStarts().value(0);
     if (c.laterMessage) {
       // The early page's reply is in (and decrypted ahead) before the second message arrives.
