@@ -466,12 +466,12 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   std::shared_ptr<PageAhead> askPageAhead(const DNMRWebApi_GetMessage_InputPtr& input, qint64 from, qint64 serverTime);
   void pageWritten(const std::shared_ptr<PageAhead>& ahead, bool stored);
   void continueAfterPageAhead(const std::shared_ptr<PageAhead>& ahead);
-  // The first page of each pushed topic, asked for beside the check from the topic's stored
-  // position (where the check's answer starts it unless the check's own sequence id is beyond it).
-  // Taken only for exactly that page and only when it reaches the check's target; else it is
-  // dropped and the page asked for as before.
+  // The first page of each pushed topic, asked for right after the check from where the check's
+  // answer will start it (`sequenceId` the check's; the topic's stored position when that is
+  // further). Taken only for exactly that page and only when it reaches the check's target; else
+  // it is dropped and the page asked for as before.
   struct EarlyPage;
-  void askEarlyPages();
+  void askEarlyPages(qint64 sequenceId);
   bool hasEarlyPage(const QString& topic) const;
   // True when the input's page comes from its early request (whose reply goes on with the fetch).
   bool takeEarlyPage(const DNMRWebApi_GetMessage_InputPtr& input);

@@ -178,8 +178,6 @@ void DNMRIMWebServicer::checkAndUpdateMessage() {
 }
 
 void DNMRIMWebServicer::updateMessage() {
-  // Before the cycle rows are read: the pushed topics' pages go out first, the check right after.
-  askEarlyPages();
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName());
   UpdateMessageTaskPtr finished;
   UpdateMessageTaskPtr unfinished;
@@ -222,7 +220,13 @@ void DNMRIMWebServicer::updateMessage() {
     // again from where it stood; topics already further on start from their own positions.
     if (lowestUnfinished && *lowestUnfinished < from) from = std::max<qint64>(*lowestUnfinished, 0);
     haveNewMessageWithSequenceId(from, false);
+    askEarlyPages(from);
     return;
+  }
+  {
+    // The first check fetches nothing.
+    std::lock_guard lock(fetchMutex_);
+    triggeredTopics_.clear();
   }
   haveNewMessageWithSequenceId(0, true);
 }

@@ -7,12 +7,12 @@
 // positions written, in the order they were before, one unit of work after the other, and a page
 // whose unit failed leaves the page after it unwritten too.
 //
-// A push names the topic that has news, so that topic's first page is asked for beside the
-// new-message check, from the topic's stored position (where the check's answer starts it unless
-// the check's own sequence id is beyond it), and not one round trip after it. It is taken only when the fetch asks for
-// exactly that page and the reply reaches the check's target (or is full): a page served before the check could miss a
-// message that arrived in between, and a short page closes its topic. Anything else (a failed reply included) is
-// dropped and the page asked for after the check, as before.
+// A push names the topic that has news, so that topic's first page is asked for right after the
+// new-message check, from the position the check's answer will start it at (the check's sequence
+// id, or the topic's stored position when that is further), and not one round trip after it. It is taken only when the
+// fetch asks for exactly that page and the reply reaches the check's target (or is full): a page served before the
+// check could miss a message that arrived in between, and a short page closes its topic. Anything else (a failed reply
+// included) is dropped and the page asked for after the check, as before.
 #include "core/api/calls/MessageCalls.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/EngineNumbers.h"
@@ -107,7 +107,7 @@ void DNMRIMWebServicer::noteTriggeredTopic(const QString& topic) {
   if (triggeredTopics_.size() < kMaxEarlyTopics) triggeredTopics_.insert(topic);
 }
 
-void DNMRIMWebServicer::askEarlyPages() {
+void DNMRIMWebServicer::askEarlyPages(qint64 sequenceId) {
   QSet<QString> topics;
   {
     std::lock_guard lock(fetchMutex_);
@@ -117,9 +117,9 @@ void DNMRIMWebServicer::askEarlyPages() {
   for (const QString& topic : std::as_const(topics)) {
     if (state() != kStateRunning) return;
     auto early = std::make_shared<EarlyPage>();
-    // Where the check's answer starts the topic unless its own sequence id is beyond it
-    // (onHaveNewMessageSuccess), and the server time the page would be asked with.
-    early->from = storedPosition(topic);
+    // Where the check's answer starts the topic (onHaveNewMessageSuccess), and the server time the
+    // page would be asked with.
+    early->from = std::max(sequenceId, storedPosition(topic));
     early->serverTime = pageServerTime(topic);
     {
       std::lock_guard lock(fetchMutex_);

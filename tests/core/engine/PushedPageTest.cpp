@@ -51,17 +51,17 @@ class PushedPageTest : public EngineTest {
   }
 
   // One message from alice into bob's box; `pushed` tells his socket of it. Answers its sequence id.
-  qint64 deliver(int id, bool pushed) {
+  qint64 deliver(int id, bool pushed, const QString& topic = kTopic) {
     if (!pushed) {
       return emulator
-          ->control("message.deliverMany", {{"account", "bob"}, {"topic", kTopic}, {"sender", "alice"}, {"count", 1}})
+          ->control("message.deliverMany", {{"account", "bob"}, {"topic", topic}, {"sender", "alice"}, {"count", 1}})
           .toObject()
           .value("last")
           .toInteger();
     }
     return emulator
         ->control("message.deliver", {{"account", "bob"},
-                                      {"topic", kTopic},
+                                      {"topic", topic},
                                       {"sender", "alice"},
                                       {"payload", QStringLiteral("{\"id\":%1}").arg(id)}})
         .toObject()
@@ -77,12 +77,11 @@ class PushedPageTest : public EngineTest {
     }
     return starts;
   }
+  // The sequence ids stored under bob's own message-box topic.
   static QList<qint64> storedIds() {
     QList<qint64> ids;
-    for (const auto& [topic, id] : enginetest::RecordingReceiver::stored(QStringLiteral("bob"))) {
-      EXPECT_EQ(topic, kTopic);
-      ids << id;
-    }
+    for (const auto& [topic, id] : enginetest::RecordingReceiver::stored(QStringLiteral("bob")))
+      if (topic == kTopic) ids << id;
     return ids;
   }
   int heldChecks() { return emulator->control("held", {{"name", "check"}}).toInt(); }
@@ -96,17 +95,26 @@ class PushedPageTest : public EngineTest {
 };
 
 TEST_F(PushedPageTest, ThePushedTopicsPageIsAskedForWhileTheCheckIsOutAndTakenWithNoSecondRequest) {
+  // The topic was fetched before, and a group's messages since took the cycle's sequence id beyond
+  // the topic's position: the page starts where the check's answer starts the topic.
+  const qint64 first = deliver(1, true);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedIds().size() == 1; }) && waitFetchIdle(*web));
+  const qint64 group = deliver(2, true, QStringLiteral("chatroom/77/MessageBox"));
+  ASSERT_TRUE(testsupport::spinUntil([] { return enginetest::RecordingReceiver::stored("bob").size() == 2; }) &&
+              waitFetchIdle(*web));
+  emulator->clearRequests();
+
   emulator->respond({{"prefix", kChecks}, {"hold", "check"}});
-  const qint64 sequenceId = deliver(1, true);
+  const qint64 sequenceId = deliver(3, true);
 
   // The page goes out while the check has no answer yet: the two are no longer one after the other.
   ASSERT_TRUE(pageWhileCheckHeld()) << "no page was asked for before the check was answered";
-  EXPECT_TRUE(storedIds().isEmpty()) << "nothing is stored before the check's answer";
+  EXPECT_EQ(storedIds(), QList<qint64>{first}) << "nothing is stored before the check's answer";
 
   emulator->control("release", {{"name", "check"}});
   ASSERT_TRUE(waitFetchIdle(*web));
-  EXPECT_EQ(storedIds(), QList<qint64>{sequenceId});
-  EXPECT_EQ(pageStarts().size(), 1) << "the early page was taken, not asked for again";
+  EXPECT_EQ(storedIds(), (QList<qint64>{first, sequenceId}));
+  EXPECT_EQ(pageStarts(), QList<qint64>{group}) << "the early page was taken, not asked for again";
   EXPECT_EQ(emulator->requests(kChecks).size(), 1);
   // The positions and the cycle's row are those of a page asked for after the check.
   const auto position = SequenceId::readTopic(kTopic);
