@@ -9,10 +9,11 @@
 //
 // A push names the topic that has news, so that topic's first page is asked for right after the
 // new-message check, from the position the check's answer will start it at (the check's sequence
-// id, or the topic's stored position when that is further), and not one round trip after it. It is taken only when the
-// fetch asks for exactly that page and the reply reaches the check's target (or is full): a page served before the
-// check could miss a message that arrived in between, and a short page closes its topic. Anything else (a failed reply
-// included) is dropped and the page asked for after the check, as before.
+// id, or the topic's stored position when that is further), and not one round trip after it. It is
+// taken only when the fetch asks for exactly that page and the reply reaches the check's target (or
+// is full): a page served before the check could miss a message that arrived in between, and a
+// short page closes its topic. Anything else (a failed reply included) is dropped and the page
+// asked for after the check, as before.
 #include "core/api/calls/MessageCalls.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/EngineNumbers.h"
