@@ -396,7 +396,7 @@ void printPushTable(const std::map<std::string, Result>& results) {
               qPrintable(at(haveBare, w.pushBareSeconds, {})), qPrintable(ratio));
   std::printf("%-48s %14s %14s\n", "send to stored, 90th percentile",
               qPrintable(at(haveProgram, w.pushProgramSeconds, 0.9)), qPrintable(at(haveBare, w.pushBareSeconds, 0.9)));
-  std::printf("engine: POST, push, check and page over the socket, stored; bare: one POST, one INSERT\n");
+  std::printf("engine: POST, push, page and check side by side over the socket, stored; bare: POST, INSERT\n");
 }
 
 void registerSteps() {

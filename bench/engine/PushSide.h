@@ -2,9 +2,9 @@
 // The program's side of the push: two accounts' engines on one emulator. The receiver is the
 // signed-in account, its user web socket connected and its first check done; the sender's
 // DNMRIMWebServicer sends one envelope at a time to the receiver's message box. The emulator
-// pushes "/user/read" to the receiver's socket, the socket servicer triggers the receiver's web
-// servicer, which checks and fetches (over the socket's tunnel) and hands the page to the
-// recording receiver.
+// pushes "/user/read" to the receiver's socket, the socket servicer names the topic to the
+// receiver's web servicer and triggers it, which asks for the topic's page and checks side by side
+// (over the socket's tunnel) and hands the page to the recording receiver.
 #include <QString>
 #include <memory>
 

@@ -65,6 +65,15 @@ void postMessageBoxTrigger(const QString& account) {
   platform::NotificationCenter::defaultCenter().post(foundation::kReceiveMessageBoxNotification, account);
 }
 
+// A message-box push names its topic: the check it starts asks for that topic's page beside it.
+void postMessageBoxTrigger(const QString& account, const QString& topic) {
+  if (!DNMRIMWebServicer::useNewGetMessage()) {
+    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
+      web->noteTriggeredTopic(topic);
+  }
+  postMessageBoxTrigger(account);
+}
+
 }  // namespace
 
 void BVSocketServicer::setCallSignals(std::shared_ptr<engine::SocketCallSignals> signalsOfCalls) {
@@ -149,7 +158,7 @@ void BVSocketServicer::receiveMessageBoxPreCheck(const Frame& frame) {
   const QJsonObject payload = frame.payload.toObject();
   if (integerOf(payload.value(QStringLiteral("type"))) != 11) {
     DLogInfo("Trigger message api get -- topic: %@", frame.topic);
-    postMessageBoxTrigger(userName());
+    postMessageBoxTrigger(userName(), frame.topic);
     return;
   }
   const double readTime = readTimeOf(payload);
@@ -179,7 +188,7 @@ void BVSocketServicer::receiveGroupPreCheck(const Frame& frame) {
   const QJsonObject payload = frame.payload.toObject();
   if (integerOf(payload.value(QStringLiteral("type"))) != 11) {
     DLogInfo("Trigger message api get -- MessageBox -- topic: %@", frame.topic);
-    postMessageBoxTrigger(userName());
+    postMessageBoxTrigger(userName(), frame.topic);
     return;
   }
   bool ok = false;

@@ -381,6 +381,9 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   void message_receiveAppDidBecomeActive(const platform::Notification& notification);
   void message_receiveKeyMQTTMessageMessageBoxNotification(const platform::Notification& notification);
   void checkAndUpdateMessage();
+  // A push named the message-box topic that has news: the next new-message check asks for that
+  // topic's page beside it (DNMRIMWebServicerFetchAhead.cpp).
+  void noteTriggeredTopic(const QString& topic);
   // A fetch by the edition's scheme (the topic states or the new-message check).
   void startFetch();
   double getHaveNewMessageTimeoutSec() const;
@@ -463,6 +466,17 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   std::shared_ptr<PageAhead> askPageAhead(const DNMRWebApi_GetMessage_InputPtr& input, qint64 from, qint64 serverTime);
   void pageWritten(const std::shared_ptr<PageAhead>& ahead, bool stored);
   void continueAfterPageAhead(const std::shared_ptr<PageAhead>& ahead);
+  // The first page of each pushed topic, asked for right after the check from where the check's
+  // answer will start it (`sequenceId` the check's; the topic's stored position when that is
+  // further). Taken only for exactly that page and only when it reaches the check's target; else
+  // it is dropped and the page asked for as before.
+  struct EarlyPage;
+  void askEarlyPages(qint64 sequenceId);
+  bool hasEarlyPage(const QString& topic) const;
+  // True when the input's page comes from its early request (whose reply goes on with the fetch).
+  bool takeEarlyPage(const DNMRWebApi_GetMessage_InputPtr& input);
+  void continueWithEarlyPage(const DNMRWebApi_GetMessage_InputPtr& input, const PageReply& reply);
+  void requestPage(const DNMRWebApi_GetMessage_InputPtr& input);
   void onGetMessageFail(const DNMRWebApi_GetMessage_InputPtr& input, std::optional<qint64> status,
                         std::optional<qint64> errorCode, const QString& message);
   void onGetMessageFinished();
@@ -526,5 +540,8 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   // Consecutive failures without a reply per fetch input of the running cycle.
   QHash<const DNMRWebApi_GetMessage_Input*, int> pageNetworkFailures_;
   QList<HeldCycleTask> heldCycleTasks_;
+  // Pushed topics not yet asked for, and the early pages of the running cycle by topic.
+  QSet<QString> triggeredTopics_;
+  QHash<QString, std::shared_ptr<EarlyPage>> earlyPages_;
   std::function<double()> clock_;
 };

@@ -136,6 +136,8 @@ void DNMRIMWebServicer::terminateGettingMessageSchedule() {
   getMessageInputs_.clear();
   pageNetworkFailures_.clear();
   heldCycleTasks_.clear();
+  triggeredTopics_.clear();
+  earlyPages_.clear();
   needCheckMessageUpdate_ = false;
 }
 
@@ -218,7 +220,13 @@ void DNMRIMWebServicer::updateMessage() {
     // again from where it stood; topics already further on start from their own positions.
     if (lowestUnfinished && *lowestUnfinished < from) from = std::max<qint64>(*lowestUnfinished, 0);
     haveNewMessageWithSequenceId(from, false);
+    askEarlyPages(from);
     return;
+  }
+  {
+    // The first check fetches nothing.
+    std::lock_guard lock(fetchMutex_);
+    triggeredTopics_.clear();
   }
   haveNewMessageWithSequenceId(0, true);
 }
@@ -392,6 +400,10 @@ qint64 DNMRIMWebServicer::pageServerTime(const QString& topic) {
 }
 
 void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr& input) {
+  if (!takeEarlyPage(input)) requestPage(input);
+}
+
+void DNMRIMWebServicer::requestPage(const DNMRWebApi_GetMessage_InputPtr& input) {
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
   api::MessageCalls::instance().message_getMessage(
       userName(), token(), QVariant::fromValue(user_id()), input->topic, input->finished_sequence_id,
@@ -482,7 +494,7 @@ bool DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
   if (topicStaysOpen) {
     ahead = askPageAhead(input, maxSequenceId,
                          maxServerTime > 0 ? std::max(maxServerTime, kServerTimeMargin) - kServerTimeMargin : 0);
-  } else if (const auto other = nextInputToFetch(false, input.get())) {
+  } else if (const auto other = nextInputToFetch(false, input.get()); other && !hasEarlyPage(other->topic)) {
     ahead = askPageAhead(other, other->finished_sequence_id, pageServerTime(other->topic));
   }
   bool taken = true;

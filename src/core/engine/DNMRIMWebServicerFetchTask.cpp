@@ -74,6 +74,7 @@ void DNMRIMWebServicer::onGetMessageFinished() {
     getMessageInputs_.clear();
     pageNetworkFailures_.clear();
     held = std::exchange(heldCycleTasks_, {});
+    earlyPages_.clear();
   }
   if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
     queue->inTransaction([&](database::Connection& db, bool& rollback) {
