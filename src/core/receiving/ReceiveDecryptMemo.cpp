@@ -12,10 +12,15 @@ const DecryptMemo::Entry* DecryptMemo::find(const QString& cipher, const QString
 }
 
 void DecryptMemo::put(const QString& cipher, const QString& contentKey, const QString& key, const QString& plain) {
-  if (cipher.isEmpty() || plain.isNull()) return;
+  put(cipher, contentKey, key, openText(plain));
+}
+
+void DecryptMemo::put(const QString& cipher, const QString& contentKey, const QString& key,
+                      std::shared_ptr<const OpenedText> opened) {
+  if (cipher.isEmpty() || !opened || opened->plain.isNull()) return;
   std::lock_guard lock(mutex_);
   if (entries_.size() >= kMaxEntries && !entries_.contains(cipher)) return;
-  entries_.insert(cipher, Entry{contentKey, key, plain});
+  entries_.insert(cipher, Entry{contentKey, key, std::move(opened)});
 }
 
 std::optional<QString> DecryptMemo::take(const QString& cipher, const QString& contentKey, const QString& key) {
@@ -23,7 +28,7 @@ std::optional<QString> DecryptMemo::take(const QString& cipher, const QString& c
   for (Entries* page : {&entries_, &previous_}) {
     const auto it = page->constFind(cipher);
     if (it == page->constEnd() || it->contentKey != contentKey || it->key != key) continue;
-    QString plain = it->plain;
+    QString plain = it->opened->plain;
     page->erase(it);
     return plain;
   }
@@ -34,7 +39,14 @@ std::optional<QString> DecryptMemo::peek(const QString& cipher, const QString& c
   std::lock_guard lock(mutex_);
   const Entry* entry = find(cipher, contentKey, &key);
   if (!entry) return std::nullopt;
-  return entry->plain;
+  return entry->opened->plain;
+}
+
+std::shared_ptr<const OpenedText> DecryptMemo::peekOpened(const QString& cipher, const QString& contentKey,
+                                                          const QString& key) const {
+  std::lock_guard lock(mutex_);
+  const Entry* entry = find(cipher, contentKey, &key);
+  return entry ? entry->opened : nullptr;
 }
 
 bool DecryptMemo::holds(const QString& cipher, const QString& contentKey) const {

@@ -6,8 +6,11 @@
 // anything else it decrypts in place, so a missing or stale entry never changes what is stored.
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <mutex>
 #include <optional>
+
+#include "core/receiving/ReceiveTextAhead.h"
 
 class PQEncryptKey;
 
@@ -23,11 +26,17 @@ class DecryptMemo {
   static constexpr qsizetype kMaxEntries = 4000;
 
   void put(const QString& cipher, const QString& contentKey, const QString& key, const QString& plain);
+  // The payload with what was read of it ahead (openText); a null one is not kept.
+  void put(const QString& cipher, const QString& contentKey, const QString& key,
+           std::shared_ptr<const OpenedText> opened);
   // The payload opened ahead with exactly this content key and key; nullopt when there is none.
   // An entry is handed out once.
   std::optional<QString> take(const QString& cipher, const QString& contentKey, const QString& key);
   // The same payload left in place.
   std::optional<QString> peek(const QString& cipher, const QString& contentKey, const QString& key) const;
+  // The same with what was read of it ahead; nullptr when there is none.
+  std::shared_ptr<const OpenedText> peekOpened(const QString& cipher, const QString& contentKey,
+                                               const QString& key) const;
   // Whether anything was opened ahead for this cipher text and content key, whatever the key.
   bool holds(const QString& cipher, const QString& contentKey) const;
   // Entries of the page prepared last that are still there.
@@ -42,7 +51,7 @@ class DecryptMemo {
   struct Entry {
     QString contentKey;
     QString key;
-    QString plain;
+    std::shared_ptr<const OpenedText> opened;  // never null
   };
   using Entries = QHash<QString, Entry>;
   // The entry of the cipher text and content key (and key, when given) in either page's entries;
