@@ -39,7 +39,7 @@ class DecryptMemo {
                                                const QString& key) const;
   // Whether anything was opened ahead for this cipher text and content key, whatever the key.
   bool holds(const QString& cipher, const QString& contentKey) const;
-  // Entries of the page prepared last that are still there.
+  // Entries of the page prepared last that are still there (not handed out).
   qsizetype size() const;
   // A new page's preparation begins: what the page before the previous one left (rows that turned
   // out duplicates, say) goes. The previous page's entries stay, as its unit of work may still be
@@ -52,14 +52,18 @@ class DecryptMemo {
     QString contentKey;
     QString key;
     std::shared_ptr<const OpenedText> opened;  // never null
+    // Handed out: kept until its page's entries go, so that the unit of work that took it does
+    // not also free what was read ahead.
+    bool taken = false;
   };
   using Entries = QHash<QString, Entry>;
   // The entry of the cipher text and content key (and key, when given) in either page's entries;
   // nullptr when there is none.
   const Entry* find(const QString& cipher, const QString& contentKey, const QString* key) const;
   mutable std::mutex mutex_;
-  Entries entries_;   // the page being prepared
-  Entries previous_;  // the page before it
+  Entries entries_;            // the page being prepared
+  Entries previous_;           // the page before it
+  qsizetype takenInPage_ = 0;  // entries_ handed out
 };
 
 }  // namespace receiving

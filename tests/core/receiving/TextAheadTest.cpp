@@ -85,8 +85,22 @@ TEST(TextAhead, TheMemoHandsOutWhatWasReadAheadOnlyForItsKey) {
   const auto fromText = memo.peekOpened("text", "content", "key");
   ASSERT_TRUE(fromText);
   EXPECT_EQ(fromText->shownText, opened->shownText);
+  EXPECT_EQ(memo.size(), 2);
   EXPECT_EQ(memo.take("cipher", "content", "key"), plain);
   EXPECT_FALSE(memo.peekOpened("cipher", "content", "key")) << "an entry is handed out once";
+  EXPECT_FALSE(memo.take("cipher", "content", "key"));
+  EXPECT_FALSE(memo.holds("cipher", "content"));
+  EXPECT_EQ(memo.size(), 1) << "a handed out entry still counted";
+  // Opened again under the same cipher text, it is there once more.
+  memo.put("cipher", "content", "key", plain);
+  EXPECT_EQ(memo.size(), 2);
+  EXPECT_TRUE(memo.holds("cipher", "content"));
+  // The previous page's entries stay for its unit; the one before that goes.
+  memo.startPage();
+  EXPECT_EQ(memo.size(), 0);
+  EXPECT_EQ(memo.take("text", "content", "key"), plain);
+  memo.startPage();
+  EXPECT_FALSE(memo.holds("cipher", "content"));
 }
 
 }  // namespace
