@@ -210,7 +210,9 @@ bool setUp(int count, int pushes) {
 struct ProgramSide {
   std::shared_ptr<DNMRIMMessageReceiveServicer> servicer;
   std::shared_ptr<database::DatabaseQueue> queue;
-  double heldSeconds = 0;  // the pages' units of work on the write queue
+  double heldSeconds = 0;      // the pages' units of work on the write queue
+  double unitCpuSeconds = 0;   // their write thread's CPU time, commits left out
+  double unitWallSeconds = 0;  // and their wall time, commits left out
   QString topic;
 };
 
@@ -253,7 +255,12 @@ double runProgramPage(ProgramSide& side, size_t first) {
   QElapsedTimer held;
   held.start();
   side.queue->inTransaction([&](database::Connection& db, bool&) {
+    const double cpu = receivebench::threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
     taken = side.servicer->patchReceive_receiveMessageBox(page, side.topic, db);
+    side.unitCpuSeconds += receivebench::threadCpuSeconds() - cpu;
+    side.unitWallSeconds += wall.nsecsElapsed() / 1e9;
   });
   side.heldSeconds += held.nsecsElapsed() / 1e9;
   if (next.valid()) next.wait();
@@ -271,6 +278,12 @@ std::unique_ptr<receivebench::PlainFloor> makeFloor(sqlite3* db) {
   return std::make_unique<receivebench::PlainFloor>(db, world().cipher, std::move(peer));
 }
 
+// The floors' CPU time on the calling thread over all their pages, commits included.
+double& floorCpuSeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
 // Envelopes [first, last) of `envelopes` through the floor, timed.
 double runBarePage(receivebench::PlainFloor& floor, const std::vector<receivebench::PlainEnvelope>& envelopes,
                    size_t first, size_t last, std::vector<Announced>& announced) {
@@ -278,7 +291,9 @@ double runBarePage(receivebench::PlainFloor& floor, const std::vector<receiveben
   std::string error;
   QElapsedTimer timer;
   timer.start();
+  const double cpu = receivebench::threadCpuSeconds();
   const bool ok = floor.runPage(envelopes.data() + first, envelopes.data() + last, announced, error);
+  floorCpuSeconds() += receivebench::threadCpuSeconds() - cpu;
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (!ok) world().problem(QStringLiteral("bare: %1 failed").arg(QString::fromStdString(error)));
   return seconds;
@@ -289,6 +304,9 @@ struct Seconds {
   double bare = 0;
   double minimal = 0;
   double held = 0;
+  double unitCpu = 0;
+  double unitWall = 0;
+  double floorCpu = 0;  // the plain floor's, the minimal floor's left out
 };
 
 // Page by page, the program, the floor and the minimal floor take turns, each page starting with
@@ -311,15 +329,20 @@ void runSides(BareDatabase& db, BareDatabase& minimalDb, std::vector<Announced>&
         case 0:
           seconds.program += runProgramPage(program, first);
           break;
-        case 1:
+        case 1: {
+          const double before = floorCpuSeconds();
           seconds.bare += runBarePage(*bare, w.plain, first, first + kPage, announced);
+          seconds.floorCpu += floorCpuSeconds() - before;
           break;
+        }
         default:
           seconds.minimal += runBarePage(*minimal, w.plain, first, first + kPage, minimalAnnounced);
       }
     }
   }
   seconds.held = program.heldSeconds;
+  seconds.unitCpu = program.unitCpuSeconds;
+  seconds.unitWall = program.unitWallSeconds;
   program.servicer->terminateSchedule();
 }
 
@@ -509,6 +532,10 @@ int main(int argc, char** argv) {
       // The floor is plain C++ on the bare libraries; the program's layers are aimed at 0.70 of it.
       receivebench::printSides(title.constData(), n, seconds.program, seconds.bare, seconds.held, 0.70);
       receivebench::printMinimal(n, seconds.program, seconds.minimal);
+      std::printf(
+          "  the program's units without their commits: %.3f s, %.3f s of it on the CPU; the floor's pages on the CPU: "
+          "%.3f s\n",
+          seconds.unitWall, seconds.unitCpu, seconds.floorCpu);
       receivebench::printIndexing(n, indexSeconds);
       // The pushed case's rows come after the fetched ones, whose checks counted every row.
       if (w.problems.isEmpty()) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -102,6 +103,14 @@ inline std::future<void> prepareBeside(const std::shared_ptr<DNMRIMMessageReceiv
     done->set_value();
   });
   return future;
+}
+
+// The calling thread's CPU time: what a side's work cost, much less moved by the machine's load
+// than its wall time.
+inline double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Hex digits of `bytes` bytes from the run's seeded generator, so every run seals the same.
