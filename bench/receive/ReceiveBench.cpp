@@ -7,11 +7,11 @@
 // account's write queue, exactly as the engine hands pages over (duplicate and deletion checks,
 // room and key lookups, the row stored once decoded when it was decrypted ahead with the key the
 // unit reads, the room's last message, the announcement to the message hub).
-// Bare: the least work that stores the same rows, with the sqlite3 C API on a keyed SQLCipher file
-// of the same schema: the peer's two keys read once per page; per envelope HKDF (post-quantum) or
-// the stored key, the key and IV digests and AES-256-CBC with OpenSSL, the payload parsed, the
-// decoded row inserted once and appended to an in-memory announcement list; the room's last
-// message set once per page; one transaction per page.
+// Bare: the least work that stores the same rows, in plain C++ with the sqlite3 C API on a keyed
+// SQLCipher file of the same schema and indexes (PlainFloor.cpp): the peer's two keys read once per
+// page; per envelope HKDF (post-quantum) or the stored key, the key and IV digests and AES-256-CBC
+// with OpenSSL, the decrypted text inserted once as the row's shown text and appended to an
+// in-memory announcement list; the room's last message set once per page; one transaction per page.
 //
 // Prints messages per second for both and their ratio, per case. The short form (2,000 envelopes
 // a case) runs by default and with the tests; the full form (10,000) with --full or
@@ -34,6 +34,7 @@
 #include "../database/Statements.h"
 #include "GroupReceiveCase.h"
 #include "MinimalFloor.h"
+#include "PlainFloor.h"
 #include "PushReceiveCase.h"
 #include "ReceiveSupport.h"
 #include "core/crypto/BVPQManager.h"
@@ -54,9 +55,7 @@ namespace {
 
 using bench::BareDatabase;
 using receivebench::Announced;
-using receivebench::Bare;
 using receivebench::randomHex;
-using receivebench::Value;
 
 constexpr int kPage = 1000;
 constexpr qint64 kPerPeerKeyId = 1700000000001;
@@ -80,12 +79,33 @@ struct World {
   PQEncryptKey pqKey;
   std::vector<Envelope> envelopes;
   std::vector<Envelope> pushed;  // the pushed case's, one page each, after the fetched ones
+  // The same envelopes as the floor takes them.
+  std::vector<receivebench::PlainEnvelope> plain;
+  std::vector<receivebench::PlainEnvelope> plainPushed;
   bare::Cipher cipher;
 };
 
 World& world() {
   static World w;
   return w;
+}
+
+// The envelope as the floor takes it, out of the record made from the fetched page's JSON.
+receivebench::PlainEnvelope plainEnvelope(const GetMessageResult& r) {
+  const QJsonObject& e = r.payload;
+  receivebench::PlainEnvelope p;
+  p.sealed = e.value("hash_content").toString().toStdString();
+  p.contentKey = e.value("hash_content_key").toString().toStdString();
+  p.code = e.value("hash_type").toInt();
+  p.keyId = e.value("hash_id").toInteger();
+  p.id = e.value("id").toInteger();
+  p.time = e.value("time").toString().toStdString();
+  p.sendTime = e.value("send_time").toString().toStdString();
+  p.uuid = e.value("uuid").toString().toStdString();
+  p.globalId = r.globalId;
+  p.serverTime = r.serverTime;
+  p.topicSequenceId = r.topicSequenceId;
+  return p;
 }
 
 // --- Set-up: the receiver's account with its peer, the peer's keys, and the envelopes ---
@@ -180,6 +200,7 @@ bool setUp(int count, int pushes) {
       return false;
     }
     (i < count ? w.envelopes : w.pushed).push_back({result, plain});
+    (i < count ? w.plain : w.plainPushed).push_back(plainEnvelope(*result));
   }
   return true;
 }
@@ -189,7 +210,9 @@ bool setUp(int count, int pushes) {
 struct ProgramSide {
   std::shared_ptr<DNMRIMMessageReceiveServicer> servicer;
   std::shared_ptr<database::DatabaseQueue> queue;
-  double heldSeconds = 0;  // the pages' units of work on the write queue
+  double heldSeconds = 0;      // the pages' units of work on the write queue
+  double unitCpuSeconds = 0;   // their write thread's CPU time, commits left out
+  double unitWallSeconds = 0;  // and their wall time, commits left out
   QString topic;
 };
 
@@ -232,7 +255,12 @@ double runProgramPage(ProgramSide& side, size_t first) {
   QElapsedTimer held;
   held.start();
   side.queue->inTransaction([&](database::Connection& db, bool&) {
+    const double cpu = receivebench::threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
     taken = side.servicer->patchReceive_receiveMessageBox(page, side.topic, db);
+    side.unitCpuSeconds += receivebench::threadCpuSeconds() - cpu;
+    side.unitWallSeconds += wall.nsecsElapsed() / 1e9;
   });
   side.heldSeconds += held.nsecsElapsed() / 1e9;
   if (next.valid()) next.wait();
@@ -243,119 +271,32 @@ double runProgramPage(ProgramSide& side, size_t first) {
   return seconds;
 }
 
-// --- The bare side: the floor ---
+// --- The bare side: the floor (PlainFloor.cpp) ---
 
-// The least work that stores the same rows: the peer's two keys read once per page, each envelope
-// decrypted (HKDF for the post-quantum ones, then the key and IV digests and AES-256-CBC), its
-// payload parsed and its decoded row inserted once, the room's last message set once per page, in
-// one transaction per page; announcing is an append to a list in memory.
-struct BareSide {
-  explicit BareSide(sqlite3* db)
-      : handle(db),
-        insert(db, bench::sql::kInsertChat),
-        perPeerKey(db, "SELECT key FROM ContactKey WHERE contact_id=? AND hash_type=? AND hash_id=?"),
-        pqKey(db, "SELECT ecdh_secret, kem_secret FROM ContactPQKey WHERE contact_name=? AND pq_key_version=?"),
-        lastMessage(db, "UPDATE ChatRoom SET last_update_time = ?, last_msg_id = ? WHERE id = ?") {}
-  bool ok() const { return insert.ok() && perPeerKey.ok() && pqKey.ok() && lastMessage.ok(); }
-  sqlite3* handle;
-  Bare insert;
-  Bare perPeerKey;
-  Bare pqKey;
-  Bare lastMessage;
-};
-
-std::string columnText(sqlite3_stmt* row, int column) {
-  return std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
-                     static_cast<size_t>(sqlite3_column_bytes(row, column)));
+std::unique_ptr<receivebench::PlainFloor> makeFloor(sqlite3* db) {
+  receivebench::PlainPeer peer{kPeer, 1, 1, kPerPeerKeyId, kOwnPQVersion + kPeerPQVersion};
+  return std::make_unique<receivebench::PlainFloor>(db, world().cipher, std::move(peer));
 }
 
-double runBarePage(BareSide& bare, const std::vector<Envelope>& envelopes, size_t first, size_t last,
-                   std::vector<Announced>& announced) {
-  World& w = world();
-  sqlite3* handle = bare.handle;
-  const std::string peer = kPeer;
-  const auto fail = [&](const char* step) {
-    w.problem(
-        QStringLiteral("bare: %1 failed: %2").arg(QLatin1String(step), QString::fromUtf8(sqlite3_errmsg(handle))));
-  };
+// The floors' CPU time on the calling thread over all their pages, commits included.
+double& floorCpuSeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
+// Envelopes [first, last) of `envelopes` through the floor, timed.
+double runBarePage(receivebench::PlainFloor& floor, const std::vector<receivebench::PlainEnvelope>& envelopes,
+                   size_t first, size_t last, std::vector<Announced>& announced) {
+  last = std::min(envelopes.size(), last);
+  std::string error;
   QElapsedTimer timer;
   timer.start();
-  // The write lock at once, as the program's units take it: a deferred transaction that read
-  // first fails its first insert outright ("database is locked") when another connection of the
-  // file, such as its search indexer, committed meanwhile; the busy time-out does not cover that.
-  sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  std::string perPeerKeyText;
-  if (bare.perPeerKey.run({qint64(1), qint64(2), kPerPeerKeyId},
-                          [&](sqlite3_stmt* row) { perPeerKeyText = columnText(row, 0); }) != 1)
-    fail("the per-peer key");
-  std::string ikm;
-  if (bare.pqKey.run({peer, kOwnPQVersion + kPeerPQVersion}, [&](sqlite3_stmt* row) {
-        ikm = QByteArray::fromBase64(QByteArray::fromStdString(columnText(row, 0))).toStdString() +
-              QByteArray::fromBase64(QByteArray::fromStdString(columnText(row, 1))).toStdString();
-      }) != 1)
-    fail("the post-quantum key");
-  double lastTime = 0;
-  qint64 lastRow = 0;
-  for (size_t i = first; i < std::min(envelopes.size(), last); ++i) {
-    const GetMessageResult& r = *envelopes[i].result;
-    const QJsonObject& e = r.payload;
-    const std::string contentKey = e.value("hash_content_key").toString().toStdString();
-    const std::string sealed = e.value("hash_content").toString().toStdString();
-    const int code = e.value("hash_type").toInt();
-    const qint64 keyId = e.value("hash_id").toInteger();
-    std::string key = perPeerKeyText;
-    if (code == 10) {
-      unsigned char derived[32];
-      if (!bare::hkdf(ikm, contentKey, "key_version1", derived)) continue;
-      key = QByteArray(reinterpret_cast<const char*>(derived), 32).toHex().toStdString();
-    }
-    const auto plain = bare::decode(w.cipher, sealed, key, contentKey);
-    if (!plain) continue;
-    const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromStdString(*plain)).object();
-    const std::string text =
-        QJsonDocument(QJsonObject{{"msg", payload.value("msg")}}).toJson(QJsonDocument::Compact).toStdString();
-    const double serverTime = r.serverTime / 1000.0;
-    // The sender's own times, which the envelope carries as texts of milliseconds.
-    const double time = e.value("time").toString().toDouble() / 1000.0;
-    const double sendTime = e.value("send_time").toString().toDouble() / 1000.0;
-    std::vector<Value> row{qint64(2),
-                           qint64(0),
-                           peer,
-                           text,
-                           qint64(1),
-                           time,
-                           qint64(0),
-                           serverTime + 1261440000.0,
-                           e.value("id").toInteger(),
-                           qint64(1),
-                           time,
-                           qint64(code),
-                           keyId,
-                           contentKey,
-                           qint64(1),
-                           sendTime,
-                           std::monostate{},
-                           r.globalId,
-                           serverTime,
-                           qint64(0),
-                           std::monostate{},
-                           std::string("peer-device"),
-                           qint64(1),
-                           std::monostate{},
-                           std::monostate{},
-                           std::monostate{},
-                           r.topicSequenceId};
-    if (bare.insert.run(row) < 0) {
-      fail("the insert");
-      continue;
-    }
-    lastRow = sqlite3_last_insert_rowid(handle);
-    lastTime = serverTime;
-    announced.push_back({r.globalId, payload.value("msg").toString().toStdString()});
-  }
-  if (lastRow != 0 && bare.lastMessage.run({lastTime, lastRow, qint64(1)}) < 0) fail("the room's last message");
-  sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-  return timer.nsecsElapsed() / 1e9;
+  const double cpu = receivebench::threadCpuSeconds();
+  const bool ok = floor.runPage(envelopes.data() + first, envelopes.data() + last, announced, error);
+  floorCpuSeconds() += receivebench::threadCpuSeconds() - cpu;
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (!ok) world().problem(QStringLiteral("bare: %1 failed").arg(QString::fromStdString(error)));
+  return seconds;
 }
 
 struct Seconds {
@@ -363,6 +304,9 @@ struct Seconds {
   double bare = 0;
   double minimal = 0;
   double held = 0;
+  double unitCpu = 0;
+  double unitWall = 0;
+  double floorCpu = 0;  // the plain floor's, the minimal floor's left out
 };
 
 // Page by page, the program, the floor and the minimal floor take turns, each page starting with
@@ -370,9 +314,9 @@ struct Seconds {
 void runSides(BareDatabase& db, BareDatabase& minimalDb, std::vector<Announced>& announced,
               std::vector<Announced>& minimalAnnounced, Seconds& seconds) {
   World& w = world();
-  BareSide bare(db.handle());
-  BareSide minimal(minimalDb.handle());
-  if (!bare.ok() || !minimal.ok()) {
+  const auto bare = makeFloor(db.handle());
+  const auto minimal = makeFloor(minimalDb.handle());
+  if (!bare->ok() || !minimal->ok()) {
     w.problem(QStringLiteral("bare: a statement did not prepare: %1 / %2")
                   .arg(QString::fromUtf8(sqlite3_errmsg(db.handle())),
                        QString::fromUtf8(sqlite3_errmsg(minimalDb.handle()))));
@@ -385,15 +329,20 @@ void runSides(BareDatabase& db, BareDatabase& minimalDb, std::vector<Announced>&
         case 0:
           seconds.program += runProgramPage(program, first);
           break;
-        case 1:
-          seconds.bare += runBarePage(bare, w.envelopes, first, first + kPage, announced);
+        case 1: {
+          const double before = floorCpuSeconds();
+          seconds.bare += runBarePage(*bare, w.plain, first, first + kPage, announced);
+          seconds.floorCpu += floorCpuSeconds() - before;
           break;
+        }
         default:
-          seconds.minimal += runBarePage(minimal, w.envelopes, first, first + kPage, minimalAnnounced);
+          seconds.minimal += runBarePage(*minimal, w.plain, first, first + kPage, minimalAnnounced);
       }
     }
   }
   seconds.held = program.heldSeconds;
+  seconds.unitCpu = program.unitCpuSeconds;
+  seconds.unitWall = program.unitWallSeconds;
   program.servicer->terminateSchedule();
 }
 
@@ -417,8 +366,8 @@ bool runProgramPush(ProgramSide& side, const Envelope& envelope) {
 
 void runPushSides(BareDatabase& db, std::vector<Announced>& announced) {
   World& w = world();
-  BareSide bare(db.handle());
-  if (!bare.ok()) {
+  const auto bare = makeFloor(db.handle());
+  if (!bare->ok()) {
     w.problem(QStringLiteral("bare: a statement did not prepare"));
     return;
   }
@@ -427,7 +376,7 @@ void runPushSides(BareDatabase& db, std::vector<Announced>& announced) {
   sides.programUnit = [&](int i) { return runProgramPush(program, w.pushed[static_cast<size_t>(i)]); };
   sides.bareUnit = [&](int i) {
     const size_t before = announced.size();
-    runBarePage(bare, w.pushed, static_cast<size_t>(i), static_cast<size_t>(i) + 1, announced);
+    runBarePage(*bare, w.plainPushed, static_cast<size_t>(i), static_cast<size_t>(i) + 1, announced);
     return announced.size() == before + 1;
   };
   sides.globalId = [&](int i) { return w.pushed[static_cast<size_t>(i)].result->globalId; };
@@ -457,7 +406,8 @@ void verifyPushed(BareDatabase& bareDb, const std::vector<Announced>& announced)
   if (sqlite3_prepare_v2(bareDb.handle(), rowsSql, -1, &rows, nullptr) == SQLITE_OK) {
     sqlite3_bind_int64(rows, 1, firstId);
     while (sqlite3_step(rows) == SQLITE_ROW)
-      bareRows.append({sqlite3_column_int64(rows, 0), QString::fromStdString(columnText(rows, 1))});
+      bareRows.append({sqlite3_column_int64(rows, 0),
+                       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)))});
   }
   sqlite3_finalize(rows);
   bareLast = bareDb.scalar(lastSql).value_or(-1);
@@ -505,15 +455,15 @@ void verify(BareDatabase& bareDb, BareDatabase& minimalDb, const std::vector<Ann
   const auto count = static_cast<qint64>(w.envelopes.size());
   qint64 decoded = -1;
   QStringList texts;
+  QStringList shown;  // the stored shown texts, which the floor announces
   DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
     auto rs =
         db.executeQuery(QStringLiteral("SELECT msg FROM Message WHERE owner = ? AND status = 2 ORDER BY global_id"),
                         {QString::fromLatin1(kPeer)});
-    while (rs.next())
-      texts << QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8())
-                   .object()
-                   .value("msg")
-                   .toString();
+    while (rs.next()) {
+      shown << rs.stringForColumn(QStringLiteral("msg"));
+      texts << QJsonDocument::fromJson(shown.last().toUtf8()).object().value("msg").toString();
+    }
     decoded = texts.size();
   });
   if (decoded != count) w.problem(QStringLiteral("program: %1 of %2 envelopes stored decoded").arg(decoded).arg(count));
@@ -526,7 +476,7 @@ void verify(BareDatabase& bareDb, BareDatabase& minimalDb, const std::vector<Ann
   for (qsizetype i = 0; i < std::min<qsizetype>(texts.size(), count); ++i) {
     if (texts[i] != w.envelopes[static_cast<size_t>(i)].plain ||
         (static_cast<size_t>(i) < announced.size() &&
-         QString::fromStdString(announced[static_cast<size_t>(i)].text) != texts[i])) {
+         QString::fromStdString(announced[static_cast<size_t>(i)].text) != shown[i])) {
       w.problem(QStringLiteral("the sides disagree on text %1").arg(i));
       break;
     }
@@ -579,8 +529,13 @@ int main(int argc, char** argv) {
           QStringLiteral("Receive path, %1 one-to-one envelopes (half hybrid post-quantum, half per-peer key)")
               .arg(n)
               .toUtf8();
-      receivebench::printSides(title.constData(), n, seconds.program, seconds.bare, seconds.held);
+      // The floor is plain C++ on the bare libraries; the program's layers are aimed at 0.70 of it.
+      receivebench::printSides(title.constData(), n, seconds.program, seconds.bare, seconds.held, 0.70);
       receivebench::printMinimal(n, seconds.program, seconds.minimal);
+      std::printf(
+          "  the program's units without their commits: %.3f s, %.3f s of it on the CPU; the floor's pages on the CPU: "
+          "%.3f s\n",
+          seconds.unitWall, seconds.unitCpu, seconds.floorCpu);
       receivebench::printIndexing(n, indexSeconds);
       // The pushed case's rows come after the fetched ones, whose checks counted every row.
       if (w.problems.isEmpty()) {

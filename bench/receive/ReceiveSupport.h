@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -104,6 +105,14 @@ inline std::future<void> prepareBeside(const std::shared_ptr<DNMRIMMessageReceiv
   return future;
 }
 
+// The calling thread's CPU time: what a side's work cost, much less moved by the machine's load
+// than its wall time.
+inline double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Hex digits of `bytes` bytes from the run's seeded generator, so every run seals the same.
 inline QString randomHex(int bytes) {
   QByteArray raw(bytes, '\0');
@@ -113,13 +122,14 @@ inline QString randomHex(int bytes) {
 
 // One case's result: seconds and messages per second of each side, and their ratio; and how long
 // the program's units of work held the write queue.
-inline void printSides(const char* title, int count, double programSeconds, double bareSeconds, double heldSeconds) {
+inline void printSides(const char* title, int count, double programSeconds, double bareSeconds, double heldSeconds,
+                       double aim = 0.80) {
   const double n = count;
   std::printf("\n%s:\n", title);
   std::printf("  %-10s %12s %14s\n", "side", "seconds", "messages/s");
   std::printf("  %-10s %12.3f %14.0f\n", "program", programSeconds, n / programSeconds);
   std::printf("  %-10s %12.3f %14.0f\n", "floor", bareSeconds, n / bareSeconds);
-  std::printf("  program speed / floor speed = %.2f (aim: 0.80)\n", bareSeconds / programSeconds);
+  std::printf("  program speed / floor speed = %.2f (aim: %.2f)\n", bareSeconds / programSeconds, aim);
   std::printf("  the program held the write queue %.3f s of its %.3f s\n", heldSeconds, programSeconds);
 }
 

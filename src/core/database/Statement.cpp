@@ -22,11 +22,16 @@ bool Connection::Statement::bind(const QVariantList& arguments) {
       rc = sqlite3_bind_null(handle, index);
     } else {
       switch (value.typeId()) {
-        case QMetaType::Bool:
+        // The records bind these kinds for nearly every column: read as they are held.
+        case QMetaType::LongLong:
+          rc = sqlite3_bind_int64(handle, index, *static_cast<const qlonglong*>(value.constData()));
+          break;
         case QMetaType::Int:
+          rc = sqlite3_bind_int64(handle, index, *static_cast<const int*>(value.constData()));
+          break;
+        case QMetaType::Bool:
         case QMetaType::UInt:
         case QMetaType::Long:
-        case QMetaType::LongLong:
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Char:
@@ -39,6 +44,8 @@ bool Connection::Statement::bind(const QVariantList& arguments) {
           rc = sqlite3_bind_int64(handle, index, static_cast<sqlite3_int64>(value.toULongLong()));
           break;
         case QMetaType::Double:
+          rc = sqlite3_bind_double(handle, index, *static_cast<const double*>(value.constData()));
+          break;
         case QMetaType::Float:
           rc = sqlite3_bind_double(handle, index, value.toDouble());
           break;

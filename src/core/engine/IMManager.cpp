@@ -53,15 +53,17 @@ QString chatIdText(std::optional<qint64> chatId) {
   return chatId ? QString::number(*chatId) : QStringLiteral("(null)");
 }
 
-// Room keys; the class tests run in this order, so a broadcast row is a group row as well.
+// Room keys; the class tests run in this order, so a broadcast row is a group row as well. Made
+// for every row the hub is told of: appended, the same texts as the room formats give.
 std::optional<QString> roomKeyOf(const MessageProtocol& record, bool changedRow) {
   const int room = record.chatroomId.value_or(0);
+  const auto group = [room] { return QLatin1String("chatroom#") + QString::number(room); };
   if (changedRow && dynamic_cast<const BroadcastChat*>(&record))
-    return platform::stringWithFormat(kBroadcastRoomFormat, room);
-  if (dynamic_cast<const GroupChat*>(&record)) return platform::stringWithFormat(kGroupRoomFormat, room);
-  if (dynamic_cast<const Chat*>(&record)) return platform::stringWithFormat(kPersonRoomFormat, room);
+    return QLatin1String("broadcast#") + QString::number(room);
+  if (dynamic_cast<const GroupChat*>(&record)) return group();
+  if (dynamic_cast<const Chat*>(&record)) return QString::number(room);
   if (const auto* photo = dynamic_cast<const AlbumMedia*>(&record))
-    return platform::stringWithFormat(photo->isGroup() ? kGroupRoomFormat : kPersonRoomFormat, room);
+    return photo->isGroup() ? group() : QString::number(room);
   return std::nullopt;
 }
 

@@ -96,6 +96,9 @@ QVariant objectExistForKey(const QVariantMap& dict, const QString& key) {
 }
 
 QString stringOfValue(const QJsonValue& value) {
+  // Texts and absent values are read without the variant: every received envelope's fields are.
+  if (value.isString()) return value.toString();
+  if (value.isUndefined() || value.isNull()) return {};
   return stringOf(scalarOf(value));
 }
 
@@ -104,6 +107,22 @@ QVariant numberOfValue(const QJsonValue& value) {
 }
 
 std::optional<qint64> integerOfValue(const QJsonValue& value) {
+  // The common cases without the variant, by the same rules: a text's leading integer, a whole
+  // number as it is, nothing for an absent value.
+  switch (value.type()) {
+    case QJsonValue::String:
+      return leadingInteger(value.toString());
+    case QJsonValue::Double: {
+      const qint64 whole = value.toInteger(0);
+      if (whole != 0 || value.toInteger(1) == 0) return whole;
+      break;  // a fraction or out of range: truncated as a real
+    }
+    case QJsonValue::Undefined:
+    case QJsonValue::Null:
+      return std::nullopt;
+    default:
+      break;
+  }
   return platform::checkedInt64(numberOfValue(value));
 }
 

@@ -300,9 +300,11 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   void decodeSuccess_chatDecodeSuccess(const RowPtr& row, const QString& decodeString, database::Connection& db);
   void decodeSuccess_handleTextMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
                                                     database::Connection& db);
-  // The text handler for a row not stored yet: the decoded row is its one insert. NotTaken (before
-  // any change) for a payload the handler would not show as a text.
-  DecodedAhead decodeSuccess_storeDecodedText(const RowPtr& row, const QString& decodeString, database::Connection& db);
+  // The text handler for a row not stored yet, given what was read of its payload ahead: the
+  // decoded row is its one insert. NotTaken (before any change) for a payload the handler would
+  // not show as a text.
+  DecodedAhead decodeSuccess_storeDecodedText(const RowPtr& row, const receiving::OpenedText& opened,
+                                              database::Connection& db);
   void decodeSuccess_handlePinMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
                                                    database::Connection& db);
   void decodeSuccess_handleContactInfoMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,

@@ -6,8 +6,11 @@
 // anything else it decrypts in place, so a missing or stale entry never changes what is stored.
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <mutex>
 #include <optional>
+
+#include "core/receiving/ReceiveTextAhead.h"
 
 class PQEncryptKey;
 
@@ -23,14 +26,20 @@ class DecryptMemo {
   static constexpr qsizetype kMaxEntries = 4000;
 
   void put(const QString& cipher, const QString& contentKey, const QString& key, const QString& plain);
+  // The payload with what was read of it ahead (openText); a null one is not kept.
+  void put(const QString& cipher, const QString& contentKey, const QString& key,
+           std::shared_ptr<const OpenedText> opened);
   // The payload opened ahead with exactly this content key and key; nullopt when there is none.
   // An entry is handed out once.
   std::optional<QString> take(const QString& cipher, const QString& contentKey, const QString& key);
   // The same payload left in place.
   std::optional<QString> peek(const QString& cipher, const QString& contentKey, const QString& key) const;
+  // The same with what was read of it ahead; nullptr when there is none.
+  std::shared_ptr<const OpenedText> peekOpened(const QString& cipher, const QString& contentKey,
+                                               const QString& key) const;
   // Whether anything was opened ahead for this cipher text and content key, whatever the key.
   bool holds(const QString& cipher, const QString& contentKey) const;
-  // Entries of the page prepared last that are still there.
+  // Entries of the page prepared last that are still there (not handed out).
   qsizetype size() const;
   // A new page's preparation begins: what the page before the previous one left (rows that turned
   // out duplicates, say) goes. The previous page's entries stay, as its unit of work may still be
@@ -42,15 +51,19 @@ class DecryptMemo {
   struct Entry {
     QString contentKey;
     QString key;
-    QString plain;
+    std::shared_ptr<const OpenedText> opened;  // never null
+    // Handed out: kept until its page's entries go, so that the unit of work that took it does
+    // not also free what was read ahead.
+    bool taken = false;
   };
   using Entries = QHash<QString, Entry>;
   // The entry of the cipher text and content key (and key, when given) in either page's entries;
   // nullptr when there is none.
   const Entry* find(const QString& cipher, const QString& contentKey, const QString* key) const;
   mutable std::mutex mutex_;
-  Entries entries_;   // the page being prepared
-  Entries previous_;  // the page before it
+  Entries entries_;            // the page being prepared
+  Entries previous_;           // the page before it
+  qsizetype takenInPage_ = 0;  // entries_ handed out
 };
 
 }  // namespace receiving

@@ -144,6 +144,9 @@ std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& 
 }
 
 std::optional<double> secondsOfValue(const QJsonValue& value) {
+  // A number or a text's leading integer, read without the variant as every envelope's times are.
+  if (value.isDouble()) return value.toDouble() / 1000.0;
+  if (value.isString()) return static_cast<double>(foundation::integerOfValue(value).value_or(0)) / 1000.0;
   const QVariant number = foundation::numberOfValue(value);
   if (!number.isValid()) return std::nullopt;
   return number.toDouble() / 1000.0;

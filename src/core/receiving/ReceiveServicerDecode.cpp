@@ -303,7 +303,7 @@ Opened openWithPQKey(Servicer& servicer, const ChatCipher& at, database::Connect
 
 // A payload decrypted ahead and the key (or key material) it was opened with.
 struct Ahead {
-  QString plain;  // null when there is none
+  std::shared_ptr<const receiving::OpenedText> opened;  // null when there is none
   QString key;
 };
 
@@ -339,7 +339,7 @@ Ahead aheadOfChat(Servicer& servicer, const ChatCipher& at, database::Connection
     ahead.key = page ? page->aheadKey(name(), read) : read();
   }
   if (!ahead.key.isEmpty())
-    ahead.plain = servicer.decryptMemo().peek(at.cipher, at.row->hashContentKey, ahead.key).value_or(QString());
+    ahead.opened = servicer.decryptMemo().peekOpened(at.cipher, at.row->hashContentKey, ahead.key);
   return ahead;
 }
 
@@ -361,8 +361,8 @@ Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedChat(con
   const ChatCipher at{row,      room, room->ownContact, cipher, row->sender == userName(), row->hashID.value_or(0),
                       QString()};
   const Ahead ahead = aheadOfChat(*this, at, db);
-  if (ahead.plain.isNull()) return DecodedAhead::NotTaken;
-  const DecodedAhead stored = decodeSuccess_storeDecodedText(row, ahead.plain, db);
+  if (!ahead.opened) return DecodedAhead::NotTaken;
+  const DecodedAhead stored = decodeSuccess_storeDecodedText(row, *ahead.opened, db);
   if (stored != DecodedAhead::NotTaken) decryptMemo_.take(cipher, row->hashContentKey, ahead.key);
   return stored;
 }
@@ -389,9 +389,9 @@ Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedGroupCha
       return DecodedAhead::NotTaken;
   }
   if (key.isEmpty()) return DecodedAhead::NotTaken;
-  const std::optional<QString> plain = decryptMemo_.peek(cipher, row->hashContentKey, key);
-  if (!plain) return DecodedAhead::NotTaken;
-  const DecodedAhead stored = decodeSuccess_storeDecodedText(row, *plain, db);
+  const std::shared_ptr<const receiving::OpenedText> opened = decryptMemo_.peekOpened(cipher, row->hashContentKey, key);
+  if (!opened) return DecodedAhead::NotTaken;
+  const DecodedAhead stored = decodeSuccess_storeDecodedText(row, *opened, db);
   if (stored != DecodedAhead::NotTaken) decryptMemo_.take(cipher, row->hashContentKey, key);
   return stored;
 }

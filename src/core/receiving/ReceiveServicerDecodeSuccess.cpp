@@ -86,10 +86,6 @@ const QStringList kMentionAllMarkers = {QStringLiteral("@all "), QStringLiteral(
                                         QStringLiteral("@ทั้งหมด "), QStringLiteral("@အားလုံး ")};
 
 const QString kMsg = QStringLiteral("msg");
-const QString kParseMode = QStringLiteral("parse_mode");
-const QString kParseModeHTML = QStringLiteral("HTML");
-const QString kParseModeCustomStyle = QStringLiteral("CUSTOM_STYLE");
-const QString kCustomStyleFontSize = QStringLiteral("CUSTOM_STYLE_FONTSIZE");
 const QString kQuote = QStringLiteral("quote");
 const QString kQouteGlobalId = QStringLiteral("qoute_global_id");
 const QString kGlobalId = QStringLiteral("global_id");
@@ -206,29 +202,6 @@ bool readOnOtherDevice(const QString& accountName, const MessageProtocol& row, c
   if (!web) return false;
   const std::optional<double> moment = row.server_time ? row.server_time : row.time;
   return web->checkSyncMessageRead(moment, topic);
-}
-
-// The stored text starts with the message and its parse mode: HTML, or a custom style with its
-// font size.
-QJsonObject textWithParseMode(const QJsonValue& msg, const QJsonObject& info) {
-  QJsonObject stored;
-  stored.insert(kMsg, msg);
-  const QJsonValue parseMode = info.value(kParseMode);
-  if (parseMode.isString()) {
-    const QString mode = parseMode.toString();
-    if (mode.isEmpty() || mode == kParseModeHTML) {
-      stored.insert(kParseMode, mode);
-    } else if (mode == kParseModeCustomStyle) {
-      const QJsonValue fontSize = info.value(kCustomStyleFontSize);
-      if (fontSize.isDouble()) {
-        stored.insert(kParseMode, mode);
-        stored.insert(kCustomStyleFontSize, fontSize);
-      } else {
-        DLogWarn("%s - error:CUSTOM_STYLE without fontSize", "decodeSuccess_handleTextMessageDeocdeSuccess");
-      }
-    }
-  }
-  return stored;
 }
 
 // The quoted message's global id, or for a text quoting nothing its valid bot buttons. Answers
@@ -419,10 +392,14 @@ bool quotesItself(const QJsonObject& info, const MessageProtocol& row) {
 
 // A decoded text with its message: stored (rewritten or inserted once), shown as its room's last
 // message, notified while unread, summed up with earlier reactions and handed over. False only
-// when the insert failed.
+// when the insert failed. `ahead`, when given, holds the shown text made from the same payload
+// before the unit (only for a text that adds no quote, buttons, forwarder or location).
 bool showReceivedText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
-                      const RowRecord& record, const QJsonObject& info, TextWrite write, database::Connection& db) {
-  QJsonObject stored = textWithParseMode(foundation::objectExistForKey(info, kMsg), info);
+                      const RowRecord& record, const QJsonObject& info, TextWrite write, database::Connection& db,
+                      const receiving::OpenedText* ahead = nullptr) {
+  if (ahead && !ahead->shownAhead) ahead = nullptr;
+  QJsonObject stored =
+      ahead ? ahead->stored : receiving::textWithParseMode(foundation::objectExistForKey(info, kMsg), info);
 
   const bool groupRow = row->isGroup();
   const auto group = groupRow ? servicer.getGroupInfoFromCacheOrDB(row->chatroomId, db) : nullptr;
@@ -432,13 +409,15 @@ bool showReceivedText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessag
   showing.mine = !row->sender.isNull() && row->sender == ownName;
   showing.stored = &stored;
 
-  showing.quotesMine = addQuoteOrButtons(info, groupRow, ownName, stored, db);
-  addForwarderAndLocation(servicer, info, group, stored, db);
+  if (!ahead) {
+    showing.quotesMine = addQuoteOrButtons(info, groupRow, ownName, stored, db);
+    addForwarderAndLocation(servicer, info, group, stored, db);
+  }
 
   // A row not stored yet cannot be a deletion mark: the check reads nothing for it.
   if (!servicer.checkChatBeDelete(row, db)) {
     showing.edited = record.isEdited();
-    row->setText(MiscUtil::dictionaryToString(stored));
+    row->setText(ahead ? ahead->shownText : MiscUtil::dictionaryToString(stored));
     row->show = 1;
     row->sendStatus = kStatusTextDone;
 
@@ -573,18 +552,17 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(
 }
 
 DNMRIMMessageReceiveServicer::DecodedAhead DNMRIMMessageReceiveServicer::decodeSuccess_storeDecodedText(
-    const RowPtr& row, const QString& decodeString, database::Connection& db) {
+    const RowPtr& row, const receiving::OpenedText& opened, database::Connection& db) {
   if (!row || row->messageType != kTypeText) return DecodedAhead::NotTaken;
   const RowRecord record(row);
-  const QJsonDocument document = MiscUtil::receiveJson(decodeString);
-  if (!record.valid() || !document.isObject()) return DecodedAhead::NotTaken;
-  const QJsonObject info = document.object();
+  if (!record.valid() || !opened.isObject) return DecodedAhead::NotTaken;
+  const QJsonObject& info = opened.info;
   // A text without its message is deleted, and one quoting itself would find its stored copy:
   // both keep the usual path.
   if (foundation::objectExistForKey(info, kMsg).isUndefined() || quotesItself(info, *row))
     return DecodedAhead::NotTaken;
-  return showReceivedText(*this, row, record, info, TextWrite::Insert, db) ? DecodedAhead::Stored
-                                                                           : DecodedAhead::NotStored;
+  return showReceivedText(*this, row, record, info, TextWrite::Insert, db, &opened) ? DecodedAhead::Stored
+                                                                                    : DecodedAhead::NotStored;
 }
 
 // ---- pin ----

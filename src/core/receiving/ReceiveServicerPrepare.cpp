@@ -70,9 +70,10 @@ void openRange(const std::vector<Job>& jobs, size_t first, size_t last, receivin
       const QString key = manager->hkdfDeriveWithPqEncryptKey(*job.pqKey, job.contentKey, QStringLiteral("1"));
       if (key.isNull()) continue;
       memo.put(job.cipher, job.contentKey, receiving::pqKeyIdentity(*job.pqKey),
-               HashKey::decodeStr(job.cipher, job.contentKey, key));
+               receiving::openText(HashKey::decodeStr(job.cipher, job.contentKey, key)));
     } else {
-      memo.put(job.cipher, job.contentKey, job.key, HashKey::decodeStr(job.cipher, job.contentKey, job.key));
+      memo.put(job.cipher, job.contentKey, job.key,
+               receiving::openText(HashKey::decodeStr(job.cipher, job.contentKey, job.key)));
     }
   }
 }

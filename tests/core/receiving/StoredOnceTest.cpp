@@ -281,8 +281,11 @@ class StoredOnceChatTest : public StoredOnceTest {
     const QJsonObject forwarded{{"forward_from", "forwarder"},
                                 {"forward_from_display_name", "Forwarder"},
                                 {"location_info", QJsonObject{{"longitude", 121.5}, {"latitude", 25.0}}}};
-    return {sealed(0, text("per-peer key"), 2),
-            sealed(1, text("post-quantum"), 10),
+    // Texts with a parse mode have their shown text made ahead too.
+    const QJsonObject html{{"parse_mode", "HTML"}};
+    const QJsonObject styled{{"parse_mode", "CUSTOM_STYLE"}, {"CUSTOM_STYLE_FONTSIZE", 18}};
+    return {sealed(0, text("per-peer key", html), 2),
+            sealed(1, text("post-quantum", styled), 10),
             sealed(2, text("own, from another device"), 2, true),
             sealed(3, text("quotes the account", quote), 2),
             sealed(4, text("forwarded, with a place", forwarded), 10),
