@@ -105,12 +105,17 @@ QString statementFor(const char* sql, const IndexedTable& t) {
 }
 
 QString everyShardSql(const IndexedTable& table) {
-  // From the first shard to the one of the highest id with an entry (its content table's key).
+  // From the lowest docid's shard to the next shard that holds one, each a look-up in the
+  // full-text table's content table (keyed by docid), as shardOf clamps.
+  const QString shard = QStringLiteral("MIN(MAX((SELECT MIN(docid) FROM %1_content%2) >> %3, 0), %4)");
+  const QString index = QLatin1String(table.index);
   return QStringLiteral(
-             "(WITH RECURSIVE shards(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM shards WHERE n < (SELECT "
-             "IFNULL(MAX(docid), 0) FROM %1_content) >> %2) SELECT n FROM shards)")
-      .arg(QLatin1String(table.index))
-      .arg(kShardBits);
+             "(WITH RECURSIVE shards(n) AS (SELECT %1 UNION ALL SELECT %2 FROM shards WHERE n < %3) "
+             "SELECT n FROM shards WHERE n IS NOT NULL)")
+      .arg(shard.arg(index, QString(), QString::number(kShardBits), QString::number(kLastShard)),
+           shard.arg(index, QStringLiteral(" WHERE docid >= (n + 1) << %1").arg(kShardBits),
+                     QString::number(kShardBits), QString::number(kLastShard)),
+           QString::number(kLastShard));
 }
 
 QString searchableKindsSql() {

@@ -15,6 +15,7 @@
 // together with every pending id and every new row, so that its answer never depends on the
 // indexer having run.
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 #include "core/database/Connection.h"
@@ -36,10 +37,12 @@ const std::vector<IndexedTable>& indexedTables();
 // shard's segments are merged apart from the others', so the longest list of rows a merge writes
 // at once is a common gram's in one shard (a few pages), however many rows the table holds.
 inline constexpr int kShardBits = 14;
+// SQLite's language ids are 32-bit and never negative: ids outside share the first or last shard.
+inline constexpr qint64 kLastShard = 2147483647;
 inline constexpr qint64 shardOf(qint64 id) {
-  return id >> kShardBits;
+  return std::clamp<qint64>(id >> kShardBits, 0, kLastShard);
 }
-// Every shard the index may hold, as a SQL list (`shard IN %9`): a match reads one shard unless
+// Every shard that holds an entry, as a SQL list (`shard IN %9`): a match reads one shard unless
 // told which.
 QString everyShardSql(const IndexedTable& table);
 

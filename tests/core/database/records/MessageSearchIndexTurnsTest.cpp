@@ -167,4 +167,28 @@ TEST_F(MessageSearchIndexTurnsTest, NoTurnWritesMorePagesThanABoundWhateverTheTa
   }
 }
 
+// Rows an import wrote with ids of their own, below any shard and beyond the last: each gets its
+// entry in the first or last shard, and every search reads those.
+TEST_F(MessageSearchIndexTurnsTest, RowsWithIdsOutsideTheShardsAreIndexedAndFound) {
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  for (const qint64 id : {qint64(-3), qint64(5), qint64(1) << 50}) {
+    const QString body = MiscUtil::dictionaryToString(QJsonObject{{"msg", QStringLiteral("harbour %1").arg(id)}});
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO Message (id, chat_room_id, msg_type, show, status, time, "
+                                                 "owner, msg) VALUES (?, 7, 0, 1, 2, ?, ?, ?)"),
+                                  {id, 1600000000 + id % 1000, accountName, body}));
+    searchindex::pendInsertedId(*db, kMessageTable, id);
+  }
+  searchtest::drain();
+  EXPECT_EQ(searchtest::waiting(*db, kMessageTable), 0);
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), 3);
+  for (const QString& keyword : {QStringLiteral("harbour"), QStringLiteral("harbour -3"), QStringLiteral("1125899")}) {
+    const QList<qint64> expected = searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll,
+                                                             messagetable::searchArguments(keyword), keyword);
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(searchtest::ids(Chat::searchTextMessage(keyword)), expected);
+    EXPECT_EQ(searchtest::ids(Chat::searchTextMessageInChat(keyword, 7)), expected);
+  }
+}
+
 }  // namespace
