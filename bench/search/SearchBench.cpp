@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -180,6 +181,28 @@ double seconds(const std::function<void()>& work) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// One turn of the indexer: its wall time, and the CPU time of the queue's thread in it (a turn
+// much longer than its CPU time waited: for the disk, or for a core).
+struct Turn {
+  double wall = 0;
+  double cpu = 0;
+  bool operator<(const Turn& other) const { return wall < other.wall; }
+};
+
+Turn timedTurn(const std::function<void()>& work) {
+  const double cpuBefore = threadSeconds();
+  Turn turn;
+  turn.wall = seconds(work);
+  turn.cpu = threadSeconds() - cpuBefore;
+  return turn;
+}
+
 // The second of two runs: each side meets its connection's cache holding what it read itself.
 // Timed first, a side found the pages another side of the same connection had just read (the
 // bare scan of the room before the bare MATCH of it), or those of the global searches.
@@ -320,12 +343,12 @@ int main(int argc, char** argv) {
   if (!halved) return 1;
   const qint64 usedBefore = usedBytes(bare);
   bool indexed = true;
-  std::vector<double> turns;
-  std::vector<double> merges;
-  std::vector<double> checkpoints;
+  std::vector<Turn> turns;
+  std::vector<Turn> merges;
+  std::vector<Turn> checkpoints;
   auto checkpoint = [&] {
     queue->inDatabase([&](database::Connection& db) {
-      checkpoints.push_back(seconds([&] { MessageSearchIndexer::checkpointTurn(db); }));
+      checkpoints.push_back(timedTurn([&] { MessageSearchIndexer::checkpointTurn(db); }));
     });
   };
   const double indexing = seconds([&] {
@@ -334,7 +357,7 @@ int main(int argc, char** argv) {
       while (merged && indexed) {
         indexed = queue->inDatabase([&](database::Connection& db) {
           bool failed = false;
-          merges.push_back(seconds([&] { merged = MessageSearchIndexer::mergeTurn(db, failed); }));
+          merges.push_back(timedTurn([&] { merged = MessageSearchIndexer::mergeTurn(db, failed); }));
           indexed = !failed;
         }) && indexed;
         if (merged) checkpoint();
@@ -342,7 +365,7 @@ int main(int argc, char** argv) {
       // Timed inside the block: the program's own indexer, started by the open, takes turns too.
       indexed = queue->inDatabase([&](database::Connection& db) {
         bool failed = false;
-        turns.push_back(seconds([&] { more = MessageSearchIndexer::indexTurn(db, failed); }));
+        turns.push_back(timedTurn([&] { more = MessageSearchIndexer::indexTurn(db, failed); }));
         indexed = !failed;
       }) && indexed;
       checkpoint();
@@ -358,20 +381,28 @@ int main(int argc, char** argv) {
   std::printf("Indexed %lld messages in %.1f s (%.0f a second); the file grew by %.1f MiB, %.0f bytes a message\n",
               static_cast<long long>(entries), indexing, entries / indexing, (usedAfter - usedBefore) / 1048576.0,
               static_cast<double>(usedAfter - usedBefore) / entries);
-  std::vector<double> all = turns;
+  auto walls = [](const std::vector<Turn>& v) {
+    std::vector<double> out;
+    for (const Turn& t : v) out.push_back(t.wall);
+    return out;
+  };
+  auto longest = [](const std::vector<Turn>& v) { return v.empty() ? Turn{} : *std::max_element(v.begin(), v.end()); };
+  std::vector<Turn> all = turns;
   all.insert(all.end(), merges.begin(), merges.end());
   all.insert(all.end(), checkpoints.begin(), checkpoints.end());
   std::sort(all.begin(), all.end());
+  double mostCpu = 0;
+  for (const Turn& t : all) mostCpu = std::max(mostCpu, t.cpu);
   std::printf(
       "Write-queue turns: %zu of rows (median %.1f ms), %zu of merges (median %.1f ms), %zu checkpoints (median %.1f "
-      "ms); longest turn %.1f ms, p99 %.1f ms\n",
-      turns.size(), median(turns) * 1e3, merges.size(), median(merges) * 1e3, checkpoints.size(),
-      median(checkpoints) * 1e3, all.back() * 1e3, all[std::min(all.size() - 1, all.size() * 99 / 100)] * 1e3);
-  auto longest = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
-  std::printf("Longest turn of rows %.1f ms, of merges %.1f ms, checkpoint %.1f ms\n", longest(turns) * 1e3,
-              longest(merges) * 1e3, longest(checkpoints) * 1e3);
+      "ms); longest turn %.1f ms (its CPU %.1f ms), p99 %.1f ms; the most CPU of a turn %.1f ms\n",
+      turns.size(), median(walls(turns)) * 1e3, merges.size(), median(walls(merges)) * 1e3, checkpoints.size(),
+      median(walls(checkpoints)) * 1e3, all.back().wall * 1e3, all.back().cpu * 1e3,
+      all[std::min(all.size() - 1, all.size() * 99 / 100)].wall * 1e3, mostCpu * 1e3);
+  std::printf("Longest turn of rows %.1f ms, of merges %.1f ms, checkpoint %.1f ms\n", longest(turns).wall * 1e3,
+              longest(merges).wall * 1e3, longest(checkpoints).wall * 1e3);
   // The aim: no turn holds the write queue over 20 ms.
-  std::printf("Indexer's longest turn within 20 ms: %s\n", all.back() <= 0.020 ? "met" : "NOT met");
+  std::printf("Indexer's longest turn within 20 ms: %s\n", all.back().wall <= 0.020 ? "met" : "NOT met");
 
   bool wrong = false;
   const Medians rareTimes = timeSearches(bare, room, bigRoom, kWord, rare, sizes.repetitions, wrong);
