@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -61,20 +62,20 @@ const char* kRoomSql =
     "OR msg_type = 902) AND show = 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, "
     "time DESC";
 
-// The same statements narrowed by the index alone (no pending rows, no record building).
+// The same statements narrowed by the index alone (no pending rows, no record building), reading
+// every shard of it as the program's statements do.
 const char* kGlobalIndexedSql =
-    "SELECT * FROM Message WHERE id IN (SELECT docid FROM MessageSearchIndex WHERE MessageSearchIndex MATCH ?) AND "
-    "(msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show = 1 AND (UPPER(msg) "
-    "LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
-const char* kGroupIndexedSql =
-    "SELECT * FROM GroupMessage WHERE id IN (SELECT docid FROM GroupMessageSearchIndex WHERE GroupMessageSearchIndex "
-    "MATCH ?) AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show = 1 AND "
-    "(UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
+    "SELECT * FROM %1 WHERE id IN (SELECT docid FROM %2 WHERE %2 MATCH ? AND shard IN %9) AND (msg_type = 0 OR "
+    "msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show = 1 AND (UPPER(msg) LIKE ? OR msg "
+    "LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
 const char* kRoomIndexedSql =
-    "SELECT id, owner, msg, msg_type, status, server_time FROM Message WHERE id IN (SELECT docid FROM "
-    "MessageSearchIndex WHERE MessageSearchIndex MATCH ?) AND "
-    "chat_room_id = ? AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show "
-    "= 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
+    "SELECT id, owner, msg, msg_type, status, server_time FROM %1 WHERE id IN (SELECT docid FROM %2 WHERE %2 MATCH ? "
+    "AND shard IN %9) AND chat_room_id = ? AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR "
+    "msg_type = 902) AND show = 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time "
+    "DESC";
+QByteArray indexedSql(const char* sql, const searchindex::IndexedTable& table) {
+  return searchindex::statementFor(sql, table).toUtf8();
+}
 
 // Bytes of the file's pages in use.
 qint64 usedBytes(sqlite3* db) {
@@ -180,6 +181,28 @@ double seconds(const std::function<void()>& work) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// One turn of the indexer: its wall time, and the CPU time of the queue's thread in it (a turn
+// much longer than its CPU time waited: for the disk, or for a core).
+struct Turn {
+  double wall = 0;
+  double cpu = 0;
+  bool operator<(const Turn& other) const { return wall < other.wall; }
+};
+
+Turn timedTurn(const std::function<void()>& work) {
+  const double cpuBefore = threadSeconds();
+  Turn turn;
+  turn.wall = seconds(work);
+  turn.cpu = threadSeconds() - cpuBefore;
+  return turn;
+}
+
 // The second of two runs: each side meets its connection's cache holding what it read itself.
 // Timed first, a side found the pages another side of the same connection had just read (the
 // bare scan of the room before the bare MATCH of it), or those of the global searches.
@@ -197,6 +220,9 @@ struct Medians {
 Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, const QString& word,
                      const Expected& expected, int repetitions, bool& wrong) {
   const QString match = searchindex::matchExpressionFor(word).value_or(QString());
+  const QByteArray messageIndexed = indexedSql(kGlobalIndexedSql, searchindex::kMessageTable);
+  const QByteArray groupIndexed = indexedSql(kGlobalIndexedSql, searchindex::kGroupMessageTable);
+  const QByteArray roomIndexed = indexedSql(kRoomIndexedSql, searchindex::kMessageTable);
   std::vector<double> programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
   for (int rep = 0; rep < repetitions; ++rep) {
     auto runProgramGlobal = [&] {
@@ -216,7 +242,8 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
     auto runIndexedGlobal = [&] {
       qint64 found = 0;
       indexedGlobal.push_back(warmSeconds([&] {
-        found = bareRows(bare, kGlobalIndexedSql, word, 0, match) + bareRows(bare, kGroupIndexedSql, word, 0, match);
+        found = bareRows(bare, messageIndexed.constData(), word, 0, match) +
+                bareRows(bare, groupIndexed.constData(), word, 0, match);
       }));
       wrong = wrong || found != expected.global;
     };
@@ -244,7 +271,8 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
     };
     auto runIndexedChat = [&] {
       qint64 found = 0;
-      indexedChat.push_back(warmSeconds([&] { found = bareRows(bare, kRoomIndexedSql, word, bigRoom, match); }));
+      indexedChat.push_back(
+          warmSeconds([&] { found = bareRows(bare, roomIndexed.constData(), word, bigRoom, match); }));
       wrong = wrong || found != expected.big;
     };
     // The first side turns at every repetition.
@@ -298,26 +326,49 @@ int main(int argc, char** argv) {
   const ChatRoomPtr room = ChatRoom::readByID(bigRoom);
   if (!room) return 1;
 
-  // The index: every message the bare writer added waits above the index's mark. The indexer's
-  // batches, one block of the write queue each, as its own runs go; each batch is timed, since
-  // other writes wait for it.
+  // The index: every message the bare writer added waits above the index's mark. The lower half
+  // is made the backlog of an index built again, walked downwards as after an upgrade, the upper
+  // half stays the rows written since, walked upwards. The indexer's turns, one block of the write
+  // queue each, as its own runs take them: merges of its segments until none is left, then a turn
+  // of rows, each that wrote followed by a checkpoint. Each turn is timed, since other writes wait
+  // for it.
   const std::shared_ptr<database::DatabaseQueue> queue = manager.getDBQueueWithAccountName(kAccount);
+  const bool halved = queue->inDatabase([&](database::Connection& db) {
+    for (const auto& table : searchindex::indexedTables())
+      db.executeUpdate(searchindex::statementFor(
+          "UPDATE %4 SET below = (SELECT IFNULL(MAX(id), 0) / 2 FROM %1), above = (SELECT IFNULL(MAX(id), 0) / 2 "
+          "FROM %1)",
+          table));
+  });
+  if (!halved) return 1;
   const qint64 usedBefore = usedBytes(bare);
   bool indexed = true;
-  std::vector<double> batches;
+  std::vector<Turn> turns;
+  std::vector<Turn> merges;
+  std::vector<Turn> checkpoints;
+  auto checkpoint = [&] {
+    queue->inDatabase([&](database::Connection& db) {
+      checkpoints.push_back(timedTurn([&] { MessageSearchIndexer::checkpointTurn(db); }));
+    });
+  };
   const double indexing = seconds([&] {
     for (bool more = true; more && indexed;) {
-      more = false;
+      bool merged = true;
+      while (merged && indexed) {
+        indexed = queue->inDatabase([&](database::Connection& db) {
+          bool failed = false;
+          merges.push_back(timedTurn([&] { merged = MessageSearchIndexer::mergeTurn(db, failed); }));
+          indexed = !failed;
+        }) && indexed;
+        if (merged) checkpoint();
+      }
       // Timed inside the block: the program's own indexer, started by the open, takes turns too.
       indexed = queue->inDatabase([&](database::Connection& db) {
-        batches.push_back(seconds([&] {
-          for (const auto& table : searchindex::indexedTables()) {
-            bool failed = false;
-            more = MessageSearchIndexer::indexBatch(db, table, MessageSearchIndexer::kBatchRows, failed) || more;
-            indexed = indexed && !failed;
-          }
-        }));
+        bool failed = false;
+        turns.push_back(timedTurn([&] { more = MessageSearchIndexer::indexTurn(db, failed); }));
+        indexed = !failed;
       }) && indexed;
+      checkpoint();
     }
   });
   bench::sqlExec(bare, "PRAGMA wal_checkpoint(TRUNCATE)", error);
@@ -330,8 +381,28 @@ int main(int argc, char** argv) {
   std::printf("Indexed %lld messages in %.1f s (%.0f a second); the file grew by %.1f MiB, %.0f bytes a message\n",
               static_cast<long long>(entries), indexing, entries / indexing, (usedAfter - usedBefore) / 1048576.0,
               static_cast<double>(usedAfter - usedBefore) / entries);
-  std::printf("Batches of %d rows: %zu, median %.1f ms, longest %.1f ms\n", MessageSearchIndexer::kBatchRows,
-              batches.size(), median(batches) * 1e3, *std::max_element(batches.begin(), batches.end()) * 1e3);
+  auto walls = [](const std::vector<Turn>& v) {
+    std::vector<double> out;
+    for (const Turn& t : v) out.push_back(t.wall);
+    return out;
+  };
+  auto longest = [](const std::vector<Turn>& v) { return v.empty() ? Turn{} : *std::max_element(v.begin(), v.end()); };
+  std::vector<Turn> all = turns;
+  all.insert(all.end(), merges.begin(), merges.end());
+  all.insert(all.end(), checkpoints.begin(), checkpoints.end());
+  std::sort(all.begin(), all.end());
+  double mostCpu = 0;
+  for (const Turn& t : all) mostCpu = std::max(mostCpu, t.cpu);
+  std::printf(
+      "Write-queue turns: %zu of rows (median %.1f ms), %zu of merges (median %.1f ms), %zu checkpoints (median %.1f "
+      "ms); longest turn %.1f ms (its CPU %.1f ms), p99 %.1f ms; the most CPU of a turn %.1f ms\n",
+      turns.size(), median(walls(turns)) * 1e3, merges.size(), median(walls(merges)) * 1e3, checkpoints.size(),
+      median(walls(checkpoints)) * 1e3, all.back().wall * 1e3, all.back().cpu * 1e3,
+      all[std::min(all.size() - 1, all.size() * 99 / 100)].wall * 1e3, mostCpu * 1e3);
+  std::printf("Longest turn of rows %.1f ms, of merges %.1f ms, checkpoint %.1f ms\n", longest(turns).wall * 1e3,
+              longest(merges).wall * 1e3, longest(checkpoints).wall * 1e3);
+  // The aim: no turn holds the write queue over 20 ms.
+  std::printf("Indexer's longest turn within 20 ms: %s\n", all.back().wall <= 0.020 ? "met" : "NOT met");
 
   bool wrong = false;
   const Medians rareTimes = timeSearches(bare, room, bigRoom, kWord, rare, sizes.repetitions, wrong);

@@ -31,7 +31,7 @@ const Statements& statementsOf(const IndexedTable& table) {
   auto make = [](const IndexedTable& t) {
     return Statements{
         statementFor("DELETE FROM %2 WHERE docid = ?", t),
-        statementFor("INSERT INTO %2 (docid, grams) VALUES (?, ?)", t),
+        statementFor("INSERT INTO %2 (docid, grams, shard) VALUES (?, ?, ?)", t),
         statementFor("SELECT id FROM %3 ORDER BY id LIMIT ?", t),
         statementFor("SELECT * FROM %1 WHERE id IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", t),
         // Which rows have an entry, read from the full-text table's own content table: most have
@@ -92,7 +92,7 @@ bool writeEntry(Connection& db, const IndexedTable& table, qint64 id, const Mess
   if (!record || !searchable(*record)) return true;
   const QString entry = messagetable::searchEntry(*record);
   if (entry.isEmpty()) return true;
-  return db.executeUpdate(sql.insertEntry, {id, entry});
+  return db.executeUpdate(sql.insertEntry, {id, entry, searchindex::shardOf(id)});
 }
 
 // Pending ids, oldest first. Whether there were any.
@@ -155,9 +155,11 @@ bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok)
   for (const auto& record : batch) lowest = std::min(lowest, record->chatId().value_or(0));
   // Rows written while the backlog waited were indexed through the pending list already.
   const QSet<qint64> entries = idsOf(db, sql.backlogEntries, {lowest, below}, ok);
-  for (const auto& record : batch) {
-    const qint64 id = record->chatId().value_or(0);
-    ok = ok && writeEntry(db, table, id, record.get(), entries.contains(id));
+  // Written upwards: an entry below the one before makes SQLite write out what it holds as a
+  // segment of its own, one segment per row.
+  for (auto record = batch.rbegin(); record != batch.rend(); ++record) {
+    const qint64 id = (*record)->chatId().value_or(0);
+    ok = ok && writeEntry(db, table, id, record->get(), entries.contains(id));
   }
   const qint64 next = batch.size() < rows ? 0 : lowest - 1;
   ok = ok && db.executeUpdate(sql.setBelow, {next});
@@ -180,21 +182,60 @@ std::shared_ptr<MessageSearchIndexer> MessageSearchIndexer::create(
 MessageSearchIndexer::MessageSearchIndexer(const std::shared_ptr<database::DatabaseQueue>& queue)
     : queue_(queue), worker_(platform::DispatchQueue::create(QStringLiteral("DNMR.Database.SearchIndex"))) {}
 
-bool MessageSearchIndexer::indexBatch(Connection& db, const IndexedTable& table, int rows, bool& failed) {
+bool MessageSearchIndexer::indexRows(Connection& db, const IndexedTable& table, int rows, bool& ok) {
+  return indexPending(db, table, rows, ok) || indexNewRows(db, table, rows, ok) || indexBacklog(db, table, rows, ok);
+}
+
+bool MessageSearchIndexer::indexTurn(Connection& db, bool& failed) {
   failed = false;
-  if (searchindex::stateOf(db, table) == searchindex::State::Missing) return false;
+  std::vector<IndexedTable> tables;
+  for (const IndexedTable& table : searchindex::indexedTables())
+    if (searchindex::stateOf(db, table) != searchindex::State::Missing) tables.push_back(table);
+  if (tables.empty()) return false;
   if (!db.beginTransaction()) {
     failed = true;
     return false;
   }
+  const auto started = std::chrono::steady_clock::now();
   bool ok = true;
-  const bool more =
-      indexPending(db, table, rows, ok) || indexNewRows(db, table, rows, ok) || indexBacklog(db, table, rows, ok);
+  bool more = true;
+  // Steps of a few rows until the turn's time or rows are spent: the commit's flush of the new
+  // entries grows with the rows, so both bound the whole turn.
+  for (int taken = 0; ok && more && taken < kTurnRows && std::chrono::steady_clock::now() - started < kTurnWork;
+       taken += kBatchRows) {
+    more = false;
+    for (const IndexedTable& table : tables) more = indexRows(db, table, kBatchRows, ok) || more;
+  }
   if (ok && db.commit()) return more;
-  DLogError("DB search index of %s: batch failed: %@", table.table, db.lastErrorMessage());
+  DLogError("DB search index: turn failed: %@", db.lastErrorMessage());
   db.rollback();
   failed = true;
   return false;
+}
+
+bool MessageSearchIndexer::mergeTurn(Connection& db, bool& failed) {
+  failed = false;
+  for (const IndexedTable& table : searchindex::indexedTables()) {
+    if (searchindex::stateOf(db, table) == searchindex::State::Missing) continue;
+    const int before = db.totalChanges();
+    // SQLite's own measure: fewer than two changes means the merge found nothing to do.
+    if (!db.executeUpdate(searchindex::statementFor("INSERT INTO %2 (%2) VALUES ('merge=", table) +
+                          QString::number(kMergePages) + QLatin1Char(',') + QString::number(kMergeSegments) +
+                          QStringLiteral("')"))) {
+      DLogError("DB search index of %s: merge failed: %@", table.table, db.lastErrorMessage());
+      failed = true;
+      return false;
+    }
+    // One table's merge per turn: each is a bounded amount of pages.
+    if (db.totalChanges() - before >= 2) return true;
+  }
+  return false;
+}
+
+void MessageSearchIndexer::checkpointTurn(Connection& db) {
+  // Passive: it copies what no reader still needs and never waits for one.
+  ResultSet rs = db.executeQuery(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+  if (!rs.next() || rs.failed()) DLogError("DB search index: checkpoint failed: %@", db.lastErrorMessage());
 }
 
 namespace {
@@ -206,6 +247,8 @@ qint64 steadyMs() {
 
 void MessageSearchIndexer::kick() {
   lastOutsideChangeMs_ = steadyMs();
+  // Changes and deletes of indexed rows add segments too.
+  mergeOwed_ = true;
   if (scheduled_.exchange(true)) return;
   scheduleAfter(kKickDelay.count());
 }
@@ -227,16 +270,40 @@ bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
   const std::shared_ptr<database::DatabaseQueue> queue = queue_.lock();
   ran = false;
   if (!queue) return false;
+  // Segments merged in turns of their own before more rows are indexed, so that no level of the
+  // index ever fills up: a full level is merged at once, inside whatever write meets it.
+  const bool merging = mergeOwed_.load();
   bool more = false;
+  bool wrote = false;
   // Its own writes are not another writer's: they do not kick it.
   ran = queue->inDatabaseUnobserved([&](Connection& db) {
-    for (const IndexedTable& table : searchindex::indexedTables()) {
-      bool tableFailed = false;
-      more = indexBatch(db, table, kBatchRows, tableFailed) || more;
-      failed = failed || tableFailed;
+    if (merging) {
+      wrote = mergeTurn(db, failed);
+      mergeOwed_ = wrote;
+      more = true;
+    } else {
+      const int before = db.totalChanges();
+      more = indexTurn(db, failed);
+      wrote = !failed && db.totalChanges() != before;
+      if (wrote) mergeOwed_ = true;
     }
   });
+  if (ran && wrote) queue->inDatabaseUnobserved([](Connection& db) { checkpointTurn(db); });
+  if (ran) {
+    ++turns_;
+    std::function<void()> observer;
+    {
+      std::lock_guard lock(observerMutex_);
+      observer = turnObserver_;
+    }
+    if (observer) observer();
+  }
   return ran && more && !failed;
+}
+
+void MessageSearchIndexer::setTurnObserverForTesting(std::function<void()> observer) {
+  std::lock_guard lock(observerMutex_);
+  turnObserver_ = std::move(observer);
 }
 
 void MessageSearchIndexer::runScheduled() {

@@ -1,14 +1,17 @@
 #pragma once
 // Brings an account's message search index (MessageSearchSchema.h) up to date: entries for the
 // pending ids first, then the rows inserted since it last caught up, then the backlog (newest rows
-// first), in batches on the account's write queue, each batch one transaction, so other writes go
-// in between. Runs on a queue of its own, started a moment after it is kicked: when the account's database opens, after
-// a block of the write queue changed rows, and after a search. It gives way to other writes and to
-// the user working in a window (scrolling, opening a chat): both go first, it goes on once they stop.
+// first), in short turns on the account's write queue, each turn one transaction, so other writes
+// go in between; the index's segments are merged in bounded turns of their own. Runs on a queue of its own, started a
+// moment after it is kicked: when the account's database opens, after a block of the write queue changed rows, and
+// after a search. It gives way to other writes and to the user working in a window (scrolling, opening a chat): both go
+// first, it goes on once they stop.
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/database/Connection.h"
 #include "core/database/DatabaseQueue.h"
@@ -20,28 +23,53 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   // Watches the queue's writes (its change observer); holds it weakly.
   static std::shared_ptr<MessageSearchIndexer> create(const std::shared_ptr<database::DatabaseQueue>& queue);
 
-  // Rows per batch: some milliseconds of the write queue.
-  static constexpr int kBatchRows = 200;
+  // Rows of one step of a turn (each table), and what bounds a turn: it takes no step more once its
+  // steps took kTurnWork or kTurnRows rows, and commits; the rest is a new turn, after whatever
+  // else waits for the queue.
+  static constexpr int kBatchRows = 50;
+  static constexpr int kTurnRows = 400;
+  static constexpr std::chrono::milliseconds kTurnWork{6};
+  // Pages of index segments one merge turn writes (and a term's whole list of rows, at most a
+  // shard's: searchindex::kShardBits), and the segments of a level it merges, well short of the 16
+  // at which SQLite merges a level at once inside whichever write meets it.
+  static constexpr int kMergePages = 64;
+  static constexpr int kMergeSegments = 8;
+  static constexpr int kFullLevel = 16;
+  // A turn's steps of the backlog each leave a segment (each step's rows lie below the last's), so
+  // a level holds at most a turn's steps more than a merge leaves.
+  static_assert(kTurnRows / kBatchRows + kMergeSegments - 1 < kFullLevel);
   // How long the queue must have been free of other writes before a run starts or goes on to its
-  // next batch: a burst of received messages is written at full speed and indexed after it.
+  // next turn: a burst of received messages is written at full speed and indexed after it.
   static constexpr std::chrono::milliseconds kKickDelay{250};
 
   // Schedules a run unless one is scheduled already; any thread.
   void kick();
   // Runs that waited for the queue or the window to be quiet (tests).
   int deferralsForTesting() const { return deferrals_; }
-  // Runs batches until nothing is left or the queue is gone, and waits; false when the queue is
-  // gone or a batch failed. Not on the write queue, nor on the GUI thread (tests, benchmarks).
+  // Runs turns until nothing is left or the queue is gone, and waits; false when the queue is
+  // gone or a turn failed. Not on the write queue, nor on the GUI thread (tests, benchmarks).
   bool drain();
 
-  // One batch of the table on a connection of its write queue, as one transaction. Answers
-  // whether work is left; `failed` is set when a statement failed (the batch is rolled back).
-  static bool indexBatch(database::Connection& db, const searchindex::IndexedTable& table, int rows, bool& failed);
+  // One turn of the indexer on the write queue: steps over every table within the turn's bounds,
+  // one transaction. Whether rows are left; `failed` is set when a statement failed (the turn
+  // is rolled back).
+  static bool indexTurn(database::Connection& db, bool& failed);
+  // One bounded incremental merge of one table's index segments. Whether it merged anything.
+  static bool mergeTurn(database::Connection& db, bool& failed);
+  // After each turn that wrote, what it wrote is copied from the log into the database file in a
+  // turn of its own. Else SQLite's automatic checkpoint copies a log of many turns' pages inside
+  // whichever commit crosses its threshold: the indexer's next turn, or another writer's.
+  static void checkpointTurn(database::Connection& db);
+  // Turns taken on the write queue (tests); the observer is called on the indexer's thread after
+  // each, outside the queue (tests: other work between two turns).
+  int turnsForTesting() const { return turns_; }
+  void setTurnObserverForTesting(std::function<void()> observer);
 
  private:
   explicit MessageSearchIndexer(const std::shared_ptr<database::DatabaseQueue>& queue);
-  // One batch of every table; whether work is left. `ran` false: the queue is gone.
+  // One turn (rows or a merge); whether work is left. `ran` false: the queue is gone.
   bool runOnce(bool& ran, bool& failed);
+  static bool indexRows(database::Connection& db, const searchindex::IndexedTable& table, int rows, bool& ok);
   void runScheduled();
 
   std::weak_ptr<database::DatabaseQueue> queue_;
@@ -50,6 +78,12 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   // When another block last changed rows (steady clock, milliseconds).
   std::atomic<qint64> lastOutsideChangeMs_{0};
   std::atomic<int> deferrals_{0};
+  std::atomic<int> turns_{0};
+  // A merge is owed after a turn that wrote entries, after another writer's change, and at the
+  // start (an earlier run's).
+  std::atomic<bool> mergeOwed_{true};
+  std::mutex observerMutex_;
+  std::function<void()> turnObserver_;
   // Milliseconds left until the queue and the window (foreground::noteActivity) have been quiet for
   // kKickDelay; 0 when they have.
   qint64 quietWaitMs() const;

@@ -35,10 +35,12 @@ QString deleteTrigger(const IndexedTable& t) {
 // What the seen text of a row depends on: its payload, kind and whether it was decrypted (a
 // send status of -2 shows the decoding-failure text). Other columns change without a new entry.
 const char* const kCreateStatements[] = {
-    "CREATE VIRTUAL TABLE %2 USING fts4(grams, tokenize=simple)",
-    // Segments merged a little after each write instead of all at once now and then: a big merge
-    // would hold the write queue for a long time.
-    "INSERT INTO %2 (%2) VALUES ('automerge=8')",
+    // Entries in shards of consecutive ids (SQLite's language ids), whose segments are merged
+    // apart: a common gram's list of rows in one segment never outgrows a shard, so no merge
+    // writes more than about that at once while the write queue waits.
+    "CREATE VIRTUAL TABLE %2 USING fts4(grams, tokenize=simple, languageid=\"shard\")",
+    // No automerge: it merges inside whichever commit adds enough pages, as much as that commit
+    // added times the levels; the indexer merges in bounded turns of its own instead.
     "CREATE TABLE %3 (id INTEGER PRIMARY KEY NOT NULL)",
     // "folded": the entries hold case-folded grams; a set made before has uppercased ones.
     "CREATE TABLE %4 (below INTEGER NOT NULL, above INTEGER NOT NULL, folded INTEGER NOT NULL DEFAULT 1)",
@@ -69,14 +71,21 @@ bool exists(Connection& db, const QString& type, const QString& name) {
   return rs.next() && rs.longLongIntForColumn(0) > 0;
 }
 
+// An index of an earlier form keeps all its entries in one shard.
+bool sharded(Connection& db, const IndexedTable& t) {
+  ResultSet rs = db.executeQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                 {QLatin1String(t.index)});
+  return rs.next() && rs.stringForColumn(0).contains(QLatin1String("languageid=\"shard\""));
+}
+
 bool complete(Connection& db, const IndexedTable& t) {
   const QString table = QStringLiteral("table");
   const QString trigger = QStringLiteral("trigger");
   // A set of an earlier form still has an insert trigger; its backlog has no "above", or no
   // "folded" (its grams were uppercased, which a folded keyword does not meet).
-  if (!exists(db, table, QLatin1String(t.index)) || !exists(db, table, QLatin1String(t.pending)) ||
-      !exists(db, table, QLatin1String(t.backlog)) || exists(db, trigger, insertTrigger(t)) ||
-      !exists(db, trigger, updateTrigger(t)) || !exists(db, trigger, deleteTrigger(t)))
+  if (!sharded(db, t) || !exists(db, table, QLatin1String(t.pending)) || !exists(db, table, QLatin1String(t.backlog)) ||
+      exists(db, trigger, insertTrigger(t)) || !exists(db, trigger, updateTrigger(t)) ||
+      !exists(db, trigger, deleteTrigger(t)))
     return false;
   ResultSet rs = db.executeQuery(statementFor("SELECT count(above), count(folded) FROM %4", t));
   return rs.next() && rs.longLongIntForColumn(0) == 1;
@@ -89,10 +98,24 @@ QString statementFor(const char* sql, const IndexedTable& t) {
   // Every marker is replaced by its name, whichever of them the statement uses.
   const QString names[] = {QLatin1String(t.table),   QLatin1String(t.index), QLatin1String(t.pending),
                            QLatin1String(t.backlog), searchableKindsSql(),   insertTrigger(t),
-                           updateTrigger(t),         deleteTrigger(t)};
+                           updateTrigger(t),         deleteTrigger(t),       everyShardSql(t)};
   QString out = QString::fromLatin1(sql);
-  for (int i = 8; i >= 1; --i) out.replace(QLatin1Char('%') + QString::number(i), names[i - 1]);
+  for (int i = 9; i >= 1; --i) out.replace(QLatin1Char('%') + QString::number(i), names[i - 1]);
   return out;
+}
+
+QString everyShardSql(const IndexedTable& table) {
+  // From the lowest docid's shard to the next shard that holds one, each a look-up in the
+  // full-text table's content table (keyed by docid), as shardOf clamps.
+  const QString shard = QStringLiteral("MIN(MAX((SELECT MIN(docid) FROM %1_content%2) >> %3, 0), %4)");
+  const QString index = QLatin1String(table.index);
+  return QStringLiteral(
+             "(WITH RECURSIVE shards(n) AS (SELECT %1 UNION ALL SELECT %2 FROM shards WHERE n < %3) "
+             "SELECT n FROM shards WHERE n IS NOT NULL)")
+      .arg(shard.arg(index, QString(), QString::number(kShardBits), QString::number(kLastShard)),
+           shard.arg(index, QStringLiteral(" WHERE docid >= (n + 1) << %1").arg(kShardBits),
+                     QString::number(kShardBits), QString::number(kLastShard)),
+           QString::number(kLastShard));
 }
 
 QString searchableKindsSql() {
@@ -141,7 +164,8 @@ State stateOf(Connection& db, const IndexedTable& table) {
 RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* roomColumn, qint64 roomId,
                      const QString& matchExpression) {
   // A term's entries are read one by one, so a count stopped early (LIMIT; -1 none) reads no more.
-  const QString termEntries = statementFor("SELECT count(*) FROM (SELECT 1 FROM %2 WHERE %2 MATCH ? LIMIT ?)", table);
+  const QString termEntries =
+      statementFor("SELECT count(*) FROM (SELECT 1 FROM %2 WHERE %2 MATCH ? AND shard IN %9 LIMIT ?)", table);
   const QString roomRows = statementFor("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE ", table) +
                            QLatin1String(roomColumn) + QStringLiteral(" = ? LIMIT ?)");
   const QString waitingRows = statementFor(
@@ -191,9 +215,9 @@ QString narrowed(const char* scanSql, const IndexedTable& table) {
   // First, so that the candidate test runs on each index entry before its row is read; the rows
   // then come in the scan's own order, ties included.
   sql.insert(at + where.size(),
-             statementFor("id IN (SELECT docid FROM %2 WHERE %2 MATCH ? UNION ALL SELECT docid FROM %2 WHERE %2 "
-                          "MATCH ? UNION ALL SELECT id FROM %3 UNION ALL SELECT id FROM %1 WHERE id > (SELECT above "
-                          "FROM %4)) AND ",
+             statementFor("id IN (SELECT docid FROM %2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT docid FROM "
+                          "%2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT id FROM %3 UNION ALL SELECT id FROM %1 "
+                          "WHERE id > (SELECT above FROM %4)) AND ",
                           table));
   return sql;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The tables and triggers of the full-text index that narrows message search, one set per
 // message table (Message, GroupMessage):
-//   <table>SearchIndex    FTS4, docid = message id, one entry of grams (MessageSearchGrams.h)
+//   <table>SearchIndex    FTS4, docid = message id, one entry of grams (MessageSearchGrams.h),
+//                         its language id ("shard") the id's shard (kShardBits)
 //   <table>SearchPending  ids whose entry may be out of date (written, changed, never indexed)
 //   <table>SearchBacklog  one row: every searchable row with an id up to "below" still waits for
 //                         its first entry (an upgraded file, or an index rebuilt; 0 when none),
@@ -14,6 +15,7 @@
 // together with every pending id and every new row, so that its answer never depends on the
 // indexer having run.
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 #include "core/database/Connection.h"
@@ -31,10 +33,23 @@ extern const IndexedTable kMessageTable;
 extern const IndexedTable kGroupMessageTable;
 const std::vector<IndexedTable>& indexedTables();
 
+// An entry's shard is its id shifted right by this: the ids of a shard are consecutive, and each
+// shard's segments are merged apart from the others', so the longest list of rows a merge writes
+// at once is a common gram's in one shard (a few pages), however many rows the table holds.
+inline constexpr int kShardBits = 14;
+// SQLite's language ids are 32-bit and never negative: ids outside share the first or last shard.
+inline constexpr qint64 kLastShard = 2147483647;
+inline constexpr qint64 shardOf(qint64 id) {
+  return std::clamp<qint64>(id >> kShardBits, 0, kLastShard);
+}
+// Every shard that holds an entry, as a SQL list (`shard IN %9`): a match reads one shard unless
+// told which.
+QString everyShardSql(const IndexedTable& table);
+
 // The kinds a search looks at, as a SQL list: "0, 2, 8, 702, 902".
 QString searchableKindsSql();
 // A statement of the set: %1 the message table, %2 the index, %3 the pending list, %4 the
-// backlog (with "below" and "above"), %5 the searchable kinds.
+// backlog (with "below" and "above"), %5 the searchable kinds, %9 every shard of the index.
 QString statementFor(const char* sql, const IndexedTable& table);
 
 // A row inserted with an id of its own (an import) may sit at or below "above": it is put on the

@@ -395,6 +395,10 @@ TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSame
        {"CREATE TRIGGER MessageSearchInsert AFTER INSERT ON Message BEGIN "
         "INSERT OR IGNORE INTO MessageSearchPending (id) VALUES (NEW.id); END"}},
       {"the full-text table", {"DROP TABLE MessageSearchIndex"}},
+      // An index of the form before shards: every entry in one, its lists as long as the table.
+      {"one shard",
+       {"DROP TABLE MessageSearchIndex", "CREATE VIRTUAL TABLE MessageSearchIndex USING fts4(grams, tokenize=simple)",
+        "INSERT INTO MessageSearchIndex (docid, grams) SELECT id, 'har arb rbo bou our' FROM Message"}},
       {"a trigger", {"DROP TRIGGER MessageSearchUpdate"}},
       {"the backlog row", {"DELETE FROM MessageSearchBacklog"}},
       // A set whose entries hold uppercased grams: its backlog has no "folded" mark.

@@ -1,0 +1,194 @@
+// The message search indexer holds the write queue in short turns: a large backlog is built in
+// several of them, other work on the queue runs between them, and every row still ends with
+// exactly one entry and the search the same rows.
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "ChatTestSupport.h"
+#include "SearchIndexTestSupport.h"
+#include "core/foundation/MiscUtil.h"
+
+using searchindex::kMessageTable;
+
+namespace {
+
+class MessageSearchIndexTurnsTest : public chattest::ChatTest {};
+
+TEST_F(MessageSearchIndexTurnsTest, ALargeBacklogIsBuiltInTurnsWithOtherWorkBetweenThem) {
+  constexpr int kBacklog = 3000;
+  constexpr int kNew = 1000;
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  const QString insert = QStringLiteral(
+      "INSERT INTO Message (chat_room_id, msg_type, show, status, time, owner, msg) VALUES (7, ?, 1, 2, ?, ?, ?)");
+  auto write = [&](int from, int count) {
+    ASSERT_TRUE(db->beginTransaction());
+    for (int i = from; i < from + count; ++i) {
+      const QString body = MiscUtil::dictionaryToString(
+          QJsonObject{{"msg", i % 10 == 0 ? QStringLiteral("harbour %1").arg(i) : QStringLiteral("quay %1").arg(i)}});
+      // Every seventh a voice message, which no search reads and which gets no entry.
+      ASSERT_TRUE(db->executeUpdate(insert, {i % 7 == 3 ? 3 : 0, 1600000000 + i, accountName, body}));
+    }
+    ASSERT_TRUE(db->commit());
+  };
+  // Held shut while the rows go in: the indexer cannot start on them meanwhile.
+  {
+    searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
+    // Rows of an index being built again (below the mark), then rows written since (above it).
+    write(0, kBacklog);
+    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
+        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1), above = (SELECT MAX(id) FROM %1)", kMessageTable)));
+    write(kBacklog, kNew);
+  }
+  const qint64 searchable = searchtest::number(*db, "SELECT count(*) FROM %1 WHERE msg_type IN (%5)", kMessageTable);
+  const QString keyword = QStringLiteral("harbour");
+  const QList<qint64> expected = searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll,
+                                                           messagetable::searchArguments(keyword), keyword);
+  ASSERT_FALSE(expected.isEmpty());
+
+  const auto indexer = DataBaseManager::instance().getSearchIndexer();
+  const auto queue = DataBaseManager::instance().getDBQueue();
+  ASSERT_TRUE(indexer && queue);
+  // Other work on the write queue after each turn: what it finds of the index there.
+  std::mutex mutex;
+  std::vector<qint64> seenWaiting;
+  std::vector<qint64> seenBelow;
+  std::vector<qint64> seenSegments;
+  indexer->setTurnObserverForTesting([&] {
+    queue->inDatabase([&](database::Connection& c) {
+      std::lock_guard lock(mutex);
+      seenWaiting.push_back(searchtest::waiting(c, kMessageTable));
+      seenBelow.push_back(searchtest::number(c, "SELECT below FROM %4", kMessageTable));
+      seenSegments.push_back(searchtest::number(
+          c, "SELECT IFNULL(MAX(n), 0) FROM (SELECT count(*) AS n FROM %2_segdir GROUP BY level)", kMessageTable));
+    });
+  });
+  const int turnsBefore = indexer->turnsForTesting();
+  const bool drained = indexer->drain();
+  indexer->setTurnObserverForTesting(nullptr);
+  ASSERT_TRUE(drained);
+
+  std::lock_guard lock(mutex);
+  EXPECT_GE(indexer->turnsForTesting() - turnsBefore, (kBacklog + kNew) / MessageSearchIndexer::kTurnRows);
+  // The work between turns met the index part-built: the new rows first, then the backlog downwards.
+  const auto partNew = std::count_if(seenWaiting.begin(), seenWaiting.end(), [&](qint64 w) { return w > 0; });
+  const auto partBacklog = std::count_if(seenBelow.begin(), seenBelow.end(), [&](qint64 b) { return b > 0; });
+  EXPECT_GE(partNew, 2);
+  EXPECT_GE(partBacklog, 2);
+  EXPECT_TRUE(std::is_sorted(seenWaiting.rbegin(), seenWaiting.rend()));
+  EXPECT_TRUE(std::is_sorted(seenBelow.rbegin(), seenBelow.rend()));
+
+  // The segments are merged in turns of their own as they come: no level fills up to the 16 that
+  // SQLite merges at once, inside whichever write meets them.
+  EXPECT_LT(*std::max_element(seenSegments.begin(), seenSegments.end()), MessageSearchIndexer::kFullLevel);
+
+  // Every searchable row once, and the same answer as the scan.
+  EXPECT_EQ(searchtest::waiting(*db, kMessageTable), 0);
+  EXPECT_EQ(searchindex::stateOf(*db, kMessageTable), searchindex::State::Ready);
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), searchable);
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(DISTINCT docid) FROM %2", kMessageTable), searchable);
+  EXPECT_EQ(searchtest::ids(Chat::searchTextMessage(keyword)), expected);
+}
+
+// A table of many rows that all hold one gram, the common word's list of rows as long as the
+// table: no turn on the write queue writes more than a bounded number of pages, however many rows
+// the table holds. Counted as the frames each turn adds to the log, which is emptied between turns.
+TEST_F(MessageSearchIndexTurnsTest, NoTurnWritesMorePagesThanABoundWhateverTheTableHolds) {
+  // Four shards of rows: one list of every row's entry would be four times what a shard's is.
+  constexpr qint64 kRows = 4 << searchindex::kShardBits;
+  // What a turn of kTurnRows rows' entries or a merge of kMergePages pages and a shard's longest
+  // list take, with the pages their old segments free (about 700), and room; the same rows in one
+  // shard took 2,400, and grow with the table.
+  constexpr qint64 kMostPages = 1000;
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  const auto queue = DataBaseManager::instance().getDBQueue();
+  const auto indexer = DataBaseManager::instance().getSearchIndexer();
+  ASSERT_TRUE(queue && indexer);
+  auto write = [&](qint64 from, qint64 to) {
+    ASSERT_TRUE(db->beginTransaction());
+    for (qint64 i = from; i < to; ++i) {
+      const QString body = MiscUtil::dictionaryToString(QJsonObject{{"msg", QStringLiteral("harbour %1").arg(i)}});
+      ASSERT_TRUE(db->executeUpdate(
+          QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, status, time, owner, msg) VALUES (7, 0, "
+                         "1, 2, ?, ?, ?)"),
+          {1600000000 + i, accountName, body}));
+    }
+    ASSERT_TRUE(db->commit());
+  };
+  {
+    searchtest::QueueHold hold(queue);
+    // The first half as the backlog of an index built again (walked downwards), the rest as rows
+    // written since (upwards).
+    write(0, kRows / 2);
+    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
+        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1), above = (SELECT MAX(id) FROM %1)", kMessageTable)));
+    write(kRows / 2, kRows);
+  }
+  // The log's frames now, then the log emptied; "log" is the second column.
+  auto framesThenEmptied = [](database::Connection& c) {
+    const qint64 frames = [&] {
+      database::ResultSet rs = c.executeQuery(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+      return rs.next() ? rs.longLongIntForColumn(1) : -1;
+    }();
+    database::ResultSet rs = c.executeQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_TRUE(rs.next() && rs.longLongIntForColumn(0) == 0) << "the log was not emptied";
+    return frames;
+  };
+  queue->inDatabase([&](database::Connection& c) { framesThenEmptied(c); });
+  std::mutex mutex;
+  std::vector<qint64> pages;
+  indexer->setTurnObserverForTesting([&] {
+    queue->inDatabase([&](database::Connection& c) {
+      const qint64 frames = framesThenEmptied(c);
+      std::lock_guard lock(mutex);
+      pages.push_back(frames);
+    });
+  });
+  const bool drained = indexer->drain();
+  indexer->setTurnObserverForTesting(nullptr);
+  ASSERT_TRUE(drained);
+
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_GT(*std::min_element(pages.begin(), pages.end()), -1);
+  EXPECT_LE(*std::max_element(pages.begin(), pages.end()), kMostPages);
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), kRows);
+  // Hits in one shard (1234, 12340 to 12349) and in every shard (11234 to 61234 besides).
+  for (const QString& keyword : {QStringLiteral("harbour 1234"), QStringLiteral("1234")}) {
+    const QList<qint64> expected = searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll,
+                                                             messagetable::searchArguments(keyword), keyword);
+    EXPECT_GE(expected.size(), 11);
+    EXPECT_EQ(searchtest::ids(Chat::searchTextMessage(keyword)), expected);
+  }
+}
+
+// Rows an import wrote with ids of their own, below any shard and beyond the last: each gets its
+// entry in the first or last shard, and every search reads those.
+TEST_F(MessageSearchIndexTurnsTest, RowsWithIdsOutsideTheShardsAreIndexedAndFound) {
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  for (const qint64 id : {qint64(-3), qint64(5), qint64(1) << 50}) {
+    const QString body = MiscUtil::dictionaryToString(QJsonObject{{"msg", QStringLiteral("harbour %1").arg(id)}});
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO Message (id, chat_room_id, msg_type, show, status, time, "
+                                                 "owner, msg) VALUES (?, 7, 0, 1, 2, ?, ?, ?)"),
+                                  {id, 1600000000 + id % 1000, accountName, body}));
+    searchindex::pendInsertedId(*db, kMessageTable, id);
+  }
+  searchtest::drain();
+  EXPECT_EQ(searchtest::waiting(*db, kMessageTable), 0);
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), 3);
+  for (const QString& keyword : {QStringLiteral("harbour"), QStringLiteral("harbour -3"), QStringLiteral("1125899")}) {
+    const QList<qint64> expected = searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll,
+                                                             messagetable::searchArguments(keyword), keyword);
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(searchtest::ids(Chat::searchTextMessage(keyword)), expected);
+    EXPECT_EQ(searchtest::ids(Chat::searchTextMessageInChat(keyword, 7)), expected);
+  }
+}
+
+}  // namespace
