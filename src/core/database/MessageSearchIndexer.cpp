@@ -267,6 +267,7 @@ void MessageSearchIndexer::scheduleAfter(qint64 ms) {
 }
 
 bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
+  std::lock_guard turn(turnMutex_);
   const std::shared_ptr<database::DatabaseQueue> queue = queue_.lock();
   ran = false;
   if (!queue) return false;

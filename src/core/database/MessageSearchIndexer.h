@@ -33,11 +33,12 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   // shard's: searchindex::kShardBits), and the segments of a level it merges, well short of the 16
   // at which SQLite merges a level at once inside whichever write meets it.
   static constexpr int kMergePages = 64;
-  static constexpr int kMergeSegments = 8;
+  static constexpr int kMergeSegments = 6;
   static constexpr int kFullLevel = 16;
-  // A turn's steps of the backlog each leave a segment (each step's rows lie below the last's), so
-  // a level holds at most a turn's steps more than a merge leaves.
-  static_assert(kTurnRows / kBatchRows + kMergeSegments - 1 < kFullLevel);
+  // A turn's steps of the backlog each leave a segment (each step's rows lie below the last's), and
+  // a turn that goes on from new rows to the backlog one more, so a level holds at most that many
+  // more than a merge leaves (one turn of 8 steps was seen leaving 9 beside 7 left unmerged).
+  static_assert(kTurnRows / kBatchRows + 1 + kMergeSegments - 1 < kFullLevel);
   // How long the queue must have been free of other writes before a run starts or goes on to its
   // next turn: a burst of received messages is written at full speed and indexed after it.
   static constexpr std::chrono::milliseconds kKickDelay{250};
@@ -82,6 +83,9 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   // A merge is owed after a turn that wrote entries, after another writer's change, and at the
   // start (an earlier run's).
   std::atomic<bool> mergeOwed_{true};
+  // One turn at a time: drain() runs beside the scheduled runs, and two turns of rows between two
+  // merges could fill a level.
+  std::mutex turnMutex_;
   std::mutex observerMutex_;
   std::function<void()> turnObserver_;
   // Milliseconds left until the queue and the window (foreground::noteActivity) have been quiet for
