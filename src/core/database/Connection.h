@@ -28,11 +28,11 @@ class Connection {
   // The busy-retry time-out of every connection.
   static constexpr int kBusyTimeoutMs = 2000;
   // Page cache of each connection in KiB (PRAGMA cache_size = -n), set before its first
-  // statement. The write connection runs the chat list's "All" load: 10,000 rooms keep some
-  // 17 MiB of decrypted pages (their last messages, rooms and contacts) that would otherwise be
-  // decrypted again at every load. Read-only connections are one per concurrent reader; what they
-  // read when the list opens (filter counts, expiry tables) and for a page of a conversation stays
-  // under 0.5 MiB, so they keep SQLite's own 2,000 KiB.
+  // statement. The write connection stores every sent and received message: the pages of the
+  // message tables and their indexes it touches stay decrypted from one write to the next (a send
+  // took twice as long once another connection's commits had emptied it). Read-only connections
+  // are one per concurrent reader (the chat list's whole loads among them, which decrypt their
+  // pages again each time, off the write queue), so they keep SQLite's own 2,000 KiB.
   static constexpr int kWriteCacheKiB = 24 * 1024;
   static constexpr int kReadOnlyCacheKiB = 2000;
   // The size a connection opened with these flags gets, before its first statement.
