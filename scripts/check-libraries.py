@@ -112,9 +112,10 @@ def purpose_above(lines, line):
 
 def read_libraries():
     libraries = {}
-    for path in build_files():
+    calls = {path: commands(path) for path in build_files()}
+    for path, path_calls in calls.items():
         globbed = {}  # file(GLOB var ...) variables: the folders of their patterns
-        for name, args, line, lines in commands(path):
+        for name, args, line, lines in path_calls:
             if name == "file" and len(args) > 2 and args[0] in ("GLOB", "GLOB_RECURSE"):
                 globbed["${" + args[1] + "}"] = sorted({
                     str(pathlib.PurePosixPath(a.replace("${CMAKE_CURRENT_SOURCE_DIR}/", "")).parent)
@@ -138,7 +139,10 @@ def read_libraries():
                 dirs = {str(pathlib.PurePosixPath(a).parent) for a in args[1:]
                         if a.endswith(".cpp") and "$" not in a}
                 lib.dirs = sorted(dirs.union(*[globbed.get(a, []) for a in args[1:]]))
-        for name, args, line, lines in commands(path):
+    # Links only once every file's libraries are known: a file read early may link a library
+    # defined in one read later (the top-level file links libraries of src/).
+    for path_calls in calls.values():
+        for name, args, line, lines in path_calls:
             if name == "target_link_libraries" and args and args[0] in libraries:
                 lib = libraries[args[0]]
                 lib.libs += [a for a in args[1:] if a not in KEYWORDS and a not in lib.libs]

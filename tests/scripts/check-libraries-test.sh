@@ -71,6 +71,21 @@ if ! grep -qF '| `dnmr_low` | `low` |  | Qt6::Core | The lower one. |' "$work/or
   failures=$((failures + 1))
 fi
 
+# A loop closed by a link in a build file read before the one that defines the library: the
+# top-level file and bench/ both come before src/ in name order.
+for early in CMakeLists.txt bench/CMakeLists.txt; do
+  name=early-$(dirname "$early" | tr -c 'a-z\n' x)
+  tree "$name" <<'CM'
+# A.
+dnmr_library(dnmr_a DIR a LIBS dnmr_b)
+# B.
+dnmr_library(dnmr_b DIR b LIBS Qt6::Core)
+CM
+  mkdir -p "$(dirname "$work/$name/$early")"
+  printf 'add_subdirectory(src)\ntarget_link_libraries(dnmr_b PUBLIC dnmr_a)\n' >"$work/$name/$early"
+  expect "$name" 1 "these libraries depend on each other: dnmr_a, dnmr_b (dnmr_a -> dnmr_b -> dnmr_a)"
+done
+
 tree silent <<'CM'
 # Layers.
 
