@@ -207,7 +207,11 @@ void BVSelectOptionViewController::viewDidLoad() {
   const std::tuple<QComboBox*, QLabel*, QString> units[] = {{daySelectionBtn_, dayLabel_, kDayTextKey},
                                                             {hourSelectionBtn_, hourLabel_, kHourTextKey},
                                                             {minuteSelectionBtn_, minuteLabel_, kMinuteTextKey}};
-  for (const auto& [list, label, key] : units) {
+  for (const auto& unit : units) {
+    // Named copies: clang 14 cannot capture structured bindings.
+    QComboBox* const list = std::get<0>(unit);
+    QLabel* const label = std::get<1>(unit);
+    const QString key = std::get<2>(unit);
     const auto follow = [list, label, key] {
       label->setText(foundation::localizedPlural(key, selectedNumber(list).value_or(0)));
     };
