@@ -25,9 +25,19 @@
 #   keep their numbers),
 #     \b(msgType|messageType|kind)\b(\(\))?(\.value_or\([^()]*\))?[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*-?[0-9]+\b
 #     \b[0-9]+[[:space:]]*(==|!=|<=|>=|<|>)[[:space:]]*([A-Za-z_][A-Za-z0-9_]*(\.|->))*(msgType|messageType|kind)\b
-# Usage: check-constants.sh [file ...] checks those files instead of the tracked ones in src/.
+#   and the same through a local copy (`const int type = record->msgType;` then `type != 604`), and
+#   a numbered case label of a switch over a kind or such a copy (`case 604:`); a switch nested in
+#   it is judged on its own subject.
+# Usage: check-constants.sh [--root DIR] [file ...]
+#   file ...: checks those files (paths from the tree's top) instead of the tracked ones in src/;
+#   --root: the tree to read (this checkout by default), which must hold the two homes.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$scripts/.."
+if [ "${1:-}" = --root ]; then
+  cd "$2"
+  shift 2
+fi
 
 kinds=src/core/foundation/MessageKinds.h
 names=src/core/foundation/NotificationNames.h
@@ -92,5 +102,15 @@ at=$(printf '%s\n' "$bare" | grep -E \
 # Reported as written, texts and all.
 found=$(printf '%s\n' "$code" | awk -F: 'NR == FNR { if ($0 != "") at[$0] = 1; next } ($1 ":" $2) in at' <(printf '%s\n' "$at") - || true)
 [ -z "$found" ] || fail "$found" "compare message kinds by their names in $kinds"
+
+# Case labels and local copies need the code's structure: read by the script below.
+if [ $# -gt 0 ]; then
+  ui_files=$(printf '%s\n' "$@" | grep -E '^src/ui/' || true)
+else
+  ui_files=$(git ls-files 'src/ui/*.cpp' 'src/ui/*.h')
+fi
+found=""
+[ -z "$ui_files" ] || found=$(printf '%s\n' "$ui_files" | xargs python3 "$scripts/check-kind-labels.py")
+[ -z "$found" ] || fail "$found" "name message kinds in case labels and copies by their names in $kinds"
 
 exit $status

@@ -3,9 +3,9 @@
 // Message, GroupMessage, BroadcastMessage and AlbumMedia, message_type of a scheduled message),
 // the "type" of an envelope on the wire, and the type of a notification-list entry. A row
 // keeps its envelope's number except for the envelope types listed apart below. A few kinds
-// the system names only by number (rows 5, 101, 105, 300, 3000; the old envelope types 80, 81,
-// 120 to 123 and 3001, and 12, 77, 91) have no name here and stay numbers in the lists that
-// name them.
+// the system names only by number and no code here tells apart (rows 105, 300, 3000; the old
+// envelope types 80, 81, 120 to 123 and 3001, and 12, 77, 91) have no name here and stay
+// numbers in the SQL and lists that name them.
 namespace foundation {
 
 // --- Kinds of message rows; each is also its envelope's type unless listed further down ---
@@ -24,8 +24,12 @@ inline constexpr int kTypeContactCard = 34;
 inline constexpr int kTypeCallHistory = 35;         // posted by the service after a call
 inline constexpr int kTypeAnnouncementPhoto = 102;  // the photo of an announcement
 inline constexpr int kTypeAnnouncementFile = 103;   // an announcement with a file
-inline constexpr int kTypeConference = 130;         // a member's attendance of a group call changed
-inline constexpr int kTypeReaction = 200;           // hidden carrier of a reaction
+// Group texts drawn with the official look (the service's avatar and name); a 101 that was
+// edited is drawn in red.
+inline constexpr int kTypeOfficialText5 = 5;
+inline constexpr int kTypeOfficialText101 = 101;
+inline constexpr int kTypeConference = 130;  // a member's attendance of a group call changed
+inline constexpr int kTypeReaction = 200;    // hidden carrier of a reaction
 inline constexpr int kTypeStatusNotice = 301;
 inline constexpr int kTypeHideoutWelcomeTip = 302;  // the hideout's welcome tip, made in memory, never stored
 // The ends of a message: removed (text and files cleared, the row stays), removed by a delete
@@ -34,6 +38,12 @@ inline constexpr int kTypeHidden = 400;
 inline constexpr int kTypeRemovedByTimer = 401;
 inline constexpr int kTypeDecodeFailed = 402;
 inline constexpr int kTypeUnsupported = 507;  // shown as "msg_other_hide"
+// Texts with a bracketed tag, drawn as the unsupported kind is; the chat list previews them as
+// the media their tag names.
+inline constexpr int kTypeTaggedPhoto = 501;
+inline constexpr int kTypeTaggedVoice = 502;
+inline constexpr int kTypeTaggedGif = 503;
+inline constexpr int kTypeTaggedText = 504;
 
 // The send status of a received row whose payload is not decrypted yet (column status).
 inline constexpr int kSendStatusNotDecoded = -2;

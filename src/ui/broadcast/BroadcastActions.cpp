@@ -8,6 +8,7 @@
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
@@ -86,19 +87,19 @@ void BroadcastActions::tableViewDidClickImageByCell(IMTableCellView* cell) {
   if (!row || row->maskType != 0) return;
   const chatcells::Transfers& transfers = broadcastactions::calls().transfers;
   switch (row->msgType) {
-    case 6:
+    case foundation::kTypeVideo:
       if (chatcells::clickVideo(transfers, row->tag, row->fileURL(), false, true, &view_) && cell) {
         cell->updateProgressViewProgress(0);
         cell->setIsDownloading(true);
       }
       return;
-    case 8:
+    case foundation::kTypeFile:
       if (!row->saveAsFileURL().isEmpty()) openFolderByRow(indexOf(row));
       return;
-    case 2:
+    case foundation::kTypeImage:
       clickPhoto(cell, row);
       return;
-    case 33:
+    case foundation::kTypeSticker:
       view_.source()->clickSticker(row->tag);
       return;
     default:

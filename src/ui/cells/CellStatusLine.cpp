@@ -6,6 +6,7 @@
 
 #include "core/database/records/Chat.h"
 #include "core/engine/GroupRead.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
@@ -104,29 +105,29 @@ RichText groupReadLabel(const GroupChat& record, const IMMessageUIModel& model, 
 
 std::optional<int> readSendStatusForKind(int msgType) {
   switch (msgType) {
-    case 0:
-    case 3:
-    case 8:
-    case 700:
-    case 701:
-    case 702:
-    case 710:
-    case 711:
-    case 900:
-    case 901:
-    case 902:
-    case 906:
-    case 907:
+    case foundation::kTypeText:
+    case foundation::kTypeVoice:
+    case foundation::kTypeFile:
+    case foundation::kTypePostAdded:
+    case foundation::kTypePostShared:
+    case foundation::kTypePostCommented:
+    case foundation::kTypeAlbumPosted:
+    case foundation::kTypeAlbumItemsAdded:
+    case foundation::kTypeKanbanCardAdded:
+    case foundation::kTypeKanbanCardMoved:
+    case foundation::kTypeKanbanCardEvent:
+    case foundation::kTypeKanbanCardShared:
+    case foundation::kTypeKanbanAllCardsMoved:
       return 4;
-    case 2:
-    case 9:
+    case foundation::kTypeImage:
+    case foundation::kTypeAlbum:
       return 5;
-    case 6:
+    case foundation::kTypeVideo:
       return 6;
-    case 7:
+    case foundation::kTypeGif:
       return 2;
-    case 33:
-    case 34:
+    case foundation::kTypeSticker:
+    case foundation::kTypeContactCard:
       return 3;
     default:
       return std::nullopt;

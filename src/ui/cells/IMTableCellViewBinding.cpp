@@ -93,23 +93,23 @@ void IMTableCellView::setData(const IMMessageUIModelPtr& modelPtr, qint64 row, c
       const bool own = model.tag && model.tag->sender == LoginManager::instance().loginAccountName();
       const bool expired = own && model.tag->checkChatIsExpired();
       switch (model.msgType) {
-        case 5:
-        case 101:
-        case 103:
+        case foundation::kTypeOfficialText5:
+        case foundation::kTypeOfficialText101:
+        case foundation::kTypeAnnouncementFile:
           statusLine_.failHidden = !expired;
           setupTextViewUIByData(model);
           break;
-        case 7:
+        case foundation::kTypeGif:
           setupGIFImageViewUI(model);
           break;
-        case 501:
-        case 502:
-        case 503:
-        case 504:
-        case 507:
+        case foundation::kTypeTaggedPhoto:
+        case foundation::kTypeTaggedVoice:
+        case foundation::kTypeTaggedGif:
+        case foundation::kTypeTaggedText:
+        case foundation::kTypeUnsupported:
           setupPhotoAndVoiceHideTextViewUIByData(model);
           break;
-        case 8:
+        case foundation::kTypeFile:
           setupFileInfoViewUI(model);
           break;
         default:

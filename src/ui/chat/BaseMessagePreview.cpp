@@ -135,16 +135,16 @@ void BaseMessagePreview::attach(const QString& text, const LinkPreviewInfoPtr& i
 
 bool BaseMessagePreview::hasReadInfo(int kind) {
   switch (kind) {
-    case 0:
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 33:
-    case 34:
-    case 907:
-    case 908:
+    case foundation::kTypeText:
+    case foundation::kTypeImage:
+    case foundation::kTypeVoice:
+    case foundation::kTypeVideo:
+    case foundation::kTypeGif:
+    case foundation::kTypeFile:
+    case foundation::kTypeSticker:
+    case foundation::kTypeContactCard:
+    case foundation::kTypeKanbanAllCardsMoved:
+    case foundation::kTypeKanbanShared:
       return true;
     default:
       return (kind >= foundation::kTypePostAdded && kind <= foundation::kTypePostCommented) ||

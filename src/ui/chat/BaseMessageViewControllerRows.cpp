@@ -166,18 +166,18 @@ IMMessageUIModelPtr BaseMessageViewController::noticeUIModel(const std::shared_p
   const int kind = record->messageType.value_or(-1);
   const QString login = LoginManager::instance().loginAccountName();
   switch (kind) {
-    case 712:
-    case 713:
-    case 714:
-    case 715: {
+    case foundation::kTypeAlbumItemsDeleted:
+    case foundation::kTypeAlbumDeleted:
+    case foundation::kTypeAlbumRenamed:
+    case foundation::kTypeAlbumCoverChanged: {
       const QJsonObject payload = payloadOf(*record);
       const QString text = noteSource() ? noteSource()(kind, payload, login) : record->getMessageString();
       const std::shared_ptr<NoteMessageInfo> note = noteFactory() ? noteFactory()(payload) : nullptr;
       return createAnnounceUIModel(withTime(text), senderId, record->time, kNoticeKind, record, white(), false,
                                    dimBackground(), note);
     }
-    case 903:
-    case 904: {
+    case foundation::kTypeKanbanDueSoon:
+    case foundation::kTypeKanbanOverdue: {
       const QString text =
           kanbanSource() ? kanbanSource()(kind, payloadOf(*record), QStringLiteral("")) : record->getMessageString();
       return createAnnounceUIModel(withTime(text), record->sender, record->time, kind, record, white(), false,

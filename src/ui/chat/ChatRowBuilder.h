@@ -160,31 +160,31 @@ std::optional<IMMessageUIModelPtr> sharedKindRow(BaseMessageViewController& base
                                                  const std::shared_ptr<MessageProtocol>& record, bool bubbleColor,
                                                  Notice&& notice) {
   switch (record->messageType.value_or(0)) {
-    case 700:
-    case 701:
+    case foundation::kTypePostAdded:
+    case foundation::kTypePostShared:
       return base.createPostShareMessageUIModel(record, bubbleColor);
-    case 702:
+    case foundation::kTypePostCommented:
       return base.createPostCommentMessageUIModel(record, bubbleColor);
-    case 710:
-    case 711:
+    case foundation::kTypeAlbumPosted:
+    case foundation::kTypeAlbumItemsAdded:
       return base.createNoteAlbumMessageUIModel(record);
-    case 712:
-    case 713:
-    case 714:
-    case 715:
-    case 903:
-    case 904:
-    case 400:
+    case foundation::kTypeAlbumItemsDeleted:
+    case foundation::kTypeAlbumDeleted:
+    case foundation::kTypeAlbumRenamed:
+    case foundation::kTypeAlbumCoverChanged:
+    case foundation::kTypeKanbanDueSoon:
+    case foundation::kTypeKanbanOverdue:
+    case foundation::kTypeHidden:
     case foundation::kTypeAnnouncement:
       return notice();
-    case 902:
+    case foundation::kTypeKanbanCardEvent:
       return base.createKanbanCommetnMessageUIModel(record);
-    case 900:
-    case 901:
-    case 906:
-    case 907:
+    case foundation::kTypeKanbanCardAdded:
+    case foundation::kTypeKanbanCardMoved:
+    case foundation::kTypeKanbanCardShared:
+    case foundation::kTypeKanbanAllCardsMoved:
       return base.createCardShareMessageUIModel(record);
-    case 909:
+    case foundation::kTypeKanbanDueDateAdded:
       return base.createKanbanAddCalendarMessage(record);
     case foundation::kTypeAlbum:
       return base.createAlbumMessageUIModel(record);

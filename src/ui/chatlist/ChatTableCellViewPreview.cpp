@@ -56,14 +56,14 @@ const char* mediaKindKey(int kind, bool group) {
     case foundation::kTypeAnnouncementPhoto:
       return group ? kPhotoKey : nullptr;
     case Chat::kTypeImage:
-    case 501:
+    case foundation::kTypeTaggedPhoto:
     case Chat::kTypeAlbum:
       return kPhotoKey;
     case Chat::kTypeVoice:
-    case 502:
+    case foundation::kTypeTaggedVoice:
       return kVoiceKey;
     case Chat::kTypeGif:
-    case 503:
+    case foundation::kTypeTaggedGif:
       return kGifKey;
     case Chat::kTypeVideo:
       return kVideoKey;
@@ -134,7 +134,7 @@ bool ChatTableCellView::showCommonNotice(int kind, const MessageProtocol& messag
     case foundation::kTypeAlbumCoverChanged:
       setPlainPreview(noteAnnounceString(kind, message, login));
       return true;
-    case 504:
+    case foundation::kTypeTaggedText:
       setPlainPreview(message.getMessageString());
       return true;
     case foundation::kTypeUnsupported:

@@ -4,6 +4,7 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
@@ -28,22 +29,22 @@ void GroupCellEvents::tableViewDidClickImageByCell(IMTableCellView* cell) {
   // A mask (an expired picture) answers nothing.
   if (!row || row->maskType != 0) return;
   switch (row->msgType) {
-    case 8:
+    case foundation::kTypeFile:
       if (cell && cell->isDownloading()) {
         cancelTransfer(row);
         return;
       }
       openOrSaveFile(row);
       return;
-    case 2:
+    case foundation::kTypeImage:
       chatrowclicks::clickPicture(
           vc_, *vc_.source(), cell, row, [](qint64 id) { return GroupChat::read(id); },
           [](qint64 id) { return GroupChat::readEvenHide(id); });
       return;
-    case 102:
+    case foundation::kTypeAnnouncementPhoto:
       if (!row->fileURL().isEmpty()) groupcells::calls().transfers.openFile(row->fileURL().toLocalFile());
       return;
-    case 33:
+    case foundation::kTypeSticker:
       vc_.source()->clickSticker(row->tag);
       return;
     default:

@@ -6,6 +6,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -87,16 +88,16 @@ IMMessageUIModelPtr GroupIMViewRows::rowByKind(const std::shared_ptr<GroupChat>&
       if (row && live) row->forwardFrom.reset();
       return row;
     }
-    case 102:
+    case foundation::kTypeAnnouncementPhoto:
       return createAnnouncePhotoUIModel(record, live);
-    case 103:
+    case foundation::kTypeAnnouncementFile:
       return createPlainTextRow(
           record,
           foundation::localized(record->sendStatus.value_or(0) == kAnnounceFileLoading ? kLoadingKey
                                                                                        : kUnknownAnnounceFileKey),
           live);
-    case 5:
-    case 101:
+    case foundation::kTypeOfficialText5:
+    case foundation::kTypeOfficialText101:
       return createPlainTextRow(record, record->text(), live);
     case GroupChat::kTypeSticker:
       return createStickerUIModel(record);
@@ -106,7 +107,7 @@ IMMessageUIModelPtr GroupIMViewRows::rowByKind(const std::shared_ptr<GroupChat>&
       return createContactInfoUIModel(record);
     case GroupChat::kTypeVoice:
       return createVoiceUIModel(record);
-    case 130:
+    case foundation::kTypeConference:
       return createConferenceCallInfoUIModel(record);
     default:
       return createTextInfoUIModel(record);

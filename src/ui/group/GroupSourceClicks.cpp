@@ -19,11 +19,11 @@ void unavailable(const char* what) {
 // The group's notices of posts, notes and albums, whose board item names the post.
 bool isNotice(int msgType) {
   switch (msgType) {
-    case 4:
-    case 710:
-    case 711:
-    case 714:
-    case 715:
+    case foundation::kTypeAnnouncement:
+    case foundation::kTypeAlbumPosted:
+    case foundation::kTypeAlbumItemsAdded:
+    case foundation::kTypeAlbumRenamed:
+    case foundation::kTypeAlbumCoverChanged:
       return true;
     default:
       return false;

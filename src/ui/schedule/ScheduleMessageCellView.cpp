@@ -56,18 +56,18 @@ int ScheduleMessageCellView::getNeedHeightByText(const QString& text, int maxWid
 
 ScheduleMessageCellView::Kind ScheduleMessageCellView::kindOf(const BVMeDetailMessageUIModel& r) {
   switch (r.msgType) {
-    case 600:
+    case foundation::kWireScheduledText:
       return Kind::Text;
-    case 33:
-    case 7:
+    case foundation::kTypeSticker:
+    case foundation::kTypeGif:
       return Kind::StickerGif;
-    case 604:
+    case foundation::kWireScheduledImage:
       return r.topImageKey.isNull() ? Kind::Other : Kind::Photo;
-    case 606:
+    case foundation::kWireScheduledVideo:
       return r.topImageKey.isNull() ? Kind::Other : Kind::Video;
-    case 608:
+    case foundation::kWireScheduledFile:
       return r.fileName.isEmpty() ? Kind::Other : Kind::File;
-    case 605:
+    case foundation::kWireScheduledVoice:
       return r.voiceDuration == 0 ? Kind::Other : Kind::Voice;
     default:
       return Kind::Other;

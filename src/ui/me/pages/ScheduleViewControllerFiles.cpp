@@ -17,11 +17,11 @@ namespace {
 
 qint64 capFor(const BVMeDetailMessageUIModel& record) {
   switch (record.msgType) {
-    case 604:
+    case foundation::kWireScheduledImage:
       return record.gifKey.isEmpty() ? filetransfer::archivecaps::kImage : filetransfer::archivecaps::kGif;
-    case 606:
+    case foundation::kWireScheduledVideo:
       return filetransfer::archivecaps::kVideo;
-    case 605:
+    case foundation::kWireScheduledVoice:
       return filetransfer::archivecaps::kVoice;
     default:
       return filetransfer::archivecaps::kFile;
@@ -33,7 +33,9 @@ qint64 capFor(const BVMeDetailMessageUIModel& record) {
 void ScheduleViewController::openFile(const Record& record) {
   if (!record || (record->fileKey.isEmpty() && !record->globalId)) return;
   const int type = record->msgType;
-  if (type != 604 && type != 606 && type != 605 && type != 608) return;
+  if (type != foundation::kWireScheduledImage && type != foundation::kWireScheduledVideo &&
+      type != foundation::kWireScheduledVoice && type != foundation::kWireScheduledFile)
+    return;
   // The name is made of the task id and a fixed or cleaned extension: it stays in the folder.
   const QString name = scheduleentry::localCopyName(*record);
   if (name.isEmpty()) return;
