@@ -3,7 +3,8 @@
 # (halting on the first report) and libFuzzer in a build folder of their own, and runs each
 # target, or the ones named, for a while on its seed corpus.
 #
-#   scripts/fuzz.sh [--seconds N] [--parallel N] [--replay] [--merge-into-seeds] [--whole-tree] [target ...]
+#   scripts/fuzz.sh [--seconds N] [--parallel N] [--replay] [--merge-into-seeds] [--whole-tree]
+#                   [--build-only] [target ...]
 #
 #   --seconds N          fuzzing time per target (default 60)
 #   --parallel N         targets fuzzed at once (default 1)
@@ -12,6 +13,8 @@
 #                        in tests/fuzz/corpus (otherwise nothing is written into the repository)
 #   --whole-tree         first build every library, program and test of the tree with the
 #                        sanitizers, so that code clang cannot compile is found here too
+#   --build-only         only build the targets, unoptimised and without debug information, in
+#                        build-fuzz-check (what CI runs, so that every target stays buildable)
 #
 # Targets: the names in tests/fuzz/CMakeLists.txt (fuzz_<name>). New inputs go to
 # build-fuzz/fuzz/corpus/<name>, findings (crash-*, leak-*, timeout-*, oom-*) to
@@ -26,6 +29,7 @@ parallel=1
 replay=0
 merge=0
 whole=0
+build_only=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -34,7 +38,8 @@ while [ $# -gt 0 ]; do
     --replay) replay=1; shift ;;
     --merge-into-seeds) merge=1; shift ;;
     --whole-tree) whole=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --build-only) build_only=1; shift ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -60,6 +65,15 @@ if [ ${#need[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 
+if [ "$build_only" -eq 1 ]; then
+  build=${DNMR_FUZZ_BUILD_DIR:-$here/build-fuzz-check}
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DDNMR_FUZZ=ON -DDNMR_BUILD_TESTS=ON -DDNMR_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" -j "${DNMR_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+  echo "fuzz: built ${targets[*]}"
+  exit 0
+fi
 build=${DNMR_FUZZ_BUILD_DIR:-$here/build-fuzz}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
