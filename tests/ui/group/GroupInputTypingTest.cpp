@@ -68,7 +68,7 @@ TEST_F(GroupInputTyping, ThreeNamesShowAndAFourthTypistIsCounted) {
   typingNotice(1);
   typingNotice(99);
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.typingUser().size() == 4; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(input.typingUser().keys(), (QList<QString>{QStringLiteral("alice"), QStringLiteral("bob"),
                                                        QStringLiteral("carol"), QStringLiteral("dave")}));
   input.refreshTimerForTesting()->stop();
@@ -207,13 +207,13 @@ TEST_F(GroupInputTyping, TheTickTellsTheCellsAndSavesAnIdleInputOnce) {
   input.refreshTimerForTesting()->stop();
   type(QStringLiteral("draft"));
   tick();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(drafts.isEmpty()) << "not idle yet";
   *input.lastTextChangeDate -= 11;
   tick();
   tick();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !drafts.isEmpty(); }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(drafts, QStringList{QStringLiteral("draft")});
   // A later edit arms it again.
   type(QStringLiteral("s"));
@@ -221,7 +221,8 @@ TEST_F(GroupInputTyping, TheTickTellsTheCellsAndSavesAnIdleInputOnce) {
   tick();
   ASSERT_TRUE(testsupport::spinUntil([&] { return drafts.size() == 2; }));
   EXPECT_EQ(drafts.last(), QStringLiteral("drafts"));
-  EXPECT_GE(redraws, 4);
+  // Each tick's notice reaches the observer through the main queue, maybe after the save.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return redraws >= 4; })) << redraws;
   center.removeObserver(token);
 }
 
