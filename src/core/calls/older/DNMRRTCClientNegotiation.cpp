@@ -291,6 +291,9 @@ void DNMRRTCClient::handleSubPeerData(const QJsonObject& dict) {
             subPeerConnection);
         return;
       }
+      // The sub offer may arrive before the main one: its serial is adopted here, so that the
+      // sub answer carries the serial of the offer it answers.
+      currentOfferSerialNumber = std::max(currentOfferSerialNumber, dict.value(kSnKey).toInt(0));
       if (subPeerConnection) {
         subPeerConnection->setObserver(nullptr);
         subPeerConnection->close();

@@ -78,6 +78,33 @@ TEST(OlderEngineNegotiation, TheOfferSerialRule) {
   }
 }
 
+// The callee's two offers travel as separate payloads, so the sub peer's may come first: its
+// serial is adopted (the greater wins, nothing dropped), and the sub answer then carries it.
+TEST(OlderEngineNegotiation, ASubPeerOfferBeforeTheMainOneGivesItsSerial) {
+  struct Case {
+    const char* name;
+    int before;
+    QJsonValue sn;
+    int after;
+  };
+  const QList<Case> cases = {
+      {"first offer", 0, 1, 1}, {"newer", 2, 3, 3}, {"older keeps the current", 5, 3, 5}, {"missing", 4, {}, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmitRecorder recorder;
+    auto engine = makeEngine(true, {}, {}, nullptr);
+    DNMRRTCClientTestAccess::setOfferSerialNumber(*engine, c.before);
+    QJsonObject offer{{QStringLiteral("type"), 4},
+                      {QStringLiteral("realType"), QStringLiteral("offer")},
+                      {QStringLiteral("sdp"), QStringLiteral("v=0\r\n")},
+                      {QStringLiteral("to"), kCaller},
+                      {QStringLiteral("peerNum"), 2}};
+    if (!c.sn.isNull()) offer.insert(QStringLiteral("sn"), c.sn);
+    engine->handleRemotePeerInfo(QJsonArray{offer});
+    EXPECT_EQ(engine->offerSerialNumber(), c.after);
+  }
+}
+
 TEST(OlderEngineNegotiation, RemoteDataWithoutAddresseeIsTakenAndAnotherAccountsIgnored) {
   EmitRecorder recorder;
   auto engine = makeEngine(true, {}, {}, nullptr);
