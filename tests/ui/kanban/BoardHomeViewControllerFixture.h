@@ -84,8 +84,12 @@ class KanbanWindowTest : public enginetest::EngineTest {
       if (!board->firstLoaded || board->isLoading) return false;
     return !vc->isBusy();
   }
+  // A new window loads twice, from the opener and on appearing; the second load may start
+  // only after the first laid the lists out, so the requests in flight are waited for too.
   void waitLaidOut(int lists) {
     ASSERT_TRUE(testsupport::spinUntil([&] { return laidOut(lists); }, 20000));
+    ASSERT_TRUE(testsupport::drainWithNetwork());
+    ASSERT_TRUE(laidOut(lists));
   }
 
   QStringList listTitles() const {
