@@ -17,6 +17,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/rooms/Contact.h"
@@ -106,7 +107,7 @@ void AnonymousGroupAddModel::uploadFile(const QList<UploadItem>& items, UploadCo
         const std::optional<qint64> status = anongroup::statusOf(data);
         if (status.value_or(0) != 1) {
           self->showError(platform::stringWithFormat("%@ (%d)",
-                                                     foundation::localized(QStringLiteral("msg_unknown_error")),
+                                                     foundation::localized(foundation::textkey::kUnknownError),
                                                      static_cast<int>(status.value_or(0))));
           self->notifyDataLoading(false);
           return;

@@ -11,6 +11,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/ReceiveNotifications.h"
 #include "core/retained/RetainServicerSupport.h"
@@ -81,7 +82,7 @@ void endCreation(const Self& self, const QVariant& reason) {
   if (!self) return;
   self->notifyDataLoading(false);
   const QString text = DNMRBaseModel::getErrorMsgWithObj(reason);
-  self->showError(text.isNull() ? foundation::localized(QStringLiteral("msg_unknown_error")) : text);
+  self->showError(text.isNull() ? foundation::localized(foundation::textkey::kUnknownError) : text);
 }
 
 // Wraps a fresh group key and sends the creation; the reply stores the group.

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // Interface-text keys, sound names and log tags of the older call manager and its window.
 #include <QString>
 
@@ -8,10 +9,10 @@ inline const QString kCallTag = QStringLiteral("#Call");
 
 inline const QString kCallReasonBusy = QStringLiteral("call_reason_busy");
 inline const QString kHaveAnotherCall = QStringLiteral("msg_have_another_call");
-inline const QString kTimeout = QStringLiteral("msg_timeout");
-inline const QString kServerUnavailable = QStringLiteral("msg_server_unavailable");
-inline const QString kNoNetwork = QStringLiteral("msg_no_network");
-inline const QString kUnknownError = QStringLiteral("msg_unknown_error");
+inline const QString& kTimeout = foundation::textkey::kTimeout;
+inline const QString& kServerUnavailable = foundation::textkey::kServerUnavailable;
+inline const QString& kNoNetwork = foundation::textkey::kNoNetwork;
+inline const QString& kUnknownError = foundation::textkey::kUnknownError;
 inline const QString kNotFriendCalled = QStringLiteral("msg_contact_alert_user_incoming_call");
 inline const QString kWindowTitle = QStringLiteral("Call");
 

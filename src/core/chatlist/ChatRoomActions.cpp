@@ -14,6 +14,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -34,7 +35,7 @@ const QString kTargetBot = QStringLiteral("bot");
 const QString kTargetChatroom = QStringLiteral("chatroom");
 const QString kTargetPerson = QStringLiteral("person");
 const QString kTargetSecretbase = QStringLiteral("secretbase");
-const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
+const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 
 std::mutex& hooksMutex() {
   static std::mutex mutex;
@@ -113,17 +114,17 @@ QString ChatRoomActions::requestFailureText(const std::optional<platform::Error>
   if (error) {
     switch (error->code) {
       case platform::urlerror::kNotConnectedToInternet:
-        return foundation::localized(QStringLiteral("msg_no_network"));
+        return foundation::localized(foundation::textkey::kNoNetwork);
       case -599:
       case platform::urlerror::kTimedOut:
       case platform::urlerror::kNetworkConnectionLost:
-        return foundation::localized(QStringLiteral("msg_timeout"));
+        return foundation::localized(foundation::textkey::kTimeout);
       default:
         return platform::stringWithFormat("%@ (%ld)", foundation::localized(kUnknownErrorKey), error->code);
     }
   }
   // No error and no reply body: the answer never came, which is a time-out, not status 0.
-  if (!reply.isObject()) return foundation::localized(QStringLiteral("msg_timeout"));
+  if (!reply.isObject()) return foundation::localized(foundation::textkey::kTimeout);
   const qint64 status = api::replyStatus(reply);
   if (status == 1) return {};
   return platform::stringWithFormat("%@ (%d)", foundation::localized(kUnknownErrorKey), status);

@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DNMRBaseModel.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/TextKeys.h"
 #include "platform/DispatchQueue.h"
 
 namespace contacthcaptcha {
@@ -61,8 +62,8 @@ std::pair<QString, QImage> captchaOf(const QJsonObject& reply) {
 }
 
 QString networkText(qint64 code) {
-  if (code == -1009) return foundation::localized(QStringLiteral("msg_no_network"));
-  if (code == -599 || code == -1001 || code == -1005) return foundation::localized(QStringLiteral("msg_timeout"));
+  if (code == -1009) return foundation::localized(foundation::textkey::kNoNetwork);
+  if (code == -599 || code == -1001 || code == -1005) return foundation::localized(foundation::textkey::kTimeout);
   return QString();
 }
 
@@ -77,7 +78,7 @@ void fetchCaptcha(DNMRBaseModel& model, std::function<void(const QImage& image, 
           weak->notifyDataLoading(false);
           if (error) {
             // The kept completion stays: the next search or add replaces it.
-            const QString unknown = foundation::localized(QStringLiteral("msg_unknown_error"));
+            const QString unknown = foundation::localized(foundation::textkey::kUnknownError);
             const QJsonValue status = reply.value(QStringLiteral("status"));
             const QString network = networkText(error->code);
             weak->showError(status.isDouble()  ? QStringLiteral("%1 (%2)").arg(unknown).arg(status.toInteger())

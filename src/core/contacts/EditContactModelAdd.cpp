@@ -8,6 +8,7 @@
 #include "core/contacts/EditContactModel.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -25,7 +26,7 @@ void EditContactModel::addContact(const QString& targetName, int targetType, qin
                                   SuccessCompletion successCompletion) {
   if (targetName.isEmpty()) {
     // Nothing could be sent: the window is told at once instead of waiting.
-    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    showError(foundation::localized(foundation::textkey::kUnknownError));
     return;
   }
   notifyDataLoading(true);
@@ -62,7 +63,7 @@ void EditContactModel::addContact(const QString& targetName, int targetType, qin
         else if (error)
           weak->showErrorWithErrorObject(*error);
         else
-          weak->showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+          weak->showError(foundation::localized(foundation::textkey::kUnknownError));
       }
       if (weak) weak->addContactCallBack_ = nullptr;
     });

@@ -4,6 +4,7 @@
 #include "core/api/calls/TagCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groupmanage/GroupMemberBan.h"
 #include "core/groupmanage/GroupMemberList.h"
 #include "core/groups/GroupInfo.h"
@@ -28,7 +29,7 @@ void kickBot(const std::shared_ptr<GroupInfo>& group, const QString& botAccount,
           DataBaseManager::instance().setContactDataUpdate(true);
         } else {
           failure =
-              platform::stringWithFormat("%@ (%d)", foundation::localized(QStringLiteral("msg_unknown_error")), status);
+              platform::stringWithFormat("%@ (%d)", foundation::localized(foundation::textkey::kUnknownError), status);
         }
         platform::DispatchQueue::main()->async([done, failure] {
           if (done) done(failure);

@@ -3,13 +3,14 @@
 #include <QString>
 
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 
 namespace groupmanage {
 
 using foundation::kPopupGroupBanMemberNotification;
 using foundation::kReloadChatAppearanceNotification;
 using foundation::kUpdateDeleteTimeNotification;
-inline const QString kNoPermissionKey = QStringLiteral("No permission");
+inline const QString& kNoPermissionKey = foundation::textkey::kNoPermission;
 // The wallpaper marker a group record keeps after an upload.
 inline const QString kGroupWallpaperMarker = QStringLiteral("group_wallpaper");
 // 40 x 365 days: messages are never deleted.

@@ -3,6 +3,7 @@
 #include "core/api/ApiTypes.h"
 #include "core/api/calls/GroupCalls.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groupmanage/GroupMemberList.h"
 #include "core/groups/GroupInfo.h"
 #include "core/session/LoginManager.h"
@@ -12,9 +13,9 @@
 namespace groupmembers {
 
 QString requestErrorText(qint64 code, const char* unknownFormat) {
-  if (code == -1009) return foundation::localized(QStringLiteral("msg_no_network"));
-  if (code == -599 || code == -1001 || code == -1005) return foundation::localized(QStringLiteral("msg_timeout"));
-  return platform::stringWithFormat(unknownFormat, foundation::localized(QStringLiteral("msg_unknown_error")), code);
+  if (code == -1009) return foundation::localized(foundation::textkey::kNoNetwork);
+  if (code == -599 || code == -1001 || code == -1005) return foundation::localized(foundation::textkey::kTimeout);
+  return platform::stringWithFormat(unknownFormat, foundation::localized(foundation::textkey::kUnknownError), code);
 }
 
 void setMemberSpeak(const std::shared_ptr<GroupInfo>& group, const QString& accountName, bool banned, BanDone done) {

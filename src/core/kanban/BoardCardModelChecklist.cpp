@@ -1,4 +1,5 @@
 // The checklist items of a card, and forwarding a card into chats.
+#include "core/foundation/TextKeys.h"
 #include "core/kanban/BoardCardModel.h"
 #include "core/kanban/BoardHomeModel.h"
 
@@ -60,7 +61,7 @@ void BoardCardModel::createNewTodoWithTitle(const QString& title, std::function<
   if (!kanbanId || !cardId || cut.isEmpty()) {
     // The call would send nothing and never answer: refuse it here and end the loading state.
     DLogWarn("kanban checklist: a new item without its card or title");
-    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    showError(foundation::localized(foundation::textkey::kUnknownError));
     setChecklistLoading(false);
     if (refused) refused();
     return;
@@ -103,7 +104,7 @@ void BoardCardModel::editTodoWithItemID(std::optional<qint64> itemId, const QStr
   const bool nothingToChange = newTitle.isNull() && !checked && !position;
   if (!kanbanId || !cardId || !itemId || nothingToChange || (!title.isNull() && newTitle.isEmpty())) {
     DLogWarn("kanban checklist: a change without its ids or a field");
-    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    showError(foundation::localized(foundation::textkey::kUnknownError));
     setChecklistLoading(false);
     if (refused) refused();
     return;
@@ -123,7 +124,7 @@ void BoardCardModel::deleteTodoWithItemID(std::optional<qint64> itemId, std::fun
   const std::optional<qint64> cardId = card ? card->cardId : std::nullopt;
   if (!kanbanId || !cardId || !itemId) {
     DLogWarn("kanban checklist: a removal without its ids");
-    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    showError(foundation::localized(foundation::textkey::kUnknownError));
     setChecklistLoading(false);
     if (refused) refused();
     return;

@@ -1,4 +1,5 @@
 // Creating a card with its attachments, and editing the changed fields of one.
+#include "core/foundation/TextKeys.h"
 #include "core/kanban/BoardCardModel.h"
 
 #include <QPointer>
@@ -116,7 +117,7 @@ void BoardCardModel::sendCreateRequest(const api::BoardCalls::CardCreateFields& 
           const qint64 status = api::replyStatus(data.json);
           if (status != 1) {
             self->showError(platform::stringWithFormat(
-                "%@ (%d)", foundation::localized(QStringLiteral("msg_unknown_error")), static_cast<int>(status)));
+                "%@ (%d)", foundation::localized(foundation::textkey::kUnknownError), static_cast<int>(status)));
             return;
           }
           if (completion) completion(true);

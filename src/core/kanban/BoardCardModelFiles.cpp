@@ -1,5 +1,6 @@
 // Attachments: files prepared from attachment items, uploaded through presigned forms, and
 // attached to, removed from and renamed on a card.
+#include "core/foundation/TextKeys.h"
 #include "core/kanban/BoardCardModel.h"
 
 #include <QDateTime>
@@ -50,7 +51,7 @@ std::optional<QByteArray> readThroughCopy(const QString& path, const QString& fi
 }
 
 QString unknownErrorWithStatus(qint64 status) {
-  return platform::stringWithFormat("%@ (%d)", foundation::localized(QStringLiteral("msg_unknown_error")),
+  return platform::stringWithFormat("%@ (%d)", foundation::localized(foundation::textkey::kUnknownError),
                                     static_cast<int>(status));
 }
 
@@ -210,7 +211,7 @@ void BoardCardModel::renameCardFile(const CardFileDataPtr& file, FileCompletion 
   if (!kanbanId || !cardId || objectId.isEmpty() || name.isEmpty()) {
     // The service call would send nothing and never answer: end here instead of loading forever.
     DLogWarn("kanban card file: rename without its ids or a name");
-    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    showError(foundation::localized(foundation::textkey::kUnknownError));
     notifyDataLoading(false);
     return;
   }

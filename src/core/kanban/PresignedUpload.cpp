@@ -11,6 +11,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DNMRBaseModel.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -148,7 +149,7 @@ void uploadToStorage(QList<UploadFile> files, QObject* context, std::function<vo
           const qint64 status = api::replyStatus(data.json);
           if (status != 1) {
             finish(batch, failure(platform::stringWithFormat("%@ (%d)",
-                                                             foundation::localized(QStringLiteral("msg_unknown_error")),
+                                                             foundation::localized(foundation::textkey::kUnknownError),
                                                              static_cast<int>(status))));
             return;
           }

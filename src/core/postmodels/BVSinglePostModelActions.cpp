@@ -12,6 +12,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/postmodels/BVSinglePostModel.h"
@@ -33,7 +34,7 @@ using singlepost::onMain;
 namespace {
 
 constexpr char kSecretBaseFormat[] = "%@secretbase_%@";
-const QString kNoPermissionKey = QStringLiteral("No permission");
+const QString& kNoPermissionKey = foundation::textkey::kNoPermission;
 
 qint64 nowMs() {
   return QDateTime::currentMSecsSinceEpoch();

@@ -11,6 +11,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/TextKeys.h"
 #include "core/posts/DNMRPostServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/session/LoginManager.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const char kUnknownErrorKey[] = "msg_unknown_error";
+const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 const char kLikeTypeLike[] = "0";
 
 qint64 statusOf(const api::ReplyData& data) {
@@ -160,7 +161,7 @@ void SocialPostModel::postModel_likeOrUnlikeByNoteID(qint64 noteID, bool isLiked
         }
       } else if (weak->userUnKnownError) {
         weak->userUnKnownError(platform::stringWithFormat(
-            "%@ (%d)", foundation::localized(QString::fromLatin1(kUnknownErrorKey)), status));
+            "%@ (%d)", foundation::localized(kUnknownErrorKey), status));
       }
       if (completeLikeAction) completeLikeAction(!error.has_value());
     });

@@ -1,6 +1,7 @@
 #pragma once
 // The keys of a reminder record (ReminderModel::Record) and the interface texts the model uses.
 #include <QString>
+#include "core/foundation/TextKeys.h"
 
 namespace reminderrecord {
 
@@ -25,14 +26,14 @@ inline const QString kDuration = QStringLiteral("Duration");  // whole minutes
 inline const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm");
 
 // Interface-text keys.
-inline constexpr char kMessageRemovedKey[] = "msg_message_has_been_removed";
+inline const QString& kMessageRemovedKey = foundation::textkey::kMessageRemoved;
 inline constexpr char kVoiceKey[] = "msg_send_voice";
 inline constexpr char kVideoKey[] = "msg_send_video";
 inline constexpr char kFileKey[] = "msg_send_file";
 inline constexpr char kContactCardKey[] = "msg_send_contact_info";
-inline constexpr char kNoNetworkKey[] = "msg_no_network";
-inline constexpr char kTimeoutKey[] = "msg_timeout";
-inline constexpr char kUnknownErrorKey[] = "msg_unknown_error";
+inline const QString& kNoNetworkKey = foundation::textkey::kNoNetwork;
+inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
+inline const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 
 // The personal hideout: its contact is "%@secretbase_%@" of "#" and the account, its avatar a
 // named image.

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // Fixed texts of the safe box: the media-info keys of an item, the userInfo keys of its
 // notifications, the keys of the key-backup reply, the interface-text keys and the log lines.
 // The notification names and the sync notification's account key live in
@@ -43,7 +44,7 @@ inline constexpr int kBackupNone = 800;
 inline const QString kEnterPasswordTitleKey = QStringLiteral("Please enter sync password for Safe Box");
 inline const QString kPasswordPlaceholderKey = QStringLiteral("input_passwd");
 inline const QString kNamePlaceholderKey = QStringLiteral("Enter name");
-inline const QString kDoneKey = QStringLiteral("btn_done");
+inline const QString& kDoneKey = foundation::textkey::kDone;
 // The wrong-password text with the check's error code set into the sentence.
 inline const QString kIncorrectPasswordKey = QStringLiteral("incorrect_password_with_code");
 

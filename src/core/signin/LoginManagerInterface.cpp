@@ -5,6 +5,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -17,17 +18,17 @@
 
 QString LoginManager::getErrorMsgFromState(qint64 code) {
   if (platform::urlerror::isServiceUnreachable(code))
-    return foundation::localized(QStringLiteral("msg_server_unavailable"));
+    return foundation::localized(foundation::textkey::kServerUnavailable);
   switch (code) {
     case -1009:
-      return foundation::localized(QStringLiteral("msg_no_network"));
+      return foundation::localized(foundation::textkey::kNoNetwork);
     case -1004:
-      return foundation::localized(QStringLiteral("msg_server_unavailable"));
+      return foundation::localized(foundation::textkey::kServerUnavailable);
     case -599:
-      return foundation::localized(QStringLiteral("msg_timeout"));
+      return foundation::localized(foundation::textkey::kTimeout);
     default:
       // The unknown-error text is a format taking the code.
-      return platform::stringWithFormat(foundation::localized(QStringLiteral("msg_unknown_error")),
+      return platform::stringWithFormat(foundation::localized(foundation::textkey::kUnknownError),
                                         static_cast<int>(code));
   }
 }

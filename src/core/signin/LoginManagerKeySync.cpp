@@ -15,6 +15,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -247,14 +248,14 @@ void LoginManager::checkNeedShowVerify(const QString& accountName, qint64 userID
             const qint64 code = error->code;
             QString text;
             if (code == -1009)
-              text = foundation::localized(QStringLiteral("msg_no_network"));
+              text = foundation::localized(foundation::textkey::kNoNetwork);
             else if (platform::urlerror::isServiceUnreachable(code))
-              text = foundation::localized(QStringLiteral("msg_server_unavailable"));
+              text = foundation::localized(foundation::textkey::kServerUnavailable);
             else if (code == -599 || code == -1001 || code == -1005)
-              text = foundation::localized(QStringLiteral("msg_timeout"));
+              text = foundation::localized(foundation::textkey::kTimeout);
             else
               text = platform::stringWithFormat(QStringLiteral("%@ (%ld)"),
-                                                foundation::localized(QStringLiteral("msg_unknown_error")), code);
+                                                foundation::localized(foundation::textkey::kUnknownError), code);
             answer(false, text);
             return;
           }
@@ -262,7 +263,7 @@ void LoginManager::checkNeedShowVerify(const QString& accountName, qint64 userID
           if (status != 1) {
             answer(false,
                    platform::stringWithFormat(QStringLiteral("%@ (%d)"),
-                                              foundation::localized(QStringLiteral("msg_unknown_error")), int(status)));
+                                              foundation::localized(foundation::textkey::kUnknownError), int(status)));
             return;
           }
           const QJsonValue info = data.object().value(QStringLiteral("data"));

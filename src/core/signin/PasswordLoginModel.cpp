@@ -14,6 +14,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Deployment.h"
@@ -75,12 +76,12 @@ qint64 leadingInt64(const QString& text) {
 
 // The text of a failed call of the sign-in form.
 QString callErrorText(qint64 code) {
-  if (code == -1009) return foundation::localized(QStringLiteral("msg_no_network"));
+  if (code == -1009) return foundation::localized(foundation::textkey::kNoNetwork);
   if (platform::urlerror::isServiceUnreachable(code))
-    return foundation::localized(QStringLiteral("msg_server_unavailable"));
-  if (code == -599 || code == -1001 || code == -1005) return foundation::localized(QStringLiteral("msg_timeout"));
+    return foundation::localized(foundation::textkey::kServerUnavailable);
+  if (code == -599 || code == -1001 || code == -1005) return foundation::localized(foundation::textkey::kTimeout);
   return platform::stringWithFormat(QStringLiteral("%@ (%d)"),
-                                    foundation::localized(QStringLiteral("msg_unknown_error")), int(code));
+                                    foundation::localized(foundation::textkey::kUnknownError), int(code));
 }
 
 struct AuthCipherKey {
@@ -216,7 +217,7 @@ void PasswordLoginModel::checkNeedShowVerify(const QString& jwt) {
   const QString userName = claims ? claims->value(QStringLiteral("userName")).toString() : QString();
   if (userName.isEmpty()) {
     DLogWarn("password sign-in: the reply's token names no account");
-    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    showError(foundation::localized(foundation::textkey::kUnknownError));
     return;
   }
   const qint64 userId = platform::checkedInt64(claims->value(QStringLiteral("userId"))).value_or(-1);
@@ -250,7 +251,7 @@ void PasswordLoginModel::doCheckVerifyCode(const QString& code) {
   notifiyDayaLoading(true);
   const QString archivePassword = encodeAuthBase64String(utf8HexDigest(code, QCryptographicHash::Sha256));
   if (archivePassword.isNull()) {
-    showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+    showError(foundation::localized(foundation::textkey::kUnknownError));
     notifiyDayaLoading(false);
     return;
   }
@@ -291,7 +292,7 @@ void PasswordLoginModel::finishSignIn(const QString& jwt, const QString& zipStri
     case StoreResult::Stored:
       break;
     case StoreResult::NoAccount:
-      showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+      showError(foundation::localized(foundation::textkey::kUnknownError));
       break;
     case StoreResult::KeychainRefused:
       showError(foundation::localized(QString::fromLatin1(kKeychainRefusedText)));

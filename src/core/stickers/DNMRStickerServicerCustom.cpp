@@ -23,14 +23,14 @@ const QString kStickersKey = QStringLiteral("stickers");
 QString saveFailureText(qint64 code) {
   switch (code) {
     case platform::urlerror::kNotConnectedToInternet:
-      return foundation::localized(QString::fromLatin1(stickers::kNoNetworkTextKey));
+      return foundation::localized(stickers::kNoNetworkTextKey);
     case stickers::kServiceTimeoutCode:
     case platform::urlerror::kTimedOut:
     case platform::urlerror::kNetworkConnectionLost:
-      return foundation::localized(QString::fromLatin1(stickers::kTimeoutTextKey));
+      return foundation::localized(stickers::kTimeoutTextKey);
     default:
       return platform::stringWithFormat(
-          "%@ (%ld)", foundation::localized(QString::fromLatin1(stickers::kUnknownErrorTextKey)), code);
+          "%@ (%ld)", foundation::localized(stickers::kUnknownErrorTextKey), code);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 
 namespace stickers {
 
@@ -53,9 +54,9 @@ inline constexpr const char* kKeywordLanguageSimplifiedChinese = "zhs";
 inline constexpr int kInterfaceLanguageTraditionalChinese = 1;
 inline constexpr int kInterfaceLanguageSimplifiedChinese = 2;
 // Texts of a failed custom-sticker save.
-inline constexpr const char* kNoNetworkTextKey = "msg_no_network";
-inline constexpr const char* kTimeoutTextKey = "msg_timeout";
-inline constexpr const char* kUnknownErrorTextKey = "msg_unknown_error";
+inline const QString& kNoNetworkTextKey = foundation::textkey::kNoNetwork;
+inline const QString& kTimeoutTextKey = foundation::textkey::kTimeout;
+inline const QString& kUnknownErrorTextKey = foundation::textkey::kUnknownError;
 // The service's own time-out code, shown like the transport's.
 inline constexpr qint64 kServiceTimeoutCode = -599;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The interface-text keys of the album windows. The keys the album windows share with other
 // windows live in those windows' tables; only the album's own are in album.json.
 #include <QString>
@@ -27,10 +28,10 @@ inline const QString kDeleteSelectedConfirm =
 inline const QString kDownload = QStringLiteral("item_msg_download");
 // The action, not the "forwarded" label of a forwarded message.
 inline const QString kForward = QStringLiteral("forward_btn");
-inline const QString kDelete = QStringLiteral("item_msg_delete");
-inline const QString kCancel = QStringLiteral("btn_cancel");
+inline const QString& kDelete = foundation::textkey::kDelete;
+inline const QString& kCancel = foundation::textkey::kCancel;
 inline const QString kSelectAll = QStringLiteral("btn_select_all");
-inline const QString kSave = QStringLiteral("btn_save");
+inline const QString& kSave = foundation::textkey::kSave;
 inline const QString kDeletedFormat = QStringLiteral("%@ deleted item from %@ album");
 inline const QString kSelf = QStringLiteral("msg_last_message_sender_self");
 inline const QString kFileSent = QStringLiteral("msg_file_sent");

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/foundation/TextKeys.h"
 #include "core/groups/BroadcastChat.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatCellClicks.h"
@@ -31,11 +32,11 @@ inline constexpr int kContactInfoReasonCard = 4;
 // Send status of a failed video or file; a video at 0 is not converted and uploaded yet.
 inline constexpr int kFailedStatus = 404;
 // Interface-text keys.
-inline const QString kCopyKey = QStringLiteral("item_msg_copy");
+inline const QString& kCopyKey = foundation::textkey::kCopy;
 inline const QString kResendKey = QStringLiteral("item_msg_resend");
 inline const QString kDownloadKey = QStringLiteral("item_msg_download");
 inline const QString kDeleteForMeKey = QStringLiteral("delete_for_me");
-inline const QString kTimeoutKey = QStringLiteral("msg_timeout");
+inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
 
 // The transfers the clicks and saves start, and the conversion question; tests record them.
 struct Calls {

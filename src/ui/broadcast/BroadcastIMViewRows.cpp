@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/foundation/TextKeys.h"
 #include "core/rooms/Contact.h"
 #include "core/shell/FeatureControl.h"
 #include "ui/cells/HtmlText.h"
@@ -21,7 +22,7 @@ using namespace imrowmodels;
 
 namespace {
 
-const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
+const QString& kDecodeFailKey = foundation::textkey::kMessageDecodeFailed;
 constexpr int kFromThisDevice = 1;
 
 QColor maskColor() {

@@ -1,10 +1,11 @@
 #pragma once
 // Interface-text keys of the month calendar and its popup. Cancel and Done reuse the alert
 // table's keys.
+#include "core/foundation/TextKeys.h"
 namespace calendartexts {
 
 inline constexpr char kToday[] = "Today";
-inline constexpr char kCancel[] = "btn_cancel";
-inline constexpr char kDone[] = "btn_ok";
+inline const QString& kCancel = foundation::textkey::kCancel;
+inline const QString& kDone = foundation::textkey::kOk;
 
 }  // namespace calendartexts

@@ -20,13 +20,13 @@ constexpr int kButtonFont = 14;
 
 constexpr qreal kCornerRadius = 8;
 
-CursorButton* popupButton(QWidget* parent, const char* key, const QColor& background) {
+CursorButton* popupButton(QWidget* parent, const QString& key, const QColor& background) {
   // The gradient keeps to the rounded corners of the button's layer.
   auto* button = new RoundedGradientButton(parent);
   QFont font = button->font();
   font.setPixelSize(kButtonFont);
   button->setAttributedTitle(
-      {BundleEx::localizedStringForKey(QString::fromLatin1(key)), palette::white(), font, Qt::AlignHCenter});
+      {BundleEx::localizedStringForKey(key), palette::white(), font, Qt::AlignHCenter});
   button->setLayerBackgroundColor(background);
   button->setLayerCornerRadius(kCornerRadius);
   return button;

@@ -7,6 +7,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/Announce.h"
 #include "core/session/LoginManager.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
+const QString& kRemovedKey = foundation::textkey::kMessageRemoved;
 const QString kRemovedByAdminKey = QStringLiteral("This message has been deleted by the admin.");
 const QString kHideoutIntroductionKey = QStringLiteral(
     "A hideout that belongs to you! Arrange your notes, calendar and many more functions. The new communication "

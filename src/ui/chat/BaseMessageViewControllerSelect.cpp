@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/dialogs/BVMessageConfirmViewController.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -30,12 +31,12 @@ QString modeTitleKey(qint64 mode) {
     case BaseMessageViewController::kSelectDelete:
       return QStringLiteral("Delete");
     case BaseMessageViewController::kSelectCopy:
-      return QStringLiteral("item_msg_copy");
+      return foundation::textkey::kCopy;
     case BaseMessageViewController::kSelectKanban:
     case BaseMessageViewController::kSelectPost:
       return QStringLiteral("btn_create");
     case BaseMessageViewController::kSelectAlbum:
-      return QStringLiteral("btn_add");
+      return foundation::textkey::kAdd;
     default:
       return {};
   }
@@ -59,10 +60,10 @@ void BaseMessageViewController::initSelectViewUI() {
 
   auto* cancel = new BVStyleButton(bar);
   cancel->initialize();
-  cancel->setupStyle(kBorderedStyle, foundation::localized(QStringLiteral("btn_cancel")));
+  cancel->setupStyle(kBorderedStyle, foundation::localized(foundation::textkey::kCancel));
   auto* confirm = new BVStyleButton(bar);
   confirm->initialize();
-  confirm->setupStyle(kGradientStyle, foundation::localized(QStringLiteral("btn_save")));
+  confirm->setupStyle(kGradientStyle, foundation::localized(foundation::textkey::kSave));
   for (BVStyleButton* button : {cancel, confirm}) button->setFixedSize(kButtonWidth, kButtonHeight);
   connect(cancel, &QPushButton::clicked, this, [this] { onSelectCancelButton(); });
   connect(confirm, &QPushButton::clicked, this, [this] { onSelectConfirmButton(); });

@@ -9,6 +9,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
@@ -201,7 +202,7 @@ IMMessageUIModelPtr BaseMessageViewController::createAlbumMessageUIModel(
   const AlbumMediaPtr& first = medias.first();
   const bool byAdmin = payloadOf(*first).value(QStringLiteral("isAdminDelete")).toBool();
   const QString reason = foundation::localized(byAdmin ? QStringLiteral("This message has been deleted by the admin.")
-                                                       : QStringLiteral("msg_message_has_been_removed"));
+                                                       : foundation::textkey::kMessageRemoved);
   const std::optional<double> when = record->server_time ? record->server_time : record->time;
   const QString title = platform::stringWithFormat("%@\n%@", StyleUtil::announceDateString(when), reason);
   return createAnnounceUIModel(title, first->sender, first->time, foundation::kTypeHidden, record, palette::white(),

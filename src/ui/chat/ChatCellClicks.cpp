@@ -13,6 +13,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/FeedbackGroupMessge.h"
@@ -110,10 +111,10 @@ bool photoDefinitivelyExpired(qint64 state) {
 }
 
 QString networkFailureText(qint64 code) {
-  if (code == -1009) return foundation::localized(QStringLiteral("msg_no_network"));
+  if (code == -1009) return foundation::localized(foundation::textkey::kNoNetwork);
   if (code == -599 || code == -999 || code == -1001 || code == -1005)
-    return foundation::localized(QStringLiteral("msg_timeout"));
-  return QStringLiteral("%1 (%2)").arg(foundation::localized(QStringLiteral("msg_unknown_error"))).arg(code);
+    return foundation::localized(foundation::textkey::kTimeout);
+  return QStringLiteral("%1 (%2)").arg(foundation::localized(foundation::textkey::kUnknownError)).arg(code);
 }
 
 void markPhotoExpired(const std::shared_ptr<MessageProtocol>& stored) {

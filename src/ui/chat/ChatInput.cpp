@@ -16,6 +16,7 @@
 
 #include "core/database/records/MessageProtocol.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "core/settings/InAppSettingManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageTextItem.h"
@@ -76,7 +77,7 @@ QString oneLineText(const QString& text) {
 }
 
 QString quoteBarSubText(const MessageProtocol& record) {
-  return record.notDecoded() ? foundation::localized(QStringLiteral("msg_message_decode_fail"))
+  return record.notDecoded() ? foundation::localized(foundation::textkey::kMessageDecodeFailed)
                              : oneLineText(record.getMessageString());
 }
 
@@ -112,7 +113,7 @@ void openFilePanel(QWidget* owner, QPointer<QFileDialog>& panel, std::function<v
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  dialog->setLabelText(QFileDialog::Accept, foundation::localized(QStringLiteral("btn_send")));
+  dialog->setLabelText(QFileDialog::Accept, foundation::localized(foundation::textkey::kSend));
   static QString lastFolder;
   dialog->setDirectory(lastFolder.isEmpty() ? QDir::homePath() : lastFolder);
   panel = dialog;

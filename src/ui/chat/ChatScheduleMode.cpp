@@ -7,6 +7,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/TextKeys.h"
 #include "core/schedule/BVScheduleModel.h"
 #include "core/schedule/ScheduleTexts.h"
 #include "core/session/LoginManager.h"
@@ -30,9 +31,9 @@ ModelCalls& calls() {
 
 const QString kPickerTitleKey = QStringLiteral("set_schedule_message");
 const QString kErrorTimeKey = QStringLiteral("schedule_message_error_time");
-const QString kTimeoutKey = QStringLiteral("msg_timeout");
-const QString kNoNetworkKey = QStringLiteral("msg_no_network");
-const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
+const QString& kTimeoutKey = foundation::textkey::kTimeout;
+const QString& kNoNetworkKey = foundation::textkey::kNoNetwork;
+const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 
 constexpr int kAccepted = 1;
 constexpr int kMissing = 30;

@@ -10,6 +10,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/rooms/Contact.h"
@@ -156,8 +157,8 @@ bool ChatScreenCapture::haveScreenRecordingPermission() const {
 }
 
 void ChatScreenCapture::showPermissionWarningMessage() {
-  view_.showConfirm(foundation::localized(kPermissionMessageKey), foundation::localized(QStringLiteral("btn_ok")),
-                    foundation::localized(QStringLiteral("btn_cancel")), [](PopupAlertViewController*, qint32 index) {
+  view_.showConfirm(foundation::localized(kPermissionMessageKey), foundation::localized(foundation::textkey::kOk),
+                    foundation::localized(foundation::textkey::kCancel), [](PopupAlertViewController*, qint32 index) {
                       // There are no privacy settings to open here; the portal asks on its own.
                       if (index == 0) qInfo("screen capture: no system privacy settings to open on this platform");
                     });

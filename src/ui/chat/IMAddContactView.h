@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The bar at the top of a conversation with somebody who is not among the user's contacts: a
 // warning and the buttons to add or block them, or, for a blocked peer, one add button in the
 // middle. The bar has no behaviour of its own: the chat view connects the buttons and decides
@@ -19,7 +20,7 @@ class IMAddContactView : public QWidget {
  public:
   // Interface-text keys.
   static inline const QString kWarningTextKey = QStringLiteral("The sender is not in your contact list");
-  static inline const QString kAddTextKey = QStringLiteral("btn_add");
+  static inline const QString& kAddTextKey = foundation::textkey::kAdd;
   static inline const QString kBlockTextKey = QStringLiteral("block");
 
   // The height the bar is laid out for; the hosts give it this height.

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // A small dialog asking for one line of text: a title, the field, OK and Cancel. The caller sets
 // the title and the completions and shows the controller in a window of its choice; either
 // button closes that window. OK with an empty field counts as Cancel, so that a host that ends
@@ -23,8 +24,8 @@ class InputTextViewController : public QWidget {
   using GiveupCallback = std::function<void()>;
 
   // Interface-text keys of the buttons.
-  static inline const QString kOKTextKey = QStringLiteral("btn_ok");
-  static inline const QString kCancelTextKey = QStringLiteral("btn_cancel");
+  static inline const QString& kOKTextKey = foundation::textkey::kOk;
+  static inline const QString& kCancelTextKey = foundation::textkey::kCancel;
 
   explicit InputTextViewController(QWidget* parent = nullptr);
   ~InputTextViewController() override;

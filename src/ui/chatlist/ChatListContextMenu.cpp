@@ -7,6 +7,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupContactsRead.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
@@ -233,7 +234,7 @@ void ChatListContextMenu::showTransferRoot(const GroupInfoPtr& group) {
         [weakController](bool loading) { weakController->hudShow(loading); });
     return;
   }
-  chooser(controller, textOf(kDesignateOwnerKey), textOf(QStringLiteral("btn_ok")),
+  chooser(controller, textOf(kDesignateOwnerKey), textOf(foundation::textkey::kOk),
           ChatRoomActions::ownerCandidates(group), [self, group](const QList<ContactPtr>& chosen) {
             if (!self || !self->viewController() || chosen.isEmpty()) return;
             ChatRoomActions::HandOverCallbacks callbacks;

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "core/chatlist/ChatListRow.h"
+#include "core/foundation/TextKeys.h"
 
 class CustomTittleWindowController;
 class DNMRAlertBaseViewController;
@@ -52,8 +53,8 @@ class ChatListContextMenu : public QObject {
   static inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
   static inline const QString kGroupSettingsKey = QStringLiteral("Group Settings");
   static inline const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
-  static inline const QString kRemoveFavoriteKey = QStringLiteral("Remove From Favorite");
-  static inline const QString kAddFavoriteKey = QStringLiteral("Add To Favorite");
+  static inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
+  static inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
   static inline const QString kMuteOnKey = QStringLiteral("item_mute_turn_on");
   static inline const QString kMuteOffKey = QStringLiteral("item_mute_turn_off");
   static inline const QString kLeaveKey = QStringLiteral("Leave");

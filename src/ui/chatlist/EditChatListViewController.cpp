@@ -11,6 +11,7 @@
 
 #include "core/chatlist/ChatRoomActions.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/chatlist/ChatListItemDelegate.h"
 #include "ui/chatlist/ChatListRoles.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -31,7 +32,7 @@ namespace {
 
 const QString kSearchHolderKey = QStringLiteral("search_holder");
 const QString kSelectAllKey = QStringLiteral("Select All");
-const QString kCancelKey = QStringLiteral("btn_cancel");
+const QString& kCancelKey = foundation::textkey::kCancel;
 const QString kDeleteKey = QStringLiteral("Delete");
 const QString kReadKey = QStringLiteral("msg_read");
 const QString kConfirmDeleteKey = QStringLiteral("confirm_delete_chat");

@@ -4,6 +4,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupContactsRead.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
@@ -17,7 +18,7 @@ using chatlist::ChatRoomActions;
 
 namespace {
 
-const QString kOkKey = QStringLiteral("btn_ok");
+const QString& kOkKey = foundation::textkey::kOk;
 
 }  // namespace
 

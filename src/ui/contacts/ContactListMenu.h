@@ -11,6 +11,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/foundation/TextKeys.h"
 #include "ui/contacts/ContactListData.h"
 
 class ContactListViewController;
@@ -23,8 +24,8 @@ namespace contactlistmenu {
 inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
 inline const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
 inline const QString kGroupSettingsKey = QStringLiteral("Group Settings");
-inline const QString kAddFavoriteKey = QStringLiteral("Add To Favorite");
-inline const QString kRemoveFavoriteKey = QStringLiteral("Remove From Favorite");
+inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
+inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
 inline const QString kEditContactKey = QStringLiteral("item_contact_edit");
 inline const QString kUnfriendKey = QStringLiteral("Unfriend");
 inline const QString kBlockKey = QStringLiteral("block");

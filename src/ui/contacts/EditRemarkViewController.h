@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/IMTextView.h"
 
 class BVStyleButton;
@@ -41,7 +42,7 @@ class EditRemarkViewController : public QWidget, public IMTextViewEditDelegate {
   static constexpr int kTextFontSize = 15;
   static constexpr int kLinePadding = 16;
   static inline const QString kPlaceHolderTextKey = QStringLiteral("msg_type_message");
-  static inline const QString kSaveTextKey = QStringLiteral("btn_save");
+  static inline const QString& kSaveTextKey = foundation::textkey::kSave;
   static inline const QString kLimitToastTextKey = QStringLiteral("The word limit has been reached");
 
   explicit EditRemarkViewController(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/AttributedTitle.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
@@ -81,7 +82,7 @@ CursorButton* BVMessageConfirmViewController::makeCheckButton(void (BVMessageCon
 void BVMessageConfirmViewController::customUI() {
   StyleUtil::styleLabel(tittleLabel, kTitleFontSize, kTextColor);
   tittleLabel->setText(foundation::localized(QStringLiteral("Delete selected messages ?")));
-  downButton->setupStyle(kBorderedStyle, foundation::localized(QStringLiteral("btn_cancel")));
+  downButton->setupStyle(kBorderedStyle, foundation::localized(foundation::textkey::kCancel));
   connect(downButton, &QPushButton::clicked, this, &BVMessageConfirmViewController::onDownButton);
   upButton->setupStyle(kRedStyle, foundation::localized(QStringLiteral("Delete")));
   connect(upButton, &QPushButton::clicked, this, &BVMessageConfirmViewController::onUpButton);

@@ -47,6 +47,9 @@ const QString kTimeFormat = QStringLiteral("HH:mm");
 QString text(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
 }
+QString text(const QString& key) {
+  return foundation::localized(key);
+}
 
 QLabel* makeLabel(QWidget* parent, const QColor& color) {
   auto* label = new QLabel(parent);

@@ -1,10 +1,11 @@
 #pragma once
 // Interface-text keys of the date and repeat picker (the summary's are scheduletexts'). Cancel
 // and OK are the alert table's keys.
+#include "core/foundation/TextKeys.h"
 namespace datepicktexts {
 
-inline constexpr char kCancel[] = "btn_cancel";
-inline constexpr char kConfirm[] = "btn_ok";
+inline const QString& kCancel = foundation::textkey::kCancel;
+inline const QString& kConfirm = foundation::textkey::kOk;
 inline constexpr char kRepeat[] = "msg_repeat";
 inline constexpr char kEndRepeat[] = "End Repeat";
 inline constexpr char kNotifyMembers[] = "Notify members";

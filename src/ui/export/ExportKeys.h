@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The export sheets' interface-text keys and the userInfo keys of their two notifications.
 #include <QString>
 
@@ -18,7 +19,7 @@ inline const QString kAllTextKey = QStringLiteral("All");
 inline const QString kPeriodTextKey = QStringLiteral("Period");
 inline const QString kNoPeriodTextKey = QStringLiteral("Start Date - End Date");
 inline const QString kExportTextKey = QStringLiteral("Export");
-inline const QString kCancelTextKey = QStringLiteral("btn_cancel");
+inline const QString& kCancelTextKey = foundation::textkey::kCancel;
 inline const QString kLoadingTextKey = QStringLiteral("msg_loading");
 inline const QString kWriteFailedTextKey = QStringLiteral("Could not write the file: %@");
 

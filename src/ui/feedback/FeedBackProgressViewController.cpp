@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
@@ -60,7 +61,7 @@ FeedBackProgressViewController::FeedBackProgressViewController(QWidget* parent) 
   column->addSpacing(12);
 
   cancelButton_ = new BVStyleButton(this);
-  cancelButton_->setupStyle(2, foundation::localized(QStringLiteral("btn_cancel")));
+  cancelButton_->setupStyle(2, foundation::localized(foundation::textkey::kCancel));
   cancelButton_->setFixedSize(120, 36);
   connect(cancelButton_, &QAbstractButton::clicked, this, &FeedBackProgressViewController::cancelBtnAction);
   auto* row = new QHBoxLayout;

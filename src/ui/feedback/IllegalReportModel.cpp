@@ -5,6 +5,7 @@
 #include "core/chatlist/ChatRoomActions.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 
@@ -24,7 +25,7 @@ void IllegalReportModel::doReportWithSelectType(int selectType, Completion compl
     // Without these the call sends nothing and never answers.
     if (userId <= 0 || token.isEmpty()) {
       DLogWarn("report: no signed-in account");
-      return reply(false, foundation::localized(QStringLiteral("msg_unknown_error")));
+      return reply(false, foundation::localized(foundation::textkey::kUnknownError));
     }
     api::TagCalls::instance().illeagalReport(
         QString::number(userId), QString::number(target), token, QStringLiteral(""), QStringLiteral(""), selectType,

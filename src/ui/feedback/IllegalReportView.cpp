@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/feedback/FeedbackLabels.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -74,7 +75,7 @@ IllegalReportView::IllegalReportView(QWidget* parent) : QWidget(parent) {
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(12);
   cancel_ = new BVStyleButton(this);
-  cancel_->setupStyle(1, foundation::localized(QStringLiteral("btn_cancel")));
+  cancel_->setupStyle(1, foundation::localized(foundation::textkey::kCancel));
   submit_ = new BVStyleButton(this);
   submit_->setupStyle(2, foundation::localized(QStringLiteral("btn_submit")));
   for (BVStyleButton* b : {cancel_, submit_}) b->setFixedSize(120, 36);

@@ -10,6 +10,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -199,7 +200,7 @@ void SettingFeedbackViewController::userClickUpInside(FeedbackThumbImageView* vi
 }
 
 void SettingFeedbackViewController::openPhoto() {
-  const FilePanel panel{foundation::localized(QStringLiteral("btn_select")),
+  const FilePanel panel{foundation::localized(foundation::textkey::kSelect),
                         {QStringLiteral("public.jpeg"), QStringLiteral("public.png"),
                          QStringLiteral("com.microsoft.bmp"), QStringLiteral("public.tiff")}};
   QPointer<SettingFeedbackViewController> weakSelf(this);
@@ -230,7 +231,7 @@ void SettingFeedbackViewController::openVideo() {
       weakSelf->showAlert(foundation::localized(QStringLiteral("msg_storage_alert")));
       return;
     }
-    const FilePanel panel{foundation::localized(QStringLiteral("btn_send")),
+    const FilePanel panel{foundation::localized(foundation::textkey::kSend),
                           {QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("3gp")}};
     const auto chosen = [weakSelf](const QString& path) {
       const QUrl url = QUrl::fromLocalFile(path);

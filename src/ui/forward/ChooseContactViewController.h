@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/foundation/TextKeys.h"
 #include "ui/forward/ChooseContactData.h"
 #include "ui/forward/ContactChooseCellView.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
@@ -36,8 +37,8 @@ class ChooseContactViewController : public DNMRAlertBaseViewController, public C
  public:
   static inline const QString kNibName = QStringLiteral("ChooseContactViewController");
   // Interface-text keys.
-  static inline const QString kSendKey = QStringLiteral("btn_send");
-  static inline const QString kCancelKey = QStringLiteral("btn_cancel");
+  static inline const QString& kSendKey = foundation::textkey::kSend;
+  static inline const QString& kCancelKey = foundation::textkey::kCancel;
   static inline const QString kSearchHolderKey = QStringLiteral("search_holder");
   static inline const QString kNeedSelectKey = QStringLiteral("msg_need_select_contact");
   static inline const QString kDefaultOptionKey = QStringLiteral("Friends can edit Kanban");

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The picker of a custom message lifetime: days (0-30), hours (0-23) and minutes (0-59) in
 // three pop-up lists, with Cancel and Done. It knows nothing of chats: Done hands the length in
 // seconds to the owner, which confirms and applies it and closes the picker's window; the
@@ -27,8 +28,8 @@ class BVSelectOptionViewController : public QWidget {
   // userInfo key of the alert request posted when the choice is too short: the text.
   static inline const QString kMsgKey = QStringLiteral("msg");
   static inline const QString kAtLeast30MinutesTextKey = QStringLiteral("at_least_30_minutes");
-  static inline const QString kDoneTextKey = QStringLiteral("btn_done");
-  static inline const QString kCancelTextKey = QStringLiteral("btn_cancel");
+  static inline const QString& kDoneTextKey = foundation::textkey::kDone;
+  static inline const QString& kCancelTextKey = foundation::textkey::kCancel;
   static inline const QString kDayTextKey = QStringLiteral("msg_time_unit_day");
   static inline const QString kHourTextKey = QStringLiteral("msg_time_unit_hour");
   static inline const QString kMinuteTextKey = QStringLiteral("msg_time_unit_min");

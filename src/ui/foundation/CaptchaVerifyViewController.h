@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The content of the small modal window that shows a captcha picture sent by the service and
 // takes the text the user reads from it. It only reports: Done (button or Return) with the text
 // as typed, never with an empty one, and Cancel; the host closes the window. Escape empties the
@@ -23,8 +24,8 @@ class CaptchaVerifyViewController : public QWidget {
 
  public:
   static inline const QString kTipTextKey = QStringLiteral("Please enter the above text");
-  static inline const QString kCancelTextKey = QStringLiteral("btn_cancel");
-  static inline const QString kDoneTextKey = QStringLiteral("btn_done");
+  static inline const QString& kCancelTextKey = foundation::textkey::kCancel;
+  static inline const QString& kDoneTextKey = foundation::textkey::kDone;
 
   explicit CaptchaVerifyViewController(QWidget* parent = nullptr);
   ~CaptchaVerifyViewController() override;

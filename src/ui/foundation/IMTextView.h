@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The multi-line text input of the chat views and of other editors (card comments, the post
 // editor, remarks, settings rows): the platform's plain-text edit with a placeholder drawn while
 // the text is empty, a delegate that may take a paste over (a chat view sends a pasted file or
@@ -61,7 +62,7 @@ class IMTextView : public QPlainTextEdit {
  public:
   // The context menu's entries.
   static inline const QString kSelectAllTextKey = QStringLiteral("btn_select_all");
-  static inline const QString kCopyTextKey = QStringLiteral("item_msg_copy");
+  static inline const QString& kCopyTextKey = foundation::textkey::kCopy;
   static inline const QString kPasteTextKey = QStringLiteral("Paste");
   // The standard place of the placeholder, and its grey and size for plain text.
   static constexpr QPointF kStandardPlaceHolderPoint{8, 0};

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 
 namespace imagepicker {
 
@@ -17,7 +18,7 @@ QImage chooseImage(QWidget* parent, const FileChooser& chooser) {
   } else {
     QFileDialog panel(parent);
     panel.setFileMode(QFileDialog::ExistingFile);
-    panel.setLabelText(QFileDialog::Accept, foundation::localized(QStringLiteral("btn_select")));
+    panel.setLabelText(QFileDialog::Accept, foundation::localized(foundation::textkey::kSelect));
     panel.setNameFilter(nameFilter());
     if (panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty()) path = panel.selectedFiles().first();
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The gallery window's interface-text keys and its fixed numbers.
 #include <QString>
 
@@ -11,7 +12,7 @@ inline const QString kCancelCoverKey = QStringLiteral("Cancel the cover photo");
 inline const QString kSetCoverKey = QStringLiteral("Set as cover photo ");
 inline const QString kFileExpiredTitleKey = QStringLiteral("msg_file_expired_title");
 inline const QString kFileExpiredSubtitleKey = QStringLiteral("msg_file_expired_subtitle");
-inline const QString kTimeoutKey = QStringLiteral("msg_timeout");
+inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
 inline const QString kSaveFailedKey = QStringLiteral("msg_save_file_failed");
 inline const QString kBadNameKey = QStringLiteral("\"%@\" cannot be used as a file name.");
 inline const QString kNotForwardedKey = QStringLiteral("Not forwarded: %@");

@@ -11,6 +11,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupChat.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/rooms/AlbumMedia.h"
@@ -26,7 +27,7 @@ const QString kUserName = QStringLiteral("userName");
 const QString kUserId = QStringLiteral("userId");
 const QString kBanExpiredTime = QStringLiteral("banExpiredTime");
 const QString kPosition = QStringLiteral("position");
-const QString kNoPermissionKey = QStringLiteral("No permission");
+const QString& kNoPermissionKey = foundation::textkey::kNoPermission;
 const QString kAdminOnlyKey = QStringLiteral("Only group admin and creator have permissions");
 const QString kTooManyAdminsKey = QStringLiteral("The number of admins in this group has exceeded the limit.");
 const QString kAdminDeleteFailedKey = QStringLiteral("The messages could not be removed for everyone.");

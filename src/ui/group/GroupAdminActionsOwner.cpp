@@ -1,6 +1,7 @@
 // The owner's way out of a group: appoint a new owner, who takes the group over once the service
 // confirmed, and the account leaves.
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "core/rooms/Contact.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/forward/OwnerChooserSetup.h"
@@ -13,7 +14,7 @@ namespace {
 
 const QString kAppointOwnerKey = QStringLiteral("You must appoint a new owner before you can leave");
 const QString kDesignateOwnerKey = QStringLiteral("Designate a owner");
-const QString kOkKey = QStringLiteral("btn_ok");
+const QString& kOkKey = foundation::textkey::kOk;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/chat/ChatHeadMenu.h"
@@ -24,8 +25,8 @@ inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window"
 inline const QString kInviteFriendsKey = QStringLiteral("Invite friends");
 inline const QString kGroupSettingsKey = QStringLiteral("Group Settings");
 inline const QString kSecretChatSettingsKey = QStringLiteral("Secret Chat Settings");
-inline const QString kRemoveFavoriteKey = QStringLiteral("Remove From Favorite");
-inline const QString kAddFavoriteKey = QStringLiteral("Add To Favorite");
+inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
+inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
 inline const QString kMuteOnKey = QStringLiteral("item_mute_turn_on");
 inline const QString kMuteOffKey = QStringLiteral("item_mute_turn_off");
 inline const QString kCopyLinkKey = QStringLiteral("Copy Link");

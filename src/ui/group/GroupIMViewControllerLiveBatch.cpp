@@ -6,6 +6,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/chat/ChatRowOrder.h"
@@ -18,8 +19,8 @@
 namespace {
 
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
-const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
-const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
+const QString& kDecodeFailKey = foundation::textkey::kMessageDecodeFailed;
+const QString& kRemovedKey = foundation::textkey::kMessageRemoved;
 const QString kRemovedByAdminKey = QStringLiteral("This message has been deleted by the admin.");
 
 using grouplive::Rows;

@@ -4,6 +4,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/ConferenceAttendance.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -21,8 +22,8 @@ using namespace imrowmodels;
 
 namespace {
 
-const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
-const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
+const QString& kDecodeFailKey = foundation::textkey::kMessageDecodeFailed;
+const QString& kRemovedKey = foundation::textkey::kMessageRemoved;
 
 }  // namespace
 

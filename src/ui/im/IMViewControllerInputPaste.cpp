@@ -9,6 +9,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/TextKeys.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -70,9 +71,9 @@ QWidget* makePreview(const QString& question, QWidget* shown) {
   buttons->setSpacing(12);
   buttons->addStretch(1);
   buttons->addWidget(makeButton(content, QStringLiteral("pasteCancelButton"), kBorderedStyle,
-                                foundation::localized(QStringLiteral("btn_cancel"))));
+                                foundation::localized(foundation::textkey::kCancel)));
   buttons->addWidget(makeButton(content, QStringLiteral("pasteSendButton"), kGradientStyle,
-                                foundation::localized(QStringLiteral("btn_send"))));
+                                foundation::localized(foundation::textkey::kSend)));
   layout->addLayout(buttons);
   return content;
 }

@@ -3,6 +3,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/foundation/TextKeys.h"
 #include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/HtmlText.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
-const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
+const QString& kDecodeFailKey = foundation::textkey::kMessageDecodeFailed;
+const QString& kRemovedKey = foundation::textkey::kMessageRemoved;
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
 // Cleared with the room's history: its text is gone, so the row says what happened to it.
 

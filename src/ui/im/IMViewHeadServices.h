@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 
 class ChatRoom;
 class Contact;
@@ -43,8 +44,8 @@ inline const QString kNormalGroupType = QStringLiteral("normal");
 // Interface-text keys.
 inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
 inline const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
-inline const QString kAddFavoriteKey = QStringLiteral("Add To Favorite");
-inline const QString kRemoveFavoriteKey = QStringLiteral("Remove From Favorite");
+inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
+inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
 inline const QString kCreateGroupKey = QStringLiteral("item_create_a_group");
 inline const QString kMuteOnKey = QStringLiteral("item_mute_turn_on");
 inline const QString kMuteOffKey = QStringLiteral("item_mute_turn_off");
@@ -61,7 +62,7 @@ inline const QString kUnfriendInfoKey =
     QStringLiteral("After unfriending, you can still send messages and invite the other party to be friends again");
 inline const QString kDeleteAllInfoKey =
     QStringLiteral("Are you sure you want to delete this chat? This action cannot be restored.");
-inline const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
+inline const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 
 // An account or business id, or none: rows read back give 0 for an id they do not have.
 inline std::optional<qint64> knownId(const std::optional<qint64>& id) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "core/foundation/TextKeys.h"
 #include "core/kanban/CardData.h"
 
 class BVStyleButton;
@@ -37,7 +38,7 @@ class BoardCardArchiveView : public QWidget {
   static inline const QString kAutoDeleteTipKey =
       QStringLiteral("Archived cards will be automatically deleted after 45 days.");
   static inline const QString kSearchPlaceholderKey = QStringLiteral("Press enter to search");
-  static inline const QString kCancelKey = QStringLiteral("btn_cancel");
+  static inline const QString& kCancelKey = foundation::textkey::kCancel;
 
   explicit BoardCardArchiveView(QWidget* parent = nullptr);
   ~BoardCardArchiveView() override;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // Interface-text keys and notification keys of the card window controller.
 #include <QString>
 
@@ -10,7 +11,7 @@ inline const QString kExecutorTitleKey = QStringLiteral("Choose Executor ");
 inline const QString kShareTitleKey = QStringLiteral("btn_share");
 inline const QString kLabelTitleKey = QStringLiteral("Label");
 inline const QString kCardPatternTitleKey = QStringLiteral("Card Pattern");
-inline const QString kAddButtonKey = QStringLiteral("btn_add");
+inline const QString& kAddButtonKey = foundation::textkey::kAdd;
 
 // Confirmations and alerts.
 inline const QString kCardDeletedKey = QStringLiteral("The card has been deleted");
@@ -25,9 +26,9 @@ inline const QString kCalendarNoKey = QStringLiteral("No, thanks");
 inline const QString kNotAvailableKey = QStringLiteral("feature_window_not_available");
 
 // Field-save failures.
-inline const QString kNoNetworkKey = QStringLiteral("msg_no_network");
-inline const QString kTimeoutKey = QStringLiteral("msg_timeout");
-inline const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
+inline const QString& kNoNetworkKey = foundation::textkey::kNoNetwork;
+inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
+inline const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 
 // Not localized.
 inline const QString kNoTitleEventTitle = QStringLiteral("No Title");

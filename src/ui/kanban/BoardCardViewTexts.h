@@ -2,6 +2,7 @@
 // Interface-text keys, colours and image names of the card window's content.
 #include <QString>
 
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/Palette.h"
 
 namespace kanbancardview {
@@ -13,10 +14,10 @@ inline const QString kDueDate = QStringLiteral("Due Date");
 inline const QString kShare = QStringLiteral("btn_share");
 inline const QString kCardPattern = QStringLiteral("Card Pattern");
 inline const QString kLabel = QStringLiteral("Label");
-inline const QString kCancel = QStringLiteral("btn_cancel");
+inline const QString& kCancel = foundation::textkey::kCancel;
 inline const QString kCreate = QStringLiteral("btn_create");
 inline const QString kWriteComment = QStringLiteral("Write a comment…");
-inline const QString kNoPermission = QStringLiteral("No permission");
+inline const QString& kNoPermission = foundation::textkey::kNoPermission;
 inline const QString kArchivedCards = QStringLiteral("Archived Cards");
 inline const QString kArchive = QStringLiteral("Archive");
 inline const QString kUnarchive = QStringLiteral("Unarchive");
@@ -25,8 +26,8 @@ inline const QString kCard = QStringLiteral("kanban_card_window_title");
 inline const QString kCreateCard = QStringLiteral("Create Card");
 inline const QString kComments = QStringLiteral("Comments");
 inline const QString kActivity = QStringLiteral("Activity");
-inline const QString kDelete = QStringLiteral("item_msg_delete");
-inline const QString kCopy = QStringLiteral("item_msg_copy");
+inline const QString& kDelete = foundation::textkey::kDelete;
+inline const QString& kCopy = foundation::textkey::kCopy;
 inline const QString kWordLimit = QStringLiteral("The word limit has been reached");
 inline const QString kTooManyFiles = QStringLiteral("You can add a maximum of 10 files or images to a card.");
 

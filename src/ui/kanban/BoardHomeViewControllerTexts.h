@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The kanban window's interface-text keys and the keys of the requests it posts.
 #include <QString>
 
@@ -11,7 +12,7 @@ inline const QString kShareWithKey = QStringLiteral("Share With");
 inline const QString kArchivedCardsKey = QStringLiteral("Archived Cards");
 inline const QString kChatWallpaperKey = QStringLiteral("Chat Wallpaper");
 inline const QString kCopyCardKey = QStringLiteral("Copy Card");
-inline const QString kAddKey = QStringLiteral("btn_add");
+inline const QString& kAddKey = foundation::textkey::kAdd;
 inline const QString kShareKey = QStringLiteral("btn_share");
 inline const QString kArchiveAllKey = QStringLiteral("Are you sure you want to archive all the cards in this list?");
 inline const QString kArchiveCardKey = QStringLiteral("Are you sure you want to archive this card?");

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // Interface-text keys, image names and drag types of the kanban board view.
 #include <QString>
 
@@ -10,9 +11,9 @@ inline const QString kKanbanBackground = QStringLiteral("Kanban Background");
 inline const QString kShareKanban = QStringLiteral("Share Kanban");
 inline const QString kLeaveKanban = QStringLiteral("Leave Kanban");
 inline const QString kActivity = QStringLiteral("Activity");
-inline const QString kAddToFavorite = QStringLiteral("Add To Favorite");              // the chat list menu's table
-inline const QString kRemoveFromFavorite = QStringLiteral("Remove From Favorite");    // the chat list menu's table
-inline const QString kWordLimit = QStringLiteral("The word limit has been reached");  // the remark editor's table
+inline const QString& kAddToFavorite = foundation::textkey::kAddToFavorite;            // the chat list menu's table
+inline const QString& kRemoveFromFavorite = foundation::textkey::kRemoveFromFavorite;  // the chat list menu's table
+inline const QString kWordLimit = QStringLiteral("The word limit has been reached");   // the remark editor's table
 
 inline const QString kSearchIcon = QStringLiteral("icon_me_kanban_search");
 inline const QString kSearchHoverIcon = QStringLiteral("icon_chat_search_hover");

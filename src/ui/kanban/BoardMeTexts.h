@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // Interface-text keys and request keys of the my-kanbans page and the list chooser.
 #include <QString>
 
@@ -7,11 +8,11 @@ namespace boardme {
 inline const QString kNoKanbanKey = QStringLiteral("No Kanban");
 inline const QString kNoKanbanDetailKey = QStringLiteral("All your Kanbans will be displayed here");
 // The tile's menu (the chat list's table holds these keys).
-inline const QString kAddFavoriteKey = QStringLiteral("Add To Favorite");
-inline const QString kRemoveFavoriteKey = QStringLiteral("Remove From Favorite");
+inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
+inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
 // The chooser's buttons.
-inline const QString kCancelKey = QStringLiteral("btn_cancel");
-inline const QString kDoneKey = QStringLiteral("btn_done");
+inline const QString& kCancelKey = foundation::textkey::kCancel;
+inline const QString& kDoneKey = foundation::textkey::kDone;
 
 // The request of "D_NOTIFICATION_SHOW_KANBAN" and the main window's alert.
 inline constexpr char kShowKanbanRoomIdKey[] = "D_SHOW_KANBAN_ROOM_ID";

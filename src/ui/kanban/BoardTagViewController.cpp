@@ -14,6 +14,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
@@ -34,8 +35,8 @@ const QString kFieldTextColor = QStringLiteral(DNMR_HEX_INK_MEDIUM);
 const QString kPlaceholderColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
 const QString kCreateTextColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 const QString kSearchKey = QStringLiteral("btn_search");
-const QString kCancelKey = QStringLiteral("btn_cancel");
-const QString kDoneKey = QStringLiteral("btn_done");
+const QString& kCancelKey = foundation::textkey::kCancel;
+const QString& kDoneKey = foundation::textkey::kDone;
 const QString kNewLabelKey = QStringLiteral("New Label");
 const QString kEditKey = QStringLiteral("btn_edit");
 const QString kDeleteLabelKey = QStringLiteral("Delete Label");

@@ -8,6 +8,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/TextCut.h"
+#include "core/foundation/TextKeys.h"
 #include "core/kanban/BoardTagSettingModelOrder.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-const QString kCancelKey = QStringLiteral("btn_cancel");
-const QString kSaveKey = QStringLiteral("btn_save");
+const QString& kCancelKey = foundation::textkey::kCancel;
+const QString& kSaveKey = foundation::textkey::kSave;
 const QString kCreateKey = QStringLiteral("btn_create");
 const QString kConfirmDeleteKey =
     QStringLiteral("Delete this label? It will be removed from every card that carries it.");

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -141,8 +142,8 @@ CardCheckListTableView::CardCheckListTableView(QWidget* parent)
                              .arg(palette::inkStrong().name(QColor::HexArgb)));
   editor_->document()->setDocumentMargin(0);
   editor_->hide();
-  cancelBtn_->setText(foundation::localized(QStringLiteral("btn_cancel")));
-  saveBtn_->setText(foundation::localized(QStringLiteral("btn_save")));
+  cancelBtn_->setText(foundation::localized(foundation::textkey::kCancel));
+  saveBtn_->setText(foundation::localized(foundation::textkey::kSave));
   for (QPushButton* button : {cancelBtn_, saveBtn_}) {
     button->setFont(DefaultStyle::systemFont(kButtonFontSize));
     // The buttons leave the focus with the editor, so pressing one does not end the edit first:

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -395,9 +396,8 @@ void CardCheckListView::showMenu(int row, const QPoint& globalPos) {
   connect(menu_->addAction(foundation::localized(QStringLiteral("btn_edit"))), &QAction::triggered, this, [weak] {
     if (const auto alive = weak.lock()) alive->onMenuEdit();
   });
-  connect(menu_->addAction(foundation::localized(QStringLiteral("item_msg_delete"))), &QAction::triggered, this,
-          [weak] {
-            if (const auto alive = weak.lock()) alive->onMenuDelete();
-          });
+  connect(menu_->addAction(foundation::localized(foundation::textkey::kDelete)), &QAction::triggered, this, [weak] {
+    if (const auto alive = weak.lock()) alive->onMenuDelete();
+  });
   menu_->popup(globalPos);
 }

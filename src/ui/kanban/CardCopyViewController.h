@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <array>
 
+#include "core/foundation/TextKeys.h"
 #include "core/kanban/CardCopyModel.h"
 #include "core/kanban/CardData.h"
 #include "core/kanban/KanbanData.h"
@@ -41,8 +42,8 @@ class CardCopyViewController : public DNMRAlertBaseViewController {
   static inline const QString kInKanbanKey = QStringLiteral("In Kanban");
   static inline const QString kInListKey = QStringLiteral("In List");
   static inline const QString kReservedItemKey = QStringLiteral("Reserved Item");
-  static inline const QString kCancelKey = QStringLiteral("btn_cancel");
-  static inline const QString kCopyKey = QStringLiteral("item_msg_copy");
+  static inline const QString& kCancelKey = foundation::textkey::kCancel;
+  static inline const QString& kCopyKey = foundation::textkey::kCopy;
   static inline const QString kCheckOnImage = QStringLiteral("button_control_checkbox_on");
   static inline const QString kCheckOffImage = QStringLiteral("button_control_checkbox_off");
   // The six labels' keys, in Part order.

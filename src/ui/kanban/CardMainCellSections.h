@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/foundation/TextKeys.h"
 #include "core/kanban/CardData.h"
 #include "core/kanban/KanbanData.h"
 #include "core/postedit/BVPostEditModel.h"
@@ -31,7 +32,7 @@ inline const QString kFile = QStringLiteral("File");
 inline const QString kSetCover = QStringLiteral("Set Cover");
 inline const QString kRemoveCover = QStringLiteral("Remove Cover");
 inline const QString kRename = QStringLiteral("Rename");
-inline const QString kDelete = QStringLiteral("item_msg_delete");
+inline const QString& kDelete = foundation::textkey::kDelete;
 inline const QString kAddToCalendar = QStringLiteral("Add to Calendar");
 inline const QString kNoTitle = QStringLiteral("No Title");
 inline const QString kOverdueColor = QStringLiteral(DNMR_HEX_DANGER);

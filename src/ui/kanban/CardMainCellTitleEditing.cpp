@@ -17,6 +17,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/TextCut.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/cells/LinkRule.h"
 #include "ui/cells/MessageLinks.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -35,8 +36,8 @@ constexpr int kPaddingIdle = 10;
 constexpr int kBorderedStyle = 1;
 constexpr int kGradientStyle = 2;
 const QString kCountColor = QStringLiteral(DNMR_HEX_MUTED_TEXT);
-const QString kCancelKey = QStringLiteral("btn_cancel");
-const QString kSaveKey = QStringLiteral("btn_save");
+const QString& kCancelKey = foundation::textkey::kCancel;
+const QString& kSaveKey = foundation::textkey::kSave;
 
 // Every character the platform counts as a line break.
 QString withoutLineBreaks(const QString& text) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "core/foundation/TextKeys.h"
 #include "core/posts/Post.h"
 #include "core/posts/PostFile.h"
 #include "ui/posts/PostBaseViewController.h"
@@ -20,7 +21,7 @@ class BVEditFileListViewController : public PostBaseViewController {
 
  public:
   static constexpr int kFileRowHeight = 64;
-  static inline const QString kDoneKey = QStringLiteral("btn_done");
+  static inline const QString& kDoneKey = foundation::textkey::kDone;
 
   explicit BVEditFileListViewController(QWidget* parent = nullptr);
   ~BVEditFileListViewController() override;

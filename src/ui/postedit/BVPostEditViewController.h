@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/foundation/TextKeys.h"
 #include "core/postedit/BVPostEditModel.h"
 #include "core/posts/Post.h"
 #include "core/posts/PostFile.h"
@@ -55,9 +56,9 @@ class BVPostEditViewController : public PostBaseViewController {
   // own limits (416 wide, 200 to 1000 high).
   QSize sizeHint() const override { return {416, 600}; }
   // Interface-text keys.
-  static inline const QString kDoneKey = QStringLiteral("btn_done");
+  static inline const QString& kDoneKey = foundation::textkey::kDone;
   static inline const QString kPostKey = QStringLiteral("btn_post");
-  static inline const QString kSaveKey = QStringLiteral("btn_save");
+  static inline const QString& kSaveKey = foundation::textkey::kSave;
   static inline const QString kKeepPostsKey = QStringLiteral("Keep posts");
   static inline const QString kKeepMomentsKey = QStringLiteral("Keep Moments");
   static inline const QString kKeepPostsInfoKey =
@@ -74,7 +75,7 @@ class BVPostEditViewController : public PostBaseViewController {
   static inline const QString kAlbumNameKey = QStringLiteral("Album Name");
   static inline const QString kDraftQuestionKey =
       QStringLiteral("You can save a draft and continue editing it in the next time");
-  static inline const QString kOkKey = QStringLiteral("btn_ok");
+  static inline const QString& kOkKey = foundation::textkey::kOk;
   static inline const QString kDiscardKey = QStringLiteral("Discard");
   static inline const QString kDraftFailedKey = QStringLiteral("The draft could not be kept.");
   static inline const QString kPostGoneKey = QStringLiteral("Unable to find this post.");

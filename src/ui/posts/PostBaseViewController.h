@@ -15,6 +15,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/posts/Post.h"
 #include "core/posts/PostFile.h"
@@ -35,7 +36,7 @@ class PostBaseViewController : public DNMRAlertBaseViewController {
   // Interface-text keys.
   static inline const QString kForwardTitleKey = QStringLiteral("forward_title");
   static inline const QString kSpecificFriendsKey = QStringLiteral("Specific Friends");
-  static inline const QString kSelectButtonKey = QStringLiteral("btn_select");
+  static inline const QString& kSelectButtonKey = foundation::textkey::kSelect;
   static inline const QString kSaveFailedKey = QStringLiteral("msg_save_file_failed");
 
   // Where the window works (a PostUsageType): 0 feed or a single post opened from anywhere,

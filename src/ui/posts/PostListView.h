@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/filetransfer/CreatingNote.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/posts/Post.h"
 #include "core/rooms/ChatRoom.h"
@@ -145,13 +146,13 @@ class PostListView : public QWidget, public PostItemUplaodingCellViewDelegate {
   static inline const QString kAddPostHintKey = QStringLiteral("Tap on top right “ + ” to add a post.");
   static inline const QString kAddAlbumHintKey = QStringLiteral("Tap on top right “ + ” to add a album.");
   static inline const QString kEditKey = QStringLiteral("btn_edit");
-  static inline const QString kDeleteKey = QStringLiteral("item_msg_delete");
+  static inline const QString& kDeleteKey = foundation::textkey::kDelete;
   static inline const QString kDeleteAlbumKey = QStringLiteral("Deleted album");
   static inline const QString kDeleteAlbumConfirmKey =
       QStringLiteral("Once you delete the album, it cannot be recovered. Do you want to delete this?");
   static inline const QString kDeletePostConfirmKey =
       QStringLiteral("When deleting a post will also delete the comments. Do you want to continue it?");
-  static inline const QString kNoPermissionKey = QStringLiteral("No permission");
+  static inline const QString& kNoPermissionKey = foundation::textkey::kNoPermission;
 
  Q_SIGNALS:
   // The delegate's operations (the chat window answers them).

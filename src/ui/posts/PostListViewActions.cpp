@@ -5,6 +5,7 @@
 #include "core/api/calls/PostCalls.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/posts/PostPayload.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -32,11 +33,11 @@ QString deleteTitle(const posts::Post& post) {
 
 // The text told for a failed delete; null for a success.
 QString deleteFailure(const std::optional<platform::Error>& error, qint64 status) {
-  const QString unknown = foundation::localized(QStringLiteral("msg_unknown_error"));
+  const QString unknown = foundation::localized(foundation::textkey::kUnknownError);
   if (error) {
-    if (error->code == kErrorNoNetwork) return foundation::localized(QStringLiteral("msg_no_network"));
+    if (error->code == kErrorNoNetwork) return foundation::localized(foundation::textkey::kNoNetwork);
     if (error->code == -599 || error->code == -1001 || error->code == -1005)
-      return foundation::localized(QStringLiteral("msg_timeout"));
+      return foundation::localized(foundation::textkey::kTimeout);
     return foundation::shownFormat("%@ (%ld)", unknown, error->code);
   }
   if (status == 1 || status == kStatusDeletedAlready) return QString();

@@ -10,6 +10,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
@@ -40,8 +41,8 @@ const QString kLaterKey = QStringLiteral("reminder_later");
 const QString kCustomKey = QStringLiteral("custom");
 const QString kDurationKey = QStringLiteral("Duration");
 const QString kIntervalKey = QStringLiteral("Reminder Interval");
-const QString kDoneKey = QStringLiteral("btn_done");
-const QString kCancelKey = QStringLiteral("btn_cancel");
+const QString& kDoneKey = foundation::textkey::kDone;
+const QString& kCancelKey = foundation::textkey::kCancel;
 const QString kChevron = QStringLiteral("icon_chevron_down_secondary_regular_16_light");
 
 QString text(const QString& key) {

@@ -3,6 +3,7 @@
 // and log lines.
 #include <QString>
 
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/Palette.h"
 
 namespace safeboxwindowtexts {
@@ -17,14 +18,14 @@ inline const QString kSearchKey = QStringLiteral("btn_search");
 
 // The item menu.
 inline const QString kChooseKey = QStringLiteral("Choose");
-inline const QString kCopyKey = QStringLiteral("item_msg_copy");
+inline const QString& kCopyKey = foundation::textkey::kCopy;
 inline const QString kDownloadKey = QStringLiteral("item_msg_download");
 inline const QString kForwardKey = QStringLiteral("forward_btn");
-inline const QString kDeleteKey = QStringLiteral("item_msg_delete");
+inline const QString& kDeleteKey = foundation::textkey::kDelete;
 
 // The add menu and editors.
 inline const QString kAddTitleKey = QStringLiteral("Add to Safe Box");
-inline const QString kSelectKey = QStringLiteral("btn_select");
+inline const QString& kSelectKey = foundation::textkey::kSelect;
 inline const QString kEditorTitleKey = QStringLiteral("msg_type_message");
 // Shown as written: the folder panel's title is not looked up.
 inline const QString kChooseDirectoryTitle = QStringLiteral("Choose Directory");
@@ -36,8 +37,8 @@ inline const QString kDeletedKey = QStringLiteral("Delete");
 inline const QString kDeleteFailKey = QStringLiteral("Delete Fail, try again");
 inline const QString kDeleteConfirmKey =
     QStringLiteral("This action will delete the selected items? Do you want to continue?");
-inline const QString kOkKey = QStringLiteral("btn_ok");
-inline const QString kCancelKey = QStringLiteral("btn_cancel");
+inline const QString& kOkKey = foundation::textkey::kOk;
+inline const QString& kCancelKey = foundation::textkey::kCancel;
 
 // The row.
 inline const QString kSavedAtKey = QStringLiteral("Saved at");

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/TextKeys.h"
 // The content of the standard alert: an optional bold title, a plain or rich-text message and
 // either one OK button (type 0), yes and no (type 1) or a red delete button and cancel (type 2;
 // any other non-zero type behaves as 2). Openers set the type, texts and button block before the
@@ -21,11 +22,11 @@ class PopupAlertViewController : public QWidget {
   using ButtonBlock = std::function<void(PopupAlertViewController* alert, qint32 index)>;
 
   // Interface-text keys of the default button titles.
-  static inline const QString kOKTextKey = QStringLiteral("btn_ok");
+  static inline const QString& kOKTextKey = foundation::textkey::kOk;
   static inline const QString kYesTextKey = QStringLiteral("btn_yes");
   static inline const QString kNoTextKey = QStringLiteral("btn_no");
   static inline const QString kDeleteTextKey = QStringLiteral("Delete");
-  static inline const QString kCancelTextKey = QStringLiteral("btn_cancel");
+  static inline const QString& kCancelTextKey = foundation::textkey::kCancel;
 
   // The message label's height that the window as laid out holds; a taller one grows the window.
   static constexpr int kMessageHeightInLayout = 75;

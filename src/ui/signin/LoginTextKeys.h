@@ -1,16 +1,17 @@
 #pragma once
 // Interface-text keys of the login window, the logout dialog and the upgrade prompt, looked up
 // with foundation::localized().
+#include "core/foundation/TextKeys.h"
 namespace logintext {
 
 // Shared buttons and messages.
-inline constexpr const char* kBtnCancel = "btn_cancel";
+inline const QString& kBtnCancel = foundation::textkey::kCancel;
 inline constexpr const char* kBtnNo = "btn_no";
 inline constexpr const char* kBtnYes = "btn_yes";
 inline constexpr const char* kItemLogout = "item_logout";
-inline constexpr const char* kMsgNoNetwork = "msg_no_network";
-inline constexpr const char* kMsgTimeout = "msg_timeout";
-inline constexpr const char* kMsgUnknownError = "msg_unknown_error";
+inline const QString& kMsgNoNetwork = foundation::textkey::kNoNetwork;
+inline const QString& kMsgTimeout = foundation::textkey::kTimeout;
+inline const QString& kMsgUnknownError = foundation::textkey::kUnknownError;
 
 // Logout dialog.
 inline constexpr const char* kLogoutFrom = "Logout from %@";

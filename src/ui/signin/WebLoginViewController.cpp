@@ -17,6 +17,7 @@
 #include "core/foundation/DetectUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/signin/PasswordLoginModel.h"
@@ -287,7 +288,7 @@ bool WebLoginViewController::eventFilter(QObject* watched, QEvent* event) {
 
 QString WebLoginViewController::errorText(qint64 code) {
   if (code == -1009) return localized(logintext::kMsgNoNetwork);
-  if (platform::urlerror::isServiceUnreachable(code)) return localized(QStringLiteral("msg_server_unavailable"));
+  if (platform::urlerror::isServiceUnreachable(code)) return localized(foundation::textkey::kServerUnavailable);
   if (code == -599 || code == -1001 || code == -1005) return localized(logintext::kMsgTimeout);
   return platform::stringWithFormat("%@ (%d)", localized(logintext::kMsgUnknownError), code);
 }

@@ -1,4 +1,5 @@
 #include "ui/tags/CreateTagViewController.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/ShownFormat.h"
 
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ void CreateTagViewController::setupUi() {
   selectedContactsListTableView_->cellDelegate = this;
   selectedContactsListTableView_->shownMembers = [this] { return picker_.selectContacts(); };
   cancelBtn_ = new BVStyleButton(this);
-  cancelBtn_->setupStyle(1, foundation::localized(QStringLiteral("btn_cancel")));
+  cancelBtn_->setupStyle(1, foundation::localized(foundation::textkey::kCancel));
   createBtn_ = new BVStyleButton(this);
   createBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_create")));
   for (BVStyleButton* button : {cancelBtn_, createBtn_}) {
@@ -225,7 +226,7 @@ void CreateTagViewController::setupDefaultSelectContact(const tags::Member& memb
 void CreateTagViewController::showEvent(QShowEvent* event) {
   DNMRAlertBaseViewController::showEvent(event);
   if (usageType_ == kAddMode) {
-    createBtn_->setupTitle(foundation::localized(QStringLiteral("btn_add")));
+    createBtn_->setupTitle(foundation::localized(foundation::textkey::kAdd));
     tagwindowlook::fitTitle(createBtn_, kButtonWidth);
     groupNameTextField_->setText(selectTag_ ? selectTag_->tag_name : QString());
     groupNameTextField_->setReadOnly(true);

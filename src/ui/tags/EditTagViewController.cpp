@@ -12,6 +12,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -92,7 +93,7 @@ void EditTagViewController::setupUi() {
   tableView_->cellDelegate = this;
   tableView_->shownMembers = [this] { return shownMembers(); };
   addBtn_ = new BVStyleButton(this);
-  addBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_add")));
+  addBtn_->setupStyle(2, foundation::localized(foundation::textkey::kAdd));
   chatBtn_ = new BVStyleButton(this);
   chatBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_chat")));
   // The layer colours behind the buttons' gradients (grey for chat, green for add).

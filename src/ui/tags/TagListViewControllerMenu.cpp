@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupContactsRead.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
@@ -33,8 +34,8 @@ namespace {
 const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
 const QString kGroupSettingsKey = QStringLiteral("Group Settings");
 const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
-const QString kAddFavoriteKey = QStringLiteral("Add To Favorite");
-const QString kRemoveFavoriteKey = QStringLiteral("Remove From Favorite");
+const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
+const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
 const QString kLeaveKey = QStringLiteral("Leave");
 const QString kEditContactKey = QStringLiteral("item_contact_edit");
 const QString kBlockKey = QStringLiteral("block");

@@ -9,6 +9,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
@@ -152,7 +153,7 @@ void BVCallClient::inviteFailed(const std::optional<platform::Error>& error) {
   printLog({QStringLiteral("hangup because inviteCall failed")});
   skipHangupAPI = true;
   setCallState(BVCallState::end);
-  QString message = foundation::localized(QStringLiteral("msg_unknown_error"));
+  QString message = foundation::localized(foundation::textkey::kUnknownError);
   if (error) {
     message = error->code == kNoNetworkCode
                   ? foundation::localized(QStringLiteral("Unstable network connection. Please try again."))
@@ -167,7 +168,7 @@ void BVCallClient::inviteRefused(qint64 status) {
   skipHangupAPI = true;
   setCallState(BVCallState::end);
   const QString message =
-      foundation::localized(status == kCalleeBusy ? texts::kCallReasonBusy : QStringLiteral("msg_unknown_error"));
+      foundation::localized(status == kCalleeBusy ? texts::kCallReasonBusy : foundation::textkey::kUnknownError);
   platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, {},
                                                      {{QStringLiteral("msg"), message}});
 }

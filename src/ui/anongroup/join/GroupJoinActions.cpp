@@ -12,6 +12,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/receiving/ReceiveNotifications.h"
@@ -83,8 +84,8 @@ void GroupJoinViewController::onAddButton() {
 
 QString GroupJoinViewController::joinFailureText(const std::optional<platform::Error>& error, qint64 status) {
   if (error) return DNMRBaseModel::getErrorMsgWithObj(*error);
-  const QString key = status == kStatusInvalidCode ? QStringLiteral("msg_join_group_invalid_desc")
-                                                   : QStringLiteral("msg_unknown_error");
+  const QString key =
+      status == kStatusInvalidCode ? QStringLiteral("msg_join_group_invalid_desc") : foundation::textkey::kUnknownError;
   return platform::stringWithFormat("%@ (%d)", foundation::localized(key), static_cast<int>(status));
 }
 

@@ -15,6 +15,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -71,7 +72,7 @@ GroupJoinViewController::GroupJoinViewController(QWidget* parent) : DNMRAlertBas
   model_ = model;
   chooseImageFile = [self]() -> QString {
     if (!self) return {};
-    return QFileDialog::getOpenFileName(self, foundation::localized(QStringLiteral("btn_select")), QString(),
+    return QFileDialog::getOpenFileName(self, foundation::localized(foundation::textkey::kSelect), QString(),
                                         QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"));
   };
   customUI();
@@ -175,7 +176,7 @@ QWidget* GroupJoinViewController::makeJoinPane() {
   layout->addStretch(1);
 
   confirmButton = new BVStyleButton(joinContentView);
-  confirmButton->setupStyle(kGradientStyle, foundation::localized(QStringLiteral("btn_done")));
+  confirmButton->setupStyle(kGradientStyle, foundation::localized(foundation::textkey::kDone));
   confirmButton->setFixedHeight(36);
   layout->addWidget(confirmButton);
 

@@ -15,6 +15,7 @@
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
 #include "core/groups/GroupContactsRead.h"
@@ -154,7 +155,7 @@ void AnonymousGroupMemberViewController::customUI() {
   layout->addWidget(line(this));
 
   bottomButton_ = new BVStyleButton(this);
-  bottomButton_->setupStyle(2, foundation::localized(QStringLiteral("btn_add")));
+  bottomButton_->setupStyle(2, foundation::localized(foundation::textkey::kAdd));
   bottomButton_->setFixedHeight(40);
   connect(bottomButton_, &QPushButton::clicked, this, [this] { onBottomButton(); });
   auto* bottom = new QHBoxLayout;
@@ -237,7 +238,7 @@ void AnonymousGroupMemberViewController::setSourceType(int type) {
   memberSelectLine_->hide();
   if (type == kSourceAdmins) {
     adminSelectLine_->show();
-    bottomButton_->setupTitle(foundation::localized(QStringLiteral("btn_add")));
+    bottomButton_->setupTitle(foundation::localized(foundation::textkey::kAdd));
     bottomButton_->show();
   } else if (type == kSourceMembers) {
     memberSelectLine_->show();

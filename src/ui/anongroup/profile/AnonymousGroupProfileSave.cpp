@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -63,7 +64,7 @@ void AnonymousGroupProfileViewController::saveGroupName(const QString& text) {
         self->endEditing(self->groupNameInputView);
       } else if (code == kNoPermission) {
         self->showAlert(platform::stringWithFormat(
-            "%@\n%@", foundation::localized(QStringLiteral("No permission")),
+            "%@\n%@", foundation::localized(foundation::textkey::kNoPermission),
             foundation::localized(QStringLiteral("Only group admin and creator have permissions"))));
       } else {
         self->showAlert(LoginManager::getErrorMsgFromState(code));
@@ -131,7 +132,7 @@ void AnonymousGroupProfileViewController::onPhotoButton() {
   if (!group_) return;
   const QString path = chooseImageFile ? chooseImageFile()
                                        : QFileDialog::getOpenFileName(
-                                             this, foundation::localized(QStringLiteral("btn_select")), QString(),
+                                             this, foundation::localized(foundation::textkey::kSelect), QString(),
                                              QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"));
   if (path.isEmpty()) return;
   const QImage picked = QImageReader(path).read();

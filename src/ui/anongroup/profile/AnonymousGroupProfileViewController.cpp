@@ -13,6 +13,7 @@
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -106,8 +107,8 @@ void AnonymousGroupProfileViewController::customUI() {
     (*field)->setMaxLength(kNameLimit);
     (*field)->installEventFilter(this);
     line->addWidget(*field, 1);
-    *cancel = rowButton(*row, kBorderedStyle, QStringLiteral("btn_cancel"));
-    *save = rowButton(*row, kGradientStyle, QStringLiteral("btn_save"));
+    *cancel = rowButton(*row, kBorderedStyle, foundation::textkey::kCancel);
+    *save = rowButton(*row, kGradientStyle, foundation::textkey::kSave);
     line->addWidget(*cancel);
     line->addWidget(*save);
     rowLayout->addLayout(line);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 
 namespace editcontact {
 
@@ -12,16 +13,16 @@ inline const QString kRemarkTitleKey = QStringLiteral("Remark");
 inline const QString kTagsTitleKey = QStringLiteral("Tags");
 inline const QString kChooseContactsTitleKey = QStringLiteral("choose_contacts");
 // Controls.
-inline const QString kSaveKey = QStringLiteral("btn_save");
-inline const QString kCancelKey = QStringLiteral("btn_cancel");
+inline const QString& kSaveKey = foundation::textkey::kSave;
+inline const QString& kCancelKey = foundation::textkey::kCancel;
 inline const QString kChatKey = QStringLiteral("btn_chat");
 inline const QString kVoiceCallsKey = QStringLiteral("Voice Calls");
 inline const QString kVideoCallsKey = QStringLiteral("msg_status_video_calling");
 inline const QString kMomentKey = QStringLiteral("Moment");
-inline const QString kAddKey = QStringLiteral("btn_add");
+inline const QString& kAddKey = foundation::textkey::kAdd;
 inline const QString kAddNoteKey = QStringLiteral("Add note");
 inline const QString kMoreKey = QStringLiteral("More");
-inline const QString kCopyKey = QStringLiteral("item_msg_copy");
+inline const QString& kCopyKey = foundation::textkey::kCopy;
 inline const QString kWordLimitKey = QStringLiteral("The word limit has been reached");
 // Member pills.
 inline const QString kJointGroupKey = QStringLiteral("Joint group");
@@ -32,9 +33,9 @@ inline const QString kRemoveAdminKey = QStringLiteral("Remove Admin");
 inline const QString kSetupAdminKey = QStringLiteral("Setup Admin");
 inline const QString kConfirmKickKey = QStringLiteral("confirm_kick_group_member");
 // Errors.
-inline const QString kNoNetworkKey = QStringLiteral("msg_no_network");
-inline const QString kTimeoutKey = QStringLiteral("msg_timeout");
-inline const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
+inline const QString& kNoNetworkKey = foundation::textkey::kNoNetwork;
+inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
+inline const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 
 // Images.
 inline const QString kOfficialActiveImage = QStringLiteral("icon_addcontacts_official_active");

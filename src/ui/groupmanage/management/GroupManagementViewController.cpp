@@ -12,6 +12,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groupmanage/GroupManagementModel.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/DispatchQueue.h"
@@ -459,7 +460,7 @@ void GroupManagementViewController::chooseWallpaper() {
   auto* dialog = new QFileDialog(this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setLabelText(QFileDialog::Accept, foundation::localized(QStringLiteral("btn_send")));
+  dialog->setLabelText(QFileDialog::Accept, foundation::localized(foundation::textkey::kSend));
   dialog->setNameFilter(QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"));
   QPointer<GroupManagementViewController> self(this);
   connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {

@@ -2,6 +2,7 @@
 // Interface-text keys and colours of the group member windows.
 #include <QString>
 
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/Palette.h"
 
 namespace groupmembertexts {
@@ -11,10 +12,10 @@ inline const QString kOwnerKey = QStringLiteral("Owner");
 inline const QString kCreatorKey = QStringLiteral("Creator");
 inline const QString kMembersTipKey = QStringLiteral("msg_members_tip");
 inline const QString kSearchHolderKey = QStringLiteral("search_holder");
-inline const QString kAddKey = QStringLiteral("btn_add");
-inline const QString kCancelKey = QStringLiteral("btn_cancel");
-inline const QString kOkKey = QStringLiteral("btn_ok");
-inline const QString kSelectKey = QStringLiteral("btn_select");
+inline const QString& kAddKey = foundation::textkey::kAdd;
+inline const QString& kCancelKey = foundation::textkey::kCancel;
+inline const QString& kOkKey = foundation::textkey::kOk;
+inline const QString& kSelectKey = foundation::textkey::kSelect;
 inline const QString kDismissAdminKey = QStringLiteral("Dismiss As Admin");
 inline const QString kMakeAdminKey = QStringLiteral("Make Group Admin");
 inline const QString kBannedReleaseKey = QStringLiteral("Banned release");
@@ -30,12 +31,12 @@ inline const QString kConfirmKickKey = QStringLiteral("confirm_kick_group_member
 inline const QString kConfirmLeaveKey = QStringLiteral("confirm_leave_group");
 inline const QString kAppointOwnerKey = QStringLiteral("You must appoint a new owner before you can leave");
 inline const QString kDesignateOwnerKey = QStringLiteral("Designate a owner");
-inline const QString kNoPermissionKey = QStringLiteral("No permission");
+inline const QString& kNoPermissionKey = foundation::textkey::kNoPermission;
 inline const QString kAdminOnlyKey = QStringLiteral("Only group admin and creator have permissions");
 inline const QString kTooManyAdminsKey = QStringLiteral("The number of admins in this group has exceeded the limit.");
-inline const QString kTimeoutKey = QStringLiteral("msg_timeout");
-inline const QString kNoNetworkKey = QStringLiteral("msg_no_network");
-inline const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
+inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
+inline const QString& kNoNetworkKey = foundation::textkey::kNoNetwork;
+inline const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 inline const QString kEditGroupTitleKey = QStringLiteral("title_edit_group");
 inline const QString kInviteTitleKey = QStringLiteral("title_group_add_contact");
 inline const QString kBannedMemberTitleKey = QStringLiteral("Banned Member");

@@ -13,6 +13,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groupmanage/GroupManagementBits.h"
 #include "core/groupmanage/SubGroupListViewModel.h"
 #include "core/session/LoginManager.h"
@@ -119,7 +120,7 @@ SubGroupListViewController::SubGroupListViewController(QWidget* parent)
   editLayout->setContentsMargins(16, 7, 16, 7);
   editLayout->addStretch(1);
   editCancelButton_ = new BVStyleButton(editModeBottomView_);
-  editCancelButton_->setupStyle(1, foundation::localized(QStringLiteral("btn_cancel")));
+  editCancelButton_->setupStyle(1, foundation::localized(foundation::textkey::kCancel));
   editCancelButton_->setFixedSize(96, 36);
   editDeleteButton_ = new BVStyleButton(editModeBottomView_);
   editDeleteButton_->setupStyle(2, foundation::localized(QStringLiteral("Delete")));

@@ -6,6 +6,7 @@
 
 #include "core/anongroup/AnonymousGroupAddModel.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groupsettings/ChatroomSettingRoom.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/Palette.h"
@@ -29,9 +30,9 @@ AnonymousGroupDescViewController::AnonymousGroupDescViewController(QWidget* pare
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(12);
   cancelButton = new BVStyleButton(this);
-  cancelButton->setupStyle(1, foundation::localized(QStringLiteral("btn_cancel")));
+  cancelButton->setupStyle(1, foundation::localized(foundation::textkey::kCancel));
   saveButton = new BVStyleButton(this);
-  saveButton->setupStyle(2, foundation::localized(QStringLiteral("btn_save")));
+  saveButton->setupStyle(2, foundation::localized(foundation::textkey::kSave));
   for (BVStyleButton* button : {cancelButton, saveButton}) {
     button->setFixedHeight(30);
     button->setMinimumWidth(68);

@@ -7,6 +7,7 @@
 #include "core/database/records/Chat.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/AlbumMedia.h"
@@ -49,9 +50,9 @@ std::vector<SummaryViewController::Entry> SummaryViewController::messageEntries(
     };
   };
   if (SummaryModel::canCopyMessage(item))
-    entries.push_back({QStringLiteral("item_msg_copy"), run(&SummaryModel::onCopyWithData, item)});
+    entries.push_back({foundation::textkey::kCopy, run(&SummaryModel::onCopyWithData, item)});
   if (const SummaryModel::Item stored = SummaryModel::isMessageExist(item)) {
-    entries.push_back({QStringLiteral("item_msg_delete"), run(&SummaryModel::onDeleteWithData, item)});
+    entries.push_back({foundation::textkey::kDelete, run(&SummaryModel::onDeleteWithData, item)});
     entries.push_back({QStringLiteral("Go To Chatroom"), [weak, stored] {
                          if (weak) weak->onGoToChatroomWithData(stored);
                        }});
@@ -72,7 +73,7 @@ std::vector<SummaryViewController::Entry> SummaryViewController::albumPhotoEntri
   std::vector<Entry> entries;
   if (!record || !photo) return entries;
   QPointer<SummaryViewController> weak(this);
-  entries.push_back({QStringLiteral("item_msg_delete"), [weak, photo] {
+  entries.push_back({foundation::textkey::kDelete, [weak, photo] {
                        if (weak) weak->model_->onDeleteWithData(photo);
                      }});
   entries.push_back({QStringLiteral("Go To Chatroom"), [weak, photo] {

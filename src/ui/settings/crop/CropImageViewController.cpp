@@ -7,6 +7,7 @@
 #include "core/api/calls/MaintenanceCalls.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -25,9 +26,9 @@ CropImageViewController::CropImageViewController(QWidget* parent) : DNMRAlertBas
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   cancelButton = new BVStyleButton(this);
-  cancelButton->setupStyle(1, foundation::localized(QStringLiteral("btn_cancel")));
+  cancelButton->setupStyle(1, foundation::localized(foundation::textkey::kCancel));
   okButton = new BVStyleButton(this);
-  okButton->setupStyle(2, foundation::localized(QStringLiteral("btn_ok")));
+  okButton->setupStyle(2, foundation::localized(foundation::textkey::kOk));
   for (BVStyleButton* button : {cancelButton, okButton}) {
     button->setFixedHeight(32);
     button->setMinimumWidth(96);

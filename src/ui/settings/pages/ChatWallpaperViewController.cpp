@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/TextKeys.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -78,9 +79,9 @@ ChatWallpaperViewController::ChatWallpaperViewController(QWidget* parent) : QWid
   buttons->setContentsMargins(16, 12, 16, 0);
   buttons->addStretch(1);
   cancelButton = new BVStyleButton(this);
-  cancelButton->setupStyle(1, foundation::localized(QStringLiteral("btn_cancel")));
+  cancelButton->setupStyle(1, foundation::localized(foundation::textkey::kCancel));
   saveButton = new BVStyleButton(this);
-  saveButton->setupStyle(2, foundation::localized(QStringLiteral("btn_ok")));
+  saveButton->setupStyle(2, foundation::localized(foundation::textkey::kOk));
   for (BVStyleButton* button : {cancelButton, saveButton}) button->setMinimumSize(96, 32);
   buttons->addWidget(cancelButton);
   buttons->addWidget(saveButton);

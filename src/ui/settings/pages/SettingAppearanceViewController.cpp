@@ -16,6 +16,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/settings/InAppSettingManager.h"
@@ -201,7 +202,7 @@ QWidget* SettingAppearanceViewController::buildBubbleSection() {
   saveChangeBubbleBtn->setFillAllColor(false);
   // The gradient is drawn over the button's own title: the title goes on its label.
   saveChangeBubbleBtn->label();
-  saveChangeBubbleBtn->setTitle(foundation::localized(QStringLiteral("btn_save")));
+  saveChangeBubbleBtn->setTitle(foundation::localized(foundation::textkey::kSave));
   saveChangeBubbleBtn->setMinimumSize(120, 36);
   saveChangeBubbleBtn->setCursor(Qt::PointingHandCursor);
   bar->addStretch(1);

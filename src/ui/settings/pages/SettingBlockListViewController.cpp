@@ -17,6 +17,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DNMRBaseModel.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/foundation/TextKeys.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -211,7 +212,7 @@ void SettingBlockListViewController::reloadTableView() {
   const bool showNotice = (nothing && groupsLoaded_ && contactsLoaded_) || (failed && !isContactMode_);
   if (failed && (!isContactMode_ || nothing)) {
     const QString reason =
-        groupListError_.isEmpty() ? foundation::localized(QStringLiteral("msg_unknown_error")) : groupListError_;
+        groupListError_.isEmpty() ? foundation::localized(foundation::textkey::kUnknownError) : groupListError_;
     emptyWarningMsgLabel->setText(reason);
   } else {
     emptyWarningMsgLabel->setText(foundation::localized(QStringLiteral("setting_block_emptylist")));
@@ -255,7 +256,7 @@ QMenu* SettingBlockListViewController::createMenuItems() {
 }
 
 void SettingBlockListViewController::showFailure(const QString& text) {
-  showAlert(text.isEmpty() ? foundation::localized(QStringLiteral("msg_unknown_error")) : text);
+  showAlert(text.isEmpty() ? foundation::localized(foundation::textkey::kUnknownError) : text);
 }
 
 void SettingBlockListViewController::onUnBlockButton() {
