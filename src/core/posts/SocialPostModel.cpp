@@ -160,8 +160,7 @@ void SocialPostModel::postModel_likeOrUnlikeByNoteID(qint64 noteID, bool isLiked
           break;
         }
       } else if (weak->userUnKnownError) {
-        weak->userUnKnownError(platform::stringWithFormat(
-            "%@ (%d)", foundation::localized(kUnknownErrorKey), status));
+        weak->userUnKnownError(platform::stringWithFormat("%@ (%d)", foundation::localized(kUnknownErrorKey), status));
       }
       if (completeLikeAction) completeLikeAction(!error.has_value());
     });

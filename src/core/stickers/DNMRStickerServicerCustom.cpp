@@ -29,8 +29,7 @@ QString saveFailureText(qint64 code) {
     case platform::urlerror::kNetworkConnectionLost:
       return foundation::localized(stickers::kTimeoutTextKey);
     default:
-      return platform::stringWithFormat(
-          "%@ (%ld)", foundation::localized(stickers::kUnknownErrorTextKey), code);
+      return platform::stringWithFormat("%@ (%ld)", foundation::localized(stickers::kUnknownErrorTextKey), code);
   }
 }
 

@@ -25,8 +25,7 @@ CursorButton* popupButton(QWidget* parent, const QString& key, const QColor& bac
   auto* button = new RoundedGradientButton(parent);
   QFont font = button->font();
   font.setPixelSize(kButtonFont);
-  button->setAttributedTitle(
-      {BundleEx::localizedStringForKey(key), palette::white(), font, Qt::AlignHCenter});
+  button->setAttributedTitle({BundleEx::localizedStringForKey(key), palette::white(), font, Qt::AlignHCenter});
   button->setLayerBackgroundColor(background);
   button->setLayerCornerRadius(kCornerRadius);
   return button;
