@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../common/BenchSupport.h"
+#include "ReceivedShapes.h"
 #include "core/foundation/TextCut.h"
 #include "ui/cells/ElidedLine.h"
 #include "ui/cells/HtmlText.h"
@@ -151,8 +152,9 @@ int main(int argc, char** argv) {
   printRow("preview", "bare", preview.bare);
   const auto ratio = [](const Times& t) { return median(t.bare) > 0 ? median(t.program) / median(t.bare) : 0.0; };
   std::printf("program/bare: bubble median %.2f, preview median %.2f\n", ratio(bubble), ratio(preview));
-  if (!sound) {
-    std::fprintf(stderr, "the bubble was not cut, or the preview kept more than its limit\n");
+  const bool shapesBounded = receivedshapes::run(full ? 10 : 3, full);
+  if (!sound || !shapesBounded) {
+    std::fprintf(stderr, "a bubble was not cut, or the preview kept more than its limit\n");
     return 1;
   }
   return 0;
