@@ -34,9 +34,20 @@ class ListStandIn : public QObject, public IMMessageTextItemDelegate, public IMM
   double imMessageItemGetMaxWidth(IMMessageItem*) override { return kListWidth; }
 };
 
-// `piece` repeated to at least `units` UTF-16 units, `head` in front.
-QString filled(const QString& head, const QString& piece, qsizetype units) {
-  return head + piece.repeated(std::max<qsizetype>(1, (units - head.size() + piece.size() - 1) / piece.size()));
+// A letter telling the round apart, `head`, then `piece` repeated to at least `units` UTF-16
+// units, built in place (the largest is 2 GiB).
+QString filled(int round, const QString& head, const QString& piece, qsizetype units) {
+  const qsizetype count = std::max<qsizetype>(1, (units - head.size() + piece.size() - 1) / piece.size());
+  QString text;
+  text.reserve(1 + head.size() + count * piece.size());
+  text += QChar(u'a' + round % 26);
+  text += head;
+  if (piece.size() == 1) {
+    text.resize(text.size() + count, piece.front());
+  } else {
+    for (qsizetype i = 0; i < count; ++i) text += piece;
+  }
+  return text;
 }
 
 const QString kFamily = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
@@ -66,49 +77,55 @@ QList<Shape> shapes(bool full) {
   const qsizetype huge = full ? 1024 * kMiB : 64 * kMiB;
   return {
       {"html 50 MiB of styled words", Shape::Place::Html,
-       [](int) { return filled({}, QStringLiteral("<b>word</b> "), 50 * kMiB); }},
+       [](int round) { return filled(round, {}, QStringLiteral("<b>word</b> "), 50 * kMiB); }},
       {"html 50 MiB of empty tags", Shape::Place::Html,
-       [](int) { return filled({}, QStringLiteral("<b></b>"), 50 * kMiB); }},
+       [](int round) { return filled(round, {}, QStringLiteral("<b></b>"), 50 * kMiB); }},
       {"html unclosed link", Shape::Place::Html,
-       [huge](int) { return filled(QStringLiteral("<a href=\""), QStringLiteral("x"), huge); }},
+       [huge](int round) { return filled(round, QStringLiteral("<a href=\""), QStringLiteral("x"), huge); }},
       {"html <b>a</b><i>b</i> 64 KiB", Shape::Place::Html,
-       [](int) { return filled({}, QStringLiteral("<b>a</b><i>b</i>"), 64 * 1024); }},
+       [](int round) { return filled(round, {}, QStringLiteral("<b>a</b><i>b</i>"), 64 * 1024); }},
       {"html <b>a</b><i>b</i> 8 MiB", Shape::Place::Html,
-       [](int) { return filled({}, QStringLiteral("<b>a</b><i>b</i>"), 8 * kMiB); }},
-      {"html <<i> 16 KiB", Shape::Place::Html, [](int) { return filled({}, QStringLiteral("<<i>"), 16 * 1024); }},
-      {"html <<i> 8 MiB", Shape::Place::Html, [](int) { return filled({}, QStringLiteral("<<i>"), 8 * kMiB); }},
+       [](int round) { return filled(round, {}, QStringLiteral("<b>a</b><i>b</i>"), 8 * kMiB); }},
+      {"html <<i> 16 KiB", Shape::Place::Html,
+       [](int round) { return filled(round, {}, QStringLiteral("<<i>"), 16 * 1024); }},
+      {"html <<i> 8 MiB", Shape::Place::Html,
+       [](int round) { return filled(round, {}, QStringLiteral("<<i>"), 8 * kMiB); }},
       {"html ZWJ family chain 2 MiB", Shape::Place::Html,
-       [](int) { return filled(kFamily, kZwj + kFamily, 2 * kMiB); }},
+       [](int round) { return filled(round, kFamily, kZwj + kFamily, 2 * kMiB); }},
       {"plain ZWJ family chain 2 MiB", Shape::Place::Text,
-       [](int) { return filled(kFamily, kZwj + kFamily, 2 * kMiB); }},
-      {"plain 50 MiB newlines", Shape::Place::Text, [](int) { return filled({}, QStringLiteral("a\n"), 50 * kMiB); }},
+       [](int round) { return filled(round, kFamily, kZwj + kFamily, 2 * kMiB); }},
+      {"plain 50 MiB newlines", Shape::Place::Text,
+       [](int round) { return filled(round, {}, QStringLiteral("a\n"), 50 * kMiB); }},
       {"plain 50 MiB bare newlines", Shape::Place::Text,
-       [](int) { return filled({}, QStringLiteral("\n"), 50 * kMiB); }},
+       [](int round) { return filled(round, {}, QStringLiteral("\n"), 50 * kMiB); }},
       {"plain 50 MiB zero-width", Shape::Place::Text,
-       [](int) { return filled({}, QStringLiteral("a") + QChar(0x200B), 50 * kMiB); }},
+       [](int round) { return filled(round, {}, QStringLiteral("a") + QChar(0x200B), 50 * kMiB); }},
       {"plain 50 MiB bidi", Shape::Place::Text,
-       [](int) {
-         return filled({},
+       [](int round) {
+         return filled(round, {},
                        QString::fromUtf8("\xE2\x80\xAE"
                                          "abc \xD7\x90\xD7\x91\xD7\x92 \xE2\x80\xAD"
                                          "12 "),
                        50 * kMiB);
        }},
       {"plain 50 MiB ZWJ", Shape::Place::Text,
-       [](int) { return filled({}, kFamily + QStringLiteral(" "), 50 * kMiB); }},
+       [](int round) { return filled(round, {}, kFamily + QStringLiteral(" "), 50 * kMiB); }},
       {"plain 50 MiB combining", Shape::Place::Text,
-       [](int) { return filled(QStringLiteral("a"), QString(QChar(0x0301)), 50 * kMiB); }},
+       [](int round) { return filled(round, QStringLiteral("a"), QString(QChar(0x0301)), 50 * kMiB); }},
       {"plain 50 MiB Arabic", Shape::Place::Text,
-       [](int) {
-         return filled({}, QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84 "),
+       [](int round) {
+         return filled(round, {},
+                       QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84 "),
                        50 * kMiB);
        }},
       {"quote of 50 MiB newlines", Shape::Place::Quote,
-       [](int) { return filled({}, QStringLiteral("a\n"), 50 * kMiB); }},
-      {"quote of a 50 MiB word", Shape::Place::Quote, [](int) { return filled({}, QStringLiteral("w"), 50 * kMiB); }},
+       [](int round) { return filled(round, {}, QStringLiteral("a\n"), 50 * kMiB); }},
+      {"quote of a 50 MiB word", Shape::Place::Quote,
+       [](int round) { return filled(round, {}, QStringLiteral("w"), 50 * kMiB); }},
       {"button label of 1 MiB words", Shape::Place::Button,
-       [](int) { return filled({}, QStringLiteral("go on "), kMiB); }},
-      {"button label of a 1 MiB word", Shape::Place::Button, [](int) { return filled({}, QStringLiteral("w"), kMiB); }},
+       [](int round) { return filled(round, {}, QStringLiteral("go on "), kMiB); }},
+      {"button label of a 1 MiB word", Shape::Place::Button,
+       [](int round) { return filled(round, {}, QStringLiteral("w"), kMiB); }},
   };
 }
 
@@ -125,9 +142,8 @@ bool run(int rounds, bool full) {
     Times t;
     qsizetype laidUnits = 0;
     for (int round = 0; round < rounds; ++round) {
-      QString text = shape.make(round);
       // A new text each round, so no layout is found in a cache.
-      text.prepend(QChar(u'a' + round % 26));
+      QString text = shape.make(round);
       auto record = std::make_shared<Chat>();
       record->sender = QStringLiteral("@newsbot");
       record->messageType = 0;

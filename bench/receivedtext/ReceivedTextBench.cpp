@@ -9,10 +9,12 @@
 // width, measured and painted. Preview. Program: ElidedLine::cached of the whole text at a row's
 // width, painted. Bare: QFontMetricsF::elidedText of the row's kept start, drawn with drawText.
 // Each repetition uses a text not seen before (its first character changes), so nothing is
-// cached between them. Printed: median and worst per side, and program/bare.
+// cached between them. Printed: median and worst per side, and program/bare. Then the texts of
+// costly shapes through the text item (ReceivedShapes.h), against the 100 ms limit.
 //
-// Short form: 5 repetitions per side; full form (--full or DNMR_BENCH_FULL=1): 30. It exits with
-// status 1 when the bubble is not cut or the preview keeps more than its limit, never on time.
+// Short form: 5 repetitions per side (3 a shape); full form (--full or DNMR_BENCH_FULL=1): 30 (10
+// a shape). It exits with status 1 when a bubble is not cut or the preview keeps more than its
+// limit, never on time.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
