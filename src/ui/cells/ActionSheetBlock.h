@@ -3,9 +3,8 @@
 // then one full-width button per action (the first six), separated by 1-point lines. The info is
 // the message's "reply_markup" object; only its "actions" list is read, each action's "label"
 // is the button text (an action without one gets an empty button; a longer one than a preview
-// keeps shows its start), and a pressed button hands
-// its own action object back, found by the button's position, so that buttons with the same
-// label never stand for each other.
+// keeps shows its start), and a pressed button hands its own action object back, found by the
+// button's position, so that buttons with the same label never stand for each other.
 #include <QJsonObject>
 #include <QList>
 #include <QRectF>

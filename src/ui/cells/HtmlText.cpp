@@ -73,9 +73,9 @@ QString decodeEntities(const QString& text) {
 }
 
 // Reads tags. A read that meets the end of the text before the tag's ">" fails (kRunsToTheEnd),
-// and the "<" is text. Reads from later "<"s may come to the same place in the same state; every (place, state)
-// of a failed read is marked, so a later read stops there: the whole text costs one pass per
-// state, however many "<" never close.
+// and the "<" is text. Reads from later "<"s may come to the same place in the same state;
+// every (place, state) of a failed read is marked, so a later read stops there: the whole text
+// costs one pass per state, however many "<" never close.
 class TagReader {
  public:
   explicit TagReader(QStringView text) : text_(text), failed_(size_t(text.size()), 0) {}
