@@ -9,10 +9,12 @@
 // width, measured and painted. Preview. Program: ElidedLine::cached of the whole text at a row's
 // width, painted. Bare: QFontMetricsF::elidedText of the row's kept start, drawn with drawText.
 // Each repetition uses a text not seen before (its first character changes), so nothing is
-// cached between them. Printed: median and worst per side, and program/bare.
+// cached between them. Printed: median and worst per side, and program/bare. Then the texts of
+// costly shapes through the text item (ReceivedShapes.h), against the 100 ms limit.
 //
-// Short form: 5 repetitions per side; full form (--full or DNMR_BENCH_FULL=1): 30. It exits with
-// status 1 when the bubble is not cut or the preview keeps more than its limit, never on time.
+// Short form: 5 repetitions per side (3 a shape); full form (--full or DNMR_BENCH_FULL=1): 30 (10
+// a shape). It exits with status 1 when a bubble is not cut or the preview keeps more than its
+// limit, never on time.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "../common/BenchSupport.h"
+#include "ReceivedShapes.h"
 #include "core/foundation/TextCut.h"
 #include "ui/cells/ElidedLine.h"
 #include "ui/cells/HtmlText.h"
@@ -151,8 +154,9 @@ int main(int argc, char** argv) {
   printRow("preview", "bare", preview.bare);
   const auto ratio = [](const Times& t) { return median(t.bare) > 0 ? median(t.program) / median(t.bare) : 0.0; };
   std::printf("program/bare: bubble median %.2f, preview median %.2f\n", ratio(bubble), ratio(preview));
-  if (!sound) {
-    std::fprintf(stderr, "the bubble was not cut, or the preview kept more than its limit\n");
+  const bool shapesBounded = receivedshapes::run(full ? 10 : 3, full);
+  if (!sound || !shapesBounded) {
+    std::fprintf(stderr, "a bubble was not cut, or the preview kept more than its limit\n");
     return 1;
   }
   return 0;

@@ -1,9 +1,11 @@
 #include "ui/cells/ActionSheetBlock.h"
 
-#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QPainter>
 
+#include "core/foundation/TextCut.h"
+#include "ui/cells/DrawnText.h"
+#include "ui/cells/TextMeasure.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -18,8 +20,10 @@ QJsonArray actionsOf(const QJsonObject& info) {
   return info.value(QStringLiteral("actions")).toArray();
 }
 
+// A label as its button shows it: a received label of any length is measured and drawn from its
+// start, far more than a button's lines show.
 QString labelOf(const QJsonValue& action) {
-  return action.toObject().value(QStringLiteral("label")).toString();
+  return foundation::previewText(action.toObject().value(QStringLiteral("label")).toString());
 }
 
 }  // namespace
@@ -41,8 +45,8 @@ void IMActionSheetView::setInfo(const QJsonObject& info) {
 
 QRectF IMActionSheetView::getStringHeight(const QString& title, double maxWidth) {
   if (title.isEmpty()) return {};
-  const QFontMetricsF metrics(buttonFont());
-  return metrics.boundingRect(QRectF(0, 0, std::max(maxWidth - 16, 1.0), 1e6), Qt::TextWordWrap, title);
+  // A word wider than the button breaks inside it, as the button draws it.
+  return {QPointF(0, 0), textmeasure::wrappedTextSize(title, buttonFont(), std::max(maxWidth - 16, 1.0))};
 }
 
 double IMActionSheetView::getButtonHeightWithTitle(const QString& title, double maxWidth) {
@@ -83,12 +87,13 @@ void IMActionSheetView::paint(QPainter& painter) const {
   painter.save();
   const QColor lineColor = palette::inkLine();
   painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 1), lineColor);
-  painter.setFont(buttonFont());
   painter.setPen(palette::accent());
+  QTextOption option = textmeasure::wrappingOption(Qt::AlignCenter);
+  option.setTextDirection(painter.layoutDirection());
   const QList<QRectF> rects = buttonRects();
   for (int i = 0; i < rects.size(); ++i) {
     const QRectF r = rects.at(i);
-    painter.drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, titles_.at(i));
+    DrawnText::draw(painter, r.adjusted(8, 0, -8, 0), titles_.at(i), buttonFont(), option);
     if (i + 1 < rects.size()) painter.fillRect(QRectF(r.left(), r.bottom(), r.width(), 1), lineColor);
   }
   painter.restore();

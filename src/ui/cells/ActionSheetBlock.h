@@ -2,9 +2,9 @@
 // The bot buttons under a bot's text message, painted as a block of the text bubble: a top line,
 // then one full-width button per action (the first six), separated by 1-point lines. The info is
 // the message's "reply_markup" object; only its "actions" list is read, each action's "label"
-// is the button text (an action without one gets an empty button), and a pressed button hands
-// its own action object back, found by the button's position, so that buttons with the same
-// label never stand for each other.
+// is the button text (an action without one gets an empty button; a longer one than a preview
+// keeps shows its start), and a pressed button hands its own action object back, found by the
+// button's position, so that buttons with the same label never stand for each other.
 #include <QJsonObject>
 #include <QList>
 #include <QRectF>
@@ -42,7 +42,8 @@ class IMActionSheetView {
   static double viewRequiredHeightWithInfo(const QJsonObject& info, double maxWidth);
   static double viewRequiredWidthWithInfo(const QJsonObject& info, double maxWidth);
   static double getButtonHeightWithTitle(const QString& title, double maxWidth);
-  // The bounding rectangle of the text in the 14-point system font wrapped to width - 16.
+  // The bounding rectangle of the text in the 14-point system font wrapped to width - 16 (a word
+  // wider than that breaks inside it).
   static QRectF getStringHeight(const QString& title, double maxWidth);
 
  private:

@@ -15,9 +15,8 @@ namespace htmltext {
 namespace {
 
 constexpr int kParseModeHtml = 1;
-// A received text is read into at most this much: text units, runs, elements open at once (the
-// deeper ones count as unknown tags) and list levels indented.
-constexpr qsizetype kMaxTextUnits = 1 << 16;
+// A received text is read into at most this much (beside the text units of ReadLimits): runs,
+// elements open at once (the deeper ones count as unknown tags) and list levels indented.
 constexpr qsizetype kMaxRuns = 1 << 13;
 constexpr int kMaxDepth = 32;
 constexpr int kMaxIndentedLevels = 8;
@@ -73,15 +72,19 @@ QString decodeEntities(const QString& text) {
   return out;
 }
 
-// Reads tags. A read that meets the end of the text before the tag's ">" fails, and the "<" is
-// text. Reads from later "<"s may come to the same place in the same state; every (place, state)
-// of a failed read is marked, so a later read stops there: the whole text costs one pass per
-// state, however many "<" never close.
+// Reads tags. A read that meets the end of the text before the tag's ">" fails (kRunsToTheEnd),
+// and the "<" is text. Reads from later "<"s may come to the same place in the same state;
+// every (place, state) of a failed read is marked, so a later read stops there: the whole text
+// costs one pass per state, however many "<" never close.
 class TagReader {
  public:
-  explicit TagReader(const QString& text) : text_(text), failed_(size_t(text.size()), 0) {}
+  explicit TagReader(QStringView text) : text_(text), failed_(size_t(text.size()), 0) {}
 
-  // Reads the tag starting at text[i] == '<'; answers the index after it, or -1 when it is not a tag.
+  static constexpr int kNotATag = -1;
+  static constexpr int kRunsToTheEnd = -2;
+
+  // Reads the tag starting at text[i] == '<'; answers the index after it, kNotATag when no name
+  // follows the "<", kRunsToTheEnd when the text ends before the tag does.
   int read(int i, Tag& tag) {
     const int n = int(text_.size());
     int j = i + 1;
@@ -91,14 +94,14 @@ class TagReader {
     }
     const int nameStart = j;
     while (j < n && (text_.at(j).isLetterOrNumber() || text_.at(j) == QLatin1Char('-'))) ++j;
-    if (j == nameStart) return -1;
-    tag.name = text_.mid(nameStart, j - nameStart).toLower();
+    if (j == nameStart) return kNotATag;
+    tag.name = text_.mid(nameStart, j - nameStart).toString().toLower();
     trail_.clear();
     State state = Between;
     int start = 0;
     QString attrName;
     auto addAttribute = [&](int end) {
-      tag.attributes.insert(attrName, decodeEntities(text_.mid(start, end - start)));
+      tag.attributes.insert(attrName, decodeEntities(text_.mid(start, end - start).toString()));
     };
     for (; j < n; ++j) {
       if (failed_[size_t(j)] & state) return fail();
@@ -117,7 +120,7 @@ class TagReader {
           break;
         case Name:
           if (c.isSpace() || c == QLatin1Char('=') || c == QLatin1Char('>') || c == QLatin1Char('/')) {
-            attrName = text_.mid(start, j - start).toLower();
+            attrName = text_.mid(start, j - start).toString().toLower();
             state = AfterName;
             --j;  // the same character again, after the name
           }
@@ -175,10 +178,10 @@ class TagReader {
 
   int fail() {
     for (const auto& [at, state] : trail_) failed_[size_t(at)] |= state;
-    return -1;
+    return kRunsToTheEnd;
   }
 
-  const QString& text_;
+  QStringView text_;
   std::vector<quint8> failed_;
   std::vector<std::pair<int, State>> trail_;
 };
@@ -193,7 +196,8 @@ QString safeHref(const QString& href) {
 
 class Builder {
  public:
-  explicit Builder(const QFont& baseFont) : fixedFont_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+  Builder(const QFont& baseFont, qsizetype maxTextUnits)
+      : maxTextUnits_(maxTextUnits), fixedFont_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
     if (baseFont.pixelSize() > 0)
       fixedFont_.setPixelSize(baseFont.pixelSize());
     else
@@ -220,7 +224,9 @@ class Builder {
   }
 
   // Whether the text holds as much as it may; what follows is left out.
-  bool full() const { return units_ >= kMaxTextUnits || result.runs.size() >= kMaxRuns; }
+  bool full() const { return units_ >= maxTextUnits_ || result.runs.size() >= kMaxRuns; }
+  // Whether text was dropped for the limits.
+  bool leftOut() const { return leftOut_; }
 
   void open(const Tag& tag) {
     const QString& t = tag.name;
@@ -344,9 +350,13 @@ class Builder {
   }
 
   void append(QString piece) {
-    if (full()) return;
-    if (units_ + piece.size() > kMaxTextUnits) {
-      piece.truncate(kMaxTextUnits - units_);
+    if (full()) {
+      leftOut_ = true;
+      return;
+    }
+    if (units_ + piece.size() > maxTextUnits_) {
+      leftOut_ = true;
+      piece.truncate(maxTextUnits_ - units_);
       if (!piece.isEmpty() && piece.back().isHighSurrogate()) piece.chop(1);
     }
     units_ += piece.size();
@@ -383,7 +393,10 @@ class Builder {
   }
 
   void lineBreak() {
-    if (full()) return;
+    if (full()) {
+      leftOut_ = true;
+      return;
+    }
     ++units_;
     if (result.runs.isEmpty() || result.runs.last().paragraphBreak) {
       RichTextRun r;
@@ -405,7 +418,9 @@ class Builder {
 
   int bold_ = 0, italic_ = 0, underline_ = 0, strike_ = 0, code_ = 0, pre_ = 0, quote_ = 0;
   int depth_ = 0;
+  qsizetype maxTextUnits_ = 0;
   qsizetype units_ = 0;
+  bool leftOut_ = false;
   QHash<QString, int> skipped_;  // elements opened beyond the depth, by name, not yet ended
   QFont fixedFont_;
   QList<QString> links_;
@@ -414,8 +429,13 @@ class Builder {
 
 }  // namespace
 
-RichText parseHtml(const QString& html, const QFont& baseFont) {
-  Builder b(baseFont);
+RichText parseHtml(const QString& whole, const QFont& baseFont, const ReadLimits& limits, bool* leftOut) {
+  // Only the start within the limit is ever looked at, by the tag reader and the searches for
+  // ends alike, so a huge text costs no more than that start.
+  QStringView html = QStringView(whole).left(std::max<qsizetype>(limits.sourceUnits, 0));
+  if (html.size() < whole.size() && !html.isEmpty() && html.back().isHighSurrogate()) html.chop(1);
+  const bool cut = html.size() < whole.size();
+  Builder b(baseFont, limits.textUnits);
   TagReader tags(html);
   const int n = int(html.size());
   int i = 0;
@@ -431,9 +451,9 @@ RichText parseHtml(const QString& html, const QFont& baseFont) {
       ++i;
       continue;
     }
-    if (html.mid(i, 4) == QStringLiteral("<!--")) {
+    if (html.mid(i).startsWith(u"<!--")) {
       flush();
-      const int end = int(html.indexOf(QStringLiteral("-->"), i + 4));
+      const int end = int(html.indexOf(u"-->", i + 4));
       i = end < 0 ? n : end + 3;
       continue;
     }
@@ -445,6 +465,7 @@ RichText parseHtml(const QString& html, const QFont& baseFont) {
     }
     Tag tag;
     const int after = tags.read(i, tag);
+    if (after == TagReader::kRunsToTheEnd && cut) break;  // the tag may well end past the limit
     if (after < 0) {
       pendingText += c;  // a lone "<" is text
       ++i;
@@ -472,12 +493,25 @@ RichText parseHtml(const QString& html, const QFont& baseFont) {
       if (tag.selfClosing && tag.name != QStringLiteral("br")) b.close(tag.name);
     }
   }
+  const bool stopped = i < n;
+  if (cut && !stopped) {
+    // A reference the limit ends in is left out, not shown as its first characters.
+    const qsizetype amp = pendingText.lastIndexOf(QLatin1Char('&'));
+    if (amp >= 0 && pendingText.size() - amp <= 10 && pendingText.indexOf(QLatin1Char(';'), amp) < 0)
+      pendingText.truncate(amp);
+  }
   flush();
   b.finish();
+  if (leftOut) *leftOut = stopped || b.leftOut() || cut;
   return b.result;
 }
 
-bool cutText(RichText& text, int limit) {
+bool cutText(RichText& text, int limit, qsizetype maxRuns) {
+  bool cut = false;
+  if (maxRuns >= 0 && text.runs.size() > maxRuns) {
+    text.runs.erase(text.runs.begin() + maxRuns, text.runs.end());
+    cut = true;
+  }
   qsizetype used = 0;
   for (qsizetype i = 0; i < text.runs.size(); ++i) {
     RichTextRun& run = text.runs[i];
@@ -494,7 +528,7 @@ bool cutText(RichText& text, int limit) {
     text.runs.erase(text.runs.begin() + i + (keep ? 1 : 0), text.runs.end());
     return true;
   }
-  return false;
+  return cut;
 }
 
 bool isHtmlAllowed(const MessageProtocol& record, const Contact* sender) {

@@ -15,14 +15,24 @@ class MessageProtocol;
 
 namespace htmltext {
 
+// How much of a received HTML text is read: at most `sourceUnits` UTF-16 units of the HTML
+// itself (a text of tags alone costs its length), into at most `textUnits` units of text.
+struct ReadLimits {
+  qsizetype textUnits = qsizetype(1) << 16;
+  qsizetype sourceUnits = qsizetype(1) << 22;
+};
+
 // The runs of the HTML text; runs carry only what the tags say (bold, italic, underline,
 // strike-out, a link value, and for code a fixed-pitch font of the base font's size); colours
-// and the other fonts come from the layout.
-RichText parseHtml(const QString& html, const QFont& baseFont = QFont());
+// and the other fonts come from the layout. `leftOut`, when given, tells whether anything past
+// the limits was left unread.
+RichText parseHtml(const QString& html, const QFont& baseFont = QFont(), const ReadLimits& limits = {},
+                   bool* leftOut = nullptr);
 
 // Cuts the runs to at most `limit` UTF-16 units of text (an inline picture counts one), where a
-// character ends; false, the runs unchanged, when they hold no more than that.
-bool cutText(RichText& text, int limit);
+// character ends, and to at most `maxRuns` runs; false, the runs unchanged, when they hold no
+// more than that.
+bool cutText(RichText& text, int limit, qsizetype maxRuns = -1);
 
 // Whether a row shows its text as HTML: the record asks for it ("parse_mode" "HTML") and the
 // sender is a bot or an official account of the service. From anyone else the text is plain.

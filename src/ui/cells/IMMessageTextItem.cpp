@@ -29,6 +29,11 @@
 namespace {
 
 const char kDefaultArrowImage[] = "icon_sign_forward";
+// An HTML text's bubble reads at most this much of the HTML, into the message text limit and a
+// few characters more (so the cut finds where a character ends), and lays out at most so many runs.
+constexpr qsizetype kMostHtmlRead = qsizetype(1) << 18;
+constexpr qsizetype kCutContext = 64;
+constexpr qsizetype kMostShownRuns = 1000;
 const char kDefaultTextColor[] = DNMR_HEX_MAIN_TEXT;
 
 QFont quoteTitleFont() {
@@ -107,9 +112,15 @@ IMMessageTextItem::IMMessageTextItem(const IMMessageUIModel& model)
     : messageUIModel_(model.copy()), quoteBarColor_(StyleUtil::colorWithHex(QString::fromLatin1(kDefaultTextColor))) {
   // copy() does not carry the forwarded-from line; the item keeps its own header line anyway.
   if (messageUIModel_->isHTMLString) {
-    // Like a plain text, the bubble lays out only the start of a long one, then "Show more".
-    RichText styled = htmltext::parseHtml(messageUIModel_->text, textFont());
-    if (htmltext::cutText(styled, foundation::kMessageTextLimit)) {
+    // Like a plain text, the bubble lays out only the start of a long one, then "Show more". Only
+    // as much of the HTML is read as that start needs, and the start keeps a bounded number of
+    // styled runs: each run costs the layout a shaping of its own.
+    htmltext::ReadLimits limits;
+    limits.textUnits = foundation::kMessageTextLimit + kCutContext;
+    limits.sourceUnits = kMostHtmlRead;
+    bool leftOut = false;
+    RichText styled = htmltext::parseHtml(messageUIModel_->text, textFont(), limits, &leftOut);
+    if (htmltext::cutText(styled, foundation::kMessageTextLimit, kMostShownRuns) || leftOut) {
       shownCut_ = int(styled.plainText().size());
       RichTextRun ellipsis;
       ellipsis.text = QStringLiteral("\u2026");
@@ -204,20 +215,19 @@ std::optional<QJsonObject> IMMessageTextItem::quoteInfo() {
   auto* d = delegate();
   const std::shared_ptr<MessageProtocol> quoted = d ? d->getCacheChatByDelegate(*globalId) : nullptr;
   QJsonObject quote = recordQuote().value_or(QJsonObject());
+  QString content;
   if (quoted) {
     quote.insert(QStringLiteral("display_name"), d->getDisplayNameByDelegate(quoted->sender));
-    quote.insert(QStringLiteral("content"),
-                 quoted->notDecoded() ? foundation::localized(QString::fromUtf8(textitem::kMsgMessageDecodeFail))
-                                      : quoted->getMessageString());
+    content = quoted->notDecoded() ? foundation::localized(QString::fromUtf8(textitem::kMsgMessageDecodeFail))
+                                   : quoted->getMessageString();
   } else {
     quote.insert(QStringLiteral("display_name"), QString());
     quote.insert(QStringLiteral("account_name"), QString());
-    quote.insert(QStringLiteral("content"), foundation::localized(QString::fromUtf8(textitem::kMessageUnavailable)));
+    content = foundation::localized(QString::fromUtf8(textitem::kMessageUnavailable));
   }
-  // The quote bar shows two lines at most: a long quoted text is measured and drawn from its start.
-  const QString content = quote.value(QStringLiteral("content")).toString();
-  if (content.size() > foundation::kMessageTextLimit)
-    quote.insert(QStringLiteral("content"), foundation::cutAtCharacterBoundary(content, foundation::kMessageTextLimit));
+  // The quote bar shows two lines at most: a long quoted text is measured and drawn from its
+  // start, cut before it goes into the object (each copy in or out of it converts all of it).
+  quote.insert(QStringLiteral("content"), foundation::cutAtCharacterBoundary(content, foundation::kMessageTextLimit));
   quoteInfo_ = quote;
   return quoteInfo_;
 }

@@ -9,6 +9,7 @@
 #include "ui/cells/IMTableCellViewParts.h"
 #include "ui/cells/RichTextLayout.h"
 #include "ui/cells/TextLayoutCache.h"
+#include "ui/cells/TextMeasure.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
@@ -66,7 +67,9 @@ void TextItemContent::build() {
   const double textTop = textBL.y() + textBL.height();
 
   // 5. Quote, else header line (with the location under it), else the location alone.
-  if (const auto quote = item->quoteInfo()) {
+  // The quote the sizes were measured with (mediaViewDisplaySize made it): reading it again would
+  // copy the quoted message's text once more.
+  if (const std::optional<QJsonObject>& quote = item->quoteInfo_) {
     quote_ = true;
     quoteSubText_ = quote->value(QStringLiteral("content")).toString();
     quoteTitleText_ = item->quoteName();
@@ -149,11 +152,13 @@ void TextItemContent::paintQuote(QPainter& painter) const {
   painter.fillPath(bar, item->quoteBarColor());
   const QColor color = item->quoteLabelColor().isValid() ? item->quoteLabelColor() : palette::mainText();
   painter.setPen(color);
-  constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+  // Wrapped as the labels were measured: a word wider than the line breaks inside it.
+  QTextOption option = textmeasure::wrappingOption(Qt::AlignLeft | Qt::AlignTop);
+  option.setTextDirection(painter.layoutDirection());
   if (quoteHasName_)
-    DrawnText::draw(painter, quoteTitle_, kFlags, quoteTitleText_, DefaultStyle::subFont12(QFont::Normal, false));
+    DrawnText::draw(painter, quoteTitle_, quoteTitleText_, DefaultStyle::subFont12(QFont::Normal, false), option);
   painter.setClipRect(quoteSub_, Qt::IntersectClip);
-  DrawnText::draw(painter, quoteSub_, kFlags, quoteSubText_, DefaultStyle::subFont12(QFont::Normal, true));
+  DrawnText::draw(painter, quoteSub_, quoteSubText_, DefaultStyle::subFont12(QFont::Normal, true), option);
   painter.restore();
 }
 

@@ -38,6 +38,8 @@ RichTextLayout::RichTextLayout(const RichText& text, const QFont& defaultFont, c
   const QColor baseColor = text.color.value_or(defaultColor);
 
   QTextCursor cursor(doc_.get());
+  // One edit for every run: the document lays itself out once, not after each insertion.
+  cursor.beginEditBlock();
   for (int i = 0; i < text.runs.size(); ++i) {
     const RichTextRun& run = text.runs.at(i);
     const int start = cursor.position();
@@ -75,6 +77,7 @@ RichTextLayout::RichTextLayout(const RichText& text, const QFont& defaultFont, c
     }
     spans_.push_back({start, cursor.position(), i});
   }
+  cursor.endEditBlock();
   if (emojiStandIns) standIn();
   setWidth(maxWidth > 0 ? maxWidth : -1);
   if (maxWidth > 0 && std::ceil(used_.width()) < maxWidth) setWidth(std::ceil(used_.width()));

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <cmath>
 
 #include "ui/cells/PlainTextLayout.h"
@@ -65,17 +66,45 @@ ContainerMetrics paintedTextView() {
   return m;
 }
 
-QSizeF textFieldMeasure(const QString& text, const QFont& font, double maxWidth, const ContainerMetrics& field) {
-  double w = 0;
-  double h = 0;
-  if (!text.isEmpty()) {
-    const QFontMetricsF metrics(font);
-    const QRectF box(0, 0, std::max(maxWidth, 0.0),
-                     1e6 /* unlimited for any message; Qt keeps layout positions in 26.6 fixed point */);
-    const QRectF r = metrics.boundingRect(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    w = r.toAlignedRect().width();
-    h = r.toAlignedRect().height();
+QTextOption wrappingOption(Qt::Alignment alignment) {
+  QTextOption option(alignment);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  return option;
+}
+
+QSizeF wrappedTextSize(const QString& text, const QFont& font, double maxWidth) {
+  if (text.isEmpty()) return {0, 0};
+  // As drawText lays a wrapped text out: line breaks as line separators, lines on whole pixels
+  // one leading apart.
+  QString shown = text;
+  for (QChar& c : shown) {
+    if (c == u'\r') c = u' ';
+    if (c == u'\n') c = QChar::LineSeparator;
   }
+  QTextLayout layout(shown, font);
+  layout.setTextOption(wrappingOption(Qt::AlignLeft | Qt::AlignTop));
+  const double leading = QFontMetricsF(font).leading();
+  const double lineWidth = std::max(maxWidth, 0.0);
+  double height = -leading;
+  double width = 0;
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(lineWidth);
+    height = std::ceil(height + leading);
+    line.setPosition(QPointF(0, height));
+    height += line.ascent() + line.descent();
+    width = std::max(width, line.naturalTextWidth());
+  }
+  layout.endLayout();
+  return {width, std::max(height, 0.0)};
+}
+
+QSizeF textFieldMeasure(const QString& text, const QFont& font, double maxWidth, const ContainerMetrics& field) {
+  const QSizeF size = wrappedTextSize(text, font, maxWidth);
+  const double w = std::ceil(size.width());
+  const double h = std::ceil(size.height());
   return {w + field.leftInset + field.rightInset, std::max(h, kMinimumHeight)};
 }
 

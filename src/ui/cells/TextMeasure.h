@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QTextOption>
 
 #include "ui/cells/RichText.h"
 
@@ -35,8 +36,16 @@ ContainerMetrics metricsOf(const QWidget* container);
 // The painted text view of message rows: a line-fragment padding of 5, no insets.
 ContainerMetrics paintedTextView();
 
-// Bounding rectangle of the text drawn with the font within the width (unlimited height),
-// rounded outwards; width + the insets; height at least 17. An empty text counts as 0 x 0.
+// How the wrapped measures lay a text out, and so how it is painted (with DrawnText or drawText):
+// lines break at word boundaries, and anywhere inside a word wider than the line.
+QTextOption wrappingOption(Qt::Alignment alignment);
+// The size of the text laid out as drawText lays it out in wrappingOption within the width,
+// unrounded; 0 x 0 for an empty text.
+QSizeF wrappedTextSize(const QString& text, const QFont& font, double maxWidth);
+
+// Bounding rectangle of the text drawn with the font within the width (unlimited height), wrapped
+// as wrappedTextSize, rounded outwards; width + the insets; height at least 17. An empty text
+// counts as 0 x 0.
 QSizeF textFieldMeasure(const QString& text, const QFont& font, double maxWidth, const ContainerMetrics& field);
 // The text laid out at the width without padding, used rectangle rounded outwards; width + the
 // insets, twice the padding and the container inset; height at least 17.

@@ -7,6 +7,7 @@
 
 #include "ItemPaintSupport.h"
 #include "TestSupport.h"
+#include "core/foundation/TextCut.h"
 #include "ui/cells/ActionSheetBlock.h"
 #include "ui/foundation/DefaultStyle.h"
 
@@ -94,6 +95,20 @@ TEST(ActionSheetTest, ButtonHeightsAndWidthFollowTheLabels) {
   actions.append(action("A seventh label that is far wider than all the others"));
   const double widest = IMActionSheetView::getStringHeight(QStringLiteral("A somewhat longer label"), 300).width();
   EXPECT_DOUBLE_EQ(IMActionSheetView::viewRequiredWidthWithInfo(infoOf(actions), 300), widest + 16);
+}
+
+// A received label of any length is measured and painted from its start, as a preview keeps it.
+TEST(ActionSheetTest, AHugeLabelIsShownFromItsStart) {
+  const QString label = QStringLiteral("go on ").repeated(200000);
+  const QJsonObject info = infoOf({action(label)});
+  IMActionSheetView sheet;
+  sheet.setInfo(info);
+  ASSERT_EQ(sheet.buttonTitles().size(), 1);
+  const QString shown = sheet.buttonTitles().first();
+  EXPECT_LE(shown.size(), foundation::kPreviewTextLimit + 1);
+  EXPECT_TRUE(label.startsWith(shown.chopped(1)));
+  EXPECT_DOUBLE_EQ(IMActionSheetView::viewRequiredHeightWithInfo(info, 220),
+                   1 + IMActionSheetView::getButtonHeightWithTitle(shown, 220));
 }
 
 TEST(ActionSheetTest, APressReportsTheActionOfItsOwnButton) {

@@ -139,6 +139,61 @@ TEST(HtmlTextTest, DeepNestingAndUnclosedTagsAreReadInBoundedWork) {
   EXPECT_FALSE(runWith(after, "end")->bold);
 }
 
+// Only the start of the HTML within the read limit is looked at, whatever follows (a tag left
+// open, a comment or container whose end lies beyond); the caller learns that some was left out.
+TEST(HtmlTextTest, OnlyTheStartWithinTheReadLimitIsRead) {
+  htmltext::ReadLimits limits;
+  limits.sourceUnits = 1000;
+  limits.textUnits = 100;
+  struct Case {
+    const char* name;
+    QString html;
+    QString text;  // what is read
+    bool leftOut;
+  };
+  const QString tags = QStringLiteral("<b></b>").repeated(200);  // 1,400 units
+  const Case cases[] = {
+      {"within the limits", QStringLiteral("<b>short</b> text"), QStringLiteral("short text"), false},
+      {"text beyond the source limit", tags + QStringLiteral("tail"), QString(), true},
+      // Cut inside a tag or a reference: neither is shown as text.
+      {"a tag left open past the limit", QStringLiteral("ab<a href=\"") + QString(5000, QLatin1Char('x')),
+       QStringLiteral("ab"), true},
+      {"a reference cut by the limit", QStringLiteral("<b></b>").repeated(141) + QStringLiteral("abcdefgh&#x1F600;"),
+       QStringLiteral("abcdefgh"), true},
+      {"a comment ending past the limit", QStringLiteral("ab<!--") + tags + QStringLiteral("-->tail"),
+       QStringLiteral("ab"), true},
+      {"a script ending past the limit", QStringLiteral("ab<script>") + tags + QStringLiteral("</script>tail"),
+       QStringLiteral("ab"), true},
+      {"more text than the text limit", QString(500, QLatin1Char('t')), QString(100, QLatin1Char('t')), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool leftOut = !c.leftOut;
+    const RichText t = htmltext::parseHtml(c.html, QFont(), limits, &leftOut);
+    EXPECT_EQ(t.plainText(), c.text);
+    EXPECT_EQ(leftOut, c.leftOut);
+  }
+  // A limit that ends between the halves of a surrogate pair keeps neither.
+  const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+  limits.sourceUnits = 3;
+  EXPECT_EQ(htmltext::parseHtml(QStringLiteral("a") + pair + pair, QFont(), limits).plainText(),
+            QStringLiteral("a") + pair);
+  limits.sourceUnits = 2;
+  EXPECT_EQ(htmltext::parseHtml(QStringLiteral("a") + pair + pair, QFont(), limits).plainText(), QStringLiteral("a"));
+}
+
+TEST(HtmlTextTest, ACutKeepsAtMostTheRunsAskedFor) {
+  RichText t = htmltext::parseHtml(QStringLiteral("<b>a</b>b").repeated(10));
+  ASSERT_EQ(t.runs.size(), 20);
+  RichText same = t;
+  EXPECT_FALSE(htmltext::cutText(same, 100, 20));
+  EXPECT_EQ(same.runs.size(), 20);
+  EXPECT_TRUE(htmltext::cutText(t, 100, 5));
+  EXPECT_EQ(t.plainText(), QStringLiteral("ababa"));
+  EXPECT_TRUE(htmltext::cutText(t, 3, 5));
+  EXPECT_EQ(t.plainText(), QStringLiteral("aba"));
+}
+
 TEST(HtmlTextTest, ElementsBeyondTheDepthAreIgnoredAndTheirEndsToo) {
   const RichText t =
       htmltext::parseHtml(QString("<i>").repeated(50) + "<b>deep</b>" + QString("</i>").repeated(50) + "<u>" +

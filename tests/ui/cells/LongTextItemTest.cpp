@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "TextItemFixture.h"
 #include "core/foundation/BundleEx.h"
+#include "ui/cells/PlainTextLayout.h"
 #include "ui/cells/WholeTextViewer.h"
 #include "ui/foundation/TextLimit.h"
 
@@ -115,6 +116,58 @@ TEST_F(LongTextItemTest, ALongHtmlTextIsLaidOutOnlyUpToTheLimit) {
   EXPECT_FALSE(small->textIsCut());
   EXPECT_EQ(small->messageUIModel()->attrText->plainText(), QStringLiteral("short"));
   EXPECT_EQ(small->showWholeText(), nullptr);
+}
+
+// Received texts shaped to cost the bubble most: each is laid out as a bounded start (its text,
+// its styled runs and its lines), cut with the link, and only the start of the HTML is ever read.
+TEST_F(LongTextItemTest, CostlyShapesLayOutABoundedStart) {
+  const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+  const QString zwj(QChar(0x200D));
+  auto filled = [](const QString& piece, qsizetype units) { return piece.repeated(units / piece.size() + 1); };
+  struct Case {
+    const char* name;
+    bool html;
+    QString text;
+  };
+  const Case cases[] = {
+      {"styles changing every character", true, filled(QStringLiteral("<b>a</b><i>b</i>"), 64 * 1024)},
+      {"styled words", true, filled(QStringLiteral("<b>word</b> "), 2 * kMiB)},
+      // The text after the tags lies beyond what the bubble reads.
+      {"tags without text, then text", true, filled(QStringLiteral("<b></b>"), 2 * kMiB) + QStringLiteral("tail")},
+      {"a link that never closes", true, QStringLiteral("<a href=\"") + QString(2 * kMiB, QLatin1Char('x'))},
+      {"unopened tags", true, filled(QStringLiteral("<<i>"), 2 * kMiB)},
+      {"one grapheme of joined families", true, family + filled(zwj + family, 2 * kMiB)},
+      {"plain joined families", false, family + filled(zwj + family, 2 * kMiB)},
+      {"newlines", false, filled(QStringLiteral("a\n"), 2 * kMiB)},
+      {"combining marks on one letter", false, QStringLiteral("a") + QString(2 * kMiB, QChar(0x0301))},
+      {"bidi overrides and Hebrew", false,
+       filled(QString::fromUtf8("\xE2\x80\xAE"
+                                "abc \xD7\x90\xD7\x91 \xE2\x80\xAD"
+                                "12 "),
+              2 * kMiB)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowSetup setup;
+    setup.html = c.html;
+    setup.text = c.text;
+    auto item = makeItem(setup, &view);
+    EXPECT_TRUE(item->textIsCut());
+    const QString shown = c.html ? item->messageUIModel()->attrText->plainText() : item->shownText();
+    EXPECT_LE(shown.size(), kMessageTextLimit + 2 + 9);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Show more")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("tail")));
+    if (c.html) {
+      EXPECT_LE(item->messageUIModel()->attrText->runs.size(), 1003) << "runs, with the link's three";
+    }
+    const std::shared_ptr<LaidOutText> laid = item->textLayout();
+    EXPECT_LE(laid->length(), shown.size() + 1);
+    if (const auto* plain = dynamic_cast<const PlainTextLayout*>(laid.get())) {
+      EXPECT_LE(plain->lineCount(), 2 * kMessageTextLimit);
+    }
+    EXPECT_GT(item->mediaViewDisplaySize().height(), 0);
+    EXPECT_FALSE(render(*item).isNull());
+  }
 }
 
 TEST_F(LongTextItemTest, AShortTextIsShownWholeWithoutTheLink) {
