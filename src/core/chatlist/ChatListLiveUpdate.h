@@ -49,7 +49,8 @@ ChangedChat classifyChat(const QVariant& chat);
 struct LiveUpdateDecision {
   enum class Action {
     None,           // nothing to do
-    RefreshTopRow,  // re-read `row` and redraw it in place (the whole table while searching)
+    RefreshTopRow,  // re-read `row` and redraw it in place (the whole table while searching);
+                    // moved to its sorted place where a chat moved meanwhile orders after it
     FullReload,     // request a new load of the current filter
     ResortList,     // re-read `row` when set, then re-sort the shown list and redraw it
   };

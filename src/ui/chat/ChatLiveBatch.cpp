@@ -88,6 +88,13 @@ IMTableRowChanges ShownRows::changesTo(const Rows& now, const Touched& touched) 
   return changes;
 }
 
+Touched rowsShowing(const Rows& rows, const MessageProtocol& record) {
+  Touched touched;
+  for (const IMMessageUIModelPtr& row : rows)
+    if (row->tag && row->tag->chatId() == record.chatId()) touched.insert(row.get());
+  return touched;
+}
+
 void refreshRow(Rows& rows, const conversation::RecordPtr& record, BatchFlags& flags,
                 const std::function<void(IMMessageUIModel& row, BatchFlags& flags)>& patch) {
   const qsizetype at = chatrows::firstRowOf(rows, *record);

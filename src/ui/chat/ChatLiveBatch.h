@@ -57,6 +57,10 @@ class ShownRows {
   const IMMessageUIModel* lowestUnsendable_ = nullptr;
 };
 
+// Every row showing `record` (by its row id): what an immediate change of it measures and binds
+// again.
+Touched rowsShowing(const Rows& rows, const MessageProtocol& record);
+
 // The first row of `record` takes it and, through `patch`, the kind's fields of its row (touched);
 // it moves to its sorted place when sending started or ended there.
 void refreshRow(Rows& rows, const conversation::RecordPtr& record, BatchFlags& flags,

@@ -227,6 +227,11 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   void handleDecision(const chatlist::LiveUpdateDecision& decision);
   // The changed chat's row moved in place where that equals a whole load's list; else the load.
   void moveChangedChatOrReload(const chatlist::ChangedChat& chat);
+  // The re-read top row: redrawn in place while the display order keeps it there, else moved to
+  // its place; a whole load follows where that place is uncertain.
+  void applyRefreshedTopRow(const chatlist::ChatListRow& fresh);
+  // A list with one row moved in place, shown as a load's list is shown.
+  void showMovedList(const QList<chatlist::ChatListRow>& rows);
   // A whole load; a chat named by the notification ("room") is moved in place where that is the
   // same (a saved draft).
   void chatListDataReloadNotify(const platform::Notification& notification);

@@ -1,7 +1,7 @@
 // The chat list following the message hub: new messages, changed messages and immediate
-// updates decide between refreshing the top row in place and reloading the list
-// (chatlist::ChatListLiveUpdate); rows are re-read on the loader's queue and every change of the
-// list is applied here, on the main thread.
+// updates decide between refreshing the top row, moving a changed chat's row and reloading the
+// list (chatlist::ChatListLiveUpdate); rows are re-read on the loader's queue and every change of
+// the list is applied here, on the main thread.
 #include "core/chatlist/ChatListLiveUpdate.h"
 #include "core/chatlist/ChatListLoader.h"
 #include "core/chatlist/ChatListRowMove.h"
@@ -68,17 +68,7 @@ void ChatListViewController::handleDecision(const chatlist::LiveUpdateDecision& 
       return;
     case Action::RefreshTopRow:
       loader_->requestReread(decision.row, [weakSelf](const chatlist::ChatListRow& fresh) {
-        if (!weakSelf) return;
-        ChatListViewController& self = *weakSelf;
-        const int position = chatlist::ChatListLiveUpdate::applyRefreshedRow(self.dataSource_, fresh);
-        if (position < 0) return;
-        if (self.searching_) {
-          chatlist::ChatListLiveUpdate::applyRefreshedRow(self.searchResult_, fresh);
-          self.reloadTable();
-        } else {
-          self.model_->replaceRow(position, fresh);
-          if (chatlist::sameChat(self.selectRoom_, fresh)) self.selectRoom_ = fresh;
-        }
+        if (weakSelf) weakSelf->applyRefreshedTopRow(fresh);
       });
       // The loader's queue runs the re-read before this load, so the row is redrawn first.
       if (decision.reloadAfterRefresh) getChatRoomData();
@@ -126,15 +116,42 @@ void ChatListViewController::moveChangedChatOrReload(const chatlist::ChangedChat
           self.getChatRoomData();
           return;
         }
-        // Shown as a load's list is shown.
-        self.dataSource_ = *moved;
-        if (self.searching_)
-          self.searchDataSourceAndUpdateTableView();
-        else
-          self.reloadTable();
-        self.checkStartChatViewNeedShow();
-        DataBaseManager::instance().setChatRoomDataUpdate(false);
+        self.showMovedList(*moved);
       });
+}
+
+void ChatListViewController::applyRefreshedTopRow(const chatlist::ChatListRow& fresh) {
+  const int position = chatlist::indexOfSameChat(dataSource_, fresh);
+  if (position < 0) return;
+  // Another chat of the same batch may have been moved above the row meanwhile, so the row takes
+  // the place the display order gives it; in place only where that is where it stands.
+  const std::optional<QList<chatlist::ChatListRow>> moved =
+      chatlist::moveChangedRow(dataSource_, fresh, options_.disableDraftSync);
+  if (moved && chatlist::indexOfSameChat(*moved, fresh) != position) {
+    showMovedList(*moved);
+    return;
+  }
+  chatlist::ChatListLiveUpdate::applyRefreshedRow(dataSource_, fresh);
+  if (searching_) {
+    chatlist::ChatListLiveUpdate::applyRefreshedRow(searchResult_, fresh);
+    reloadTable();
+  } else {
+    model_->replaceRow(position, fresh);
+    if (chatlist::sameChat(selectRoom_, fresh)) selectRoom_ = fresh;
+  }
+  // Shown at once; where its place is uncertain, the whole load puts it there.
+  if (!moved) getChatRoomData();
+}
+
+void ChatListViewController::showMovedList(const QList<chatlist::ChatListRow>& rows) {
+  // Shown as a load's list is shown.
+  dataSource_ = rows;
+  if (searching_)
+    searchDataSourceAndUpdateTableView();
+  else
+    reloadTable();
+  checkStartChatViewNeedShow();
+  DataBaseManager::instance().setChatRoomDataUpdate(false);
 }
 
 void ChatListViewController::chatListDataReloadNotify(const platform::Notification& notification) {

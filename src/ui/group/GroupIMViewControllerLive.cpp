@@ -110,6 +110,7 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
     showLiveRows(shown, {});
     if (own || wasAtBottom) tableViewScrollToBottom();
   } else if (type == msgupdate::kChanged) {
+    const chatlive::ShownRows shown = shownRows();
     switch (chat->messageType.value_or(-1)) {
       case foundation::kTypeImage:
         refreshImageRow(chat);
@@ -129,15 +130,18 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
       default:
         return;
     }
-    reloadMessageTable();
+    // Only the record's rows (an announcement's photo row standing in for its placeholder
+    // included) are measured and bound again, as in a batch.
+    showLiveRows(shown, chatlive::rowsShowing(rows, *chat));
   } else if (type == msgupdate::kRemoved) {
     qsizetype last = -1;
     for (qsizetype i = 0; i < rows.size(); ++i)
       if (rows[i]->tag && rows[i]->tag->chatId() == chat->chatId()) last = i;
     if (last < 0) return;
+    const chatlive::ShownRows shown = shownRows();
     const IMMessageUIModelPtr removed = rows[last];
     rows.removeIf([&](const IMMessageUIModelPtr& row) { return row->isEqual(removed.get()); });
-    reloadMessageTable();
+    showLiveRows(shown, {});
   }
 }
 

@@ -51,11 +51,18 @@ void takeRecord(IMMessageUIModel& row, const GroupChatPtr& chat) {
   row.tag = chat;
 }
 
-void readThumbnail(GroupIMViewController& vc, const QString& path, std::function<void(const QImage&)> apply) {
+// The rows the view holds of the record (the one patched, or one built again meanwhile) are
+// measured and bound again alone.
+void redrawRowsOf(GroupIMViewController& vc, const MessageProtocol& record) {
+  vc.showLiveRows(vc.shownRows(), chatlive::rowsShowing(vc.rows, record));
+}
+
+void readThumbnail(GroupIMViewController& vc, const QString& path, const conversation::RecordPtr& record,
+                   std::function<void(const QImage&)> apply) {
   QPointer<GroupIMViewController> weakView(&vc);
-  chatrows::readThumbnail(&vc, path, [weakView, apply = std::move(apply)](const QImage& image) {
+  chatrows::readThumbnail(&vc, path, [weakView, record, apply = std::move(apply)](const QImage& image) {
     apply(image);
-    if (weakView) weakView->reloadMessageTable();
+    if (weakView) redrawRowsOf(*weakView, *record);
   });
 }
 
@@ -101,7 +108,7 @@ void GroupIMViewController::refreshImageRow(const GroupChatPtr& chat) {
   if (const QString thumbnail = chatrows::storedThumbnail(payload); !thumbnail.isNull()) {
     const bool forwarded = payload.contains(kForwardedKey);
     // The picture goes to the item it was read for, even when its row has left the list.
-    readThumbnail(*this, thumbnail, [item, expired, forwarded](const QImage& read) {
+    readThumbnail(*this, thumbnail, chat, [item, expired, forwarded](const QImage& read) {
       if (read.isNull()) {
         item->setImage(StyleUtil::getImageByName(kPlaceholderImage));
         item->maskType = forwarded ? kMaskForwarded : kMaskPlaceholder;
@@ -124,8 +131,8 @@ void GroupIMViewController::refreshVideoRow(const GroupChatPtr& chat) {
   takeRecord(*row, chat);
   grouplive::patchVideoRowFields(*row, chat);
   QPointer<GroupIMViewController> weakView(this);
-  chatrows::refreshVideoThumbnail(this, row, payloadOf(*chat), [weakView] {
-    if (weakView) weakView->reloadMessageTable();
+  chatrows::refreshVideoThumbnail(this, row, payloadOf(*chat), [weakView, chat] {
+    if (weakView) redrawRowsOf(*weakView, *chat);
   });
 }
 

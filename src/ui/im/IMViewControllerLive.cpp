@@ -93,25 +93,24 @@ void IMViewController::setupMessageNotification() {
           if (own) chatunreadmark::readPast(*this);
           if (own || (fromPeer && wasAtBottom)) tableViewScrollToBottom();
         } else if (type == msgupdate::kChanged) {
+          const chatlive::ShownRows shown = shownRows();
           switch (chat->messageType.value_or(-1)) {
             case Chat::kTypeImage:
               imlive::patchImageRow(*this, chat);
-              reloadTable(*this);
               break;
             case Chat::kTypeVideo:
               imlive::patchVideoRow(*this, chat);
-              reloadTable(*this);
               break;
             case Chat::kTypeFile:
               imlive::patchFileRow(*this, chat);
-              reloadTable(*this);
               break;
             case Chat::kTypeText:
-              reloadTable(*this);
               break;
             default:
-              break;
+              return;
           }
+          // Only the record's rows are measured and bound again, as in a batch.
+          showLiveRows(shown, chatlive::rowsShowing(messages, *chat));
         }
       });
 }

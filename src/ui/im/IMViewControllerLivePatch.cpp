@@ -34,13 +34,20 @@ IMMessageUIModelPtr rowToPatch(IMViewController& vc, const Chat& chat) {
   return row->msgType == chat.messageType.value_or(-1) ? row : nullptr;
 }
 
+// The rows the view holds of the record (the one patched, or one built again meanwhile) are
+// measured and bound again alone.
+void redrawRowsOf(IMViewController& vc, const MessageProtocol& record) {
+  vc.showLiveRows(vc.shownRows(), chatlive::rowsShowing(vc.messages, record));
+}
+
 // Reads the thumbnail off the GUI thread; `apply` gets the picture (null after an error) while
-// the view lives, and the table reloads.
-void readThumbnail(IMViewController& vc, const QString& path, std::function<void(const QImage&)> apply) {
+// the view lives, and the record's rows are drawn again.
+void readThumbnail(IMViewController& vc, const QString& path, const conversation::RecordPtr& record,
+                   std::function<void(const QImage&)> apply) {
   QPointer<IMViewController> weakView(&vc);
-  chatrows::readThumbnail(&vc, path, [weakView, apply = std::move(apply)](const QImage& image) {
+  chatrows::readThumbnail(&vc, path, [weakView, record, apply = std::move(apply)](const QImage& image) {
     apply(image);
-    if (weakView) weakView->tableView()->setDataSource(weakView.data());
+    if (weakView) redrawRowsOf(*weakView, *record);
   });
 }
 
@@ -92,7 +99,7 @@ void patchImageRow(IMViewController& vc, const ChatPtr& chat) {
   }
   if (const QString thumbnail = chatrows::storedThumbnail(payload); !thumbnail.isNull()) {
     const bool forwarded = payload.contains(QStringLiteral("forward_from_display_name"));
-    readThumbnail(vc, thumbnail, [row, expired, forwarded](const QImage& read) {
+    readThumbnail(vc, thumbnail, chat, [row, expired, forwarded](const QImage& read) {
       bool masked = false;
       if (read.isNull()) {
         row->thumbImage = StyleUtil::getImageByName(kPlaceholderImage);
@@ -122,8 +129,8 @@ void patchVideoRow(IMViewController& vc, const ChatPtr& chat) {
   if (!row) return;
   patchVideoRowFields(*row, chat);
   QPointer<IMViewController> weakView(&vc);
-  chatrows::refreshVideoThumbnail(&vc, row, payloadOf(*chat), [weakView] {
-    if (weakView) weakView->tableView()->setDataSource(weakView.data());
+  chatrows::refreshVideoThumbnail(&vc, row, payloadOf(*chat), [weakView, chat] {
+    if (weakView) redrawRowsOf(*weakView, *chat);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/database/records/MessageProtocol.h"
 #include "ui/cells/IMMessageUIModel.h"
@@ -30,6 +31,10 @@ struct Live {
   std::function<bool()> wholeTableReloaded;
   // Unset where the kind has no gallery to reload.
   std::function<bool()> galleryReloaded;
+  // The immediate notice of one record ("changed" 1, "removed" 2); unset where the kind takes
+  // none, and `immediateRemoves` only where a "removed" notice takes its row away.
+  std::function<void(int type, const std::shared_ptr<MessageProtocol>&)> postImmediate;
+  bool immediateRemoves = false;
 };
 
 // Row 1 of a view of at least three plain texts gets reactions: the rows stay the same objects,
@@ -84,9 +89,10 @@ inline void expectDeliveredMoves(const Live& live, int fromRow, int toRow, doubl
 
 // The view shows 1,000 or more rows and rests at its newest. One arriving message (`arriving`,
 // newer than every row) is measured and bound alone, and the list stays at its end; a status
-// change of a shown row, through a change and through the same record arriving again, measures
-// and binds that row alone, the other rows on screen keeping their cells. A whole reload would
-// measure every row and bind every row on screen.
+// change of a shown row, through a change, through the same record arriving again and through
+// an immediate "changed" notice, measures and binds that row alone, the other rows on screen
+// keeping their cells; an immediate "removed" notice takes the row away without measuring the
+// others. A whole reload would measure every row and bind every row on screen.
 inline void expectBatchesTouchOnlyTheirRows(const Live& live, const std::shared_ptr<MessageProtocol>& arriving) {
   IMTableView& table = *live.table();
   const int count = static_cast<int>(live.rows().size());
@@ -108,23 +114,32 @@ inline void expectBatchesTouchOnlyTheirRows(const Live& live, const std::shared_
   EXPECT_GT(table.rectOfRow(count).height(), 0);
 
   const int row = count - 1;  // on screen, above the new row
-  struct Step {
-    const char* name;
-    std::function<void(const std::shared_ptr<MessageProtocol>&)> post;
-  };
-  const Step steps[] = {{"a change", live.postChange}, {"the record arriving again", live.postArrival}};
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
+  const auto cellsOnScreen = [&] {
     std::map<int, IMTableCellView*> cells;
     const IMTableRowRange shown = table.rowsInRect(table.visibleRect());
     for (int r = shown.location; r < shown.location + shown.length; ++r) cells[r] = table.viewAtRow(r, false);
+    return cells;
+  };
+  struct Step {
+    const char* name;
+    std::function<void(const std::shared_ptr<MessageProtocol>&)> post;
+    bool takesRecord;  // an immediate change of a text only redraws the row
+  };
+  std::vector<Step> steps{{"a change", live.postChange, true}, {"the record arriving again", live.postArrival, true}};
+  if (live.postImmediate)
+    steps.push_back({"an immediate change", [&](const auto& record) { live.postImmediate(1, record); }, false});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::map<int, IMTableCellView*> cells = cellsOnScreen();
     const std::shared_ptr<MessageProtocol> read = live.copyOfRow(row);
     ASSERT_TRUE(read);
     read->readCount = read->readCount.value_or(0) + 1;
     before = table.asksForTesting();
     step.post(read);
     ASSERT_EQ(live.rows().size(), count + 1);
-    EXPECT_EQ(live.rows()[row]->tag->readCount, read->readCount);
+    if (step.takesRecord) {
+      EXPECT_EQ(live.rows()[row]->tag->readCount, read->readCount);
+    }
     EXPECT_EQ(table.asksForTesting().heights - before.heights, 1);
     EXPECT_EQ(table.asksForTesting().cells - before.cells, 1);
     for (const auto& [r, cell] : cells) {
@@ -134,6 +149,24 @@ inline void expectBatchesTouchOnlyTheirRows(const Live& live, const std::shared_
     }
     EXPECT_TRUE(table.isAtBottom());
   }
+
+  if (!live.immediateRemoves) return;
+  SCOPED_TRACE("an immediate removal");
+  const std::map<int, IMTableCellView*> cells = cellsOnScreen();
+  const qint64 removedId = live.rows()[row]->tag->chatId().value_or(-1);
+  before = table.asksForTesting();
+  live.postImmediate(2, live.copyOfRow(row));
+  ASSERT_EQ(live.rows().size(), count);
+  EXPECT_NE(live.rows()[row]->tag->chatId(), removedId);
+  EXPECT_EQ(table.numberOfRows(), count);
+  EXPECT_LE(table.asksForTesting().heights - before.heights, 1) << "rows measured for one removal";
+  EXPECT_LE(table.asksForTesting().cells - before.cells, 1);
+  for (const auto& [r, cell] : cells) {
+    if (r < row) {
+      EXPECT_EQ(table.viewAtRow(r, false), cell) << "row " << r;
+    }
+  }
+  EXPECT_TRUE(table.isAtBottom());
 }
 
 }  // namespace livechangecases

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <random>
 
 #include "ApiTestSupport.h"
 #include "ChatListViewTestSupport.h"
@@ -19,6 +20,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groups/GroupChat.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/Deployment.h"
@@ -55,6 +57,46 @@ class ChatListHubTest : public ChatListViewTest {
           db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET last_msg_id = ?, last_update_time = ? WHERE id = ?"),
                            {id, time, roomId}));
     });
+  }
+  // One more unread text of a member in the group.
+  void addGroupUnread(qint64 groupId, double time) {
+    inDB([&](database::Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(
+          QStringLiteral("INSERT INTO GroupMessage (group_id, show, time, server_time, msg_type, tr_id, read_count, "
+                         "owner, msg, status) VALUES (?, 1, ?, ?, 0, 5, 0, 'peer', '{\"msg\":\"hi\"}', 2)"),
+          {groupId, time, time}));
+      const qint64 last = db.lastInsertRowId();
+      ASSERT_TRUE(
+          db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET last_msg_id = ?, last_update_time = ? WHERE id = ?"),
+                           {last, time, groupId}));
+    });
+  }
+  // What a whole load of "All" lists now.
+  QList<chatlist::ChatListRow> wholeLoad() const {
+    chatlist::ChatListFilterSnapshot all;
+    all.accountName = accountName;
+    all.options = controller->options();
+    return chatlist::getChatRoomData(all);
+  }
+  // Each row's name, badge, last update time and last message, compared row by row.
+  static QStringList facts(const QList<chatlist::ChatListRow>& rows) {
+    QStringList out;
+    for (const chatlist::ChatListRow& row : rows) {
+      if (const auto room = chatlist::rowRoom(row))
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(nameOf(row))
+                   .arg(room->badge)
+                   .arg(room->lastUpdateTime.value_or(-1), 0, 'f', 0)
+                   .arg(room->lastMessage ? room->lastMessage->chatId().value_or(0) : -1);
+      else if (const auto group = chatlist::rowGroup(row))
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(nameOf(row))
+                   .arg(group->badge)
+                   .arg(group->lastUpdateTime.value_or(-1), 0, 'f', 0);
+      else
+        out << nameOf(row);
+    }
+    return out;
   }
 };
 
@@ -127,20 +169,6 @@ TEST_F(ChatListHubTest, ATextBelowTheFavouritesMovesItsRowToTheWholeLoadsPlace) 
             (QStringList{QStringLiteral("fav"), QStringLiteral("amy"), QStringLiteral("#801"), QStringLiteral("ben")}));
   const quint64 loads = controller->loader().loadGeneration();
 
-  const auto shownFacts = [](const QList<chatlist::ChatListRow>& rows) {
-    QStringList out;
-    for (const chatlist::ChatListRow& row : rows) {
-      if (const auto room = chatlist::rowRoom(row))
-        out << QStringLiteral("%1 %2 %3 %4")
-                   .arg(nameOf(row))
-                   .arg(room->badge)
-                   .arg(room->lastUpdateTime.value_or(-1), 0, 'f', 0)
-                   .arg(room->lastMessage ? room->lastMessage->chatId().value_or(0) : -1);
-      else
-        out << nameOf(row);
-    }
-    return out;
-  };
   addUnread(ben, QStringLiteral("ben"), 1700000400);
   postRoom(foundation::kMessageIncomingMultiNotification, ben);
   ASSERT_TRUE(testsupport::spinUntil([&] {
@@ -149,11 +177,7 @@ TEST_F(ChatListHubTest, ATextBelowTheFavouritesMovesItsRowToTheWholeLoadsPlace) 
   }));
   settle();
   EXPECT_EQ(controller->loader().loadGeneration(), loads) << "moved in place, not reloaded";
-  chatlist::ChatListFilterSnapshot all;
-  all.accountName = accountName;
-  all.options = controller->options();
-  const QList<chatlist::ChatListRow> whole = chatlist::getChatRoomData(all);
-  EXPECT_EQ(shownFacts(controller->model()->rows()), shownFacts(whole));
+  EXPECT_EQ(facts(controller->model()->rows()), facts(wholeLoad()));
   EXPECT_EQ(roomOf(controller->model()->rows().at(1))->badge, 1);
   EXPECT_EQ(roomOf(controller->model()->rows().at(0))->chatRoomId(), fav);
 
@@ -166,7 +190,7 @@ TEST_F(ChatListHubTest, ATextBelowTheFavouritesMovesItsRowToTheWholeLoadsPlace) 
   }));
   settle();
   EXPECT_EQ(controller->loader().loadGeneration(), loads);
-  EXPECT_EQ(shownFacts(controller->model()->rows()), shownFacts(chatlist::getChatRoomData(all)));
+  EXPECT_EQ(facts(controller->model()->rows()), facts(wholeLoad()));
 
   // A group not joined is placed by the whole load.
   inDB([&](database::Connection& db) {
@@ -180,7 +204,7 @@ TEST_F(ChatListHubTest, ATextBelowTheFavouritesMovesItsRowToTheWholeLoadsPlace) 
     return controller->loader().loadGeneration() > loads;
   }));
   settle();
-  EXPECT_EQ(shownFacts(controller->model()->rows()), shownFacts(chatlist::getChatRoomData(all)));
+  EXPECT_EQ(facts(controller->model()->rows()), facts(wholeLoad()));
 }
 
 // A send that empties a saved draft: the stored row's notification and the draft's, which names
@@ -238,6 +262,94 @@ TEST_F(ChatListHubTest, ASendThatEmptiesADraftMovesTheRoomWithoutAWholeLoad) {
   center.post(foundation::kChatlistDataUpdateNotification);
   settle();
   EXPECT_GT(controller->loader().loadGeneration(), loads);
+}
+
+// One receive batch: a text to the chat second from the top, then one to the top chat. The
+// second chat is moved above the top one before the top one's re-read comes back; the top chat,
+// now newest, goes back to the top, still without a whole load.
+TEST_F(ChatListHubTest, TwoTextsInOneBatchLeaveTheNewestChatOnTop) {
+  const qint64 amy = addChat(QStringLiteral("amy"), 1700000300);
+  const qint64 ben = addChat(QStringLiteral("ben"), 1700000200);
+  addChat(QStringLiteral("cat"), 1700000100);
+  makeController();
+  ASSERT_EQ(shownNames(), (QStringList{QStringLiteral("amy"), QStringLiteral("ben"), QStringLiteral("cat")}));
+  const quint64 loads = controller->loader().loadGeneration();
+
+  addUnread(ben, QStringLiteral("ben"), 1700000400);
+  addUnread(amy, QStringLiteral("amy"), 1700000500);
+  postRoom(foundation::kMessageIncomingMultiNotification, ben);
+  postRoom(foundation::kMessageIncomingMultiNotification, amy);
+  settle();
+  EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("amy"), QStringLiteral("ben"), QStringLiteral("cat")}));
+  EXPECT_EQ(facts(controller->model()->rows()), facts(wholeLoad()));
+  EXPECT_EQ(facts(controller->dataSource()), facts(controller->model()->rows()));
+  EXPECT_EQ(controller->loader().loadGeneration(), loads) << "both rows placed without a whole load";
+}
+
+// A seeded sequence of receive batches over rooms and groups: each batch stores a text in one to
+// three chats, then posts their notices together (a new text, or the own send's immediate
+// notice). After every batch the shown list equals a whole load's, row by row. (No favourite: it
+// would hold the top row, where the chats of one batch overtake each other.)
+TEST_F(ChatListHubTest, TheShownListEqualsAWholeLoadAfterEveryBatch) {
+  struct ChatRef {
+    bool group;
+    qint64 id;
+    QString peer;
+  };
+  QList<ChatRef> chats;
+  const QStringList peers{QStringLiteral("amy"), QStringLiteral("ben"), QStringLiteral("cat"), QStringLiteral("dan"),
+                          QStringLiteral("eve")};
+  for (int i = 0; i < peers.size(); ++i) chats << ChatRef{false, addChat(peers[i], 1700000100 + 10 * i), peers[i]};
+  addGroup(801, QStringLiteral("team"), 1700000125);
+  addGroup(802, QStringLiteral("club"), 1700000135);
+  chats << ChatRef{true, 801, {}} << ChatRef{true, 802, {}};
+  makeController();
+  ASSERT_EQ(facts(controller->model()->rows()), facts(wholeLoad()));
+
+  std::mt19937 random(20270103);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  double time = 1700001000;
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  for (int batch = 0; batch < 40; ++batch) {
+    QList<int> picked;
+    const int size = 1 + below(3);
+    while (picked.size() < size) {
+      const int at = below(static_cast<int>(chats.size()));
+      if (!picked.contains(at)) picked << at;
+    }
+    QList<QVariantMap> notices;
+    for (int at : picked) {
+      const ChatRef& chat = chats[at];
+      time += 1 + below(20);
+      const bool ownSend = below(3) == 0;
+      if (chat.group) {
+        addGroupUnread(chat.id, time);
+      } else {
+        addUnread(chat.id, ownSend ? accountName : chat.peer, time);
+      }
+      if (ownSend) {
+        std::shared_ptr<MessageProtocol> sent;
+        if (chat.group) {
+          sent = std::make_shared<GroupChat>();
+        } else {
+          sent = std::make_shared<Chat>();
+        }
+        sent->chatroomId = static_cast<int>(chat.id);
+        notices << QVariantMap{{engine::hub::kTypeKey, 0}, {engine::hub::kChatKey, QVariant::fromValue(sent)}};
+      } else {
+        const QVariant room = chat.group ? QVariant::fromValue(GroupInfo::readByGroupID(chat.id))
+                                         : QVariant::fromValue(ChatRoom::readByID(chat.id));
+        notices << QVariantMap{{engine::hub::kRoomKey, room}};
+      }
+    }
+    for (const QVariantMap& notice : notices)
+      center.post(notice.contains(engine::hub::kTypeKey) ? foundation::kMessageUpdatedImmediateNotification
+                                                         : foundation::kMessageIncomingMultiNotification,
+                  {}, notice);
+    settle();
+    ASSERT_EQ(facts(controller->model()->rows()), facts(wholeLoad())) << "batch " << batch;
+    ASSERT_EQ(facts(controller->dataSource()), facts(controller->model()->rows())) << "batch " << batch;
+  }
 }
 
 TEST_F(ChatListHubTest, AppearingAsksForTheDraftListOfTheRunningWebServicer) {

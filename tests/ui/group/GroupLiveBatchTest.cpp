@@ -28,6 +28,10 @@ class GroupLiveBatch : public GroupLiveTest {
     l.addUnannouncedRow = [this] { addUnannouncedRow(); };
     l.wholeTableReloaded = [this] { return wholeTableReloaded(); };
     l.galleryReloaded = [this] { return !galleryRooms.empty(); };
+    l.postImmediate = [this](int type, const std::shared_ptr<MessageProtocol>& record) {
+      postImmediate(type, asPosted(record));
+    };
+    l.immediateRemoves = true;
     return l;
   }
   // Stored photos of an album of alice's; the album record carries them, as the engine posts it.

@@ -106,40 +106,35 @@ TEST_F(GroupLiveImmediate, ChangesOfAnotherGroupLeaveTheViewAlone) {
   EXPECT_TRUE(galleryRooms.empty());
 }
 
-TEST_F(GroupLiveImmediate, ARemovedMessageLosesItsRowAndATextChangeOnlyReloads) {
+TEST_F(GroupLiveImmediate, ARemovedMessageLosesItsRowAndChangesRedrawOnlyTheirRows) {
   shownGroup();
   const IMMessageUIModelPtr kept = view->rows[2];
   GroupChatPtr textChange = changedCopy(2);
   addUnannouncedRow();
   postImmediate(1, asPosted(textChange));
   EXPECT_EQ(view->rows[2], kept);
-  EXPECT_TRUE(wholeTableReloaded());
+  EXPECT_FALSE(wholeTableReloaded()) << "redrawn in place";
+  view->reloadMessageTable();
 
+  // The table is told of the one row that went.
   const qint64 removedId = *changedCopy(4)->global_id;
   const std::size_t count = view->rows.size();
   postImmediate(2, asPosted(changedCopy(4)));
   EXPECT_FALSE(shows(removedId));
   EXPECT_EQ(view->rows.size(), count - 1);
-  EXPECT_TRUE(wholeTableReloaded());
+  EXPECT_EQ(view->tableView()->numberOfRows(), count - 1);
 
-  // A message no row shows: nothing is removed; a change of a media kind still reloads, one of
-  // any other kind does not.
+  // A message no row shows: nothing is removed, and a change of any kind reloads nothing.
   postImmediate(2, asPosted(newMessage(QStringLiteral("bob"), 70)));
   EXPECT_EQ(view->rows.size(), count - 1);
-  const struct {
-    int kind;
-    bool reloads;
-  } kinds[] = {{foundation::kTypeImage, true},
-               {foundation::kTypeVideo, true},
-               {foundation::kTypeFile, true},
-               {foundation::kTypeAnnouncementFile, true},
-               {foundation::kTypeSticker, false}};
+  const int kinds[] = {foundation::kTypeImage, foundation::kTypeVideo, foundation::kTypeFile,
+                       foundation::kTypeAnnouncementFile, foundation::kTypeSticker};
   int n = 71;
-  for (const auto& k : kinds) {
-    SCOPED_TRACE(k.kind);
+  for (int kind : kinds) {
+    SCOPED_TRACE(kind);
     addUnannouncedRow();
-    postImmediate(1, asPosted(newMessage(QStringLiteral("bob"), n++, k.kind, {{"thumb_path", "x.jpg"}})));
-    EXPECT_EQ(wholeTableReloaded(), k.reloads);
+    postImmediate(1, asPosted(newMessage(QStringLiteral("bob"), n++, kind, {{"thumb_path", "x.jpg"}})));
+    EXPECT_FALSE(wholeTableReloaded());
     view->reloadMessageTable();
   }
 }
@@ -224,14 +219,17 @@ TEST_F(GroupLiveImmediate, AChangedPhotoGetsItsThumbnailOrThePlaceholder) {
     const QString thumb = QStringLiteral("thumb-%1.png").arg(n);
     if (!c.thumbnail.isEmpty()) mediaFile(thumb, c.thumbnail);
     const GroupChatPtr photo = shownRecord(n++, foundation::kTypeImage, {{"thumb_path", thumb}});
+    addUnannouncedRow();
     QJsonObject payload = c.extra;
     payload.insert(QStringLiteral("thumb_path"), thumb);
     postImmediate(1, asPosted(changed(photo, payload)));
     const auto item = std::dynamic_pointer_cast<IMMessagePhotoItem>(rowOf(*photo)->item);
     ASSERT_TRUE(item);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !item->image().isNull(); }));
+    ASSERT_TRUE(testsupport::drain());
     EXPECT_EQ(item->image().pixelColor(1, 1) == QColor(Qt::blue), c.readsPicture);
     EXPECT_EQ(item->maskType, c.mask);
+    EXPECT_FALSE(wholeTableReloaded()) << "the picture redraws its row alone";
   }
 }
 
@@ -337,7 +335,7 @@ TEST_F(GroupLiveImmediate, ADeleteTimeChangeOfTheGroupRedrawsTheHeader) {
 namespace grouptest {
 namespace {
 
-// The user's newest bubble shows at the list's foot; its record changes and the reload makes it
+// The user's newest bubble shows at the list's foot; its record changes and the redraw makes it
 // taller (the edited mark; a sent picture's thumbnail does the same): the list stays at its end
 // and the bubble whole, where it used to keep its old place and hide the growth under the input.
 TEST_F(GroupLiveImmediate, TheNewestOwnBubbleStaysWholeWhenAChangeMakesItTaller) {

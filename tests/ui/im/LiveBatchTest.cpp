@@ -49,6 +49,9 @@ class LiveBatch : public LiveTest {
     l.addUnannouncedRow = [this] { addUnannouncedRow(); };
     l.wholeTableReloaded = [this] { return wholeTableReloaded(); };
     l.galleryReloaded = [this] { return !galleryRooms.isEmpty(); };
+    l.postImmediate = [this](int type, const std::shared_ptr<MessageProtocol>& record) {
+      postImmediate(type, asPosted(record));
+    };
     return l;
   }
 

@@ -107,7 +107,7 @@ TEST_F(LiveImmediate, OtherRoomsOtherTypesAndOtherObjectsChangeNothing) {
   EXPECT_EQ(vc().messages, before);
 }
 
-TEST_F(LiveImmediate, ChangedTextOnlyReloadsTheTable) {
+TEST_F(LiveImmediate, ChangedTextOnlyRedrawsItsRow) {
   showRows(peerTexts(2));
   const IMMessageUIModelPtr shown = vc().messages[1];
   vc().messages.append(vc().createTextInfoUIModel(record(20, 0, QStringLiteral("peer"), 1700000200, 1700000200)));
@@ -115,7 +115,7 @@ TEST_F(LiveImmediate, ChangedTextOnlyReloadsTheTable) {
   postImmediate(1, asPosted(changed));
   EXPECT_EQ(vc().messages[1], shown);
   EXPECT_NE(vc().messages[1]->tag, changed);
-  EXPECT_EQ(vc().tableView()->numberOfRows(), 3);
+  EXPECT_EQ(vc().tableView()->numberOfRows(), 2) << "redrawn in place: the row the table was not told of stays unknown";
 }
 
 TEST_F(LiveImmediate, RoomChangeReadsTheRoomAgainThenRedrawsTheHeader) {

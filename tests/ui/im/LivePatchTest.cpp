@@ -124,6 +124,23 @@ TEST_F(LivePatch, ImageRowsTakeTheirThumbnailOrThePlaceholderAndTheMask) {
   }
 }
 
+// The thumbnail read after the change reaches its row alone: the row is measured when the
+// change comes and again when the picture does, and the table is never reloaded whole (a row it
+// was not told of stays unknown to it).
+TEST_F(LivePatch, ALateThumbnailRedrawsOnlyItsRow) {
+  mediaFile(QStringLiteral("thumb-late.png"), png(40, 30));
+  showRows(peerTexts(3));
+  const IMMessageUIModelPtr row = mediaRow(10, Chat::kTypeImage, {});
+  view->tableView()->setDataSource(view.get());
+  ASSERT_TRUE(testsupport::drain());
+  view->messages.append(view->createTextInfoUIModel(record(20, 0, QStringLiteral("peer"), 1800000000, 1800000000)));
+  const IMTableView::Asks before = view->tableView()->asksForTesting();
+  postImmediate(1, asPosted(changed(row, {{"thumb_path", "thumb-late.png"}})));
+  EXPECT_EQ(row->thumbImage.size(), QSize(40, 30));
+  EXPECT_EQ(view->tableView()->numberOfRows(), 4);
+  EXPECT_EQ(view->tableView()->asksForTesting().heights - before.heights, 2);
+}
+
 TEST_F(LivePatch, ImageRowTakesTheStoredImageOnlyWhenItHasNone) {
   const QString stored = mediaFile(QStringLiteral("full.jpg"), png(4, 4));
   const IMMessageUIModelPtr row = mediaRow(1, Chat::kTypeImage, {});
