@@ -80,10 +80,19 @@ void ServiceEmulator::stop() {
 }
 
 bool ServiceEmulator::restart() {
+  return restart({});
+}
+
+bool ServiceEmulator::restart(const std::function<void()>& whileStopped) {
   stop();
+  if (whileStopped) whileStopped();
   problem_.clear();
   start();
   return isRunning();
+}
+
+QString ServiceEmulator::stateFile() const {
+  return dir_ + QStringLiteral("/state.json");
 }
 
 bool ServiceEmulator::isRunning() const {
@@ -111,7 +120,7 @@ void ServiceEmulator::start() {
                         options_.hosts.join(QLatin1Char(',')),
                         QStringLiteral("--signing-key"),
                         signingKey_};
-  if (options_.keepState) arguments << QStringLiteral("--state") << dir_ + QStringLiteral("/state.json");
+  if (options_.keepState) arguments << QStringLiteral("--state") << stateFile();
   // A restart serves the port the clients know.
   if (port_ > 0) arguments << QStringLiteral("--port") << QString::number(port_);
   port_ = 0;

@@ -43,6 +43,10 @@ class ServiceEmulator {
   // Stops the emulator and starts it again in the same folder on the same port: with keepState
   // it comes back with what it held, and with the same certificate authority either way.
   bool restart();
+  // The same, with a step run while it is stopped (a test that rewrites the state file).
+  bool restart(const std::function<void()>& whileStopped);
+  // The file its state is kept in (with keepState).
+  QString stateFile() const;
   // Why it is not running (empty when it is).
   QString problem() const { return problem_; }
 

@@ -659,6 +659,9 @@ int runPeer(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt's own messages and the libraries' qDebug/qInfo lines take the log's way, as in the program:
+  // progress stays off the terminal, warnings come formatted, so that demo-send.sh can leave them out.
+  dnmrlog::installQtMessageHandler();
   const int code = runPeer(argc, argv);
   // As the program does: worker threads may still hold replies; end without static teardown.
   dnmrlog::flushSynchronously();

@@ -1,7 +1,9 @@
 #include "core/calendarevents/DesktopOpener.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "core/calendarevents/EventKitConstants.h"
+#include "core/foundation/Log.h"
 
 extern char** environ;
 
@@ -20,6 +23,37 @@ namespace calendarevents {
 namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(20);
+constexpr qsizetype kLongestLine = 1000;
+
+void logLine(const QByteArray& line) {
+  if (!line.trimmed().isEmpty()) DLogInfo("desktop opener: %@", QString::fromUtf8(line.left(kLongestLine)));
+}
+
+// The opener and the programs it tries (browsers among them) write much to their output: it goes
+// to the log line by line, never to the terminal the program was started from. Reads until the
+// last of them closes it.
+void logOutput(int fd) {
+  std::thread([fd] {
+    QByteArray pending;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      pending.append(buffer, n);
+      for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+        logLine(pending.left(end));
+        pending.remove(0, end + 1);
+      }
+      if (pending.size() > kLongestLine) {
+        logLine(pending);
+        pending.clear();
+      }
+    }
+    logLine(pending);
+    ::close(fd);
+  }).detach();
+}
 
 }  // namespace
 
@@ -35,9 +69,22 @@ std::optional<platform::Error> openWithDesktop(const QString& path, int answerMs
   const QByteArray program = QFile::encodeName(opener);
   const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
   char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(file.constData()), nullptr};
+  const platform::Error notStarted(kErrorDomain, kOpenerRefused, QStringLiteral("the desktop's opener did not start"));
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) return notStarted;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
-    return platform::Error(kErrorDomain, kOpenerRefused, QStringLiteral("the desktop's opener did not start"));
+  const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  if (spawned != 0) {
+    ::close(output[0]);
+    return notStarted;
+  }
+  logOutput(output[0]);
 
   QElapsedTimer waited;
   waited.start();

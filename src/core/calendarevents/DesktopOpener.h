@@ -3,7 +3,8 @@
 // chose for its type; for calendar files, the desktop's calendar. Its answer counts: the opener
 // ends with a failure when no program took the file. Some desktops run the chosen program in the
 // opener's place, so an opener still running after a short wait has handed the file on; it is
-// left to run and reaped when it ends. Blocks for that wait: never call it on the GUI thread.
+// left to run and reaped when it ends. What the opener and the programs it runs print goes to the
+// log (info lines), not to the terminal. Blocks for that wait: never call it on the GUI thread.
 #include <QString>
 #include <optional>
 

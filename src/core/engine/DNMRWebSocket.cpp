@@ -206,6 +206,7 @@ void DNMRWebSocket::connectOnThread() {
     isFirstConnect_ = false;
   }
   state_ = kStateConnecting;
+  attemptFailed_ = false;
   if (!first) {
     const auto listener = delegate();
     if (listener && listener->willReconnectingWithSocket(*this)) DLogInfo("DNMRWebSocket reconnecting");
@@ -229,7 +230,8 @@ void DNMRWebSocket::connectOnThread() {
     QObject::connect(openTimer_, &QTimer::timeout, openTimer_, [weak] {
       const auto self = weak.lock();
       if (!self || self->state() != kStateConnecting) return;
-      DLogWarn("DNMRWebSocket open timed out after %.3f s", self->elapsedSinceStart());
+      self->logFailure(
+          platform::stringWithFormat("DNMRWebSocket open timed out after %.3f s", self->elapsedSinceStart()));
       self->handleError(platform::Error(QString::fromLatin1(kErrorDomain), platform::urlerror::kTimedOut,
                                         QStringLiteral("the web socket did not open in time")));
     });
@@ -291,6 +293,10 @@ void DNMRWebSocket::opened(QWebSocket* socket) {
 void DNMRWebSocket::heardFromService() {
   if (heard_ || state() != kStateOpen) return;
   heard_ = true;
+  if (failuresInARow_ > 0) {
+    DLogWarn("DNMRWebSocket connected again after %d failed attempts", failuresInARow_);
+    failuresInARow_ = 0;
+  }
   tellDelegateOfState();
 }
 
@@ -311,12 +317,12 @@ void DNMRWebSocket::socketError(QWebSocket* socket, int socketError) {
   // A refused upgrade keeps its HTTP status, so the owner can tell a refused token (401) from a
   // service that is away for now.
   if (const int status = refusedUpgradeStatus(socket->errorString()); status >= 400) {
-    DLogWarn("DNMRWebSocket upgrade refused with HTTP status %d", status);
+    logFailure(platform::stringWithFormat("DNMRWebSocket upgrade refused with HTTP status %d", status));
     handleError(platform::Error(api::kHttpResponseStatusCodeError, status, socket->errorString()));
     return;
   }
   const qint64 code = errorCodeOf(socketError);
-  DLogWarn("DNMRWebSocket task failed with code %ld", code);
+  logFailure(platform::stringWithFormat("DNMRWebSocket task failed with code %ld", code));
   handleError(platform::Error(QString::fromLatin1(kErrorDomain), code, socket->errorString()));
 }
 
@@ -332,7 +338,7 @@ void DNMRWebSocket::sendPing(bool fromTimer) {
     QObject::connect(pongTimer_, &QTimer::timeout, pongTimer_, [weak] {
       const auto self = weak.lock();
       if (!self) return;
-      DLogWarn("DNMRWebSocket ping failed: no pong in time");
+      self->logFailure(QStringLiteral("DNMRWebSocket ping failed: no pong in time"));
       self->handleError(platform::Error(QString::fromLatin1(kErrorDomain), platform::urlerror::kTimedOut,
                                         QStringLiteral("no pong in time")));
     });
@@ -400,6 +406,15 @@ void DNMRWebSocket::stopReconnectCheck() {
 }
 
 // --- Errors ---
+
+void DNMRWebSocket::logFailure(const QString& text) {
+  const bool firstOfAttempt = !std::exchange(attemptFailed_, true);
+  if (firstOfAttempt) ++failuresInARow_;
+  if (firstOfAttempt && failuresInARow_ == 1)
+    DLogWarn("%@", text);
+  else
+    DLogInfo("%@ (%d failed attempts in a row)", text, failuresInARow_);
+}
 
 void DNMRWebSocket::handleError(const std::optional<platform::Error>& error) {
   if (!error) return;

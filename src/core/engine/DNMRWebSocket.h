@@ -128,6 +128,10 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
   void switchSocketDomain();
   void tellDelegateOfState(const std::optional<platform::Error>& error = std::nullopt);
   double elapsedSinceStart() const;
+  // While the service is away the socket retries every few seconds (and at every activation of
+  // the program): the first failure is a warning, the retries that fail too are info lines, and
+  // the connection that ends the run is a warning again, so the terminal shows down and up once.
+  void logFailure(const QString& text);
 
   mutable std::mutex mutex_;
   std::weak_ptr<DNMRWebSocketDelegate> delegate_;
@@ -142,7 +146,9 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
 
   // Owned by the socket thread.
   QWebSocket* socket_ = nullptr;
-  bool heard_ = false;  // the open socket answered a ping or sent a frame
+  bool heard_ = false;          // the open socket answered a ping or sent a frame
+  int failuresInARow_ = 0;      // attempts that failed since the socket last worked
+  bool attemptFailed_ = false;  // this attempt failed already (a refusal can report twice)
   QTimer* sendPinTimer_ = nullptr;
   QTimer* reconnectTimer_ = nullptr;
   QTimer* openTimer_ = nullptr;

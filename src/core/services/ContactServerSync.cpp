@@ -84,6 +84,8 @@ struct Entry {
   QString photo;
   QString nickname;
   QString displayName;
+  // An entry without a remark name leaves the one the user set; an empty one clears it.
+  bool displayNameGiven = false;
   std::optional<qint64> textBubbleColor;
   QString remark;
   bool favorite = false;
@@ -100,7 +102,9 @@ struct Entry {
     photo = foundation::stringExistForKey(json, QStringLiteral("photo"));
     const QJsonValue nick = json.value(QStringLiteral("nickname"));
     if (nick.isString()) nickname = nick.toString();
-    displayName = foundation::stringExistForKey(json, QStringLiteral("displayName"));
+    const QJsonValue remarkName = json.value(QStringLiteral("displayName"));
+    displayNameGiven = !remarkName.isUndefined() && !remarkName.isNull();
+    displayName = foundation::stringOfValue(remarkName);
     if (displayName.isEmpty()) displayName = QString();
     textBubbleColor = numberOnly(json.value(QStringLiteral("textBubbleColor")));
     remark = foundation::stringExistForKey(json, QStringLiteral("remark"));
@@ -125,7 +129,7 @@ void mergeExisting(const Entry& entry, Connection& db) {
   contact->status = entry.status;
   contact->isBlock = entry.block;
   contact->photoKey = entry.photo;
-  contact->editDisplayName = entry.displayName;
+  if (entry.displayNameGiven) contact->editDisplayName = entry.displayName;
   contact->customID = entry.customId;
   if (!entry.remark.isNull()) {
     contact->remark = entry.remark;

@@ -30,7 +30,8 @@ class ContactServerSync {
   // The merge of one successful reply's "contacts" and "secretbase" into the account's table, on
   // a handle inside the caller's transaction. Answers the bot rows it inserted, whose profile
   // refresh the caller starts once the transaction is over; nullopt when a new contact was not
-  // stored, and the caller rolls the merge back.
+  // stored, and the caller rolls the merge back. An entry without "displayName" keeps the name
+  // the user gave the contact; an empty one clears it.
   static std::optional<QList<ContactPtr>> mergeContactList(const QString& accountName, const QJsonObject& reply,
                                                            database::Connection& db);
 

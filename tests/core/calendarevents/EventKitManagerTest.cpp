@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "EngineTestSupport.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "core/calendarevents/CalendarEventFile.h"
 #include "core/calendarevents/EventKitConstants.h"
@@ -337,6 +341,71 @@ TEST_F(EventKitManagerTest, OpeningARememberedEntryHandsItsFileAgain) {
   EventKitManager::instance().waitForQueuedWork();
   ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(opened().size(), 2);
+}
+
+// Standard output and error of this process (and so of the children it starts) go to a file
+// while an instance lives.
+class TerminalCapture {
+ public:
+  explicit TerminalCapture(const QString& path) : path_(path) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+      saved_.push_back(::dup(fd));
+      ::dup2(file, fd);
+    }
+    ::close(file);
+  }
+  ~TerminalCapture() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(saved_[0], STDOUT_FILENO);
+    ::dup2(saved_[1], STDERR_FILENO);
+    for (int fd : saved_) ::close(fd);
+  }
+  QByteArray written() const {
+    QFile file(path_);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+ private:
+  QString path_;
+  std::vector<int> saved_;
+};
+
+// What the opener and the programs it runs print reaches the log, not the terminal, whether it
+// opened the file, refused, or runs the program in its place; the answer still decides.
+TEST_F(EventKitManagerTest, TheOpenersOutputGoesToTheLogNotTheTerminal) {
+  struct Case {
+    const char* name;
+    QByteArray then;
+    bool success;
+  } const cases[] = {
+      {"opened", "exit 0", true},
+      {"refused", "exit 3", false},
+      {"runs the program itself", "exec sleep 6", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString said = QStringLiteral("trying a browser for %1").arg(QString::fromLatin1(c.name));
+    const QString complained = QStringLiteral("browser: no display for %1").arg(QString::fromLatin1(c.name));
+    writeOpener("echo '" + said.toUtf8() + "'\necho '" + complained.toUtf8() + "' >&2\n" + c.then);
+    testlog::LogCapture log;
+    Answer answer;
+    QByteArray terminal;
+    {
+      TerminalCapture capture(testsupport::freshDir(QStringLiteral("terminal")) + QStringLiteral("/out.txt"));
+      createAndWait(QString::fromLatin1(c.name), QStringLiteral("T"), kDue, kDue, answer);
+      EXPECT_TRUE(log.waitFor(QStringLiteral("desktop opener: ") + said));
+      EXPECT_TRUE(log.waitFor(QStringLiteral("desktop opener: ") + complained));
+      terminal = capture.written();
+    }
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.success, c.success);
+    EXPECT_FALSE(terminal.contains(said.toUtf8())) << terminal.toStdString();
+    EXPECT_FALSE(terminal.contains(complained.toUtf8())) << terminal.toStdString();
+  }
 }
 
 }  // namespace

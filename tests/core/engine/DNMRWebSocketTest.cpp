@@ -1,11 +1,12 @@
 // The web socket connection on its own, with a recording delegate, over wss to the emulator:
 // one task however often it is asked to connect, the reconnect check, frames that are not sent,
-// and the domain switch after a failure.
+// the domain switch after a failure, and the warnings of a service that is away for a while.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 
 #include "EngineTestSupport.h"
+#include "LogCapture.h"
 #include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
@@ -143,6 +144,29 @@ TEST_F(DNMRWebSocketTest, AFailureClosesTheTaskAndMovesTheWebSocketDomainOn) {
   EXPECT_TRUE(testsupport::spinUntil([&] { return api::DomainConfig::instance().websocketDomain() != before; }, 5000));
   EXPECT_EQ(socket->URL().port(), 1) << "a socket made with a URL keeps it";
   EXPECT_FALSE(socket->hasSocketForTesting() && socket->state() == DNMRWebSocket::kStateOpen);
+}
+
+// While the service is away the socket retries and fails again and again: the terminal's
+// warnings say that it went down and that it is back, once each; the log file has every attempt.
+TEST_F(DNMRWebSocketTest, AServiceAwayForManyRetriesWarnsOnceWhenDownAndOnceWhenBack) {
+  DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/100, /*pingMs=*/300, /*pongTimeoutMs=*/3000});
+  socket = make(QUrl());
+  socket->connect();
+  ASSERT_TRUE(waitOpen());
+  testlog::LogCapture log;
+  const auto socketLines = [](const QStringList& lines) { return lines.filter(QStringLiteral("DNMRWebSocket")); };
+  // The service drops the socket and refuses the next six upgrades as a service that is away.
+  emulator->control("ws.refuse", {{"account", "bob"}, {"times", 6}, {"status", 503}});
+  emulator->control("ws.drop", {{"account", "bob"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return opens() == 2 && socketLines(log.warnings()).size() == 2; }, 15000))
+      << qPrintable(socketLines(log.lines()).join('\n'));
+  const QStringList warnings = socketLines(log.warnings());
+  EXPECT_EQ(warnings.at(0), QStringLiteral("DNMRWebSocket upgrade refused with HTTP status 503"));
+  EXPECT_EQ(warnings.at(1), QStringLiteral("DNMRWebSocket connected again after 6 failed attempts"));
+  EXPECT_GE(log.lines(QStringLiteral("DNMRWebSocket upgrade refused")).size(), 6)
+      << "every failed attempt is in the log";
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(socketLines(log.warnings()).size(), 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ServiceEmulator.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
+#include "core/api/calls/ContactCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/ChatRoom.h"
@@ -182,6 +183,7 @@ TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
   seeded.sameNick = insert([](Contact& c) {
     c.accountName = "dave";
     c.displayName = "Dave";
+    c.editDisplayName = "Davey";
   });
   emulator->control(
       "contacts.setBot",
@@ -201,7 +203,7 @@ TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
     {"name": "frank", "status": 1, "nickname": "", "displayName": "", "photo": null, "id": "43"},
     {"name": "@oldbot", "status": 1, "id": 55, "nickname": "Old bot 2"},
     {"name": "@NewBot", "status": 1, "id": 77},
-    {"name": "dave", "status": 1, "nickname": "Dave", "remark": null},
+    {"name": "dave", "status": 1, "nickname": "Dave", "remark": null, "displayName": ""},
     {"name": "chatroom#12", "status": 1},
     {"name": "", "status": 1},
     {"status": 1}
@@ -218,18 +220,19 @@ TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
   EXPECT_EQ(seen.value("headers").toObject().value("user_name").toString(), accountName);
   EXPECT_GT(cloudSyncTime(), 0);
 
-  // Existing row: listed values win, absent photo, remark name and custom id... as the entry says.
+  // Existing row: listed values win; an absent photo or custom id clears, an absent remark name,
+  // remark or colour keeps what the user set.
   ContactPtr carol = Contact::readByAccountName("carol");
   ASSERT_TRUE(carol);
   EXPECT_TRUE(carol->isFriend);
   EXPECT_EQ(carol->status, 1);
   EXPECT_FALSE(carol->isBlock);
   EXPECT_TRUE(carol->favorite);
-  EXPECT_FALSE(column("carol", "photo_key").isValid());          // absent "photo" clears it
-  EXPECT_FALSE(column("carol", "edit_display_name").isValid());  // absent "displayName" clears it
-  EXPECT_EQ(carol->remark, "old remark");                        // absent "remark" keeps it
-  EXPECT_EQ(carol->textBubbleColor, 5);                          // absent colour keeps it
-  EXPECT_EQ(carol->customID, "1234");                            // a number becomes its text
+  EXPECT_FALSE(column("carol", "photo_key").isValid());               // absent "photo" clears it
+  EXPECT_EQ(column("carol", "edit_display_name").toString(), "Caz");  // absent "displayName" keeps it
+  EXPECT_EQ(carol->remark, "old remark");                             // absent "remark" keeps it
+  EXPECT_EQ(carol->textBubbleColor, 5);                               // absent colour keeps it
+  EXPECT_EQ(carol->customID, "1234");                                 // a number becomes its text
   EXPECT_EQ(carol->userId, 41);
   EXPECT_EQ(carol->displayName, "Carol");
   EXPECT_EQ(column("carol", "confirm_date").toDouble(), 1700000000.0);  // milliseconds cut to the second
@@ -269,9 +272,11 @@ TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
   EXPECT_FALSE(column("@oldbot", "user_id").isValid());
   EXPECT_EQ(column("@oldbot", "display_name").toString(), "Old bot 2");
 
-  // Same nickname: display name unchanged; a null remark keeps the stored (absent) one.
+  // Same nickname: display name unchanged; a null remark keeps the stored (absent) one; an empty
+  // remark name is one cleared on the service.
   EXPECT_EQ(column("dave", "display_name").toString(), "Dave");
   EXPECT_FALSE(column("dave", "remark").isValid());
+  EXPECT_FALSE(column("dave", "edit_display_name").isValid());
 
   // Not listed: friend 0, everything else as it was.
   ContactPtr gone = Contact::readByAccountName("gone");
@@ -309,6 +314,30 @@ TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
   EXPECT_EQ(column("@newbot", "display_name").toString(), "New Bot");
   EXPECT_TRUE(removedKeys().contains("@newbot-BotPhoto"));
   EXPECT_EQ(emulator->lastRequest("/user/").value("path").toString(), "/user/" + accountName + "/newbot/get_info/");
+}
+
+// A name and note given to a contact on one computer reach another at its next sync, and a sync
+// after the row has them keeps them.
+TEST_F(ContactSyncTest, NamesGivenToAContactReachAnotherComputer) {
+  emulator->addAccount("bob", "bob-login-token", 4402);
+  setList(parseArray(R"([{"name": "bob", "status": 1}])"));
+  std::atomic<int> answers{0};
+  std::atomic<bool> refused{false};
+  api::ContactCalls::instance().editContactPersonSetting(
+      accountName, kToken, "bob", "Bobby", "met at the lake", std::nullopt, std::nullopt, std::nullopt,
+      [&](const api::ReplyData&, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        refused = error.has_value();
+        answers.fetch_add(1);
+      });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answers.load() == 1; }, 15000));
+  ASSERT_FALSE(refused.load());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    prefs().setContactListUpdate(0, accountName);
+    syncAndWait(true);
+    EXPECT_EQ(column("bob", "edit_display_name").toString(), "Bobby");
+    EXPECT_EQ(column("bob", "remark").toString(), "met at the lake");
+  }
 }
 
 TEST_F(ContactSyncTest, SecondSyncUpdatesTheHideoutAndDropsFriends) {

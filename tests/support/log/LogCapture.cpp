@@ -11,10 +11,13 @@ namespace testlog {
 
 struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
   QStringList lines;
+  QStringList warnings;
   mutable std::mutex linesMutex;
   void sink_it_(const spdlog::details::log_msg& msg) override {
     std::lock_guard lock(linesMutex);
-    lines.append(QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
+    const QString line = QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size()));
+    lines.append(line);
+    if (msg.level >= spdlog::level::warn) warnings.append(line);
   }
   void flush_() override {}
 };
@@ -33,6 +36,11 @@ LogCapture::~LogCapture() {
 QStringList LogCapture::lines() const {
   std::lock_guard lock(sink_->linesMutex);
   return sink_->lines;
+}
+
+QStringList LogCapture::warnings() const {
+  std::lock_guard lock(sink_->linesMutex);
+  return sink_->warnings;
 }
 
 QStringList LogCapture::lines(const QString& prefix) const {

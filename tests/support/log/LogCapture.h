@@ -21,6 +21,8 @@ class LogCapture {
   QStringList lines() const;
   // Only the lines that start with the prefix (the access layer logs its own errors too).
   QStringList lines(const QString& prefix) const;
+  // The lines at warning level or above: what the terminal shows.
+  QStringList warnings() const;
   bool contains(const QString& line) const { return lines().contains(line); }
   qsizetype count(const QString& line) const { return lines().count(line); }
   // Waits until the line was logged.

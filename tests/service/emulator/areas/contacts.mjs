@@ -76,16 +76,20 @@ function checkTargets(targets, flag) {
   return null;
 }
 
-// What the list tells of a listed person as the service knows it now: the person's user id
-// ("id", unless the entry was set with one), and the name and photo that account gave itself,
-// each only once set.
-function listedEntry(app, s, entry) {
+// What the list tells of a listed contact as the service knows it now: the name and note the
+// list's owner gave it (its setting's "displayName" and "remark", each once set, an empty text
+// once cleared); for a person also the user id ("id", unless the entry was set with one), and
+// the name and photo that account gave itself, each only once set.
+function listedEntry(app, s, owner, entry) {
+  const setting = s.settings.get(owner)?.get(entry.name) ?? {};
+  const named = { ...entry };
+  for (const k of ['displayName', 'remark']) if (isText(setting[k])) named[k] = setting[k];
   const account = app.account(entry.name);
-  if (!account) return entry;
+  if (!account) return named;
   const own = app.state.profile?.profiles.get(account.name) ?? {};
   const nickname = s.profiles.get(account.name)?.nickname ?? own.nickname;
   const photo = own.photo ?? account.photoKey;
-  const listed = { ...entry };
+  const listed = named;
   if (listed.id === undefined && isInteger(account.userId)) listed.id = account.userId;
   if (nickname !== undefined) listed.nickname = nickname;
   if (photo !== undefined) listed.photo = photo;
@@ -155,7 +159,7 @@ export function register(app) {
     if (refused) return refused;
     if (!/^[0-9]+(\.[0-9]+)?$/.test(req.query.timestamp ?? '')) return app.fail(400, { status: 0, message: 'timestamp missing' });
     const list = listOf(s(), account.name);
-    const reply = { status: 1, contacts: list.contacts.map((c) => listedEntry(app, s(), c)) };
+    const reply = { status: 1, contacts: list.contacts.map((c) => listedEntry(app, s(), account.name, c)) };
     if (list.secretbase !== undefined) reply.secretbase = list.secretbase;
     return app.ok(reply);
   });

@@ -30,7 +30,7 @@ function areaState(app) {
       groups: new Map(), // id text -> group
       blocked: new Map(), // account -> Set of id texts
       // Group creation (groupcreate.mjs) reads these two to check the keys new groups come with.
-      keyPair: null, // the service's RSA pair for group keys, made on first use: {publicKey (Base64 DER), privateKey}
+      keyPair: null, // the service's RSA pair for group keys, made on first use: {publicKey (Base64 DER), privateKey (PEM)}
       requests: new Map(), // request id -> {account, roomId (lock) or null (public key)}
       adminLimit: 3,
     };
@@ -44,10 +44,16 @@ const isInteger = (v) => typeof v === 'number' && Number.isInteger(v);
 const bodyOf = (req) => (req.json && typeof req.json === 'object' ? req.json : {});
 const status = (code, message) => ({ status: 200, json: { status: code, message } });
 
+// The private half is kept as PEM text: a key object would not survive the state file. A pair
+// whose private half did not (saved as "{}" by earlier runs) is made anew; the public key is
+// fetched with each request id, so clients take the new one.
 function keyPairOf(s) {
-  if (!s.keyPair) {
+  if (!s.keyPair || typeof s.keyPair.privateKey !== 'string') {
     const { publicKey, privateKey } = generateKeyPairSync('rsa', { modulusLength: 2048 });
-    s.keyPair = { publicKey: publicKey.export({ type: 'spki', format: 'der' }).toString('base64'), privateKey };
+    s.keyPair = {
+      publicKey: publicKey.export({ type: 'spki', format: 'der' }).toString('base64'),
+      privateKey: privateKey.export({ type: 'pkcs8', format: 'pem' }),
+    };
   }
   return s.keyPair;
 }
