@@ -71,6 +71,11 @@ inline const QSet<QString>& rewordedEnglishKeys() {
       QStringLiteral("has shared \"%@\" kanban with you"),
       QStringLiteral("send a feedback to your message:"),
       QStringLiteral("set period a person can send one message"),
+      QStringLiteral("%@ updated; %@ created"),
+      QStringLiteral("%@ created"),
+      QStringLiteral("%@ updated"),
+      QStringLiteral("Non chatroom kanban member"),
+      QStringLiteral("Voice Calls"),
   };
   return keys;
 }
