@@ -18,7 +18,8 @@ void addToCalendar(const QString& title, double date, const QString& eventKey) {
         platform::DispatchQueue::main()->async([success] {
           platform::NotificationCenter::defaultCenter().post(
               foundation::kPopupNormalAlertNotification, QVariant(),
-              QVariantMap{{QStringLiteral("msg"), success ? QStringLiteral("success") : QStringLiteral("failed")}});
+              QVariantMap{{QStringLiteral("msg"),
+                           success ? QStringLiteral("success") : QStringLiteral("msg_calendar_not_taken")}});
         });
       });
 }

@@ -1,8 +1,8 @@
 // Custom stickers and calendar entries as the application wires them: the one-to-one menu's
 // "Save sticker" rule and action and the group view's action reach the chat base, and a due-date
 // row's calendar button makes the entry through the calendar entries (a stand-in desktop opener
-// on PATH records the file) and posts the main window's alert, "success" or "failed", on the GUI
-// thread.
+// on PATH records the file) and posts the main window's alert, "success" or that no calendar
+// program took the entry, on the GUI thread.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -87,7 +87,7 @@ TEST_F(CalendarEntriesWiring, TheDueDateButtonMakesTheEntryAndTheAlertSaysHowItW
   qputenv("PATH", testsupport::freshDir(QStringLiteral("empty")).toUtf8());
   view.addKanbanToCalendar({{"cardTitle", "Launch"}, {"expire", 1767268800000.0}, {"cardId", 31}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return msgs.size() == 2; }, 10000));
-  EXPECT_EQ(msgs.last(), QStringLiteral("failed"));
+  EXPECT_EQ(msgs.last(), QStringLiteral("msg_calendar_not_taken"));
   EXPECT_TRUE(onGuiThread);
 }
 

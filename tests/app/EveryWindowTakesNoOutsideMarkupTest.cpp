@@ -4,7 +4,8 @@
 // opened here: the album and single post windows, a kanban board and a card's views, an outgoing
 // call's window, and the main window as the program registers its windows, with its feature
 // windows (Me, kanban, moments, cards, notifications, safe box, sticker store), a one-to-one
-// chat, a group chat in the pane and in a window of its own, and the group's settings. The
+// chat, a group chat in the pane and in a window of its own, and the group's settings, and the
+// views that show a tip per painted item: a card's assignees and a grid of stickers. The
 // windows of contacts, groups, tags, search and the chat list's rows are swept by
 // OutsideTextShownAsWrittenTest.
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "core/posts/Post.h"
 #include "core/posts/PostReply.h"
 #include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "ui/album/AlbumViewController.h"
 #include "ui/calls/CallWindows.h"
@@ -38,6 +40,7 @@
 #include "ui/calls/RTCCallViewController.h"
 #include "ui/kanban/BoardHomeView.h"
 #include "ui/kanban/CardInListCellView.h"
+#include "ui/kanban/CardMainCellView.h"
 #include "ui/kanban/CardProfileView.h"
 #include "ui/main/MainFeatureWindows.h"
 #include "ui/main/MainKeys.h"
@@ -45,6 +48,7 @@
 #include "ui/posts/BVSinglePostViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/MainWindowController.h"
+#include "ui/stickers/StickerCollectionView.h"
 
 namespace {
 
@@ -98,6 +102,24 @@ class EveryWindowTakesNoOutsideMarkupTest : public chatlisttest::ChatListActions
                       })
         .get();
   }
+
+  // A grid of one sticker whose keywords, as a sticker page gives them, are the hostile text.
+  struct KeywordItem : StickerCollectionItem {
+    void paint(QPainter&, const QRect&, qint64) override {}
+  };
+  struct KeywordGrid : StickerCollectionDataSource {
+    StickerCollectionView view;
+    KeywordGrid() {
+      view.setItemFactory([] { return new KeywordItem; });
+      view.setDataSource(this);
+      view.setLayout(QSize(80, 80), 4, 4);
+      view.resize(260, 200);
+    }
+    int numberOfItemsInCollectionView(StickerCollectionView*) override { return 1; }
+    void configureItem(StickerCollectionView*, StickerCollectionItem* item, int) override {
+      item->setToolTip(hostile());
+    }
+  };
 };
 
 TEST_F(EveryWindowTakesNoOutsideMarkupTest, NoLabelOfAnyWindowTakesANameAsRichText) {
@@ -186,6 +208,21 @@ TEST_F(EveryWindowTakesNoOutsideMarkupTest, NoLabelOfAnyWindowTakesANameAsRichTe
            return false;
          })) << "the creator's name did not show";
          keep.insert(keep.end(), {row, profile});
+       }},
+      {"a card's assignees and a grid of stickers",
+       [&](auto& keep) {
+         auto card = std::make_shared<CardMainCellView>();
+         card->setStackViewWidth(520);
+         card->setEditMode(true);
+         card->setCardData(hostileKanban()->board.first()->cards.first());
+         card->setupWithCard(hostile(), QString(), 0, 0, false, {}, QString(), {});
+         card->setDelegateContacts({Contact::readByAccountName(QStringLiteral("bob"))});
+         card->resize(552, card->sizeHint().height());
+         card->show();
+         auto grid = std::make_shared<KeywordGrid>();
+         grid->view.show();
+         grid->view.reloadData();
+         keep.insert(keep.end(), {card, grid});
        }},
       {"an outgoing call's window",
        [&](auto& keep) {

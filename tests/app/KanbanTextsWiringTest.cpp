@@ -114,7 +114,7 @@ TEST_F(KanbanTextsWiringTest, KanbanBubblesUseTheChatWording) {
   const auto fields = cells::KanbanMessageFields::fromJSON(kMoved);
   ASSERT_TRUE(fields);
   EXPECT_EQ(fields->getKanbanContent(900, QStringLiteral("Xena X")),
-            QStringLiteral("Xena X added a card to \"Backlog\" "));
+            QStringLiteral("Xena X added a card to \"Backlog\""));
   EXPECT_EQ(fields->getKanbanContent(901, QString()), QStringLiteral("Moved this card from \"Backlog\" to \"Done\""));
 }
 

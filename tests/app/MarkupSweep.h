@@ -5,14 +5,20 @@
 // a label showing it is plain text, unless it is one of the few labels named below that render
 // markup of the program's own, and those show the outside part escaped, as written. Read as
 // markup, <img src=...> would load whatever it names (a name such as <img src=/dev/zero> reads
-// without end).
+// without end). Views that show tool tips themselves (painted items, a tip per cell) are rested on
+// too: a help event at every item of an item view and over every widget, and the tip Qt then
+// shows is checked.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolTip>
+#include <algorithm>
 
 namespace markupsweep {
 
@@ -71,13 +77,69 @@ inline int showing() {
   return count;
 }
 
+// Whether a tool tip shows the outside text read as markup (Qt reads a tip as markup whenever
+// it looks like markup).
+inline bool tipRead(const QString& tip) {
+  return tip.contains(QString::fromLatin1(kMarker)) && !seen(tip, Qt::AutoText).contains(shownTags());
+}
+
+// Where the pointer rests on a widget: a widget with children of its own at its middle; one
+// without, which may paint items with a tip each, on a grid finer than any such item.
+inline QList<QPoint> restingPoints(const QWidget* widget) {
+  constexpr int kStep = 12;
+  const QRect area = widget->rect();
+  if (!widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) return {area.center()};
+  QList<QPoint> points;
+  for (int y = kStep / 2; y < std::min(area.height(), 2000); y += kStep)
+    for (int x = kStep / 2; x < std::min(area.width(), 2000); x += kStep) points << QPoint(x, y);
+  return points;
+}
+
+// Takes down the tool tip shown, at once: a tip that is only hidden stays up a moment, and the
+// next widget of the same text would seem to show it.
+inline void dropShownTip() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->windowType() == Qt::ToolTip && window->objectName() == QLatin1String("qtooltip_label")) delete window;
+}
+
+// One line per widget whose tool tip, shown as the pointer rests on it or on one of its items,
+// takes the outside text as markup.
+inline QStringList hoverFindings() {
+  QStringList found;
+  const auto rest = [&](QWidget* widget, const QPoint& at, const QString& what) {
+    dropShownTip();
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    if (!QToolTip::isVisible() || !tipRead(QToolTip::text())) return false;
+    found << describe(widget) + what;
+    return true;
+  };
+  QList<QPointer<QWidget>> widgets;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (widget->isVisible() && widget->window()->windowType() != Qt::ToolTip) widgets << widget;
+  for (const QPointer<QWidget>& widget : widgets) {
+    if (!widget || !widget->isVisible()) continue;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget.data()); view && view->model()) {
+      const QAbstractItemModel* rows = view->model();
+      QWidget* viewport = view->viewport();
+      for (int row = 0; row < std::min(rows->rowCount(), 500); ++row)
+        for (int column = 0; column < rows->columnCount(); ++column) {
+          const QRect rect = view->visualRect(rows->index(row, column));
+          if (rect.intersects(viewport->rect()))
+            rest(viewport, rect.center(), QStringLiteral(": the tip shown on row %1 read as markup").arg(row));
+        }
+    }
+    for (const QPoint& at : restingPoints(widget))
+      if (!widget || rest(widget, at, QStringLiteral(": the tip shown on resting on it read as markup"))) break;
+  }
+  dropShownTip();
+  return found;
+}
+
 // One line per place that takes the outside text as markup, among every widget alive.
 inline QStringList findings() {
   const QString marker = QString::fromLatin1(kMarker);
   QStringList found;
-  const auto tipRead = [&](const QString& tip) {
-    return tip.contains(marker) && !seen(tip, Qt::AutoText).contains(shownTags());
-  };
   for (QWidget* widget : QApplication::allWidgets()) {
     if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->text().contains(marker)) {
       if (ownMarkupLabels().contains(label->objectName())) {
@@ -100,7 +162,7 @@ inline QStringList findings() {
           found << describe(view) + QStringLiteral(": row %1's tool tip read as markup").arg(row);
     }
   }
-  return found;
+  return found + hoverFindings();
 }
 
 }  // namespace markupsweep

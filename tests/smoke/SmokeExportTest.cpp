@@ -150,7 +150,7 @@ TEST_F(SmokeExport, OneChosenDayIsExportedToTheChosenFile) {
   ASSERT_EQ(lines.size(), 8) << written.constData();
   EXPECT_TRUE(lines[0].startsWith(QString(day).remove(QLatin1Char('/')) + QLatin1Char(' '))) << qPrintable(lines[0]);
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("'s Chat History"))) << qPrintable(lines[0]);
-  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Export period:") + day)) << qPrintable(lines[1]);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Export period: ") + day)) << qPrintable(lines[1]);
   EXPECT_EQ(lines[2], QString());
   EXPECT_EQ(lines[3], day);
   EXPECT_TRUE(lines[4].endsWith(QStringLiteral(": ") + today)) << qPrintable(lines[4]);

@@ -146,7 +146,7 @@ TEST_F(SmokeGroupActions, OwnerRemovesPinsAndBansInTheOthersOpenViewsAndAMemberD
   screenshot(QStringLiteral("smoke-group-actions-bob-deleted.png"));
 
   // alice, the owner, removes bob's text for everyone: Delete is second from the bottom (her menu
-  // ends with "Banned"); the confirmation offers "Admin Delete", its last choice.
+  // ends with "Ban"); the confirmation offers "Admin Delete", its last choice.
   sendAndWait(bobMain, kFromBob, {asAlice, asCarol});
   ASSERT_FALSE(HasFatalFailure());
   std::optional<Bubble> bobs = newestOtherBubble(aliceMain, QStringLiteral("smoke-group-actions-alice.png"));

@@ -1,6 +1,7 @@
 #include "core/export/ChatHistoryBuilder.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <mutex>
 
 #include "core/foundation/BundleEx.h"
@@ -51,8 +52,13 @@ std::optional<QString> sharedKindText(const MessageProtocol& record) {
     case MessageProtocol::kTypeSticker:
     case MessageProtocol::kTypeContactCard:
       return record.getMessageString();
-    case MessageProtocol::kTypeFile:
-      return bracketed(foundation::localized(QStringLiteral("File")));
+    case MessageProtocol::kTypeFile: {
+      // The file's name says which file it was.
+      const std::optional<QJsonObject> payload = record.txtDict();
+      const QString name = payload ? payload->value(QStringLiteral("file_name")).toString() : QString();
+      const QString kind = bracketed(foundation::localized(QStringLiteral("File")));
+      return name.isEmpty() ? kind : kind + QLatin1Char(' ') + name;
+    }
     case MessageProtocol::kTypeAlbum:
       // An album of photos reads as a photo, as in the chat list.
       return foundation::localized(QStringLiteral("Photo"));

@@ -87,7 +87,7 @@ QString ExportChatHistoryViewModel::headerText(const ChatHistoryList& history, c
   const QString first = history.isEmpty() ? QString() : history.first()->chatTime;
   const QString last = history.isEmpty() ? QString() : history.last()->chatTime;
   return titleText(history, roomName) + QLatin1Char('\n') + foundation::localized(QStringLiteral("Export period")) +
-         QLatin1Char(':') + first + QStringLiteral(" - ") + last + QLatin1Char('\n');
+         QStringLiteral(": ") + first + QStringLiteral(" - ") + last + QLatin1Char('\n');
 }
 
 void ExportChatHistoryViewModel::removeExportFile(const QString& filePath) {

@@ -90,7 +90,8 @@ QString KanbanMessage::getKanbanContent(int kind, const KanbanMessagePtr& messag
     case foundation::kTypeKanbanCardAdded: {
       const QString text = isNotifyMessage
                                ? platform::stringWithFormat(tr("kanban_log_2"), shown(m.cardTitle), shown(m.boardTitle))
-                               : platform::stringWithFormat(tr(kCardAddedChatKey), shown(m.boardTitle));
+                               // Some languages' texts end in a blank that nothing follows.
+                               : platform::stringWithFormat(tr(kCardAddedChatKey), shown(m.boardTitle)).trimmed();
       return named ? withName(displayName, text) : text;
     }
     case foundation::kTypeKanbanCardMoved: {

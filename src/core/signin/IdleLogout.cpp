@@ -78,7 +78,7 @@ QString IdleLogout::idelCheck_getIdleCheckTimeString(int seconds) {
   using namespace foundation::textkey;
   switch (seconds) {
     case kIdleCheckOff:
-      return foundation::localized(QString::fromLatin1(kCloseTextKey));
+      return foundation::localized(QString::fromLatin1(kOffTextKey));
     case 300:
       return MiscUtil::countWithUnit(5, kTimeUnitMinute);
     case 900:

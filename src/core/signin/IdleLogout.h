@@ -24,7 +24,7 @@ class IdleLogout {
   static constexpr std::chrono::seconds kCheckInterval{60};
   static constexpr const char* kQueueLabel = "DNMR.Manager.IdleCheck";
   // Text key of the label of "off".
-  static constexpr const char* kCloseTextKey = "Close";
+  static constexpr const char* kOffTextKey = "idle_logout_off";
 
   // The limits the settings page offers, in the order it lists them (off first).
   static const QList<int>& idleCheckTimeChoices();

@@ -173,13 +173,15 @@ void ExportChatHistoryProgressViewController::applyEnd(quint64 run, const QStrin
   exporting_ = false;
   progressIndicator_->stopAnimation();
   Q_EMIT closeExportChatHisotryProgressViewController();
-  if (error.isEmpty()) return;
-  // The writer removed what it could not finish; the user is told why there is no file.
   const QString file = QDir::toNativeSeparators(fileURL_.value_or(QString()));
-  const QString what = file + QStringLiteral(" (") + error + QStringLiteral(")");
-  platform::NotificationCenter::defaultCenter().post(
-      foundation::kPopupNormalAlertNotification, {},
-      {{kAlertMessageKey, platform::stringWithFormat(foundation::localized(exportkeys::kWriteFailedTextKey), what)}});
+  // Done, and where the file is; or, as the writer removed what it could not finish, why there
+  // is no file.
+  const QString message = error.isEmpty()
+                              ? platform::stringWithFormat(foundation::localized(exportkeys::kExportedTextKey), file)
+                              : platform::stringWithFormat(foundation::localized(exportkeys::kWriteFailedTextKey),
+                                                           file + QStringLiteral(" (") + error + QStringLiteral(")"));
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, {},
+                                                     {{kAlertMessageKey, message}});
 }
 
 void ExportChatHistoryProgressViewController::onCancelAction() {

@@ -22,6 +22,7 @@ inline const QString kExportTextKey = QStringLiteral("Export");
 inline const QString& kCancelTextKey = foundation::textkey::kCancel;
 inline const QString kLoadingTextKey = QStringLiteral("msg_loading");
 inline const QString kWriteFailedTextKey = QStringLiteral("Could not write the file: %@");
+inline const QString kExportedTextKey = QStringLiteral("Chat history exported: %@");
 
 inline const QString kRadioOnImage = QStringLiteral("icon_sign_radiobutton_on");
 inline const QString kRadioOffImage = QStringLiteral("icon_sign_radiobutton_off");

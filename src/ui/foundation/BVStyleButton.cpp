@@ -65,10 +65,14 @@ void BVStyleButton::setupTitle(const QString& title) {
   // Chosen now only: enabling or disabling later keeps this colour.
   attributed.foregroundColor = (style_ == Bordered && isEnabled()) ? palette::mainText() : QColor(Qt::white);
   attributed.alignment = Qt::AlignHCenter;
+  attributed.font = titleFont();
+  setAttributedTitle(attributed);
+}
+
+QFont BVStyleButton::titleFont() {
   QFont font = QGuiApplication::font();
   font.setPixelSize(kTitleFontSize);
-  attributed.font = font;
-  setAttributedTitle(attributed);
+  return font;
 }
 
 void BVStyleButton::setupStyle(qint64 style, const QString& title) {

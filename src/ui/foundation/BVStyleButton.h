@@ -2,6 +2,8 @@
 // A button with one of three fixed looks chosen by number: 0 red, 1 bordered, 2 gradient
 // (any other number: a plain button). Hover, selection and disabling switch the look through
 // BoardCursorButton.
+#include <QFont>
+
 #include "ui/foundation/BoardCursorButton.h"
 
 class BVStyleButton : public BoardCursorButton {
@@ -23,6 +25,8 @@ class BVStyleButton : public BoardCursorButton {
   // The title, white (dark on an enabled bordered button) in the system font of 14, centred.
   void setupTitle(const QString& title);
   void setupStyle(qint64 style, const QString& title);
+  // The font setupTitle() gives the title.
+  static QFont titleFont();
 
  private:
   qint64 style_ = 0;

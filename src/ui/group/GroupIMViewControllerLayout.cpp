@@ -82,7 +82,6 @@ void GroupIMViewController::customUI(bool invited) {
                           chatframe::makeToolbarButtons(toolbarContentView, captureContentView, source()->framePlan()));
     connect(burnUnreadButton, &QPushButton::clicked, this, [this] { onBurnTimeSetButton(); });
     connectInputBarButtons();
-    updateInputPlaceHolder();
     selectedBurnTime = roomInfo_ ? roomInfo_->readToDeleteTime : std::nullopt;
     updateBurnTimeButton();
 
@@ -106,15 +105,14 @@ void GroupIMViewController::customUI(bool invited) {
     if (button) button->setEnabled(!invited);
   if (invited) {
     headView->postButton()->hide();
-    textView->setReadOnly(true);
     // Hidden for this view only: the application's preference stays as the user set it.
     postList().hidePostListView(false);
     headView->kanbanContentView()->hide();
     headView->showKanbanRedDot(false);
   } else {
-    textView->setReadOnly(false);
     if (!disablePost()) headView->postButton()->show();
   }
+  updateInputPlaceHolder();
   layoutViews();
 }
 

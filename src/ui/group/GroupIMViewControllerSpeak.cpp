@@ -1,6 +1,6 @@
-// What the input says and whether it shows: the placeholder by the speaking limit, self-destruct
-// mode and the user's name in an anonymous group, and the notice of a suspended group in place
-// of the input.
+// What the input says and whether it shows: the placeholder by the speaking limit (a ban also
+// stops the typing), self-destruct mode and the user's name in an anonymous group, and the notice
+// of a suspended group in place of the input.
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
@@ -17,6 +17,7 @@ void GroupIMViewController::showToast(const QString& text, const QString& iconTy
 
 void GroupIMViewController::updateInputPlaceHolder() {
   if (!textView) return;
+  textView->setReadOnly(invited_ || speakLimits_->holdsInput());
   QString text;
   if (const std::optional<QString> limited = speakLimits_->placeholderText()) {
     text = *limited;

@@ -68,7 +68,7 @@ bool GroupSource::composePasteImage(const QImage& image) {
 
 void GroupSource::composeTyped() {
   const GroupInfoPtr group = view_.roomInfo_;
-  if (!group || group->getMemberCount() > kMostMembersForTyping) return;
+  if (!group || group->getMemberCount() > kMostMembersForTyping || view_.speakLimits().holdsInput()) return;
   // The servicer sends at most one frame per group every 5 s: every keystroke may ask.
   if (const auto send = GroupIMViewController::sendCalls().sendTypingMsgToGroup) send(group);
 }

@@ -42,6 +42,9 @@ class GroupSpeakLimits : public QObject {
   bool isBannedSpeaking() const { return isBannedSpeaking_; }
   // Members may not chat and the user is no administrator.
   bool isAllMemberBannedSpeaking() const;
+  // A ban on the user or on every member: the input takes no typing until it is lifted (a
+  // frequency wait still lets the user write the next message).
+  bool holdsInput() const { return isBannedSpeaking_ || isAllMemberBannedSpeaking(); }
   // The seconds to wait, 0 when the user may send.
   int limitSpeakingTimeLeft() const;
   bool canSpeak() const { return limitSpeakingTimeLeft() == 0; }

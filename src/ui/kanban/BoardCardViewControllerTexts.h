@@ -33,7 +33,7 @@ inline const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 // Not localized.
 inline const QString kNoTitleEventTitle = QStringLiteral("No Title");
 inline const QString kCalendarSuccess = QStringLiteral("success");
-inline const QString kCalendarFailed = QStringLiteral("failed");
+inline const QString kCalendarFailed = QStringLiteral("msg_calendar_not_taken");
 
 // Keys of the refresh notifications and the main window's alert.
 inline const QString kKanbanIdKey = QStringLiteral("D_SHOW_KANBAN_KANBAN_ID");

@@ -43,7 +43,7 @@ const QString kExpireIcon = QStringLiteral("icon_sign_expire_outlined");
 const QString kCloseIcon = QStringLiteral("icon_sign_close");
 const QString kAlertMessageKey = QStringLiteral("msg");
 const QString kCalendarSuccess = QStringLiteral("success");
-const QString kCalendarFailed = QStringLiteral("failed");
+const QString kCalendarFailed = QStringLiteral("msg_calendar_not_taken");
 
 QString hexArgb(const QString& hex) {
   return StyleUtil::colorWithHex(hex).name(QColor::HexArgb);

@@ -6,6 +6,8 @@
 #include <QToolTip>
 #include <cmath>
 
+#include "ui/foundation/PlainToolTip.h"
+
 CardMainCellTagStrip::CardMainCellTagStrip(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -117,7 +119,8 @@ bool CardMainCellMemberStrip::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const int index = itemAt(help->pos());
     if (index >= 0)
-      QToolTip::showText(help->globalPos(), items_.at(index).tooltip(), this, itemRect(index));
+      QToolTip::showText(help->globalPos(), foundation::plainToolTip(items_.at(index).tooltip()), this,
+                         itemRect(index));
     else
       QToolTip::hideText();
     return true;

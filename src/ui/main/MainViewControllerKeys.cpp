@@ -9,6 +9,7 @@
 
 #include "core/foundation/NotificationNames.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chatlist/ChatListEventTableView.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
@@ -121,4 +122,8 @@ void MainViewController::onESCKeyDown() {
   showWelcome();
   if (chatListViewController_) chatListViewController_->deselectAllItem();
   mainview::invokeIfPresent(contactListViewController_, "deselectAllItem");
+  // The closed chat's buttons are gone: left on the window's toolbar, the focus would let the
+  // next Space press a button there.
+  if (chatListViewController_ && chatListViewController_->tableView()->isVisible())
+    chatListViewController_->tableView()->setFocus(Qt::OtherFocusReason);
 }

@@ -5,6 +5,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/PixelFont.h"
+#include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/posts/PostPaintTools.h"
 
@@ -47,7 +48,7 @@ void BVEditFileTableCellView::setFileIcon(const QImage& icon) {
 
 void BVEditFileTableCellView::setFileName(const QString& name) {
   fileName_ = name;
-  fullButton_->setToolTip(name);
+  fullButton_->setToolTip(foundation::plainToolTip(name));
   update();
 }
 

@@ -1,10 +1,12 @@
 #include "ui/shell/PopupAlertViewController.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
@@ -30,6 +32,9 @@ constexpr int kButtonHeight = 32;
 // A grown window is the label's height plus what the scene holds around its 75-point label
 // (180 - 75) plus the 22-point title band.
 constexpr int kHeightAroundMessage = 180 - PopupAlertViewController::kMessageHeightInLayout + 22;
+
+// Room at each end of a button's title.
+constexpr int kButtonTitlePadding = 16;
 
 BVStyleButton* makeButton(QWidget* parent, int tag) {
   auto* button = new BVStyleButton(parent);
@@ -142,6 +147,10 @@ void PopupAlertViewController::viewWillAppear() {
     yesButton_->setupStyle(kRedStyle, orDefault(customButtonTitle0_, kDeleteTextKey));
     noButton_->setupStyle(kBorderedStyle, orDefault(customButtonTitle1_, kCancelTextKey));
   }
+  // A title longer than the usual width widens its button rather than losing its ends.
+  const QFontMetrics metrics(BVStyleButton::titleFont());
+  for (BVStyleButton* button : {yesButton_, noButton_})
+    button->setFixedWidth(std::max(kButtonWidth, metrics.horizontalAdvance(button->title()) + 2 * kButtonTitlePadding));
 }
 
 void PopupAlertViewController::viewDidAppear() {

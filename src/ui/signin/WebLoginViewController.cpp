@@ -37,6 +37,7 @@
 #include "ui/shell/AboutWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
+#include "ui/shell/WindowPresent.h"
 #include "ui/signin/CheckVersionViewController.h"
 #include "ui/signin/InputLoginVerifyCodeView.h"
 #include "ui/signin/LoginTextKeys.h"
@@ -421,7 +422,8 @@ void WebLoginViewController::showAlertMessage(const QString& message, const std:
   });
   alertWindowController_ = alert;
   alert->setWindowModality(Qt::ApplicationModal);
-  alert->show();
+  // Over the login window: a window of its own would open wherever the window system puts it.
+  windowpresent::present(alert, this, windowpresent::Place::Centre);
 }
 
 void WebLoginViewController::onSendFeedback() {

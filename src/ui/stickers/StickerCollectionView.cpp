@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "ui/foundation/FrameClock.h"
+#include "ui/foundation/PlainToolTip.h"
 
 // ---- StickerCollectionItem ----
 
@@ -298,7 +299,8 @@ bool StickerCollectionView::viewportEvent(QEvent* event) {
       auto* help = static_cast<QHelpEvent*>(event);
       StickerCollectionItem* item = shown_.value(indexAt(help->pos()));
       if (item && !item->toolTip().isEmpty())
-        QToolTip::showText(help->globalPos(), item->toolTip(), viewport(), itemRect(item->index()));
+        QToolTip::showText(help->globalPos(), foundation::plainToolTip(item->toolTip()), viewport(),
+                           itemRect(item->index()));
       else
         QToolTip::hideText();
       return true;

@@ -91,7 +91,7 @@ TEST_F(ExportWriterTest, TwoDaysByteForByteReplacingAnEarlierFile) {
   ASSERT_TRUE(testsupport::spinUntil([this] { return ended(); }));
   const QByteArray expected =
       "20260504 Bob's Chat History\n"
-      "Export period:2026/05/03 09:05 - 2026/05/04 18:41\n"
+      "Export period: 2026/05/03 09:05 - 2026/05/04 18:41\n"
       "\n"
       "2026/05/03\n"
       "09:05 Alice: hello\n"
@@ -106,7 +106,7 @@ TEST_F(ExportWriterTest, TwoDaysByteForByteReplacingAnEarlierFile) {
   EXPECT_EQ(progress, (QList<int>{1, 2, 3, 4}));
   // Each count arrives before its line is in the file.
   const qint64 headerSize =
-      QByteArray("20260504 Bob's Chat History\nExport period:2026/05/03 09:05 - 2026/05/04 18:41\n").size();
+      QByteArray("20260504 Bob's Chat History\nExport period: 2026/05/03 09:05 - 2026/05/04 18:41\n").size();
   EXPECT_EQ(sizesAtProgress.first(), headerSize);
   for (int i = 1; i < sizesAtProgress.size(); ++i) EXPECT_GT(sizesAtProgress[i], sizesAtProgress[i - 1]);
 }
@@ -119,7 +119,7 @@ TEST_F(ExportWriterTest, NewYearAndOneMessagePeriod) {
                           QStringLiteral("Room"), path);
   ASSERT_TRUE(testsupport::spinUntil([this] { return ended(); }));
   EXPECT_EQ(fileBytes(), QByteArray("20270101 Room's Chat History\n"
-                                    "Export period:2026/12/31 23:59 - 2027/01/01 00:00\n"
+                                    "Export period: 2026/12/31 23:59 - 2027/01/01 00:00\n"
                                     "\n2026/12/31\n23:59 A: old\n"
                                     "\n2027/01/01\n00:00 A: new\n"));
   {
@@ -130,7 +130,7 @@ TEST_F(ExportWriterTest, NewYearAndOneMessagePeriod) {
                           QStringLiteral("Room"), path);
   ASSERT_TRUE(testsupport::spinUntil([this] { return ended(); }));
   EXPECT_EQ(fileBytes(), QByteArray("20261229 Room's Chat History\n"
-                                    "Export period:2026/12/29 08:00 - 2026/12/29 08:00\n"
+                                    "Export period: 2026/12/29 08:00 - 2026/12/29 08:00\n"
                                     "\n2026/12/29\n08:00 A: x\n"));
 }
 

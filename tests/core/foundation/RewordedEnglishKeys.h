@@ -28,6 +28,7 @@ inline const QSet<QString>& rewordedEnglishKeys() {
       QStringLiteral("Are you sure you want to delete this chat? This action cannot be restored."),
       QStringLiteral("Are you sure you want to mark all conversation as read?"),
       QStringLiteral("Attempts too often, please try again after %@."),
+      QStringLiteral("Banned"),
       QStringLiteral("Banned release"),
       QStringLiteral("Broadcast message delivery failed(%@)"),
       QStringLiteral("Delete Fail, try again"),
@@ -70,6 +71,11 @@ inline const QSet<QString>& rewordedEnglishKeys() {
       QStringLiteral("has shared \"%@\" kanban with you"),
       QStringLiteral("send a feedback to your message:"),
       QStringLiteral("set period a person can send one message"),
+      QStringLiteral("%@ updated; %@ created"),
+      QStringLiteral("%@ created"),
+      QStringLiteral("%@ updated"),
+      QStringLiteral("Non chatroom kanban member"),
+      QStringLiteral("Voice Calls"),
   };
   return keys;
 }

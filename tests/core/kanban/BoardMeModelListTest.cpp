@@ -18,7 +18,7 @@ TEST_F(BoardMeModelTest, FavouritesComeFirstThenTheLatestActivity) {
   EXPECT_TRUE(list.at(0)->favorite);
   EXPECT_FALSE(list.at(2)->favorite);
   EXPECT_EQ(list.at(2)->lastLogTimeNumber(), 5000000);
-  EXPECT_EQ(list.at(2)->subString(), QStringLiteral("age 5000 updated"));
+  EXPECT_EQ(list.at(2)->subString(), QStringLiteral("Updated age 5000"));
   EXPECT_EQ(list.at(5)->lastLogTimeNumber(), 0);
   EXPECT_EQ(list.at(5)->subString(), QStringLiteral(""));
   // Backgrounds 1 and 14 have pictures; 0 and one past the table have none.

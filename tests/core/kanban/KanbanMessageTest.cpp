@@ -85,8 +85,8 @@ struct ContentCase {
 const ContentCase kContentCases[] = {
     {900, true, "Ann", "Ann added the card “Fix” to the list “Backlog”",
      "Ann カード「Fix」をリスト「Backlog」に追加しました"},
-    {900, false, "Ann", "Ann added a card to \"Backlog\" ", "Ann 「Backlog」にカードを追加しました"},
-    {900, false, nullptr, "Added a card to \"Backlog\" ", nullptr},
+    {900, false, "Ann", "Ann added a card to \"Backlog\"", "Ann 「Backlog」にカードを追加しました"},
+    {900, false, nullptr, "Added a card to \"Backlog\"", nullptr},
     {900, true, "", "Added the card “Fix” to the list “Backlog”", nullptr},
     {901, true, "Ann", "Ann moved the card “Fix” from “Backlog” to “Done”",
      "Ann カード「Fix」を「Backlog」から「Done」に移動しました"},

@@ -47,7 +47,7 @@ class IdleLogoutLimitTest : public ::testing::Test {
 TEST_F(IdleLogoutLimitTest, EveryChoiceHasItsLabelAndOtherLimitsNone) {
   EXPECT_EQ(IdleLogout::idleCheckTimeChoices(), (QList<int>{-1, 300, 900, 1800, 3600, 10800}));
   const QList<QPair<int, QString>> labels = {
-      {-1, "Close"},    {300, "5 minutes"}, {900, "15 minutes"}, {1800, "30 minutes"},
+      {-1, "Off"},      {300, "5 minutes"}, {900, "15 minutes"}, {1800, "30 minutes"},
       {3600, "1 hour"}, {10800, "3 hours"}, {600, ""},           {0, ""},
   };
   for (const auto& [seconds, label] : labels)
@@ -62,7 +62,7 @@ TEST_F(IdleLogoutLimitTest, EveryChoiceHasItsLabelAndOtherLimitsNone) {
 
 TEST_F(IdleLogoutLimitTest, TheStoredLimitReadsOffWhenMissingOrUnusable) {
   EXPECT_EQ(IdleLogout::idleCheck_getCuurentIdleCheckTime(), -1);
-  EXPECT_EQ(IdleLogout::idelCheck_getCurrentIdleCheckTimeString(), "Close");
+  EXPECT_EQ(IdleLogout::idelCheck_getCurrentIdleCheckTimeString(), "Off");
 
   IdleLogout::idleCheck_setIdeleCheckTime(1800);
   EXPECT_EQ(defaults().integerForKey(kLimitKey), 1800);

@@ -72,6 +72,7 @@ TEST_F(ExportProgressSheetTest, WritesAfterTheDelayAndClosesWhenDone) {
   EXPECT_EQ(sheet->loadingTitleLabel()->text(), foundation::localized(QStringLiteral("msg_loading")));
   testsupport::saveSnapshot(sheet.get(), QStringLiteral("export_progress_en"));
 
+  Posted alerts(foundation::kPopupNormalAlertNotification);
   QSignalSpy closed(sheet.get(),
                     &ExportChatHistoryProgressViewController::closeExportChatHisotryProgressViewController);
   sheet->setupInfoWithChatList(messages(5), QStringLiteral("Bob"), path);
@@ -81,6 +82,10 @@ TEST_F(ExportProgressSheetTest, WritesAfterTheDelayAndClosesWhenDone) {
   EXPECT_EQ(sheet->progressLabel()->text(), QStringLiteral("100 %"));
   EXPECT_EQ(sheet->progressBar()->value(), 100);
   EXPECT_TRUE(bytesOf(path).endsWith("10:04 Bob: m4\n"));
+  // The user is told the export is done, and where the file is.
+  ASSERT_EQ(alerts.seen().size(), 1);
+  EXPECT_EQ(alerts.seen().first().userInfo.value(QStringLiteral("msg")).toString(),
+            QStringLiteral("Chat history exported: ") + QDir::toNativeSeparators(path));
 }
 
 TEST_F(ExportProgressSheetTest, MissingInfoStartsNothing) {

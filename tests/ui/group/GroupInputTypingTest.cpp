@@ -1,6 +1,6 @@
-// Typing in a group: the notices the input sends (never for groups above 100 members), members'
-// notices shown as "... is typing" with cycling dots once they have read the newest row, and the
-// refresh tick's idle save of the input.
+// Typing in a group: the notices the input sends (never for groups above 100 members, never under
+// a ban, whose input takes no typing), members' notices shown as "... is typing" with cycling dots
+// once they have read the newest row, and the refresh tick's idle save of the input.
 #include <QLabel>
 
 #include "GroupInputTestSupport.h"
@@ -53,6 +53,33 @@ TEST_F(GroupInputTyping, TypingNoticesGoOutOnlyFromGroupsOfAtMost100) {
     typingFrames = 0;
     type(QStringLiteral("hi"));
     EXPECT_EQ(typingFrames, frames);
+    input.textView->clear();
+  }
+}
+
+TEST_F(GroupInputTyping, ABanTakesNoTypingAndSendsNoNoticeUntilItIsLifted) {
+  GroupIMViewController& input = shownInput();
+  const std::vector<std::pair<const char*, std::function<void(bool)>>> bans = {
+      {"the user's own ban", [&](bool on) { input.setIsBannedSpeaking(on); }},
+      {"every member silenced",
+       [&](bool on) {
+         input.roomInfo_->switchChat = !on;
+         input.updateInputPlaceHolder();
+       }},
+  };
+  for (const auto& [name, ban] : bans) {
+    SCOPED_TRACE(name);
+    ban(true);
+    ASSERT_TRUE(testsupport::drain());
+    typingFrames = 0;
+    type(QStringLiteral("hi"));
+    EXPECT_EQ(input.textView->toPlainText(), QString());
+    EXPECT_EQ(typingFrames, 0);
+    ban(false);
+    ASSERT_TRUE(testsupport::drain());
+    type(QStringLiteral("hi"));
+    EXPECT_EQ(input.textView->toPlainText(), QStringLiteral("hi"));
+    EXPECT_EQ(typingFrames, 2) << "one notice a key (the servicer drops the repeats)";
     input.textView->clear();
   }
 }

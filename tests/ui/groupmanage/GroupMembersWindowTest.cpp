@@ -207,9 +207,18 @@ TEST_F(MembersWindow, ABanIsWrittenOnlyAfterTheServiceConfirmedIt) {
   addGroup(520, "Quiet",
            {entry("alice", 11, me, "Alice"), entry("bob", 0, userIdOn(520, "bob"), "Bob"), entry("zed", 0, 99, "Zed")});
   open(520);
+  const auto badgeOf = [&](const char* name) {
+    GroupMemberCellView cell;
+    rowCell(static_cast<int>(rowNames().indexOf(name)), cell);
+    return cell.positionHidden() ? QString() : cell.positionText();
+  };
+  // The act reads as one: the member is not banned yet.
+  EXPECT_EQ(foundation::localized(menuKeys(static_cast<int>(rowNames().indexOf("bob"))).at(2)), QStringLiteral("Ban"));
+  EXPECT_EQ(badgeOf("bob"), QString());
   view->performMenuAction(Action::Ban, static_cast<int>(rowNames().indexOf("bob")));
   ASSERT_TRUE(testsupport::spinUntil([&] { return groupmembers::isBannedMember(*view->selectGroup(), "bob"); }, 15000));
   EXPECT_EQ(menuKeys(static_cast<int>(rowNames().indexOf("bob"))).at(2), kBannedReleaseKey);
+  EXPECT_EQ(badgeOf("bob"), foundation::localized(kBannedBadgeKey)) << "the list marks the banned member";
   // zed is not on the service: refused, nothing changes and the menu still offers the ban.
   view->performMenuAction(Action::Ban, static_cast<int>(rowNames().indexOf("zed")));
   ASSERT_TRUE(testsupport::drainWithNetwork());
@@ -218,6 +227,7 @@ TEST_F(MembersWindow, ABanIsWrittenOnlyAfterTheServiceConfirmedIt) {
   testsupport::spinFor(100);
   EXPECT_FALSE(groupmembers::isBannedMember(*view->selectGroup(), "zed"));
   EXPECT_TRUE(menuKeys(static_cast<int>(rowNames().indexOf("zed"))).contains(kBannedKey));
+  EXPECT_EQ(badgeOf("zed"), QString());
 }
 
 TEST_F(MembersWindow, ASecondRemovalWhileTheFirstWaitsIsIgnored) {

@@ -230,7 +230,8 @@ TEST(BoardSharePageTest, RenderingsInTwoLanguages) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     BoardShareView& view = *page.myView();
     EXPECT_EQ(view.tableView()->cellAt(1)->editMark(), ja ? "編集者" : "Editor");
-    EXPECT_EQ(view.sectionLabel()->text(), ja ? "チャットルーム外のカンバンメンバー" : "Non chatroom kanban member");
+    EXPECT_EQ(view.sectionLabel()->text(),
+              ja ? "チャットルーム外のカンバンメンバー" : "Kanban members outside this chatroom");
     EXPECT_GE(view.descLabel()->height(), view.descLabel()->heightForWidth(view.descLabel()->width()))
         << "the explanation is not clipped";
     testsupport::saveSnapshot(&page, QStringLiteral("KanbanShare-%1").arg(language));

@@ -426,7 +426,7 @@ TEST_F(CardMainCellCalendarTest, TheEntryIsMadeAtTheDueDateUnderTheCardOrTheTitl
   qputenv("PATH", testsupport::freshDir(QStringLiteral("empty")).toUtf8());
   QTest::mouseClick(sections()->addToCalendarButton, Qt::LeftButton);
   ASSERT_TRUE(testsupport::spinUntil([&] { return posted.msgs.size() == 3; }, 10000));
-  EXPECT_EQ(posted.msgs[2], QStringLiteral("failed"));
+  EXPECT_EQ(posted.msgs[2], QStringLiteral("msg_calendar_not_taken"));
 }
 
 }  // namespace

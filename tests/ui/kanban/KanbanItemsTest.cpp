@@ -160,10 +160,11 @@ TEST(KanbanItemsTest, ProfileTimeLine) {
   const qint64 modified = (QDateTime::currentSecsSinceEpoch() - 600) * 1000;
   const QString createdText = StyleUtil::getCardTimeStringByDate(double(created / 1000));
   const QString modifiedText = StyleUtil::getCardTimeStringByDate(double(modified / 1000));
-  EXPECT_EQ(CardProfileView::timeLine(created, created), createdText + QStringLiteral(" created"));
-  EXPECT_EQ(CardProfileView::timeLine(created, 0), createdText + QStringLiteral(" created"));
+  // The ages read as ages: "Updated 10 minutes ago", never "10 minutes ago updated".
+  EXPECT_EQ(CardProfileView::timeLine(created, created), QStringLiteral("Created ") + createdText);
+  EXPECT_EQ(CardProfileView::timeLine(created, 0), QStringLiteral("Created ") + createdText);
   EXPECT_EQ(CardProfileView::timeLine(created, modified),
-            modifiedText + QStringLiteral(" updated; ") + createdText + QStringLiteral(" created"));
+            QStringLiteral("Updated ") + modifiedText + QStringLiteral("; created ") + createdText);
   EXPECT_TRUE(CardProfileView::timeLine(std::nullopt, modified).isNull());
   EXPECT_EQ(CardProfileView::timeLine(0, 0), QStringLiteral(""));
 

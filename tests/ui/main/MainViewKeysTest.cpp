@@ -1,14 +1,15 @@
 // The main window's shortcuts reach the one-to-one or group chat in its right pane while the main
 // window is the active one: Ctrl+F, Ctrl+2, Ctrl+K and Ctrl+P its operations, as do the chat
 // menu's send file, stickers, settings and edit last; Esc its own layers first, then the chat
-// itself, then (with nothing in the pane) the window; Ctrl+Shift+F the list's search field. A
-// chat view of another kind (a broadcast list's) gets no hot keys, only Esc.
+// itself (the focus then on the chat list), then (with nothing in the pane) the window; Ctrl+Shift+F the list's search
+// field. A chat view of another kind (a broadcast list's) gets no hot keys, only Esc.
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include "MainViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chatlist/ChatListEventTableView.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/im/IMViewController.h"
 
@@ -113,11 +114,15 @@ TEST_F(MainViewTest, ShortcutsReachTheChatInTheRightPaneAndEscClosesOneThingAtAT
   EXPECT_EQ(chat->asked, QStringList{QStringLiteral("esc")});
   EXPECT_EQ(view->rightViewController(), chat.data());
 
-  // Nothing of its own open: the chat goes and the welcome pane shows.
+  // Nothing of its own open: the chat goes, the welcome pane shows and the chat list takes the
+  // focus (left on a toolbar button, the next Space would press it).
   chat->mayClose = true;
   press(Qt::Key_Escape);
   ASSERT_TRUE(view->rightViewController());
   EXPECT_TRUE(view->rightViewController()->inherits("WelcomeViewControler"));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return view->chatListViewController()->tableView()->hasFocus(); }))
+      << "the focus is on "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(chat.isNull());
 

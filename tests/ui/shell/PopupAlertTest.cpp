@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <memory>
 
+#include "LabelFit.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -97,6 +99,31 @@ TEST(PopupAlertTest, CustomTitlesReplaceOnlyTheTitles) {
     EXPECT_EQ(s.alert->yesButton()->style(), type == 1 ? 2 : 0);
     EXPECT_EQ(s.alert->noButton()->style(), 1);
   }
+}
+
+// The create-group window's "same members" question has the longest button titles: in every
+// language each title fits its button, and both buttons stay inside the window.
+TEST(PopupAlertTest, LongButtonTitlesWidenTheirButtonsInEveryLanguage) {
+  for (const QString& language : testsupport::allLanguages()) {
+    SCOPED_TRACE(language.toStdString());
+    BundleEx::setLanguage(language);
+    Shown s;
+    s.alert->setType(1);
+    s.alert->setAlertMsg(QStringLiteral("A group with the same members already exists."));
+    s.alert->setConfirmButtonTitleButton0(text("Go To Chatroom"), text("title_create_group"));
+    s.show();
+    const QFontMetrics metrics(BVStyleButton::titleFont());
+    for (BVStyleButton* button : {s.alert->yesButton(), s.alert->noButton()}) {
+      SCOPED_TRACE(button->title().toStdString());
+      EXPECT_LE(metrics.horizontalAdvance(button->title()), button->width() - 16);
+      const QRect inWindow(button->mapTo(s.window.get(), QPoint()), button->size());
+      EXPECT_TRUE(s.window->rect().contains(inWindow)) << "the button leaves the window";
+    }
+    if (language == QLatin1String("en")) {
+      EXPECT_FALSE(testsupport::saveSnapshot(s.window.get(), QStringLiteral("PopupAlert-long-button-titles")).isNull());
+    }
+  }
+  BundleEx::setLanguage(QStringLiteral("en"));
 }
 
 TEST(PopupAlertTest, TitleLabelAndMessage) {

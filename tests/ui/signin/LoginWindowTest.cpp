@@ -250,10 +250,14 @@ TEST_F(LoginWindowTest, RefusedTicketAsksToReloadAndShowsOneAlert) {
                      {QStringLiteral("times"), 2},
                      {QStringLiteral("json"), QJsonObject{{QStringLiteral("status"), 5}}}});
   WebLoginViewController* view = open();
+  window->move(10, 20);
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->alertWindowController() != nullptr; }, 15000));
   EXPECT_FALSE(view->isQRCodeShown());
   EXPECT_FALSE(view->isPolling());
   PopupAlertWindowController* alert = view->alertWindowController();
+  // Over the middle of the login window, not where the window system would put a new window.
+  EXPECT_LE((alert->frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 2)
+      << "the alert is at " << alert->x() << "," << alert->y();
   EXPECT_EQ(alert->contentViewController()->alertMsg(),
             QStringLiteral("%1 (5)").arg(localized(QStringLiteral("msg_unknown_error"))));
   testsupport::saveSnapshot(window.get(), QStringLiteral("LoginWindow-reload"));

@@ -7,6 +7,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/foundation/TextKeys.h"
 #include "core/groups/GroupInfo.h"
@@ -22,6 +23,7 @@
 #include "ui/anongroup/profile/AnonymousGroupProfileViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/FileLaunch.h"
+#include "ui/foundation/NameAvatarView.h"
 
 namespace {
 
@@ -57,10 +59,15 @@ void AnonymousGroupProfileViewController::saveGroupName(const QString& text) {
       groupModel_->editGroupProfile(text, {}, false, ended);
     return;
   }
-  GroupIMManager::instance().changeGroupName(text, group_, [self](qint64 code, const QJsonValue&) {
-    platform::DispatchQueue::main()->async([self, code] {
+  const GroupInfoPtr group = group_;
+  GroupIMManager::instance().changeGroupName(text, group_, [self, group, text](qint64 code, const QJsonValue&) {
+    platform::DispatchQueue::main()->async([self, group, text, code] {
+      // The service took the name: the settings window's pages share this record and show it
+      // now (the stored row follows with the group's next refresh).
+      if (code == 1) group->groupName = text;
       if (!self) return;
       if (code == 1) {
+        self->nameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(text, 2));
         self->endEditing(self->groupNameInputView);
       } else if (code == kNoPermission) {
         self->showAlert(platform::stringWithFormat(

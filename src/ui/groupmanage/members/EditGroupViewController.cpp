@@ -363,19 +363,23 @@ void EditGroupViewController::configureRow(GroupMemberCellView& cell, int row) {
   cell.setData(contact, false, ownLogin ? ownAvatar_ : QImage());
   cell.setDeleteBtnHidden(selfPosition_ == 0 || notJoined);
   const int position = positionOf(contact);
-  cell.setPositionHidden(false);
+  QString badge;
   if (position == groupmembers::kPositionAdmin) {
-    cell.setPositionText(foundation::localized(kAdminKey));
+    badge = foundation::localized(kAdminKey);
   } else if (position == groupmembers::kPositionOwner) {
-    cell.setPositionText(foundation::localized(kOwnerKey));
+    badge = foundation::localized(kOwnerKey);
     cell.setDeleteBtnHidden(true);
   } else if (position == groupmembers::kPositionCreator) {
-    cell.setPositionText(foundation::localized(kCreatorKey));
+    badge = foundation::localized(kCreatorKey);
     cell.setDeleteBtnHidden(true);
-  } else {
-    cell.setPositionText(QString());
-    cell.setPositionHidden(true);
   }
+  // A member banned from speaking is marked beside any role.
+  if (isBannedMember(contact)) {
+    const QString banned = foundation::localized(kBannedBadgeKey);
+    badge = badge.isEmpty() ? banned : QStringLiteral("%1 · %2").arg(badge, banned);
+  }
+  cell.setPositionText(badge);
+  cell.setPositionHidden(badge.isEmpty());
   if (isOwnContact(contact)) {
     // The own row always has its menu.
     cell.enableFakeButtonCursor(false);

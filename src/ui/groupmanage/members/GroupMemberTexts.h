@@ -10,6 +10,8 @@ namespace groupmembertexts {
 inline const QString kAdminKey = QStringLiteral("Admin");
 inline const QString kOwnerKey = QStringLiteral("Owner");
 inline const QString kCreatorKey = QStringLiteral("Creator");
+// The mark beside a member banned from speaking (the menu item "Banned" is the act).
+inline const QString kBannedBadgeKey = QStringLiteral("member_banned_badge");
 inline const QString kMembersTipKey = QStringLiteral("msg_members_tip");
 inline const QString kSearchHolderKey = QStringLiteral("search_holder");
 inline const QString& kAddKey = foundation::textkey::kAdd;

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -32,6 +33,9 @@
 #include "ui/settings/pages/SettingAppearanceErrors.h"
 #include "ui/settings/pages/WallpaperImport.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/PopupAlertViewController.h"
+#include "ui/shell/PopupAlertWindowController.h"
+#include "ui/shell/WindowPresent.h"
 
 namespace {
 
@@ -290,21 +294,54 @@ void SettingAppearanceViewController::saveBubbleSettings() {
       break;
     }
   }
-  AccountPreferenceManager::instance().setBubbleColor(bubbleColorNumber_, account());
   saveChangeView->hide();
-  saveChange();
+  storeBubbleColor(bubbleColorNumber_);
 }
 
-void SettingAppearanceViewController::saveChange() {
-  LoginManager& login = LoginManager::instance();
+void SettingAppearanceViewController::hideEvent(QHideEvent* event) {
+  DNMRAlertBaseViewController::hideEvent(event);
+  if (event->spontaneous() || saveChangeView->isHidden() || account().isEmpty()) return;
+  qint64 chosen = bubbleColorNumber_;
+  for (int i = 0; i < rings_.size(); ++i) {
+    if (!rings_.at(i)->isHidden()) {
+      chosen = i;
+      break;
+    }
+  }
+  // The page shows the saved colour again; the answer decides what is stored.
+  saveChangeView->hide();
+  setReceiverColor(QStringLiteral("Type%1").arg(bubbleColorNumber_ + 1));
+  auto* window = new PopupAlertWindowController;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowModality(Qt::ApplicationModal);
+  PopupAlertViewController* alert = window->contentViewController();
+  alert->setType(PopupAlertViewController::kAlertTypeYesNo);
+  alert->setAlertMsg(foundation::localized(kSaveChosenBubbleKey));
+  alert->setConfirmButtonTitleButton0(foundation::localized(QStringLiteral("btn_save")),
+                                      foundation::localized(QStringLiteral("Discard")));
   QPointer<SettingAppearanceViewController> self(this);
+  const QString asker = account();
+  alert->setOnButtonTouchUpInside([self, chosen, asker](PopupAlertViewController* content, qint32 index) {
+    content->window()->close();
+    if (index != 0 || account() != asker) return;
+    if (self) {
+      self->bubbleColorNumber_ = chosen;
+      self->setReceiverColor(QStringLiteral("Type%1").arg(chosen + 1));
+    }
+    storeBubbleColor(chosen);
+  });
+  windowpresent::present(window, this, windowpresent::Place::Centre);
+}
+
+void SettingAppearanceViewController::storeBubbleColor(qint64 number) {
+  AccountPreferenceManager::instance().setBubbleColor(number, account());
+  LoginManager& login = LoginManager::instance();
   // Only the colour: a name or bio cached here may be older than the one the service has.
   api::AccountSysAPI::instance().updateUserProfileUserID(
-      login.user_id(), login.token(), QString(), QString(), QString(), bubbleColorNumber_,
-      [self](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+      login.user_id(), login.token(), QString(), QString(), QString(), number,
+      [](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         const QString message = settingspages::profileSaveErrorText(data.json, error);
-        platform::DispatchQueue::main()->async([self, message] {
-          if (!self) return;
+        platform::DispatchQueue::main()->async([message] {
           platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
           if (message.isNull()) {
             center.post(kReloadChatAppearanceNotification);

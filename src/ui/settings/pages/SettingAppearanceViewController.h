@@ -1,7 +1,8 @@
 #pragma once
 // The appearance page of the settings window: the account's global chat wallpaper (picked in the
 // wallpaper chooser), the colour of the user's own bubbles (18 swatches, a sample pair of bubbles
-// and a save bar), the message font size, and resetting every chat's wallpaper.
+// and a save bar), the message font size, and resetting every chat's wallpaper. Leaving the page
+// (another page, the window closed) with a colour chosen but not saved asks whether to save it.
 //
 // A saved wallpaper or bubble colour is posted as "D_Reload_Chat_Appearance" so open chats apply
 // it at once; the bubble colour goes to the service as the profile's "textBubbleColor" alone (the
@@ -31,6 +32,7 @@ class SettingAppearanceViewController : public DNMRAlertBaseViewController {
  public:
   static inline const QString& kReloadChatAppearanceNotification = foundation::kReloadChatAppearanceNotification;
   static constexpr int kFontSizes[] = {15, 17, 19, 23};
+  static inline const QString kSaveChosenBubbleKey = QStringLiteral("Save the chosen bubble color?");
 
   explicit SettingAppearanceViewController(QWidget* parent = nullptr);
   ~SettingAppearanceViewController() override;
@@ -78,11 +80,16 @@ class SettingAppearanceViewController : public DNMRAlertBaseViewController {
   QLabel* fontSizeLabel = nullptr;
   QPushButton* selectFontSizeView = nullptr;
 
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
  private:
+  // Stores the colour number for the signed-in account and sends it to the service; open chats
+  // are told once the service took it. Needs no page: the question on leaving outlives it.
+  static void storeBubbleColor(qint64 number);
   void setupReceiverColorTable();
   void setupBubble(QWidget* parent);
   void wallpaperViewControllerHidden(bool hidden);
-  void saveChange();
   QWidget* buildWallpaperSection();
   QWidget* buildBubbleSection();
   QWidget* buildFontSection();

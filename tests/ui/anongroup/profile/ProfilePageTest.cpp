@@ -1,5 +1,5 @@
 // The profile page against the service emulator: a group's name by its managers only, the own
-// nickname in an anonymous group, an ordinary group's rename refusal, and a contact's name.
+// nickname in an anonymous group, an ordinary group's rename (taken, and refused), and a contact's name.
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,6 +150,25 @@ TEST_F(ProfilePageTest, AContactNameEqualToTheShownOneSendsNothingAndAnEmptyOneF
   ASSERT_TRUE(testsupport::spinUntil([&] { return contact->editDisplayName.isNull(); }, 15000));
   EXPECT_EQ(contact->searchKey(), QStringLiteral("Bob B"));
   testsupport::saveSnapshot(page.get(), QStringLiteral("anongroup-profile-contact"));
+}
+
+// The settings window's other pages (the members page and its header) are made from the same
+// record: once the service took the new name, the record and the page's own header carry it.
+TEST_F(ProfilePageTest, AnOrdinaryGroupRenameTheServiceTookIsShownAtOnce) {
+  emulator->control("groups.create", {{"id", kRoom}, {"root", accountName}, {"title", "Night owls"}});
+  const GroupInfoPtr group = storeGroup(kRoom, 0, 0);
+  group->groupName = QStringLiteral("Night owls");
+  group->memberList = QStringLiteral(R"([{"userName":"%1","position":11}])").arg(accountName);
+  page->setRoomInfo(group, AnonymousGroupProfileViewController::kGroupProfileMode);
+  page->show();
+  ASSERT_TRUE(page->canEdit());
+  EXPECT_EQ(page->nameAvatarContentView->nameLabel->text(), QStringLiteral("Ni"));
+  type(QStringLiteral("Early birds"));
+  QTest::mouseClick(page->saveButton, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return page->saveButton->isHidden(); }, 15000))
+      << testsupport::confirmText(page.get()).toStdString();
+  EXPECT_EQ(group->groupName, QStringLiteral("Early birds"));
+  EXPECT_EQ(page->nameAvatarContentView->nameLabel->text(), QStringLiteral("Ea"));
 }
 
 TEST_F(ProfilePageTest, AnOrdinaryGroupRenameWithoutTheRightShowsBothPermissionTexts) {

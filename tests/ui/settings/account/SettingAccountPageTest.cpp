@@ -235,11 +235,11 @@ TEST_F(SettingAccountPageTest, AutomaticLoginIdleLimitAndLogout) {
     EXPECT_FALSE(action->isChecked());
   }
   EXPECT_EQ(seconds, (QList<int>{-1, 300, 900, 1800, 3600, 10800}));
-  EXPECT_EQ(titles.first(), loc("Close"));
+  EXPECT_EQ(titles.first(), loc("idle_logout_off"));
   menu->actions().first()->trigger();
   menu->close();
   EXPECT_EQ(IdleLogout::idleCheck_getCuurentIdleCheckTime(), -1);
-  EXPECT_EQ(page->autoLogoutSettingLabel->text(), loc("Close"));
+  EXPECT_EQ(page->autoLogoutSettingLabel->text(), loc("idle_logout_off"));
 
   Posted logout(foundation::kPopupLogoutNotification);
   QTest::mouseClick(page->logoutButton, Qt::LeftButton);

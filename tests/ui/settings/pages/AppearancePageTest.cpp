@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "NetworkDrain.h"
+#include "OpenAlerts.h"
 #include "PagesTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
@@ -116,6 +118,47 @@ TEST_F(AppearancePageTest, SavingSendsOnlyTheColourAndTellsOpenChats) {
   EXPECT_EQ(body, QJsonObject({{"textBubbleColor", 7}}));
   EXPECT_EQ(profile().value("textBubbleColor").toInt(), 7);
   EXPECT_FALSE(profile().contains("nickname"));
+}
+
+// Leaving the page with a colour chosen and not saved asks: Save stores and sends it, Discard
+// keeps the saved one. A page left with nothing pending asks nothing.
+TEST_F(AppearancePageTest, LeavingWithAnUnsavedColourAsksWhetherToSaveIt) {
+  // Alerts earlier tests of this program left up are no answer of this page.
+  testsupport::closeAlerts();
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "save" : "discard");
+    prefs().setBubbleColor(2, accountName);
+    emulator->clearRequests();
+    Posted reload(SettingAppearanceViewController::kReloadChatAppearanceNotification);
+    {
+      SettingAppearanceViewController page;
+      page.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+      QTest::mouseClick(page.bubbleOptionButtonArray().at(7), Qt::LeftButton);
+      page.hide();
+      ASSERT_EQ(testsupport::openAlerts().size(), 1) << "the chosen colour was dropped without a word";
+      PopupAlertViewController* alert = testsupport::openAlerts().first()->contentViewController();
+      EXPECT_EQ(alert->alertMsg(), foundation::localized(SettingAppearanceViewController::kSaveChosenBubbleKey));
+      EXPECT_EQ(shownRing(page), 2) << "the page shows the saved colour until the answer";
+      QTest::mouseClick(save ? alert->yesButton() : alert->noButton(), Qt::LeftButton);
+      EXPECT_EQ(shownRing(page), save ? 7 : 2);
+    }
+    EXPECT_TRUE(testsupport::openAlerts().isEmpty());
+    EXPECT_EQ(prefs().getBubbleColor(accountName), save ? 7 : 2);
+    if (save) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !reload.seen.isEmpty(); }, 10000));
+      EXPECT_EQ(profile().value("textBubbleColor").toInt(), 7);
+    } else {
+      ASSERT_TRUE(testsupport::drainWithNetwork());
+      EXPECT_TRUE(emulator->requests(QStringLiteral("/brisvane/user/%1/profile").arg(pagestest::kUserId)).isEmpty());
+    }
+  }
+  // Nothing pending: no question.
+  SettingAppearanceViewController page;
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  page.hide();
+  EXPECT_TRUE(testsupport::openAlerts().isEmpty());
 }
 
 TEST_F(AppearancePageTest, RefusedOrUnreachableSaveKeepsTheColourAndShowsWhy) {
