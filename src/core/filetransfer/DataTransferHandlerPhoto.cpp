@@ -9,6 +9,7 @@
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
@@ -171,6 +172,7 @@ void handleUploadResult(const std::weak_ptr<DataTransferHandler>& weakHub, const
     return;
   }
 
+  messagetransfer::noteFailedUpload(row, code);
   if (isRetryCode(code)) {
     DLogDebug("API upload timeout fail state :%d message:%@", code, QStringLiteral(""));
     if (hub) {

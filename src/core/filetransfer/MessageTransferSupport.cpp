@@ -7,6 +7,9 @@
 #include "core/api/DomainConfig.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
+#include "core/engine/BVSocketServicer.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
@@ -15,7 +18,9 @@
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 
 namespace filetransfer::messagetransfer {
@@ -136,6 +141,23 @@ void postProgress(float progress, const QString& uploadKey) {
 
 bool isUploadTimeoutState(qint64 state) {
   return state == 0 || state == 503 || state == 530 || state == -1009 || state == -1004 || state == -599;
+}
+
+void noteFailedUpload(const RowPtr& row, qint64 state) {
+  const QString account = LoginManager::instance().loginAccountName();
+  auto& system = DNMRIMSystem::defaultIMSystem();
+  const std::shared_ptr<DNMRIMWebServicer> web = system.getIMWebServicerWithAccountName(account);
+  if (!web || !row) return;
+  // A lost or timed-out connection is retried only by the next connect's pass: held only when the
+  // socket is down too, so that one lost request with the service there stalls nothing.
+  const bool lost = state == platform::urlerror::kTimedOut || state == platform::urlerror::kNetworkConnectionLost;
+  const auto socket = std::dynamic_pointer_cast<BVSocketServicer>(system.getSocketServicer(account));
+  const bool socketDown = !socket || socket->sessionStatusCode() != BVSocketServicer::kStatusConnected;
+  if (isUploadTimeoutState(state) || (lost && socketDown)) {
+    web->holdForUpload(row);
+  } else {
+    web->dropUploadHold(row);
+  }
 }
 
 void finishUploadAttempt(DataTransferHandler& hub, bool timeout, bool switchDomain, const QString& domain,

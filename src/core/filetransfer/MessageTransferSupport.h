@@ -70,6 +70,11 @@ void finishUploadAttempt(DataTransferHandler& hub, bool timeout, bool switchDoma
                          std::function<void()> retry);
 // States of an upload that count as a time-out.
 bool isUploadTimeoutState(qint64 state);
+// Tells the account's web servicer of an upload attempt of a Chat, GroupChat or AlbumMedia row that
+// failed with `state`. One that met no service keeps the message's place in its conversation (the
+// hub's retry, or the pass at the next connect, drives it again); any other failure lets the
+// messages behind it go.
+void noteFailedUpload(const RowPtr& row, qint64 state);
 
 // One kind of message file download (video or file).
 struct DownloadKind {
