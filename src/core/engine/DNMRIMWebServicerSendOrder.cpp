@@ -6,11 +6,11 @@
 // conversation go out one request at a time. Order is the messages' own time, so a held photo
 // handed in after the texts typed behind it still goes first.
 #include <QSet>
-#include <cmath>
 
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/MessageEcho.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/AlbumMedia.h"
@@ -232,8 +232,13 @@ void DNMRIMWebServicer::holdForUpload(const std::shared_ptr<MessageProtocol>& ro
   const HoldTarget target = holdTargetOf(row);
   const QString topic = createMessageTopic(target.peer, target.group);
   if (target.echo.isEmpty() || topic.isEmpty() || holdExpired(*row->time)) return;
-  UploadHold hold{topic, target.echo, std::llround(*row->time * 1000.0), *row->time};
+  // The time as the message's envelope will carry it.
+  const QString timeText = MiscUtil::msStringFromDate(row->time);
+  const UploadHold hold{topic, target.echo, timeText.toLongLong(), *row->time};
   std::lock_guard lock(sendMutex_);
+  // Already handed in (a second upload of the same message met no service): it holds nothing.
+  for (const auto& sent : sendMessageInputs_)
+    if (sent->topic == topic && sent->echo == hold.echo && sent->dbTimeString == timeText) return;
   uploadHolds_.removeIf([&](const UploadHold& held) { return held.topic == topic && held.echo == hold.echo; });
   uploadHolds_.removeIf([](const UploadHold& held) { return holdExpired(held.time); });
   uploadHolds_ << hold;

@@ -117,10 +117,6 @@ void publish(const RowPtr& row) {
   if (publisher.sendPhotoMessageInfoByChat) publisher.sendPhotoMessageInfoByChat(row);
 }
 
-bool isRetryCode(qint64 code) {
-  return code == -1009 || code == -1004 || code == -599 || code == 0 || code == 503 || code == 530;
-}
-
 // What an upload needs of its row: the target (peer account or group), the send status and the
 // payload; nothing when the row is expired or of a class this path does not handle.
 struct UploadSource {
@@ -173,7 +169,7 @@ void handleUploadResult(const std::weak_ptr<DataTransferHandler>& weakHub, const
   }
 
   messagetransfer::noteFailedUpload(row, code);
-  if (isRetryCode(code)) {
+  if (messagetransfer::isUploadTimeoutState(code)) {
     DLogDebug("API upload timeout fail state :%d message:%@", code, QStringLiteral(""));
     if (hub) {
       hub->addBlockToUploadTimoutRetryCaches([weakHub, row] {

@@ -7,7 +7,6 @@
 #include "core/api/DomainConfig.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
-#include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/filetransfer/ZipPacking.h"
@@ -140,20 +139,17 @@ void postProgress(float progress, const QString& uploadKey) {
 }
 
 bool isUploadTimeoutState(qint64 state) {
-  return state == 0 || state == 503 || state == 530 || state == -1009 || state == -1004 || state == -599;
+  // A connection that timed out or was lost is the service away as much as one refused: left
+  // alone, the message would stay sending after a short outage.
+  return state == 0 || state == 503 || state == 530 || state == -1009 || state == -1004 || state == -599 ||
+         state == platform::urlerror::kTimedOut || state == platform::urlerror::kNetworkConnectionLost;
 }
 
 void noteFailedUpload(const RowPtr& row, qint64 state) {
-  const QString account = LoginManager::instance().loginAccountName();
-  auto& system = DNMRIMSystem::defaultIMSystem();
-  const std::shared_ptr<DNMRIMWebServicer> web = system.getIMWebServicerWithAccountName(account);
+  const std::shared_ptr<DNMRIMWebServicer> web =
+      DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(LoginManager::instance().loginAccountName());
   if (!web || !row) return;
-  // A lost or timed-out connection is retried only by the next connect's pass: held only when the
-  // socket is down too, so that one lost request with the service there stalls nothing.
-  const bool lost = state == platform::urlerror::kTimedOut || state == platform::urlerror::kNetworkConnectionLost;
-  const auto socket = std::dynamic_pointer_cast<BVSocketServicer>(system.getSocketServicer(account));
-  const bool socketDown = !socket || socket->sessionStatusCode() != BVSocketServicer::kStatusConnected;
-  if (isUploadTimeoutState(state) || (lost && socketDown)) {
+  if (isUploadTimeoutState(state)) {
     web->holdForUpload(row);
   } else {
     web->dropUploadHold(row);
