@@ -1,8 +1,8 @@
 // An outage of the service in the real program between two people: alice and bob sign in to two
 // clients started with the README's commands and open their conversation; the service stops, and
-// alice types three texts and then sends a photo from the input's file button. The service comes
+// alice sends a photo from the input's file button and then types three texts. The service comes
 // back (scripts/emulator.sh, with what it held); her client reconnects on its own and bob's open
-// chat gets the four in the order she sent them, as his database shows.
+// chat gets the four in the order she sent them, the photo first, as his database shows.
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-const QStringList kTexts = {QStringLiteral("First, while the service is away"), QStringLiteral("Second, still away"),
-                            QStringLiteral("Third, and then a photo")};
+const QStringList kTexts = {QStringLiteral("First after the photo, while the service is away"),
+                            QStringLiteral("Second, still away"), QStringLiteral("Third, and the last")};
 const QColor kPhotoColour(30, 160, 200);
 
 class SmokeOutageOrder : public smoke::SmokeTest {
@@ -76,7 +76,7 @@ class SmokeOutageOrder : public smoke::SmokeTest {
   QProcess emulatorRun;
 };
 
-TEST_F(SmokeOutageOrder, TextsAndAPhotoSentDuringAnOutageArriveInTheOrderSent) {
+TEST_F(SmokeOutageOrder, APhotoAndTextsSentDuringAnOutageArriveInTheOrderSent) {
   QString aliceMain, bobMain, password;
   startBothWithTheirChatOpen(aliceMain, bobMain, password);
   ASSERT_FALSE(HasFatalFailure());
@@ -85,13 +85,6 @@ TEST_F(SmokeOutageOrder, TextsAndAPhotoSentDuringAnOutageArriveInTheOrderSent) {
 
   stopEmulator();
   ASSERT_FALSE(HasFatalFailure());
-  for (const QString& text : kTexts) {
-    typeAndSend(aliceMain, text);
-    ASSERT_FALSE(HasFatalFailure());
-  }
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return rowsFrom(alice, QStringLiteral("alice"), QStringLiteral("alice")) == kTexts; }, 30000))
-      << "the texts were not stored in the order typed";
   // The photo, from the input's file button and the path typed into its panel.
   QSet<QString> before = desktop.visibleWindows(alice.app);
   ASSERT_TRUE(desktop.focus(aliceMain));
@@ -102,11 +95,20 @@ TEST_F(SmokeOutageOrder, TextsAndAPhotoSentDuringAnOutageArriveInTheOrderSent) {
   ASSERT_TRUE(desktop.focus(panel));
   ASSERT_TRUE(desktop.type(picture));
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-  const QStringList sent = kTexts + QStringList{QStringLiteral("photo")};
+  const QStringList photo{QStringLiteral("photo")};
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return rowsFrom(alice, QStringLiteral("alice"), QStringLiteral("alice")) == photo; }, 30000))
+      << "the photo was not stored\n"
+      << qPrintable(alice.output());
+  // Texts behind it, while its upload waits for the service.
+  for (const QString& text : kTexts) {
+    typeAndSend(aliceMain, text);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  const QStringList sent = photo + kTexts;
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return rowsFrom(alice, QStringLiteral("alice"), QStringLiteral("alice")) == sent; }, 30000))
-      << "the photo was not stored after the texts\n"
-      << qPrintable(alice.output());
+      << "the texts were not stored after the photo";
   // Its upload waits for the service: the bubble's progress keeps moving.
   screenshot(QStringLiteral("smoke-outage-alice-away.png"));
 

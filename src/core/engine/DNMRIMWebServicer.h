@@ -359,6 +359,16 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   // A message was delivered: {"topic", "echo", "global_id", "server_time"} and maybe "msgID".
   void onDelivered(const QVariantMap& delivery);
 
+  // Held uploads (DNMRIMWebServicerSendOrder.cpp). A message whose files wait for the service
+  // (its upload met no service, or an outage or a restart left it unfinished) keeps its place in
+  // its conversation: messages made after it (by their time) wait until it is handed in itself,
+  // its hold is dropped (the upload failed otherwise or was cancelled) or it is too old to be sent
+  // (302 s after its time). A Chat, GroupChat or AlbumMedia row of the signed-in account; reads
+  // its room or group, so never on the main queue.
+  void holdForUpload(const std::shared_ptr<MessageProtocol>& row);
+  void dropUploadHold(const std::shared_ptr<MessageProtocol>& row);
+  int uploadHoldCount() const;
+
   // Snapshots, for the views and tests.
   QList<DNMRWebApi_SendMessage_InputPtr> messageResendQueue() const;
   QList<DNMRWebApi_SendMessage_InputPtr> sendMessageInputs() const;
@@ -414,13 +424,24 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   void messageResendQueueAddIfNotContainObject(const DNMRWebApi_SendMessage_InputPtr& input,
                                                bool waitsForService = true);
   void removeResend(const DNMRWebApi_SendMessage_InputPtr& input);
-  // Keeping the order in which messages were handed in (DNMRIMWebServicerSendOrder.cpp): a first
-  // send to a conversation whose earlier messages still wait for the service is held back until
-  // they are through, and the resend queue stays in the order of hand-over.
+  // Keeping the order in which messages were sent (DNMRIMWebServicerSendOrder.cpp): a send to a
+  // conversation whose earlier messages still wait (for the service, or for a held upload) is
+  // held back until they are through, and the resend queue stays in the order of the messages'
+  // times (hand-over order where a message has none).
   void sendInOrder(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs, RequestHandler handler);
   void stampSendOrder(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs);  // sendMutex_ held
-  bool topicWaits(const QString& topic, qsizetype deferredBefore) const;      // sendMutex_ held
-  bool isDropped(const DNMRWebApi_SendMessage_Input& input) const;            // sendMutex_ held
+  static bool comesBefore(const DNMRWebApi_SendMessage_Input& a, const DNMRWebApi_SendMessage_Input& b);
+  // Whether the input must wait for earlier messages of its conversation; `own` is its place in
+  // the held-back sends (-1 when it is none of them).
+  bool mustWait(const DNMRWebApi_SendMessage_Input& input, qsizetype own) const;  // sendMutex_ held
+  bool heldByUpload(const DNMRWebApi_SendMessage_Input& input) const;             // sendMutex_ held
+  bool othersWait(const QString& topic) const;                                    // sendMutex_ held
+  bool isDropped(const DNMRWebApi_SendMessage_Input& input) const;                // sendMutex_ held
+  // The resend queue's entries that may go now, in its order.
+  QList<DNMRWebApi_SendMessage_InputPtr> resendable() const;  // sendMutex_ held
+  // Sends inputs whose topics are counted in releasedTopics_; the count drops with the answer.
+  void sendCounted(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs, const QSet<QString>& topics,
+                   RequestHandler handler);
   void releaseDeferredSends();
   QString completionKey(const DNMRWebApi_SendMessage_InputPtr& input) const;
 
@@ -527,6 +548,13 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   QList<DeferredSend> deferredSends_;
   // Topics of released held-back sends whose request has not answered yet, with their count.
   QHash<QString, int> releasedTopics_;
+  struct UploadHold {
+    QString topic;
+    QString echo;
+    qint64 timeMs = 0;  // the message's time, as its envelope carries it
+    double time = 0;    // the same in seconds (network clock), for its expiry
+  };
+  QList<UploadHold> uploadHolds_;
   quint64 nextSendOrder_ = 0;
 
   // Fetching state.

@@ -256,9 +256,9 @@ void DNMRIMWebServicer::messageResendQueueAddIfNotContainObject(const DNMRWebApi
   for (const auto& queued : messageResendQueue_) {
     if (queued == input || queued->isEqual(*input)) return;
   }
-  // In the order of hand-over, whatever order the failed requests answered in.
+  // In the order the messages were sent, whatever order the failed requests answered in.
   qsizetype at = messageResendQueue_.size();
-  while (at > 0 && messageResendQueue_.at(at - 1)->sendOrder > input->sendOrder) --at;
+  while (at > 0 && comesBefore(*input, *messageResendQueue_.at(at - 1))) --at;
   messageResendQueue_.insert(at, input);
 }
 
@@ -347,6 +347,7 @@ void DNMRIMWebServicer::terminateSendingMessageSchedule() {
   messageResendQueue_.clear();
   deferredSends_.clear();
   releasedTopics_.clear();
+  uploadHolds_.clear();
 }
 
 void DNMRIMWebServicer::scheduleResend(double seconds) {
@@ -365,12 +366,9 @@ void DNMRIMWebServicer::resendMessage() {
   bool removed = false;
   {
     std::lock_guard lock(sendMutex_);
-    if (messageResendQueue_.isEmpty()) {
-      batch.clear();
-    } else {
-      batch = messageResendQueue_.size() <= kResendBatchSize ? messageResendQueue_.mid(0, 1)
-                                                             : messageResendQueue_.mid(0, kResendBatchSize);
-    }
+    // Entries behind a held upload or an unanswered earlier request of their conversation wait.
+    const QList<DNMRWebApi_SendMessage_InputPtr> ready = resendable();
+    batch = ready.size() <= kResendBatchSize ? ready.mid(0, 1) : ready.mid(0, kResendBatchSize);
   }
   if (batch.isEmpty()) {
     scheduleResend(minSendRetryTimeInterval());

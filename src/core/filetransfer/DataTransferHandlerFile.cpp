@@ -84,11 +84,13 @@ void DataTransferHandler::uploadFileByMessageModel(const RowPtr& row) {
           if (!hub) return;
           if (mt::isUploadTimeoutState(state)) {
             DLogDebug("API upload timeout fail state :%d message:%@", state, uploadKey);
+            mt::noteFailedUpload(row, state);
             mt::finishUploadAttempt(*hub, true, api::DomainConfig::isStateNeedSwitchDomain(state), domain, retry);
             return;
           }
           if (state != kUploadBatchStored || !uploaded || uploaded->isEmpty()) {
             DLogDebug("API upload file fail state :%d message:%@", state, uploadKey);
+            mt::noteFailedUpload(row, state);
             mt::finishUploadAttempt(*hub, false, api::DomainConfig::isStateNeedSwitchDomain(state), domain, retry);
             return;
           }

@@ -9,6 +9,7 @@
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
@@ -116,10 +117,6 @@ void publish(const RowPtr& row) {
   if (publisher.sendPhotoMessageInfoByChat) publisher.sendPhotoMessageInfoByChat(row);
 }
 
-bool isRetryCode(qint64 code) {
-  return code == -1009 || code == -1004 || code == -599 || code == 0 || code == 503 || code == 530;
-}
-
 // What an upload needs of its row: the target (peer account or group), the send status and the
 // payload; nothing when the row is expired or of a class this path does not handle.
 struct UploadSource {
@@ -171,7 +168,8 @@ void handleUploadResult(const std::weak_ptr<DataTransferHandler>& weakHub, const
     return;
   }
 
-  if (isRetryCode(code)) {
+  messagetransfer::noteFailedUpload(row, code);
+  if (messagetransfer::isUploadTimeoutState(code)) {
     DLogDebug("API upload timeout fail state :%d message:%@", code, QStringLiteral(""));
     if (hub) {
       hub->addBlockToUploadTimoutRetryCaches([weakHub, row] {

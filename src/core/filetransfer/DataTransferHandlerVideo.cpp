@@ -49,11 +49,13 @@ void videoUploaded(DataTransferHandler& hub, const DataTransferHandler::RowPtr& 
                    qint64 state, const std::optional<QList<UploadObjectPtr>>& uploaded) {
   if (mt::isUploadTimeoutState(state)) {
     DLogDebug("API upload timeout fail state :%d message:%@", state, uploadKey);
+    mt::noteFailedUpload(row, state);
     mt::finishUploadAttempt(hub, true, api::DomainConfig::isStateNeedSwitchDomain(state), domain, retry);
     return;
   }
   if (state != kUploadBatchStored) {
     DLogDebug("API upload file fail state :%d message:%@", state, uploadKey);
+    mt::noteFailedUpload(row, state);
     mt::finishUploadAttempt(hub, false, api::DomainConfig::isStateNeedSwitchDomain(state), domain, retry);
     return;
   }

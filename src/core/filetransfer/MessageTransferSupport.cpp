@@ -7,6 +7,8 @@
 #include "core/api/DomainConfig.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
@@ -15,7 +17,9 @@
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 
 namespace filetransfer::messagetransfer {
@@ -135,7 +139,21 @@ void postProgress(float progress, const QString& uploadKey) {
 }
 
 bool isUploadTimeoutState(qint64 state) {
-  return state == 0 || state == 503 || state == 530 || state == -1009 || state == -1004 || state == -599;
+  // A connection that timed out or was lost is the service away as much as one refused: left
+  // alone, the message would stay sending after a short outage.
+  return state == 0 || state == 503 || state == 530 || state == -1009 || state == -1004 || state == -599 ||
+         state == platform::urlerror::kTimedOut || state == platform::urlerror::kNetworkConnectionLost;
+}
+
+void noteFailedUpload(const RowPtr& row, qint64 state) {
+  const std::shared_ptr<DNMRIMWebServicer> web =
+      DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(LoginManager::instance().loginAccountName());
+  if (!web || !row) return;
+  if (isUploadTimeoutState(state)) {
+    web->holdForUpload(row);
+  } else {
+    web->dropUploadHold(row);
+  }
 }
 
 void finishUploadAttempt(DataTransferHandler& hub, bool timeout, bool switchDomain, const QString& domain,

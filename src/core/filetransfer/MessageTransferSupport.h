@@ -68,8 +68,13 @@ void postProgress(float progress, const QString& uploadKey);
 // else resets the back-off; `switchDomain` moves the v2 store on from `domain`.
 void finishUploadAttempt(DataTransferHandler& hub, bool timeout, bool switchDomain, const QString& domain,
                          std::function<void()> retry);
-// States of an upload that count as a time-out.
+// States of an upload that count as a time-out (the service was not reached, or the connection to
+// it timed out or was lost): retried with the back-off.
 bool isUploadTimeoutState(qint64 state);
+// Tells the account's web servicer of an upload attempt of a Chat, GroupChat or AlbumMedia row that
+// failed with `state`. One that met no service (a time-out state, which the hub retries) keeps the
+// message's place in its conversation; any other failure lets the messages behind it go.
+void noteFailedUpload(const RowPtr& row, qint64 state);
 
 // One kind of message file download (video or file).
 struct DownloadKind {

@@ -1,6 +1,6 @@
 // User resend and cancel of group messages, and the reprocessing of unfinished own rows after the
-// web socket connected again. Everything runs on the internal queue, the queue that publishes, so
-// a resend never overlaps a publish of the same row.
+// web socket connected again (in the order they were sent, across kinds). Everything runs on the
+// internal queue, the queue that publishes, so a resend never overlaps a publish of the same row.
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
@@ -15,6 +15,7 @@
 #include "core/groupsending/GroupIMManager.h"
 #include "core/sending/SendCancel.h"
 #include "core/sending/SendControl.h"
+#include "core/sending/SendReprocess.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
@@ -235,33 +236,38 @@ void GroupIMManager::reprocessUncompletedMessage() {
                                 {&pending.reactions, &anonymous.reactions}})
           *to << ownedIn(*from, groups);
       }
+      // The id-only lists carry no time, which the pass goes by.
+      for (QList<GroupChatPtr>* list : {&pending.photosToPublish, &pending.filesToPublish, &pending.videosToPublish})
+        for (const GroupChatPtr& row : *list)
+          if (const GroupChatPtr full = row && row->chatId() ? GroupChat::read(*row->chatId(), db) : nullptr)
+            row->time = full->time;
     });
 
     const std::shared_ptr<Hub> transfer = hub();
-    auto each = [&owner](const QList<GroupChatPtr>& rows, const auto& action) {
-      for (const GroupChatPtr& row : rows) {
-        if (!row) continue;
-        DLogDebug("[%@] GroupIMManager reprocessUncompletedMessage messageType:%d chatID:%d", owner,
-                  row->messageType.value_or(0), row->chatId().value_or(0));
-        action(row);
-      }
-    };
     const auto upload = [&transfer](void (Hub::*step)(const Hub::RowPtr&)) {
       return [&transfer, step](const GroupChatPtr& row) {
         if (transfer) ((*transfer).*step)(row);
       };
     };
-    each(pending.texts, [this](const GroupChatPtr& row) { publishChatToServer(row, QString(), true, std::nullopt); });
-    each(pending.photosToUpload, upload(&Hub::uploadPhotoByMessageModel));
-    each(pending.photosToPublish, [this](const GroupChatPtr& row) { sendPhotoMessageInfoByChatID(*row->chatId()); });
-    each(pending.filesToUpload, upload(&Hub::uploadFileByMessageModel));
-    each(pending.filesToPublish, [this](const GroupChatPtr& row) { sendFileMessageInfoByChatID(*row->chatId()); });
-    each(pending.gifs, [this](const GroupChatPtr& row) { sendGIFMessageInfoByChat(row); });
-    each(pending.stickers, [this](const GroupChatPtr& row) { sendStickerMessageInfoByChat(row); });
-    each(pending.videosToUpload, upload(&Hub::uploadVideoByMessageModel));
-    each(pending.videosToPublish, [this](const GroupChatPtr& row) { sendVideoMessageInfoByChatID(*row->chatId()); });
-    each(pending.contactCards, [this](const GroupChatPtr& row) { sendContactInfoMessageInfoByChat(row); });
-    each(pending.reactions,
-         [this](const GroupChatPtr& row) { publishChatToServer(row, QString(), true, std::nullopt); });
+    const auto publish = [this](const GroupChatPtr& row) { publishChatToServer(row, QString(), true, std::nullopt); };
+    reprocess::Steps steps;
+    steps.add(pending.texts, false, publish);
+    steps.add(pending.photosToUpload, true, upload(&Hub::uploadPhotoByMessageModel));
+    steps.add(pending.photosToPublish, false,
+              [this](const GroupChatPtr& row) { sendPhotoMessageInfoByChatID(*row->chatId()); });
+    steps.add(pending.filesToUpload, true, upload(&Hub::uploadFileByMessageModel));
+    steps.add(pending.filesToPublish, false,
+              [this](const GroupChatPtr& row) { sendFileMessageInfoByChatID(*row->chatId()); });
+    steps.add(pending.gifs, false, [this](const GroupChatPtr& row) { sendGIFMessageInfoByChat(row); });
+    steps.add(pending.stickers, false, [this](const GroupChatPtr& row) { sendStickerMessageInfoByChat(row); });
+    steps.add(pending.videosToUpload, true, upload(&Hub::uploadVideoByMessageModel));
+    steps.add(pending.videosToPublish, false,
+              [this](const GroupChatPtr& row) { sendVideoMessageInfoByChatID(*row->chatId()); });
+    steps.add(pending.contactCards, false, [this](const GroupChatPtr& row) { sendContactInfoMessageInfoByChat(row); });
+    steps.add(pending.reactions, false, publish);
+    steps.drive(owner, [&owner](const MessageProtocol& row) {
+      DLogDebug("[%@] GroupIMManager reprocessUncompletedMessage messageType:%d chatID:%d", owner,
+                row.messageType.value_or(0), row.chatId().value_or(0));
+    });
   });
 }

@@ -1,6 +1,7 @@
 // User resend and cancel of one-to-one messages, and the reprocessing of unfinished own rows after
-// the web socket connected again. Everything runs on the internal queue, so a resend never runs
-// beside the reprocessing and waits behind publishing already queued.
+// the web socket connected again (in the order they were sent, across kinds). Everything runs on
+// the internal queue, so a resend never runs beside the reprocessing and waits behind publishing
+// already queued.
 #include <QJsonObject>
 
 #include "core/database/DataBaseManager.h"
@@ -15,6 +16,7 @@
 #include "core/sending/PersistentIMManager.h"
 #include "core/sending/SendCancel.h"
 #include "core/sending/SendControl.h"
+#include "core/sending/SendReprocess.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
@@ -218,33 +220,28 @@ void PersistentIMManager::reprocessUncompletedMessage() {
     });
 
     const std::shared_ptr<Hub> transfer = hub();
-    auto each = [&owner](const auto& rows, const auto& action) {
-      for (const auto& row : rows) {
-        if (!row) continue;
-        DLogDebug("[%@] reprocessUncompletedMessage messageType:%d chatID:%d", owner, row->messageType.value_or(0),
-                  row->chatId().value_or(0));
-        action(row);
-      }
+    const auto upload = [&transfer](void (Hub::*step)(const Hub::RowPtr&)) {
+      return [&transfer, step](const auto& row) {
+        if (transfer) ((*transfer).*step)(row);
+      };
     };
-    each(texts, [this](const ChatPtr& row) { publishChatToServer(row, row->chatroomId, true); });
-    each(gifs, [this](const ChatPtr& row) { sendGIFMessageInfoByChat(row); });
-    each(stickers, [this](const ChatPtr& row) { sendStickerMessageInfoByChat(row); });
-    each(filesToUpload, [&transfer](const ChatPtr& row) {
-      if (transfer) transfer->uploadFileByMessageModel(row);
+    const auto publish = [this](const ChatPtr& row) { publishChatToServer(row, row->chatroomId, true); };
+    reprocess::Steps steps;
+    steps.add(texts, false, publish);
+    steps.add(gifs, false, [this](const ChatPtr& row) { sendGIFMessageInfoByChat(row); });
+    steps.add(stickers, false, [this](const ChatPtr& row) { sendStickerMessageInfoByChat(row); });
+    steps.add(filesToUpload, true, upload(&Hub::uploadFileByMessageModel));
+    steps.add(filesToPublish, false, [this](const ChatPtr& row) { sendFileMessageInfoByChatID(*row->chatId()); });
+    steps.add(albumItems, true, upload(&Hub::uploadPhotoByMessageModel));
+    steps.add(photosToUpload, true, upload(&Hub::uploadPhotoByMessageModel));
+    steps.add(photosToPublish, false, [this](const ChatPtr& row) { sendPhotoMessageInfoByChatID(*row->chatId()); });
+    steps.add(videosToUpload, true, upload(&Hub::uploadVideoByMessageModel));
+    steps.add(videosToPublish, false, [this](const ChatPtr& row) { sendVideoMessageInfoByChatID(*row->chatId()); });
+    steps.add(contactCards, false, [this](const ChatPtr& row) { sendContactInfoMessageInfoByChat(row); });
+    steps.add(reactions, false, publish);
+    steps.drive(owner, [&owner](const MessageProtocol& row) {
+      DLogDebug("[%@] reprocessUncompletedMessage messageType:%d chatID:%d", owner, row.messageType.value_or(0),
+                row.chatId().value_or(0));
     });
-    each(filesToPublish, [this](const ChatPtr& row) { sendFileMessageInfoByChatID(*row->chatId()); });
-    each(albumItems, [&transfer](const std::shared_ptr<AlbumMedia>& item) {
-      if (transfer) transfer->uploadPhotoByMessageModel(item);
-    });
-    each(photosToUpload, [&transfer](const ChatPtr& row) {
-      if (transfer) transfer->uploadPhotoByMessageModel(row);
-    });
-    each(photosToPublish, [this](const ChatPtr& row) { sendPhotoMessageInfoByChatID(*row->chatId()); });
-    each(videosToUpload, [&transfer](const ChatPtr& row) {
-      if (transfer) transfer->uploadVideoByMessageModel(row);
-    });
-    each(videosToPublish, [this](const ChatPtr& row) { sendVideoMessageInfoByChatID(*row->chatId()); });
-    each(contactCards, [this](const ChatPtr& row) { sendContactInfoMessageInfoByChat(row); });
-    each(reactions, [this](const ChatPtr& row) { publishChatToServer(row, row->chatroomId, true); });
   });
 }

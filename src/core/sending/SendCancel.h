@@ -6,9 +6,12 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/session/LoginManager.h"
 
 namespace sendcancel {
 
@@ -39,6 +42,10 @@ void cancelUpload(const std::shared_ptr<Row>& row) {
   }
   row->sendStatus = kStatusCancelled;
   row->updateSendStatus();
+  // A cancelled message keeps no place: what was sent after it goes.
+  if (const auto web =
+          DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(LoginManager::instance().loginAccountName()))
+    web->dropUploadHold(row);
   MessageHooks::postMessageUpdateNotification(row, kUpdateChanged);
 }
 

@@ -278,9 +278,6 @@ class LoginManager {
   // the web socket is not connected (refused, timed out or dropped).
   bool serviceUnreachable() const { return networkReachable() && mqttState() != kSocketConnected; }
   void setNetworkReachable(bool reachable) { networkReachable_.store(reachable); }
-  // Time of the last resend-and-redo run after a socket connect (seconds since 1970); none before.
-  std::optional<double> lastRedoTime() const;
-  void setLastRedoTime(std::optional<double> time);
   // Observers (public so the application and tests can drive them).
   void mqttStatusNotif(const QVariantMap& userInfo);
   void onReachabilityChanged(bool reachable);
@@ -357,7 +354,6 @@ class LoginManager {
   std::atomic<int> failedTime_{0};
   std::atomic<bool> networkReachable_{true};
   std::atomic<bool> isTokenUpdating_{false};
-  std::optional<double> lastRedoTime_;  // under mutex_
 
   // --- Key sync (fields) ---
   void importSyncDocument(const QString& account, const QString& document);

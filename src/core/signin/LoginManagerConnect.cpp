@@ -13,7 +13,6 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/services/ContactServerSync.h"
 #include "core/services/KeyExchangeManager.h"
@@ -111,16 +110,6 @@ void LoginManager::setRetryUnitForTesting(std::chrono::milliseconds unit) {
 void LoginManager::setRetryObserverForTesting(std::function<void(int)> observer) {
   std::lock_guard lock(hooks().mutex);
   hooks().retryObserver = std::move(observer);
-}
-
-std::optional<double> LoginManager::lastRedoTime() const {
-  std::lock_guard lock(mutex_);
-  return lastRedoTime_;
-}
-
-void LoginManager::setLastRedoTime(std::optional<double> time) {
-  std::lock_guard lock(mutex_);
-  lastRedoTime_ = time;
 }
 
 void LoginManager::observeSessionEvents() {
@@ -258,7 +247,7 @@ void LoginManager::disconnectServer() {
 
 void LoginManager::mqttStatusNotif(const QVariantMap& userInfo) {
   const int state = int(platform::checkedInt64(userInfo.value(QStringLiteral("status_code"))).value_or(0));
-  mqttState_.store(state);
+  const int previous = mqttState_.exchange(state);
   // Failures in a row keep the first one's grace check; a connect or a stop ends it.
   constexpr int kFailed = int(BVSocketServicer::kStatusFailed);
   const quint64 report = state == kFailed ? socketReports().load() : ++socketReports();
@@ -275,12 +264,10 @@ void LoginManager::mqttStatusNotif(const QVariantMap& userInfo) {
   }
   if (state != int(BVSocketServicer::kStatusConnected)) return;
   if (loginStatus() == 1) setLoginStatus(2);
-  const double now = wallClockNow();
-  {
-    std::lock_guard lock(mutex_);
-    if (lastRedoTime_ && MiscUtil::minBetweenDate(*lastRedoTime_, now) <= 0) return;
-    lastRedoTime_ = now;
-  }
+  // Every new connection drives again what is unfinished, however soon after the last one: an
+  // outage can be shorter than a minute. A repeated report of the same connection does not; the
+  // socket's own reconnect delays keep a flapping service from starting a storm of passes.
+  if (previous == state) return;
   const ReconnectRedoHandlers redo = reconnectRedoHandlers();
   if (redo.reprocessPersistentMessages) redo.reprocessPersistentMessages();
   if (redo.reprocessGroupMessages) redo.reprocessGroupMessages();

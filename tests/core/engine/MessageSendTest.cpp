@@ -16,6 +16,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "platform/NetworkClock.h"
 
 namespace {
 
@@ -278,6 +279,59 @@ TEST_F(MessageSendTest, MessagesQueuedDuringAnOutageArriveInTheOrderTheyWereSent
     EXPECT_EQ(arrived, sent);
     EXPECT_TRUE(testsupport::spinUntil([&] { return servicer->deferredSendCount() == 0; }));
   }
+}
+
+// A photo whose upload met no service keeps its place in its conversation: what was sent after it
+// waits until the photo itself is handed in, and the photo goes first; a hold dropped (its upload
+// failed otherwise) lets what waited go at once.
+TEST_F(MessageSendTest, AHeldUploadKeepsItsPlaceUntilItIsHandedInOrDropped) {
+  emulator->control("groups.create", {{"id", 83}, {"root", "alice"}, {"members", QJsonArray{"alice", "bob"}}});
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 83;
+  group->type = 0;
+  ASSERT_TRUE(group->create());
+  const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
+  const auto row = [&](int kind, double time) {
+    return messagerows::group(83).sender(QStringLiteral("alice")).kind(kind).status(0).time(time).store();
+  };
+  const auto send = [&](const GroupChatPtr& chat) {
+    const QJsonObject e{{"id", static_cast<double>(chat->chatId().value_or(-1))},
+                        {"type", chat->messageType.value_or(0)},
+                        {"time", MiscUtil::msStringFromDate(chat->time)},
+                        {"hash_content", "x"}};
+    servicer->message_sendGroupMessageByJsonString(MiscUtil::dictionaryToString(e), group, {});
+  };
+  const auto arrived = [&] {
+    QList<qint64> ids;
+    for (const QJsonValue& m : bobsBox().value("topics").toObject().value("chatroom/83/MessageBox").toArray())
+      ids << MiscUtil::receiveJson(m.toObject().value("payload").toString()).object().value("id").toInteger(-1);
+    return ids;
+  };
+
+  const GroupChatPtr photo = row(GroupChat::kTypeImage, now);
+  servicer->holdForUpload(photo);
+  const GroupChatPtr first = row(GroupChat::kTypeText, now + 1);
+  const GroupChatPtr second = row(GroupChat::kTypeText, now + 2);
+  send(first);
+  send(second);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(servicer->deferredSendCount(), 2);
+  EXPECT_TRUE(arrived().isEmpty()) << "the texts waited for the photo";
+  // Its upload is done: handed in after the texts, it goes out before them.
+  send(photo);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return arrived().size() == 3; }, 30000));
+  EXPECT_EQ(arrived(), (QList<qint64>{*photo->chatId(), *first->chatId(), *second->chatId()}));
+
+  const GroupChatPtr failed = row(GroupChat::kTypeImage, now + 10);
+  servicer->holdForUpload(failed);
+  const GroupChatPtr third = row(GroupChat::kTypeText, now + 11);
+  send(third);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(arrived().size(), 3);
+  servicer->dropUploadHold(failed);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return arrived().size() == 4; }, 30000));
+  EXPECT_EQ(arrived().last(), *third->chatId());
+  EXPECT_EQ(servicer->uploadHoldCount(), 0);
 }
 
 // A message the service answered for but did not deliver (no receiver) is resent, but holds back

@@ -161,8 +161,9 @@ TEST_F(PhotoTransferTest, AFailedFilePostWritesNothingAndMovesTheDomain) {
   EXPECT_EQ(publishedRows.count(), 0);
 }
 
-// Network-like failures wait for the back-off and then upload the row again (read afresh);
-// other failures neither retry nor write. The domain moves on unless the code is a refusal.
+// Network-like failures (a lost connection too) wait for the back-off and then upload the row
+// again (read afresh); other failures neither retry nor write. The domain moves on unless the code
+// is a refusal.
 TEST_F(PhotoTransferTest, PresignFailuresRetryOrStopByTheirCode) {
   const struct {
     const char* name;
@@ -170,9 +171,11 @@ TEST_F(PhotoTransferTest, PresignFailuresRetryOrStopByTheirCode) {
     QJsonObject reply;
     bool retried;
     bool switched;
+    bool dropped = false;  // the connection is closed without an answer
   } cases[] = {
       {"service unavailable", 503, QJsonObject{{"status", 0}}, true, true},
       {"gateway answer 530", 530, QJsonObject{{"status", 0}}, true, true},
+      {"connection lost", 0, {}, true, true, true},
       {"refused", 404, QJsonObject{{"status", 0}}, false, false},
       {"reply status 5", 200, QJsonObject{{"status", 5}}, false, true},
   };
@@ -188,8 +191,11 @@ TEST_F(PhotoTransferTest, PresignFailuresRetryOrStopByTheirCode) {
     hub->setRetySecyToBase();
     const int postsBefore = int(storagePosts().size());
     // Every host answers the same, so the API's own fail-over cannot hide the failure.
-    emulator->respond(
-        {{"method", "GET"}, {"path", presignPath}, {"status", c.httpStatus}, {"json", c.reply}, {"times", -1}});
+    if (c.dropped)
+      emulator->respond({{"method", "GET"}, {"path", presignPath}, {"drop", true}, {"times", -1}});
+    else
+      emulator->respond(
+          {{"method", "GET"}, {"path", presignPath}, {"status", c.httpStatus}, {"json", c.reply}, {"times", -1}});
     const QString domainBefore = api::DomainConfig::instance().awsS3ServerV2Domain();
     const QJsonObject payload = photoPayload();
     const ChatPtr row = chatRow(payload);

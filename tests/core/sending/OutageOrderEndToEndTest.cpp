@@ -1,7 +1,9 @@
 // What alice sends while the service is away, through the manager's entry points with her whole
-// client in this process (engine, web socket, transfer hub): three texts and then a photo. Once
-// the service is back and her socket has reconnected, the reconnect pass uploads the photo, and
-// bob's message box on the service gets the four in the order she sent them.
+// client in this process (engine, web socket, transfer hub, and the session's handling of socket
+// reports as the application wires it): photos and texts in turn. Once the service is back and her
+// socket has reconnected on its own, however soon after her last connect, the reconnect pass
+// uploads the photos, and bob's message box on the service gets everything in the order she sent
+// it, across kinds; also when her client was stopped during the outage and started again.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -10,6 +12,7 @@
 #include "ApiTestSupport.h"
 #include "ConversationTestSupport.h"
 #include "MediaEndToEndSupport.h"
+#include "NetworkDrain.h"
 #include "PeerProcessTestSupport.h"
 #include "TestSupport.h"
 #include "core/database/records/Chat.h"
@@ -18,9 +21,11 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 
@@ -43,9 +48,15 @@ class OutageOrder : public apitest::EmulatorTest {
     ASSERT_FALSE(sharePath.isEmpty());
     peertest::removeDatabaseOf(QStringLiteral("alice"));
     installMedia();
-    ASSERT_TRUE(conversationtest::bringUp(alice, share.keychainOf(QStringLiteral("alice"))));
+    // The session hears the socket's reports as the application has it do, from the first connect.
+    socketReports = platform::NotificationCenter::defaultCenter().addObserver(
+        foundation::kMQTTConnectStatusNotification, {}, nullptr,
+        [](const platform::Notification& n) { LoginManager::instance().mqttStatusNotif(n.userInfo); });
+    aliceKeychain = share.keychainOf(QStringLiteral("alice"));
+    ASSERT_TRUE(conversationtest::bringUp(alice, aliceKeychain));
   }
   void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(socketReports);
     if (const auto hub = Hub::hubHandler()) hub->internalQueue()->sync([] {});
     conversationtest::bringDown();
     DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kDownloadFileServicer),
@@ -77,57 +88,99 @@ class OutageOrder : public apitest::EmulatorTest {
     return rows;
   }
 
+  // The service goes away: alice's socket is cut and refused, and every call finds nobody.
+  void serviceGoes() {
+    const auto live = socket();
+    ASSERT_TRUE(live);
+    emulator->control("ws.refuse", {{"account", "alice"}, {"times", -1}});
+    emulator->respond({{"prefix", "/"}, {"times", -1}, {"drop", true}});
+    emulator->control("ws.drop", {{"account", "alice"}, {"hard", true}});
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return live->sessionStatusCode() != BVSocketServicer::kStatusConnected; }, 20000));
+  }
+  void serviceComesBack() {
+    emulator->control("clearResponses");
+    emulator->control("ws.refuse", {{"account", "alice"}, {"times", 0}});
+  }
+  // Alice has written to bob before: his keys are known here.
+  void firstHello() {
+    PersistentIMManager::instance().sendMessage(QStringLiteral("hello bob"), QStringLiteral("bob"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return bobsBox().size() == 1; }, 30000));
+  }
+  // Photos ("P") and texts ("T") in the order given, each handed to the manager as the user
+  // would; answers once all rows are stored and the failed first attempts have ended.
+  QList<ChatPtr> sendDuringTheOutage(const QString& order) {
+    auto& sender = PersistentIMManager::instance();
+    const qsizetype before = ownRows().size();
+    int n = 0;
+    for (const QChar kind : order) {
+      const QString text = QStringLiteral("%1 %2").arg(kind).arg(++n);
+      if (kind == QLatin1Char('P'))
+        sender.sendPhoto(picture(320, 240, QColor(20 * n, 120, 30)), QStringLiteral("bob"), text);
+      else
+        sender.sendMessage(text, QStringLiteral("bob"));
+      // Each is stored before the next is made, as a user's sends are.
+      EXPECT_TRUE(testsupport::spinUntil([&] { return ownRows().size() == before + n; }, 30000));
+    }
+    EXPECT_TRUE(testsupport::drainWithNetwork(30000));
+    return ownRows().mid(before);
+  }
+  // Bob's box holds everything of alice's rows, in their order.
+  void expectArrivedInOrder(const QList<ChatPtr>& rows) {
+    QList<qint64> sent;
+    for (const ChatPtr& row : rows) sent << row->chatId().value_or(-1);
+    QList<qint64> arrived;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          arrived = bobsBox();
+          return arrived.size() >= sent.size();
+        },
+        90000))
+        << arrived.size() << " of " << sent.size() << " arrived";
+    EXPECT_EQ(arrived, sent) << "bob's box took alice's messages in another order than she sent them";
+  }
+
   Identity alice, bob;
-  QString sharePath;
+  QString sharePath, aliceKeychain;
+  platform::NotificationCenter::ObserverToken socketReports{};
 };
 
-TEST_F(OutageOrder, TextsAndAPhotoSentDuringAnOutageReachThePeerInTheOrderSent) {
-  auto& sender = PersistentIMManager::instance();
-  const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(QStringLiteral("alice"));
-  ASSERT_TRUE(web);
-  // Alice has written to bob before: his keys are known here.
-  sender.sendMessage(QStringLiteral("hello bob"), QStringLiteral("bob"));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return bobsBox().size() == 1; }, 30000));
+TEST_F(OutageOrder, PhotosAndTextsSentDuringAShortOutageReachThePeerInTheOrderSent) {
+  firstHello();
+  ASSERT_FALSE(HasFatalFailure());
+  const QList<ChatPtr> hello = ownRows();
+  serviceGoes();
+  ASSERT_FALSE(HasFatalFailure());
+  // A photo first, texts behind it, and a second photo between texts; the photos' first uploads
+  // find no service.
+  const QList<ChatPtr> made = sendDuringTheOutage(QStringLiteral("PTTPT"));
+  ASSERT_EQ(made.size(), 5);
+  for (const int photo : {0, 3}) EXPECT_EQ(made.at(photo)->messageType, Chat::kTypeImage);
 
-  // The service goes away: the socket is cut and refused, and every call finds nobody.
-  const auto live = socket();
-  ASSERT_TRUE(live);
-  emulator->control("ws.refuse", {{"account", "alice"}, {"times", -1}});
-  emulator->respond({{"prefix", "/"}, {"times", -1}, {"drop", true}});
-  emulator->control("ws.drop", {{"account", "alice"}, {"hard", true}});
-  ASSERT_TRUE(
-      testsupport::spinUntil([&] { return live->sessionStatusCode() != BVSocketServicer::kStatusConnected; }, 20000));
+  // Back well within a minute of the last connect; the socket reconnects on its own.
+  serviceComesBack();
+  expectArrivedInOrder(hello + made);
+}
 
-  for (const char* text : {"first", "second", "third"})
-    sender.sendMessage(QString::fromLatin1(text), QStringLiteral("bob"));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return web->messageResendQueue().size() == 3; }, 30000))
-      << "the texts wait for the service";
-  sender.sendPhoto(picture(640, 480, QColor(200, 120, 30)), QStringLiteral("bob"), QStringLiteral("after the texts"));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return ownRows().size() == 5; }, 30000));
-  const QList<ChatPtr> made = ownRows();
+TEST_F(OutageOrder, MessagesHeldAcrossARestartReachThePeerInTheOrderSent) {
+  firstHello();
+  ASSERT_FALSE(HasFatalFailure());
+  const QList<ChatPtr> hello = ownRows();
+  serviceGoes();
+  ASSERT_FALSE(HasFatalFailure());
+  const QList<ChatPtr> made = sendDuringTheOutage(QStringLiteral("PTT"));
+  ASSERT_EQ(made.size(), 3);
 
-  // The service is back; the socket reconnects and, as the sign-in manager does then, the
-  // reconnect pass drives the unfinished photo on.
-  emulator->control("clearResponses");
-  emulator->control("ws.refuse", {{"account", "alice"}, {"times", 0}});
-  ASSERT_TRUE(
-      testsupport::spinUntil([&] { return live->sessionStatusCode() == BVSocketServicer::kStatusConnected; }, 30000));
-  const auto reprocess = LoginManager::reconnectRedoHandlers().reprocessPersistentMessages;
-  ASSERT_TRUE(reprocess);
-  reprocess();
-
-  QList<qint64> arrived;
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] {
-        arrived = bobsBox();
-        return arrived.size() >= 5;
-      },
-      90000))
-      << arrived.size() << " of five arrived";
-  QList<qint64> sent;
-  for (const ChatPtr& row : made) sent << row->chatId().value_or(-1);
-  EXPECT_EQ(made.last()->messageType, Chat::kTypeImage);
-  EXPECT_EQ(arrived, sent) << "bob's box took alice's messages in another order than she sent them";
+  // Alice's client stops with everything unsent, and starts again once the service is back:
+  // nothing of the old run's queues or retries is left, only the stored rows.
+  conversationtest::bringDown();
+  if (const auto hub = Hub::hubHandler()) {
+    hub->internalQueue()->sync([] {});
+    hub->clearUploadTimoutRetryCache();
+  }
+  serviceComesBack();
+  ASSERT_TRUE(conversationtest::bringUp(alice, aliceKeychain));
+  expectArrivedInOrder(hello + made);
 }
 
 }  // namespace

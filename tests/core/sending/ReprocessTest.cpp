@@ -1,5 +1,5 @@
 // Reprocessing after a reconnect on real rows in every unfinished state: each is driven to the
-// step it stopped at (publishing, or the hub's upload), in the order of its list; older rows,
+// step it stopped at (publishing, or the hub's upload), in the order the rows were sent; older rows,
 // rows of other devices, announcement rooms and unconverted videos are left alone.
 #include <gtest/gtest.h>
 
@@ -34,22 +34,26 @@ class ReprocessTest : public ResendTest {
   }
 };
 
-TEST_F(ReprocessTest, EveryUnfinishedRowIsDrivenToItsNextStepInTheOrderOfTheLists) {
-  const ChatPtr text = ownRow(bob, Chat::kTypeText, 1, {{"msg", "pending"}}, now() - 200);
-  const ChatPtr gif = ownRow(bob, Chat::kTypeGif, -1, {{"gif_key", "g1"}});
-  const ChatPtr sticker = ownRow(bob, Chat::kTypeSticker, 0, {{"productId", 1}, {"stickerId", 2}, {"name", "wave"}});
-  const ChatPtr fileToUpload = ownRow(bob, Chat::kTypeFile, 0, fileInfo());
-  const ChatPtr fileToPublish = ownRow(bob, Chat::kTypeFile, 1, fileInfo("f1@v2"));
-  const auto item = albumItem(0, now());
+TEST_F(ReprocessTest, EveryUnfinishedRowIsDrivenToItsNextStepInTheOrderItWasSent) {
+  // Times in another order than the lists': the pass goes by the time. The rows that upload come
+  // last, as nothing after them could go before their (recorded, never sent) publishing.
+  const double t = now() - 250;
+  const ChatPtr reaction = ownRow(bob, 200, 1, {{"global_id", 77}, {"type", 1}, {"value", 1}}, t);
+  const ChatPtr card = ownRow(bob, Chat::kTypeContactCard, 0, {{"user_name", "carol"}}, t + 1);
+  const ChatPtr videoToPublish = ownRow(bob, Chat::kTypeVideo, 3, videoInfo(true, "t4@v2", "v4@v2"), t + 2);
+  const ChatPtr photoToPublish = ownRow(bob, Chat::kTypeImage, 2, photoInfo("t2@v2", "i2@v2"), t + 3);
+  const ChatPtr fileToPublish = ownRow(bob, Chat::kTypeFile, 1, fileInfo("f1@v2"), t + 4);
+  const ChatPtr sticker =
+      ownRow(bob, Chat::kTypeSticker, 0, {{"productId", 1}, {"stickerId", 2}, {"name", "wave"}}, t + 5);
+  const ChatPtr gif = ownRow(bob, Chat::kTypeGif, -1, {{"gif_key", "g1"}}, t + 6);
+  const ChatPtr text = ownRow(bob, Chat::kTypeText, 1, {{"msg", "pending"}}, t + 50);
+  const ChatPtr videoAt2 = ownRow(bob, Chat::kTypeVideo, 2, videoInfo(true, "t3@v2"), t + 60);
+  const ChatPtr videoAt1 = ownRow(bob, Chat::kTypeVideo, 1, videoInfo(true), t + 61);
+  const ChatPtr photoAt1 = ownRow(bob, Chat::kTypeImage, 1, photoInfo("t1@v2"), t + 62);
+  const ChatPtr photoAt0 = ownRow(bob, Chat::kTypeImage, 0, photoInfo(), t + 63);
+  const auto item = albumItem(0, t + 64);
+  const ChatPtr fileToUpload = ownRow(bob, Chat::kTypeFile, 0, fileInfo(), t + 65);
   const auto oldItem = albumItem(1, now() - kOld);
-  const ChatPtr photoAt0 = ownRow(bob, Chat::kTypeImage, 0, photoInfo());
-  const ChatPtr photoAt1 = ownRow(bob, Chat::kTypeImage, 1, photoInfo("t1@v2"));
-  const ChatPtr photoToPublish = ownRow(bob, Chat::kTypeImage, 2, photoInfo("t2@v2", "i2@v2"));
-  const ChatPtr videoAt1 = ownRow(bob, Chat::kTypeVideo, 1, videoInfo(true));
-  const ChatPtr videoAt2 = ownRow(bob, Chat::kTypeVideo, 2, videoInfo(true, "t3@v2"));
-  const ChatPtr videoToPublish = ownRow(bob, Chat::kTypeVideo, 3, videoInfo(true, "t4@v2", "v4@v2"));
-  const ChatPtr card = ownRow(bob, Chat::kTypeContactCard, 0, {{"user_name", "carol"}});
-  const ChatPtr reaction = ownRow(bob, 200, 1, {{"global_id", 77}, {"type", 1}, {"value", 1}});
 
   // Left alone: too old, another device's, an announcement room's, a video still to be converted.
   const ChatPtr oldText = ownRow(bob, Chat::kTypeText, 1, {{"msg", "old"}}, now() - kOld);
@@ -66,12 +70,14 @@ TEST_F(ReprocessTest, EveryUnfinishedRowIsDrivenToItsNextStepInTheOrderOfTheList
   manager().reprocessUncompletedMessage();
   drain();
 
-  const QStringList expected{
-      lineOf(0, *text->chatId()),           lineOf(7, *gif->chatId()),           lineOf(33, *sticker->chatId()),
-      lineOf(8, *fileToUpload->chatId()),   lineOf(8, *fileToPublish->chatId()), lineOf(2, *item->albumMediaId),
-      lineOf(2, *oldItem->albumMediaId),    lineOf(2, *photoAt0->chatId()),      lineOf(2, *photoAt1->chatId()),
-      lineOf(2, *photoToPublish->chatId()), lineOf(6, *videoAt1->chatId()),      lineOf(6, *videoAt2->chatId()),
-      lineOf(6, *videoToPublish->chatId()), lineOf(34, *card->chatId()),         lineOf(200, *reaction->chatId())};
+  const QStringList expected{lineOf(2, *oldItem->albumMediaId),    lineOf(200, *reaction->chatId()),
+                             lineOf(34, *card->chatId()),          lineOf(6, *videoToPublish->chatId()),
+                             lineOf(2, *photoToPublish->chatId()), lineOf(8, *fileToPublish->chatId()),
+                             lineOf(33, *sticker->chatId()),       lineOf(7, *gif->chatId()),
+                             lineOf(0, *text->chatId()),           lineOf(6, *videoAt2->chatId()),
+                             lineOf(6, *videoAt1->chatId()),       lineOf(2, *photoAt1->chatId()),
+                             lineOf(2, *photoAt0->chatId()),       lineOf(2, *item->albumMediaId),
+                             lineOf(8, *fileToUpload->chatId())};
   EXPECT_EQ(log.lines(kLinePrefix), expected);
 
   // Published by the manager.

@@ -108,7 +108,6 @@ void ConnectTest::TearDown() {
   LoginManager::setRetryObserverForTesting({});
   LoginManager::setRetryUnitForTesting(std::chrono::milliseconds(1000));
   LoginManager::setReconnectRedoHandlers({});
-  manager.setLastRedoTime(std::nullopt);
   manager.resetFailedTimeForTesting();
   for (const char* kind : kKinds)
     DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(kind), {});

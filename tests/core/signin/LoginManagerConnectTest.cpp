@@ -126,7 +126,7 @@ TEST_F(LoginManagerConnect, EmptyTokenEndsTheChainWithoutRetry) {
   EXPECT_EQ(engineStarts(), 0);
 }
 
-TEST_F(LoginManagerConnect, SocketConnectRedoesOncePerWholeMinute) {
+TEST_F(LoginManagerConnect, EverySocketConnectRedoesOnceHoweverSoonAfterTheLast) {
   QStringList calls;
   std::mutex callsMutex;
   auto note = [&](const QString& what) {
@@ -144,10 +144,12 @@ TEST_F(LoginManagerConnect, SocketConnectRedoesOncePerWholeMinute) {
   manager.mqttStatusNotif({{"status_code", 2}, {"status_desc", "connected"}});
   EXPECT_EQ(manager.mqttState(), 2);
   EXPECT_EQ(calls, QStringList({"persistent", "group", "receive alice"}));
-  manager.mqttStatusNotif({{"status_code", 2}});  // within the same minute
+  manager.mqttStatusNotif({{"status_code", 2}});  // the same connection reported again
   EXPECT_EQ(calls.size(), 3);
 
-  manager.setLastRedoTime(double(QDateTime::currentSecsSinceEpoch()) - 120);
+  // Dropped and back within the same second: a new connection, so everything is driven again.
+  manager.mqttStatusNotif({{"status_code", 4}});
+  EXPECT_EQ(calls.size(), 3);
   manager.mqttStatusNotif({{"status_code", 2}});
   EXPECT_EQ(calls.size(), 6);
 }
