@@ -157,7 +157,7 @@ bool SignalManager::handleNotFriendCallRemoteControl(const QJsonObject& content,
   }
   const QJsonValue id = content.value(QStringLiteral("callerId"));
   const std::optional<qint64> userId =
-      id.isDouble() ? platform::checkedInt64(id.toDouble())
+      id.isDouble() ? platform::checkedInt64(id)
                     : (id.isString() ? std::optional<qint64>(id.toString().toLongLong()) : std::nullopt);
   ContactPtr contact;
   DataBaseManager::instance().getDBQueueWithAccountName(accountName)->inDatabase([&](database::Connection& db) {
@@ -166,8 +166,7 @@ bool SignalManager::handleNotFriendCallRemoteControl(const QJsonObject& content,
     contact = Contact::readByAccountName(caller.toLower(), db);
   });
   const QJsonValue time = content.value(QStringLiteral("time"));
-  const qint64 ms =
-      time.isString() ? time.toString().toLongLong() : platform::checkedInt64(time.toDouble()).value_or(0);
+  const qint64 ms = time.isString() ? time.toString().toLongLong() : platform::checkedInt64(time).value_or(0);
   sendSomeNotYourFriendContactCallYouMessage(contact, QDateTime::fromMSecsSinceEpoch(ms), accountName);
   return true;
 }

@@ -493,6 +493,7 @@ const std::vector<std::pair<int, Step>>& ladder() {
          run(db, "ALTER TABLE GroupMessage ADD topic_sequence_id INTEGER DEFAULT 0");
          run(db, "ALTER TABLE AlbumMedia ADD topic_sequence_id INTEGER DEFAULT 0");
        }},
+      {2701030, [](Connection& db, int) { run(db, "ALTER TABLE SafeBoxMessage ADD upload_key TEXT"); }},
   };
   return steps;
 }

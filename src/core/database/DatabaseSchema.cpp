@@ -136,7 +136,7 @@ const QString kPartialSuffix = QStringLiteral(".partial");
 }  // namespace
 
 QString DatabaseSchema::currentVersion() {
-  return QStringLiteral("2507080_1");
+  return QStringLiteral("2701030_1");
 }
 
 QString DatabaseSchema::storedVersion(const QString& accountName) {

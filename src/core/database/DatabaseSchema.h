@@ -16,9 +16,9 @@
 class DatabaseSchema {
  public:
   // The current schema version.
-  static QString currentVersion();  // "2507080_1"
+  static QString currentVersion();  // "2701030_1"
   // Its date part (the newest ladder step) and version number.
-  static constexpr int kCurrentDate = 2507080;
+  static constexpr int kCurrentDate = 2701030;
   static constexpr int kCurrentVersionNumber = 1;
 
   enum class StepResult {

@@ -124,7 +124,7 @@ const std::vector<DatabaseSchema::TableStatement>& DatabaseSchema::firstInstallT
       t("SafeBoxMessage",
         "CREATE TABLE SafeBoxMessage(id INTEGER PRIMARY KEY NOT NULL,global_id NUMERIC,server_time NUMERIC,msg_type "
         "INTEGER,msg TEXT,chatroom_id INTEGER,time NUMERIC,sender TEXT,downloadStatus INTEGER,is_group "
-        "INTEGER,keep_key TEXT, create_time NUMERIC, keep_id NUMERIC)",
+        "INTEGER,keep_key TEXT, create_time NUMERIC, keep_id NUMERIC, upload_key TEXT)",
         "Create TABLE SafeBoxMessage Fail"),
       t("Tag",
         "CREATE TABLE Tag(tag_id INTEGER PRIMARY KEY NOT NULL,tag_name TEXT,member_count INTEGER,status INTEGER)",

@@ -60,7 +60,7 @@ void ReminderModel::getMonthReminderOverViewByDate(double date,
         } else if (statusOf(data) == 1) {
           for (const QJsonValue& v : data.object().value(QStringLiteral("data")).toArray()) {
             // Whole seconds: the milliseconds are cut off by integer division.
-            if (const auto ms = platform::checkedInt64(v.toDouble())) days.append(static_cast<double>(*ms / 1000));
+            if (const auto ms = platform::checkedInt64(v)) days.append(static_cast<double>(*ms / 1000));
           }
         } else {
           weak->showErrorWithErrorObject(QVariant(statusOf(data)));

@@ -233,6 +233,8 @@ void DNMRSafeBoxServicer::wrongKey() {
         // Only what the server holds: items made here and never uploaded wait for the next key.
         for (const SafeBoxMessagePtr& item : SafeBoxMessage::loadAllSafeBoxItemWithType({}, QString(), db))
           if (!item->keep_key.isEmpty()) item->deleteWithDB(db);
+        // A try under the dropped key is no try under the next one: those items go up anew.
+        SafeBoxMessage::forgetUploadKeysWithDB(db);
       });
     }
     platform::DispatchQueue::main()->async([weak] {

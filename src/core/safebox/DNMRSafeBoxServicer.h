@@ -160,6 +160,11 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
                                              const QString& accountName);
   // The bytes of the one file inside a downloaded archive (capped); none when it cannot be read.
   static std::optional<QByteArray> unzipData(const QByteArray& data, const QString& zipPassword, qint64 maxSize);
+  // The server's keep object merged into an item uploaded from here (the upload's answer, or the
+  // keep list's copy of an upload whose answer was lost): its fields, its media info laid over the
+  // local one, and its files moved to their uploaded names (work queue; the caller stores it).
+  static void refreshUploadedMessage(SafeBoxMessage& item, const QVariantMap& keepObject, const QString& safeboxKey,
+                                     const QString& account);
 
   // --- Unfinished keep ids: announced by the keep list, not yet stored; kept per account ---
   static QList<qint64> unfinishedKeepIDs(const QString& accountName);
@@ -215,6 +220,8 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
   // Upload steps (DNMRSafeBoxServicerUpload.cpp).
   UploadJobPtr createUploadJobWithMessage(const SafeBoxMessagePtr& message);
   void runUpload(const UploadJobPtr& job);
+  void sendUpload(const UploadJobPtr& job);
+  void endUploadJob(const UploadJobPtr& job);
   void onFileExpire(const UploadJobPtr& job, const api::ReplyData& data, const api::HttpResponse& response,
                     const std::optional<platform::Error>& error);
   void uploadKeepWithMessage(const UploadJobPtr& job, bool withFile);

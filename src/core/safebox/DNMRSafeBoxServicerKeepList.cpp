@@ -38,6 +38,7 @@ struct PageResult {
   bool deleted = false;              // a marker deleted rows
   QList<qint64> doneIds;             // announced items found here and updated
   QList<SafeBoxMessagePtr> toDownload;
+  QList<SafeBoxMessagePtr> uploaded;  // uploads of this computer whose answer never arrived
 };
 
 // Applies a deletion marker; false when the object is none.
@@ -75,7 +76,8 @@ QString mergedText(const SafeBoxMessage& row, const SafeBoxMessage& decoded) {
   return MiscUtil::dictionaryToString(info);
 }
 
-void applyObject(const QVariantMap& object, const QString& key, database::Connection& db, PageResult& result) {
+void applyObject(const QVariantMap& object, const QString& key, const QString& account, database::Connection& db,
+                 PageResult& result) {
   if (checkDeleteSafeBoxMessage(object, db, result)) return;
   if (!checkAvailableType(records::intFrom(object, ss::kType).value_or(-1))) return;
   const SafeBoxMessagePtr decoded = safeboxwire::createSafeBoxMessageWithApiKeepObj(object, key);
@@ -86,6 +88,15 @@ void applyObject(const QVariantMap& object, const QString& key, database::Connec
   SafeBoxMessagePtr row = SafeBoxMessage::getMessagesWithKeepKey(decoded->keep_key, db);
   if (!row && decoded->keep_id) row = SafeBoxMessage::getMessagesWithKeepID(*decoded->keep_id, db);
   if (!row) {
+    // An upload of this computer whose answer never arrived: taken as that answer, not downloaded.
+    if (const SafeBoxMessagePtr mine = SafeBoxMessage::getUnUploadedMessageWithUploadKey(decoded->upload_key, db)) {
+      DNMRSafeBoxServicer::refreshUploadedMessage(*mine, object, key, account);
+      mine->keep_id = decoded->keep_id;
+      if (!mine->updateWithDB(db)) return;
+      if (decoded->keep_id) result.doneIds << *decoded->keep_id;
+      result.uploaded << mine;
+      return;
+    }
     result.toDownload << decoded;
     return;
   }
@@ -229,7 +240,7 @@ void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::Http
         const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
         if (!queue) return;
         for (const QVariantMap& object : objects)
-          queue->inDatabase([&](database::Connection& db) { applyObject(object, key, db, *result); });
+          queue->inDatabase([&](database::Connection& db) { applyObject(object, key, account, db, *result); });
       },
       [result, count, showNeedPassword](DNMRSafeBoxServicer& self) {
         const QString login = LoginManager::instance().loginAccountName();
@@ -238,6 +249,10 @@ void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::Http
               foundation::kKeepRemoveUploadNotification, {},
               {{st::kUserInfoMsg, QVariant::fromValue(row)}, {foundation::kNotifyAccountNameKey, login}});
         if (result->deleted) self.callReload();
+        if (self.needUIUpdate())
+          for (const SafeBoxMessagePtr& item : result->uploaded)
+            platform::NotificationCenter::defaultCenter().post(foundation::kKeepUploadFinishNotification, {},
+                                                               {{st::kUserInfoMsg, QVariant::fromValue(item)}});
         self.removeFromUserDefault(result->doneIds);
         for (const SafeBoxMessagePtr& item : result->toDownload) self.addDownloadJobWithMessage(item);
         if (count < kPageSize) {

@@ -28,6 +28,7 @@ inline const QString kQueueLabel = QStringLiteral("DNMR.SafeBoxServicer");
 inline const QString kUploadArchive = QStringLiteral("upload_keep_temp_file_%1_%2.zip");
 inline const QString kKeepInfoErrorDomain = QStringLiteral("keepInfoError");
 inline const QString kMissingFileDomain = QStringLiteral("missingFile");
+inline const QString kUploadKeyDomain = QStringLiteral("uploadKeyNotStored");
 
 // Log lines (through printLog: "[<account>] SafeboxServicer - <text>").
 inline constexpr char kLogLine[] = "[%@] SafeboxServicer - %@";

@@ -58,10 +58,10 @@ bool moveKeepFile(const QString& from, const QString& to, const QString& account
   return QFile::rename(source, target);
 }
 
-// The server's keep object merged into the uploaded item: its fields, its media info laid over
-// the local one, and the files moved to their uploaded names.
-void refreshMessage(SafeBoxMessage& item, const QVariantMap& keepObject, const QString& safeboxKey,
-                    const QString& account) {
+}  // namespace
+
+void DNMRSafeBoxServicer::refreshUploadedMessage(SafeBoxMessage& item, const QVariantMap& keepObject,
+                                                 const QString& safeboxKey, const QString& account) {
   const SafeBoxMessagePtr decoded = safeboxwire::createSafeBoxMessageWithApiKeepObj(keepObject, safeboxKey);
   item.global_id = decoded->global_id;
   item.server_time_ms = decoded->server_time_ms;
@@ -98,8 +98,6 @@ void refreshMessage(SafeBoxMessage& item, const QVariantMap& keepObject, const Q
   }
   item.text = MiscUtil::dictionaryToString(info);
 }
-
-}  // namespace
 
 QString DNMRSafeBoxServicer::zipFileToUploadWithFilePath(const QString& path, const QString& zipPassword,
                                                          const QString& accountName) {
@@ -256,7 +254,58 @@ void DNMRSafeBoxServicer::checkAndUpload() {
 
 // --- One item ---
 
+namespace {
+
+enum class Prepared { Send, Done, Failed };
+
+// The row as stored now, with its upload key chosen and stored before anything goes out: a
+// retried upload then carries the key of the first try, and the service knows it again.
+Prepared prepareRow(const SafeBoxMessage& item, database::Connection& db, QString& uploadKey) {
+  if (!item.identifier) return Prepared::Done;
+  const SafeBoxMessagePtr row = SafeBoxMessage::getMessageWithIdentifier(*item.identifier, db);
+  // Gone, or found on the server meanwhile (the keep list met an earlier try): nothing to send.
+  if (!row || !row->keep_key.isEmpty()) return Prepared::Done;
+  if (row->upload_key.isEmpty()) {
+    row->upload_key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!row->storeUploadKeyWithDB(db)) return Prepared::Failed;
+  }
+  uploadKey = row->upload_key;
+  return Prepared::Send;
+}
+
+}  // namespace
+
 void DNMRSafeBoxServicer::runUpload(const UploadJobPtr& job) {
+  const SafeBoxMessagePtr item = job->message->copy();
+  const QString account = userName();
+  auto prepared = std::make_shared<Prepared>(Prepared::Failed);
+  auto uploadKey = std::make_shared<QString>();
+  offMain(
+      [item, account, prepared, uploadKey] {
+        if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
+          queue->inDatabase([&](database::Connection& db) { *prepared = prepareRow(*item, db, *uploadKey); });
+      },
+      [job, prepared, uploadKey](DNMRSafeBoxServicer& self) {
+        if (!self.isFirstUploadJob(job) || !self.isUploading_) return;
+        if (*prepared == Prepared::Failed) {
+          self.uploadFailed(job, false, ss::kUploadKeyDomain);
+        } else if (*prepared == Prepared::Done) {
+          self.endUploadJob(job);
+        } else {
+          job->message->upload_key = *uploadKey;
+          self.sendUpload(job);
+        }
+      });
+}
+
+void DNMRSafeBoxServicer::endUploadJob(const UploadJobPtr& job) {
+  uploadJobs_.removeAll(job);
+  uploadJobMap_.remove(job->message->UID());
+  isUploading_ = false;
+  checkAndUpload();
+}
+
+void DNMRSafeBoxServicer::sendUpload(const UploadJobPtr& job) {
   const SafeBoxMessagePtr& item = job->message;
   if (!hasFile(item->messageType.value_or(-1))) {
     uploadKeepWithMessage(job, false);
@@ -394,7 +443,7 @@ void DNMRSafeBoxServicer::onUploadReply(const UploadJobPtr& job, const QString& 
     const bool notify = needUIUpdate();
     // Not tied to the run: the server holds the item now, so its row must learn its keep key.
     work_->async([item, keepObject, safeKey, account, notify] {
-      refreshMessage(*item, keepObject, safeKey, account);
+      refreshUploadedMessage(*item, keepObject, safeKey, account);
       bool stored = false;
       if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
         queue->inDatabase([&](database::Connection& db) { stored = item->updateWithDB(db); });

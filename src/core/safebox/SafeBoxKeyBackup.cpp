@@ -23,7 +23,7 @@ namespace {
 
 std::optional<qint64> numberOf(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
-  return platform::checkedInt64(value.toDouble());
+  return platform::checkedInt64(value);  // exact: no double in between
 }
 
 // 64 hex digits, as every client makes the key.

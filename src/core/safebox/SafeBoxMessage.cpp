@@ -28,6 +28,7 @@ const QString kIsGroup = QStringLiteral("is_group");
 const QString kKeepKey = QStringLiteral("keep_key");
 const QString kCreateTime = QStringLiteral("create_time");
 const QString kKeepId = QStringLiteral("keep_id");
+const QString kUploadKey = QStringLiteral("upload_key");
 
 constexpr char kInsertSQL[] =
     "INSERT INTO SafeBoxMessage (chatroom_id, global_id, server_time, msg_type, msg, time, sender, downloadStatus, "
@@ -36,6 +37,8 @@ constexpr char kUpdateSQL[] =
     "UPDATE SafeBoxMessage SET global_id = ?, server_time = ?, msg_type = ?, msg = ?, chatroom_id = ?, time = ?, "
     "sender = ?, downloadStatus = ?, is_group = ?, keep_key = ?, create_time = ?, keep_id = ? WHERE id = ?";
 constexpr char kUpdateTextSQL[] = "UPDATE SafeBoxMessage SET msg = ? WHERE id = ?";
+constexpr char kUpdateUploadKeySQL[] = "UPDATE SafeBoxMessage SET upload_key = ? WHERE id = ?";
+constexpr char kForgetUploadKeysSQL[] = "UPDATE SafeBoxMessage SET upload_key = NULL WHERE upload_key IS NOT NULL";
 constexpr char kDeleteSQL[] = "DELETE FROM SafeBoxMessage WHERE id = ?";
 
 // Names stay far below the usual 255-byte limit, whatever the prefix and ending.
@@ -149,6 +152,7 @@ void SafeBoxMessage::setDataWithDBResult(const database::ResultSet& rs) {
   // NULL stays absent, so that a row read and written back is still unsynchronised.
   create_time_ms = optionalLongLong(rs, kCreateTime);
   keep_id = optionalLongLong(rs, kKeepId);
+  upload_key = rs.stringForColumn(kUploadKey);
   isGroup = rs.intForColumn(kIsGroup) == 1;
 }
 
@@ -166,6 +170,7 @@ SafeBoxMessagePtr SafeBoxMessage::copy() const {
   item->keep_key = keep_key;
   item->create_time_ms = create_time_ms;
   item->keep_id = keep_id;
+  item->upload_key = upload_key;
   return item;
 }
 
@@ -208,6 +213,19 @@ bool SafeBoxMessage::updateTextWithDB(database::Connection& db) {
       db.executeUpdate(QString::fromLatin1(kUpdateTextSQL), {records::bindValue(text), records::bindValue(identifier)});
   DLogDebug(st::kRowUpdateLog, records::bindValue(identifier).toString(), records::outcomeText(ok));
   return ok;
+}
+
+bool SafeBoxMessage::storeUploadKeyWithDB(database::Connection& db) {
+  if (!identifier || upload_key.isEmpty()) return false;
+  const bool ok =
+      db.executeUpdate(QString::fromLatin1(kUpdateUploadKeySQL), {upload_key, *identifier}) && db.changes() == 1;
+  DLogDebug(st::kRowUpdateLog, QString::number(*identifier), records::outcomeText(ok));
+  return ok;
+}
+
+void SafeBoxMessage::forgetUploadKeysWithDB(database::Connection& db) {
+  const bool ok = db.executeUpdate(QString::fromLatin1(kForgetUploadKeysSQL));
+  DNMR_LOG_DB_WRITE(records::kUpdateLog, DBTableName(), ok);
 }
 
 bool SafeBoxMessage::deleteWithDB(database::Connection& db) {

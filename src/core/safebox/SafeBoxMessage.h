@@ -62,6 +62,11 @@ class SafeBoxMessage : public DNMRModelProtocol, public std::enable_shared_from_
   QString keep_key;
   std::optional<qint64> create_time_ms;  // create_time
   std::optional<qint64> keep_id;
+  // Chosen and stored here before the item first goes up, and sent with every try: the service
+  // answers a repeated upload with the item it already holds, and the keep list finds this row by
+  // it, so an upload whose answer was lost (a kill, a dropped connection) is never stored twice.
+  // Written only by storeUploadKeyWithDB (never by update), so a stale copy cannot clear it.
+  QString upload_key;
 
   // --- Display fields copied from the source message (not stored) ---
   std::optional<qint64> chatId;
@@ -88,7 +93,7 @@ class SafeBoxMessage : public DNMRModelProtocol, public std::enable_shared_from_
   QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;
   void setDataWithDBResult(const database::ResultSet& rs);
   // Identifier, global id, server time, kind, text, room, time, sender, download status, keep
-  // key, create time and keep id; not the group flag, the display fields or the UID.
+  // key, create time, keep id and upload key; not the group flag, the display fields or the UID.
   SafeBoxMessagePtr copy() const;
   // Same object, or an equal identifier, keep key or non-zero keep id.
   bool isEqual(const DNMRModelProtocol& other) const override;
@@ -97,6 +102,10 @@ class SafeBoxMessage : public DNMRModelProtocol, public std::enable_shared_from_
   [[nodiscard]] bool createWithDB(database::Connection& db) override;
   [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   [[nodiscard]] bool updateTextWithDB(database::Connection& db);
+  // Writes upload_key into the row; false when the row is gone or the write failed.
+  [[nodiscard]] bool storeUploadKeyWithDB(database::Connection& db);
+  // Forgets every row's upload key: under another safe-box key an item goes up as a new one.
+  static void forgetUploadKeysWithDB(database::Connection& db);
   bool deleteWithDB(database::Connection& db) override;
   // The same on the logged-in account's write queue (never from inside it).
   [[nodiscard]] bool create() override;
@@ -167,6 +176,10 @@ class SafeBoxMessage : public DNMRModelProtocol, public std::enable_shared_from_
   static SafeBoxMessagePtr getLastKeepIDWithDB(database::Connection& db);
   static SafeBoxMessagePtr getMessagesWithKeepKey(const QString& keepKey, database::Connection& db);
   static SafeBoxMessagePtr getMessagesWithKeepID(qint64 keepId, database::Connection& db);
+  // The row made here and not yet known to hold a server copy that went up under this upload key.
+  static SafeBoxMessagePtr getUnUploadedMessageWithUploadKey(const QString& uploadKey, database::Connection& db);
+  // The row with this identifier as stored now; null when it is gone.
+  static SafeBoxMessagePtr getMessageWithIdentifier(qint64 identifier, database::Connection& db);
   static bool isKeepKeyAlreadyExist(const QString& keepKey, database::Connection& db);
   static void deleteAllKeep(database::Connection& db, qint64 serverTimeMs);
   static void deleteCreateTimeLessThanOrEqualTo(qint64 createTimeMs, database::Connection& db);

@@ -22,6 +22,9 @@ constexpr char kLastKeepIdSQL[] =
     "SELECT * FROM SafeBoxMessage WHERE keep_id = (SELECT MAX(keep_id) FROM SafeBoxMessage WHERE keep_id IS NOT NULL)";
 constexpr char kByKeepKeySQL[] = "SELECT * FROM SafeBoxMessage WHERE keep_key = ?";
 constexpr char kByKeepIdSQL[] = "SELECT * FROM SafeBoxMessage WHERE keep_id = ?";
+constexpr char kUnUploadedByUploadKeySQL[] =
+    "SELECT * FROM SafeBoxMessage WHERE upload_key = ? AND (keep_key IS NULL OR keep_key = '')";
+constexpr char kByIdSQL[] = "SELECT * FROM SafeBoxMessage WHERE id = ?";
 constexpr char kKeepKeyCountSQL[] = "SELECT COUNT(*) FROM SafeBoxMessage WHERE keep_key = ?";
 constexpr char kByServerTimeSQL[] = "SELECT * FROM SafeBoxMessage WHERE server_time IS NOT NULL AND server_time <= ?";
 constexpr char kByCreateTimeSQL[] = "SELECT * FROM SafeBoxMessage WHERE create_time IS NOT NULL AND create_time <= ?";
@@ -121,6 +124,16 @@ SafeBoxMessagePtr SafeBoxMessage::getMessagesWithKeepKey(const QString& keepKey,
 
 SafeBoxMessagePtr SafeBoxMessage::getMessagesWithKeepID(qint64 keepId, database::Connection& db) {
   return readLast(db, kByKeepIdSQL, {keepId});
+}
+
+SafeBoxMessagePtr SafeBoxMessage::getUnUploadedMessageWithUploadKey(const QString& uploadKey,
+                                                                    database::Connection& db) {
+  if (uploadKey.isEmpty()) return nullptr;
+  return readLast(db, kUnUploadedByUploadKeySQL, {uploadKey});
+}
+
+SafeBoxMessagePtr SafeBoxMessage::getMessageWithIdentifier(qint64 identifier, database::Connection& db) {
+  return readLast(db, kByIdSQL, {identifier});
 }
 
 bool SafeBoxMessage::isKeepKeyAlreadyExist(const QString& keepKey, database::Connection& db) {

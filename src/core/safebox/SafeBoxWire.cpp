@@ -19,6 +19,7 @@ const QString kType = QStringLiteral("type");
 const QString kObjectId = QStringLiteral("object_id");
 const QString kSize = QStringLiteral("size");
 const QString kIsGroup = QStringLiteral("is_group");
+const QString kUploadKey = QStringLiteral("upload_key");
 
 bool hasMediaInfo(int kind) {
   return kind == SafeBoxMessage::kKindImage || kind == SafeBoxMessage::kKindVideo || kind == SafeBoxMessage::kKindFile;
@@ -78,6 +79,7 @@ std::optional<QVariantMap> createApiKeepObj(const SafeBoxMessage& item, const Ha
   QVariantMap keepObject = item.toDictionary();
   keepObject.insert(st::kMsg, payload);
   if (safeboxKey.hashId) keepObject.insert(st::kHashId, *safeboxKey.hashId);
+  if (!item.upload_key.isEmpty()) keepObject.insert(kUploadKey, item.upload_key);
   return keepObject;
 }
 
@@ -95,6 +97,7 @@ SafeBoxMessagePtr createSafeBoxMessageWithApiKeepObj(const QVariantMap& keepObje
   SafeBoxMessagePtr item = SafeBoxMessage::fromDictionary(dict);
   item->messageType = records::intFrom(dict, kType);
   item->keep_key = records::textFrom(dict, kObjectId);
+  item->upload_key = records::textFrom(dict, kUploadKey);
   item->decodeFailed = !opened;
   if (opened) applyServerMediaInfo(*item, dict);
   return item;

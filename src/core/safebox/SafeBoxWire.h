@@ -18,14 +18,15 @@ namespace safeboxwire {
 // "video_duration" in whole milliseconds; every other item its text as stored.
 QString encryptedPayload(const SafeBoxMessage& item, const QString& safeboxKey);
 
-// The item's dictionary form with "msg" replaced by the encrypted payload and "hash_id" added;
-// nullopt when the payload could not be encrypted.
+// The item's dictionary form with "msg" replaced by the encrypted payload, "hash_id" and (when it
+// has one) "upload_key" added; nullopt when the payload could not be encrypted.
 std::optional<QVariantMap> createApiKeepObj(const SafeBoxMessage& item, const HashKey& safeboxKey);
 
 // A server keep object as an item: "msg" decrypted with the key, "type" as its kind,
-// "object_id" as its keep key, "size" into the media info, "video_duration" back to seconds. A
-// payload that does not decrypt leaves the item marked decodeFailed with the payload as it came
-// (never shown; decode again with another key through retryDecode).
+// "object_id" as its keep key, "upload_key" as its upload key, "size" into the media info,
+// "video_duration" back to seconds. A payload that does not decrypt leaves the item marked
+// decodeFailed with the payload as it came (never shown; decode again with another key through
+// retryDecode).
 SafeBoxMessagePtr createSafeBoxMessageWithApiKeepObj(const QVariantMap& keepObject, const QString& safeboxKey);
 
 // Decrypts an undecryptable item's stored payload with a (new) key. True when it opened: the

@@ -26,12 +26,28 @@ QString valueText(const QJsonObject& object, const char* key) {
   return QString();
 }
 
-qint64 valueNumber(const QJsonObject& object, const char* key) {
+// A whole number read exactly (a JSON integer never goes through a double); a text as a decimal
+// integer. None when absent, unreadable or beyond 64 bits.
+std::optional<qint64> wholeNumber(const QJsonObject& object, const char* key) {
   const QJsonValue v = object.value(QLatin1String(key));
-  if (v.isDouble()) return platform::checkedInt64(v.toDouble()).value_or(0);
-  if (v.isString()) return v.toString().toLongLong();
-  return 0;
+  if (v.isDouble()) return platform::checkedInt64(v);
+  if (!v.isString()) return std::nullopt;
+  bool ok = false;
+  const qint64 whole = v.toString().toLongLong(&ok);
+  return ok ? std::optional<qint64>(whole) : std::nullopt;
 }
+
+qint64 valueNumber(const QJsonObject& object, const char* key) {
+  return wholeNumber(object, key).value_or(0);
+}
+
+// A 32-bit field: a number beyond 32 bits is never cut down to its low bits.
+qint32 valueInt32(const QJsonObject& object, const char* key, qint32 otherwise) {
+  return platform::checkedInt32(wholeNumber(object, key)).value_or(otherwise);
+}
+
+// The kind of an entry whose type is no 32-bit number: it matches no kind and shows no content.
+constexpr qint32 kNoKind = -1;
 
 QDateTime momentOf(const QJsonObject& entry, const char* key) {
   const double seconds = secondsFromMilliseconds(valueNumber(entry, key));
@@ -109,7 +125,7 @@ std::optional<QJsonObject> decodeContent(const QJsonObject& envelope, const Decr
 Pending fillContent(BVMeDetailMessageUIModel& record, const QJsonObject& envelope,
                     const std::optional<QJsonObject>& content, const std::optional<StoredMedia>& stored) {
   Pending pending;
-  record.msgType = static_cast<qint32>(valueNumber(envelope, "type"));
+  record.msgType = valueInt32(envelope, "type", kNoKind);
   if (!content) return pending;
   const QJsonObject& c = *content;
   const bool sent = record.globalId.has_value();
@@ -155,7 +171,7 @@ Pending fillContent(BVMeDetailMessageUIModel& record, const QJsonObject& envelop
     case 6:
     case 606:
       record.topString = text(kVideoMessage);
-      record.videoDuration = static_cast<qint32>(valueNumber(c, "video_duration"));
+      record.videoDuration = valueInt32(c, "video_duration", 0);
       if (!sent) {
         record.topImageKey = valueText(c, "thumb_key");
         record.zipPassword = valueText(c, "zip_password");
@@ -167,7 +183,8 @@ Pending fillContent(BVMeDetailMessageUIModel& record, const QJsonObject& envelop
     case 5:
     case 605:
       record.topString = text(kVoiceMessage);
-      record.voiceDuration = static_cast<qint32>(valueNumber(c, "voice_duration") / 1000);
+      record.voiceDuration =
+          platform::checkedInt32(std::optional<qint64>(valueNumber(c, "voice_duration") / 1000)).value_or(0);
       record.zipPassword = valueText(c, "zip_password");
       record.fileKey = valueText(c, "voice_key");
       break;

@@ -20,6 +20,8 @@ using Waiter = std::weak_ptr<ChatSenderNames*>;
 // One background look-up of the accounts asked in one turn, and who waits for each.
 struct Flight {
   QHash<QString, std::vector<Waiter>> waiters;
+  // The signed-in account it reads for: a view of another one never joins it.
+  QString login;
 };
 
 ChatSenderNames::Lookup& lookupOverride() {
@@ -61,7 +63,8 @@ struct ChatSenderFlights {
   void join(const QString& account, const Waiter& waiter, bool fresh) {
     // A fresh ask must read after now, so it does not join a look-up already started.
     if (!fresh)
-      if (const std::shared_ptr<Flight> started = running.value(account)) {
+      if (const std::shared_ptr<Flight> started = running.value(account);
+          started && started->login == LoginManager::instance().loginAccountName()) {
         addWaiter(started->waiters[account], waiter);
         return;
       }
@@ -75,6 +78,7 @@ struct ChatSenderFlights {
   void start() {
     const std::shared_ptr<Flight> flight = std::exchange(gathering, nullptr);
     if (!flight) return;
+    flight->login = LoginManager::instance().loginAccountName();
     const QStringList accounts = flight->waiters.keys();
     for (const QString& account : accounts) running.insert(account, flight);
     const ChatSenderNames::Lookup lookup =

@@ -547,7 +547,7 @@ TEST_F(SignalManagerTest, RemoteControls) {
 
   const QJsonObject control{{"callerName", other},
                             {"callerNickname", "Stranger Name"},
-                            {"callerId", 42},
+                            {"callerId", 9007199254740993LL},  // above 2^53: read exactly
                             {"calleeName", own},
                             {"time", 1700000000000.0}};
   QJsonObject noTime = control;
@@ -584,6 +584,7 @@ TEST_F(SignalManagerTest, RemoteControls) {
   }();
   ASSERT_TRUE(added);
   EXPECT_FALSE(added->isFriend);
+  EXPECT_EQ(added->userId, 9007199254740993LL);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(DataBaseManagerTest, FirstRequestMakesMarkerKeyedFileAndCurrentSchema) {
   ASSERT_TRUE(queue);
   EXPECT_TRUE(QFileInfo::exists(DataBaseManager::databaseFolder() + QStringLiteral("/db_01.sqlite")));
   EXPECT_TRUE(QFileInfo::exists(path()));
-  EXPECT_EQ(AccountPreferenceManager::instance().getSQLTableVersion(account_), QStringLiteral("2507080_1"));
+  EXPECT_EQ(AccountPreferenceManager::instance().getSQLTableVersion(account_), QStringLiteral("2701030_1"));
 
   const Keychain::ReadResult item = passItem();
   ASSERT_EQ(item.status, Keychain::Status::Found);
@@ -179,7 +179,7 @@ TEST_F(DataBaseManagerTest, APoolsLaterReadersOpenWhenTheKeychainNoLongerAnswers
 TEST_F(DataBaseManagerTest, PoolBeforeQueueRunsSchemaAndIsReadOnly) {
   auto pool = manager().getReadOnlyDBPool();
   ASSERT_TRUE(pool);
-  EXPECT_EQ(AccountPreferenceManager::instance().getSQLTableVersion(account_), QStringLiteral("2507080_1"));
+  EXPECT_EQ(AccountPreferenceManager::instance().getSQLTableVersion(account_), QStringLiteral("2701030_1"));
   EXPECT_EQ(manager().getReadOnlyDBPool(), pool);
   bool wrote = true;
   int rows = -1;

@@ -172,7 +172,7 @@ TEST(DatabaseSchema, FirstInstallCreatesEveryTableIndexAndTail) {
     EXPECT_EQ(rs.stringForColumn(0), QStringLiteral("wal"));
   }
   EXPECT_EQ(DatabaseSchema::fileSchemaDate(*db), DatabaseSchema::kCurrentDate);
-  EXPECT_EQ(DatabaseSchema::storedVersion(account), QStringLiteral("2507080_1"));
+  EXPECT_EQ(DatabaseSchema::storedVersion(account), QStringLiteral("2701030_1"));
   auto& defaults = platform::UserDefaults::standard();
   EXPECT_EQ(defaults.integerForKey(DatabaseRepairs::contactRepairKey(account)), 1);
   EXPECT_EQ(defaults.integerForKey(DatabaseRepairs::keyRepairKey(account)), 1);

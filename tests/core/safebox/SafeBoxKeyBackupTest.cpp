@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <limits>
 
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
@@ -95,6 +96,25 @@ TEST_F(SafeBoxKeyBackupTest, ReadsTheBackupAndDecidesTheKeyCheck) {
   EXPECT_EQ(safeboxbackup::checkBackup(read(), std::nullopt, true), KeyCheck::Nothing);
   emulator->control(QStringLiteral("clearResponses"), {});
   EXPECT_EQ(safeboxbackup::checkBackup(safeboxbackup::Backup{}, std::nullopt, true), KeyCheck::Nothing);
+}
+
+// Key ids and times are 64-bit: read through a double, ids beyond 2^53 would match their
+// neighbours and a wrong key would pass the check.
+TEST(SafeBoxKeyBackupNumbers, KeyIdsAndTimesAreReadExactly) {
+  const auto parsed = [](const char* json) {
+    return safeboxbackup::fromReply(QJsonDocument::fromJson(QByteArray(json)).object());
+  };
+  const safeboxbackup::Backup backup =
+      parsed(R"({"status":1,"hash_id":9007199254740993,"last_create_time":9007199254740995})");
+  EXPECT_EQ(backup.hashId, 9007199254740993LL);
+  EXPECT_EQ(backup.lastCreateTime, 9007199254740995LL);
+  EXPECT_EQ(safeboxbackup::checkBackup(backup, 9007199254740992LL, true), KeyCheck::NeedPassword);
+  EXPECT_EQ(safeboxbackup::checkBackup(backup, 9007199254740993LL, true), KeyCheck::Nothing);
+
+  // Beyond 64 bits there is no id (as a text there is none either).
+  EXPECT_FALSE(parsed(R"({"status":1,"hash_id":18446744073709551616})").hashId);
+  EXPECT_FALSE(parsed(R"({"status":1,"hash_id":"7"})").hashId);
+  EXPECT_EQ(parsed(R"({"status":1,"hash_id":-9223372036854775808})").hashId, std::numeric_limits<qint64>::min());
 }
 
 TEST_F(SafeBoxKeyBackupTest, UnlocksOnlyWithTheRightPasswordAndABackupThatDecrypts) {

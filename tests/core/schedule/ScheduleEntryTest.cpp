@@ -117,6 +117,51 @@ TEST(ScheduleEntry, ContentFieldsOfUnsentAndSentMedia) {
   EXPECT_TRUE(undecodable.topString.isNull());
 }
 
+// Numbers beyond 32 bits are never cut down to their low bits: a type of 2^32 + 604 is no photo.
+TEST(ScheduleEntry, NumbersBeyondTheirWidthAreNoneRatherThanTheirLowBits) {
+  const QJsonObject photo{{"thumb_key", "schedule/t.jpg"}, {"image_key", "schedule/i.jpg"}};
+  const auto withType = [&](const QJsonValue& type) {
+    QJsonObject e = envelope(0, photo);
+    e["type"] = type;
+    BVMeDetailMessageUIModel record;
+    fillContent(record, e, photo, std::nullopt);
+    return record;
+  };
+  const struct {
+    QJsonValue type;
+    qint32 kind;
+  } types[] = {{4294967296LL + 604, -1},
+               {4294967296LL + 4, -1},
+               {-4294967296LL, -1},
+               {1e30, -1},
+               {"4294967900", -1},
+               {604, 604},
+               {"604", 604},
+               {QJsonValue(), -1}};
+  for (const auto& c : types) {
+    const BVMeDetailMessageUIModel record = withType(c.type);
+    EXPECT_EQ(record.msgType, c.kind) << c.type.toVariant().toString().toStdString();
+    if (c.kind < 0) {
+      EXPECT_TRUE(record.topString.isNull() && record.fileKey.isNull());
+    }
+  }
+  EXPECT_EQ(withType(604).fileKey, "schedule/i.jpg");
+
+  const QJsonObject video{{"video_key", "schedule/v"}, {"video_duration", 4294967296LL + 12}};
+  BVMeDetailMessageUIModel v;
+  fillContent(v, envelope(606, video), video, std::nullopt);
+  EXPECT_EQ(v.videoDuration, 0);
+  const QJsonObject voice{{"voice_key", "schedule/a"}, {"voice_duration", 4294967296000LL + 3000}};
+  BVMeDetailMessageUIModel a;
+  fillContent(a, envelope(605, voice), voice, std::nullopt);
+  EXPECT_EQ(a.voiceDuration, 0);
+
+  // Times above 2^53 ms read exactly: the last second of 2^53 + 999 ms is not rounded up.
+  const QJsonObject exact = QJsonDocument::fromJson(R"({"firstTime":9007199254740999})").object();
+  BVMeDetailMessageUIModel once;
+  EXPECT_EQ(pendingUntil(once, exact), 9007199254740.0);
+}
+
 TEST(ScheduleEntry, DateLineAndRepetitionText) {
   const QDateTime now = QDateTime::currentDateTime();
   const QDateTime first(QDate(2026, 1, 5), QTime(9, 5));  // a Monday

@@ -30,13 +30,15 @@ class ChatListActionsTest : public enginetest::EngineTest {
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
     hub = std::make_shared<chattest::FakeHub>();
+    previousHub_ = MessageHooks::messageUpdateHub();
     MessageHooks::setMessageUpdateHub(hub);
   }
   void TearDown() override {
     // Work still queued must end before the account's database goes.
     chatlist::ChatRoomActions::queue()->sync([] {});
     testsupport::spinFor(0);
-    MessageHooks::setMessageUpdateHub(nullptr);
+    // The process's hub as it was: the real one registers itself only once per process.
+    MessageHooks::setMessageUpdateHub(previousHub_);
     chatlist::ChatRoomActions::setLeaveGroupHandler({});
     chatlist::ChatRoomActions::setReadTimeSenders({});
     EngineTest::TearDown();
@@ -157,6 +159,9 @@ class ChatListActionsTest : public enginetest::EngineTest {
   }
 
   std::shared_ptr<chattest::FakeHub> hub;
+
+ private:
+  std::shared_ptr<MessageUpdateHub> previousHub_;
 };
 
 }  // namespace chatlisttest

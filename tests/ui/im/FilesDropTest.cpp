@@ -4,8 +4,10 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QScopeGuard>
 
 #include "FilesTestSupport.h"
+#include "core/database/MessageHooks.h"
 #include "core/engine/IMManager.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -181,7 +183,12 @@ TEST_F(FilesDrop, PhotosGoAsOneAlbumOrOneByOneWithReadToDelete) {
 TEST_F(FilesDrop, TheSendersListMovesToEachDroppedPictureOrFile) {
   imfiles::setSenderForTesting(std::nullopt);
   // The hub that tells the views of stored rows, as the signed-in program has it from the start.
-  IMManager::instance();
+  // It registers itself only when first made, and an earlier test of this process may have put
+  // another hub in its place (or none).
+  const std::shared_ptr<MessageUpdateHub> previousHub = MessageHooks::messageUpdateHub();
+  MessageHooks::setMessageUpdateHub(
+      std::shared_ptr<MessageUpdateHub>(&IMManager::instance(), [](MessageUpdateHub*) {}));
+  const auto restoreHub = qScopeGuard([&] { MessageHooks::setMessageUpdateHub(previousHub); });
   for (int i = 0; i < 120; ++i)
     addText(i % 2 ? QStringLiteral("peer") : accountName, QStringLiteral("line %1").arg(i), 1700000000 + 60 * i,
             8000 + i);

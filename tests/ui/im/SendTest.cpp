@@ -4,6 +4,7 @@
 // to 44..296.
 #include <QDateTime>
 #include <QFont>
+#include <QScopeGuard>
 #include <future>
 
 #include "../chat/BlankTextCases.h"
@@ -204,7 +205,9 @@ TEST_F(Send, ATextWhoseRowIsNotStoredStaysInTheInputAndTheDraft) {
 TEST_F(Send, ASentTextIsStoredAndShownAndTheInputEmptiesOnceItIsStored) {
   // The real message hub announces the stored row to the view.
   IMManager& hub = IMManager::instance();
+  const std::shared_ptr<MessageUpdateHub> previousHub = MessageHooks::messageUpdateHub();
   MessageHooks::setMessageUpdateHub(std::shared_ptr<MessageUpdateHub>(&hub, [](MessageUpdateHub*) {}));
+  const auto restoreHub = qScopeGuard([&] { MessageHooks::setMessageUpdateHub(previousHub); });
   IMViewController& input = shownInput();
   type(QStringLiteral("hello "));
   typeText(QStringLiteral("\U0001F44B"));

@@ -46,7 +46,8 @@ QVariantMap keepParams(const SafeBoxCalls::KeepFields& keep) {
                       {QStringLiteral("msg"), keep.msg},
                       {QStringLiteral("server_time"), keep.serverTime},
                       {QStringLiteral("time_ms"), keep.time},
-                      {QStringLiteral("hash_id"), keep.hashID}});
+                      {QStringLiteral("hash_id"), keep.hashID},
+                      {QStringLiteral("upload_key"), keep.uploadKey}});
 }
 
 // The fields of a keep description ("msg_type" is sent as "type").
@@ -59,7 +60,8 @@ SafeBoxCalls::KeepFields keepFieldsOf(const QVariantMap& keepInfo) {
           .msg = keepInfo.value(keepinfo::kMsg),
           .serverTime = keepInfo.value(keepinfo::kServerTime),
           .time = keepInfo.value(keepinfo::kTimeMs),
-          .hashID = keepInfo.value(keepinfo::kHashId)};
+          .hashID = keepInfo.value(keepinfo::kHashId),
+          .uploadKey = keepInfo.value(keepinfo::kUploadKey)};
 }
 
 // A safe-box call with a form body.

@@ -32,6 +32,7 @@ inline const QString kMsg = QStringLiteral("msg");
 inline const QString kServerTime = QStringLiteral("server_time");
 inline const QString kTimeMs = QStringLiteral("time_ms");
 inline const QString kHashId = QStringLiteral("hash_id");
+inline const QString kUploadKey = QStringLiteral("upload_key");
 }  // namespace keepinfo
 
 class SafeBoxCalls {
@@ -41,8 +42,10 @@ class SafeBoxCalls {
   static SafeBoxCalls& instance();
 
   // The fields of a kept message by name; a value left out is absent.
+  // uploadKey: the item's own key, the same on every try, by which the service knows a repeat.
   struct KeepFields {
     QVariant globalID, chatroomID, isGroup, sender, type, msg, serverTime, time, hashID;
+    QVariant uploadKey = QVariant();
   };
   // The arguments of uploadKeepWithUserID by name.
   struct KeepUploadFields {

@@ -129,7 +129,9 @@ void BVCallManagerTest::SetUp() {
 }
 
 void BVCallManagerTest::TearDown() {
-  // Whatever call is left ends, and its view is let go.
+  // Whatever call is left ends, and its view is let go. Calls it left waiting are dropped first:
+  // their check would run a second after the view goes, inside the next test.
+  if (const auto view = manager().bvCallViewController()) view->bvCallViewModel().checkAnotherCallRoomIds.clear();
   host.userClosesWindow();
   if (manager().bvCallViewController()) manager().handleCallWindowDismissed();
   manager().setBVCallViewHost(nullptr);

@@ -7,7 +7,7 @@
 import { readFileSync, renameSync, writeFileSync } from 'node:fs';
 
 const PAGE = 50;
-const KEEP_FIELDS = ['global_id', 'chatroom_id', 'is_group', 'sender', 'type', 'msg', 'server_time', 'time_ms', 'hash_id'];
+const KEEP_FIELDS = ['global_id', 'chatroom_id', 'is_group', 'sender', 'type', 'msg', 'server_time', 'time_ms', 'hash_id', 'upload_key'];
 const FILE_LIFETIME_MS = 30 * 24 * 3600 * 1000;
 // Keep objects that announce deletions to the account's other devices: one item, everything up to a time.
 const MARK_DELETED = 70;
@@ -68,6 +68,7 @@ export function register(app) {
       server_time: numberOrText(fields.server_time ?? now),
       time_ms: numberOrText(fields.time_ms ?? now),
       hash_id: numberOrText(fields.hash_id ?? null),
+      ...(fields.upload_key ? { upload_key: String(fields.upload_key) } : {}),
       ...extra,
     };
     keepsOf(userId).set(keep.object_id, keep);
@@ -99,6 +100,21 @@ export function register(app) {
   const keyRefused = (userId, fields) => {
     const backup = s().backups.get(userId);
     return !!backup && String(fields.hash_id ?? '') !== String(backup.hash_id);
+  };
+  // An upload tried again (its answer was lost): the item the service stored under the same upload
+  // key and key id, while it holds it.
+  const repeatOf = (userId, fields) => {
+    if (!fields.upload_key) return null;
+    return items(userId).find((k) => k.upload_key === String(fields.upload_key) && String(k.hash_id ?? '') === String(fields.hash_id ?? '')) ?? null;
+  };
+  // The next uploads whose answers are lost (safebox.loseReplies): stored, then no reply.
+  let lose = { count: 0, hold: false };
+  const lostWaiting = [];
+  const answerOrLose = async (reply) => {
+    if (lose.count <= 0) return reply;
+    lose.count -= 1;
+    if (lose.hold) await new Promise((resolve) => lostWaiting.push(resolve));
+    return { drop: true };
   };
 
   // A message file the file store holds: one a test registered for the account, else one uploaded
@@ -184,8 +200,8 @@ export function register(app) {
     if (absent) return app.fail(400, { status: 0, message: `${absent} required` });
     if (keyRefused(userId, fields)) return app.ok({ status: 31, message: 'key refused' });
     const filePart = req.multipart.find((p) => p.name === 'keep_file' && p.filename);
-    const keep = newKeep(userId, fields, filePart ? { bytes: filePart.data, fileName: filePart.filename } : {});
-    return app.ok({ status: 1, keep: keepView(keep) });
+    const keep = repeatOf(userId, fields) ?? newKeep(userId, fields, filePart ? { bytes: filePart.data, fileName: filePart.filename } : {});
+    return answerOrLose(app.ok({ status: 1, keep: keepView(keep) }));
   }));
 
   route('PUT', `${base}/file2keep/:fileKey`, byUser((req, userId) => {
@@ -195,8 +211,8 @@ export function register(app) {
     const absent = requiredMissing(fields);
     if (absent) return app.fail(400, { status: 0, message: `${absent} required` });
     if (keyRefused(userId, fields)) return app.ok({ status: 31, message: 'key refused' });
-    const keep = newKeep(userId, fields, { fileKey: req.params.fileKey, size: file.size ?? 0, ...(file.bytes ? { bytes: file.bytes } : {}) });
-    return app.ok({ status: 1, keep: keepView(keep) });
+    const keep = repeatOf(userId, fields) ?? newKeep(userId, fields, { fileKey: req.params.fileKey, size: file.size ?? 0, ...(file.bytes ? { bytes: file.bytes } : {}) });
+    return answerOrLose(app.ok({ status: 1, keep: keepView(keep) }));
   }));
 
   route('PUT', `${base}/keep2file/:keepKey`, byUser((req, userId, account) => {
@@ -323,6 +339,18 @@ export function register(app) {
     return true;
   });
   app.control('safebox.removeBackup', ({ userId }) => s().backups.delete(String(userId)));
+  // The next `count` keep uploads (new or repeated) are stored and their answers lost: the
+  // connection closes without a reply, at once, or with `hold` once safebox.releaseLost comes (a
+  // client stopped meanwhile never hears of its upload). releaseLost answers how many waited.
+  app.control('safebox.loseReplies', ({ count = 1, hold = false }) => {
+    lose = { count: Number(count), hold: hold === true };
+    return true;
+  });
+  app.control('safebox.releaseLost', () => {
+    const waiting = lostWaiting.splice(0);
+    for (const resolve of waiting) resolve();
+    return waiting.length;
+  });
   app.control('safebox.state', () => ({
     keeps: Object.fromEntries([...s().keeps.entries()].map(([uid, m]) => [uid, [...m.values()].map((k) => ({ ...keepView(k), fileKey: k.fileKey ?? null, base64: k.bytes ? k.bytes.toString('base64') : null }))])),
     files: Object.fromEntries([...s().files.entries()].map(([key, { bytes, ...f }]) => [key, f])),
