@@ -9,6 +9,7 @@
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
@@ -176,7 +177,7 @@ void handleUploadResult(const std::weak_ptr<DataTransferHandler>& weakHub, const
     if (hub) {
       hub->addBlockToUploadTimoutRetryCaches([weakHub, row] {
         const RowPtr fresh = rereadRow(row);
-        if (!fresh) return;
+        if (!fresh || messagetransfer::givenUpAsExpired(fresh)) return;
         std::shared_ptr<DataTransferHandler> target = DataTransferHandler::hubHandler();
         if (!target) target = weakHub.lock();
         if (target) target->uploadPhotoByMessageModel(fresh);

@@ -27,6 +27,7 @@ function areaState(app) {
       v1: new Map(), // "<folder>/<key>" -> {data, contentType, filename, expired}
       expiredForms: new Set(), // keys whose forms were expired by a test
       failing: new Map(), // host -> status (0: drop the connection)
+      answers: null, // while uploads' answers are held or dropped: {dropping, waiting, ended, drop}
       log: [], // {host, method, path, key, status, fields, filename, contentType, size}
     };
   }
@@ -215,7 +216,20 @@ export function register(app) {
     return { drop: true };
   };
 
-  app.route('POST', '/', (req) => (postsControlFile && noteUpload(req) && holdingNoteUploads() ? holdNoteUpload() : upload(req)));
+  // While answers are held, an upload is stored as always but its answer waits; once they are
+  // dropped, the connection closes without one (an answer lost on the way back).
+  const answered = async (req) => {
+    const reply = upload(req);
+    const held = s().answers;
+    if (!held) return reply;
+    if (!held.dropping) {
+      held.waiting += 1;
+      await held.ended;
+      held.waiting -= 1;
+    }
+    return { drop: true };
+  };
+  app.route('POST', '/', (req) => (postsControlFile && noteUpload(req) && holdingNoteUploads() ? holdNoteUpload() : answered(req)));
   app.route('GET', /^\/file\/(?<name>[^?]+)$/, (req) => download(req, 'v2', `file/${decodeURIComponent(req.params.name)}`));
   // Card attachments and covers are read by their whole object key ("kanban/<user>/<id>").
   app.route('GET', /^\/(?<key>kanban\/[^?]+)$/, (req) => download(req, 'v2', decodeURIComponent(req.params.key)));
@@ -270,6 +284,32 @@ export function register(app) {
   // Makes a host's storage requests fail: {host, status? (503; 0 drops the connection)}.
   app.control('storage.failHost', ({ host, status = 503 }) => { s().failing.set(String(host), Number(status)); return true; });
   app.control('storage.restoreHost', ({ host }) => s().failing.delete(String(host)));
+  // Holds the answers of the uploads from now on (each is stored first).
+  const holdAnswers = () => {
+    if (!s().answers) {
+      let drop;
+      const ended = new Promise((resolve) => { drop = resolve; });
+      s().answers = { dropping: false, waiting: 0, ended, drop };
+    }
+    return s().answers;
+  };
+  app.control('storage.holdAnswers', () => { holdAnswers(); return true; });
+  // The number of uploads whose answers wait.
+  app.control('storage.heldAnswers', () => s().answers?.waiting ?? 0);
+  // The waiting answers, and those of every upload until storage.answerAgain, are dropped: the
+  // connection closes without an answer (the file stays stored); how many waited.
+  app.control('storage.dropAnswers', () => {
+    const held = holdAnswers();
+    held.dropping = true;
+    held.drop();
+    return held.waiting;
+  });
+  // Uploads are answered again; answers still held are dropped.
+  app.control('storage.answerAgain', () => {
+    s().answers?.drop();
+    s().answers = null;
+    return true;
+  });
   // The storage requests answered so far, oldest first.
   app.control('storage.log', () => s().log);
 }
