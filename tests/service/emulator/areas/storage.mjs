@@ -194,19 +194,23 @@ export function register(app) {
       return false;
     }
   };
-  const writeHeld = () => {
-    const temporary = `${postsControlFile}.state.tmp`;
+  // Writes {"held": n} beside a control file, to "<file>.state".
+  const writeHeldCount = (controlFile, held) => {
+    const temporary = `${controlFile}.state.tmp`;
     try {
-      writeFileSync(temporary, JSON.stringify({ held: heldNoteUploads }));
-      renameSync(temporary, `${postsControlFile}.state`);
+      writeFileSync(temporary, JSON.stringify({ held }));
+      renameSync(temporary, `${controlFile}.state`);
     } catch (e) {
-      app.log('posts upload state not written', e);
+      app.log('upload hold state not written', controlFile, e);
     }
   };
-  const noteUpload = (req) => {
+  const writeHeld = () => writeHeldCount(postsControlFile, heldNoteUploads);
+  // The key field of an upload's form, or an empty text.
+  const formKeyOf = (req) => {
     const key = (req.multipart || []).find((p) => String(p.name ?? '').toLowerCase() === 'key' && p.filename === undefined);
-    return !!key && key.data.toString('utf8').startsWith('note/');
+    return key ? key.data.toString('utf8') : '';
   };
+  const noteUpload = (req) => formKeyOf(req).startsWith('note/');
   const holdNoteUpload = async () => {
     heldNoteUploads += 1;
     writeHeld();
@@ -216,10 +220,35 @@ export function register(app) {
     return { drop: true };
   };
 
+  // The same for the answers of every upload: DNMR_EMULATOR_STORAGE_FILE names a JSON file
+  // {"holdAnswers": boolean}, read at each upload. While it is true each upload is stored but its
+  // answer waits; once it is false the waiting answers are dropped (the connection closes without
+  // one), and so are those of every later upload of the same form: only a fresh form is answered.
+  // The number waiting is written to "<file>.state": {"held": n}.
+  const storageControlFile = process.env.DNMR_EMULATOR_STORAGE_FILE;
+  let answersHeldByFile = 0;
+  const lostAnswerKeys = new Set();
+  const holdingAnswersByFile = () => {
+    try {
+      return JSON.parse(readFileSync(storageControlFile, 'utf8'))?.holdAnswers === true;
+    } catch {
+      return false;
+    }
+  };
+
   // While answers are held, an upload is stored as always but its answer waits; once they are
   // dropped, the connection closes without one (an answer lost on the way back).
   const answered = async (req) => {
     const reply = upload(req);
+    const formKey = formKeyOf(req);
+    if (lostAnswerKeys.has(formKey)) return { drop: true };
+    if (storageControlFile && holdingAnswersByFile()) {
+      lostAnswerKeys.add(formKey);
+      writeHeldCount(storageControlFile, ++answersHeldByFile);
+      while (holdingAnswersByFile()) await new Promise((resolve) => setTimeout(resolve, 100));
+      writeHeldCount(storageControlFile, --answersHeldByFile);
+      return { drop: true };
+    }
     const held = s().answers;
     if (!held) return reply;
     if (!held.dropping) {
