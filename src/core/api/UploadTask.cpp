@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <mutex>
 
@@ -65,6 +67,11 @@ QHttpMultiPart* multiPartOf(const QList<UploadPart>& parts) {
   return multiPart;
 }
 
+// A timer's interval for seconds, within what a timer can hold.
+int milliseconds(double seconds) {
+  return static_cast<int>(std::clamp(std::llround(seconds * 1000.0), 1LL, static_cast<long long>(INT_MAX)));
+}
+
 }  // namespace
 
 struct UploadTask::Private {
@@ -94,6 +101,10 @@ double UploadTask::uploadTimeoutSeconds() {
   bool ok = false;
   const double seconds = platform::Deployment::objectForKey(kUploadTimeoutKey).toDouble(&ok);
   return ok && seconds > 0 ? seconds : kDefaultUploadTimeoutSeconds;
+}
+
+double UploadTask::deadlineSeconds(qint64 bytes, double idleSeconds) {
+  return idleSeconds + static_cast<double>(std::max<qint64>(bytes, 0)) / kSlowestBytesPerSecond;
 }
 
 std::shared_ptr<UploadTask> UploadTask::create(const QString& url, const HeaderMap& headers, QList<UploadPart> parts,
@@ -151,6 +162,8 @@ void UploadTask::cancel() {
 
 void UploadTask::Private::start(QNetworkAccessManager& manager, const std::shared_ptr<Private>& self) {
   double timeout = 0;
+  qint64 bytes = 0;
+  for (const UploadPart& part : parts) bytes += part.data.size();
   {
     std::lock_guard guard(lock);
     timeout = timeoutSeconds;
@@ -173,25 +186,34 @@ void UploadTask::Private::start(QNetworkAccessManager& manager, const std::share
   multiPart->setParent(networkReply);
   reply = networkReply;
 
+  const auto timeOut = [self, networkReply] {
+    self->timedOut = true;
+    networkReply->abort();
+  };
   // The time-out counts from the last progress, in either direction.
   auto* timer = new QTimer(networkReply);
   timer->setSingleShot(true);
-  timer->setInterval(static_cast<int>(std::lround(timeout * 1000.0)));
-  QObject::connect(timer, &QTimer::timeout, networkReply, [self, networkReply] {
-    self->timedOut = true;
-    networkReply->abort();
-  });
+  timer->setInterval(milliseconds(timeout));
+  QObject::connect(timer, &QTimer::timeout, networkReply, timeOut);
+  // The deadline counts from the start: progress does not move it, so an answer that never comes
+  // after the last byte ends the upload all the same.
+  auto* deadline = new QTimer(networkReply);
+  deadline->setSingleShot(true);
+  deadline->setInterval(milliseconds(deadlineSeconds(bytes, timeout)));
+  QObject::connect(deadline, &QTimer::timeout, networkReply, timeOut);
   QObject::connect(networkReply, &QNetworkReply::uploadProgress, timer, [self, timer](qint64 sent, qint64 total) {
     timer->start();
     // Qt closes an upload with a (0, 0) report; only real totals are progress.
     if (self->progress && total > 0) self->progress(sent, total);
   });
   QObject::connect(networkReply, &QNetworkReply::downloadProgress, timer, [timer](qint64, qint64) { timer->start(); });
-  QObject::connect(networkReply, &QNetworkReply::finished, networkReply, [self, networkReply, timer] {
+  QObject::connect(networkReply, &QNetworkReply::finished, networkReply, [self, networkReply, timer, deadline] {
     timer->stop();
+    deadline->stop();
     self->replyFinished(networkReply);
   });
   timer->start();
+  deadline->start();
 }
 
 void UploadTask::Private::replyFinished(QNetworkReply* networkReply) {

@@ -1,8 +1,9 @@
 #pragma once
 // Multipart uploads to the file server that run outside the transport: one upload task per
 // upload on the process's network session, without "x-request-id", transport log or domain
-// fail-over. Each has a time-out of its own: the upload fails when no data moves for
-// uploadTimeoutSeconds() (uploads of large files on slow links keep going while bytes flow).
+// fail-over. Each has time-outs of its own: the upload fails when no data moves for
+// uploadTimeoutSeconds() (uploads of large files on slow links keep going while bytes flow), and
+// when it has not been answered within the deadline of its size, however the bytes moved.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -37,6 +38,12 @@ class UploadTask : public std::enable_shared_from_this<UploadTask> {
   // with the time-out error (-1001); 300 when the deployment sets none.
   static double uploadTimeoutSeconds();
   static constexpr double kDefaultUploadTimeoutSeconds = 300;
+  // The slowest rate an upload is given time for: a form the storage took but never answered
+  // ends within deadlineSeconds() instead of holding its file for ever.
+  static constexpr double kSlowestBytesPerSecond = 32 * 1024;
+  // Seconds an upload of `bytes` may take from its start to its answer: its time-out without
+  // progress (`idleSeconds`) plus the bytes at kSlowestBytesPerSecond.
+  static double deadlineSeconds(qint64 bytes, double idleSeconds);
 
   // A POST (or `verb`) of `parts` as multipart form data to `url` with `headers`; created
   // unstarted. `progress` (may be empty) runs on the session's thread; hop elsewhere from there.

@@ -51,8 +51,10 @@ struct UploadObject {
 };
 using UploadObjectPtr = std::shared_ptr<UploadObject>;
 
-// Result codes of a batch besides the presign failure's own code.
+// Result codes of a batch besides the presign failure's own code: stored; a form got no answer at
+// all (timed out, connection lost: worth a retry); a form was refused.
 constexpr qint64 kUploadBatchStored = 1;
+constexpr qint64 kUploadBatchUnanswered = 0;
 constexpr qint64 kUploadBatchFailed = -999;
 
 // (completed bytes, total bytes) of the reporting object's POST; runs on the network thread.

@@ -174,7 +174,7 @@ void handleUploadResult(const std::weak_ptr<DataTransferHandler>& weakHub, const
     if (hub) {
       hub->addBlockToUploadTimoutRetryCaches([weakHub, row] {
         const RowPtr fresh = rereadRow(row);
-        if (!fresh) return;
+        if (!fresh || messagetransfer::givenUpAsExpired(fresh)) return;
         std::shared_ptr<DataTransferHandler> target = DataTransferHandler::hubHandler();
         if (!target) target = weakHub.lock();
         if (target) target->uploadPhotoByMessageModel(fresh);

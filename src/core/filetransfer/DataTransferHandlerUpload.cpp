@@ -117,6 +117,7 @@ void formAnswered(const BatchPtr& batch, const ReleasePtr& release, const Upload
                   const std::optional<platform::Error>& error) {
   bool allHaveStatus = false;
   bool allStored = false;
+  bool noAnswer = false;
   {
     std::lock_guard lock(batch->mutex);
     if (response.statusCode == 204) {
@@ -131,10 +132,16 @@ void formAnswered(const BatchPtr& batch, const ReleasePtr& release, const Upload
                                 [](const UploadObjectPtr& o) { return o->status.has_value(); });
     allStored = std::all_of(batch->objects.begin(), batch->objects.end(),
                             [](const UploadObjectPtr& o) { return !o->s3Key.isEmpty(); });
+    noAnswer = std::any_of(batch->objects.begin(), batch->objects.end(),
+                           [](const UploadObjectPtr& o) { return o->status == 0; });
   }
   if (allHaveStatus) {
     if (allStored) {
       endBatch(batch, kUploadBatchStored, batch->objects);
+    } else if (noAnswer) {
+      // The storage may well have the file: a form that got no answer (time-out, connection lost)
+      // is worth another try, which the callers tell by this code.
+      endBatch(batch, kUploadBatchUnanswered, std::nullopt);
     } else {
       endBatch(batch, kUploadBatchFailed, std::nullopt);
     }

@@ -114,8 +114,21 @@ RowPtr readEvenHideByClass(const RowPtr& row) {
 }
 
 RowPtr rereadForRetry(qint64 chatId, bool isGroup) {
-  if (isGroup) return GroupChat::read(chatId);
-  return Chat::read(chatId);
+  RowPtr row;
+  if (isGroup)
+    row = GroupChat::read(chatId);
+  else
+    row = Chat::read(chatId);
+  return row && !givenUpAsExpired(row) ? row : nullptr;
+}
+
+bool givenUpAsExpired(const RowPtr& row) {
+  if (!row || !row->checkChatIsExpired()) return false;
+  // Past its sending time the upload is not tried again: its bubble is redrawn failed, with the
+  // resend of a failed row, instead of spinning on.
+  DLogDebug("upload given up, message %d past its sending time", row->chatId().value_or(0));
+  MessageHooks::postMessageUpdateNotification(row, kUpdateTypeChanged);
+  return true;
 }
 
 void writeStatusAndText(const RowPtr& row) {

@@ -48,8 +48,12 @@ std::optional<UploadContext> usableUploadContext(const RowPtr& row, const char* 
 // The stored row by id through its own class: read (shown rows) or readEvenHide (hidden too).
 RowPtr readByClass(const RowPtr& row);
 RowPtr readEvenHideByClass(const RowPtr& row);
-// Reads the row again by id as a Chat or GroupChat (the retry of an upload).
+// Reads the row again by id as a Chat or GroupChat (the retry of an upload); none when it is gone
+// or givenUpAsExpired.
 RowPtr rereadForRetry(qint64 chatId, bool isGroup);
+// Whether an own row is past its sending time, so that its upload is not tried again; such a row
+// is told changed, so that its bubble shows it failed.
+bool givenUpAsExpired(const RowPtr& row);
 // Writes the send status and text, or the text, through the row's class.
 void writeStatusAndText(const RowPtr& row);
 void writeText(const RowPtr& row);

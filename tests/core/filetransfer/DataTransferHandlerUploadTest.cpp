@@ -17,6 +17,7 @@
 using TransferHub = filetransfer::DataTransferHandler;
 using filetransfer::kUploadBatchFailed;
 using filetransfer::kUploadBatchStored;
+using filetransfer::kUploadBatchUnanswered;
 using filetransfer::UploadObject;
 using filetransfer::UploadObjectPtr;
 
@@ -272,25 +273,27 @@ TEST_F(DataTransferHandlerUploadTest, AFailedPostMarksItsObjectAndFailsTheBatchO
   EXPECT_FALSE(storedObject("file/refused").has_value());
 }
 
+// A refusal fails the batch; a form that got no answer at all ends it with the code callers retry.
 TEST_F(DataTransferHandlerUploadTest, EveryStorageAnswerButNoContentIsAFailureWithItsStatus) {
   const QString host = api::DomainConfig::instance().awsS3ServerV2Domain();
   const struct {
     const char* name;
     std::function<void()> arrange;
     qint64 status;
+    qint64 batchCode;
   } cases[] = {
       {"200 instead of 204",
        [&] {
          emulator->respond({{"method", "POST"}, {"path", "/"}, {"status", 200}, {"json", QJsonObject{}}});
        },
-       200},
+       200, kUploadBatchFailed},
       {"201 instead of 204",
        [&] {
          emulator->respond({{"method", "POST"}, {"path", "/"}, {"status", 201}, {"body", ""}});
        },
-       201},
-      {"host failing with 503", [&] { failHost(host, 503); }, 503},
-      {"connection dropped", [&] { failHost(host, 0); }, 0},
+       201, kUploadBatchFailed},
+      {"host failing with 503", [&] { failHost(host, 503); }, 503, kUploadBatchFailed},
+      {"connection dropped", [&] { failHost(host, 0); }, 0, kUploadBatchUnanswered},
       {"file beyond the form's size range",
        [&] {
          scriptPresign(
@@ -298,7 +301,7 @@ TEST_F(DataTransferHandlerUploadTest, EveryStorageAnswerButNoContentIsAFailureWi
               {"data",
                QJsonArray{emulator->control("storage.form", {{"key", "file/big"}, {"maxBytes", 4}}).toObject()}}});
        },
-       400},
+       400, kUploadBatchFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,11 +309,39 @@ TEST_F(DataTransferHandlerUploadTest, EveryStorageAnswerButNoContentIsAFailureWi
     auto object = makeObject("more than four bytes", "file_key", "f.zip", "application/zip");
     BatchRecorder done;
     upload({object}, done);
-    EXPECT_EQ(awaitOnce(done), kUploadBatchFailed);
+    EXPECT_EQ(awaitOnce(done), c.batchCode);
     EXPECT_EQ(object->status, std::optional<qint64>(c.status));
     EXPECT_TRUE(object->s3Key.isNull());
     restoreHost(host);
     emulator->control("clearResponses");
+  }
+}
+
+// The storage took the file but its answer never came back: whether the connection closes or the
+// answer is waited for past the time-out, the batch ends as unanswered, once.
+TEST_F(DataTransferHandlerUploadTest, AnUploadWhoseAnswerNeverComesEndsUnanswered) {
+  const QJsonValue timeout = emulator->deployment().value("uploadTimeoutSeconds");
+  for (const bool timesOut : {false, true}) {
+    SCOPED_TRACE(timesOut ? "waited for past the time-out" : "connection closed");
+    // The product's own time-out is what this case is about: a short one.
+    if (timesOut) emulator->setDeployment({{"uploadTimeoutSeconds", 1}});
+    emulator->control("storage.holdAnswers");
+    auto object = makeObject(QByteArray("held answer ").repeated(1000), "file_key", "f.zip", "application/zip");
+    BatchRecorder done;
+    upload({object}, done);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return emulator->control("storage.heldAnswers").toInt() == 1; }, 20000));
+    if (!timesOut) {
+      // Stored, and still waiting for its answer.
+      const QJsonArray log = storageLog();
+      ASSERT_FALSE(log.isEmpty());
+      EXPECT_EQ(log.last().toObject().value("status").toInt(), 204);
+      EXPECT_EQ(done.count(), 0);
+      EXPECT_EQ(emulator->control("storage.dropAnswers").toInt(), 1);
+    }
+    EXPECT_EQ(awaitOnce(done), filetransfer::kUploadBatchUnanswered);
+    EXPECT_EQ(object->status, std::optional<qint64>(0));
+    emulator->control("storage.answerAgain");
+    emulator->setDeployment({{"uploadTimeoutSeconds", timeout.isUndefined() ? QJsonValue(0) : timeout}});
   }
 }
 

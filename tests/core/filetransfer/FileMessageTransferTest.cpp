@@ -82,6 +82,74 @@ TEST_F(FileMessageTransferTest, RowsPastTheUploadStep) {
   EXPECT_EQ(statusOf(sent), 1);
 }
 
+// The storage took the file but its answer never came back: the upload is tried again after the
+// back-off and the row arrives; a row past its sending time by then is not tried again but told
+// changed, so that its bubble shows it failed.
+TEST_F(FileMessageTransferTest, AnUploadWhoseAnswerIsLostIsTriedAgain) {
+  // Retries go to the message hub's handler.
+  TransferHub::registerWithHub();
+  const std::shared_ptr<TransferHub> hub = TransferHub::hubHandler();
+  ASSERT_TRUE(hub);
+  // The message hub registered itself for row updates on its start: they are recorded here.
+  MessageHooks::setMessageUpdateHub(updates);
+  std::vector<std::function<void()>> retries;
+  std::mutex retryMutex;
+  hub->clearUploadTimoutRetryCache();
+  hub->setRetryScheduler([&](std::chrono::milliseconds, std::function<void()> task) {
+    std::lock_guard lock(retryMutex);
+    retries.push_back(std::move(task));
+  });
+  const auto waitingRetries = [&] {
+    std::lock_guard lock(retryMutex);
+    return retries.size();
+  };
+  for (const bool pastSendingTime : {false, true}) {
+    SCOPED_TRACE(pastSendingTime ? "past its sending time" : "in time");
+    const size_t retriesBefore = waitingRetries();
+    const int publishedBefore = publishedFiles.count();
+    const QByteArray content = QByteArray("quarterly figures ").repeated(20000);
+    const ChatPtr row = chatRow(Chat::kTypeFile, 0, filePayload(content));
+    emulator->control("storage.holdAnswers");
+    hub->uploadFileByMessageModel(row);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return emulator->control("storage.heldAnswers").toInt() == 1; }, 20000));
+    EXPECT_EQ(emulator->control("storage.dropAnswers").toInt(), 1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return waitingRetries() == retriesBefore + 1; }, 20000));
+    settle();
+    EXPECT_EQ(publishedFiles.count(), publishedBefore);
+    EXPECT_EQ(statusOf(row), 0);
+    emulator->control("storage.answerAgain");
+
+    if (pastSendingTime) {
+      row->time = now() - 400;
+      row->updateTime();
+      settle();
+    }
+    const int changedBefore = updates->count(*row->chatId(), 1);
+    std::function<void()> retry;
+    {
+      std::lock_guard lock(retryMutex);
+      retry = retries.back();
+    }
+    retry();
+    if (pastSendingTime) {
+      ASSERT_TRUE(hub->internalQueue()->sync([] {}));
+      settle();
+      EXPECT_EQ(publishedFiles.count(), publishedBefore);
+      EXPECT_EQ(statusOf(row), 0);
+      EXPECT_EQ(updates->count(*row->chatId(), 1), changedBefore + 1);
+      EXPECT_TRUE(payloadOf(row).value("file_key").toString().isEmpty());
+      continue;
+    }
+    ASSERT_TRUE(publishedFiles.waitFor(publishedBefore + 1));
+    settle();
+    EXPECT_EQ(std::get<0>(publishedFiles.at(publishedBefore))->chatId(), row->chatId());
+    EXPECT_EQ(statusOf(row), 1);
+    EXPECT_EQ(storedContent(payloadOf(row).value("file_key").toString()), std::optional<QByteArray>(content));
+  }
+  hub->clearUploadTimoutRetryCache();
+  hub->setRetryScheduler(nullptr);
+}
+
 class FileDownloadTest : public FileMessageTransferTest {
  protected:
   ChatPtr fileRow(const QString& key, double time) {

@@ -334,6 +334,13 @@ TEST_F(PhotoTransferTest, EveryFileIsSentAsTheArchiveOfItsOwnContent) {
   stop = true;
   packer.join();
   ASSERT_TRUE(testsupport::spinUntil([&] { return publishedRows.count() + retryCount() >= 9; }, 30000));
+  // An upload whose answer was lost on a loaded machine waits for its retry: run those now.
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        runWaitingRetries();
+        return publishedRows.count() >= 9;
+      },
+      30000));
   settle();
   for (int i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);

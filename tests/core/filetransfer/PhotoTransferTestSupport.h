@@ -191,6 +191,15 @@ class PhotoTransferTest : public filetransfertest::FileTransferTest {
     return posts;
   }
   int presignRequests() { return int(emulator->requests("/user_service/v3/").size()); }
+  // Runs the retries waiting so far, each once.
+  void runWaitingRetries() {
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> due;
+    {
+      std::lock_guard lock(retryMutex);
+      due.swap(retries);
+    }
+    for (const auto& retry : due) retry.second();
+  }
   int retryCount() {
     std::lock_guard lock(retryMutex);
     return int(retries.size());

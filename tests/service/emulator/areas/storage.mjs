@@ -27,6 +27,7 @@ function areaState(app) {
       v1: new Map(), // "<folder>/<key>" -> {data, contentType, filename, expired}
       expiredForms: new Set(), // keys whose forms were expired by a test
       failing: new Map(), // host -> status (0: drop the connection)
+      answers: null, // while uploads' answers are held or dropped: {dropping, waiting, ended, drop}
       log: [], // {host, method, path, key, status, fields, filename, contentType, size}
     };
   }
@@ -193,19 +194,23 @@ export function register(app) {
       return false;
     }
   };
-  const writeHeld = () => {
-    const temporary = `${postsControlFile}.state.tmp`;
+  // Writes {"held": n} beside a control file, to "<file>.state".
+  const writeHeldCount = (controlFile, held) => {
+    const temporary = `${controlFile}.state.tmp`;
     try {
-      writeFileSync(temporary, JSON.stringify({ held: heldNoteUploads }));
-      renameSync(temporary, `${postsControlFile}.state`);
+      writeFileSync(temporary, JSON.stringify({ held }));
+      renameSync(temporary, `${controlFile}.state`);
     } catch (e) {
-      app.log('posts upload state not written', e);
+      app.log('upload hold state not written', controlFile, e);
     }
   };
-  const noteUpload = (req) => {
+  const writeHeld = () => writeHeldCount(postsControlFile, heldNoteUploads);
+  // The key field of an upload's form, or an empty text.
+  const formKeyOf = (req) => {
     const key = (req.multipart || []).find((p) => String(p.name ?? '').toLowerCase() === 'key' && p.filename === undefined);
-    return !!key && key.data.toString('utf8').startsWith('note/');
+    return key ? key.data.toString('utf8') : '';
   };
+  const noteUpload = (req) => formKeyOf(req).startsWith('note/');
   const holdNoteUpload = async () => {
     heldNoteUploads += 1;
     writeHeld();
@@ -215,7 +220,45 @@ export function register(app) {
     return { drop: true };
   };
 
-  app.route('POST', '/', (req) => (postsControlFile && noteUpload(req) && holdingNoteUploads() ? holdNoteUpload() : upload(req)));
+  // The same for the answers of every upload: DNMR_EMULATOR_STORAGE_FILE names a JSON file
+  // {"holdAnswers": boolean}, read at each upload. While it is true each upload is stored but its
+  // answer waits; once it is false the waiting answers are dropped (the connection closes without
+  // one), and so are those of every later upload of the same form: only a fresh form is answered.
+  // The number waiting is written to "<file>.state": {"held": n}.
+  const storageControlFile = process.env.DNMR_EMULATOR_STORAGE_FILE;
+  let answersHeldByFile = 0;
+  const lostAnswerKeys = new Set();
+  const holdingAnswersByFile = () => {
+    try {
+      return JSON.parse(readFileSync(storageControlFile, 'utf8'))?.holdAnswers === true;
+    } catch {
+      return false;
+    }
+  };
+
+  // While answers are held, an upload is stored as always but its answer waits; once they are
+  // dropped, the connection closes without one (an answer lost on the way back).
+  const answered = async (req) => {
+    const reply = upload(req);
+    const formKey = formKeyOf(req);
+    if (lostAnswerKeys.has(formKey)) return { drop: true };
+    if (storageControlFile && holdingAnswersByFile()) {
+      lostAnswerKeys.add(formKey);
+      writeHeldCount(storageControlFile, ++answersHeldByFile);
+      while (holdingAnswersByFile()) await new Promise((resolve) => setTimeout(resolve, 100));
+      writeHeldCount(storageControlFile, --answersHeldByFile);
+      return { drop: true };
+    }
+    const held = s().answers;
+    if (!held) return reply;
+    if (!held.dropping) {
+      held.waiting += 1;
+      await held.ended;
+      held.waiting -= 1;
+    }
+    return { drop: true };
+  };
+  app.route('POST', '/', (req) => (postsControlFile && noteUpload(req) && holdingNoteUploads() ? holdNoteUpload() : answered(req)));
   app.route('GET', /^\/file\/(?<name>[^?]+)$/, (req) => download(req, 'v2', `file/${decodeURIComponent(req.params.name)}`));
   // Card attachments and covers are read by their whole object key ("kanban/<user>/<id>").
   app.route('GET', /^\/(?<key>kanban\/[^?]+)$/, (req) => download(req, 'v2', decodeURIComponent(req.params.key)));
@@ -270,6 +313,32 @@ export function register(app) {
   // Makes a host's storage requests fail: {host, status? (503; 0 drops the connection)}.
   app.control('storage.failHost', ({ host, status = 503 }) => { s().failing.set(String(host), Number(status)); return true; });
   app.control('storage.restoreHost', ({ host }) => s().failing.delete(String(host)));
+  // Holds the answers of the uploads from now on (each is stored first).
+  const holdAnswers = () => {
+    if (!s().answers) {
+      let drop;
+      const ended = new Promise((resolve) => { drop = resolve; });
+      s().answers = { dropping: false, waiting: 0, ended, drop };
+    }
+    return s().answers;
+  };
+  app.control('storage.holdAnswers', () => { holdAnswers(); return true; });
+  // The number of uploads whose answers wait.
+  app.control('storage.heldAnswers', () => s().answers?.waiting ?? 0);
+  // The waiting answers, and those of every upload until storage.answerAgain, are dropped: the
+  // connection closes without an answer (the file stays stored); how many waited.
+  app.control('storage.dropAnswers', () => {
+    const held = holdAnswers();
+    held.dropping = true;
+    held.drop();
+    return held.waiting;
+  });
+  // Uploads are answered again; answers still held are dropped.
+  app.control('storage.answerAgain', () => {
+    s().answers?.drop();
+    s().answers = null;
+    return true;
+  });
   // The storage requests answered so far, oldest first.
   app.control('storage.log', () => s().log);
 }
