@@ -213,10 +213,23 @@ bool MessageSearchIndexer::indexTurn(Connection& db, bool& failed) {
   return false;
 }
 
+namespace {
+// What a merge step changes: the segments' places and extents, and the hint of a merge under way.
+QString segmentsOf(Connection& db, const IndexedTable& table) {
+  ResultSet rs = db.executeQuery(
+      statementFor("SELECT group_concat(level || ' ' || idx || ' ' || start_block || ' ' || leaves_end_block || ' ' || "
+                   "end_block || ' ' || length(root), ';') || ' ' || IFNULL((SELECT quote(value) FROM %2_stat WHERE "
+                   "id = 1), '') FROM %2_segdir",
+                   table));
+  return rs.next() ? rs.stringForColumn(0) : QString();
+}
+}  // namespace
+
 bool MessageSearchIndexer::mergeTurn(Connection& db, bool& failed) {
   failed = false;
   for (const IndexedTable& table : searchindex::indexedTables()) {
     if (searchindex::stateOf(db, table) == searchindex::State::Missing) continue;
+    const QString segments = segmentsOf(db, table);
     const int before = db.totalChanges();
     // SQLite's own measure: fewer than two changes means the merge found nothing to do.
     if (!db.executeUpdate(searchindex::statementFor("INSERT INTO %2 (%2) VALUES ('merge=", table) +
@@ -226,8 +239,11 @@ bool MessageSearchIndexer::mergeTurn(Connection& db, bool& failed) {
       failed = true;
       return false;
     }
-    // One table's merge per turn: each is a bounded amount of pages.
-    if (db.totalChanges() - before >= 2) return true;
+    // One table's merge per turn: each is a bounded amount of pages. A merge that reports work
+    // but leaves the segments as they were would be asked again forever: the next table goes on.
+    if (db.totalChanges() - before < 2) continue;
+    if (segmentsOf(db, table) != segments) return true;
+    DLogError("DB search index of %s: a merge made no progress", table.table);
   }
   return false;
 }

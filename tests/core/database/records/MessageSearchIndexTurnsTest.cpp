@@ -192,3 +192,66 @@ TEST_F(MessageSearchIndexTurnsTest, RowsWithIdsOutsideTheShardsAreIndexedAndFoun
 }
 
 }  // namespace
+
+namespace {
+
+class MessageSearchIndexLargeIdsTest : public chattest::ChatTest {};
+
+// Rows of small ids and of ids from 2^36 indexed a few at a time, short texts first and long ones
+// after, so that SQLite's merges move segments between levels of both shards: every turn commits,
+// the merges end, and every row is found in its own shard.
+TEST_F(MessageSearchIndexLargeIdsTest, RowsOfLargeIdsAreIndexedBesideSmallOnesAndFound) {
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  const auto indexer = DataBaseManager::instance().getSearchIndexer();
+  ASSERT_TRUE(indexer);
+  constexpr int kRounds = 240;
+  constexpr int kRowsEach = 5;
+  // Small ids in shards 0 and 7, and ids 2^36 and 2^50 above runs of those: each large id's
+  // shard meets the small ones' segments in SQLite's merges.
+  const qint64 bases[] = {1, 7 << searchindex::kShardBits, (qint64(1) << 36) + (7 << searchindex::kShardBits),
+                          (qint64(1) << 50) + (9 << searchindex::kShardBits)};
+  qint64 next[] = {bases[0], bases[1], bases[2], bases[3]};
+  for (int round = 0; round < kRounds; ++round) {
+    QString words;
+    // Later rows with many words each: their segments outgrow the earlier ones.
+    for (int w = 0; w < (round < kRounds / 3 ? 1 : 120); ++w) words += QStringLiteral(" w%1r%2").arg(w).arg(round);
+    ASSERT_TRUE(db->beginTransaction());
+    for (qint64& id : next) {
+      for (int i = 0; i < kRowsEach; ++i, ++id) {
+        const QString body =
+            MiscUtil::dictionaryToString(QJsonObject{{"msg", QStringLiteral("harbour n%1%2").arg(id).arg(words)}});
+        ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO Message (id, chat_room_id, msg_type, show, status, "
+                                                     "time, owner, msg) VALUES (?, 7, 0, 1, 2, ?, ?, ?)"),
+                                      {id, 1600000000 + round, accountName, body}));
+        searchindex::pendInsertedId(*db, kMessageTable, id);
+      }
+    }
+    ASSERT_TRUE(db->commit());
+    ASSERT_TRUE(indexer->drain()) << "round " << round;
+  }
+  const qint64 rows = kRounds * kRowsEach * std::size(bases);
+  EXPECT_EQ(searchtest::waiting(*db, kMessageTable), 0);
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), rows);
+  // The gram every row holds, found in each shard as often as the shard holds rows.
+  for (const qint64 base : bases) {
+    const auto sharing = std::count_if(std::begin(bases), std::end(bases), [&](qint64 other) {
+      return searchindex::shardOf(other) == searchindex::shardOf(base);
+    });
+    EXPECT_EQ(
+        searchtest::number(
+            *db, searchindex::statementFor("SELECT count(*) FROM %2 WHERE %2 MATCH 'har' AND shard = ?", kMessageTable),
+            {searchindex::shardOf(base)}),
+        kRounds * kRowsEach * sharing)
+        << base;
+  }
+  for (const QString& keyword :
+       {QStringLiteral("harbour"), QStringLiteral("n68719591425"), QStringLiteral("w7r200"), QStringLiteral("n1 ")}) {
+    const QList<qint64> expected = searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll,
+                                                             messagetable::searchArguments(keyword), keyword);
+    EXPECT_FALSE(expected.isEmpty()) << keyword.toStdString();
+    EXPECT_EQ(searchtest::ids(Chat::searchTextMessage(keyword)), expected) << keyword.toStdString();
+  }
+}
+
+}  // namespace
