@@ -330,8 +330,8 @@ int main(int argc, char** argv) {
   // is made the backlog of an index built again, walked downwards as after an upgrade, the upper
   // half stays the rows written since, walked upwards. The indexer's turns, one block of the write
   // queue each, as its own runs take them: merges of its segments until none is left, then a turn
-  // of rows, each that wrote followed by a checkpoint. Each turn is timed, since other writes wait
-  // for it.
+  // of rows, each that wrote followed by a checkpoint on a connection of its own, off the queue as
+  // the indexer takes it. Each turn is timed, since other writes wait for it.
   const std::shared_ptr<database::DatabaseQueue> queue = manager.getDBQueueWithAccountName(kAccount);
   const bool halved = queue->inDatabase([&](database::Connection& db) {
     for (const auto& table : searchindex::indexedTables())
@@ -346,10 +346,10 @@ int main(int argc, char** argv) {
   std::vector<Turn> turns;
   std::vector<Turn> merges;
   std::vector<Turn> checkpoints;
+  database::Connection checkpointer(path);
+  if (!checkpointer.open(database::Connection::kOpenReadWrite, passPhrase)) return 1;
   auto checkpoint = [&] {
-    queue->inDatabase([&](database::Connection& db) {
-      checkpoints.push_back(timedTurn([&] { MessageSearchIndexer::checkpointTurn(db); }));
-    });
+    checkpoints.push_back(timedTurn([&] { MessageSearchIndexer::checkpointTurn(checkpointer); }));
   };
   const double indexing = seconds([&] {
     for (bool more = true; more && indexed;) {
@@ -371,6 +371,7 @@ int main(int argc, char** argv) {
       checkpoint();
     }
   });
+  checkpointer.close();
   bench::sqlExec(bare, "PRAGMA wal_checkpoint(TRUNCATE)", error);
   const qint64 usedAfter = usedBytes(bare);
   const qint64 entries = bench::sqlScalar(bare, "SELECT count(*) FROM MessageSearchIndex");
@@ -389,18 +390,18 @@ int main(int argc, char** argv) {
   auto longest = [](const std::vector<Turn>& v) { return v.empty() ? Turn{} : *std::max_element(v.begin(), v.end()); };
   std::vector<Turn> all = turns;
   all.insert(all.end(), merges.begin(), merges.end());
-  all.insert(all.end(), checkpoints.begin(), checkpoints.end());
   std::sort(all.begin(), all.end());
   double mostCpu = 0;
   for (const Turn& t : all) mostCpu = std::max(mostCpu, t.cpu);
   std::printf(
-      "Write-queue turns: %zu of rows (median %.1f ms), %zu of merges (median %.1f ms), %zu checkpoints (median %.1f "
-      "ms); longest turn %.1f ms (its CPU %.1f ms), p99 %.1f ms; the most CPU of a turn %.1f ms\n",
+      "Write-queue turns: %zu of rows (median %.1f ms), %zu of merges (median %.1f ms); off the queue %zu "
+      "checkpoints (median %.1f ms); longest turn %.1f ms (its CPU %.1f ms), p99 %.1f ms; the most CPU of a turn "
+      "%.1f ms\n",
       turns.size(), median(walls(turns)) * 1e3, merges.size(), median(walls(merges)) * 1e3, checkpoints.size(),
       median(walls(checkpoints)) * 1e3, all.back().wall * 1e3, all.back().cpu * 1e3,
       all[std::min(all.size() - 1, all.size() * 99 / 100)].wall * 1e3, mostCpu * 1e3);
-  std::printf("Longest turn of rows %.1f ms, of merges %.1f ms, checkpoint %.1f ms\n", longest(turns).wall * 1e3,
-              longest(merges).wall * 1e3, longest(checkpoints).wall * 1e3);
+  std::printf("Longest turn of rows %.1f ms, of merges %.1f ms; longest checkpoint %.1f ms\n",
+              longest(turns).wall * 1e3, longest(merges).wall * 1e3, longest(checkpoints).wall * 1e3);
   // The aim: no turn holds the write queue over 20 ms.
   std::printf("Indexer's longest turn within 20 ms: %s\n", all.back().wall <= 0.020 ? "met" : "NOT met");
 

@@ -3,7 +3,9 @@
 // exactly one entry and the search the same rows.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -164,6 +166,94 @@ TEST_F(MessageSearchIndexTurnsTest, NoTurnWritesMorePagesThanABoundWhateverTheTa
                                                              messagetable::searchArguments(keyword), keyword);
     EXPECT_GE(expected.size(), 11);
     EXPECT_EQ(searchtest::ids(Chat::searchTextMessage(keyword)), expected);
+  }
+}
+
+// A turn's commit does not wait for the disk: a machine that stops before the log reached it
+// leaves any prefix of the turn's frames. Whatever prefix survives, the turn's rows are still
+// pending, above the mark or in the backlog (its marks go with its entries), and indexing the
+// file again finds every row.
+TEST_F(MessageSearchIndexTurnsTest, ATurnCutOffAnywhereLeavesItsRowsToBeIndexedAgain) {
+  constexpr int kRows = 600;
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  const auto queue = DataBaseManager::instance().getDBQueue();
+  const auto indexer = DataBaseManager::instance().getSearchIndexer();
+  ASSERT_TRUE(queue && indexer);
+  const QString path = DataBaseManager::databasePathForAccount(accountName);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString before = dir.filePath(QStringLiteral("before.db"));
+  const QString insert = QStringLiteral(
+      "INSERT INTO Message (chat_room_id, msg_type, show, status, time, owner, msg) VALUES (7, 0, 1, 2, ?, ?, ?)");
+  {
+    searchtest::QueueHold hold(queue);
+    ASSERT_TRUE(db->beginTransaction());
+    for (int i = 0; i < kRows; ++i) {
+      const QString body = MiscUtil::dictionaryToString(
+          QJsonObject{{"msg", i % 3 ? QStringLiteral("quay %1").arg(i) : QStringLiteral("harbour %1").arg(i)}});
+      ASSERT_TRUE(db->executeUpdate(insert, {1600000000 + i, accountName, body}));
+    }
+    ASSERT_TRUE(db->commit());
+    // Half of them the backlog of an index built again, the rest rows written since.
+    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
+        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1) / 2, above = (SELECT MAX(id) FROM %1) / 2", kMessageTable)));
+    // The file alone holds everything, and is kept as the disk had it before the turn.
+    database::ResultSet rs = db->executeQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_TRUE(rs.next() && rs.longLongIntForColumn(0) == 0);
+    ASSERT_TRUE(QFile::copy(path, before));
+  }
+  // The log as the first turn that wrote left it, before a later one can write over it.
+  QByteArray log;
+  std::mutex mutex;
+  indexer->setTurnObserverForTesting([&] {
+    std::lock_guard lock(mutex);
+    QFile file(path + QStringLiteral("-wal"));
+    if (log.isEmpty() && file.open(QIODevice::ReadOnly)) log = file.readAll();
+  });
+  const bool drained = indexer->drain();
+  indexer->setTurnObserverForTesting(nullptr);
+  ASSERT_TRUE(drained);
+  const qint64 pageSize = searchtest::number(*db, QStringLiteral("PRAGMA page_size"));
+  constexpr qint64 kLogHeader = 32;
+  constexpr qint64 kFrameHeader = 24;
+  std::lock_guard lock(mutex);
+  const qint64 frames = (log.size() - kLogHeader) / (kFrameHeader + pageSize);
+  ASSERT_GE(frames, 2);
+
+  const QByteArray passPhrase = DataBaseManager::getSecureUUID().toUtf8();
+  const QString unindexed = searchindex::statementFor(
+      "SELECT count(*) FROM %1 WHERE msg_type IN (%5) AND (id <= (SELECT below FROM %4) OR id > (SELECT above FROM "
+      "%4) OR id IN (SELECT id FROM %3))",
+      kMessageTable);
+  const QString entries = searchindex::statementFor("SELECT count(*) FROM %2", kMessageTable);
+  const QString found =
+      searchindex::statementFor("SELECT count(*) FROM %2 WHERE %2 MATCH ? AND shard IN %9", kMessageTable);
+  const QString matching = *searchindex::matchExpressionFor(QStringLiteral("harbour"));
+  for (const qint64 kept : {qint64(0), qint64(1), frames / 2, frames - 1, frames}) {
+    SCOPED_TRACE(kept);
+    const QString copy = dir.filePath(QStringLiteral("cut%1.db").arg(kept));
+    ASSERT_TRUE(QFile::copy(before, copy));
+    QFile cut(copy + QStringLiteral("-wal"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(log.left(kLogHeader + kept * (kFrameHeader + pageSize)));
+    cut.close();
+    database::Connection stopped(copy);
+    ASSERT_TRUE(stopped.open(database::Connection::kOpenReadWrite, passPhrase));
+    // Every searchable row has its entry or waits for one: nothing was lost.
+    const qint64 made = searchtest::number(stopped, entries);
+    EXPECT_EQ(made + searchtest::number(stopped, unindexed), kRows);
+    // The turn is one transaction, its commit its last frame: all of it or none.
+    if (kept < frames)
+      EXPECT_EQ(made, 0);
+    else
+      EXPECT_GT(made, 0);
+    bool failed = false;
+    while (MessageSearchIndexer::indexTurn(stopped, failed)) {
+    }
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(searchtest::number(stopped, entries), kRows);
+    EXPECT_EQ(searchtest::number(stopped, found, {matching}), kRows / 3);
   }
 }
 
