@@ -122,16 +122,9 @@ TEST_F(MessageSearchIndexTurnsTest, NoTurnWritesMorePagesThanABoundWhateverTheTa
     }
     ASSERT_TRUE(db->commit());
   };
-  {
-    searchtest::QueueHold hold(queue);
-    // The first half as the backlog of an index built again (walked downwards), the rest as rows
-    // written since (upwards).
-    write(0, kRows / 2);
-    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
-        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1), above = (SELECT MAX(id) FROM %1)", kMessageTable)));
-    write(kRows / 2, kRows);
-  }
-  // The log's frames now, then the log emptied; "log" is the second column.
+  // The log's frames now, then the log emptied; "log" is the second column. Never beside one of
+  // the indexer's checkpoints, which run on a connection of their own: a checkpoint under way
+  // makes another one busy.
   auto framesThenEmptied = [](database::Connection& c) {
     const qint64 frames = [&] {
       database::ResultSet rs = c.executeQuery(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
@@ -141,7 +134,17 @@ TEST_F(MessageSearchIndexTurnsTest, NoTurnWritesMorePagesThanABoundWhateverTheTa
     EXPECT_TRUE(rs.next() && rs.longLongIntForColumn(0) == 0) << "the log was not emptied";
     return frames;
   };
-  queue->inDatabase([&](database::Connection& c) { framesThenEmptied(c); });
+  {
+    searchtest::QueueHold hold(queue);
+    // The first half as the backlog of an index built again (walked downwards), the rest as rows
+    // written since (upwards).
+    write(0, kRows / 2);
+    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
+        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1), above = (SELECT MAX(id) FROM %1)", kMessageTable)));
+    write(kRows / 2, kRows);
+    // With the queue held no turn, and so no checkpoint after one, runs meanwhile.
+    framesThenEmptied(*db);
+  }
   std::mutex mutex;
   std::vector<qint64> pages;
   indexer->setTurnObserverForTesting([&] {
