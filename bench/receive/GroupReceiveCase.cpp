@@ -393,6 +393,7 @@ struct Seconds {
   double bare = 0;
   double minimal = 0;
   double held = 0;
+  double indexing = 0;  // the program's index after each of its pages, outside every side's time
 };
 
 // Page by page, the program, the floor and the minimal floor take turns, each page starting with
@@ -419,6 +420,7 @@ void runSides(GroupWorld& w, BareDatabase& db, BareDatabase& minimalDb, std::vec
       switch ((i + turn) % 3) {
         case 0:
           seconds.program += runProgramPage(w, program, i);
+          seconds.indexing += indexAfterwards(w.account, w.problems);
           break;
         case 1:
           seconds.bare += runBarePage(w, bare, w.pages[i], announced);
@@ -517,7 +519,7 @@ void runGroupCase(int count, QStringList& problems) {
   minimalAnnounced.reserve(w.envelopes.size());
   Seconds seconds;
   runSides(w, bareDb, minimalDb, announced, minimalAnnounced, seconds);
-  const double indexSeconds = indexAfterwards(w.account, problems);
+  const double indexSeconds = seconds.indexing + indexAfterwards(w.account, problems);
   verify(w, bareDb, minimalDb, announced, minimalAnnounced);
   const QByteArray title =
       QStringLiteral("Receive path, %1 group envelopes in %2 groups (group key, one in %3 key-table key)")

@@ -307,6 +307,7 @@ struct Seconds {
   double unitCpu = 0;
   double unitWall = 0;
   double floorCpu = 0;  // the plain floor's, the minimal floor's left out
+  double indexing = 0;  // the program's index after each of its pages, outside every side's time
 };
 
 // Page by page, the program, the floor and the minimal floor take turns, each page starting with
@@ -328,6 +329,7 @@ void runSides(BareDatabase& db, BareDatabase& minimalDb, std::vector<Announced>&
       switch ((page + turn) % 3) {
         case 0:
           seconds.program += runProgramPage(program, first);
+          seconds.indexing += receivebench::indexAfterwards(w.account, w.problems);
           break;
         case 1: {
           const double before = floorCpuSeconds();
@@ -522,7 +524,7 @@ int main(int argc, char** argv) {
       minimalAnnounced.reserve(w.envelopes.size());
       Seconds seconds;
       runSides(bareDb, minimalDb, announced, minimalAnnounced, seconds);
-      const double indexSeconds = receivebench::indexAfterwards(w.account, w.problems);
+      const double indexSeconds = seconds.indexing + receivebench::indexAfterwards(w.account, w.problems);
       verify(bareDb, minimalDb, announced, minimalAnnounced);
       const int n = static_cast<int>(w.envelopes.size());
       const QByteArray title =

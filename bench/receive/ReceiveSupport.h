@@ -133,9 +133,10 @@ inline void printSides(const char* title, int count, double programSeconds, doub
   std::printf("  the program held the write queue %.3f s of its %.3f s\n", heldSeconds, programSeconds);
 }
 
-// The program's search index of the rows it received is built once the burst of writes is over,
-// outside both sides' times: drained right after the sides ran, timed, and done before the next
-// case starts. The seconds it took; negative when it failed.
+// The program's search index of the rows it received is built outside both sides' times: after
+// each of its pages (so that its turns never share the disk with a floor's page) and once the
+// sides ran, timed, and done before the next case starts. The seconds it took; negative when it
+// failed.
 inline double indexAfterwards(const QString& account, QStringList& problems) {
   const auto indexer = DataBaseManager::instance().searchIndexerWithAccountName(account);
   QElapsedTimer timer;
@@ -148,10 +149,12 @@ inline double indexAfterwards(const QString& account, QStringList& problems) {
 }
 
 // The bare side's file is made and seeded through the program's database layer, which starts
-// its search indexer: its first run is done here, before the timings, or its batches would take
-// the file's write lock while the floor inserts (and fail them as "database is locked").
+// its search indexer: its first run is done here, before the timings, and the indexer is closed,
+// so that no later run (the one its open scheduled, or one for the floor's rows) takes the file's
+// write lock or its disk while a side is timed.
 inline void settleBareIndex(const QString& bareAccount, QStringList& problems) {
   indexAfterwards(bareAccount, problems);
+  if (const auto indexer = DataBaseManager::instance().searchIndexerWithAccountName(bareAccount)) indexer->close();
 }
 
 inline void printIndexing(int count, double seconds) {

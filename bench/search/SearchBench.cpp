@@ -1,7 +1,8 @@
 // Message search, global and in one chat: the program's search (globalsearch::searchChatHistory,
-// and the in-chat search model on one big room) against two bare SQLCipher queries on the same
+// and the in-chat search model on one big room) against three bare SQLCipher queries on the same
 // keyed file: the scan with the same LIKE patterns, and the same statement narrowed by a bare
-// MATCH on the program's full-text index; the three sides in turning order. The messages are
+// MATCH on the program's full-text index, and the same MATCH on a one-table index of the same
+// entries (the index before shards); the four sides in turning order. The messages are
 // written by a bare connection (new rows, above the index's mark), then the program's
 // indexer runs until done: its time and the index's size are printed. Prints each side's median
 // and the ratios. The short form (default) runs small tables; "--full" (or DNMR_BENCH_FULL=1)
@@ -75,6 +76,43 @@ const char* kRoomIndexedSql =
     "DESC";
 QByteArray indexedSql(const char* sql, const searchindex::IndexedTable& table) {
   return searchindex::statementFor(sql, table).toUtf8();
+}
+
+// The index as it was before the shards, for comparison: the same entries in one full-text table
+// per message table (no language ids), its segments merged as the indexer merges them.
+QString oneTableName(const searchindex::IndexedTable& table) {
+  return QLatin1String(table.index) + QStringLiteral("OneTable");
+}
+QByteArray oneTableSql(const char* sql, const searchindex::IndexedTable& table) {
+  QString text = searchindex::statementFor(sql, table);
+  const QString from = QStringLiteral("SELECT docid FROM %1 WHERE %1 MATCH ? AND shard IN ").arg(table.index);
+  const qsizetype at = text.indexOf(from);
+  if (at < 0) return {};
+  // The shard list is the rest of the subquery: up to the parenthesis that closes it.
+  qsizetype end = at + from.size();
+  for (int depth = 0; end < text.size(); ++end) {
+    if (text[end] == QLatin1Char('(')) ++depth;
+    if (text[end] == QLatin1Char(')') && --depth == 0) break;
+  }
+  text.replace(at, end + 1 - at, QStringLiteral("SELECT docid FROM %1 WHERE %1 MATCH ?").arg(oneTableName(table)));
+  return text.toUtf8();
+}
+bool buildOneTable(sqlite3* db, QString& error) {
+  for (const auto& table : searchindex::indexedTables()) {
+    const QString name = oneTableName(table);
+    const QByteArray create =
+        QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts4(grams, tokenize=simple)").arg(name).toUtf8();
+    const QByteArray fill =
+        QStringLiteral("INSERT INTO %1 (docid, grams) SELECT docid, grams FROM %2").arg(name, table.index).toUtf8();
+    if (!bench::sqlExec(db, create.constData(), error) || !bench::sqlExec(db, fill.constData(), error)) return false;
+    const QByteArray merge = QStringLiteral("INSERT INTO %1 (%1) VALUES ('merge=500,6')").arg(name).toUtf8();
+    for (int before = -1; before != sqlite3_total_changes(db);) {
+      before = sqlite3_total_changes(db);
+      if (!bench::sqlExec(db, merge.constData(), error)) return false;
+      if (sqlite3_total_changes(db) - before < 2) break;
+    }
+  }
+  return true;
 }
 
 // Bytes of the file's pages in use.
@@ -212,7 +250,7 @@ double warmSeconds(const std::function<void()>& work) {
 }
 
 struct Medians {
-  double programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
+  double programGlobal, bareGlobal, indexedGlobal, oneGlobal, programChat, bareChat, indexedChat, oneChat;
 };
 
 // The three sides of both searches for `word`, in turning order; `wrong` is set when a side finds
@@ -223,7 +261,10 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
   const QByteArray messageIndexed = indexedSql(kGlobalIndexedSql, searchindex::kMessageTable);
   const QByteArray groupIndexed = indexedSql(kGlobalIndexedSql, searchindex::kGroupMessageTable);
   const QByteArray roomIndexed = indexedSql(kRoomIndexedSql, searchindex::kMessageTable);
-  std::vector<double> programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
+  const QByteArray messageOne = oneTableSql(kGlobalIndexedSql, searchindex::kMessageTable);
+  const QByteArray groupOne = oneTableSql(kGlobalIndexedSql, searchindex::kGroupMessageTable);
+  const QByteArray roomOne = oneTableSql(kRoomIndexedSql, searchindex::kMessageTable);
+  std::vector<double> programGlobal, bareGlobal, indexedGlobal, oneGlobal, programChat, bareChat, indexedChat, oneChat;
   for (int rep = 0; rep < repetitions; ++rep) {
     auto runProgramGlobal = [&] {
       qint64 found = 0;
@@ -244,6 +285,14 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
       indexedGlobal.push_back(warmSeconds([&] {
         found = bareRows(bare, messageIndexed.constData(), word, 0, match) +
                 bareRows(bare, groupIndexed.constData(), word, 0, match);
+      }));
+      wrong = wrong || found != expected.global;
+    };
+    auto runOneGlobal = [&] {
+      qint64 found = 0;
+      oneGlobal.push_back(warmSeconds([&] {
+        found = bareRows(bare, messageOne.constData(), word, 0, match) +
+                bareRows(bare, groupOne.constData(), word, 0, match);
       }));
       wrong = wrong || found != expected.global;
     };
@@ -275,14 +324,19 @@ Medians timeSearches(sqlite3* bare, const ChatRoomPtr& room, qint64 bigRoom, con
           warmSeconds([&] { found = bareRows(bare, roomIndexed.constData(), word, bigRoom, match); }));
       wrong = wrong || found != expected.big;
     };
+    auto runOneChat = [&] {
+      qint64 found = 0;
+      oneChat.push_back(warmSeconds([&] { found = bareRows(bare, roomOne.constData(), word, bigRoom, match); }));
+      wrong = wrong || found != expected.big;
+    };
     // The first side turns at every repetition.
-    const std::vector<std::function<void()>> global = {runProgramGlobal, runBareGlobal, runIndexedGlobal};
-    const std::vector<std::function<void()>> chat = {runProgramChat, runBareChat, runIndexedChat};
+    const std::vector<std::function<void()>> global = {runProgramGlobal, runBareGlobal, runIndexedGlobal, runOneGlobal};
+    const std::vector<std::function<void()>> chat = {runProgramChat, runBareChat, runIndexedChat, runOneChat};
     for (size_t i = 0; i < global.size(); ++i) global[(rep + i) % global.size()]();
     for (size_t i = 0; i < chat.size(); ++i) chat[(rep + i) % chat.size()]();
   }
-  return {median(programGlobal), median(bareGlobal), median(indexedGlobal),
-          median(programChat),   median(bareChat),   median(indexedChat)};
+  return {median(programGlobal), median(bareGlobal), median(indexedGlobal), median(oneGlobal),
+          median(programChat),   median(bareChat),   median(indexedChat),   median(oneChat)};
 }
 
 }  // namespace
@@ -330,8 +384,8 @@ int main(int argc, char** argv) {
   // is made the backlog of an index built again, walked downwards as after an upgrade, the upper
   // half stays the rows written since, walked upwards. The indexer's turns, one block of the write
   // queue each, as its own runs take them: merges of its segments until none is left, then a turn
-  // of rows, each that wrote followed by a checkpoint. Each turn is timed, since other writes wait
-  // for it.
+  // of rows, each that wrote followed by a checkpoint on a connection of its own, off the queue as
+  // the indexer takes it. Each turn is timed, since other writes wait for it.
   const std::shared_ptr<database::DatabaseQueue> queue = manager.getDBQueueWithAccountName(kAccount);
   const bool halved = queue->inDatabase([&](database::Connection& db) {
     for (const auto& table : searchindex::indexedTables())
@@ -346,10 +400,10 @@ int main(int argc, char** argv) {
   std::vector<Turn> turns;
   std::vector<Turn> merges;
   std::vector<Turn> checkpoints;
+  database::Connection checkpointer(path);
+  if (!checkpointer.open(database::Connection::kOpenReadWrite, passPhrase)) return 1;
   auto checkpoint = [&] {
-    queue->inDatabase([&](database::Connection& db) {
-      checkpoints.push_back(timedTurn([&] { MessageSearchIndexer::checkpointTurn(db); }));
-    });
+    checkpoints.push_back(timedTurn([&] { MessageSearchIndexer::checkpointTurn(checkpointer); }));
   };
   const double indexing = seconds([&] {
     for (bool more = true; more && indexed;) {
@@ -371,6 +425,7 @@ int main(int argc, char** argv) {
       checkpoint();
     }
   });
+  checkpointer.close();
   bench::sqlExec(bare, "PRAGMA wal_checkpoint(TRUNCATE)", error);
   const qint64 usedAfter = usedBytes(bare);
   const qint64 entries = bench::sqlScalar(bare, "SELECT count(*) FROM MessageSearchIndex");
@@ -389,34 +444,46 @@ int main(int argc, char** argv) {
   auto longest = [](const std::vector<Turn>& v) { return v.empty() ? Turn{} : *std::max_element(v.begin(), v.end()); };
   std::vector<Turn> all = turns;
   all.insert(all.end(), merges.begin(), merges.end());
-  all.insert(all.end(), checkpoints.begin(), checkpoints.end());
   std::sort(all.begin(), all.end());
   double mostCpu = 0;
   for (const Turn& t : all) mostCpu = std::max(mostCpu, t.cpu);
   std::printf(
-      "Write-queue turns: %zu of rows (median %.1f ms), %zu of merges (median %.1f ms), %zu checkpoints (median %.1f "
-      "ms); longest turn %.1f ms (its CPU %.1f ms), p99 %.1f ms; the most CPU of a turn %.1f ms\n",
+      "Write-queue turns: %zu of rows (median %.1f ms), %zu of merges (median %.1f ms); off the queue %zu "
+      "checkpoints (median %.1f ms); longest turn %.1f ms (its CPU %.1f ms), p99 %.1f ms; the most CPU of a turn "
+      "%.1f ms\n",
       turns.size(), median(walls(turns)) * 1e3, merges.size(), median(walls(merges)) * 1e3, checkpoints.size(),
       median(walls(checkpoints)) * 1e3, all.back().wall * 1e3, all.back().cpu * 1e3,
       all[std::min(all.size() - 1, all.size() * 99 / 100)].wall * 1e3, mostCpu * 1e3);
-  std::printf("Longest turn of rows %.1f ms, of merges %.1f ms, checkpoint %.1f ms\n", longest(turns).wall * 1e3,
-              longest(merges).wall * 1e3, longest(checkpoints).wall * 1e3);
+  std::printf("Longest turn of rows %.1f ms, of merges %.1f ms; longest checkpoint %.1f ms\n",
+              longest(turns).wall * 1e3, longest(merges).wall * 1e3, longest(checkpoints).wall * 1e3);
   // The aim: no turn holds the write queue over 20 ms.
   std::printf("Indexer's longest turn within 20 ms: %s\n", all.back().wall <= 0.020 ? "met" : "NOT met");
+
+  // The one-table index of the same entries, outside every timing.
+  const double oneTable = seconds([&] {
+    if (!buildOneTable(bare, error)) std::fprintf(stderr, "the one-table index failed: %s\n", qPrintable(error));
+  });
+  if (!error.isEmpty()) return 1;
+  std::printf("The one-table index of the same entries made in %.1f s\n", oneTable);
 
   bool wrong = false;
   const Medians rareTimes = timeSearches(bare, room, bigRoom, kWord, rare, sizes.repetitions, wrong);
   const Medians commonTimes = timeSearches(bare, room, bigRoom, kCommonWord, common, sizes.repetitions, wrong);
   sqlite3_close(bare);
-  std::printf("%-32s %11s %11s %11s %9s %9s\n", "step", "program ms", "LIKE ms", "MATCH ms", "/LIKE", "/MATCH");
-  auto line = [](const char* step, double p, double b, double i) {
-    std::printf("%-32s %11.1f %11.1f %11.1f %9.2f %9.2f\n", step, p * 1e3, b * 1e3, i * 1e3, b > 0 ? p / b : 0,
-                i > 0 ? p / i : 0);
+  std::printf("%-28s %10s %10s %10s %10s %7s %7s %7s\n", "step", "program ms", "LIKE ms", "MATCH ms", "one ms", "/LIKE",
+              "/MATCH", "/one");
+  auto line = [](const char* step, double p, double b, double i, double o) {
+    std::printf("%-28s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f %7.2f\n", step, p * 1e3, b * 1e3, i * 1e3, o * 1e3,
+                b > 0 ? p / b : 0, i > 0 ? p / i : 0, o > 0 ? p / o : 0);
   };
-  line("global search, rare word", rareTimes.programGlobal, rareTimes.bareGlobal, rareTimes.indexedGlobal);
-  line("in-chat search, rare word", rareTimes.programChat, rareTimes.bareChat, rareTimes.indexedChat);
-  line("global search, common word", commonTimes.programGlobal, commonTimes.bareGlobal, commonTimes.indexedGlobal);
-  line("in-chat search, common word", commonTimes.programChat, commonTimes.bareChat, commonTimes.indexedChat);
+  line("global search, rare word", rareTimes.programGlobal, rareTimes.bareGlobal, rareTimes.indexedGlobal,
+       rareTimes.oneGlobal);
+  line("in-chat search, rare word", rareTimes.programChat, rareTimes.bareChat, rareTimes.indexedChat,
+       rareTimes.oneChat);
+  line("global search, common word", commonTimes.programGlobal, commonTimes.bareGlobal, commonTimes.indexedGlobal,
+       commonTimes.oneGlobal);
+  line("in-chat search, common word", commonTimes.programChat, commonTimes.bareChat, commonTimes.indexedChat,
+       commonTimes.oneChat);
   if (wrong) std::printf("The sides found different rows.\n");
   std::fflush(stdout);
   // The account closes before the program's static state goes.

@@ -278,7 +278,7 @@ std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(cons
     return nullptr;
   }
   dataBaseQueues_.insert(accountName, queue);
-  const auto indexer = MessageSearchIndexer::create(queue);
+  const auto indexer = MessageSearchIndexer::create(queue, fixedProvider(plan.passPhrase));
   searchIndexers_.insert(accountName, indexer);
   indexer->kick();  // an upgraded file's backlog, and rows other connections wrote
   return queue;
@@ -326,8 +326,8 @@ Connection::MemoryRelease DataBaseManager::releaseMemory() {
 void DataBaseManager::deleteDBByAccountName(const QString& accountName) {
   DLogDebug("%s accountName %@", __func__, accountName);
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (auto indexer = searchIndexers_.take(accountName)) indexer->close();
   if (auto queue = dataBaseQueues_.take(accountName)) queue->close();
-  searchIndexers_.remove(accountName);
   if (auto pool = dataBasePools_.take(accountName)) pool->close();
   // A name that is no account name could name the marker or another account's file.
   if (!platform::AppFolders::isAccountName(accountName)) return;
@@ -522,6 +522,7 @@ void DataBaseManager::setContactDisplayNameUpdated(qint64 value) {
 
 void DataBaseManager::resetForTesting() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (const auto& indexer : std::as_const(searchIndexers_)) indexer->close();
   for (const auto& queue : std::as_const(dataBaseQueues_)) queue->close();
   for (const auto& pool : std::as_const(dataBasePools_)) pool->close();
   dataBaseQueues_.clear();

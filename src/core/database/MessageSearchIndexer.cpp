@@ -169,8 +169,8 @@ bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok)
 }  // namespace
 
 std::shared_ptr<MessageSearchIndexer> MessageSearchIndexer::create(
-    const std::shared_ptr<database::DatabaseQueue>& queue) {
-  std::shared_ptr<MessageSearchIndexer> indexer(new MessageSearchIndexer(queue));
+    const std::shared_ptr<database::DatabaseQueue>& queue, database::PassPhraseProvider passPhrase) {
+  std::shared_ptr<MessageSearchIndexer> indexer(new MessageSearchIndexer(queue, std::move(passPhrase)));
   std::weak_ptr<MessageSearchIndexer> weak = indexer;
   if (queue)
     queue->setChangeObserver([weak] {
@@ -179,8 +179,43 @@ std::shared_ptr<MessageSearchIndexer> MessageSearchIndexer::create(
   return indexer;
 }
 
-MessageSearchIndexer::MessageSearchIndexer(const std::shared_ptr<database::DatabaseQueue>& queue)
-    : queue_(queue), worker_(platform::DispatchQueue::create(QStringLiteral("DNMR.Database.SearchIndex"))) {}
+MessageSearchIndexer::MessageSearchIndexer(const std::shared_ptr<database::DatabaseQueue>& queue,
+                                           database::PassPhraseProvider passPhrase)
+    : queue_(queue),
+      path_(queue ? queue->path() : QString()),
+      passPhrase_(std::move(passPhrase)),
+      worker_(platform::DispatchQueue::create(QStringLiteral("DNMR.Database.SearchIndex"))) {}
+
+void MessageSearchIndexer::close() {
+  std::lock_guard turn(turnMutex_);
+  closed_ = true;
+  checkpointer_.reset();
+}
+
+namespace {
+// The index is derived data: a turn lost with its log's unsynced tail leaves its rows pending,
+// above the mark or in the backlog, and the next run makes their entries again. So its commits do
+// not wait for the disk; the next checkpoint, or any other writer's commit, syncs them.
+class RelaxedSync {
+ public:
+  explicit RelaxedSync(Connection& db) : db_(db), level_(levelOf(db)) {
+    if (level_ > 1) db_.executeUpdate(QStringLiteral("PRAGMA synchronous = NORMAL"));
+  }
+  ~RelaxedSync() {
+    if (level_ > 1) db_.executeUpdate(QStringLiteral("PRAGMA synchronous = ") + QString::number(level_));
+  }
+  RelaxedSync(const RelaxedSync&) = delete;
+  RelaxedSync& operator=(const RelaxedSync&) = delete;
+
+ private:
+  static qint64 levelOf(Connection& db) {
+    ResultSet rs = db.executeQuery(QStringLiteral("PRAGMA synchronous"));
+    return rs.next() ? rs.longLongIntForColumn(0) : 0;
+  }
+  Connection& db_;
+  const qint64 level_;
+};
+}  // namespace
 
 bool MessageSearchIndexer::indexRows(Connection& db, const IndexedTable& table, int rows, bool& ok) {
   return indexPending(db, table, rows, ok) || indexNewRows(db, table, rows, ok) || indexBacklog(db, table, rows, ok);
@@ -192,6 +227,7 @@ bool MessageSearchIndexer::indexTurn(Connection& db, bool& failed) {
   for (const IndexedTable& table : searchindex::indexedTables())
     if (searchindex::stateOf(db, table) != searchindex::State::Missing) tables.push_back(table);
   if (tables.empty()) return false;
+  const RelaxedSync relaxed(db);
   if (!db.beginTransaction()) {
     failed = true;
     return false;
@@ -213,10 +249,24 @@ bool MessageSearchIndexer::indexTurn(Connection& db, bool& failed) {
   return false;
 }
 
+namespace {
+// What a merge step changes: the segments' places and extents, and the hint of a merge under way.
+QString segmentsOf(Connection& db, const IndexedTable& table) {
+  ResultSet rs = db.executeQuery(
+      statementFor("SELECT group_concat(level || ' ' || idx || ' ' || start_block || ' ' || leaves_end_block || ' ' || "
+                   "end_block || ' ' || length(root), ';') || ' ' || IFNULL((SELECT quote(value) FROM %2_stat WHERE "
+                   "id = 1), '') FROM %2_segdir",
+                   table));
+  return rs.next() ? rs.stringForColumn(0) : QString();
+}
+}  // namespace
+
 bool MessageSearchIndexer::mergeTurn(Connection& db, bool& failed) {
   failed = false;
+  const RelaxedSync relaxed(db);
   for (const IndexedTable& table : searchindex::indexedTables()) {
     if (searchindex::stateOf(db, table) == searchindex::State::Missing) continue;
+    const QString segments = segmentsOf(db, table);
     const int before = db.totalChanges();
     // SQLite's own measure: fewer than two changes means the merge found nothing to do.
     if (!db.executeUpdate(searchindex::statementFor("INSERT INTO %2 (%2) VALUES ('merge=", table) +
@@ -226,8 +276,11 @@ bool MessageSearchIndexer::mergeTurn(Connection& db, bool& failed) {
       failed = true;
       return false;
     }
-    // One table's merge per turn: each is a bounded amount of pages.
-    if (db.totalChanges() - before >= 2) return true;
+    // One table's merge per turn: each is a bounded amount of pages. A merge that reports work
+    // but leaves the segments as they were would be asked again forever: the next table goes on.
+    if (db.totalChanges() - before < 2) continue;
+    if (segmentsOf(db, table) != segments) return true;
+    DLogError("DB search index of %s: a merge made no progress", table.table);
   }
   return false;
 }
@@ -268,8 +321,9 @@ void MessageSearchIndexer::scheduleAfter(qint64 ms) {
 
 bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
   std::lock_guard turn(turnMutex_);
-  const std::shared_ptr<database::DatabaseQueue> queue = queue_.lock();
   ran = false;
+  if (closed_) return false;
+  const std::shared_ptr<database::DatabaseQueue> queue = queue_.lock();
   if (!queue) return false;
   // Segments merged in turns of their own before more rows are indexed, so that no level of the
   // index ever fills up: a full level is merged at once, inside whatever write meets it.
@@ -289,7 +343,7 @@ bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
       if (wrote) mergeOwed_ = true;
     }
   });
-  if (ran && wrote) queue->inDatabaseUnobserved([](Connection& db) { checkpointTurn(db); });
+  if (ran && wrote) checkpoint(*queue);
   if (ran) {
     ++turns_;
     std::function<void()> observer;
@@ -300,6 +354,20 @@ bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
     if (observer) observer();
   }
   return ran && more && !failed;
+}
+
+void MessageSearchIndexer::checkpoint(database::DatabaseQueue& queue) {
+  if (!checkpointer_ && passPhrase_) {
+    auto db = std::make_unique<Connection>(path_);
+    if (db->open(Connection::kOpenReadWrite, passPhrase_()))
+      checkpointer_ = std::move(db);
+    else
+      DLogError("DB search index: no checkpoint connection: %@", db->lastErrorMessage());
+  }
+  if (checkpointer_)
+    checkpointTurn(*checkpointer_);
+  else
+    queue.inDatabaseUnobserved([](Connection& db) { checkpointTurn(db); });
 }
 
 void MessageSearchIndexer::setTurnObserverForTesting(std::function<void()> observer) {

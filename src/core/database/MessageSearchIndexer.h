@@ -20,8 +20,14 @@
 
 class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIndexer> {
  public:
-  // Watches the queue's writes (its change observer); holds it weakly.
-  static std::shared_ptr<MessageSearchIndexer> create(const std::shared_ptr<database::DatabaseQueue>& queue);
+  // Watches the queue's writes (its change observer); holds it weakly. The pass phrase opens a
+  // connection of its own on the queue's file for the checkpoints; without one they run on the
+  // queue.
+  static std::shared_ptr<MessageSearchIndexer> create(const std::shared_ptr<database::DatabaseQueue>& queue,
+                                                      database::PassPhraseProvider passPhrase = {});
+  // Waits for a turn under way and closes the checkpoint connection; no turn runs after it. Before
+  // the queue closes, so that the file's last connection is the queue's.
+  void close();
 
   // Rows of one step of a turn (each table), and what bounds a turn: it takes no step more once its
   // steps took kTurnWork or kTurnRows rows, and commits; the rest is a new turn, after whatever
@@ -57,9 +63,11 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   static bool indexTurn(database::Connection& db, bool& failed);
   // One bounded incremental merge of one table's index segments. Whether it merged anything.
   static bool mergeTurn(database::Connection& db, bool& failed);
-  // After each turn that wrote, what it wrote is copied from the log into the database file in a
-  // turn of its own. Else SQLite's automatic checkpoint copies a log of many turns' pages inside
-  // whichever commit crosses its threshold: the indexer's next turn, or another writer's.
+  // After each turn that wrote, what it wrote is copied from the log into the database file, on a
+  // connection other than the queue's: a checkpoint needs no write lock, and it syncs the log and
+  // the file, which the turns' own commits skip. Else SQLite's automatic checkpoint copies a log
+  // of many turns' pages inside whichever commit crosses its threshold: the indexer's next turn,
+  // or another writer's.
   static void checkpointTurn(database::Connection& db);
   // Turns taken on the write queue (tests); the observer is called on the indexer's thread after
   // each, outside the queue (tests: other work between two turns).
@@ -67,13 +75,21 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   void setTurnObserverForTesting(std::function<void()> observer);
 
  private:
-  explicit MessageSearchIndexer(const std::shared_ptr<database::DatabaseQueue>& queue);
+  MessageSearchIndexer(const std::shared_ptr<database::DatabaseQueue>& queue, database::PassPhraseProvider passPhrase);
+  // After a turn that wrote, on the checkpoint connection (opened on first use), or on the queue
+  // when it cannot open. Under turnMutex_.
+  void checkpoint(database::DatabaseQueue& queue);
   // One turn (rows or a merge); whether work is left. `ran` false: the queue is gone.
   bool runOnce(bool& ran, bool& failed);
   static bool indexRows(database::Connection& db, const searchindex::IndexedTable& table, int rows, bool& ok);
   void runScheduled();
 
   std::weak_ptr<database::DatabaseQueue> queue_;
+  const QString path_;
+  const database::PassPhraseProvider passPhrase_;
+  // Touched only under turnMutex_.
+  std::unique_ptr<database::Connection> checkpointer_;
+  bool closed_ = false;
   platform::DispatchQueue::Ptr worker_;
   std::atomic<bool> scheduled_{false};
   // When another block last changed rows (steady clock, milliseconds).

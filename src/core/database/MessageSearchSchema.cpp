@@ -1,6 +1,7 @@
 #include "core/database/MessageSearchSchema.h"
 
 #include <QStringList>
+#include <limits>
 
 #include "core/database/ResultSet.h"
 #include "core/database/records/ChatSearch.h"
@@ -43,7 +44,9 @@ const char* const kCreateStatements[] = {
     // added times the levels; the indexer merges in bounded turns of its own instead.
     "CREATE TABLE %3 (id INTEGER PRIMARY KEY NOT NULL)",
     // "folded": the entries hold case-folded grams; a set made before has uppercased ones.
-    "CREATE TABLE %4 (below INTEGER NOT NULL, above INTEGER NOT NULL, folded INTEGER NOT NULL DEFAULT 1)",
+    // "wrapped": every shard is below kShards; a set made before gave ids from 2^35 larger ones.
+    "CREATE TABLE %4 (below INTEGER NOT NULL, above INTEGER NOT NULL, folded INTEGER NOT NULL DEFAULT 1, "
+    "wrapped INTEGER NOT NULL DEFAULT 1)",
     "INSERT INTO %4 (below, above) SELECT IFNULL(MAX(id), 0), IFNULL(MAX(id), 0) FROM %1",
     // No insert trigger: any trigger on an insert makes SQLite keep a statement journal, whose
     // pages SQLCipher encrypts, and that cost a third of the receive path. New rows get ids above
@@ -87,8 +90,20 @@ bool complete(Connection& db, const IndexedTable& t) {
       exists(db, trigger, insertTrigger(t)) || !exists(db, trigger, updateTrigger(t)) ||
       !exists(db, trigger, deleteTrigger(t)))
     return false;
-  ResultSet rs = db.executeQuery(statementFor("SELECT count(above), count(folded) FROM %4", t));
+  ResultSet rs = db.executeQuery(statementFor("SELECT count(above), count(folded), count(wrapped) FROM %4", t));
   return rs.next() && rs.longLongIntForColumn(0) == 1;
+}
+
+// A set made before the shards wrapped holds the same shards as now unless it has an entry of an
+// id from 2^35: it is marked as it stands. One that has such an entry (whose merges may have mixed
+// up the segments of two shards) is left unmarked, to be made anew.
+bool markWrapped(Connection& db, const IndexedTable& t) {
+  const QString backlog = QLatin1String(t.backlog);
+  if (!sharded(db, t) || !db.tableExists(backlog) || db.columnExists(QStringLiteral("wrapped"), backlog)) return true;
+  ResultSet rs = db.executeQuery(statementFor("SELECT EXISTS (SELECT 1 FROM %2_content WHERE docid >= ?)", t),
+                                 {kShards << kShardBits});
+  if (!rs.next() || rs.longLongIntForColumn(0) != 0) return !rs.failed();
+  return db.executeUpdate(statementFor("ALTER TABLE %4 ADD COLUMN wrapped INTEGER NOT NULL DEFAULT 1", t));
 }
 
 }  // namespace
@@ -105,17 +120,18 @@ QString statementFor(const char* sql, const IndexedTable& t) {
 }
 
 QString everyShardSql(const IndexedTable& table) {
-  // From the lowest docid's shard to the next shard that holds one, each a look-up in the
-  // full-text table's content table (keyed by docid), as shardOf clamps.
-  const QString shard = QStringLiteral("MIN(MAX((SELECT MIN(docid) FROM %1_content%2) >> %3, 0), %4)");
+  // From the lowest docid's run of ids to the next run that holds one, each a look-up in the
+  // full-text table's content table (keyed by docid), then each run's shard as shardOf gives it.
+  // The walk stops at the run of the largest id, whose next run's first id would overflow.
+  const QString run = QStringLiteral("(MAX((SELECT MIN(docid) FROM %1_content%2), 0) >> %3)");
   const QString index = QLatin1String(table.index);
+  const QString bits = QString::number(kShardBits);
   return QStringLiteral(
-             "(WITH RECURSIVE shards(n) AS (SELECT %1 UNION ALL SELECT %2 FROM shards WHERE n < %3) "
-             "SELECT n FROM shards WHERE n IS NOT NULL)")
-      .arg(shard.arg(index, QString(), QString::number(kShardBits), QString::number(kLastShard)),
-           shard.arg(index, QStringLiteral(" WHERE docid >= (n + 1) << %1").arg(kShardBits),
-                     QString::number(kShardBits), QString::number(kLastShard)),
-           QString::number(kLastShard));
+             "(WITH RECURSIVE runs(n) AS (SELECT %1 UNION ALL SELECT %2 FROM runs WHERE n < %3) "
+             "SELECT DISTINCT n % %4 FROM runs WHERE n IS NOT NULL)")
+      .arg(run.arg(index, QString(), bits),
+           run.arg(index, QStringLiteral(" WHERE docid >= (n + 1) << %1").arg(bits), bits),
+           QString::number(std::numeric_limits<qint64>::max() >> kShardBits), QString::number(kShards));
 }
 
 QString searchableKindsSql() {
@@ -131,7 +147,9 @@ void pendInsertedId(Connection& db, const IndexedTable& table, qint64 id) {
 
 bool ensureSchema(Connection& db) {
   for (const IndexedTable& t : indexedTables()) {
-    if (!db.tableExists(QLatin1String(t.table)) || complete(db, t)) continue;
+    if (!db.tableExists(QLatin1String(t.table))) continue;
+    if (!markWrapped(db, t)) return false;
+    if (complete(db, t)) continue;
     // Whatever is left of a set may have missed writes: the whole set is made anew.
     for (const char* sql : kDropStatements) {
       if (!db.executeUpdate(statementFor(sql, t))) return false;

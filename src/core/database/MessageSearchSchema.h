@@ -37,10 +37,13 @@ const std::vector<IndexedTable>& indexedTables();
 // shard's segments are merged apart from the others', so the longest list of rows a merge writes
 // at once is a common gram's in one shard (a few pages), however many rows the table holds.
 inline constexpr int kShardBits = 14;
-// SQLite's language ids are 32-bit and never negative: ids outside share the first or last shard.
-inline constexpr qint64 kLastShard = 2147483647;
+// SQLite keeps a language id's segments at levels id * 1024 + level, and some of its merge steps
+// read a level back as a 32-bit number: past 2^21 language ids a merge moves another id's segments
+// or fails. Ids below 0 share the first shard; shards wrap after kShards (ids 2^35 apart share
+// one, each still a run of consecutive ids).
+inline constexpr qint64 kShards = qint64(1) << 21;
 inline constexpr qint64 shardOf(qint64 id) {
-  return std::clamp<qint64>(id >> kShardBits, 0, kLastShard);
+  return (std::max<qint64>(id, 0) >> kShardBits) % kShards;
 }
 // Every shard that holds an entry, as a SQL list (`shard IN %9`): a match reads one shard unless
 // told which.

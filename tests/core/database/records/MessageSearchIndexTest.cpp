@@ -406,6 +406,14 @@ TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSame
        {"DROP TABLE MessageSearchBacklog",
         "CREATE TABLE MessageSearchBacklog (below INTEGER NOT NULL, above INTEGER NOT NULL)",
         "INSERT INTO MessageSearchBacklog (below, above) SELECT 0, MAX(id) FROM Message"}},
+      // A set made before the shards wrapped, with an entry of an id from 2^36 in a shard past
+      // what SQLite's merges handle: its segments may be mixed up.
+      {"a shard past 2^21",
+       {"DROP TABLE MessageSearchBacklog",
+        "CREATE TABLE MessageSearchBacklog (below INTEGER NOT NULL, above INTEGER NOT NULL, folded INTEGER NOT NULL "
+        "DEFAULT 1)",
+        "INSERT INTO MessageSearchBacklog (below, above) SELECT 0, MAX(id) FROM Message",
+        "INSERT INTO MessageSearchIndex (docid, grams, shard) VALUES (68719476736, 'har', 4194304)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -430,6 +438,27 @@ TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSame
     EXPECT_EQ(ids(Chat::searchTextMessage(keyword)), expected);
     EXPECT_EQ(ids(Chat::searchTextMessageInChat(keyword, 7)), expected);
   }
+}
+
+// A set made before the shards wrapped whose ids are all below 2^35 holds the shards it holds
+// now: it is kept as it stands, not built again.
+TEST_F(MessageSearchIndexTest, AnIndexMadeBeforeTheShardsWrappedIsKeptWhenItsShardsAreTheSame) {
+  const QList<qint64> expected = {add(0, text(QStringLiteral("harbour two")))->chatId().value_or(-1),
+                                  add(0, text(QStringLiteral("harbour one")))->chatId().value_or(-1)};
+  searchtest::drain();
+  auto db = bare();
+  ASSERT_TRUE(db);
+  DataBaseManager::instance().resetForTesting();
+  for (const char* sql : {"DROP TABLE MessageSearchBacklog",
+                          "CREATE TABLE MessageSearchBacklog (below INTEGER NOT NULL, above INTEGER NOT NULL, folded "
+                          "INTEGER NOT NULL DEFAULT 1)",
+                          "INSERT INTO MessageSearchBacklog (below, above) SELECT 0, MAX(id) FROM Message"})
+    ASSERT_TRUE(db->executeUpdate(QString::fromLatin1(sql))) << sql;
+  const QString keyword = QStringLiteral("harbour");
+  EXPECT_EQ(ids(Chat::searchTextMessage(keyword)), QList<qint64>({expected[1], expected[0]}));
+  EXPECT_EQ(state(kMessageTable), searchindex::State::Ready);
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), 2);
+  EXPECT_TRUE(db->columnExists(QStringLiteral("wrapped"), QStringLiteral("MessageSearchBacklog")));
 }
 
 // Random rows of both tables, part indexed and part pending, against the scan.

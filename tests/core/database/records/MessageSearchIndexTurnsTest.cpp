@@ -3,7 +3,9 @@
 // exactly one entry and the search the same rows.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -120,16 +122,9 @@ TEST_F(MessageSearchIndexTurnsTest, NoTurnWritesMorePagesThanABoundWhateverTheTa
     }
     ASSERT_TRUE(db->commit());
   };
-  {
-    searchtest::QueueHold hold(queue);
-    // The first half as the backlog of an index built again (walked downwards), the rest as rows
-    // written since (upwards).
-    write(0, kRows / 2);
-    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
-        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1), above = (SELECT MAX(id) FROM %1)", kMessageTable)));
-    write(kRows / 2, kRows);
-  }
-  // The log's frames now, then the log emptied; "log" is the second column.
+  // The log's frames now, then the log emptied; "log" is the second column. Never beside one of
+  // the indexer's checkpoints, which run on a connection of their own: a checkpoint under way
+  // makes another one busy.
   auto framesThenEmptied = [](database::Connection& c) {
     const qint64 frames = [&] {
       database::ResultSet rs = c.executeQuery(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
@@ -139,7 +134,17 @@ TEST_F(MessageSearchIndexTurnsTest, NoTurnWritesMorePagesThanABoundWhateverTheTa
     EXPECT_TRUE(rs.next() && rs.longLongIntForColumn(0) == 0) << "the log was not emptied";
     return frames;
   };
-  queue->inDatabase([&](database::Connection& c) { framesThenEmptied(c); });
+  {
+    searchtest::QueueHold hold(queue);
+    // The first half as the backlog of an index built again (walked downwards), the rest as rows
+    // written since (upwards).
+    write(0, kRows / 2);
+    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
+        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1), above = (SELECT MAX(id) FROM %1)", kMessageTable)));
+    write(kRows / 2, kRows);
+    // With the queue held no turn, and so no checkpoint after one, runs meanwhile.
+    framesThenEmptied(*db);
+  }
   std::mutex mutex;
   std::vector<qint64> pages;
   indexer->setTurnObserverForTesting([&] {
@@ -167,6 +172,94 @@ TEST_F(MessageSearchIndexTurnsTest, NoTurnWritesMorePagesThanABoundWhateverTheTa
   }
 }
 
+// A turn's commit does not wait for the disk: a machine that stops before the log reached it
+// leaves any prefix of the turn's frames. Whatever prefix survives, the turn's rows are still
+// pending, above the mark or in the backlog (its marks go with its entries), and indexing the
+// file again finds every row.
+TEST_F(MessageSearchIndexTurnsTest, ATurnCutOffAnywhereLeavesItsRowsToBeIndexedAgain) {
+  constexpr int kRows = 600;
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  const auto queue = DataBaseManager::instance().getDBQueue();
+  const auto indexer = DataBaseManager::instance().getSearchIndexer();
+  ASSERT_TRUE(queue && indexer);
+  const QString path = DataBaseManager::databasePathForAccount(accountName);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString before = dir.filePath(QStringLiteral("before.db"));
+  const QString insert = QStringLiteral(
+      "INSERT INTO Message (chat_room_id, msg_type, show, status, time, owner, msg) VALUES (7, 0, 1, 2, ?, ?, ?)");
+  {
+    searchtest::QueueHold hold(queue);
+    ASSERT_TRUE(db->beginTransaction());
+    for (int i = 0; i < kRows; ++i) {
+      const QString body = MiscUtil::dictionaryToString(
+          QJsonObject{{"msg", i % 3 ? QStringLiteral("quay %1").arg(i) : QStringLiteral("harbour %1").arg(i)}});
+      ASSERT_TRUE(db->executeUpdate(insert, {1600000000 + i, accountName, body}));
+    }
+    ASSERT_TRUE(db->commit());
+    // Half of them the backlog of an index built again, the rest rows written since.
+    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
+        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1) / 2, above = (SELECT MAX(id) FROM %1) / 2", kMessageTable)));
+    // The file alone holds everything, and is kept as the disk had it before the turn.
+    database::ResultSet rs = db->executeQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_TRUE(rs.next() && rs.longLongIntForColumn(0) == 0);
+    ASSERT_TRUE(QFile::copy(path, before));
+  }
+  // The log as the first turn that wrote left it, before a later one can write over it.
+  QByteArray log;
+  std::mutex mutex;
+  indexer->setTurnObserverForTesting([&] {
+    std::lock_guard lock(mutex);
+    QFile file(path + QStringLiteral("-wal"));
+    if (log.isEmpty() && file.open(QIODevice::ReadOnly)) log = file.readAll();
+  });
+  const bool drained = indexer->drain();
+  indexer->setTurnObserverForTesting(nullptr);
+  ASSERT_TRUE(drained);
+  const qint64 pageSize = searchtest::number(*db, QStringLiteral("PRAGMA page_size"));
+  constexpr qint64 kLogHeader = 32;
+  constexpr qint64 kFrameHeader = 24;
+  std::lock_guard lock(mutex);
+  const qint64 frames = (log.size() - kLogHeader) / (kFrameHeader + pageSize);
+  ASSERT_GE(frames, 2);
+
+  const QByteArray passPhrase = DataBaseManager::getSecureUUID().toUtf8();
+  const QString unindexed = searchindex::statementFor(
+      "SELECT count(*) FROM %1 WHERE msg_type IN (%5) AND (id <= (SELECT below FROM %4) OR id > (SELECT above FROM "
+      "%4) OR id IN (SELECT id FROM %3))",
+      kMessageTable);
+  const QString entries = searchindex::statementFor("SELECT count(*) FROM %2", kMessageTable);
+  const QString found =
+      searchindex::statementFor("SELECT count(*) FROM %2 WHERE %2 MATCH ? AND shard IN %9", kMessageTable);
+  const QString matching = *searchindex::matchExpressionFor(QStringLiteral("harbour"));
+  for (const qint64 kept : {qint64(0), qint64(1), frames / 2, frames - 1, frames}) {
+    SCOPED_TRACE(kept);
+    const QString copy = dir.filePath(QStringLiteral("cut%1.db").arg(kept));
+    ASSERT_TRUE(QFile::copy(before, copy));
+    QFile cut(copy + QStringLiteral("-wal"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(log.left(kLogHeader + kept * (kFrameHeader + pageSize)));
+    cut.close();
+    database::Connection stopped(copy);
+    ASSERT_TRUE(stopped.open(database::Connection::kOpenReadWrite, passPhrase));
+    // Every searchable row has its entry or waits for one: nothing was lost.
+    const qint64 made = searchtest::number(stopped, entries);
+    EXPECT_EQ(made + searchtest::number(stopped, unindexed), kRows);
+    // The turn is one transaction, its commit its last frame: all of it or none.
+    if (kept < frames)
+      EXPECT_EQ(made, 0);
+    else
+      EXPECT_GT(made, 0);
+    bool failed = false;
+    while (MessageSearchIndexer::indexTurn(stopped, failed)) {
+    }
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(searchtest::number(stopped, entries), kRows);
+    EXPECT_EQ(searchtest::number(stopped, found, {matching}), kRows / 3);
+  }
+}
+
 // Rows an import wrote with ids of their own, below any shard and beyond the last: each gets its
 // entry in the first or last shard, and every search reads those.
 TEST_F(MessageSearchIndexTurnsTest, RowsWithIdsOutsideTheShardsAreIndexedAndFound) {
@@ -188,6 +281,69 @@ TEST_F(MessageSearchIndexTurnsTest, RowsWithIdsOutsideTheShardsAreIndexedAndFoun
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(searchtest::ids(Chat::searchTextMessage(keyword)), expected);
     EXPECT_EQ(searchtest::ids(Chat::searchTextMessageInChat(keyword, 7)), expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class MessageSearchIndexLargeIdsTest : public chattest::ChatTest {};
+
+// Rows of small ids and of ids from 2^36 indexed a few at a time, short texts first and long ones
+// after, so that SQLite's merges move segments between levels of both shards: every turn commits,
+// the merges end, and every row is found in its own shard.
+TEST_F(MessageSearchIndexLargeIdsTest, RowsOfLargeIdsAreIndexedBesideSmallOnesAndFound) {
+  auto db = searchtest::bareConnection(accountName);
+  ASSERT_TRUE(db);
+  const auto indexer = DataBaseManager::instance().getSearchIndexer();
+  ASSERT_TRUE(indexer);
+  constexpr int kRounds = 240;
+  constexpr int kRowsEach = 5;
+  // Small ids in shards 0 and 7, and ids 2^36 and 2^50 above runs of those: each large id's
+  // shard meets the small ones' segments in SQLite's merges.
+  const qint64 bases[] = {1, 7 << searchindex::kShardBits, (qint64(1) << 36) + (7 << searchindex::kShardBits),
+                          (qint64(1) << 50) + (9 << searchindex::kShardBits)};
+  qint64 next[] = {bases[0], bases[1], bases[2], bases[3]};
+  for (int round = 0; round < kRounds; ++round) {
+    QString words;
+    // Later rows with many words each: their segments outgrow the earlier ones.
+    for (int w = 0; w < (round < kRounds / 3 ? 1 : 120); ++w) words += QStringLiteral(" w%1r%2").arg(w).arg(round);
+    ASSERT_TRUE(db->beginTransaction());
+    for (qint64& id : next) {
+      for (int i = 0; i < kRowsEach; ++i, ++id) {
+        const QString body =
+            MiscUtil::dictionaryToString(QJsonObject{{"msg", QStringLiteral("harbour n%1%2").arg(id).arg(words)}});
+        ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO Message (id, chat_room_id, msg_type, show, status, "
+                                                     "time, owner, msg) VALUES (?, 7, 0, 1, 2, ?, ?, ?)"),
+                                      {id, 1600000000 + round, accountName, body}));
+        searchindex::pendInsertedId(*db, kMessageTable, id);
+      }
+    }
+    ASSERT_TRUE(db->commit());
+    ASSERT_TRUE(indexer->drain()) << "round " << round;
+  }
+  const qint64 rows = kRounds * kRowsEach * std::size(bases);
+  EXPECT_EQ(searchtest::waiting(*db, kMessageTable), 0);
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), rows);
+  // The gram every row holds, found in each shard as often as the shard holds rows.
+  for (const qint64 base : bases) {
+    const auto sharing = std::count_if(std::begin(bases), std::end(bases), [&](qint64 other) {
+      return searchindex::shardOf(other) == searchindex::shardOf(base);
+    });
+    EXPECT_EQ(
+        searchtest::number(
+            *db, searchindex::statementFor("SELECT count(*) FROM %2 WHERE %2 MATCH 'har' AND shard = ?", kMessageTable),
+            {searchindex::shardOf(base)}),
+        kRounds * kRowsEach * sharing)
+        << base;
+  }
+  for (const QString& keyword :
+       {QStringLiteral("harbour"), QStringLiteral("n68719591425"), QStringLiteral("w7r200"), QStringLiteral("n1 ")}) {
+    const QList<qint64> expected = searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll,
+                                                             messagetable::searchArguments(keyword), keyword);
+    EXPECT_FALSE(expected.isEmpty()) << keyword.toStdString();
+    EXPECT_EQ(searchtest::ids(Chat::searchTextMessage(keyword)), expected) << keyword.toStdString();
   }
 }
 
