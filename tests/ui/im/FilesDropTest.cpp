@@ -6,6 +6,7 @@
 #include <QMimeData>
 
 #include "FilesTestSupport.h"
+#include "core/database/MessageHooks.h"
 #include "core/engine/IMManager.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -181,7 +182,11 @@ TEST_F(FilesDrop, PhotosGoAsOneAlbumOrOneByOneWithReadToDelete) {
 TEST_F(FilesDrop, TheSendersListMovesToEachDroppedPictureOrFile) {
   imfiles::setSenderForTesting(std::nullopt);
   // The hub that tells the views of stored rows, as the signed-in program has it from the start.
-  IMManager::instance();
+  // It registers itself only when first made, which an earlier case may have done (its fixture
+  // then put back the hub it found): it is put in place here, and the fixture's TearDown puts
+  // back the one before.
+  IMManager& manager = IMManager::instance();
+  MessageHooks::setMessageUpdateHub(std::shared_ptr<MessageUpdateHub>(&manager, [](MessageUpdateHub*) {}));
   for (int i = 0; i < 120; ++i)
     addText(i % 2 ? QStringLiteral("peer") : accountName, QStringLiteral("line %1").arg(i), 1700000000 + 60 * i,
             8000 + i);
