@@ -68,7 +68,7 @@ TEST_F(GroupWindowsWiringTest, EachRequestOpensItsWindowAndAllCloseWithTheFeatur
   }));
   // A request without a group opens nothing.
   features.showEditGroup(nullptr, {});
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(shown<EditGroupViewController>());
 }
 

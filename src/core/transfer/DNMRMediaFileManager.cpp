@@ -142,7 +142,9 @@ DNMRMediaFileManager::DNMRMediaFileManager()
     : queue_(platform::DispatchQueue::create(QString::fromLatin1(kQueueLabel))),
       syncQueue_(platform::DispatchQueue::create(QString::fromLatin1(kSyncQueueLabel))),
       imageCache_(kImageCacheLimit) {
-  createBasicFolder();
+  // Made before the manager is handed out: the synchronous saves write into them at once, and a
+  // queued mkpath would race the first of them.
+  makeBasicFolders();
 }
 
 void DNMRMediaFileManager::runOnQueue(const std::function<void()>& task) {
@@ -155,12 +157,14 @@ void DNMRMediaFileManager::runOnQueue(const std::function<void()>& task) {
 
 // --- Folders ---
 
+void DNMRMediaFileManager::makeBasicFolders() {
+  QDir().mkpath(inBundleSupport(kTempFolder));
+  QDir().mkpath(inBundleSupport(kProfileFolder));
+  QDir().mkpath(inBundleCaches(kSyncCacheFolder));
+}
+
 void DNMRMediaFileManager::createBasicFolder() {
-  queue_->async([] {
-    QDir().mkpath(inBundleSupport(kTempFolder));
-    QDir().mkpath(inBundleSupport(kProfileFolder));
-    QDir().mkpath(inBundleCaches(kSyncCacheFolder));
-  });
+  queue_->async([] { makeBasicFolders(); });
 }
 
 void DNMRMediaFileManager::createAccountFolder(const QString& account, const char* subFolder) {

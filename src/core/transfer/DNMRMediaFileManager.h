@@ -251,6 +251,8 @@ class DNMRMediaFileManager {
   DNMRMediaFileManager();
   // Runs the task on the manager's queue and waits, or at once when already on it.
   void runOnQueue(const std::function<void()>& task);
+  // The shared temp folder, the avatar folder and the key-sync cache folder, on the calling thread.
+  static void makeBasicFolders();
   static void recreateFolder(const QString& path);
   static void removeFolder(const QString& path);
   static void createAccountFolder(const QString& account, const char* subFolder);

@@ -65,8 +65,7 @@ class EditContactModelTest : public enginetest::EngineTest {
   }
   // Waits until the loading that started has ended.
   bool finished() {
-    return testsupport::spinUntil([&] { return reports.loading.size() >= 2; }, 15000) &&
-           (testsupport::spinFor(50), true);
+    return testsupport::spinUntil([&] { return reports.loading.size() >= 2; }, 15000) && testsupport::drain();
   }
 
   std::unique_ptr<EditContactModel> model;

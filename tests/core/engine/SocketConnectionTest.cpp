@@ -625,7 +625,13 @@ TEST_F(SocketConnectionTest, TunnelledRepliesEndInTheirResultOrErrorExactlyOnce)
                                            {"requestId", lateId},
                                            {"path", "/message/late"},
                                            {"response", QJsonObject{{"status", 200}, {"data", QJsonObject()}}}}}});
-  testsupport::spinFor(500);
+  // A request answered behind the late reply on the same socket: once its answer is in, the late
+  // one was read too.
+  emulator->control("ws.tunnel", {{"account", "bob"}, {"mode", "normal"}});
+  TunnelResult behind;
+  bob->requestHTTPRequest(QStringLiteral("/message/behind"), QVariant(), {}, api::kHttpGet, behind.completion());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return behind.completions.load() == 1; }));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(late.completions.load(), 1);
   EXPECT_EQ(bob->pendingProxyCountForTesting(), 0);
 }

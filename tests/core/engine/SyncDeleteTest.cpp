@@ -247,9 +247,10 @@ TEST_F(SyncDeleteTest, ACancelledRequestIsNeitherCountedNorQueuedAgain) {
   testlog::LogCapture log;
   const auto slow = deleteForMe("bob", {1});
   const auto next = deleteForMe("carol", {2});
+  // Held: the service's answer cannot overtake the cancel.
   emulator->respond({{"method", "POST"},
                      {"path", removePath_ + "p-bob/message"},
-                     {"delayMs", 3000},
+                     {"hold", "bob"},
                      {"json", QJsonObject{{"status", 1}}}});
   const auto area = start();
   ASSERT_TRUE(emulator->waitForRequests(removePath_ + "p-bob/message", 1));
@@ -288,14 +289,15 @@ TEST_F(SyncDeleteTest, TheNeverDeletePeriodNeedsNoRequestAndARowIsQueuedOnce) {
   const auto slow = deleteForMe("bob", {1});
   emulator->respond({{"method", "POST"},
                      {"path", removePath_ + "p-bob/message"},
-                     {"delayMs", 1500},
+                     {"hold", "bob"},
                      {"json", QJsonObject{{"status", 1}}}});
   const auto area = start();
-  // The same row handed in twice while the queue runs is queued once.
+  // The same row handed in twice while the queue runs (its head held by the service) is queued once.
   area->syncDelete_addSetJobWithControl(clear);
   area->syncDelete_addSetJobWithControl(clear);
   area->drain();
   EXPECT_EQ(area->queuedIdentifiers(), (QList<qint64>{*slow->identifier, *never->identifier, *clear->identifier}));
+  emulator->control("release", {{"name", "bob"}});
 
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedJobs(72).isEmpty() && storedJobs(73).isEmpty(); }, 15000));
   settle(area);
@@ -594,12 +596,14 @@ TEST_F(SyncDeleteListTest, ANotificationStartsAFetchOnlyForThisAccountAndOnlyWhe
 
   emulator->respond({{"method", "GET"},
                      {"prefix", removePath_ + "removelist/"},
-                     {"delayMs", 1500},
+                     {"hold", "list"},
                      {"json", QJsonObject{{"status", 1}, {"removeMessageList", QJsonArray()}}}});
   center.post(msg, {}, {{SyncDeleteArea::kUserInfoUserNameKey, "alice"}});
   area->drain();
   EXPECT_TRUE(area->isGettingDeleteForMe());
   center.post(msg, {}, {{SyncDeleteArea::kUserInfoUserNameKey, "alice"}});  // one runs
+  area->drain();
+  emulator->control("release", {{"name", "list"}});
   settle(area);
   EXPECT_EQ(removeRequests().filter("removelist").size(), 2);
   EXPECT_EQ(removeRequests().filter("chatroomlist").size(), 1);

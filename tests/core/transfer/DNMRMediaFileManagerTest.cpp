@@ -550,3 +550,19 @@ TEST_F(MediaFileManager, ImageCacheKeepsCopiesOfTheLastTen) {
   for (int i = 1; i < 11; ++i) EXPECT_TRUE(manager().imageFromCacheForKey(QString::number(i)).isNull()) << i;
   EXPECT_TRUE(QDir(support(QStringLiteral("com.dunmar.profile"))).isEmpty());
 }
+
+// The first use of the manager in a process, checked in a fresh one: a synchronous save into the
+// avatar folder at once finds the folder made.
+TEST(MediaFileManagerFirstUse, ASaveRightAfterTheStartFindsTheAvatarFolder) {
+  testsupport::runChildTest(QStringLiteral("MediaFileManagerChild.SaveAtOnce"),
+                            {{QStringLiteral("DNMR_MEDIA_FIRST_USE_CHILD"), QStringLiteral("1")}});
+}
+
+TEST(MediaFileManagerChild, SaveAtOnce) {
+  if (qEnvironmentVariable("DNMR_MEDIA_FIRST_USE_CHILD").isEmpty())
+    GTEST_SKIP() << "runs as the child of MediaFileManagerFirstUse.ASaveRightAfterTheStartFindsTheAvatarFolder";
+  const QString path = DNMRMediaFileManager::getProfilePathByFileName(QStringLiteral("first"));
+  ASSERT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath())) << "the process's folders are not fresh";
+  EXPECT_TRUE(DNMRMediaFileManager::instance().saveData(QByteArray("photo"), path));
+  EXPECT_TRUE(QFileInfo::exists(path));
+}

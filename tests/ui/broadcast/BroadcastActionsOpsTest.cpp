@@ -29,7 +29,7 @@ TEST_F(BroadcastActionsOpsTest, DeleteForMeHidesTheRecordAndOnlyAPhotoReloadsThe
   EXPECT_FALSE(rowOf(text)) << "the row goes at once";
   ASSERT_TRUE(testsupport::spinUntil([&] { return column(text, "show").toInt() == 0; }));
   EXPECT_EQ(column(text, "msg_type").toInt(), 400);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(posted.entries.isEmpty()) << "a text has no gallery";
 
   choose(photo, broadcastactions::kDeleteForMeKey);
@@ -65,7 +65,7 @@ TEST_F(BroadcastActionsOpsTest, ResendingTheFirstRowMovesItToTheEndWithANewTimeA
   // Chosen again before the first resend showed: still one send.
   view->actions().resendMessageByRow(0);
   ASSERT_TRUE(testsupport::spinUntil([&] { return recorded->count() == 1; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(recorded->count(), 1u);
   EXPECT_EQ(rowIds(), (std::vector<qint64>{*second->chatId(), *third->chatId(), *first->chatId()}));
   const BroadcastChatPtr sent = recorded->last();
@@ -96,7 +96,6 @@ TEST_F(BroadcastActionsOpsTest, ARowDeletedWhileItsResendStartsIsNotSent) {
   view->actions().resendMessageByRow(0);
   view->actions().deleteMessageByRow(0);
   ASSERT_TRUE(testsupport::drain());
-  testsupport::spinFor(50);
   EXPECT_EQ(recorded->count(), 0u);
   EXPECT_TRUE(view->messages.isEmpty());
   EXPECT_FALSE(DNMRIMWebServicer::broadcastCacheCheck(chat));

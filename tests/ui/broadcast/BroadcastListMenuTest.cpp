@@ -165,7 +165,7 @@ TEST_F(BroadcastListMenuTest, TheServicesAnswerDecidesWhetherTheListGoesHere) {
       EXPECT_EQ(rowsOf(QStringLiteral("Tag")), 0);
       EXPECT_EQ(rowsOf(QStringLiteral("TagContact")), 0);
       EXPECT_TRUE(DataBaseManager::instance().tagDataUpdate());
-      testsupport::spinFor(50);
+      ASSERT_TRUE(testsupport::drain());
       EXPECT_EQ(posted.entries.size(), 1);
     } else {
       ASSERT_TRUE(testsupport::spinUntil([&] { return !alertShown().isEmpty(); }));
@@ -197,7 +197,6 @@ TEST_F(BroadcastListMenuTest, AnAnswerAfterALogoutIsDropped) {
   LoginManager::instance().setNeedLogout(true);
   answer(reply({{"status", 1}}));
   ASSERT_TRUE(testsupport::drain());
-  testsupport::spinFor(50);
   EXPECT_EQ(rowsOf(QStringLiteral("Tag")), 1);
   EXPECT_TRUE(posted.entries.isEmpty());
   EXPECT_TRUE(alertShown().isEmpty());

@@ -244,7 +244,7 @@ TEST_F(GroupBurnTest, StartingScheduleModeTurnsSelfDestructOffAndAMutedSpeakerOn
   // Banned from speaking: the flame button shows why and opens nothing.
   view->setIsBannedSpeaking(true);
   view->burnUnreadButton->click();
-  testsupport::spinFor(30);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(view->findChild<QMenu*>(QStringLiteral("burnTimeSetMenu")));
   ASSERT_EQ(recording.toasts.size(), 1);
   EXPECT_FALSE(recording.toasts.first().isEmpty());

@@ -82,11 +82,7 @@ class GroupDroppedFilesTest : public GroupViewTest {
     return std::exchange(calls, {});
   }
   QString tip(const QString& key) { return QStringLiteral("alert ") + foundation::localized(key); }
-  static void settle() {
-    ASSERT_TRUE(testsupport::drain());
-    testsupport::spinFor(30);
-    ASSERT_TRUE(testsupport::drain());
-  }
+  static void settle() { ASSERT_TRUE(testsupport::drain()); }
   QStringList send(const QList<QUrl>& urls, const QList<QImage>& images = {}) {
     view->checkFileTypeAndSendURLs(urls, images);
     settle();

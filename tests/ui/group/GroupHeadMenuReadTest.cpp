@@ -39,7 +39,6 @@ TEST_F(GroupHeadMenuRead, TheReadRecordIsReadAtLoadAndAgainOnlyForThisGroup) {
   postReadUpdate({{QStringLiteral("groupID"), kGroupId + 1}});
   postReadUpdate({{QStringLiteral("group"), kGroupId}});
   ASSERT_TRUE(testsupport::drain());
-  testsupport::spinFor(50);
   EXPECT_FALSE(view->groupRead) << "another group, or no group id";
 
   postReadUpdate({{QStringLiteral("groupID"), QString::number(kGroupId)}});

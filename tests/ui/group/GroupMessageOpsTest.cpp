@@ -142,7 +142,7 @@ TEST_F(GroupMessageOpsTest, AWithdrawalThatCannotBeStoredIsTold) {
   // Another member's message only: nothing of the user's to withdraw, nothing to tell.
   view->messageOps().deleteMessageByDatas({others}, true);
   ASSERT_TRUE(waitHidden({others}));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(testsupport::openAlerts().isEmpty());
   view->messageOps().deleteMessageByDatas({mine}, true);
   ASSERT_TRUE(testsupport::spinUntil([] { return testsupport::openAlerts().size() == 1; }));

@@ -97,7 +97,7 @@ TEST_F(BannedWindow, AnEmptyListTheOwnCreatorRowAndRefreshesOfThisGroupOnly) {
   });
   announce(GroupInfo::readByGroupID(711), 4);
   announce(GroupInfo::readByGroupID(710), 3);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(view.members().isEmpty());
   announce(GroupInfo::readByGroupID(710), 4);
   ASSERT_TRUE(testsupport::spinUntil([&] { return view.members().size() == 1; }));

@@ -224,7 +224,7 @@ TEST_F(MembersWindow, ABanIsWrittenOnlyAfterTheServiceConfirmedIt) {
   ASSERT_TRUE(testsupport::drainWithNetwork());
   ASSERT_TRUE(
       testsupport::spinUntil([&] { return emulator->requests("/brisvane/chatroom/member/speak/").size() == 2; }));
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_FALSE(groupmembers::isBannedMember(*view->selectGroup(), "zed"));
   EXPECT_TRUE(menuKeys(static_cast<int>(rowNames().indexOf("zed"))).contains(kBannedKey));
   EXPECT_EQ(badgeOf("zed"), QString());

@@ -64,7 +64,7 @@ TEST_F(AddContactBarTest, TheAddButtonInvitesThePeerFromTheChatAndAnAcceptedAddM
   emulator->clearRequests();
   view->peerContact()->isFriend = true;
   imaddcontact::onAddContactAddButton(*view);
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(emulator->requests(kInvitePath).isEmpty());
 }
 

@@ -128,7 +128,7 @@ TEST_F(CaptureTest, TheEditorsSpaceStartsANewCaptureWhileTheViewIsShown) {
 
   view->hide();
   platform::NotificationCenter::defaultCenter().post(foundation::kOpenScreenshotBySpaceNotification);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(captures, 2) << "a hidden view does not capture";
 }
 

@@ -199,8 +199,7 @@ TEST_F(Draft, OpeningRestoresTheDraftWithItsHeightAndClosingUnchangedWritesNothi
   testsupport::saveSnapshot(window.get(), QStringLiteral("im_input_restored_draft"));
 
   window->hide();
-  testsupport::drain();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(listUpdates, 0);
   EXPECT_TRUE(draftJobs().isEmpty());
   EXPECT_DOUBLE_EQ(roomColumn(roomId, "draft_server_time").toDouble(), 1600000000);

@@ -73,10 +73,7 @@ class FilesTest : public inputtest::InputTest {
   }
   QString tip(const char* key) { return QStringLiteral("alert ") + foundation::localized(QString::fromLatin1(key)); }
   // Waits until the sends of one call were carried out.
-  void settle() {
-    ASSERT_TRUE(testsupport::drain());
-    testsupport::spinFor(20);
-  }
+  void settle() { ASSERT_TRUE(testsupport::drain()); }
 
   QString dir;
   quint64 freeSpace = 1ull << 40;

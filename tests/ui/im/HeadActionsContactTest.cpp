@@ -107,8 +107,7 @@ TEST_F(HeadActionsContact, AReplyForAViewThatWentDoesNothing) {
   emulator->respond({{"method", "DELETE"}, {"prefix", "/api/v4/contact/person"}, {"delayMs", 600}});
   confirmUnfriend();
   view.reset();
-  ASSERT_TRUE(testsupport::drainWithNetwork());
-  testsupport::spinFor(700);
+  // The reply comes after the view went: the drain waits for it.
   ASSERT_TRUE(testsupport::drainWithNetwork());
   // The service removed the peer; this device learns of it at the next contact sync.
   EXPECT_EQ(contactColumn(bobId, "friend").toInt(), 1);

@@ -95,7 +95,7 @@ TEST_F(SendSticker, WithoutAPickerPageNothingOpens) {
   IMViewController& input = shownInput();
   input.composeBar()->onStickerButton();
   EXPECT_FALSE(picker());
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(input.stickerButton->selected());
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "ChatRoomActionsTestSupport.h"
+#include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -183,7 +184,7 @@ TEST_F(AnonymousMemberPage, ARoleChangeWithoutAUserIdUsesTheOwnIdOnTheFirstRowOn
   page->performMenuAction(Action::SetAdmin, rowOf("anon_carol"));
   ASSERT_EQ(popups.size(), 1);
   EXPECT_EQ(popups.first().value("msg").toString(), foundation::localized("msg_timeout") + " (-998)");
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(emulator->requests("/brisvane/chatroom/800").isEmpty()) << "nothing sent";
 
   page->performMenuAction(Action::SetAdmin, 0);
