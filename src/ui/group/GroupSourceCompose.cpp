@@ -5,6 +5,7 @@
 #include "core/foundation/Log.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatDraft.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageOps.h"
@@ -59,8 +60,7 @@ bool GroupSource::composePasteImage(const QImage& image) {
     view_.speakLimits().showlimitSpeakingToast();
     return true;
   }
-  const GroupIMViewController::Later& later = GroupIMViewController::later();
-  if (later.scheduleMode && later.scheduleMode(view_) && later.setScheduleMode) later.setScheduleMode(view_, false);
+  chatschedule::leave(view_);
   if (view_.roomInfo_ && view_.roomInfo_->groupId)
     GroupIMViewController::sendCalls().sendPhoto(image, *view_.roomInfo_->groupId);
   return true;

@@ -31,10 +31,8 @@ using Handler = std::function<void(GroupIMViewController&, const platform::Notif
 struct Later {
   // View load: the scheduled messages.
   Step loadScheduleMessages;
-  // Schedule mode: whether it is on, switching it (self-destruct mode turning on switches it off),
-  // and the typed text (untrimmed) scheduled.
-  std::function<bool(GroupIMViewController&)> scheduleMode;
-  std::function<void(GroupIMViewController&, bool on)> setScheduleMode;
+  // The typed text (untrimmed) scheduled (the mode itself is the compose bar's,
+  // ui/chat/ChatScheduleMode.h).
   std::function<void(GroupIMViewController&, const QString& text)> sendScheduleTextMessage;
   // Sticker suggestions: the whole input text to search, the strip's stickers per row, its
   // highlight changed, a suggestion picked (none: the strip just closes).

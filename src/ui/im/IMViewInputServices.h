@@ -22,10 +22,9 @@ class MessageProtocol;
 namespace iminput {
 
 struct Services {
-  // Scheduled messages: the typed text (untrimmed) goes out at the chosen time; the mode's switch
-  // with its side effects (unset: the flag alone).
+  // Scheduled messages: the typed text (untrimmed) goes out at the chosen time (the mode itself
+  // is the compose bar's, ui/chat/ChatScheduleMode.h).
   std::function<void(IMViewController&, const QString& text)> sendScheduleTextMessage;
-  std::function<void(IMViewController&, bool on)> setScheduleMode;
   // Dropped, picked and pasted items in schedule mode, one scheduled message each: a video by its
   // file, a picture (a GIF with its data, others with none), a file with its original name.
   std::function<void(IMViewController&, const QUrl& url)> sendScheduleVideoMessage;

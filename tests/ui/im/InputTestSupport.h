@@ -57,10 +57,6 @@ class InputTest : public imtest::IMViewTest {
     s.sendScheduleTextMessage = [this](IMViewController&, const QString& text) {
       calls << QStringLiteral("schedule [%1]").arg(text);
     };
-    s.setScheduleMode = [this](IMViewController& vc, bool on) {
-      calls << QStringLiteral("scheduleMode %1").arg(on);
-      vc.scheduleMode = on;
-    };
     s.stickerRecommendItemNumPerRow = [this](IMViewController&) { return perRow; };
     s.selectSticker = [this](IMViewController&, const std::optional<imrowitems::RowSticker>& sticker) {
       calls << QStringLiteral("selectSticker %1").arg(sticker ? sticker->stickerID : QStringLiteral("none"));
