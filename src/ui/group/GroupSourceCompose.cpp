@@ -6,6 +6,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatDraft.h"
 #include "ui/chat/ChatScheduleMode.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageOps.h"
@@ -106,15 +107,14 @@ void GroupSource::composeRelayout() {
   view_.layoutViews();
 }
 
-int GroupSource::composeSuggestionsPerRow() {
-  return chatcompose::suggestionsPerRow(GroupIMViewController::later(), view_);
+QWidget* GroupSource::composeSuggestionToolbar() {
+  return view_.toolbarContentView;
 }
 
-void GroupSource::composePickSuggestion(int index) {
-  if (!chatcompose::pickSuggestion(GroupIMViewController::later(), view_, view_.stickerRecommendArr.at(index)))
-    DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
+QWidget* GroupSource::composeBarOverInput() {
+  return view_.selectMessageView();
 }
 
-void GroupSource::composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {
-  chatcompose::suggestionHighlightChanged(GroupIMViewController::later(), view_);
+QWidget* GroupSource::composeListOverInput() {
+  return view_.mentioningTableView();
 }

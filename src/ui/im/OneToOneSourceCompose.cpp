@@ -9,6 +9,7 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "ui/chat/ChatDraft.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/im/OneToOneSource.h"
@@ -53,8 +54,7 @@ std::optional<ConversationSource::ComposeDraftRead> OneToOneSource::composeDraft
 }
 
 void OneToOneSource::composeSelectionChanged() {
-  const auto& suggest = IMViewController::inputServices().updateTextToStickerSuggest;
-  if (suggest) suggest(view_, view_.inputText());
+  view_.composeBar()->suggestStickers();
 }
 
 void OneToOneSource::composeInputAreaMoved() {
@@ -65,15 +65,10 @@ void OneToOneSource::composeRelayout() {
   view_.layoutChatViews();
 }
 
-int OneToOneSource::composeSuggestionsPerRow() {
-  return chatcompose::suggestionsPerRow(IMViewController::inputServices(), view_);
+QWidget* OneToOneSource::composeSuggestionToolbar() {
+  return view_.toolbarContentView;
 }
 
-void OneToOneSource::composePickSuggestion(int index) {
-  if (!chatcompose::pickSuggestion(IMViewController::inputServices(), view_, view_.stickerRecommendArr.at(index)))
-    DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
-}
-
-void OneToOneSource::composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {
-  chatcompose::suggestionHighlightChanged(IMViewController::inputServices(), view_);
+QWidget* OneToOneSource::composeBarOverInput() {
+  return view_.quoteEdit().selectMessageView();
 }

@@ -90,13 +90,16 @@ TEST_F(InputKeys, ArrowsMoveThroughTheSuggestionsRowByRow) {
     EXPECT_EQ(input.inputText(), QStringLiteral("cat"));
   }
 
-  // Return sends the highlighted one; Shift+Return is the text's.
+  // Return sends the highlighted one as a sticker and finishes the input; Shift+Return is the
+  // text's.
   input.stickerRecommendSelectMode = true;
   input.stickerRecommendIndex = 5;
   calls.clear();
   key(Qt::Key_Return);
-  EXPECT_EQ(calls, QStringList{QStringLiteral("selectSticker s5")});
-  EXPECT_EQ(input.inputText(), QStringLiteral("cat"));
+  EXPECT_EQ(calls, QStringList{QStringLiteral("sendSticker s5 0")});
+  EXPECT_TRUE(input.inputText().isEmpty());
+  type(QStringLiteral("cat"));
+  input.stickerRecommendSelectMode = true;
   key(Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(input.inputText(), QStringLiteral("cat\n"));
   EXPECT_TRUE(storedTexts().isEmpty());
