@@ -1,8 +1,7 @@
 // What a group (ordinary or anonymous) decides for the compose bar: its send path, Up editing the
 // last own message, the member list's keys before the shared table, pasted files and pictures
-// sent at once, the typing notice (groups of at most 100 members), the group's draft, the quote
-// bar over the input and the sticker suggestions, which are later work (GroupViewLater.h).
-#include "core/foundation/Log.h"
+// sent at once, the typing notice (groups of at most 100 members), the group's draft, and the
+// quote bar and member list over the input that the sticker suggestions stand on or give way to.
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatDraft.h"
 #include "ui/chat/ChatScheduleMode.h"

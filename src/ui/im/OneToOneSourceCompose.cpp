@@ -1,11 +1,10 @@
 // What the one-to-one chat decides for the compose bar: its send path, Up editing the last own
-// message, the peer's typing notice (none to bots), the room's draft, the quote bar over the
-// input and the sticker suggestions, which are later work (iminput::Services). Pasted files and
-// pictures are confirmed in IMViewControllerInputPaste.cpp.
+// message, the peer's typing notice (none to bots), the room's draft, and the quote bar over the
+// input (the sticker suggestions stand on it). Pasted files and pictures are confirmed in
+// IMViewControllerInputPaste.cpp.
 #include <QDateTime>
 
 #include "core/engine/BVSocketServicer.h"
-#include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "ui/chat/ChatDraft.h"
