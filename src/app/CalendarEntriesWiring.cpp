@@ -7,8 +7,6 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
-#include "ui/chat/ChatMessageMenu.h"
-#include "ui/chat/ChatMessageSubject.h"
 
 namespace app {
 
@@ -25,13 +23,6 @@ void addToCalendar(const QString& title, double date, const QString& eventKey) {
 }
 
 void installCalendarEntries() {
-  ChatMessageMenu::hook(&chatmenu::Hooks::canSaveCustomSticker) = [](BaseMessageViewController&,
-                                                                     const ChatMessageSubject& subject) {
-    return BaseMessageViewController::canSaveCustomSticker(subject.row);
-  };
-  ChatMessageMenu::hook(&chatmenu::Hooks::onSaveCustomStickerMenu) =
-      [](BaseMessageViewController& vc, const ChatMessageSubject& subject) { vc.onSaveCustomStickerMenu(subject.row); };
-
   chatspecial::Services special = BaseMessageViewController::specialRowServices();
   special.addToCalendar = &addToCalendar;
   BaseMessageViewController::setSpecialRowServices(std::move(special));

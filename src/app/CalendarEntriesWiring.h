@@ -1,8 +1,6 @@
 #pragma once
-// Custom stickers and calendar entries from messages meet the chat views: the message menus'
-// "Save sticker" of the one-to-one and group views (the chat base's rule and save), and the
-// due-date rows' "Add to calendar" (the calendar entries, then the main window's alert).
-// Registered once at start on the GUI thread.
+// Calendar entries from messages meet the chat views: the due-date rows' "Add to calendar" (the
+// calendar entries, then the main window's alert). Registered once at start on the GUI thread.
 #include <QString>
 
 namespace app {

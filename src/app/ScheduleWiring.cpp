@@ -99,7 +99,6 @@ void registerModel() {
 
 void registerOneToOne() {
   iminput::Services services = IMViewController::inputServices();
-  services.setScheduleMode = [](IMViewController& view, bool on) { imschedule::of(view).setScheduleMode(on); };
   services.sendScheduleTextMessage = [](IMViewController& view, const QString& text) {
     imschedule::of(view).sendScheduleTextMessage(text);
   };
@@ -118,7 +117,7 @@ void registerOneToOne() {
   // In schedule mode a sticker (from the picker or the suggestions) is scheduled instead.
   services.sendSticker = [now = services.sendSticker](IMViewController& view, const imrowitems::RowSticker& sticker,
                                                       bool clearText) {
-    if (!view.scheduleMode) {
+    if (!chatschedule::isOn(view)) {
       if (now) now(view, sticker, clearText);
       return;
     }
@@ -148,18 +147,7 @@ void registerOneToOne() {
   };
 }
 
-bool groupScheduling(GroupIMViewController& view) {
-  const chatschedule::ChatScheduleMode* mode = chatschedule::ChatScheduleMode::existing(view);
-  return mode && mode->isOn();
-}
-
 void registerGroup() {
-  GroupIMViewController::hook(&grouplater::Later::scheduleMode) = [](GroupIMViewController& view) {
-    return groupScheduling(view);
-  };
-  GroupIMViewController::hook(&grouplater::Later::setScheduleMode) = [](GroupIMViewController& view, bool on) {
-    groupschedule::of(view).setScheduleMode(on);
-  };
   GroupIMViewController::hook(&grouplater::Later::sendScheduleTextMessage) =
       [](GroupIMViewController& view, const QString& text) { groupschedule::of(view).sendScheduleTextMessage(text); };
   GroupIMViewController::hook(&grouplater::Later::sendScheduleVideoMessage) =
@@ -177,7 +165,7 @@ void registerGroup() {
   GroupIMViewController::hook(&grouplater::Later::sendSticker) =
       [now = GroupIMViewController::later().sendSticker](GroupIMViewController& view,
                                                          const imrowitems::RowSticker& sticker, bool clearText) {
-        if (!groupScheduling(view)) {
+        if (!chatschedule::isOn(view)) {
           if (now) now(view, sticker, clearText);
           return;
         }

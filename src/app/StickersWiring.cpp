@@ -8,10 +8,9 @@
 #include "core/stickers/DNMRStickerServicer.h"
 #include "core/stickers/StickerSuggestModel.h"
 
-#include "ui/broadcast/BroadcastIMViewController.h"
-#include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatStickerWindow.h"
+#include "ui/chat/ConversationSource.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
@@ -146,9 +145,11 @@ StickerPtr stickerOfRow(const imrowitems::RowSticker& row) {
   return Sticker::initWithName(row.name, row.stickerSetID, row.stickerID);
 }
 
-// A chat view's suggestion strip just above its input toolbar (or the go-back-to-reply bar while it
-// shows), made at its first use: the model's answers shown at the strip's height (kept in the
-// view's compose state), a click picked as the view's `pick` says.
+// A chat view's suggestion strip just above its input toolbar, made at its first use: the model's
+// answers shown at the strip's height (kept in the view's compose state), a click sent as the
+// compose bar sends a picked suggestion. It stands on the bars over the input while they show
+// (every view's go-back-to-reply bar, the kind's quote or edit bar) and gives way to the kind's
+// list over the input.
 StickerSuggestStrip* existingStrip(BaseMessageViewController& view) {
   return view.findChild<StickerSuggestStrip*>(QString(), Qt::FindDirectChildrenOnly);
 }
@@ -160,9 +161,10 @@ void showSuggestions(BaseMessageViewController& view, StickerSuggestStrip& strip
   if (ChatComposeBar* bar = view.composeBar()) bar->showStickerSuggestions(rows);
 }
 
-StickerSuggestStrip* suggestStrip(BaseMessageViewController& view, QWidget* toolbar,
-                                  std::function<void(const imrowitems::RowSticker&)> pick) {
+StickerSuggestStrip* suggestStrip(BaseMessageViewController& view) {
   if (StickerSuggestStrip* strip = existingStrip(view)) return strip;
+  ConversationSource* source = view.source();
+  QWidget* toolbar = source ? source->composeSuggestionToolbar() : nullptr;
   if (!toolbar || !view.composeBar()) return nullptr;
   auto* strip = new StickerSuggestStrip(&view);
   QPointer<BaseMessageViewController> weak(&view);
@@ -172,123 +174,62 @@ StickerSuggestStrip* suggestStrip(BaseMessageViewController& view, QWidget* tool
   strip->onSuggestResult = [weak, strip](const StickerSuggestModel::Result& stickers) {
     if (weak) showSuggestions(*weak, *strip, stickers.value_or(QList<StickerPtr>()));
   };
-  strip->onSelectSticker = [pick = std::move(pick)](const StickerPtr& sticker) {
-    if (sticker && pick) pick(rowSticker(*sticker));
+  strip->onSelectSticker = [weak](const StickerPtr& sticker) {
+    if (sticker && weak && weak->composeBar()) weak->composeBar()->sendSuggestedSticker(rowSticker(*sticker));
   };
   strip->placeAbove(toolbar);
   strip->setBackdrop([weak]() -> QWidget* {
     return weak ? weak->findChild<IMBackgroundView*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   });
-  // Every view's go-back-to-reply bar lies on the input as the quote bar does.
   strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->goBackReplyContentView.data() : nullptr; });
-  return strip;
-}
-
-// The keys' choice shows only in their select mode.
-void showHighlight(BaseMessageViewController& view, const ChatComposeState& state) {
-  if (StickerSuggestStrip* strip = existingStrip(view))
-    strip->setHighlightedIndex(state.stickerRecommendSelectMode ? state.stickerRecommendIndex : -1);
-}
-
-// Esc: a shown strip hides (true), else nothing (false).
-bool hideSuggestions(BaseMessageViewController& view) {
-  StickerSuggestStrip* strip = existingStrip(view);
-  if (!strip || strip->stripHeight() <= 0) return false;
-  showSuggestions(view, *strip, {});
-  return true;
-}
-
-void checkAndUpdateHistoryWithSticker(const imrowitems::RowSticker& row) {
-  if (const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current())
-    servicer->checkAndUpdateHistoryWithSticker(stickerOfRow(row));
-}
-
-// A picked suggestion goes out as the view sends stickers, with the input finished, and moves to
-// the front of the history; in every case the strip hides and the input is finished.
-template <class View>
-void selectSuggestion(View& view, const std::optional<imrowitems::RowSticker>& sticker,
-                      const std::function<void(View&, const imrowitems::RowSticker&, bool)>& send) {
-  if (sticker) {
-    if (send)
-      send(view, *sticker, true);
-    else
-      DLogWarn("%s sending stickers is not available", "selectSticker");
-    checkAndUpdateHistoryWithSticker(*sticker);
-  }
-  if (StickerSuggestStrip* strip = existingStrip(view)) {
-    showSuggestions(view, *strip, {});
-    // The model forgets the text, so the same word typed again is searched again.
-    strip->updateText(QString());
-  }
-  view.finishSendMessage();
-}
-
-StickerSuggestStrip* broadcastStrip(BroadcastIMViewController& view) {
-  QPointer<BroadcastIMViewController> weak(&view);
-  return suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
-    if (weak) weak->inputTools().selectSticker(sticker);
+  strip->stackOnBar([weak]() -> QWidget* {
+    ConversationSource* kind = weak ? weak->source() : nullptr;
+    return kind ? kind->composeBarOverInput() : nullptr;
   });
-}
-
-void registerBroadcast() {
-  BroadcastIMViewController::hook(&broadcastlater::Later::updateTextToStickerSuggest) =
-      [](BroadcastIMViewController& view, const QString& text) {
-        if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->updateText(text);
-      };
-  BroadcastIMViewController::hook(&broadcastlater::Later::stickerRecommendItemNumPerRow) =
-      [](BroadcastIMViewController& view) {
-        StickerSuggestStrip* strip = broadcastStrip(view);
-        return strip ? strip->itemNumPerRow() : 0;
-      };
-  BroadcastIMViewController::hook(&broadcastlater::Later::reloadStickerRecommendCollectionView) =
-      [](BroadcastIMViewController& view) {
-        QList<StickerPtr> stickers;
-        for (const imrowitems::RowSticker& row : view.inputTools().stickerRecommendArr())
-          stickers.append(stickerOfRow(row));
-        if (StickerSuggestStrip* strip = broadcastStrip(view)) strip->setStickers(stickers);
-      };
-  BroadcastIMViewController::hook(&broadcastlater::Later::setStickerRecommendItemSelected) =
-      [](BroadcastIMViewController& view, int index, bool selected) {
-        StickerSuggestStrip* strip = existingStrip(view);
-        if (!strip) return;
-        if (selected)
-          strip->setHighlightedIndex(index);
-        else if (strip->highlightedIndex() == index)
-          strip->setHighlightedIndex(-1);
-      };
-  BroadcastIMViewController::hook(&broadcastlater::Later::clearStickerRecommendCollectionSelection) =
-      [](BroadcastIMViewController& view) {
-        if (StickerSuggestStrip* strip = existingStrip(view)) strip->setHighlightedIndex(-1);
-      };
-  BroadcastIMViewController::hook(&broadcastlater::Later::checkAndUpdateHistoryWithSticker) =
-      [](BroadcastIMViewController&, const imrowitems::RowSticker& row) { checkAndUpdateHistoryWithSticker(row); };
-}
-
-StickerSuggestStrip* oneToOneStrip(IMViewController& view) {
-  QPointer<IMViewController> weak(&view);
-  const bool made = existingStrip(view) != nullptr;
-  StickerSuggestStrip* strip =
-      suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
-        if (weak) selectSuggestion(*weak, std::optional(sticker), IMViewController::inputServices().sendSticker);
-      });
-  if (strip && !made)
-    strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->quoteEdit().selectMessageView() : nullptr; });
+  // While a mention is typed the input asks for no suggestions, so the last keyword's stickers
+  // would stay over the member list; the list is the user's own ask and wins.
+  strip->giveWayTo([weak]() -> QWidget* {
+    ConversationSource* kind = weak ? weak->source() : nullptr;
+    return kind ? kind->composeListOverInput() : nullptr;
+  });
   return strip;
+}
+
+void registerSuggestStrip() {
+  chatcompose::SuggestStrip hooks;
+  hooks.prepare = [](BaseMessageViewController& view) { suggestStrip(view); };
+  hooks.search = [](BaseMessageViewController& view, const QString& text) {
+    if (StickerSuggestStrip* strip = suggestStrip(view)) strip->updateText(text);
+  };
+  hooks.perRow = [](BaseMessageViewController& view) {
+    StickerSuggestStrip* strip = suggestStrip(view);
+    return strip ? strip->itemNumPerRow() : 0;
+  };
+  // The keys' choice shows only in their select mode.
+  hooks.showHighlight = [](BaseMessageViewController& view) {
+    StickerSuggestStrip* strip = existingStrip(view);
+    ChatComposeBar* bar = view.composeBar();
+    if (!strip || !bar) return;
+    const ChatComposeState& state = bar->state();
+    strip->setHighlightedIndex(state.stickerRecommendSelectMode ? state.stickerRecommendIndex : -1);
+  };
+  hooks.hide = [](BaseMessageViewController& view) {
+    StickerSuggestStrip* strip = existingStrip(view);
+    if (!strip || strip->stripHeight() <= 0) return false;
+    showSuggestions(view, *strip, {});
+    return true;
+  };
+  // Only a sticker that could be sent (a set and an id) goes into the history.
+  hooks.noteUsed = [](const imrowitems::RowSticker& row) {
+    if (!app::stickerPayload(row)) return;
+    if (const DNMRStickerServicer::Ptr servicer = DNMRStickerServicer::current())
+      servicer->checkAndUpdateHistoryWithSticker(stickerOfRow(row));
+  };
+  chatcompose::setSuggestStrip(std::move(hooks));
 }
 
 void registerOneToOne() {
   iminput::Services services = IMViewController::inputServices();
-  services.updateTextToStickerSuggest = [](IMViewController& view, const QString& text) {
-    if (StickerSuggestStrip* strip = oneToOneStrip(view)) strip->updateText(text);
-  };
-  services.stickerRecommendItemNumPerRow = [](IMViewController& view) {
-    StickerSuggestStrip* strip = oneToOneStrip(view);
-    return strip ? strip->itemNumPerRow() : 0;
-  };
-  services.stickerRecommendHighlightChanged = [](IMViewController& view) { showHighlight(view, view); };
-  services.selectSticker = [](IMViewController& view, const std::optional<imrowitems::RowSticker>& sticker) {
-    selectSuggestion(view, sticker, IMViewController::inputServices().sendSticker);
-  };
   services.sendSticker = [](IMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
     // An own message being edited takes no sticker; the edit stays open.
     if (view.editingMode != 0) {
@@ -307,49 +248,9 @@ void registerOneToOne() {
     view.quoteEdit().selectMessageViewOnCloseButton();
   };
   IMViewController::setInputServices(std::move(services));
-  IMViewController::hook(&imlater::Later::configStickerRecommendCollectionView) = [](IMViewController& view) {
-    oneToOneStrip(view);
-  };
-  IMViewController::hook(&imlater::Later::hideStickerSuggestViewIfShown) = [](IMViewController& view) {
-    return hideSuggestions(view);
-  };
-}
-
-StickerSuggestStrip* groupStrip(GroupIMViewController& view) {
-  QPointer<GroupIMViewController> weak(&view);
-  const bool made = existingStrip(view) != nullptr;
-  StickerSuggestStrip* strip =
-      suggestStrip(view, view.toolbarContentView, [weak](const imrowitems::RowSticker& sticker) {
-        if (weak) selectSuggestion(*weak, std::optional(sticker), GroupIMViewController::later().sendSticker);
-      });
-  if (strip && !made) {
-    strip->stackOnBar([weak]() -> QWidget* { return weak ? weak->selectMessageView() : nullptr; });
-    // While a mention is typed the input asks for no suggestions, so the last keyword's stickers
-    // would stay over the member list; the list is the user's own ask and wins.
-    strip->giveWayTo([weak]() -> QWidget* { return weak ? weak->mentioningTableView() : nullptr; });
-  }
-  return strip;
 }
 
 void registerGroup() {
-  GroupIMViewController::hook(&grouplater::Later::updateTextToStickerSuggest) = [](GroupIMViewController& view,
-                                                                                   const QString& text) {
-    if (StickerSuggestStrip* strip = groupStrip(view)) strip->updateText(text);
-  };
-  GroupIMViewController::hook(&grouplater::Later::stickerRecommendItemNumPerRow) = [](GroupIMViewController& view) {
-    StickerSuggestStrip* strip = groupStrip(view);
-    return strip ? strip->itemNumPerRow() : 0;
-  };
-  GroupIMViewController::hook(&grouplater::Later::stickerRecommendHighlightChanged) = [](GroupIMViewController& view) {
-    showHighlight(view, view);
-  };
-  GroupIMViewController::hook(&grouplater::Later::selectSticker) =
-      [](GroupIMViewController& view, const std::optional<imrowitems::RowSticker>& sticker) {
-        selectSuggestion(view, sticker, GroupIMViewController::later().sendSticker);
-      };
-  GroupIMViewController::hook(&grouplater::Later::hideStickerSuggestView) = [](GroupIMViewController& view) {
-    return hideSuggestions(view);
-  };
   GroupIMViewController::hook(&grouplater::Later::sendSticker) =
       [](GroupIMViewController& view, const imrowitems::RowSticker& sticker, bool clearText) {
         // An own message being edited takes no sticker; the edit stays open.
@@ -384,7 +285,7 @@ void installStickerPicker() {
   registerStickerWindow();
   registerPickerSearch();
   registerRowLookUp();
-  registerBroadcast();
+  registerSuggestStrip();
   registerOneToOne();
   registerGroup();
 }

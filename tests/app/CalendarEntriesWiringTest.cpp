@@ -1,5 +1,4 @@
-// Custom stickers and calendar entries as the application wires them: the one-to-one menu's
-// "Save sticker" rule and action and the group view's action reach the chat base, and a due-date
+// Calendar entries as the application wires them: a due-date
 // row's calendar button makes the entry through the calendar entries (a stand-in desktop opener
 // on PATH records the file) and posts the main window's alert, "success" or that no calendar
 // program took the entry, on the GUI thread.
@@ -14,14 +13,10 @@
 #include "TestSupport.h"
 #include "app/CalendarEntriesWiring.h"
 #include "core/calendarevents/EventKitManager.h"
-#include "core/database/records/Chat.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
-#include "ui/chat/ChatMessageMenu.h"
-#include "ui/chat/ChatMessageSubject.h"
 #include "ui/chat/ChatViewStatics.h"
-#include "ui/im/IMViewController.h"
 
 namespace {
 
@@ -52,7 +47,6 @@ class CalendarEntriesWiring : public enginetest::EngineTest {
     EventKitManager::instance().waitForQueuedWork();
     testsupport::drain();
     BaseMessageViewController::setSpecialRowServices(savedSpecial);
-    ChatMessageMenu::setLater({});
     qputenv("PATH", savedPath);
     EngineTest::TearDown();
   }
@@ -89,21 +83,6 @@ TEST_F(CalendarEntriesWiring, TheDueDateButtonMakesTheEntryAndTheAlertSaysHowItW
   ASSERT_TRUE(testsupport::spinUntil([&] { return msgs.size() == 2; }, 10000));
   EXPECT_EQ(msgs.last(), QStringLiteral("msg_calendar_not_taken"));
   EXPECT_TRUE(onGuiThread);
-}
-
-TEST_F(CalendarEntriesWiring, SaveStickerEntriesReachTheChatBase) {
-  const chatmenu::Hooks& menu = ChatMessageMenu::later();
-  ASSERT_TRUE(menu.canSaveCustomSticker);
-  ASSERT_TRUE(menu.onSaveCustomStickerMenu);
-  IMViewController vc;
-  auto chat = std::make_shared<Chat>();
-  chat->messageType = 33;
-  chat->setText(QStringLiteral("{\"productId\":9999,\"stickerId\":\"st3_a\"}"));
-  auto row = std::make_shared<IMMessageUIModel>(QStringLiteral("bob"), QString(), 0.0);
-  row->tag = chat;
-  EXPECT_TRUE(menu.canSaveCustomSticker(vc, ChatMessageSubject{row, nullptr}));
-  chat->setText(QStringLiteral("{\"productId\":3,\"stickerId\":\"st1_a\"}"));
-  EXPECT_FALSE(menu.canSaveCustomSticker(vc, ChatMessageSubject{row, nullptr}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The message-menu entries of later work on every chat view: keeping a message in the safe box,
-// reminding the user or the others and saving a sticker are registered once for every view, and
-// each view (one-to-one, group, anonymous group) offers the entry where its conversation allows it
-// and hands the view and the message to that one hook.
+// The message-menu entries of later work on every chat view: keeping a message in the safe box and
+// reminding the user or the others are registered once for every view, and each view (one-to-one,
+// group, anonymous group) offers the entry where its conversation allows it and hands the view and
+// the message to that one hook. Saving a sticker is one rule that every view asks alike.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -61,7 +61,6 @@ class ChatMenuHooksTest : public roomtest::ChatRoomTest {
     chatmenu::Hooks hooks;
     const auto allow = [](BaseMessageViewController&, const ChatMessageSubject&) { return true; };
     hooks.canKeepMessage = allow;
-    hooks.canSaveCustomSticker = allow;
     const auto record = [this](const char* name) {
       return [this, name](BaseMessageViewController& view, const ChatMessageSubject& subject) {
         calls << Call{QString::fromLatin1(name), &view, subject.record()};
@@ -70,7 +69,6 @@ class ChatMenuHooksTest : public roomtest::ChatRoomTest {
     hooks.keepMessageByChat = record("keep");
     hooks.remindMe = record("remind me");
     hooks.remindOthers = record("remind others");
-    hooks.onSaveCustomStickerMenu = record("save sticker");
     ChatMessageMenu::setLater(hooks);
   }
   void TearDown() override {
@@ -161,7 +159,6 @@ TEST_F(ChatMenuHooksTest, EveryChatViewOffersTheEntryAndCallsTheOneRegisteredHoo
       {"Add to Safe Box", "keep", 0, kText, {true, true, false}},
       {"Remind me", "remind me", 0, kText, {true, true, false}},
       {"Remind others", "remind others", 0, kText, {true, true, false}},
-      {"Save sticker", "save sticker", 33, kOwnSticker, {true, true, true}},
   };
   const std::pair<ViewKind, const char*> kinds[] = {
       {ViewKind::OneToOne, "one-to-one"}, {ViewKind::Group, "group"}, {ViewKind::Anonymous, "anonymous group"}};
@@ -184,6 +181,38 @@ TEST_F(ChatMenuHooksTest, EveryChatViewOffersTheEntryAndCallsTheOneRegisteredHoo
       EXPECT_EQ(calls.first().name, QString::fromLatin1(entry.hook));
       EXPECT_EQ(calls.first().view, shown.view.get());
       EXPECT_EQ(calls.first().record, subject.record());
+    }
+  }
+}
+
+// A sticker payload's product id as the number 9999 marks the user's own sticker in every view;
+// the same digits as text, another product or a text message offer no "Save sticker".
+TEST_F(ChatMenuHooksTest, EveryChatViewOffersSaveStickerByTheSameRule) {
+  struct Case {
+    const char* name;
+    int kind;
+    QString payload;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"own sticker", 33, kOwnSticker, true},
+      {"product id as text", 33, QStringLiteral("{\"productId\":\"9999\",\"stickerId\":\"st3_mine\"}"), false},
+      {"product id with a fraction", 33, QStringLiteral("{\"productId\":9999.5,\"stickerId\":\"st3_mine\"}"), false},
+      {"shop sticker", 33, QStringLiteral("{\"productId\":12,\"stickerId\":\"st1_x\"}"), false},
+      {"text holding the product id", 0, kOwnSticker, false},
+  };
+  const std::pair<ViewKind, const char*> kinds[] = {
+      {ViewKind::OneToOne, "one-to-one"}, {ViewKind::Group, "group"}, {ViewKind::Anonymous, "anonymous group"}};
+  for (const auto& [kind, kindName] : kinds) {
+    inDB([](database::Connection& db) { EXPECT_TRUE(db.executeUpdate(QStringLiteral("DELETE FROM GroupInfo"), {})); });
+    OpenView shown = open(kind);
+    ASSERT_TRUE(shown.view);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kindName) + ": " + c.name);
+      QObject owner;
+      const ChatMessageSubject subject = message(kind, c.kind, c.payload);
+      EXPECT_EQ(findItem(shown.menu->createMenuItems(subject, {}, &owner), QStringLiteral("Save sticker")) != nullptr,
+                c.offered);
     }
   }
 }

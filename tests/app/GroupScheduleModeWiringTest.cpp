@@ -34,7 +34,7 @@ class GroupScheduleModeWiring : public groupinputtest::GroupInputTest {
     GroupInputTest::TearDown();
   }
   chatschedule::ChatScheduleMode& mode() { return groupschedule::of(*view); }
-  bool scheduling() { return GroupIMViewController::later().scheduleMode(*view); }
+  bool scheduling() { return chatschedule::isOn(*view); }
   void enterByPicker() {
     mode().setClockForTesting(scheduletest::opening);
     click(view->scheduleButton);

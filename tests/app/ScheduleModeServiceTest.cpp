@@ -53,7 +53,7 @@ TEST_F(ScheduleModeService, ATypedTextBecomesTheAccountsScheduledTaskForThePeer)
   scheduletest::click(view.scheduleButton);
   ASSERT_TRUE(mode.datePickViewController());
   scheduletest::click(mode.datePickViewController()->confirmButton());
-  ASSERT_TRUE(view.scheduleMode);
+  ASSERT_TRUE(chatschedule::isOn(view));
   ASSERT_TRUE(view.scheduleSetting);
 
   type(QStringLiteral("see you at ten"));
@@ -62,7 +62,7 @@ TEST_F(ScheduleModeService, ATypedTextBecomesTheAccountsScheduledTaskForThePeer)
   EXPECT_EQ(scheduletest::alertText(view),
             view.scheduleSetting->getSendResultString(false, view.peerContact()->searchKey()));
   ASSERT_TRUE(scheduletest::closeAlert(view));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !view.scheduleMode; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !chatschedule::isOn(view); }));
   EXPECT_TRUE(view.inputText().isEmpty());
 
   const QJsonArray tasks = emulator->control(QStringLiteral("schedule.tasks")).toArray();

@@ -43,7 +43,7 @@ class ScheduleModeWiring : public filestest::FilesTest {
     DNMRDatePickViewController* picker = mode().datePickViewController();
     ASSERT_TRUE(picker);
     click(picker->confirmButton());
-    ASSERT_TRUE(vc().scheduleMode);
+    ASSERT_TRUE(chatschedule::isOn(vc()));
   }
   // Sends the typed text with Return.
   void sendTyped(const QString& text) {
@@ -73,7 +73,7 @@ TEST_F(ScheduleModeWiring, TheClockOpensThePickerWhoseConfirmSwitchesTheModeOnAn
 
   click(picker->cancelButton());
   EXPECT_FALSE(mode().datePickViewController());
-  EXPECT_FALSE(view.scheduleMode);
+  EXPECT_FALSE(chatschedule::isOn(view));
   EXPECT_FALSE(view.scheduleButton->selected());
   EXPECT_EQ(scheduletest::placeholder(view.textView), foundation::localized(QStringLiteral("msg_type_message")));
 
@@ -82,7 +82,7 @@ TEST_F(ScheduleModeWiring, TheClockOpensThePickerWhoseConfirmSwitchesTheModeOnAn
   ASSERT_TRUE(picker);
   picker->setRepeatIndex(1);
   click(picker->confirmButton());
-  EXPECT_TRUE(view.scheduleMode);
+  EXPECT_TRUE(chatschedule::isOn(view));
   EXPECT_TRUE(view.scheduleButton->selected());
   EXPECT_EQ(scheduletest::placeholder(view.textView), foundation::localized(QStringLiteral("set_schedule_message")));
   ASSERT_TRUE(view.scheduleSetting);
@@ -94,7 +94,7 @@ TEST_F(ScheduleModeWiring, TheClockOpensThePickerWhoseConfirmSwitchesTheModeOnAn
 
   // Pressed again: the mode goes off and no picker opens.
   click(view.scheduleButton);
-  EXPECT_FALSE(view.scheduleMode);
+  EXPECT_FALSE(chatschedule::isOn(view));
   EXPECT_FALSE(view.scheduleButton->selected());
   EXPECT_FALSE(mode().datePickViewController());
   EXPECT_TRUE(model.calls.isEmpty());
@@ -104,7 +104,7 @@ TEST_F(ScheduleModeWiring, TheClockOpensThePickerWhoseConfirmSwitchesTheModeOnAn
   ASSERT_TRUE(mode().datePickWindowController());
   view.closeAllSubWindow();
   EXPECT_FALSE(mode().datePickViewController());
-  EXPECT_FALSE(view.scheduleMode);
+  EXPECT_FALSE(chatschedule::isOn(view));
 }
 
 TEST_F(ScheduleModeWiring, EverySendKindGoesToTheModelWithTheSettingAndNothingIsPublished) {
@@ -199,7 +199,7 @@ TEST_F(ScheduleModeWiring, ASuccessLeavesTheModeAndReloadsTheCountAFailureKeepsM
     model.answer(c.code);
     ASSERT_TRUE(testsupport::spinUntil([&] { return view.alertWindowController() != nullptr; }));
     EXPECT_EQ(scheduletest::alertText(view), c.alert);
-    EXPECT_TRUE(view.scheduleMode);
+    EXPECT_TRUE(chatschedule::isOn(view));
     EXPECT_EQ(view.inputText(), QStringLiteral("retry me"));
     ASSERT_TRUE(scheduletest::closeAlert(view));
   }
@@ -216,10 +216,10 @@ TEST_F(ScheduleModeWiring, ASuccessLeavesTheModeAndReloadsTheCountAFailureKeepsM
   EXPECT_EQ(scheduletest::alertText(view), confirmation);
   // The chat moves on once the confirmation is dismissed.
   EXPECT_FALSE(view.inputText().isEmpty());
-  EXPECT_TRUE(view.scheduleMode);
+  EXPECT_TRUE(chatschedule::isOn(view));
   EXPECT_EQ(model.listResets, 0);
   ASSERT_TRUE(scheduletest::closeAlert(view));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !view.scheduleMode; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !chatschedule::isOn(view); }));
   EXPECT_TRUE(view.inputText().isEmpty());
   EXPECT_FALSE(view.scheduleButton->selected());
   EXPECT_EQ(model.listResets, 1);
@@ -265,7 +265,7 @@ TEST_F(ScheduleModeWiring, EnteringTheModeEndsTheChatsBurnTimeAndStoresItWithIts
   // Burn mode going on again ends schedule mode.
   view.selectedBurnTime = 10;
   IMViewController::later().setBurnMode(view, true);
-  EXPECT_FALSE(view.scheduleMode);
+  EXPECT_FALSE(chatschedule::isOn(view));
   EXPECT_FALSE(view.scheduleButton->selected());
   EXPECT_TRUE(view.burnUnreadButton->selected());
   ASSERT_TRUE(testsupport::spinUntil([&] { return stored() == 10; }));

@@ -502,7 +502,8 @@ TEST_F(SuggestStripWiringTest, TheGroupStripSendsTheChosenStickerToTheGroup) {
   QTest::keyClick(input, Qt::Key_Right);
   EXPECT_EQ(shown->highlightedIndex(), 1);
   QTest::keyClick(input, Qt::Key_Return);
-  EXPECT_EQ(sent, QStringList{QStringLiteral("%1 1").arg(idOf(1))});
+  // Sent as a sticker chosen in the sticker window is; the compose bar finishes the input after.
+  EXPECT_EQ(sent, QStringList{QStringLiteral("%1 0").arg(idOf(1))});
   EXPECT_TRUE(input->toPlainText().isEmpty());
   EXPECT_FALSE(shown->isVisible());
   EXPECT_DOUBLE_EQ(chat->stickerRecommendCollectionHeight, 0);

@@ -8,6 +8,7 @@
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 #include "core/settings/InAppSettingManager.h"
+#include "platform/NotificationCenter.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastSend.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -60,11 +61,14 @@ double BroadcastInputTools::inputAreaHeight(double textHeight) {
 // ---- Esc ----
 
 bool BroadcastInputTools::checkShouldCloseChatRoomByESC() {
-  if (view_.stickerRecommendCollectionHeight > 0) {
-    hideStickerSuggestView();
-    return false;
-  }
-  return true;
+  return !view_.composeBar()->hideStickerSuggestions();
+}
+
+// ---- The sticker window ----
+
+void BroadcastInputTools::userClickStickerBGView() {
+  if (view_.stickerBackView) view_.stickerBackView->hide();
+  platform::NotificationCenter::defaultCenter().post(broadcastsend::kHideStickerSelector);
 }
 
 // ---- GIFs and contact cards ----

@@ -1,11 +1,8 @@
 #pragma once
 // Around the broadcast chat view's input (whose keys, edits and send button the compose bar
-// takes): sticker suggestions, the view behind the compose bar's sticker window, GIFs, contact
-// cards, the input area's height rule and Esc. GUI thread.
-//
-// Where the code lives:
-//   BroadcastInputTools.cpp          the set-up, the area's height rule, Esc, GIFs and contact cards
-//   BroadcastInputToolsStickers.cpp  the suggestion strip and the view behind the sticker window
+// takes, with its sticker suggestions): the view behind the compose bar's sticker window, GIFs,
+// contact cards, the input area's height rule and Esc. GUI thread.
+
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
@@ -33,28 +30,8 @@ class BroadcastInputTools {
   void install();
   // The input area's height for its text's height.
   static double inputAreaHeight(double textHeight);
-  // Esc: the suggestions hide first (false); otherwise true.
+  // Esc: shown suggestions hide first (false); otherwise true.
   bool checkShouldCloseChatRoomByESC();
-
-  // ---- Sticker suggestions ----
-  // The suggestion model's answer: a list shows the strip (index 0), none hides it; the strip
-  // keeps its height.
-  void updateSuggestStickers(const std::optional<QList<imrowitems::RowSticker>>& stickers);
-  void updateTextToStickerSuggest(const QString& text);
-  void hideStickerSuggestView();
-  // A chosen suggestion (by Return or a click) is sent and moves to the front of the history; in
-  // every case the strip hides and the input empties.
-  void selectSticker(const std::optional<imrowitems::RowSticker>& sticker);
-  // The highlight (through the compose bar, which keeps the index and the mode in the view).
-  void setStickerRecommendIndex(int index);
-  void setStickerRecommendSelectMode(bool on);
-  // The strip's items follow the highlight moving from `previous` to `index`.
-  void stickerRecommendHighlightMoved(int previous, int index);
-  int stickerRecommendItemNumPerRow() const;
-  void clearStickerRecommendCollectionSelection();
-  const QList<imrowitems::RowSticker>& stickerRecommendArr() const;
-  int stickerRecommendIndex() const;
-  bool stickerRecommendSelectMode() const;
 
   // ---- The sticker window (the compose bar's) ----
   // A click on the view behind the open picker.

@@ -39,9 +39,7 @@ class BroadcastSource : public ConversationSource {
   void composeSelectionChanged() override;
   std::optional<double> composeInputAreaHeight(double textHeight) const override;
   void composeRelayout() override;
-  int composeSuggestionsPerRow() override;
-  void composePickSuggestion(int index) override;
-  void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  QWidget* composeSuggestionToolbar() override;
   void composeSendPicture(const QImage& image) override;
   void composeSendSticker(const imrowitems::RowSticker& sticker) override;
   void composeSendGIF(const QString& gifId) override;

@@ -10,6 +10,7 @@
 #include "ui/broadcast/BroadcastInputTools.h"
 #include "ui/broadcast/BroadcastSend.h"
 #include "ui/broadcast/BroadcastSource.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 
 void BroadcastSource::composeSend() {
@@ -29,7 +30,7 @@ std::optional<bool> BroadcastSource::composeOwnCommand(ComposeCommand command, c
 
 void BroadcastSource::composeSelectionChanged() {
   // Typing moves the caret too: every move hands the whole text to the suggestions.
-  if (view_.textView) view_.inputTools().updateTextToStickerSuggest(view_.textView->toPlainText());
+  view_.composeBar()->suggestStickers();
 }
 
 std::optional<double> BroadcastSource::composeInputAreaHeight(double textHeight) const {
@@ -40,17 +41,6 @@ void BroadcastSource::composeRelayout() {
   view_.layoutViews();
 }
 
-int BroadcastSource::composeSuggestionsPerRow() {
-  return view_.inputTools().stickerRecommendItemNumPerRow();
-}
-
-void BroadcastSource::composePickSuggestion(int index) {
-  view_.inputTools().selectSticker(view_.stickerRecommendArr.at(index));
-}
-
-void BroadcastSource::composeSuggestionHighlight(int previous, std::optional<int> index) {
-  if (index)
-    view_.inputTools().stickerRecommendHighlightMoved(previous, *index);
-  else
-    view_.inputTools().clearStickerRecommendCollectionSelection();
+QWidget* BroadcastSource::composeSuggestionToolbar() {
+  return view_.toolbarContentView;
 }

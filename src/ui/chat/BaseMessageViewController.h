@@ -585,7 +585,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // "No Title"), keyed by a numeric card id or by the title and the time.
   void addKanbanToCalendar(const QJsonObject& kanbanMessage);
   // --- Custom stickers and calendar entries (BaseMessageViewControllerStickerCalendar.cpp) ---
-  // A sticker message (kind 33, one-to-one or group) users made (product 9999): the user may save it.
+  // A sticker message (kind 33, one-to-one or group) users made (product the number 9999): the
+  // user may save it. The one rule of every chat view's menu.
   static bool canSaveCustomSticker(const IMMessageUIModelPtr& model);
   // The sticker servicer copies the row's custom sticker, its progress shown; then an alert with
   // the error text, or the toast "Sticker Saved" (dropped once the view has gone).

@@ -29,6 +29,23 @@ void withSocketServicer(std::function<void(BVSocketServicer&)> send) {
   });
 }
 
+namespace {
+
+SuggestStrip& registeredStrip() {
+  static SuggestStrip strip;
+  return strip;
+}
+
+}  // namespace
+
+void setSuggestStrip(SuggestStrip strip) {
+  registeredStrip() = std::move(strip);
+}
+
+const SuggestStrip& suggestStrip() {
+  return registeredStrip();
+}
+
 }  // namespace chatcompose
 
 ChatComposeBar::ChatComposeBar(BaseMessageViewController& view, ChatComposeState& state) : view_(view), state_(state) {}
@@ -163,28 +180,52 @@ void ChatComposeBar::showStickerSuggestions(const QList<imrowitems::RowSticker>&
     setStickerRecommendIndex(0);
 }
 
+void ChatComposeBar::prepareStickerSuggestions() {
+  if (const auto& prepare = chatcompose::suggestStrip().prepare) prepare(view_);
+}
+
+void ChatComposeBar::suggestStickers() {
+  if (const auto& search = chatcompose::suggestStrip().search) search(view_, inputText());
+}
+
+bool ChatComposeBar::hideStickerSuggestions() {
+  const auto& hide = chatcompose::suggestStrip().hide;
+  return hide && hide(view_);
+}
+
+void ChatComposeBar::sendSuggestedSticker(const std::optional<imrowitems::RowSticker>& sticker) {
+  const chatcompose::SuggestStrip& strip = chatcompose::suggestStrip();
+  if (sticker) {
+    if (ConversationSource* kind = source()) kind->composeSendSticker(*sticker);
+    if (strip.noteUsed) strip.noteUsed(*sticker);
+  }
+  if (strip.hide) strip.hide(view_);
+  // The search forgets the text, so the same word typed again is searched again.
+  if (strip.search) strip.search(view_, QString());
+  view_.finishSendMessage();
+}
+
 void ChatComposeBar::setStickerRecommendIndex(int index) {
-  const int previous = state_.stickerRecommendIndex;
   state_.stickerRecommendIndex = index;
-  if (ConversationSource* kind = source()) kind->composeSuggestionHighlight(previous, index);
+  if (const auto& show = chatcompose::suggestStrip().showHighlight) show(view_);
 }
 
 void ChatComposeBar::setStickerRecommendSelectMode(bool on) {
   state_.stickerRecommendSelectMode = on;
   if (on)
     setStickerRecommendIndex(0);
-  else if (ConversationSource* kind = source())
-    kind->composeSuggestionHighlight(state_.stickerRecommendIndex, std::nullopt);
+  else if (const auto& show = chatcompose::suggestStrip().showHighlight)
+    show(view_);
 }
 
 int ChatComposeBar::stickerSuggestionsPerRow() {
-  ConversationSource* kind = source();
-  return kind ? kind->composeSuggestionsPerRow() : 0;
+  const auto& perRow = chatcompose::suggestStrip().perRow;
+  return perRow ? perRow(view_) : 0;
 }
 
 void ChatComposeBar::pickStickerSuggestion(int index) {
   if (index < 0 || index >= state_.stickerRecommendArr.size()) return;
-  if (ConversationSource* kind = source()) kind->composePickSuggestion(index);
+  sendSuggestedSticker(state_.stickerRecommendArr.at(index));
 }
 
 // ---- The sticker button's mark ----

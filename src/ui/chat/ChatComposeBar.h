@@ -38,24 +38,26 @@ namespace chatcompose {
 // registry may be busy starting servicers); nothing without one. For typing notices.
 void withSocketServicer(std::function<void(BVSocketServicer&)> send);
 
-// The sticker suggestions of a kind whose later work answers them (`Later` holds
-// stickerRecommendItemNumPerRow, selectSticker and stickerRecommendHighlightChanged, each taking
-// the kind's view): how many a row holds (0 without it), picking one (logged without it), and
-// the highlight's change.
-template <class Later, class View>
-int suggestionsPerRow(const Later& later, View& view) {
-  return later.stickerRecommendItemNumPerRow ? later.stickerRecommendItemNumPerRow(view) : 0;
-}
-template <class Later, class View>
-bool pickSuggestion(const Later& later, View& view, const imrowitems::RowSticker& sticker) {
-  if (!later.selectSticker) return false;
-  later.selectSticker(view, sticker);
-  return true;
-}
-template <class Later, class View>
-void suggestionHighlightChanged(const Later& later, View& view) {
-  if (later.stickerRecommendHighlightChanged) later.stickerRecommendHighlightChanged(view);
-}
+// The sticker-suggestion strip over every chat view's input, the sticker work's (ui/stickers):
+// registered once at start on the GUI thread for all kinds of chat view. Each member gets the
+// view; unset, nothing is suggested and a pick only finishes the input.
+struct SuggestStrip {
+  // The view's strip, made on first need where the kind's source places it
+  // (ConversationSource::composeSuggestionToolbar and the bars over the input).
+  std::function<void(BaseMessageViewController&)> prepare;
+  // The whole input text searched; the answer comes back to ChatComposeBar::showStickerSuggestions.
+  std::function<void(BaseMessageViewController&, const QString& text)> search;
+  // How many stickers a row of the strip holds (0: no strip).
+  std::function<int(BaseMessageViewController&)> perRow;
+  // The bar's highlight shown (only in the keys' select mode).
+  std::function<void(BaseMessageViewController&)> showHighlight;
+  // The strip empties; whether it was shown.
+  std::function<bool(BaseMessageViewController&)> hide;
+  // A sticker sent from the strip moves to the front of the sticker history.
+  std::function<void(const imrowitems::RowSticker&)> noteUsed;
+};
+void setSuggestStrip(SuggestStrip strip);
+const SuggestStrip& suggestStrip();
 
 }  // namespace chatcompose
 
@@ -127,6 +129,16 @@ class ChatComposeBar : public IMTextViewDelegate,
   void sentTextStored(const QString& rest);
 
   // ---- Sticker suggestions ----
+  // The strip made now (a view that places it from its load).
+  void prepareStickerSuggestions();
+  // The whole input text searched again (the text changed or the caret moved).
+  void suggestStickers();
+  // Esc: a shown strip hides (true); else nothing (false).
+  bool hideStickerSuggestions();
+  // A suggestion picked by a click or the keys goes as a sticker chosen in the sticker window
+  // does (ConversationSource::composeSendSticker) and moves to the front of the history; in every
+  // case the strip hides and forgets the text, and the input finishes.
+  void sendSuggestedSticker(const std::optional<imrowitems::RowSticker>& sticker);
   // The strip's new list (the strip keeps its height, mirrored in the state): a list puts the
   // index on the first (select mode stays as it was), none ends select mode.
   void showStickerSuggestions(const QList<imrowitems::RowSticker>& stickers);

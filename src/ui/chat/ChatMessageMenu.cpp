@@ -72,7 +72,7 @@ ChatMessageMenu::SubjectAction ChatMessageMenu::subjectAction(chatmenu::Entry en
     case Entry::SafeBox:
       return hook(&chatmenu::Hooks::keepMessageByChat, "keepMessageByChat");
     case Entry::SaveSticker:
-      return hook(&chatmenu::Hooks::onSaveCustomStickerMenu, "onSaveCustomStickerMenu");
+      return onRow([&view](const IMMessageUIModelPtr& row) { view.onSaveCustomStickerMenu(row); });
     case Entry::AddToKanban:
       return [this](const ChatMessageSubject& subject) { passMessageToKanban(subject); };
     default:
@@ -81,9 +81,9 @@ ChatMessageMenu::SubjectAction ChatMessageMenu::subjectAction(chatmenu::Entry en
 }
 
 bool ChatMessageMenu::hookAllows(chatmenu::Entry entry, const ChatMessageSubject& subject) {
+  if (entry == chatmenu::Entry::SaveSticker) return BaseMessageViewController::canSaveCustomSticker(subject.row);
   const chatmenu::SubjectRule* rule = nullptr;
   if (entry == chatmenu::Entry::SafeBox) rule = &later().canKeepMessage;
-  if (entry == chatmenu::Entry::SaveSticker) rule = &later().canSaveCustomSticker;
   return rule && *rule && (*rule)(view_, subject);
 }
 

@@ -32,9 +32,6 @@ struct Hooks {
   // Keeping the message in the safe box (a group may also switch it off).
   SubjectRule canKeepMessage;
   SubjectHook keepMessageByChat;
-  // Saving a sticker of the message as the user's own (the group answers the rule itself).
-  SubjectRule canSaveCustomSticker;
-  SubjectHook onSaveCustomStickerMenu;
   // Reminders about the message, for the others or for the user.
   SubjectHook remindOthers;
   SubjectHook remindMe;
@@ -79,7 +76,8 @@ class ChatMessageMenu : public chatview::LaterHooks<chatmenu::Hooks> {
   // The work for the entry's message: a kind answers its own entries and leaves the others to
   // this, the work every chat view does alike; empty for an entry nobody has work for.
   virtual SubjectAction subjectAction(chatmenu::Entry entry);
-  // The registered rule of an entry of later work (the safe box, saving a sticker); no for others.
+  // The rule every view shares for saving a sticker, or the registered rule of later work for
+  // the safe box; no for others.
   bool hookAllows(chatmenu::Entry entry, const ChatMessageSubject& subject);
   // The room id text the conversation's kanban cards are made in.
   virtual QString kanbanRoomId() const = 0;

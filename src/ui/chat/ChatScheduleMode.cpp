@@ -76,11 +76,19 @@ ChatScheduleMode* ChatScheduleMode::existing(BaseMessageViewController& view) {
   return bar ? bar->scheduleMode() : nullptr;
 }
 
+bool isOn(BaseMessageViewController& view) {
+  const ChatScheduleMode* mode = ChatScheduleMode::existing(view);
+  return mode && mode->isOn();
+}
+
+void leave(BaseMessageViewController& view) {
+  if (ChatScheduleMode* mode = ChatScheduleMode::existing(view)) mode->setScheduleMode(false);
+}
+
 // ---- the mode ----
 
 void ChatScheduleMode::setScheduleMode(bool on) {
   on_ = on;
-  if (parts_.modeChanged) parts_.modeChanged(on);
   if (on && parts_.enteringMode) parts_.enteringMode();
   updateLook();
 }

@@ -84,8 +84,6 @@ struct Parts {
   std::function<bool()> hidesCount;
   // Schedule mode going on: the burn mode goes off and the quote or edit bar closes.
   std::function<void()> enteringMode;
-  // The mode's flag changed (a view that keeps its own copy).
-  std::function<void(bool on)> modeChanged;
   // The frame's parts (withFrame fills them): the clock button, the header, the placeholder.
   std::function<BoardCursorButton*()> scheduleButton;
   std::function<IMHeadView*()> headView;
@@ -103,6 +101,13 @@ Parts withFrame(View& view, Parts parts) {
   };
   return parts;
 }
+
+class ChatScheduleMode;
+// The view's one schedule flag, its compose bar's mode: on only while a made mode is on.
+bool isOn(BaseMessageViewController& view);
+// The mode goes off (its look renewed), when one was made; the views' other modes and bars call
+// it as they open.
+void leave(BaseMessageViewController& view);
 
 // The limits of the picker as the chat views open it: the earliest moment 600 s ahead, the
 // latest 365 days after that.

@@ -252,11 +252,12 @@ class ConversationSource {
   virtual void composeInputAreaMoved() {}
   // The views are placed again (the send button's track changed height).
   virtual void composeRelayout() {}
-  // Sticker suggestions: how many a row holds, picking one, and the highlight moving from
-  // `previous` to `index` (none: choosing ended).
-  virtual int composeSuggestionsPerRow() { return 0; }
-  virtual void composePickSuggestion(int /*index*/) {}
-  virtual void composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {}
+  // Where the sticker-suggestion strip stands: just above the tool bar, and on the kind's bar
+  // over the input while it shows (the quote or edit bar); it gives way to a list the user opened
+  // over the input (a group's mention list). Null: none.
+  virtual QWidget* composeSuggestionToolbar() { return nullptr; }
+  virtual QWidget* composeBarOverInput() { return nullptr; }
+  virtual QWidget* composeListOverInput() { return nullptr; }
   // Whether the user may send here now; false has told the user why (a group's speaking limit).
   virtual bool composeMaySend() { return true; }
   // A captured picture the user kept goes to the conversation.

@@ -11,6 +11,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessagePhotoItem.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/group/GroupCellEvents.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageMenu.h"
@@ -49,7 +50,7 @@ void GroupCellEvents::quickUnsend(const IMMessageUIModelPtr& row) {
     }
     if (*vc_.quickUnSendCount > 1) {
       vc_.selectMessageViewOnCloseButton();
-      if (GroupIMViewController::later().setScheduleMode) GroupIMViewController::later().setScheduleMode(vc_, false);
+      chatschedule::leave(vc_);
     } else if (const std::optional<qint64> quoted = record->getQuoteGlobalID(); quoted && *quoted != 0) {
       restoreQuote(record);
     }
@@ -74,8 +75,7 @@ void GroupCellEvents::restoreQuote(const GroupChatPtr& record) {
     platform::DispatchQueue::main()->async([weakView, found] {
       if (!weakView || !found) return;
       weakView->showSelectMessageView(found, IMSelectMessageView::MessageObject{});
-      if (GroupIMViewController::later().setScheduleMode)
-        GroupIMViewController::later().setScheduleMode(*weakView, false);
+      chatschedule::leave(*weakView);
     });
   });
 }

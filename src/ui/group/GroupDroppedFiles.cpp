@@ -2,6 +2,7 @@
 
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/groupsending/GroupIMManager.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupSource.h"
 
@@ -57,7 +58,7 @@ std::optional<ConversationSource::FileSends> GroupSource::frameFileSends() {
   const qint64 groupId = *group->groupId;
   const GroupIMViewController::Later& later = GroupIMViewController::later();
   FileSends out;
-  out.scheduled = later.scheduleMode && later.scheduleMode(view_);
+  out.scheduled = chatschedule::isOn(view_);
   chatfiles::Sends& sends = out.sends;
   sends.sendVideo = [groupId](const QUrl& url) { groupfiles::sender().sendVideo(url, groupId); };
   sends.sendFile = [groupId](const QUrl& url) { groupfiles::sender().sendFile(url, groupId); };

@@ -6,6 +6,7 @@
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupSource.h"
@@ -34,12 +35,7 @@ void GroupIMViewController::onBurnTimeSetButton() {
 void GroupIMViewController::setBurnMode(bool on) {
   burnMode_ = on;
   // The two modes exclude each other.
-  if (on) {
-    if (later().setScheduleMode)
-      later().setScheduleMode(*this, false);
-    else
-      DLogDebug("group view: setScheduleMode is not available");
-  }
+  if (on) chatschedule::leave(*this);
   const qint64 seconds = std::exchange(selectedBurnTime, std::nullopt).value_or(0);
   if (roomInfo_ && roomInfo_->readToDeleteTime.value_or(0) != seconds) {
     roomInfo_->readToDeleteTime = seconds;

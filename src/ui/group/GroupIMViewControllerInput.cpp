@@ -71,5 +71,5 @@ void GroupIMViewController::setupInputViews() {
 
 void GroupIMViewController::textViewDidChangeSelection() {
   if (checkMentioning()) return;
-  if (later().updateTextToStickerSuggest) later().updateTextToStickerSuggest(*this, inputText());
+  composeBar()->suggestStickers();
 }

@@ -28,8 +28,7 @@ bool GroupIMViewController::checkShouldCloseChatRoomByESC() {
     selectMessageViewOnCloseButton();
     close = false;
   }
-  if (stickerRecommendCollectionHeight > 0 && later().hideStickerSuggestView && later().hideStickerSuggestView(*this))
-    return false;
+  if (composeBar()->hideStickerSuggestions()) return false;
   return close;
 }
 

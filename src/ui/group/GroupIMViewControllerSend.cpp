@@ -8,6 +8,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatInput.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/group/GroupIMViewController.h"
@@ -19,7 +20,7 @@ void GroupIMViewController::onSendButton() {
     return;
   }
   const QString text = inputText();
-  if (later().scheduleMode && later().scheduleMode(*this)) {
+  if (chatschedule::isOn(*this)) {
     if (later().sendScheduleTextMessage)
       later().sendScheduleTextMessage(*this, text);
     else

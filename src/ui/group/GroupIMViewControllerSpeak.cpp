@@ -4,6 +4,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/group/GroupFeatureSwitches.h"
@@ -23,7 +24,7 @@ void GroupIMViewController::updateInputPlaceHolder() {
     text = *limited;
   } else if (roomInfo_ && roomInfo_->burnMsgSwitch && roomInfo_->readToDeleteTime.value_or(0) != 0) {
     text = foundation::localized(QStringLiteral("msg_type_message"));
-  } else if (later().scheduleMode && later().scheduleMode(*this)) {
+  } else if (chatschedule::isOn(*this)) {
     text = foundation::localized(QStringLiteral("set_schedule_message"));
   } else if (roomInfo_ && roomInfo_->type.value_or(0) == 1) {
     // The user's own nickname in the anonymous group; none when the member list lacks it.

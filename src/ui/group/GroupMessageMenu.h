@@ -63,10 +63,8 @@ class GroupMessageMenu : public ChatMessageMenu {
   bool checkModelCanCopyPhoto(const Subject& subject);
   bool checkModelCanCopyPhotoCaption(const Subject& subject);
   bool canInfoMessage(const Subject& subject);
-  // A sticker of the user's own collection (product 9999).
-  bool canSaveCustomSticker(const Subject& subject);
   // The entry's rule for the subject (the table's with the group's facts, or the group's own for
-  // the safe box, stickers and bans); the group sources answer the menu builder with it and with
+  // the safe box and bans, the shared one for stickers); the group sources answer the menu builder with it and with
   // actionFor.
   bool allows(chatmenu::Entry entry, const Subject& subject);
 

@@ -1,7 +1,8 @@
 // The message menu's rules: what one message (a row, or one album photo) of the group allows.
 // The capability table decides them with the group's facts (its kind, suspension and switches,
-// the user's role, the edition); the safe box, stickers, bans and quick unsend are the group's
-// own. Every fact is read when a rule is asked, and a missing value makes its test answer no.
+// the user's role, the edition); the safe box, bans and quick unsend are the group's own, and a
+// sticker's saving is the rule every chat view shares. Every fact is read when a rule is asked, and a missing value
+// makes its test answer no.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,8 +25,6 @@ using chatmenu::Entry;
 int messageKind(const MessageProtocol& record) {
   return record.messageType.value_or(-1);
 }
-
-constexpr qint64 kOwnStickerProduct = 9999;
 
 }  // namespace
 
@@ -54,7 +53,7 @@ bool GroupMessageMenu::allows(Entry entry, const Subject& subject) {
       if (vc_.roomInfo_ && groupfeatures::switchesFor(*vc_.roomInfo_).disableSaveToSafeBox) return false;
       return hookAllows(entry, subject);
     case Entry::SaveSticker:
-      return canSaveCustomSticker(subject);
+      return hookAllows(entry, subject);
     case Entry::Ban:
       return canBeBannedOrUnBannned(subject) == kCanBan;
     case Entry::BanRelease:
@@ -179,10 +178,4 @@ bool GroupMessageMenu::canQuickUnsend(const IMMessageUIModel& row) {
     });
   }
   return vc_.BaseMessageViewController::canQuickUnsend(row);
-}
-
-bool GroupMessageMenu::canSaveCustomSticker(const Subject& subject) {
-  if (!subject.row || !subject.row->tag || messageKind(*subject.row->tag) != foundation::kTypeSticker) return false;
-  const QJsonValue product = subject.row->tag->txtDict().value_or(QJsonObject()).value(QStringLiteral("productId"));
-  return platform::checkedInt64(product.toVariant()).value_or(-1) == kOwnStickerProduct;
 }

@@ -22,6 +22,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatMessageDelete.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageMenu.h"
@@ -186,7 +187,7 @@ void GroupMessageOps::startEditing(const IMMessageUIModelPtr& model) {
   if (!record) return;
   vc_.setEditingMode(3);
   if (vc_.burnMode()) vc_.setBurnMode(false);
-  if (const auto& schedule = GroupIMViewController::later().setScheduleMode) schedule(vc_, false);
+  chatschedule::leave(vc_);
   vc_.replaceInputText(record->getMessageString());
   // Height, typing notice and suggestions follow the new text.
   vc_.textDidChange();
@@ -211,7 +212,7 @@ void GroupMessageOps::quoteMessageByObject(const ChatMessageSubject& subject) {
   if (!record) return;
   // Burn mode stays as it is.
   vc_.setEditingMode(0);
-  if (const auto& schedule = GroupIMViewController::later().setScheduleMode) schedule(vc_, false);
+  chatschedule::leave(vc_);
   if (subject.row)
     vc_.showSelectMessageView(record, subject.row);
   else

@@ -83,9 +83,9 @@ class GroupSource : public ConversationSource {
   void composeSelectionChanged() override;
   void composeInputAreaMoved() override;
   void composeRelayout() override;
-  int composeSuggestionsPerRow() override;
-  void composePickSuggestion(int index) override;
-  void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  QWidget* composeSuggestionToolbar() override;
+  QWidget* composeBarOverInput() override;
+  QWidget* composeListOverInput() override;
   // The speaking limit, told by its toast.
   bool composeMaySend() override;
   void composeSendPicture(const QImage& image) override;

@@ -1,10 +1,11 @@
 // What a group (ordinary or anonymous) decides for the compose bar: its send path, Up editing the
 // last own message, the member list's keys before the shared table, pasted files and pictures
-// sent at once, the typing notice (groups of at most 100 members), the group's draft, the quote
-// bar over the input and the sticker suggestions, which are later work (GroupViewLater.h).
-#include "core/foundation/Log.h"
+// sent at once, the typing notice (groups of at most 100 members), the group's draft, and the
+// quote bar and member list over the input that the sticker suggestions stand on or give way to.
 #include "platform/NetworkClock.h"
 #include "ui/chat/ChatDraft.h"
+#include "ui/chat/ChatScheduleMode.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageOps.h"
@@ -59,8 +60,7 @@ bool GroupSource::composePasteImage(const QImage& image) {
     view_.speakLimits().showlimitSpeakingToast();
     return true;
   }
-  const GroupIMViewController::Later& later = GroupIMViewController::later();
-  if (later.scheduleMode && later.scheduleMode(view_) && later.setScheduleMode) later.setScheduleMode(view_, false);
+  chatschedule::leave(view_);
   if (view_.roomInfo_ && view_.roomInfo_->groupId)
     GroupIMViewController::sendCalls().sendPhoto(image, *view_.roomInfo_->groupId);
   return true;
@@ -106,15 +106,14 @@ void GroupSource::composeRelayout() {
   view_.layoutViews();
 }
 
-int GroupSource::composeSuggestionsPerRow() {
-  return chatcompose::suggestionsPerRow(GroupIMViewController::later(), view_);
+QWidget* GroupSource::composeSuggestionToolbar() {
+  return view_.toolbarContentView;
 }
 
-void GroupSource::composePickSuggestion(int index) {
-  if (!chatcompose::pickSuggestion(GroupIMViewController::later(), view_, view_.stickerRecommendArr.at(index)))
-    DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
+QWidget* GroupSource::composeBarOverInput() {
+  return view_.selectMessageView();
 }
 
-void GroupSource::composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {
-  chatcompose::suggestionHighlightChanged(GroupIMViewController::later(), view_);
+QWidget* GroupSource::composeListOverInput() {
+  return view_.mentioningTableView();
 }

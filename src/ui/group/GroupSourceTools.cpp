@@ -9,6 +9,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupSource.h"
@@ -46,7 +47,7 @@ void GroupSource::composeSendSticker(const imrowitems::RowSticker& sticker) {
 
 void GroupSource::composeSendGIF(const QString& gifId) {
   const GroupIMViewController::Later& later = GroupIMViewController::later();
-  if (later.scheduleMode && later.scheduleMode(view_)) {
+  if (chatschedule::isOn(view_)) {
     if (later.sendScheduleGIF)
       later.sendScheduleGIF(view_, gifId);
     else

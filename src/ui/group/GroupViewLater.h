@@ -31,17 +31,9 @@ using Handler = std::function<void(GroupIMViewController&, const platform::Notif
 struct Later {
   // View load: the scheduled messages.
   Step loadScheduleMessages;
-  // Schedule mode: whether it is on, switching it (self-destruct mode turning on switches it off),
-  // and the typed text (untrimmed) scheduled.
-  std::function<bool(GroupIMViewController&)> scheduleMode;
-  std::function<void(GroupIMViewController&, bool on)> setScheduleMode;
+  // The typed text (untrimmed) scheduled (the mode itself is the compose bar's,
+  // ui/chat/ChatScheduleMode.h).
   std::function<void(GroupIMViewController&, const QString& text)> sendScheduleTextMessage;
-  // Sticker suggestions: the whole input text to search, the strip's stickers per row, its
-  // highlight changed, a suggestion picked (none: the strip just closes).
-  std::function<void(GroupIMViewController&, const QString& text)> updateTextToStickerSuggest;
-  std::function<int(GroupIMViewController&)> stickerRecommendItemNumPerRow;
-  Step stickerRecommendHighlightChanged;
-  std::function<void(GroupIMViewController&, const std::optional<imrowitems::RowSticker>& sticker)> selectSticker;
   // A sticker sent to the group (clearText: the input finishes as sent).
   std::function<void(GroupIMViewController&, const imrowitems::RowSticker& sticker, bool clearText)> sendSticker;
   // Whether a member has read past a server time (the group's read record); unset: NO.
@@ -49,10 +41,9 @@ struct Later {
       checkThisUserReadOverThisTime;
   // Hot keys' later work: the in-chat search (true: among members); Esc first asks the base's
   // layers (message information, selection bar, in-chat search: false when one of them took the
-  // press) and then the sticker suggestions (true when they were shown and now hide).
+  // press).
   std::function<void(GroupIMViewController&, bool showMember)> showSearchView;
   std::function<bool(GroupIMViewController&)> closeBaseLayersByESC;
-  std::function<bool(GroupIMViewController&)> hideStickerSuggestView;
   // The share link of the group: `done` gets the invitation text, or the empty text.
   std::function<void(GroupIMViewController&, std::function<void(const QString&)> done)> getGroupLink;
 

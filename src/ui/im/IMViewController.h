@@ -228,7 +228,6 @@ class IMViewController : public BaseMessageViewController,
   void createReminder(std::optional<qint64> duration, std::optional<qint64> frequency) override;
 
   bool burnMode = false;
-  bool scheduleMode = false;
   // When the input is built: the contact's stored burn time, shown without a notice row.
   void setupBurnTime();
   void onBurnTimeSetButton(QWidget* button);

@@ -11,7 +11,7 @@ bool IMViewController::checkShouldCloseChatRoomByESC() {
   const bool selectBar = closeSelectConfirmViewByESC();
   if (baseLayer || selectBar) return false;
   bool close = true;
-  if (later().hideStickerSuggestViewIfShown && later().hideStickerSuggestViewIfShown(*this)) close = false;
+  if (composeBar_.hideStickerSuggestions()) close = false;
   if (quoteEdit().closeSelectMessageViewIfShown()) close = false;
   return close;
 }

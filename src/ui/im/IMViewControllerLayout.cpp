@@ -37,10 +37,6 @@ void setShown(QWidget* widget, bool shown) {
   if (widget) widget->setVisible(shown);
 }
 
-void runStep(const IMViewController::Step& step, IMViewController& vc) {
-  if (step) step(vc);
-}
-
 }  // namespace
 
 void IMViewController::buildLayoutViews() {
@@ -109,7 +105,7 @@ void IMViewController::customUI() {
     burnUnreadButton = nullptr;
   }
   configTableView();
-  runStep(later().configStickerRecommendCollectionView, *this);
+  composeBar_.prepareStickerSuggestions();
   layoutChatViews();
 }
 

@@ -6,6 +6,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
@@ -73,7 +74,7 @@ void IMViewController::onBurnTimeSetButton(QWidget* /*button*/) {
 void IMViewController::updateInputPlaceHolder() {
   const std::shared_ptr<Contact> peer = peerContact();
   const bool burning = peer && peer->burnMsgSwitch && peer->readToDeleteTime.value_or(0) != 0;
-  const QString key =
-      !burning && scheduleMode ? QStringLiteral("set_schedule_message") : QStringLiteral("msg_type_message");
+  const QString key = !burning && chatschedule::isOn(*this) ? QStringLiteral("set_schedule_message")
+                                                            : QStringLiteral("msg_type_message");
   if (textView) textView->updatePlaceHolderString(foundation::localized(key));
 }

@@ -9,13 +9,14 @@
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 void IMViewController::onSendButton() {
   const QString text = inputText();
   const iminput::Services& s = inputServices();
-  if (scheduleMode) {
+  if (chatschedule::isOn(*this)) {
     if (s.sendScheduleTextMessage)
       s.sendScheduleTextMessage(*this, text);
     else

@@ -19,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatMessageDelete.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
@@ -190,7 +191,6 @@ void IMViewDelete::quickUnsendMessage(const IMMessageUIModelPtr& row) {
   if (!row || !row->tag || !vc_.messageMenu().canQuickUnsend(*row)) return;
   const std::shared_ptr<MessageProtocol> record = row->tag;
   vc_.quickUnSendCount = vc_.quickUnSendCount.value_or(0) + 1;
-  const auto& input = IMViewController::inputServices();
   if (row->msgType == MessageProtocol::kTypeText) {
     const QString text = record->getMessageString();
     if (!text.isEmpty()) {
@@ -199,7 +199,7 @@ void IMViewDelete::quickUnsendMessage(const IMMessageUIModelPtr& row) {
       vc_.textDidChange();
       if (*vc_.quickUnSendCount > 1) {
         vc_.quoteEdit().selectMessageViewOnCloseButton();
-        if (input.setScheduleMode) input.setScheduleMode(vc_, false);
+        chatschedule::leave(vc_);
       } else if (const std::optional<qint64> quoted = record->getQuoteGlobalID()) {
         restoreQuote(*quoted);
       }
@@ -223,9 +223,8 @@ void IMViewDelete::restoreQuote(qint64 quoteGlobalId) {
     if (!quoted) return;
     platform::DispatchQueue::main()->async([quoted, weakView] {
       if (!weakView) return;
-      const auto& input = IMViewController::inputServices();
       weakView->quoteEdit().showSelectMessageView(quoted, {});
-      if (input.setScheduleMode) input.setScheduleMode(*weakView, false);
+      chatschedule::leave(*weakView);
     });
   });
 }

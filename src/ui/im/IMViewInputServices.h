@@ -1,7 +1,7 @@
 #pragma once
 // What the one-to-one chat view's input asks of later work: the message menu's edit rule, the
-// quote and edit bar, scheduled sending and its mode, scheduling dropped files, the sticker
-// suggestions and sending a sticker. Registered once at start on the GUI thread
+// quote and edit bar, scheduled sending, scheduling dropped files and sending a sticker (the
+// sticker suggestions are the compose bar's, ui/chat/ChatComposeBar.h). Registered once at start on the GUI thread
 // with IMViewController::setInputServices; every service left unset does nothing (and logs where
 // the user asked for something), answering "no".
 #include <QByteArray>
@@ -22,10 +22,9 @@ class MessageProtocol;
 namespace iminput {
 
 struct Services {
-  // Scheduled messages: the typed text (untrimmed) goes out at the chosen time; the mode's switch
-  // with its side effects (unset: the flag alone).
+  // Scheduled messages: the typed text (untrimmed) goes out at the chosen time (the mode itself
+  // is the compose bar's, ui/chat/ChatScheduleMode.h).
   std::function<void(IMViewController&, const QString& text)> sendScheduleTextMessage;
-  std::function<void(IMViewController&, bool on)> setScheduleMode;
   // Dropped, picked and pasted items in schedule mode, one scheduled message each: a video by its
   // file, a picture (a GIF with its data, others with none), a file with its original name.
   std::function<void(IMViewController&, const QUrl& url)> sendScheduleVideoMessage;
@@ -33,12 +32,6 @@ struct Services {
   std::function<void(IMViewController&, const QUrl& url, const QString& oriFileName)> sendScheduleFileMessage;
   // A GIF picked on the GIF page in schedule mode, by its key.
   std::function<void(IMViewController&, const QString& gifKey)> sendScheduleGIF;
-  // The sticker suggestions: the whole input text to search; the strip's stickers per row; its
-  // highlight changed (index or select mode); a suggestion picked (none: the strip just closes).
-  std::function<void(IMViewController&, const QString& text)> updateTextToStickerSuggest;
-  std::function<int(IMViewController&)> stickerRecommendItemNumPerRow;
-  std::function<void(IMViewController&)> stickerRecommendHighlightChanged;
-  std::function<void(IMViewController&, const std::optional<imrowitems::RowSticker>& sticker)> selectSticker;
   // A sticker is sent to the peer (clearText: the input is finished as after a send).
   std::function<void(IMViewController&, const imrowitems::RowSticker& sticker, bool clearText)> sendSticker;
 };

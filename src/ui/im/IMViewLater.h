@@ -42,15 +42,12 @@ struct Later {
   // Esc: each closes its layer when it shows and answers true when it did. The base's layers
   // (message information, selection bar, in-chat search) are asked first.
   std::function<bool(IMViewController&)> closeBaseLayersByESC;
-  std::function<bool(IMViewController&)> hideStickerSuggestViewIfShown;
   // The chosen burn time switches burn mode on (a time other than 0) or off.
   std::function<void(IMViewController&, bool on)> setBurnMode;
   // Text rows: a cached link preview is attached or one is fetched.
   std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
   // Told when the view closes its go-back-to-reply bar (the go-down button, the quote bar, the way back).
   Step hideGoBackReplyView;
-  // Loading: the sticker-suggestion strip is set up (unset: no strip).
-  Step configStickerRecommendCollectionView;
   // The emoji window of the reaction picker: the catalogue, its download, the recent emoji and
   // the window's content, registered by the application.
   // The cached emoji catalogue: the completion gets the list, or nullopt when none is cached.

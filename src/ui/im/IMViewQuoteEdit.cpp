@@ -2,6 +2,7 @@
 
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatListFoot.h"
+#include "ui/chat/ChatScheduleMode.h"
 
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
@@ -34,11 +35,7 @@ QString IMViewQuoteEdit::oneLineText(const QString& text) {
 // ---- editing and quoting ----
 
 void IMViewQuoteEdit::switchScheduleModeOff() {
-  const iminput::Services& s = IMViewController::inputServices();
-  if (s.setScheduleMode)
-    s.setScheduleMode(view_, false);
-  else
-    view_.scheduleMode = false;
+  chatschedule::leave(view_);
 }
 
 void IMViewQuoteEdit::startEditing(const std::shared_ptr<MessageProtocol>& record) {

@@ -34,9 +34,6 @@ chatschedule::ChatScheduleMode& of(IMViewController& view) {
       const std::shared_ptr<Contact> peer = weak ? weak->peerContact() : nullptr;
       return peer && (peer->isBotAccount() || peer->isSBAccount());
     };
-    parts.modeChanged = [weak](bool on) {
-      if (weak) weak->scheduleMode = on;
-    };
     parts.enteringMode = [weak] {
       if (!weak) return;
       setBurnMode(*weak, false);
@@ -48,12 +45,7 @@ chatschedule::ChatScheduleMode& of(IMViewController& view) {
 
 void setBurnMode(IMViewController& view, bool on) {
   view.burnMode = on;
-  if (on) {
-    if (chatschedule::ChatScheduleMode* mode = chatschedule::ChatScheduleMode::existing(view))
-      mode->setScheduleMode(false);
-    else
-      view.scheduleMode = false;
-  }
+  if (on) chatschedule::leave(view);
   const qint64 seconds = std::exchange(view.selectedBurnTime, std::nullopt).value_or(0);
   const std::shared_ptr<Contact> peer = view.peerContact();
   if (peer && peer->readToDeleteTime.value_or(0) != seconds) {

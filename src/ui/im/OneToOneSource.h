@@ -85,9 +85,8 @@ class OneToOneSource : public ConversationSource {
   void composeSelectionChanged() override;
   void composeInputAreaMoved() override;
   void composeRelayout() override;
-  int composeSuggestionsPerRow() override;
-  void composePickSuggestion(int index) override;
-  void composeSuggestionHighlight(int previous, std::optional<int> index) override;
+  QWidget* composeSuggestionToolbar() override;
+  QWidget* composeBarOverInput() override;
   void composeSendPicture(const QImage& image) override;
   void composeOpenFiles() override;
   void composeSendSticker(const imrowitems::RowSticker& sticker) override;

@@ -1,14 +1,14 @@
 // What the one-to-one chat decides for the compose bar: its send path, Up editing the last own
-// message, the peer's typing notice (none to bots), the room's draft, the quote bar over the
-// input and the sticker suggestions, which are later work (iminput::Services). Pasted files and
-// pictures are confirmed in IMViewControllerInputPaste.cpp.
+// message, the peer's typing notice (none to bots), the room's draft, and the quote bar over the
+// input (the sticker suggestions stand on it). Pasted files and pictures are confirmed in
+// IMViewControllerInputPaste.cpp.
 #include <QDateTime>
 
 #include "core/engine/BVSocketServicer.h"
-#include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "ui/chat/ChatDraft.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/im/OneToOneSource.h"
@@ -53,8 +53,7 @@ std::optional<ConversationSource::ComposeDraftRead> OneToOneSource::composeDraft
 }
 
 void OneToOneSource::composeSelectionChanged() {
-  const auto& suggest = IMViewController::inputServices().updateTextToStickerSuggest;
-  if (suggest) suggest(view_, view_.inputText());
+  view_.composeBar()->suggestStickers();
 }
 
 void OneToOneSource::composeInputAreaMoved() {
@@ -65,15 +64,10 @@ void OneToOneSource::composeRelayout() {
   view_.layoutChatViews();
 }
 
-int OneToOneSource::composeSuggestionsPerRow() {
-  return chatcompose::suggestionsPerRow(IMViewController::inputServices(), view_);
+QWidget* OneToOneSource::composeSuggestionToolbar() {
+  return view_.toolbarContentView;
 }
 
-void OneToOneSource::composePickSuggestion(int index) {
-  if (!chatcompose::pickSuggestion(IMViewController::inputServices(), view_, view_.stickerRecommendArr.at(index)))
-    DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
-}
-
-void OneToOneSource::composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {
-  chatcompose::suggestionHighlightChanged(IMViewController::inputServices(), view_);
+QWidget* OneToOneSource::composeBarOverInput() {
+  return view_.quoteEdit().selectMessageView();
 }

@@ -3,6 +3,7 @@
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/rooms/Contact.h"
 #include "ui/chat/ChatDroppedFiles.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerFilesPlan.h"
 #include "ui/im/IMViewFiles.h"
@@ -17,7 +18,7 @@ std::optional<ConversationSource::FileSends> OneToOneSource::frameFileSends() {
   }
   const QString account = peer->accountName;
   FileSends out;
-  out.scheduled = view_.scheduleMode;
+  out.scheduled = chatschedule::isOn(view_);
   chatfiles::Sends& sends = out.sends;
   sends.sendVideo = [account](const QUrl& url) { imfiles::sender().sendVideo(url, account); };
   sends.sendFile = [account](const QUrl& url) { imfiles::sender().sendFile(url, account); };

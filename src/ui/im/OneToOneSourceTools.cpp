@@ -9,6 +9,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/im/IMViewCellClicksServices.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
@@ -40,7 +41,7 @@ void OneToOneSource::composeSendSticker(const imrowitems::RowSticker& sticker) {
 }
 
 void OneToOneSource::composeSendGIF(const QString& gifId) {
-  if (view_.scheduleMode) {
+  if (chatschedule::isOn(view_)) {
     if (const auto& schedule = IMViewController::inputServices().sendScheduleGIF)
       schedule(view_, gifId);
     else

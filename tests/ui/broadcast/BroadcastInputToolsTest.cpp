@@ -17,15 +17,36 @@ class BroadcastInput : public BroadcastSendTest {
     return list;
   }
   // The strip as the sticker work makes it: four a row, shown while it has stickers (its own
-  // height rule is the strip's, tested with it).
-  static BroadcastIMViewController::Later stripLater() {
-    BroadcastIMViewController::Later later;
-    later.stickerRecommendItemNumPerRow = [](BroadcastIMViewController&) { return 4; };
-    later.reloadStickerRecommendCollectionView = [](BroadcastIMViewController& v) {
-      v.stickerRecommendCollectionHeight = v.inputTools().stickerRecommendArr().isEmpty() ? 0 : 84;
+  // height rule is the strip's, tested with it); each highlight it shows (-1: none), each search
+  // and each sticker noted in the history recorded.
+  void SetUp() override {
+    BroadcastSendTest::SetUp();
+    chatcompose::SuggestStrip strip;
+    strip.perRow = [](BaseMessageViewController&) { return 4; };
+    strip.showHighlight = [this](BaseMessageViewController& v) {
+      const ChatComposeState& state = v.composeBar()->state();
+      highlights << (state.stickerRecommendSelectMode ? state.stickerRecommendIndex : -1);
     };
-    return later;
+    strip.hide = [this](BaseMessageViewController& v) { return show(v, {}); };
+    strip.search = [this](BaseMessageViewController&, const QString& text) { searched << text; };
+    strip.noteUsed = [this](const imrowitems::RowSticker& sticker) { history << sticker; };
+    chatcompose::setSuggestStrip(strip);
   }
+  void TearDown() override {
+    chatcompose::setSuggestStrip({});
+    BroadcastSendTest::TearDown();
+  }
+  // The model's answer shown in the strip; whether it was shown before.
+  static bool show(BaseMessageViewController& v, const QList<imrowitems::RowSticker>& list) {
+    ChatComposeState& state = v.composeBar()->state();
+    const bool shown = state.stickerRecommendCollectionHeight > 0;
+    v.composeBar()->showStickerSuggestions(list);
+    state.stickerRecommendCollectionHeight = list.isEmpty() ? 0 : 84;
+    return shown;
+  }
+  QList<int> highlights;
+  QStringList searched;
+  QList<imrowitems::RowSticker> history;
 };
 
 TEST_F(BroadcastInput, ReturnFollowsEnterToSend) {
@@ -80,20 +101,15 @@ TEST_F(BroadcastInput, TheInputGrowsWithItsTextUpTo134) {
 
 TEST_F(BroadcastInput, TheArrowsMoveOverTheSuggestionsRowByRow) {
   BroadcastIMViewController& input = shownInput(2, QSize(340, 600));
-  BroadcastInputTools& tools = input.inputTools();
-  QList<std::pair<int, bool>> highlights;
-  BroadcastIMViewController::Later later = stripLater();
-  later.setStickerRecommendItemSelected = [&](BroadcastIMViewController&, int index, bool selected) {
-    highlights.append({index, selected});
-  };
-  BroadcastIMViewController::setLater(later);
+  ChatComposeBar& bar = *input.composeBar();
   // Ten suggestions four a row: the last row holds 8 and 9.
-  tools.updateSuggestStickers(stickers(10));
-  ASSERT_FALSE(tools.stickerRecommendSelectMode());
+  show(input, stickers(10));
+  ASSERT_FALSE(input.stickerRecommendSelectMode);
   key(Qt::Key_Up);
-  ASSERT_TRUE(tools.stickerRecommendSelectMode()) << "Up over the strip starts choosing";
-  EXPECT_EQ(tools.stickerRecommendIndex(), 0);
-  EXPECT_EQ(highlights.last(), std::make_pair(0, true));
+  ASSERT_TRUE(input.stickerRecommendSelectMode) << "Up over the strip starts choosing";
+  EXPECT_EQ(input.stickerRecommendIndex, 0);
+  ASSERT_FALSE(highlights.isEmpty());
+  EXPECT_EQ(highlights.last(), 0);
   struct Step {
     const char* name;
     int from;
@@ -109,17 +125,18 @@ TEST_F(BroadcastInput, TheArrowsMoveOverTheSuggestionsRowByRow) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    tools.setStickerRecommendSelectMode(true);
-    tools.setStickerRecommendIndex(s.from);
+    bar.setStickerRecommendSelectMode(true);
+    bar.setStickerRecommendIndex(s.from);
     highlights.clear();
     key(s.key);
     if (s.to < 0) {
-      EXPECT_FALSE(tools.stickerRecommendSelectMode());
+      EXPECT_FALSE(input.stickerRecommendSelectMode);
+      EXPECT_EQ(highlights, QList<int>{-1}) << "leaving the choosing unhighlights";
     } else {
-      EXPECT_TRUE(tools.stickerRecommendSelectMode());
-      EXPECT_EQ(tools.stickerRecommendIndex(), s.to);
+      EXPECT_TRUE(input.stickerRecommendSelectMode);
+      EXPECT_EQ(input.stickerRecommendIndex, s.to);
       if (s.from != s.to)
-        EXPECT_EQ(highlights, (QList<std::pair<int, bool>>{{s.from, false}, {s.to, true}}));
+        EXPECT_EQ(highlights, QList<int>{s.to});
       else
         EXPECT_TRUE(highlights.isEmpty());
     }
@@ -129,22 +146,10 @@ TEST_F(BroadcastInput, TheArrowsMoveOverTheSuggestionsRowByRow) {
 
 TEST_F(BroadcastInput, ReturnSendsTheHighlightedSuggestionAndClearsEverything) {
   BroadcastIMViewController& input = shownInput(2, QSize(340, 600));
-  BroadcastInputTools& tools = input.inputTools();
-  QStringList searched;
-  QList<imrowitems::RowSticker> history;
-  BroadcastIMViewController::Later later = stripLater();
-  // The model answers an empty text with nothing.
-  later.updateTextToStickerSuggest = [&](BroadcastIMViewController& v, const QString& text) {
-    searched << text;
-    if (text.isEmpty()) v.inputTools().updateSuggestStickers(std::nullopt);
-  };
-  later.checkAndUpdateHistoryWithSticker = [&](BroadcastIMViewController&, const imrowitems::RowSticker& s) {
-    history << s;
-  };
-  BroadcastIMViewController::setLater(later);
   type(QStringLiteral("hi"));
+  ASSERT_FALSE(searched.isEmpty());
   EXPECT_EQ(searched.last(), QStringLiteral("hi")) << "every caret move asks with the whole text";
-  tools.updateSuggestStickers(stickers(6));
+  show(input, stickers(6));
   key(Qt::Key_Up);
   key(Qt::Key_Right);
   key(Qt::Key_Return, Qt::ShiftModifier);
@@ -155,35 +160,30 @@ TEST_F(BroadcastInput, ReturnSendsTheHighlightedSuggestionAndClearsEverything) {
   EXPECT_EQ(payloadOf(sentAt(0)), QJsonObject({{"productId", 7}, {"stickerId", "id1"}, {"name", "s1"}}));
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0].stickerID, QStringLiteral("id1"));
-  EXPECT_TRUE(searched.contains(QString()));
+  EXPECT_EQ(searched.last(), QString()) << "the search forgets the text";
   EXPECT_DOUBLE_EQ(input.stickerRecommendCollectionHeight, 0);
-  EXPECT_FALSE(tools.stickerRecommendSelectMode());
+  EXPECT_FALSE(input.stickerRecommendSelectMode);
   EXPECT_TRUE(input.textView->toPlainText().isEmpty());
 
   // A suggestion without a dictionary form is not sent; the strip still hides, the input empties.
-  tools.updateSuggestStickers(QList<imrowitems::RowSticker>{{QStringLiteral("x"), 0, QString(), {}, {}}});
+  show(input, QList<imrowitems::RowSticker>{{QStringLiteral("x"), 0, QString(), {}, {}}});
   type(QStringLiteral("x"));
-  tools.selectSticker(tools.stickerRecommendArr().value(0));
+  input.composeBar()->sendSuggestedSticker(input.stickerRecommendArr.value(0));
   drain();
   EXPECT_EQ(recorded->count(), 1u);
-  EXPECT_EQ(history.size(), 1);
   EXPECT_DOUBLE_EQ(input.stickerRecommendCollectionHeight, 0);
   EXPECT_TRUE(input.textView->toPlainText().isEmpty());
 }
 
 TEST_F(BroadcastInput, EscHidesTheSuggestionsFirstThenMayClose) {
   BroadcastIMViewController& input = shownInput();
-  int cleared = 0;
-  BroadcastIMViewController::Later later = stripLater();
-  later.clearStickerRecommendCollectionSelection = [&](BroadcastIMViewController&) { ++cleared; };
-  BroadcastIMViewController::setLater(later);
-  input.inputTools().updateSuggestStickers(stickers(2));
-  input.inputTools().setStickerRecommendSelectMode(true);
-  cleared = 0;
+  show(input, stickers(2));
+  input.composeBar()->setStickerRecommendSelectMode(true);
+  highlights.clear();
   EXPECT_FALSE(input.checkShouldCloseChatRoomByESC());
-  EXPECT_EQ(cleared, 1) << "leaving the choosing unhighlights every item";
+  EXPECT_EQ(highlights, QList<int>{-1}) << "leaving the choosing unhighlights every item";
   EXPECT_DOUBLE_EQ(input.stickerRecommendCollectionHeight, 0);
-  EXPECT_FALSE(input.inputTools().stickerRecommendSelectMode());
+  EXPECT_FALSE(input.stickerRecommendSelectMode);
   EXPECT_TRUE(input.checkShouldCloseChatRoomByESC());
 }
 

@@ -92,9 +92,6 @@ class FakeSource : public NeutralSource {
     return std::nullopt;
   }
   void composeRelayout() override { calls << QStringLiteral("relayout"); }
-  void composeSuggestionHighlight(int previous, std::optional<int> index) override {
-    calls << (index ? QStringLiteral("moved %1>%2").arg(previous).arg(*index) : QStringLiteral("ended"));
-  }
 };
 
 class ComposeView : public BaseMessageViewController, public ChatComposeState {
@@ -237,8 +234,15 @@ TEST(ChatComposeBar, TheStyleOfATextSentNowCarriesTheChosenSizeOnce) {
   EXPECT_FALSE(view.bar.takeCustomStyle());
 }
 
-TEST(ChatComposeBar, TheSuggestionsHighlightIsReportedAsItMoves) {
+TEST(ChatComposeBar, TheSuggestionsHighlightIsShownAsItMoves) {
   ComposeView view(kKinds[3]);
+  QStringList shown;
+  chatcompose::SuggestStrip strip;
+  strip.showHighlight = [&](BaseMessageViewController& v) {
+    EXPECT_EQ(&v, &view);
+    shown << (view.stickerRecommendSelectMode ? QString::number(view.stickerRecommendIndex) : QStringLiteral("none"));
+  };
+  chatcompose::setSuggestStrip(strip);
   view.stickerRecommendIndex = 3;
   view.bar.setStickerRecommendSelectMode(true);
   EXPECT_TRUE(view.stickerRecommendSelectMode);
@@ -246,8 +250,8 @@ TEST(ChatComposeBar, TheSuggestionsHighlightIsReportedAsItMoves) {
   view.bar.setStickerRecommendIndex(2);
   view.bar.setStickerRecommendSelectMode(false);
   EXPECT_FALSE(view.stickerRecommendSelectMode);
-  EXPECT_EQ(view.fake.calls,
-            QStringList({QStringLiteral("moved 3>0"), QStringLiteral("moved 0>2"), QStringLiteral("ended")}));
+  chatcompose::setSuggestStrip({});
+  EXPECT_EQ(shown, QStringList({QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("none")}));
 }
 
 TEST(ChatComposeBar, AChangedInputBecomesTheDraftOnceWhereTheKindKeepsOne) {

@@ -9,8 +9,10 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/group/GroupViewSchedule.h"
 
 namespace grouptest {
 namespace {
@@ -87,13 +89,11 @@ TEST_F(GroupBurnTest, TheFlameMenuOffersTheFourteenLifetimesAndFiveSecondsStarts
   GroupInfoPtr cachedBefore;
   inDB([&](database::Connection& db) { cachedBefore = servicer->getGroupInfoFromCacheOrDB(kGroupId, db); });
   ASSERT_TRUE(cachedBefore);
-  QList<bool> scheduleModes;
-  GroupIMViewController::Later later;
-  later.setScheduleMode = [&](GroupIMViewController&, bool on) { scheduleModes << on; };
-  GroupIMViewController::setLater(later);
   makeRecordingView();
   showView();
   settle();
+  chatschedule::ChatScheduleMode& schedule = chatschedule::ChatScheduleMode::of(*view, {});
+  schedule.setScheduleMode(true);
   EXPECT_FALSE(view->burnMode());
   EXPECT_FALSE(view->burnUnreadButton->selected());
 
@@ -131,7 +131,7 @@ TEST_F(GroupBurnTest, TheFlameMenuOffersTheFourteenLifetimesAndFiveSecondsStarts
   EXPECT_TRUE(view->burnUnreadButton->selected());
   EXPECT_FALSE(view->selectedBurnTime) << "the choice is applied and cleared";
   EXPECT_EQ(storedLifetime(), std::make_pair(qint64{5}, 1));
-  EXPECT_EQ(scheduleModes, QList<bool>{false}) << "self-destruct switches schedule mode off";
+  EXPECT_FALSE(schedule.isOn()) << "self-destruct switches schedule mode off";
   // The receive servicer reads the group again, with its new lifetime.
   inDB([&](database::Connection& db) {
     const GroupInfoPtr cached = servicer->getGroupInfoFromCacheOrDB(kGroupId, db);
@@ -220,19 +220,13 @@ TEST_F(GroupBurnTest, OffStoresZeroWithOneNoticeAndTheSameLifetimeAgainChangesNo
 
 TEST_F(GroupBurnTest, StartingScheduleModeTurnsSelfDestructOffAndAMutedSpeakerOnlyGetsTheToast) {
   addGroup();
-  GroupIMViewController::Later later;
-  // As schedule mode does when it starts: self-destruct goes off.
-  later.setScheduleMode = [](GroupIMViewController& vc, bool on) {
-    if (on) vc.setBurnMode(false);
-  };
-  GroupIMViewController::setLater(later);
   RecordingGroupView& recording = makeRecordingView();
   showView();
   choose(3600);
   settle();
   ASSERT_TRUE(view->burnMode());
 
-  GroupIMViewController::later().setScheduleMode(*view, true);
+  groupschedule::of(*view).setScheduleMode(true);
   settle();
   EXPECT_FALSE(view->burnMode());
   EXPECT_FALSE(view->burnUnreadButton->selected());

@@ -6,6 +6,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMFeedbackSelectView.h"
 #include "ui/cells/IMMessagePhotoItem.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/group/GroupReactions.h"
 
 namespace {
@@ -50,6 +51,8 @@ TEST_F(GroupCellSelect, QuickUnsendPutsTheTextBackAndRestoresItsQuoteOnlyTheFirs
   const GroupChatPtr second = addRecord(accountName, 3, 0, reply);
   showRows({quoted, first, second});
   view->replaceInputText(QStringLiteral("typed"));
+  chatschedule::ChatScheduleMode& schedule = chatschedule::ChatScheduleMode::of(*view, {});
+  schedule.setScheduleMode(true);
 
   // Cancelled, nothing happens.
   quickUnsend(1, 1);
@@ -64,7 +67,7 @@ TEST_F(GroupCellSelect, QuickUnsendPutsTheTextBackAndRestoresItsQuoteOnlyTheFirs
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->selectChat != nullptr; }));
   EXPECT_EQ(view->selectChat->global_id, 1001);
   EXPECT_TRUE(view->selectMessageView() && !view->selectMessageView()->isHidden());
-  EXPECT_EQ(calls, QStringList{"schedule 0"});
+  EXPECT_FALSE(schedule.isOn());
 
   // The first is deleted for everyone: its row went. The second quick unsend of the view closes
   // the quote bar instead.
@@ -75,12 +78,12 @@ TEST_F(GroupCellSelect, QuickUnsendPutsTheTextBackAndRestoresItsQuoteOnlyTheFirs
   };
   EXPECT_EQ(rowOfRecord(first), -1);
   ASSERT_GE(rowOfRecord(second), 0);
-  calls.clear();
+  schedule.setScheduleMode(true);
   quickUnsend(rowOfRecord(second));
   EXPECT_EQ(view->quickUnSendCount, 2);
   EXPECT_EQ(view->inputText(), QStringLiteral("my answer\n\nmy answer\n\ntyped"));
   EXPECT_TRUE(view->selectMessageView()->isHidden());
-  EXPECT_EQ(calls, QStringList{"schedule 0"});
+  EXPECT_FALSE(schedule.isOn());
 }
 
 TEST_F(GroupCellSelect, QuickUnsendOfAnAlbumOrATextWithoutAQuoteLeavesTheQuoteBarAlone) {
@@ -89,12 +92,14 @@ TEST_F(GroupCellSelect, QuickUnsendOfAnAlbumOrATextWithoutAQuoteLeavesTheQuoteBa
   album->medias = {photo(1, accountName, kFirstTime), photo(2, accountName, kFirstTime)};
   const GroupChatPtr plain = addRecord(accountName, 2, 0, textPayload("plain"));
   showRows({album, plain});
+  chatschedule::ChatScheduleMode& schedule = chatschedule::ChatScheduleMode::of(*view, {});
+  schedule.setScheduleMode(true);
   quickUnsend(0);
   EXPECT_TRUE(view->inputText().isEmpty());
   quickUnsend(1);
   // Count 2 now: the bar closes and schedule mode goes off even without a quote.
   EXPECT_EQ(view->inputText(), QStringLiteral("plain"));
-  EXPECT_EQ(calls, QStringList{"schedule 0"});
+  EXPECT_FALSE(schedule.isOn());
 }
 
 TEST_F(GroupCellSelect, TickingStopsAtTenInCardAndPostModesOnly) {

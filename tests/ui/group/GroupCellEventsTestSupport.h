@@ -76,7 +76,6 @@ class CellEventsTest : public GroupViewTest {
   GroupIMViewController::Later hooks() {
     GroupIMViewController::Later l;
     l.loadConferenceCallRoom = [this](GroupIMViewController&, const QString& room) { calls << "conference " + room; };
-    l.setScheduleMode = [this](GroupIMViewController&, bool on) { calls << QStringLiteral("schedule %1").arg(on); };
     return l;
   }
 

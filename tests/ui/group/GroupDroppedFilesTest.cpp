@@ -11,6 +11,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/Format.h"
 #include "ui/chat/ChatFilesPlan.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/group/GroupDroppedFiles.h"
 
@@ -60,7 +61,6 @@ class GroupDroppedFilesTest : public GroupViewTest {
 
   GroupIMViewController::Later scheduleLater() {
     GroupIMViewController::Later later;
-    later.scheduleMode = [this](GroupIMViewController&) { return scheduled; };
     later.sendScheduleVideoMessage = [this](GroupIMViewController&, const QUrl& url) {
       record(QStringLiteral("schedule video ") + url.fileName());
     };
@@ -113,7 +113,6 @@ class GroupDroppedFilesTest : public GroupViewTest {
 
   QString dir;
   quint64 freeSpace = 1ull << 40;
-  bool scheduled = false;
   std::mutex mutex;
   QStringList calls;
   platform::NotificationCenter::ObserverToken alertToken = 0;
@@ -176,7 +175,7 @@ TEST_F(GroupDroppedFilesTest, VideosAndFilesGoInOrderThenPhotosAndGIFsTogether) 
 
 TEST_F(GroupDroppedFilesTest, ScheduleModeSchedulesEachItemAndAGIFKeepsItsAnimation) {
   makeView();
-  scheduled = true;
+  chatschedule::ChatScheduleMode::of(*view, {}).setScheduleMode(true);
   const QUrl clip = video(1);
   const QUrl moving = gif(QStringLiteral("moving.gif"));
   QImage pasted(20, 10, QImage::Format_RGB32);

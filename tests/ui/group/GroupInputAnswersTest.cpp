@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/cells/IMMessageVoiceRecordItem.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/group/GroupMessageMenu.h"
 
 namespace {
@@ -21,18 +22,16 @@ class GroupInputAnswers : public GroupInputTest {
 
 TEST_F(GroupInputAnswers, SchedulePlaceholderGivesWayToTheBan) {
   addGroup();
-  bool schedule = true;
-  GroupIMViewController::Later later;
-  later.scheduleMode = [&](GroupIMViewController&) { return schedule; };
-  GroupIMViewController::setLater(later);
   GroupIMViewController& input = shownInput();
+  chatschedule::ChatScheduleMode& schedule = chatschedule::ChatScheduleMode::of(input, {});
+  schedule.setScheduleMode(true);
   input.updateInputPlaceHolder();
   EXPECT_EQ(placeholder(), foundation::localized(QStringLiteral("set_schedule_message")));
   input.setIsBannedSpeaking(true);
   input.updateInputPlaceHolder();
   EXPECT_EQ(placeholder(), foundation::localized(QStringLiteral("You are banned")));
   input.setIsBannedSpeaking(false);
-  schedule = false;
+  schedule.setScheduleMode(false);
   input.updateInputPlaceHolder();
   EXPECT_EQ(placeholder(), foundation::localized(QStringLiteral("msg_type_message")));
 }

@@ -113,12 +113,14 @@ TEST_F(GroupInputKeys, TheArrowsChooseASuggestedStickerAndReturnPicksIt) {
   QStringList picked;
   int highlights = 0;
   GroupIMViewController::Later later;
-  later.stickerRecommendItemNumPerRow = [](GroupIMViewController&) { return 3; };
-  later.stickerRecommendHighlightChanged = [&](GroupIMViewController&) { ++highlights; };
-  later.selectSticker = [&](GroupIMViewController&, const std::optional<imrowitems::RowSticker>& sticker) {
-    picked << (sticker ? sticker->name : QStringLiteral("none"));
+  later.sendSticker = [&](GroupIMViewController&, const imrowitems::RowSticker& sticker, bool) {
+    picked << sticker.name;
   };
   GroupIMViewController::setLater(later);
+  chatcompose::SuggestStrip strip;
+  strip.perRow = [](BaseMessageViewController&) { return 3; };
+  strip.showHighlight = [&](BaseMessageViewController&) { ++highlights; };
+  chatcompose::setSuggestStrip(strip);
   GroupIMViewController& input = shownInput();
   type(QStringLiteral("cat"));
   for (int i = 0; i < 5; ++i) {
@@ -138,11 +140,15 @@ TEST_F(GroupInputKeys, TheArrowsChooseASuggestedStickerAndReturnPicksIt) {
   key(Qt::Key_Return);
   EXPECT_EQ(picked, QStringList{QStringLiteral("s3")});
   EXPECT_TRUE(sent.isEmpty());
-  EXPECT_EQ(input.inputText(), QStringLiteral("cat"));
-  // Down on the last row leaves the strip; Return sends again.
+  EXPECT_TRUE(input.inputText().isEmpty()) << "a picked sticker finishes the input";
+  // Down on the last row leaves the strip; Return sends the text again.
+  type(QStringLiteral("cat"));
+  input.stickerRecommendSelectMode = true;
+  input.stickerRecommendIndex = 3;
   key(Qt::Key_Down);
   EXPECT_FALSE(input.stickerRecommendSelectMode);
   key(Qt::Key_Return);
+  chatcompose::setSuggestStrip({});
   EXPECT_EQ(sentTexts(), QStringList{QStringLiteral("cat")});
 }
 

@@ -8,6 +8,7 @@
 #include "GroupMessageMenuTestSupport.h"
 #include "OpenAlerts.h"
 #include "core/database/records/UnFinishedControl.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/dialogs/BVMessageConfirmViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
@@ -482,10 +483,6 @@ TEST_F(GroupMessageOpsTest, ResendTakesTheRowAwayAndSendsTheStoredRecordOnce) {
 
 TEST_F(GroupMessageOpsTest, TheUpKeyEditsTheLastOwnTextOfTodayOnly) {
   addGroup();
-  GroupIMViewController::Later later;
-  QList<bool> scheduleModes;
-  later.setScheduleMode = [&](GroupIMViewController&, bool on) { scheduleModes << on; };
-  GroupIMViewController::setLater(later);
   const struct {
     const char* name;
     Msg last;
@@ -499,7 +496,6 @@ TEST_F(GroupMessageOpsTest, TheUpKeyEditsTheLastOwnTextOfTodayOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clearDatabase();
-    scheduleModes.clear();
     sent.clear();
     addGroup();
     Msg last = c.last;
@@ -507,12 +503,13 @@ TEST_F(GroupMessageOpsTest, TheUpKeyEditsTheLastOwnTextOfTodayOnly) {
     last.text = payload({{"msg", "typo hree"}});
     stored(last);
     GroupIMViewController& vc = shownInput();
+    chatschedule::ChatScheduleMode::of(vc, {}).setScheduleMode(true);
     key(Qt::Key_Up);
     if (c.edits) {
       EXPECT_EQ(vc.editingMode, 3);
       EXPECT_EQ(vc.inputText(), QStringLiteral("typo hree"));
       EXPECT_FALSE(vc.selectMessageView()->isHidden());
-      EXPECT_EQ(scheduleModes, QList<bool>{false});
+      EXPECT_FALSE(chatschedule::isOn(vc));
       EXPECT_FALSE(vc.burnMode());
       // Sending now sends the edit of that message.
       vc.textView->clear();
@@ -524,7 +521,8 @@ TEST_F(GroupMessageOpsTest, TheUpKeyEditsTheLastOwnTextOfTodayOnly) {
     } else {
       EXPECT_EQ(vc.editingMode, 0);
       EXPECT_TRUE(vc.inputText().isEmpty());
-      EXPECT_TRUE(scheduleModes.isEmpty()) << "the modes stay as they were";
+      EXPECT_TRUE(chatschedule::isOn(vc)) << "the modes stay as they were";
+      chatschedule::leave(vc);
       type(QStringLiteral("hi"));
       key(Qt::Key_Return);
       ASSERT_EQ(sent.size(), 1);

@@ -6,6 +6,7 @@
 #include "../chat/StickerWindowPages.h"
 #include "GroupInputTestSupport.h"
 #include "core/groups/GroupChat.h"
+#include "ui/chat/ChatScheduleMode.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ TEST_F(GroupSendGif, APickedGifIsStoredInTheGroupByItsKey) {
   // In schedule mode the key goes to the scheduled sender; nothing more is stored.
   const GroupIMViewController::Later before = GroupIMViewController::later();
   GroupIMViewController::Later later = before;
-  later.scheduleMode = [](GroupIMViewController&) { return true; };
   QStringList scheduled;
   later.sendScheduleGIF = [&scheduled](GroupIMViewController&, const QString& key) { scheduled << key; };
   GroupIMViewController::setLater(later);
+  chatschedule::ChatScheduleMode::of(input, {}).setScheduleMode(true);
   pages->gif.didTapGiphyKey(QStringLiteral("EmuCry05"));
   testsupport::drain();
   EXPECT_EQ(ownRows().size(), 1);

@@ -11,6 +11,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/rooms/Contact.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/group/GroupDroppedFiles.h"
 #include "ui/group/GroupMentionListView.h"
@@ -37,17 +38,13 @@ class GroupSend : public GroupInputTest {
   // Every call of the later work, recorded.
   GroupIMViewController::Later recordingLater() {
     GroupIMViewController::Later later;
-    later.scheduleMode = [this](GroupIMViewController&) { return scheduleMode; };
-    later.setScheduleMode = [this](GroupIMViewController&, bool on) {
-      scheduleMode = on;
-      calls << QStringLiteral("scheduleMode %1").arg(on);
-    };
     later.sendScheduleTextMessage = [this](GroupIMViewController&, const QString& text) {
       calls << QStringLiteral("schedule [%1]").arg(text);
     };
     return later;
   }
-  bool scheduleMode = false;
+  // The view's schedule mode, made on first use (no picker or header in these tests).
+  void setScheduling(bool on) { chatschedule::ChatScheduleMode::of(*view, {}).setScheduleMode(on); }
   QStringList calls;
 };
 
@@ -120,11 +117,11 @@ TEST_F(GroupSend, TheBranchesInOrder) {
   EXPECT_EQ(input.inputText(), QStringLiteral("hello"));
   input.setIsBannedSpeaking(false);
   // Schedule mode takes the text as typed, blanks too.
-  scheduleMode = true;
+  setScheduling(true);
   input.textView->setPlainText(QStringLiteral("  "));
   key(Qt::Key_Return);
   EXPECT_EQ(calls, QStringList{QStringLiteral("schedule [  ]")});
-  scheduleMode = false;
+  setScheduling(false);
   // A blank input stays and nothing goes.
   key(Qt::Key_Return);
   EXPECT_TRUE(sent.isEmpty());
@@ -240,12 +237,13 @@ TEST_F(GroupSend, APastedFileOrPictureIsSentNotPasted) {
 
   // A picture in schedule mode: the mode goes off and the picture goes at once.
   calls.clear();
-  scheduleMode = true;
+  setScheduling(true);
   QImage picture(40, 30, QImage::Format_RGB32);
   picture.fill(Qt::darkGreen);
   QApplication::clipboard()->setImage(picture);
   paste();
-  EXPECT_EQ(calls, QStringList{QStringLiteral("scheduleMode 0")});
+  EXPECT_FALSE(chatschedule::isOn(input));
+  EXPECT_TRUE(calls.isEmpty());
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent[0].kind, QStringLiteral("photo"));
   EXPECT_EQ(sent[0].imageSize, QSize(40, 30));
@@ -259,7 +257,7 @@ TEST_F(GroupSend, APastedFileOrPictureIsSentNotPasted) {
   QApplication::clipboard()->setMimeData(pasted);
   paste();
   EXPECT_EQ(sent.size(), 1);
-  EXPECT_EQ(calls.size(), 1);
+  EXPECT_TRUE(calls.isEmpty());
   EXPECT_TRUE(input.inputText().isEmpty());
 }
 

@@ -28,6 +28,7 @@ class GroupViewKeys : public GroupInputTest {
   }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(kanbanToken_);
+    chatcompose::setSuggestStrip({});
     GroupInputTest::TearDown();
   }
   platform::NotificationCenter::ObserverToken kanbanToken_ = 0;
@@ -36,10 +37,13 @@ class GroupViewKeys : public GroupInputTest {
     GroupIMViewController::Later l;
     l.showSearchView = [this](GroupIMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
     l.closeBaseLayersByESC = [this](GroupIMViewController&) { return !std::exchange(searchOpen, false); };
-    l.hideStickerSuggestView = [this](GroupIMViewController& vc) {
-      vc.stickerRecommendCollectionHeight = 0;
-      return true;
+    // A shown strip hides.
+    chatcompose::SuggestStrip strip;
+    strip.hide = [](BaseMessageViewController& vc) {
+      ChatComposeState& state = vc.composeBar()->state();
+      return std::exchange(state.stickerRecommendCollectionHeight, 0) > 0;
     };
+    chatcompose::setSuggestStrip(strip);
     return l;
   }
   // As the key monitor posts it: handled before post() returns.

@@ -9,6 +9,7 @@
 #include "MessageMenuTestSupport.h"
 #include "OpenAlerts.h"
 #include "core/database/records/UnFinishedControl.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/dialogs/BVMessageConfirmViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
@@ -272,11 +273,6 @@ TEST_F(DeleteTest, TheMenusDeleteTicksTheMessageAndAsksBeforeDeleting) {
 }
 
 TEST_F(DeleteTest, QuickUnsendWithdrawsForEveryoneAndGivesTheTextBack) {
-  QStringList calls;
-  iminput::Services input;
-  input.setScheduleMode = [&](IMViewController&, bool on) { calls << QStringLiteral("schedule %1").arg(on); };
-  IMViewController::setInputServices(input);
-
   const qint64 quotedId = stored(QStringLiteral("the quoted one"), false, 7500, 900);
   roomtest::Msg quoting;
   quoting.room = roomId;
@@ -292,6 +288,8 @@ TEST_F(DeleteTest, QuickUnsendWithdrawsForEveryoneAndGivesTheTextBack) {
   IMViewController& vc = loadedView();
   showView();
   vc.textView->setPlainText(QStringLiteral("typed"));
+  chatschedule::ChatScheduleMode& schedule = chatschedule::ChatScheduleMode::of(vc, {});
+  schedule.setScheduleMode(true);
 
   // A peer's row is refused whatever the button showed.
   vc.messageMenu().deleter().quickUnsendMessage(rowWithId(peers));
@@ -303,18 +301,17 @@ TEST_F(DeleteTest, QuickUnsendWithdrawsForEveryoneAndGivesTheTextBack) {
   EXPECT_EQ(vc.inputText(), QStringLiteral("my answer\n\ntyped"));
   EXPECT_FALSE(rowWithId(first));
   // The quote the message carried comes back into the bar.
-  ASSERT_TRUE(testsupport::spinUntil([&] { return calls.size() == 1; }));
-  EXPECT_EQ(calls, (QStringList{"schedule 0"}));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !schedule.isOn(); }));
   ASSERT_TRUE(vc.selectChat);
   EXPECT_EQ(vc.selectChat->global_id, 7500);
   ASSERT_TRUE(vc.quoteEdit().selectMessageView());
   EXPECT_FALSE(vc.quoteEdit().selectMessageView()->isHidden());
 
-  calls.clear();
+  schedule.setScheduleMode(true);
   vc.messageMenu().deleter().quickUnsendMessage(rowWithId(second));
   EXPECT_EQ(vc.quickUnSendCount, 2);
   EXPECT_EQ(vc.inputText(), QStringLiteral("second thought\n\nmy answer\n\ntyped"));
-  EXPECT_EQ(calls, (QStringList{"schedule 0"}));
+  EXPECT_FALSE(schedule.isOn());
   EXPECT_FALSE(vc.selectChat) << "a second quick unsend closes the bar";
   EXPECT_TRUE(vc.quoteEdit().selectMessageView()->isHidden());
   ASSERT_TRUE(waitHidden({first, second}));

@@ -5,6 +5,7 @@
 
 #include "FilesTestSupport.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/im/IMViewFiles.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(FilesSend, ScheduleModeMakesEachItemAScheduledMessage) {
   QImage pasted(8, 6, QImage::Format_RGB32);
   pasted.fill(Qt::green);
   IMViewController& vc = shownInput();
-  vc.scheduleMode = true;
+  chatschedule::ChatScheduleMode::of(vc, {}).setScheduleMode(true);
   vc.files().checkFileTypeAndSendURLs({clip, photo, gif, notes}, {pasted});
   settle();
   EXPECT_EQ(calls,

@@ -25,7 +25,9 @@ class IMViewKeys : public IMViewTest {
     IMViewController::Later l;
     l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
     l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
-    l.hideStickerSuggestViewIfShown = [this](IMViewController&) { return std::exchange(suggestionsOpen, false); };
+    chatcompose::SuggestStrip strip;
+    strip.hide = [this](BaseMessageViewController&) { return std::exchange(suggestionsOpen, false); };
+    chatcompose::setSuggestStrip(strip);
     return l;
   }
   // Up puts the last own message into the edit bar; the bar is closed again for the next key.
@@ -71,6 +73,7 @@ class IMViewKeys : public IMViewTest {
     platform::UserDefaults::standard().removeObjectForKey(
         QLatin1String(BaseMessageViewController::kScreenShotHideWindowKey));
     IMViewController::setInputServices({});
+    chatcompose::setSuggestStrip({});
     IMViewTest::TearDown();
   }
 

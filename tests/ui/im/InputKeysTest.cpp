@@ -6,6 +6,7 @@
 #include "../chat/EnterToSendCases.h"
 #include "InputTestSupport.h"
 #include "core/rooms/Contact.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
@@ -89,13 +90,16 @@ TEST_F(InputKeys, ArrowsMoveThroughTheSuggestionsRowByRow) {
     EXPECT_EQ(input.inputText(), QStringLiteral("cat"));
   }
 
-  // Return sends the highlighted one; Shift+Return is the text's.
+  // Return sends the highlighted one as a sticker and finishes the input; Shift+Return is the
+  // text's.
   input.stickerRecommendSelectMode = true;
   input.stickerRecommendIndex = 5;
   calls.clear();
   key(Qt::Key_Return);
-  EXPECT_EQ(calls, QStringList{QStringLiteral("selectSticker s5")});
-  EXPECT_EQ(input.inputText(), QStringLiteral("cat"));
+  EXPECT_EQ(calls, QStringList{QStringLiteral("sendSticker s5 0")});
+  EXPECT_TRUE(input.inputText().isEmpty());
+  type(QStringLiteral("cat"));
+  input.stickerRecommendSelectMode = true;
   key(Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(input.inputText(), QStringLiteral("cat\n"));
   EXPECT_TRUE(storedTexts().isEmpty());
@@ -128,7 +132,7 @@ TEST_F(InputKeys, UpOnAnEmptyInputEditsTheLastOwnMessageOfToday) {
   const qint64 own = addText(accountName, QStringLiteral("see you at 5"), std::max(now - 60, today + 1), 501);
   IMViewController& input = shownInput();
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
-  input.scheduleMode = true;
+  chatschedule::ChatScheduleMode::of(input, {}).setScheduleMode(true);
   input.burnMode = true;
 
   // Typed text keeps the arrow.
@@ -144,8 +148,8 @@ TEST_F(InputKeys, UpOnAnEmptyInputEditsTheLastOwnMessageOfToday) {
   ASSERT_TRUE(input.selectChat);
   EXPECT_EQ(input.selectChat->chatId(), own);
   EXPECT_FALSE(input.burnMode);
-  EXPECT_FALSE(input.scheduleMode);
-  EXPECT_EQ(calls, (QStringList{"scheduleMode 0"}));
+  EXPECT_FALSE(chatschedule::isOn(input));
+  EXPECT_TRUE(calls.isEmpty());
   // The edit bar shows the message being edited.
   IMSelectMessageView* bar = input.quoteEdit().selectMessageView();
   ASSERT_TRUE(bar);

@@ -29,6 +29,9 @@ class InputTest : public imtest::IMViewTest {
     roomId = addRoom(peerId, ChatRoom::kTypePerson, -1, QVariant(), 1);
     platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(InAppSettingManager::kEnterToSend));
     IMViewController::setInputServices(recordingServices());
+    chatcompose::SuggestStrip strip;
+    strip.perRow = [this](BaseMessageViewController&) { return perRow; };
+    chatcompose::setSuggestStrip(strip);
     // Files reach the sending manager's file entry; recorded here.
     imfiles::Sender files;
     files.sendFile = [this](const QUrl& url, const QString&) {
@@ -45,6 +48,7 @@ class InputTest : public imtest::IMViewTest {
   void TearDown() override {
     window.reset();
     IMViewController::setInputServices({});
+    chatcompose::setSuggestStrip({});
     imfiles::setSenderForTesting(std::nullopt);
     DNMRIMWebServicer::setDraftSyncEnabledForTesting(std::nullopt);
     platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(InAppSettingManager::kEnterToSend));
@@ -56,14 +60,6 @@ class InputTest : public imtest::IMViewTest {
     iminput::Services s;
     s.sendScheduleTextMessage = [this](IMViewController&, const QString& text) {
       calls << QStringLiteral("schedule [%1]").arg(text);
-    };
-    s.setScheduleMode = [this](IMViewController& vc, bool on) {
-      calls << QStringLiteral("scheduleMode %1").arg(on);
-      vc.scheduleMode = on;
-    };
-    s.stickerRecommendItemNumPerRow = [this](IMViewController&) { return perRow; };
-    s.selectSticker = [this](IMViewController&, const std::optional<imrowitems::RowSticker>& sticker) {
-      calls << QStringLiteral("selectSticker %1").arg(sticker ? sticker->stickerID : QStringLiteral("none"));
     };
     s.sendSticker = [this](IMViewController&, const imrowitems::RowSticker& sticker, bool clearText) {
       calls << QStringLiteral("sendSticker %1 %2").arg(sticker.stickerID).arg(clearText);

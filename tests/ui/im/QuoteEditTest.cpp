@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/chat/ChatPostList.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/PinMsgCell.h"
 #include "ui/chat/PinMsgLabel.h"
@@ -47,8 +48,8 @@ TEST_F(QuoteEdit, QuotingKeepsTheTextEditingReplacesItAndClosingUndoesOnlyTheEdi
   l.hideGoBackReplyView = [&](IMViewController&) { ++goBackClosed; };
   IMViewController::setLater(l);
   type(QStringLiteral("draft"));
+  chatschedule::ChatScheduleMode::of(input, {}).setScheduleMode(true);
   input.burnMode = true;
-  input.scheduleMode = true;
   calls.clear();
 
   input.quoteEdit().quoteMessageByObject(input.messages[0]);
@@ -57,7 +58,7 @@ TEST_F(QuoteEdit, QuotingKeepsTheTextEditingReplacesItAndClosingUndoesOnlyTheEdi
   EXPECT_EQ(input.editingMode, 0);
   EXPECT_EQ(input.inputText(), QStringLiteral("draft"));
   EXPECT_TRUE(input.burnMode) << "quoting keeps burn mode";
-  EXPECT_EQ(calls, QStringList{QStringLiteral("scheduleMode 0")});
+  EXPECT_FALSE(chatschedule::isOn(input)) << "quoting leaves schedule mode";
   EXPECT_EQ(goBackClosed, 1);
   EXPECT_EQ(bar()->titleLabel->stringValue(), input.getDisplayNameFromAccountName(QStringLiteral("peer")));
   EXPECT_EQ(bar()->subTitleLabel->stringValue(), QStringLiteral("lunch?"));

@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/foundation/LayerView.h"
 
 namespace {
@@ -335,7 +336,7 @@ TEST_F(ReadTimers, ThePlaceholderFollowsTheBurnAndScheduleModes) {
           {c.burnSwitch ? 1 : 0, c.burnTime, peerId}));
     });
     makeView();
-    view->scheduleMode = c.scheduleMode;
+    chatschedule::ChatScheduleMode::of(*view, {}).setScheduleMode(c.scheduleMode);
     view->updateInputPlaceHolder();
     EXPECT_EQ(view->textView->placeHolderString().toPlainText(), c.text);
   }

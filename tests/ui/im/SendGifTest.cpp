@@ -3,6 +3,7 @@
 // it goes to the scheduled sender instead.
 #include "../chat/StickerWindowPages.h"
 #include "InputTestSupport.h"
+#include "ui/chat/ChatScheduleMode.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ TEST_F(SendGif, APickedGifIsStoredForThePeerByItsKey) {
     calls << QStringLiteral("scheduleGIF %1").arg(key);
   };
   IMViewController::setInputServices(s);
-  input.scheduleMode = true;
+  chatschedule::ChatScheduleMode::of(input, {}).setScheduleMode(true);
   pages->gif.didTapGiphyKey(QStringLiteral("EmuLolDog02"));
   EXPECT_EQ(storedPayloads().size(), 1);
-  input.scheduleMode = false;
+  chatschedule::leave(input);
   EXPECT_EQ(calls, QStringList{QStringLiteral("scheduleGIF EmuLolDog02")});
 }
 

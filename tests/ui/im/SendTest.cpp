@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "core/engine/IMManager.h"
 #include "core/sending/PersistentIMManager.h"
+#include "ui/chat/ChatScheduleMode.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
@@ -131,7 +132,7 @@ TEST_F(Send, AnEditEditsTheMessageAndKeepsTheCustomSize) {
 
 TEST_F(Send, ScheduleModeTakesEverythingEvenBlankText) {
   IMViewController& input = shownInput();
-  input.scheduleMode = true;
+  chatschedule::ChatScheduleMode::of(input, {}).setScheduleMode(true);
   input.textView->setPlainText(QStringLiteral(" \n "));
   input.onSendButton();
   input.textView->moveCursor(QTextCursor::End);
