@@ -205,14 +205,14 @@ void MainFeatureWindows::showSafeboxWindow() {
 
 void MainFeatureWindows::loadGalleryPhotos(const ChatListRow& room, bool paged, GalleryPhotos then) {
   if (!main_) return;
-  const quint64 request = ++galleryRequest_;
+  const quint64 request = ++*galleryRequest_;
   QPointer<MainFeatureWindows> self(this);
-  main_->workQueue()->async([self, room, request, paged, then] {
+  main_->workQueue()->async([self, room, request, latest = galleryRequest_, paged, then] {
     const auto hand = [&](const QList<std::shared_ptr<MessageProtocol>>& photos, PhotosStep step) {
       platform::DispatchQueue::main()->async([self, request, then, photos, step] {
         if (!self) return;
         if (step != PhotosStep::FirstPage) ++self->galleryLoadsApplied_;
-        if (request != self->galleryRequest_) return;
+        if (request != *self->galleryRequest_) return;
         then(self, photos, step);
       });
     };
@@ -224,6 +224,11 @@ void MainFeatureWindows::loadGalleryPhotos(const ChatListRow& room, bool paged, 
         return;
       }
       hand(page, PhotosStep::FirstPage);
+      // A newer load (the photo a click chose, after the gallery it asked for) reads them itself.
+      if (request != *latest) {
+        hand({}, PhotosStep::Rest);
+        return;
+      }
       hand(photoMessagesOf(room, -1), PhotosStep::Rest);
       return;
     }

@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QSize>
 #include <QVariant>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ui/main/MainViewController.h"
@@ -174,7 +176,8 @@ class MainFeatureWindows : public QObject {
   QHash<QString, Entry> cardDicts_;
   std::optional<chatlist::ChatListRow> galleryRoom_;
   // The newest gallery request; older photo loads are dropped.
-  quint64 galleryRequest_ = 0;
+  // Shared with the reads: a load that is no longer the newest skips its whole read.
+  std::shared_ptr<std::atomic<quint64>> galleryRequest_ = std::make_shared<std::atomic<quint64>>(0);
   quint64 galleryLoadsApplied_ = 0;
   DNMRIMServicerPtr safeboxServicer_;
   bool didTapSafebox_ = false;
