@@ -3,6 +3,7 @@
 // key; the gallery by room; the text a window without its content shows; closing everything.
 #include <QLabel>
 
+#include "GuiThreadDatabaseCalls.h"
 #include "MainViewTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
@@ -400,9 +401,11 @@ TEST_F(FeatureWindowsTest, ALargeRoomsGalleryOpensOnItsFirstPageAndThenTakesEver
     }
     asked.clear();
     const quint64 before = features()->galleryLoadsApplied();
+    const testsupport::GuiThreadDatabaseCalls guiReads;
     post(foundation::kShowGalleryNotification, {}, QVariantList{QVariant::fromValue(room), QVariant()});
     if (c.chosen) post(foundation::kSelectGalleryItemNotification, {}, QVariant::fromValue(stored.at(*c.chosen)));
     ASSERT_TRUE(galleryLoaded(before + (c.chosen ? 1 : 0)));
+    EXPECT_EQ(guiReads.count(), 0) << "the photos are read off the GUI thread";
     ASSERT_EQ(asked.size(), c.firstPageAsked ? 2u : 1u);
     const FeatureRequest& last = asked.back().request;
     EXPECT_TRUE(photosAre(last, total)) << "every photo, oldest first";
