@@ -151,10 +151,11 @@ std::optional<double> bareRead(const QString& path, const QByteArray& passPhrase
   timer.start();
   sqlite3_stmt* s = nullptr;
   payloads.clear();
-  if (sqlite3_prepare_v2(db,
-                         "SELECT * FROM Message WHERE chat_room_id = ? AND (msg_type = 2 OR msg_type = 102) AND show = 1 "
-                         "ORDER BY IFNULL(server_time, time) ASC, time ASC, id ASC",
-                         -1, &s, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(
+          db,
+          "SELECT * FROM Message WHERE chat_room_id = ? AND (msg_type = 2 OR msg_type = 102) AND show = 1 "
+          "ORDER BY IFNULL(server_time, time) ASC, time ASC, id ASC",
+          -1, &s, nullptr) != SQLITE_OK) {
     error = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close(db);
     return std::nullopt;
@@ -224,8 +225,8 @@ int measureClick(bench::GalleryClick& click, const ChatRoomPtr& room, const QStr
     wholes.push_back(open.whole);
     steps.push_back(open.longestStep);
   }
-  std::printf("\nA click on the first photo of a room of %d photos, %d opens a side, the gallery made afresh:\n", photos,
-              repetitions);
+  std::printf("\nA click on the first photo of a room of %d photos, %d opens a side, the gallery made afresh:\n",
+              photos, repetitions);
   printLine("gallery", "click to the picture painted", pictures);
   printLine("gallery", "click to every photo in the gallery", wholes);
   printLine("gallery", "longest GUI-thread step", steps);
@@ -243,13 +244,14 @@ int measureClick(bench::GalleryClick& click, const ChatRoomPtr& room, const QStr
 bool keepOldest(const QString& path, const QByteArray& passPhrase, qint64 roomId, int photos, QString& error) {
   sqlite3* db = bench::sqlOpenKeyed(path, passPhrase, error);
   if (!db) return false;
-  const QByteArray sql = QStringLiteral(
-                             "UPDATE Message SET show = 0 WHERE chat_room_id = %1 AND id NOT IN (SELECT id FROM Message "
-                             "WHERE chat_room_id = %1 AND show = 1 ORDER BY IFNULL(server_time, time) ASC, time ASC, "
-                             "id ASC LIMIT %2)")
-                             .arg(roomId)
-                             .arg(photos)
-                             .toLatin1();
+  const QByteArray sql =
+      QStringLiteral(
+          "UPDATE Message SET show = 0 WHERE chat_room_id = %1 AND id NOT IN (SELECT id FROM Message "
+          "WHERE chat_room_id = %1 AND show = 1 ORDER BY IFNULL(server_time, time) ASC, time ASC, "
+          "id ASC LIMIT %2)")
+          .arg(roomId)
+          .arg(photos)
+          .toLatin1();
   const bool done = bench::sqlExec(db, sql.constData(), error);
   sqlite3_close(db);
   return done;

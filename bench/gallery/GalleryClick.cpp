@@ -82,8 +82,9 @@ std::optional<GalleryClickTiming> GalleryClick::openOnce(const ChatRoomPtr& room
       },
       kTimeoutMs, &timing.longestStep);
   if (!shown) {
-    error_ = QStringLiteral("the gallery did not paint its picture and take all %1 photos within %2 s (picture %3, "
-                            "photos %4)")
+    error_ = QStringLiteral(
+                 "the gallery did not paint its picture and take all %1 photos within %2 s (picture %3, "
+                 "photos %4)")
                  .arg(photos)
                  .arg(kTimeoutMs / 1000)
                  .arg(timing.picture > 0)

@@ -103,8 +103,9 @@ QList<BroadcastChatPtr> Tag::loadExpiredMessages(const QString& sender) const {
 }
 
 QList<BroadcastChatPtr> Tag::loadPhotoMessages(qint64 limit) const {
-  return records::fromReadPool<QList<BroadcastChatPtr>>(
-      [&](database::Connection& db) { return rows(db, kPhotosSQL, {bindValue(tag_id), limit}); });
+  return records::fromReadPool<QList<BroadcastChatPtr>>([&](database::Connection& db) {
+    return rows(db, kPhotosSQL, {bindValue(tag_id), limit});
+  });
 }
 
 std::optional<QList<BroadcastChatPtr>> Tag::loadChatsWithSender(const QString& sender, const BroadcastChatPtr& fromChat,

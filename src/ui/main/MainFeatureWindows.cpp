@@ -248,15 +248,15 @@ void MainFeatureWindows::showGallery(const QVariant& object) {
     gallery_.vc = nullptr;
   }
   galleryRoom_ = room;
-  loadGalleryPhotos(*room, true,
-                    [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos,
-                                   PhotosStep step) {
-                      // The rest come in behind the first page: the gallery keeps what it shows.
-                      if (step != PhotosStep::Rest)
-                        self->applyGallery(room, photos);
-                      else if (self->gallery_.vc)
-                        self->refillGallery(room, photos);
-                    });
+  loadGalleryPhotos(
+      *room, true,
+      [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos, PhotosStep step) {
+        // The rest come in behind the first page: the gallery keeps what it shows.
+        if (step != PhotosStep::Rest)
+          self->applyGallery(room, photos);
+        else if (self->gallery_.vc)
+          self->refillGallery(room, photos);
+      });
 }
 
 void MainFeatureWindows::refillGallery(const ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos) {
@@ -296,11 +296,11 @@ void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::
 void MainFeatureWindows::reloadGallery(const QVariant& object) {
   const std::optional<ChatListRow> room = roomOf(object);
   if (!gallery_.vc || !room || !galleryRoom_ || *room != *galleryRoom_) return;
-  loadGalleryPhotos(*room, false,
-                    [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos,
-                                   PhotosStep) {
-                      if (self->gallery_.vc) self->refillGallery(room, photos);
-                    });
+  loadGalleryPhotos(
+      *room, false,
+      [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos, PhotosStep) {
+        if (self->gallery_.vc) self->refillGallery(room, photos);
+      });
 }
 
 void MainFeatureWindows::selectGalleryItem(const QVariant& object) {

@@ -377,7 +377,8 @@ TEST_F(FeatureWindowsTest, ALargeRoomsGalleryOpensOnItsFirstPageAndThenTakesEver
   const qint64 total = MainFeatureWindows::kGalleryFirstPage + 5;
   QList<ChatPtr> stored;
   // Stored newest first: the gallery's order is the photos' times, not the rows'.
-  for (qint64 i = total; i > 0; --i) stored.prepend(storePhoto(room, Chat::kTypeImage, 1000.0 + static_cast<double>(i)));
+  for (qint64 i = total; i > 0; --i)
+    stored.prepend(storePhoto(room, Chat::kTypeImage, 1000.0 + static_cast<double>(i)));
   const auto photosAre = [&](const FeatureRequest& request, qint64 count) {
     if (request.photos.size() != count) return false;
     for (qint64 i = 0; i < count; ++i)
