@@ -10,6 +10,7 @@
 // source bytes; a mismatch or a failed step makes the run exit with status 1, timings never do.
 // The short form runs by default; the full form with --full or DNMR_BENCH_FULL=1.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zip.h>
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@
 
 #include "../common/BenchSupport.h"
 #include "BareTransfer.h"
+#include "PackingMemory.h"
 #include "ServiceEmulator.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
@@ -520,7 +522,9 @@ using benchsupport::fullFormAsked;
 int main(int argc, char** argv) {
   World& w = world();
   w.full = fullFormAsked(argc, argv);
-  w.fileSize = qint64(w.full ? 20 : 2) * 1024 * 1024;
+  // DNMR_BENCH_TRANSFER_MB sets another file size (the memory figures are for 100).
+  const int sizeMB = qEnvironmentVariableIntValue("DNMR_BENCH_TRANSFER_MB");
+  w.fileSize = qint64(sizeMB > 0 ? sizeMB : (w.full ? 20 : 2)) * 1024 * 1024;
   w.repetitions = w.full ? 5 : 1;
 
   // Everything the run writes (account files, keychain file, preferences, the emulator's
@@ -530,11 +534,19 @@ int main(int argc, char** argv) {
   benchsupport::useRunFolder(root.path());
   qputenv("DNMR_TEST_ROOT", root.path().toUtf8());
 
+  // The allocator as the program's main sets it (app::IdleMemoryReturn::limitAllocator).
+  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
   QCoreApplication app(argc, argv);
   const auto logger = benchsupport::silenceLogs();
 
   benchmark::Initialize(&argc, argv);
-  if (setUp(root.path())) {
+  QString memoryError;
+  if (setUp(root.path()) &&
+      !bench::printPackingMemory(w.cases.front().path, QString::fromLatin1(w.password), memoryError))
+    w.problem(memoryError);
+  if (w.problems.isEmpty()) {
     registerSteps();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
