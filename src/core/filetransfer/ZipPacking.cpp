@@ -311,9 +311,10 @@ QString ZipPacking::zipFileToUploadWithFilePath(const QString& path, const QStri
   const QString archivePath = DNMRMediaFileManager::getTempPathForFileName(QString::fromLatin1(kUploadArchiveName));
   if (archivePath.isEmpty()) return QString();
   if (hasPassword(password)) DLogInfo("upload file with zip password");
-  if (!isPackableFile(path)) return QString();
   std::lock_guard<std::mutex> locker(uploadArchiveLock());
+  // The archive from before goes, whether or not this one is made.
   QFile::remove(archivePath);
+  if (!isPackableFile(path)) return QString();
   return packFileInto(archivePath, path, password) ? archivePath : QString();
 }
 
