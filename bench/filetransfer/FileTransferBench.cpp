@@ -92,6 +92,8 @@ struct World {
   std::unique_ptr<bench::BareHttps> bare;
   QJsonObject bareForm;  // one presigned entry, reused by every bare POST (same key each time)
   QString bareKey;
+  // The stored key of the first case's last upload (the memory figures download it).
+  QString lastKey;
 
   QStringList problems;
   void problem(const QString& text) {
@@ -174,6 +176,24 @@ bool check(const QString& side, const Case& c, const QByteArray& sent, const QBy
 
 // --- The program: ZipPacking, uploadFileV5 on the hub's queue, getFileByKey, unzipData ---
 
+struct Download {
+  std::optional<QByteArray> data;
+  qint64 code = 0;
+};
+
+// The stored object fetched by the hub's storage download; nullopt when it never completed.
+std::optional<Download> programDownload(const QString& key) {
+  Awaited<Download> downloaded;
+  {
+    const auto done = downloaded.setter();
+    world().hub->storage().getFileByKey(key, {},
+                                        [done](const std::optional<QByteArray>& data, qint64 code, const QString&) {
+                                          done(Download{data, code});
+                                        });
+  }
+  return downloaded.wait(kTransferTimeoutMs);
+}
+
 bool programPass(Case& c, Sample& sample, QString& error) {
   World& w = world();
   const QString password = QString::fromLatin1(w.password);
@@ -212,20 +232,10 @@ bool programPass(Case& c, Sample& sample, QString& error) {
     return false;
   }
 
-  struct Download {
-    std::optional<QByteArray> data;
-    qint64 code = 0;
-  };
-  Awaited<Download> downloaded;
+  if (&c == &w.cases.front()) w.lastKey = object->s3Key;
+
   started = Clock::now();
-  {
-    const auto done = downloaded.setter();
-    w.hub->storage().getFileByKey(object->s3Key, {},
-                                  [done](const std::optional<QByteArray>& data, qint64 code, const QString&) {
-                                    done(Download{data, code});
-                                  });
-  }
-  const std::optional<Download> download = downloaded.wait(kTransferTimeoutMs);
+  const std::optional<Download> download = programDownload(object->s3Key);
   sample.download = since(started);
   if (!download || download->code != 1 || !download->data) {
     error = QStringLiteral("program side, %1: the download ended with %2")
@@ -543,8 +553,12 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   QString memoryError;
+  const auto download = [&w] {
+    const std::optional<Download> got = programDownload(w.lastKey);
+    return got && got->code == 1 && got->data && got->data->size() > 0;
+  };
   if (setUp(root.path()) &&
-      !bench::printPackingMemory(w.cases.front().path, QString::fromLatin1(w.password), memoryError))
+      !bench::printPackingMemory(w.cases.front().path, QString::fromLatin1(w.password), download, memoryError))
     w.problem(memoryError);
   if (w.problems.isEmpty()) {
     registerSteps();

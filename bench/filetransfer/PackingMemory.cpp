@@ -55,7 +55,8 @@ void printLevel(const char* what, const Level& l) {
 
 }  // namespace
 
-bool printPackingMemory(const QString& sourcePath, const QString& password, QString& error) {
+bool printPackingMemory(const QString& sourcePath, const QString& password, const std::function<bool()>& download,
+                        QString& error) {
   const double sizeMiB = QFileInfo(sourcePath).size() / (1024.0 * 1024.0);
   std::printf("\nResident memory of packing and unpacking a %.0f MiB file, from the level before each step:\n",
               sizeMiB);
@@ -82,6 +83,12 @@ bool printPackingMemory(const QString& sourcePath, const QString& password, QStr
     return false;
   }
   printLevel("archive to the upload file", toFile);
+  const Level downloaded = measured(download, ok);
+  if (!ok) {
+    error = QStringLiteral("downloading the stored archive failed");
+    return false;
+  }
+  printLevel("stored archive downloaded (its bytes let go)", downloaded);
   const QString target = DNMRMediaFileManager::getTempPathForFileName(QStringLiteral("bench-unpacked.bin"));
   const Level unpacked = measured(
       [&] {
