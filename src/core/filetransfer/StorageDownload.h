@@ -47,6 +47,8 @@ class StorageDownload {
   static constexpr qint64 kNoHostCode = -1003;
   static constexpr qint64 kCancelledCode = -999;
   static constexpr int kIdleTimeoutSeconds = 60;
+  // The most of a body a download holds before it is written to its file.
+  static constexpr qint64 kReadBufferBytes = 1024 * 1024;
   static constexpr const char* kFirstGenerationFolder = "brisvane_file";
   static constexpr const char* kUserPhotoFolder = "user_photo";
   static constexpr const char* kChatroomPhotoFolder = "chatroom_photo";
