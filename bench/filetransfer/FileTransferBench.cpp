@@ -10,6 +10,7 @@
 // source bytes; a mismatch or a failed step makes the run exit with status 1, timings never do.
 // The short form runs by default; the full form with --full or DNMR_BENCH_FULL=1.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zip.h>
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@
 
 #include "../common/BenchSupport.h"
 #include "BareTransfer.h"
+#include "PackingMemory.h"
 #include "ServiceEmulator.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
@@ -90,6 +92,8 @@ struct World {
   std::unique_ptr<bench::BareHttps> bare;
   QJsonObject bareForm;  // one presigned entry, reused by every bare POST (same key each time)
   QString bareKey;
+  // The stored key of the first case's last upload (the memory figures download it).
+  QString lastKey;
 
   QStringList problems;
   void problem(const QString& text) {
@@ -172,6 +176,24 @@ bool check(const QString& side, const Case& c, const QByteArray& sent, const QBy
 
 // --- The program: ZipPacking, uploadFileV5 on the hub's queue, getFileByKey, unzipData ---
 
+struct Download {
+  std::optional<QByteArray> data;
+  qint64 code = 0;
+};
+
+// The stored object fetched by the hub's storage download; nullopt when it never completed.
+std::optional<Download> programDownload(const QString& key) {
+  Awaited<Download> downloaded;
+  {
+    const auto done = downloaded.setter();
+    world().hub->storage().getFileByKey(key, {},
+                                        [done](const std::optional<QByteArray>& data, qint64 code, const QString&) {
+                                          done(Download{data, code});
+                                        });
+  }
+  return downloaded.wait(kTransferTimeoutMs);
+}
+
 bool programPass(Case& c, Sample& sample, QString& error) {
   World& w = world();
   const QString password = QString::fromLatin1(w.password);
@@ -210,20 +232,10 @@ bool programPass(Case& c, Sample& sample, QString& error) {
     return false;
   }
 
-  struct Download {
-    std::optional<QByteArray> data;
-    qint64 code = 0;
-  };
-  Awaited<Download> downloaded;
+  if (&c == &w.cases.front()) w.lastKey = object->s3Key;
+
   started = Clock::now();
-  {
-    const auto done = downloaded.setter();
-    w.hub->storage().getFileByKey(object->s3Key, {},
-                                  [done](const std::optional<QByteArray>& data, qint64 code, const QString&) {
-                                    done(Download{data, code});
-                                  });
-  }
-  const std::optional<Download> download = downloaded.wait(kTransferTimeoutMs);
+  const std::optional<Download> download = programDownload(object->s3Key);
   sample.download = since(started);
   if (!download || download->code != 1 || !download->data) {
     error = QStringLiteral("program side, %1: the download ended with %2")
@@ -520,7 +532,9 @@ using benchsupport::fullFormAsked;
 int main(int argc, char** argv) {
   World& w = world();
   w.full = fullFormAsked(argc, argv);
-  w.fileSize = qint64(w.full ? 20 : 2) * 1024 * 1024;
+  // DNMR_BENCH_TRANSFER_MB sets another file size (the memory figures are for 100).
+  const int sizeMB = qEnvironmentVariableIntValue("DNMR_BENCH_TRANSFER_MB");
+  w.fileSize = qint64(sizeMB > 0 ? sizeMB : (w.full ? 20 : 2)) * 1024 * 1024;
   w.repetitions = w.full ? 5 : 1;
 
   // Everything the run writes (account files, keychain file, preferences, the emulator's
@@ -530,11 +544,23 @@ int main(int argc, char** argv) {
   benchsupport::useRunFolder(root.path());
   qputenv("DNMR_TEST_ROOT", root.path().toUtf8());
 
+  // The allocator as the program's main sets it (app::IdleMemoryReturn::limitAllocator).
+  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
   QCoreApplication app(argc, argv);
   const auto logger = benchsupport::silenceLogs();
 
   benchmark::Initialize(&argc, argv);
-  if (setUp(root.path())) {
+  QString memoryError;
+  const auto download = [&w] {
+    const std::optional<Download> got = programDownload(w.lastKey);
+    return got && got->code == 1 && got->data && got->data->size() > 0;
+  };
+  if (setUp(root.path()) &&
+      !bench::printPackingMemory(w.cases.front().path, QString::fromLatin1(w.password), download, memoryError))
+    w.problem(memoryError);
+  if (w.problems.isEmpty()) {
     registerSteps();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -20,10 +20,12 @@
 #include <optional>
 #include <vector>
 
+#include "../common/BareSql.h"
 #include "../common/BenchSupport.h"
 #include "../messagelist/ListFigures.h"
 #include "BareGallery.h"
 #include "GalleryAlbum.h"
+#include "GalleryClick.h"
 #include "GalleryOpen.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageSearchIndexer.h"
@@ -36,6 +38,8 @@ namespace {
 // The room's photo messages, and how many of them each gallery gets.
 constexpr int kPhotos = 10000;
 constexpr int kSizes[] = {200, 2000, 10000};
+// The smaller room a click opens (the larger is the whole room).
+constexpr int kClickSmall = 1000;
 // The message list's first-screen aim.
 constexpr double kAimSeconds = 0.050;
 
@@ -137,6 +141,122 @@ int measure(const ChatRoomPtr& room, const QString& mediaFolder, int shown, int 
   return met ? 0 : 3;
 }
 
+// The bare side of a click: the room's photo rows read whole with bare SQLCipher (every column of
+// every row, as a read of the records does), their payloads kept; the seconds, or nullopt.
+std::optional<double> bareRead(const QString& path, const QByteArray& passPhrase, qint64 roomId, QStringList& payloads,
+                               QString& error) {
+  sqlite3* db = bench::sqlOpenKeyed(path, passPhrase, error);
+  if (!db) return std::nullopt;
+  QElapsedTimer timer;
+  timer.start();
+  sqlite3_stmt* s = nullptr;
+  payloads.clear();
+  if (sqlite3_prepare_v2(
+          db,
+          "SELECT * FROM Message WHERE chat_room_id = ? AND (msg_type = 2 OR msg_type = 102) AND show = 1 "
+          "ORDER BY IFNULL(server_time, time) ASC, time ASC, id ASC",
+          -1, &s, nullptr) != SQLITE_OK) {
+    error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return std::nullopt;
+  }
+  sqlite3_bind_int64(s, 1, roomId);
+  const int msgColumn = [&] {
+    for (int c = 0; c < sqlite3_column_count(s); ++c)
+      if (qstrcmp(sqlite3_column_name(s, c), "msg") == 0) return c;
+    return -1;
+  }();
+  qint64 bytes = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(s); ++c) bytes += sqlite3_column_bytes(s, c);
+    payloads << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, msgColumn)));
+  }
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  if (bytes == 0) error = QStringLiteral("the bare read found no photo rows");
+  return bytes == 0 ? std::nullopt : std::optional<double>(seconds);
+}
+
+// The click on a chat photo of a room of `photos` photos to its painted picture, against the bare
+// read of the room's rows and the bare decoding and painting of the picture; printed. 0 when the
+// aim is met, 3 when missed, 1 on a failure.
+int measureClick(bench::GalleryClick& click, const ChatRoomPtr& room, const QString& mediaFolder, const QString& path,
+                 const QByteArray& passPhrase, int photos, int repetitions) {
+  bench::BareGallery bare(mediaFolder);
+  QStringList payloads;
+  QString error;
+  const auto clickOnce = [&]() -> std::optional<bench::GalleryClickTiming> {
+    std::optional<bench::GalleryClickTiming> timing = click.openOnce(room, photos);
+    if (!timing) std::fprintf(stderr, "gallery click: %s\n", qPrintable(click.error()));
+    return timing;
+  };
+  const auto bareOnce = [&]() -> std::optional<double> {
+    const std::optional<double> read = bareRead(path, passPhrase, *room->chatRoomId(), payloads, error);
+    if (!read || payloads.size() != photos) {
+      std::fprintf(stderr, "bare read: %s (%lld rows)\n", qPrintable(error), static_cast<long long>(payloads.size()));
+      return std::nullopt;
+    }
+    const std::optional<bench::BareGalleryTiming> shown =
+        bare.openOnce(payloads, click.windowSize(), click.pictureArea(), 0);
+    if (!shown) std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
+    return shown ? std::optional<double>(*read + shown->items + shown->picture) : std::nullopt;
+  };
+  // Untimed, once each: the gallery's window and plugins made, as in a running program.
+  if (!clickOnce() || !bareOnce()) return 1;
+  std::vector<bench::GalleryClickTiming> opens;
+  std::vector<double> bares;
+  for (int i = 0; i < repetitions; ++i) {
+    std::optional<bench::GalleryClickTiming> timing;
+    std::optional<double> plain;
+    if (i % 2 == 0) {
+      if (!(timing = clickOnce()) || !(plain = bareOnce())) return 1;
+    } else {
+      if (!(plain = bareOnce()) || !(timing = clickOnce())) return 1;
+    }
+    opens.push_back(*timing);
+    bares.push_back(*plain);
+  }
+  std::vector<double> pictures;
+  std::vector<double> wholes;
+  std::vector<double> steps;
+  for (const bench::GalleryClickTiming& open : opens) {
+    pictures.push_back(open.picture);
+    wholes.push_back(open.whole);
+    steps.push_back(open.longestStep);
+  }
+  std::printf("\nA click on the first photo of a room of %d photos, %d opens a side, the gallery made afresh:\n",
+              photos, repetitions);
+  printLine("gallery", "click to the picture painted", pictures);
+  printLine("gallery", "click to every photo in the gallery", wholes);
+  printLine("gallery", "longest GUI-thread step", steps);
+  printLine("bare", "rows read whole, picture decoded and painted", bares);
+  std::printf("click/bare at %d photos: median %.2f, p99 %.2f\n", photos, ratio(pictures, bares, 0.5),
+              ratio(pictures, bares, 0.99));
+  const bool met = bench::percentile(pictures, 0.5) < kAimSeconds;
+  std::printf("aim at %d photos: the click's picture within 50 ms %s (median %.2f ms)\n", photos,
+              met ? "met" : "NOT met", bench::percentile(pictures, 0.5) * 1e3);
+  return met ? 0 : 3;
+}
+
+// Leaves the room's oldest `photos` photo messages shown and hides the rest, written bare while the
+// program's database is closed.
+bool keepOldest(const QString& path, const QByteArray& passPhrase, qint64 roomId, int photos, QString& error) {
+  sqlite3* db = bench::sqlOpenKeyed(path, passPhrase, error);
+  if (!db) return false;
+  const QByteArray sql =
+      QStringLiteral(
+          "UPDATE Message SET show = 0 WHERE chat_room_id = %1 AND id NOT IN (SELECT id FROM Message "
+          "WHERE chat_room_id = %1 AND show = 1 ORDER BY IFNULL(server_time, time) ASC, time ASC, "
+          "id ASC LIMIT %2)")
+          .arg(roomId)
+          .arg(photos)
+          .toLatin1();
+  const bool done = bench::sqlExec(db, sql.constData(), error);
+  sqlite3_close(db);
+  return done;
+}
+
 int run(const bool full) {
   const int repetitions = full ? 21 : 5;
   DataBaseManager& manager = DataBaseManager::instance();
@@ -183,7 +303,30 @@ int run(const bool full) {
   // Every size is measured; a missed aim is printed, a failure ends the run with 1.
   for (const int shown : kSizes)
     if (measure(room, mediaFolder, shown, repetitions) == 1) return 1;
-  return 0;
+
+  // From the click: the room of 10,000, then the same room with its oldest 1,000 left.
+  const QString path = DataBaseManager::databasePathForAccount(kAccount);
+  const QByteArray passPhrase = DataBaseManager::getSecureUUID().toUtf8();
+  {
+    bench::GalleryClick click;
+    if (!click.prepare()) {
+      std::fprintf(stderr, "gallery click: %s\n", qPrintable(click.error()));
+      return 1;
+    }
+    if (measureClick(click, room, mediaFolder, path, passPhrase, kPhotos, repetitions) == 1) return 1;
+  }
+  manager.resetForTesting();
+  if (!keepOldest(path, passPhrase, album.roomId, kClickSmall, error) || !manager.getDBQueueWithAccountName(kAccount)) {
+    std::fprintf(stderr, "the room was not cut to %d photos: %s\n", kClickSmall, qPrintable(error));
+    return 1;
+  }
+  const ChatRoomPtr small = ChatRoom::readByContactID(album.contactId, 0);
+  bench::GalleryClick click;
+  if (!small || !click.prepare()) {
+    std::fprintf(stderr, "gallery click on the cut room: %s\n", qPrintable(click.error()));
+    return 1;
+  }
+  return measureClick(click, small, mediaFolder, path, passPhrase, kClickSmall, repetitions) == 1 ? 1 : 0;
 }
 
 }  // namespace

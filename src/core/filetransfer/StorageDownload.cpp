@@ -162,6 +162,9 @@ void fetch(const QUrl& url, FetchProgress progress, FetchDone done,
     // A redirect could lead anywhere; the store's hosts answer directly.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
+    // The body goes to its file as it comes: the reply holds at most this much of it, so a large
+    // download never piles up in small blocks the allocator keeps after they are freed.
+    reply->setReadBufferSize(StorageDownload::kReadBufferBytes);
     handle->reply = reply;
     const std::shared_ptr<FetchState> state = fetchState();
 

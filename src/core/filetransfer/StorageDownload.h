@@ -6,8 +6,8 @@
 // their store (each key segment percent-encoded, so a key cannot change what is asked for), and a
 // complete URL (from a payload) is fetched only when its host and port are one of the file
 // stores' hosts. Redirects are not followed. A body is written to a temporary file whose unique
-// name we choose (a server-suggested name or a key never becomes a path), read into memory and
-// removed.
+// name we choose (a server-suggested name or a key never becomes a path) as it arrives, the reply
+// holding at most kReadBufferBytes of it, then read into memory in one block and removed.
 //
 // Every download completes exactly once, on a background queue, with (data, code, error text):
 // code 1 for HTTP 200 (data: the body), the HTTP status for any other answer (data: the body the
@@ -47,6 +47,8 @@ class StorageDownload {
   static constexpr qint64 kNoHostCode = -1003;
   static constexpr qint64 kCancelledCode = -999;
   static constexpr int kIdleTimeoutSeconds = 60;
+  // The most of a body a download holds before it is written to its file.
+  static constexpr qint64 kReadBufferBytes = 1024 * 1024;
   static constexpr const char* kFirstGenerationFolder = "brisvane_file";
   static constexpr const char* kUserPhotoFolder = "user_photo";
   static constexpr const char* kChatroomPhotoFolder = "chatroom_photo";

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -189,14 +190,39 @@ std::optional<int> ZipPacking::encryptionMethod() {
 
 namespace {
 
-// One entry, made by `makeEntry` for the open archive, packed in memory under the password.
-std::optional<QByteArray> packOneEntry(const QString& entryName, const QString& password,
-                                       const std::function<zip_source_t*(zip_t*)>& makeEntry) {
-  std::optional<int> method;
-  if (hasPassword(password)) {
-    method = ZipPacking::encryptionMethod();
-    if (!method) return std::nullopt;
+using EntryMaker = std::function<zip_source_t*(zip_t*)>;
+
+// The method the password asks for: none without a password; false when the deployment names none.
+bool methodFor(const QString& password, std::optional<int>& method) {
+  method.reset();
+  if (!hasPassword(password)) return true;
+  method = ZipPacking::encryptionMethod();
+  return method.has_value();
+}
+
+// One entry, made by `makeEntry`, added to the open archive under the password, and the archive
+// closed (written out); on failure it is discarded (logged).
+bool addEntryAndClose(zip_t* archive, const QString& entryName, const QString& password, std::optional<int> method,
+                      const EntryMaker& makeEntry) {
+  const QByteArray password8 = password.toUtf8();
+  zip_source_t* entry = makeEntry(archive);
+  const zip_int64_t index = entry ? zip_file_add(archive, entryName.toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
+  if (index < 0 && entry) zip_source_free(entry);
+  bool ok = index >= 0;
+  if (ok && method)
+    ok = zip_file_set_encryption(archive, zip_uint64_t(index), zip_uint16_t(*method), password8.constData()) == 0;
+  if (ok) ok = zip_close(archive) == 0;
+  if (!ok) {
+    DLogError("Zip file fail: %@", QString::fromUtf8(zip_strerror(archive)));
+    zip_discard(archive);
   }
+  return ok;
+}
+
+// One entry packed in memory under the password.
+std::optional<QByteArray> packOneEntry(const QString& entryName, const QString& password, const EntryMaker& makeEntry) {
+  std::optional<int> method;
+  if (!methodFor(password, method)) return std::nullopt;
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -210,41 +236,63 @@ std::optional<QByteArray> packOneEntry(const QString& entryName, const QString& 
   zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
   if (!archive) {
     DLogError("Zip file fail: %@", QString::fromUtf8(zip_error_strerror(&error)));
-  } else {
-    const QByteArray password8 = password.toUtf8();
-    zip_source_t* entry = makeEntry(archive);
-    const zip_int64_t index =
-        entry ? zip_file_add(archive, entryName.toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
-    if (index < 0 && entry) zip_source_free(entry);
-    bool ok = index >= 0;
-    if (ok && method)
-      ok = zip_file_set_encryption(archive, zip_uint64_t(index), zip_uint16_t(*method), password8.constData()) == 0;
-    if (ok) ok = zip_close(archive) == 0;
-    if (ok) {
-      result = sourceBytes(target);
-      if (!result) DLogError("Zip file fail: the archive cannot be read back");
-    } else {
-      DLogError("Zip file fail: %@", QString::fromUtf8(zip_strerror(archive)));
-      zip_discard(archive);
-    }
+  } else if (addEntryAndClose(archive, entryName, password, method, makeEntry)) {
+    result = sourceBytes(target);
+    if (!result) DLogError("Zip file fail: the archive cannot be read back");
   }
   zip_source_free(target);
   zip_error_fini(&error);
   return result;
 }
 
+// The file packed under the password into the archive at `archivePath`. libzip streams it into a
+// file beside that path and renames it into place when closed, so a large file is never held
+// whole in memory (a buffer's many small blocks would stay with the allocator once freed).
+bool packFileInto(const QString& archivePath, const QString& path, const QString& password) {
+  std::optional<int> method;
+  if (!methodFor(password, method)) return false;
+  int code = 0;
+  zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!archive) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    DLogError("Zip file fail: %@", QString::fromUtf8(zip_error_strerror(&error)));
+    zip_error_fini(&error);
+    return false;
+  }
+  return addEntryAndClose(archive, QFileInfo(path).fileName(), password, method, [&path](zip_t* open) {
+    return zip_source_file(open, QFile::encodeName(path).constData(), 0, -1);
+  });
+}
+
+bool isPackableFile(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    DLogError("zip: file not exist");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<QByteArray> ZipPacking::zipFileToUploadData(const QString& path, const QString& password) {
   if (hasPassword(password)) DLogInfo("upload file with zip password");
-  const QFileInfo info(path);
-  if (path.isEmpty() || !info.isFile()) {
-    DLogError("%s file not exist", __func__);
-    return std::nullopt;
+  if (!isPackableFile(path)) return std::nullopt;
+  // Packed through a file of its own and read back in one block, which goes back to the system
+  // when freed.
+  const QString archivePath = DNMRMediaFileManager::getTempPathForFileName(
+      QStringLiteral("upload_pack_%1.zip").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+  if (archivePath.isEmpty() || !packFileInto(archivePath, path, password)) return std::nullopt;
+  QFile archive(archivePath);
+  std::optional<QByteArray> bytes;
+  if (archive.open(QIODevice::ReadOnly)) bytes = archive.readAll();
+  if (!bytes || bytes->size() != archive.size()) {
+    DLogError("Zip file fail: the archive cannot be read back");
+    bytes.reset();
   }
-  return packOneEntry(info.fileName(), password, [&path](zip_t* archive) {
-    return zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
-  });
+  archive.close();
+  QFile::remove(archivePath);
+  return bytes;
 }
 
 std::optional<QByteArray> ZipPacking::zipDataToUploadData(const QByteArray& data, const QString& entryName,
@@ -262,16 +310,12 @@ std::optional<QByteArray> ZipPacking::zipDataToUploadData(const QByteArray& data
 QString ZipPacking::zipFileToUploadWithFilePath(const QString& path, const QString& password) {
   const QString archivePath = DNMRMediaFileManager::getTempPathForFileName(QString::fromLatin1(kUploadArchiveName));
   if (archivePath.isEmpty()) return QString();
+  if (hasPassword(password)) DLogInfo("upload file with zip password");
   std::lock_guard<std::mutex> locker(uploadArchiveLock());
+  // The archive from before goes, whether or not this one is made.
   QFile::remove(archivePath);
-  const std::optional<QByteArray> bytes = zipFileToUploadData(path, password);
-  if (!bytes) return QString();
-  QSaveFile file(archivePath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-    DLogError("Zip file fail: %@", file.errorString());
-    return QString();
-  }
-  return archivePath;
+  if (!isPackableFile(path)) return QString();
+  return packFileInto(archivePath, path, password) ? archivePath : QString();
 }
 
 std::optional<QByteArray> ZipPacking::unzipData(const QByteArray& data, const QString& password, qint64 maxSize,

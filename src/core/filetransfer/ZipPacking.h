@@ -30,11 +30,13 @@ class ZipPacking {
 
   // Packs the file into "upload_temp_file.zip" of the temporary folder and answers that path, or
   // a null text (logged) when the file is missing or packing fails. A null or empty password gives
-  // an unprotected archive. The archive is written beside its place and renamed into it, so a
+  // an unprotected archive. The archive is streamed into a file beside its place (never held in
+  // memory) and renamed into it, so a
   // reader never sees half an archive; the path is the same for every call, so callers read the
   // bytes before they pack again (or use zipFileToUploadData).
   static QString zipFileToUploadWithFilePath(const QString& path, const QString& password);
-  // The same archive built in memory: its bytes, or none (logged). Safe to run in parallel.
+  // The same archive's bytes, or none (logged): packed into a temporary file of its own and read
+  // back in one block, so packing never holds the file twice. Safe to run in parallel.
   static std::optional<QByteArray> zipFileToUploadData(const QString& path, const QString& password);
   // An archive of the bytes under the entry name (a bare file name, else none), in memory.
   static std::optional<QByteArray> zipDataToUploadData(const QByteArray& data, const QString& entryName,

@@ -328,8 +328,9 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
                                                          quint64 upperCount, quint64 lowerCount) const;
   std::optional<QList<GroupChatPtr>> loadChatsWithSender(const QString& sender, qint64 fromGlobalID, quint64 upperCount,
                                                          quint64 lowerCount) const;
-  // Images, kind 102 and albums of the gallery, oldest first.
-  QList<GroupChatPtr> loadPhotoMessages() const;
+  // Images, kind 102 and albums of the gallery, oldest first; the first `limit` of them when it is
+  // not negative.
+  QList<GroupChatPtr> loadPhotoMessages(qint64 limit = -1) const;
   // The account's own messages of this client still being sent (within the resend window) or
   // failed (older), newest first.
   QList<GroupChatPtr> loadInprogressMessages(const QString& accountName) const;

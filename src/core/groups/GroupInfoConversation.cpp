@@ -57,7 +57,7 @@ const char kAlbumMessageTimeSQL[] =
 const char kRowNumberSQL[] = "SELECT count(*) FROM GroupMessage WHERE group_id = ? AND show = 1 AND time >= ?";
 const char kPhotosSQL[] =
     "SELECT * FROM GroupMessage WHERE group_id = ? AND (msg_type = ? OR msg_type = ? OR msg_type = ?) AND show=1 ORDER "
-    "BY IFNULL(server_time, time) DESC, time DESC";
+    "BY IFNULL(server_time, time) ASC, time ASC, id ASC LIMIT ?";
 const char kInprogressSQL[] =
     "SELECT * FROM GroupMessage WHERE group_id=? AND owner=? AND from_device=? AND show=1 AND global_id IS NULL AND ( "
     "(status = ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? "
@@ -233,11 +233,11 @@ std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString&
 
 // --- Gallery ---
 
-QList<GroupChatPtr> GroupInfo::loadPhotoMessages() const {
+QList<GroupChatPtr> GroupInfo::loadPhotoMessages(qint64 limit) const {
   return readRowsInPool<GroupChat>(
       QString::fromLatin1(kPhotosSQL),
-      {bindValue(groupId), GroupChat::kTypeImage, foundation::kTypeAnnouncementPhoto, GroupChat::kTypeAlbum}, true,
-      true);
+      {bindValue(groupId), GroupChat::kTypeImage, foundation::kTypeAnnouncementPhoto, GroupChat::kTypeAlbum, limit},
+      false, true);
 }
 
 // --- Own messages on their way or failed ---

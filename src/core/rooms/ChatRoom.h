@@ -179,7 +179,8 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
                                                     qint64 lowerCount) const;
   std::optional<QList<ChatPtr>> loadChatsWithSender(const QString& sender, qint64 fromGlobalID, qint64 upperCount,
                                                     qint64 lowerCount) const;
-  QList<ChatPtr> loadPhotoMessages() const;
+  // The gallery's images and albums, oldest first; the first `limit` of them when it is not negative.
+  QList<ChatPtr> loadPhotoMessages(qint64 limit = -1) const;
   QList<ChatPtr> loadExpiredMessages(const QString& accountName) const;
   QList<ChatPtr> loadInprogressMessages(const QString& accountName) const;
   QList<ChatPtr> unDecodeFileTypeMessages() const;

@@ -69,7 +69,7 @@ const char kAlbumRowNumSQL[] =
     "ASC LIMIT 1";
 const char kPhotosSQL[] =
     "SELECT * FROM Message WHERE chat_room_id=? AND (msg_type = ? OR msg_type = ?) AND show=1 ORDER BY "
-    "IFNULL(server_time, time) DESC, time DESC";
+    "IFNULL(server_time, time) ASC, time ASC, id ASC LIMIT ?";
 const char kInprogressSQL[] =
     "SELECT * FROM Message WHERE chat_room_id=? AND owner=? AND from_device=? AND show=1 AND global_id IS NULL AND "
     "((status = ? AND msg_type = ?)OR(status = ? AND msg_type = ?)OR(status < ? AND msg_type = ?)OR(status < ? AND "
@@ -276,9 +276,9 @@ std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sende
   return loadChatsWithSender(sender, anchor, upperCount, lowerCount);
 }
 
-QList<ChatPtr> ChatRoom::loadPhotoMessages() const {
+QList<ChatPtr> ChatRoom::loadPhotoMessages(qint64 limit) const {
   return readRowsInPool<Chat>(QString::fromLatin1(kPhotosSQL),
-                              {bindValue(chatRoomId_), Chat::kTypeImage, Chat::kTypeAlbum}, true, true);
+                              {bindValue(chatRoomId_), Chat::kTypeImage, Chat::kTypeAlbum, limit}, false, true);
 }
 
 QList<ChatPtr> ChatRoom::loadInprogressMessages(const QString& accountName) const {

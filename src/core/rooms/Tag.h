@@ -132,8 +132,8 @@ class Tag : public records::HandleOnlyRecord {
   bool haveExpiredMessage(const QString& sender, database::Connection& db) const;
   // The sender's device-0 messages that failed to send, newest first.
   QList<BroadcastChatPtr> loadExpiredMessages(const QString& sender) const;
-  // Shown images and kind-102 rows, oldest first.
-  QList<BroadcastChatPtr> loadPhotoMessages() const;
+  // Shown images and kind-102 rows, oldest first; the first `limit` of them when it is not negative.
+  QList<BroadcastChatPtr> loadPhotoMessages(qint64 limit = -1) const;
   // The page rows at or before the pivot (upperCount of them, when not 0) or else at or after it
   // (lowerCount), oldest first. nullopt when both counts are 0 or, by global id, there is no
   // shown pivot. A pivot without a server time gets its local time as one.

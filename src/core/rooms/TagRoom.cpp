@@ -47,7 +47,7 @@ const char kExpiredSQL[] =
     "ORDER BY IFNULL(server_time, time) ASC, time ASC";
 const char kPhotosSQL[] =
     "SELECT * FROM BroadcastMessage WHERE group_id = ? AND show = 1 AND (msg_type = 2 OR msg_type = 102) "
-    "ORDER BY IFNULL(server_time, time) ASC, time ASC";
+    "ORDER BY IFNULL(server_time, time) ASC, time ASC, id ASC LIMIT ?";
 const char kTagsWithMessagesSQL[] =
     "SELECT * FROM Tag WHERE EXISTS(SELECT * FROM BroadcastMessage WHERE BroadcastMessage.group_id = Tag.tag_id AND "
     "show = 1)";
@@ -102,9 +102,10 @@ QList<BroadcastChatPtr> Tag::loadExpiredMessages(const QString& sender) const {
   }));
 }
 
-QList<BroadcastChatPtr> Tag::loadPhotoMessages() const {
-  return records::fromReadPool<QList<BroadcastChatPtr>>(
-      [&](database::Connection& db) { return rows(db, kPhotosSQL, {bindValue(tag_id)}); });
+QList<BroadcastChatPtr> Tag::loadPhotoMessages(qint64 limit) const {
+  return records::fromReadPool<QList<BroadcastChatPtr>>([&](database::Connection& db) {
+    return rows(db, kPhotosSQL, {bindValue(tag_id), limit});
+  });
 }
 
 std::optional<QList<BroadcastChatPtr>> Tag::loadChatsWithSender(const QString& sender, const BroadcastChatPtr& fromChat,

@@ -79,15 +79,16 @@ std::shared_ptr<MessageProtocol> messageOf(const QVariant& value) {
   return nullptr;
 }
 
-// The room's shown photo and album messages (blocking: a database read).
-QList<std::shared_ptr<MessageProtocol>> photoMessagesOf(const ChatListRow& room) {
+// The room's shown photo and album messages, oldest first, at most `limit` of them when it is not
+// negative (blocking: a database read).
+QList<std::shared_ptr<MessageProtocol>> photoMessagesOf(const ChatListRow& room, qint64 limit) {
   QList<std::shared_ptr<MessageProtocol>> photos;
   const auto add = [&photos](const auto& list) {
     for (const auto& message : list) photos.append(message);
   };
-  if (const ChatRoomPtr chat = chatlist::rowRoom(room)) add(chat->loadPhotoMessages());
-  if (const GroupInfoPtr group = chatlist::rowGroup(room)) add(group->loadPhotoMessages());
-  if (const TagPtr tag = chatlist::rowTag(room)) add(tag->loadPhotoMessages());
+  if (const ChatRoomPtr chat = chatlist::rowRoom(room)) add(chat->loadPhotoMessages(limit));
+  if (const GroupInfoPtr group = chatlist::rowGroup(room)) add(group->loadPhotoMessages(limit));
+  if (const TagPtr tag = chatlist::rowTag(room)) add(tag->loadPhotoMessages(limit));
   return photos;
 }
 
@@ -202,19 +203,36 @@ void MainFeatureWindows::showSafeboxWindow() {
 
 // ---- Gallery ----
 
-void MainFeatureWindows::loadGalleryPhotos(
-    const ChatListRow& room, std::function<void(MainFeatureWindows*, QList<std::shared_ptr<MessageProtocol>>)> then) {
+void MainFeatureWindows::loadGalleryPhotos(const ChatListRow& room, bool paged, GalleryPhotos then) {
   if (!main_) return;
-  const quint64 request = ++galleryRequest_;
+  const quint64 request = ++*galleryRequest_;
   QPointer<MainFeatureWindows> self(this);
-  main_->workQueue()->async([self, room, request, then] {
-    QList<std::shared_ptr<MessageProtocol>> photos = photoMessagesOf(room);
-    platform::DispatchQueue::main()->async([self, request, then, photos] {
-      if (!self) return;
-      ++self->galleryLoadsApplied_;
-      if (request != self->galleryRequest_) return;
-      then(self, photos);
-    });
+  main_->workQueue()->async([self, room, request, latest = galleryRequest_, paged, then] {
+    const auto hand = [&](const QList<std::shared_ptr<MessageProtocol>>& photos, PhotosStep step) {
+      platform::DispatchQueue::main()->async([self, request, then, photos, step] {
+        if (!self) return;
+        if (step != PhotosStep::FirstPage) ++self->galleryLoadsApplied_;
+        if (request != *self->galleryRequest_) return;
+        then(self, photos, step);
+      });
+    };
+    // The first page keeps the wait for the first picture the same however many photos the room has.
+    if (paged) {
+      const QList<std::shared_ptr<MessageProtocol>> page = photoMessagesOf(room, kGalleryFirstPage);
+      if (page.size() < kGalleryFirstPage) {
+        hand(page, PhotosStep::All);
+        return;
+      }
+      hand(page, PhotosStep::FirstPage);
+      // A newer load (the photo a click chose, after the gallery it asked for) reads them itself.
+      if (request != *latest) {
+        hand({}, PhotosStep::Rest);
+        return;
+      }
+      hand(photoMessagesOf(room, -1), PhotosStep::Rest);
+      return;
+    }
+    hand(photoMessagesOf(room, -1), PhotosStep::All);
   });
 }
 
@@ -230,10 +248,22 @@ void MainFeatureWindows::showGallery(const QVariant& object) {
     gallery_.vc = nullptr;
   }
   galleryRoom_ = room;
-  loadGalleryPhotos(*room,
-                    [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
-                      self->applyGallery(room, photos);
-                    });
+  loadGalleryPhotos(
+      *room, true,
+      [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos, PhotosStep step) {
+        // The rest come in behind the first page: the gallery keeps what it shows.
+        if (step != PhotosStep::Rest)
+          self->applyGallery(room, photos);
+        else if (self->gallery_.vc)
+          self->refillGallery(room, photos);
+      });
+}
+
+void MainFeatureWindows::refillGallery(const ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos) {
+  FeatureRequest request;
+  request.room = room;
+  request.photos = photos;
+  fill(gallery_, hooks().features.galleryContent, request, mainwindow::kPhotosTitleKey);
 }
 
 void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos,
@@ -266,14 +296,11 @@ void MainFeatureWindows::applyGallery(const ChatListRow& room, const QList<std::
 void MainFeatureWindows::reloadGallery(const QVariant& object) {
   const std::optional<ChatListRow> room = roomOf(object);
   if (!gallery_.vc || !room || !galleryRoom_ || *room != *galleryRoom_) return;
-  loadGalleryPhotos(*room,
-                    [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
-                      if (!self->gallery_.vc) return;
-                      FeatureRequest request;
-                      request.room = room;
-                      request.photos = photos;
-                      self->fill(self->gallery_, hooks().features.galleryContent, request, mainwindow::kPhotosTitleKey);
-                    });
+  loadGalleryPhotos(
+      *room, false,
+      [room = *room](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos, PhotosStep) {
+        if (self->gallery_.vc) self->refillGallery(room, photos);
+      });
 }
 
 void MainFeatureWindows::selectGalleryItem(const QVariant& object) {
@@ -281,13 +308,23 @@ void MainFeatureWindows::selectGalleryItem(const QVariant& object) {
   // this newer load takes its place and makes it.
   if (!galleryRoom_) return;
   const std::shared_ptr<MessageProtocol> message = messageOf(object);
+  auto chosenShown = std::make_shared<bool>(false);
   loadGalleryPhotos(
-      *galleryRoom_,
-      [room = *galleryRoom_, message](MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos) {
+      *galleryRoom_, true,
+      [room = *galleryRoom_, message, chosenShown](
+          MainFeatureWindows* self, const QList<std::shared_ptr<MessageProtocol>>& photos, PhotosStep step) {
+        // The first page showed the chosen photo: the rest come in behind it, the selection kept.
+        if (*chosenShown) {
+          if (self->gallery_.vc) self->refillGallery(room, photos);
+          return;
+        }
         // The records' own equality, as the list was read anew.
         qsizetype index = -1;
         for (qsizetype i = 0; message && i < photos.size() && index < 0; ++i)
           if (photos.at(i) && photos.at(i)->isEqual(*message)) index = i;
+        // A photo past the first page waits for the whole list.
+        if (index < 0 && step == PhotosStep::FirstPage) return;
+        *chosenShown = step == PhotosStep::FirstPage;
         if (!self->gallery_.vc) {
           self->applyGallery(room, photos, index);
           return;

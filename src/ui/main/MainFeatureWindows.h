@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QSize>
 #include <QVariant>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ui/main/MainViewController.h"
@@ -41,6 +43,9 @@ class MainFeatureWindows : public QObject {
   static constexpr QSize kGallerySize{900, 640};
   // The gallery's largest main image: this share of the screen's visible frame.
   static constexpr double kGalleryImageShare = 0.6;
+  // The gallery opens on the room's oldest photos while the rest are read: more than its grid and
+  // strip show at once.
+  static constexpr qint64 kGalleryFirstPage = 200;
 
   // A window with the content it shows (a missing-feature text counts as content here).
   struct Entry {
@@ -96,7 +101,7 @@ class MainFeatureWindows : public QObject {
   void selectGalleryItem(const QVariant& object);
   void galleryViewControllerHidden(bool hidden);
   std::optional<chatlist::ChatListRow> galleryRoom() const { return galleryRoom_; }
-  // Photo loads under way or applied (tests wait on it).
+  // Photo loads applied, the whole list read (tests wait on it).
   quint64 galleryLoadsApplied() const { return galleryLoadsApplied_; }
 
   // --- Safe box (MainFeatureWindowsSafebox.cpp) ---
@@ -145,11 +150,17 @@ class MainFeatureWindows : public QObject {
   void fill(Entry& entry, const Content& content, const mainview::FeatureRequest& request, const QString& featureKey);
   void present(CustomTittleWindowController* window);
   void forgetSingle(Entry& entry, bool keepContent);
-  void loadGalleryPhotos(const chatlist::ChatListRow& room,
-                         std::function<void(MainFeatureWindows*, QList<std::shared_ptr<MessageProtocol>>)> then);
+  // Reads the room's photos off the GUI thread and hands them to `then` on it: all at once, or,
+  // paged, the oldest kGalleryFirstPage first and then, when there may be more, all of them.
+  enum class PhotosStep { All, FirstPage, Rest };
+  using GalleryPhotos =
+      std::function<void(MainFeatureWindows*, const QList<std::shared_ptr<MessageProtocol>>&, PhotosStep)>;
+  void loadGalleryPhotos(const chatlist::ChatListRow& room, bool paged, GalleryPhotos then);
   // A selected index (-1: the chosen photo is not among them) opens the gallery at it.
   void applyGallery(const chatlist::ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos,
                     std::optional<qsizetype> selectedIndex = std::nullopt);
+  // The gallery's photos read anew, its selection and page kept.
+  void refillGallery(const chatlist::ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& photos);
   void closeTable(QHash<QString, Entry>& table);
   void closeEntry(QHash<QString, Entry>& table, const QString& key);
 
@@ -165,7 +176,8 @@ class MainFeatureWindows : public QObject {
   QHash<QString, Entry> cardDicts_;
   std::optional<chatlist::ChatListRow> galleryRoom_;
   // The newest gallery request; older photo loads are dropped.
-  quint64 galleryRequest_ = 0;
+  // Shared with the reads: a load that is no longer the newest skips its whole read.
+  std::shared_ptr<std::atomic<quint64>> galleryRequest_ = std::make_shared<std::atomic<quint64>>(0);
   quint64 galleryLoadsApplied_ = 0;
   DNMRIMServicerPtr safeboxServicer_;
   bool didTapSafebox_ = false;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include "FileTransferTestSupport.h"
@@ -298,8 +299,10 @@ TEST_F(StorageDownloadTest, AMissingKeyCompletesOnceWithoutARequest) {
 }
 
 TEST_F(StorageDownloadTest, APackedFileComesBackThroughTheStorage) {
-  QByteArray content;
-  for (int i = 0; i < 100000; ++i) content.append(char(i % 253));
+  // Incompressible and larger than what a reply holds at once: the body comes in many pieces.
+  QByteArray content(3 * StorageDownload::kReadBufferBytes + 17, Qt::Uninitialized);
+  QRandomGenerator generator(20270103);
+  for (char& byte : content) byte = static_cast<char>(generator.bounded(256));
   const QString source = testsupport::writeFreshFile(QStringLiteral("packed"), QStringLiteral("clip.mp4"), content);
   const QString password = QStringLiteral("payload-zip-password");
   const std::optional<QByteArray> archive = filetransfer::ZipPacking::zipFileToUploadData(source, password);

@@ -97,6 +97,9 @@ TEST(ZipPackingTest, RoundTripUsesTheDeploymentMethodAndRefusesAWrongPassword) {
   } cases[] = {{"aes256", ZIP_EM_AES_256}, {"traditional", ZIP_EM_TRAD_PKWARE}, {"aes128", ZIP_EM_AES_128}};
   const QByteArray content = someContent();
   const QString source = writeSource(content);
+  const QDir temporary = QFileInfo(DNMRMediaFileManager::getTempPathForFileName(QStringLiteral("probe"))).dir();
+  const auto archivesThere = [&] { return temporary.entryList({QStringLiteral("*.zip*")}, QDir::Files); };
+  const QStringList before = archivesThere();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
     MethodSetting setting(QString::fromLatin1(c.setting));
@@ -114,6 +117,8 @@ TEST(ZipPackingTest, RoundTripUsesTheDeploymentMethodAndRefusesAWrongPassword) {
     EXPECT_FALSE(unzip(*archive, QStringLiteral("wrong-password")).has_value());
     EXPECT_FALSE(unzip(*archive, QString()).has_value());
   }
+  // Each archive is made in a file of its own in the temporary folder: none is left behind.
+  EXPECT_EQ(archivesThere(), before);
 }
 
 TEST(ZipPackingTest, AbsentMethodSettingWritesAes256AndAnUnknownOneWritesNothing) {

@@ -139,6 +139,10 @@ TEST_F(ChatRoomMessagesTest, AlbumMessagesOfAPageCarryTheirPhotos) {
   const QList<ChatPtr> photos = room->loadPhotoMessages();
   ASSERT_EQ(ids(photos), (QList<qint64>{album, image}));
   EXPECT_EQ(photos[0]->medias.size(), 2);
+  // The gallery's first page: the oldest, its album filled too.
+  const QList<ChatPtr> first = room->loadPhotoMessages(1);
+  ASSERT_EQ(ids(first), (QList<qint64>{album}));
+  EXPECT_EQ(first[0]->medias.size(), 2);
 }
 
 TEST_F(ChatRoomMessagesTest, PagesAroundAnAnchor) {

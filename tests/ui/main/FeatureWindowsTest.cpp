@@ -3,6 +3,7 @@
 // key; the gallery by room; the text a window without its content shows; closing everything.
 #include <QLabel>
 
+#include "GuiThreadDatabaseCalls.h"
 #include "MainViewTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
@@ -365,6 +366,65 @@ TEST_F(FeatureWindowsTest, APhotoChosenWhileTheGalleryIsMadeOpensItAtThatPhoto) 
   EXPECT_EQ(asked[0].request.needShowMenuPage, false);
   ASSERT_TRUE(features()->galleryWindow().wc);
   EXPECT_TRUE(features()->galleryWindow().wc->isVisible());
+}
+
+// A room of more photos than the first page: the gallery opens on its oldest page and then takes
+// them all with its selection kept; a photo past the first page opens once all are read.
+TEST_F(FeatureWindowsTest, ALargeRoomsGalleryOpensOnItsFirstPageAndThenTakesEveryPhoto) {
+  installContents();
+  openWindow();
+  const ChatRoomPtr room = makeRoom(QStringLiteral("bob"));
+  const qint64 total = MainFeatureWindows::kGalleryFirstPage + 5;
+  QList<ChatPtr> stored;
+  // Stored newest first: the gallery's order is the photos' times, not the rows'.
+  for (qint64 i = total; i > 0; --i)
+    stored.prepend(storePhoto(room, Chat::kTypeImage, 1000.0 + static_cast<double>(i)));
+  const auto photosAre = [&](const FeatureRequest& request, qint64 count) {
+    if (request.photos.size() != count) return false;
+    for (qint64 i = 0; i < count; ++i)
+      if (!request.photos.at(i)->isEqual(*stored.at(i))) return false;
+    return true;
+  };
+
+  struct Case {
+    const char* what;
+    std::optional<qint64> chosen;  // the photo a click on a chat photo selects, none for the menu
+    bool firstPageAsked;
+  };
+  for (const Case& c : {Case{"the menu's gallery", std::nullopt, true}, Case{"an old photo", 3, true},
+                        Case{"a photo past the first page", total - 1, false}}) {
+    SCOPED_TRACE(c.what);
+    // Each case opens afresh.
+    if (features()->galleryWindow().wc) {
+      QPointer<CustomTittleWindowController> closing = features()->galleryWindow().wc;
+      QTest::mouseClick(closing->closeButton(), Qt::LeftButton);
+      ASSERT_TRUE(gone(closing));
+    }
+    asked.clear();
+    const quint64 before = features()->galleryLoadsApplied();
+    const testsupport::GuiThreadDatabaseCalls guiReads;
+    post(foundation::kShowGalleryNotification, {}, QVariantList{QVariant::fromValue(room), QVariant()});
+    if (c.chosen) post(foundation::kSelectGalleryItemNotification, {}, QVariant::fromValue(stored.at(*c.chosen)));
+    ASSERT_TRUE(galleryLoaded(before + (c.chosen ? 1 : 0)));
+    EXPECT_EQ(guiReads.count(), 0) << "the photos are read off the GUI thread";
+    ASSERT_EQ(asked.size(), c.firstPageAsked ? 2u : 1u);
+    const FeatureRequest& last = asked.back().request;
+    EXPECT_TRUE(photosAre(last, total)) << "every photo, oldest first";
+    if (c.firstPageAsked) {
+      const FeatureRequest& first = asked.front().request;
+      EXPECT_TRUE(photosAre(first, MainFeatureWindows::kGalleryFirstPage)) << "the oldest page first";
+      EXPECT_EQ(first.needShowMenuPage, !c.chosen);
+      EXPECT_EQ(first.selectedIndex, c.chosen ? c.chosen : std::nullopt);
+      EXPECT_FALSE(asked.front().current);
+      EXPECT_TRUE(asked.back().current) << "the rest go into the gallery already shown";
+      EXPECT_EQ(last.selectedIndex, std::nullopt) << "the selection is kept";
+      EXPECT_EQ(last.needShowMenuPage, std::nullopt);
+    } else {
+      EXPECT_EQ(last.selectedIndex, c.chosen);
+      EXPECT_EQ(last.needShowMenuPage, false);
+    }
+    EXPECT_TRUE(features()->galleryWindow().wc->isVisible());
+  }
 }
 
 TEST_F(FeatureWindowsTest, TheGalleryKeepsItsContentForTheSameRoomAndDropsItForAnother) {
