@@ -27,6 +27,30 @@ constexpr int kWarmFrames = 30;  // frames before the CPU window opens (the enco
 
 // Runs the event loop until `done` holds or the time is up, looking every 10 ms (a timer, not a
 // busy loop, so the waiting costs both sides alike and next to nothing).
+// Until `count` reaches `target`; false when it stopped growing for `idleMs` (a stall). A loaded
+// machine may slow the frames down; only frames that stop coming are a fault.
+bool waitForCount(const std::function<qint64()>& count, qint64 target, int idleMs) {
+  QEventLoop loop;
+  QTimer tick;
+  QElapsedTimer sinceGrowth;
+  sinceGrowth.start();
+  qint64 last = count();
+  bool ok = last >= target;
+  if (ok) return true;
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    const qint64 now = count();
+    if (now != last) {
+      last = now;
+      sinceGrowth.restart();
+    }
+    ok = now >= target;
+    if (ok || sinceGrowth.elapsed() > idleMs) loop.quit();
+  });
+  tick.start(10);
+  loop.exec();
+  return ok;
+}
+
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
   if (done()) return true;
   QEventLoop loop;
@@ -97,7 +121,7 @@ bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make,
     return false;
   }
   s.toFrame = clock.nsecsElapsed() / 1e9;
-  if (!waitFor([&] { return call->callerFrames() >= kWarmFrames; }, 30000)) {
+  if (!waitForCount([&] { return call->callerFrames(); }, kWarmFrames, 10000)) {
     error = QStringLiteral("video stalled before the window");
     return false;
   }
@@ -106,8 +130,8 @@ bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make,
   const double cpuStart = cpuSeconds();
   QElapsedTimer window;
   window.start();
-  // At 30 fps the window takes frames/30 s; three times that (and at least 10 s) is a stall.
-  if (!waitFor([&] { return call->callerFrames() >= callerStart + frames; }, std::max(frames * 100, 10000))) {
+  // A stall is no new frame for 10 s; a slower rate on a loaded machine only shows in the figures.
+  if (!waitForCount([&] { return call->callerFrames(); }, callerStart + frames, 10000)) {
     error = QStringLiteral("video stalled in the window");
     return false;
   }
@@ -119,7 +143,7 @@ bool runCall(const std::function<std::unique_ptr<callbench::BenchCall>()>& make,
   s.peak = std::max(s.during, peakMegabytes());
   // Both ways: the callee's pictures kept coming too (on a loaded machine they may lag behind the
   // caller's a little), and audio arrived on both sides.
-  if (!waitFor([&] { return call->calleeFrames() - calleeStart >= frames / 2; }, std::max(frames * 100, 10000))) {
+  if (!waitForCount([&] { return call->calleeFrames() - calleeStart; }, frames / 2, 10000)) {
     error = QStringLiteral("the callee received %1 frames in the window").arg(call->calleeFrames() - calleeStart);
     return false;
   }

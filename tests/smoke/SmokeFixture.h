@@ -422,7 +422,16 @@ class SmokeTest : public ::testing::Test {
       ASSERT_TRUE(desktop.click(rowAt));
       opened = testsupport::spinUntil(read, 45000);
     }
-    EXPECT_TRUE(opened) << qPrintable(account) << "'s open chat left the history unread";
+    if (!opened) {
+      // What the failure looked like, for tracing it: the screen and every window's title.
+      const QString shot = QStringLiteral("smoke-open-chat-unread-%1.png").arg(account);
+      screenshot(shot);
+      QStringList titles;
+      for (const QString& id : desktop.visibleWindows(client.app)) titles << desktop.title(id);
+      ADD_FAILURE() << qPrintable(account) << "'s open chat left the history unread: the count is "
+                    << unreadCount(client, account) << ", wanted " << smoke::kDemoGroupUnread << "; windows "
+                    << qPrintable(titles.join(QStringLiteral(" | "))) << "; the screen in " << qPrintable(shot);
+    }
     // After a restart of the service the peer's socket comes back a moment later; a text that
     // reaches the service before it does is not fetched by the peer (nothing outside the
     // programs tells when the socket is back).
