@@ -186,8 +186,7 @@ void deliver(const std::shared_ptr<DataTask::Private>& d, const ReplyData& data,
 void finishData(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* reply) {
   const QByteArray bytes = d->timedOut || d->cancelled ? QByteArray() : reply->readAll();
   HttpResponse response = responseOf(reply);
-  // A 5xx may come from a gateway in front of a service that is away; anything else is its answer.
-  if (!d->timedOut && !d->cancelled && response.statusCode > 0 && response.statusCode < 500) serviceanswers::tell();
+  if (!d->timedOut && !d->cancelled) serviceanswers::replied(response.statusCode);
   ReplyData data;
   std::optional<platform::Error> error;
   if (d->timedOut) {

@@ -28,8 +28,8 @@ void remove(quint64 key) {
   listenerCount = static_cast<int>(listeners.size());
 }
 
-void tell() {
-  if (listenerCount.load() == 0) return;
+void replied(int httpStatus) {
+  if (httpStatus <= 0 || httpStatus >= 500 || listenerCount.load() == 0) return;
   QList<QPair<quint64, Listener>> current;
   {
     std::lock_guard locker(lock);

@@ -11,7 +11,8 @@ using Listener = std::function<void()>;
 // Answers a key for remove().
 quint64 add(Listener listener);
 void remove(quint64 key);
-// The transport calls this for every reply that carries an HTTP status of the service (below 500).
-void tell();
+// The transport calls this with the HTTP status of every reply. A 5xx may come from a gateway in
+// front of a service that is away: only statuses below 500 count as the service's answer.
+void replied(int httpStatus);
 
 }  // namespace api::serviceanswers
