@@ -107,6 +107,8 @@ void UrlSession::perform(std::function<void(QNetworkAccessManager& manager)> wor
       context,
       [this, context, work = std::move(work)] {
         if (!d_->context) return;
+        // Read first, so that a request the work makes here carries the trust of the manager.
+        sslConfiguration();
         d_->useCurrentTrust(context);
         work(*d_->manager);
       },
