@@ -59,7 +59,7 @@ void ServiceEmulator::setFailureReporter(FailureReporter reporter) {
 
 ServiceEmulator::ServiceEmulator() : ServiceEmulator(Options()) {}
 
-ServiceEmulator::ServiceEmulator(Options options) : options_(std::move(options)) {
+ServiceEmulator::ServiceEmulator(Options options) : options_(std::move(options)), port_(options_.port) {
   start();
 }
 

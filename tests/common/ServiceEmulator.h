@@ -24,6 +24,8 @@ class ServiceEmulator {
     // Keep what the service holds in a file of the emulator's folder, so that restart() brings it
     // back (as scripts/emulator.sh does between runs).
     bool keepState = false;
+    // The port to serve; 0: a free one.
+    int port = 0;
   };
 
   // Where failures go (a failed start, an unanswered or failed command). The test main makes

@@ -15,6 +15,7 @@
 #include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/LogMask.h"
+#include "core/api/ServiceAnswers.h"
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/LogPending.h"
@@ -185,6 +186,7 @@ void deliver(const std::shared_ptr<DataTask::Private>& d, const ReplyData& data,
 void finishData(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* reply) {
   const QByteArray bytes = d->timedOut || d->cancelled ? QByteArray() : reply->readAll();
   HttpResponse response = responseOf(reply);
+  if (!d->timedOut && !d->cancelled) serviceanswers::replied(response.statusCode);
   ReplyData data;
   std::optional<platform::Error> error;
   if (d->timedOut) {

@@ -16,10 +16,38 @@
 
 namespace api {
 
+namespace {
+// Counts the changes of the trusted authorities.
+std::atomic<quint64> trustGeneration{0};
+}  // namespace
+
 struct UrlSession::Private {
   QThread thread;
   std::atomic<QObject*> context{nullptr};
   QNetworkAccessManager* manager = nullptr;
+  quint64 managerTrust = 0;
+
+  // A manager keeps its connections to a host with the trust they were made with, whatever a
+  // later request carries: once the trusted authorities change, requests go through a new
+  // manager, and the old one goes when its replies are done.
+  void useCurrentTrust(QObject* context) {
+    const quint64 current = trustGeneration.load();
+    if (current == managerTrust) return;
+    managerTrust = current;
+    QNetworkAccessManager* old = std::exchange(manager, new QNetworkAccessManager(context));
+    const auto done = [old] {
+      for (const QNetworkReply* reply : old->findChildren<QNetworkReply*>())
+        if (!reply->isFinished()) return false;
+      return true;
+    };
+    if (done()) {
+      old->deleteLater();
+      return;
+    }
+    QObject::connect(old, &QNetworkAccessManager::finished, old, [old, done] {
+      if (done()) old->deleteLater();
+    });
+  }
 };
 
 UrlSession::UrlSession() : d_(std::make_unique<Private>()) {
@@ -77,8 +105,12 @@ void UrlSession::perform(std::function<void(QNetworkAccessManager& manager)> wor
   if (!context) return;
   QMetaObject::invokeMethod(
       context,
-      [this, work = std::move(work)] {
-        if (d_->context) work(*d_->manager);
+      [this, context, work = std::move(work)] {
+        if (!d_->context) return;
+        // Read first, so that a request the work makes here carries the trust of the manager.
+        sslConfiguration();
+        d_->useCurrentTrust(context);
+        work(*d_->manager);
       },
       Qt::QueuedConnection);
 }
@@ -97,6 +129,7 @@ QSslConfiguration UrlSession::sslConfiguration() {
   const QDateTime modified = path.isEmpty() ? QDateTime() : QFileInfo(path).lastModified();
   QMutexLocker locker(&lock);
   if (path != loadedPath || modified != loadedModified) {
+    const QList<QSslCertificate> before = configuration.caCertificates();
     configuration = QSslConfiguration::defaultConfiguration();
     bool complete = true;
     if (!path.isEmpty()) {
@@ -112,6 +145,7 @@ QSslConfiguration UrlSession::sslConfiguration() {
     }
     loadedPath = complete ? path : QString();
     loadedModified = complete ? modified : QDateTime();
+    if (configuration.caCertificates() != before) ++trustGeneration;
   }
   return configuration;
 }

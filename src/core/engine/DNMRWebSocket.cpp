@@ -11,6 +11,7 @@
 
 #include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
+#include "core/api/ServiceAnswers.h"
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
@@ -94,6 +95,7 @@ std::shared_ptr<DNMRWebSocket> DNMRWebSocket::initWithHeader(const api::HeaderMa
 DNMRWebSocket::DNMRWebSocket(const QUrl& url, const api::HeaderMap& header) : header_(header), url_(url) {}
 
 DNMRWebSocket::~DNMRWebSocket() {
+  if (answersKey_) api::serviceanswers::remove(answersKey_);
   // The thread's objects go with the thread; their handlers hold this object weakly and stop.
   QList<QObject*> owned;
   for (QObject* object :
@@ -245,7 +247,36 @@ void DNMRWebSocket::connectOnThread() {
       if (const auto self = weak.lock()) self->checkNeedReconnect();
     });
     reconnectTimer_->start(timing().reconnectMs);
+    listenForServiceAnswers();
   }
+}
+
+void DNMRWebSocket::listenForServiceAnswers() {
+  std::weak_ptr<DNMRWebSocket> weak = weak_from_this();
+  const quint64 key = api::serviceanswers::add([weak] {
+    const auto self = weak.lock();
+    if (!self || !self->awaitingService_.exchange(false)) return;
+    loop().post([weak] {
+      if (const auto self = weak.lock()) self->retryAfterServiceAnswered();
+    });
+  });
+  std::lock_guard lock(mutex_);
+  if (reconnectStopped_) {
+    api::serviceanswers::remove(key);
+    return;
+  }
+  answersKey_ = key;
+}
+
+void DNMRWebSocket::retryAfterServiceAnswered() {
+  {
+    std::lock_guard lock(mutex_);
+    // An attempt under way fails or succeeds by itself; a failure asks for the early retry again.
+    if (socket_ || reconnectStopped_ || earlyRetryUsed_) return;
+  }
+  earlyRetryUsed_ = true;
+  DLogInfo("DNMRWebSocket the service answered: trying again now");
+  connectOnThread();
 }
 
 QWebSocket* DNMRWebSocket::createSocket() {
@@ -293,6 +324,8 @@ void DNMRWebSocket::opened(QWebSocket* socket) {
 void DNMRWebSocket::heardFromService() {
   if (heard_ || state() != kStateOpen) return;
   heard_ = true;
+  earlyRetryUsed_ = false;
+  awaitingService_ = false;
   if (failuresInARow_ > 0) {
     DLogWarn("DNMRWebSocket connected again after %d failed attempts", failuresInARow_);
     failuresInARow_ = 0;
@@ -394,10 +427,13 @@ void DNMRWebSocket::closeOnThread() {
 }
 
 void DNMRWebSocket::stopReconnectCheck() {
+  quint64 key = 0;
   {
     std::lock_guard lock(mutex_);
     reconnectStopped_ = true;
+    key = std::exchange(answersKey_, 0);
   }
+  if (key) api::serviceanswers::remove(key);
   std::weak_ptr<DNMRWebSocket> weak = weak_from_this();
   loop().post([weak] {
     const auto self = weak.lock();
@@ -420,6 +456,7 @@ void DNMRWebSocket::handleError(const std::optional<platform::Error>& error) {
   if (!error) return;
   disconnect();
   state_ = kStateFail;
+  if (!earlyRetryUsed_) awaitingService_ = true;
   tellDelegateOfState(error);
   if (api::DomainConfig::isStateNeedSwitchDomain(error->code)) switchSocketDomain();
 }

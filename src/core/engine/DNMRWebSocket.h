@@ -100,7 +100,7 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
   // State 0 at once (the delegate hears it here); the connection is closed with 1001 afterwards.
   void disconnect();
   void checkNeedReconnect() { connect(); }
-  // Stops the reconnect check for good: the owner discards this socket.
+  // Stops the reconnect check (and the early retry below) for good: the owner discards this socket.
   void stopReconnectCheck();
   // A text goes out as a text frame, bytes as a binary frame, anything else is not sent. Always
   // true; failures reach handleError, the delegate's sendDataFail and the callback.
@@ -126,6 +126,11 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
   void notifySendMessageError(const platform::Error& error);
   void sendOnThread(const QVariant& data, const ErrorHandler& errorHandler);
   void switchSocketDomain();
+  // Once the socket has failed, an HTTP answer of the service starts one attempt at once rather
+  // than at the next reconnect check: one per outage, so that a service that comes and goes
+  // cannot cause a storm of attempts; the next one waits for the check again.
+  void listenForServiceAnswers();
+  void retryAfterServiceAnswered();
   void tellDelegateOfState(const std::optional<platform::Error>& error = std::nullopt);
   double elapsedSinceStart() const;
   // While the service is away the socket retries every few seconds (and at every activation of
@@ -143,12 +148,16 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
   double startConnectintDate_ = 0;
   QUrl url_;
   bool reconnectStopped_ = false;
+  quint64 answersKey_ = 0;
+  // Set while the socket is down and its early retry is still to come.
+  std::atomic<bool> awaitingService_{false};
 
   // Owned by the socket thread.
   QWebSocket* socket_ = nullptr;
-  bool heard_ = false;          // the open socket answered a ping or sent a frame
-  int failuresInARow_ = 0;      // attempts that failed since the socket last worked
-  bool attemptFailed_ = false;  // this attempt failed already (a refusal can report twice)
+  bool heard_ = false;           // the open socket answered a ping or sent a frame
+  int failuresInARow_ = 0;       // attempts that failed since the socket last worked
+  bool attemptFailed_ = false;   // this attempt failed already (a refusal can report twice)
+  bool earlyRetryUsed_ = false;  // the early retry of this outage was made
   QTimer* sendPinTimer_ = nullptr;
   QTimer* reconnectTimer_ = nullptr;
   QTimer* openTimer_ = nullptr;

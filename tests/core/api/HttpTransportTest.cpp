@@ -205,6 +205,24 @@ TEST_F(HttpTransportTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
   EXPECT_TRUE(stranger.requests().isEmpty());
 }
 
+// A service that comes back on the same port with other certificates, trusted by the deployment
+// now in force: the connection kept from before must not keep the old trust.
+TEST_F(HttpTransportTest, ANewTrustedAuthorityAppliesToAHostAlreadyCalled) {
+  emulator->respond({{"path", "/t/x"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  ASSERT_FALSE(run(api::kHttpGet, url("/t/x"), {}, api::kContentJson).error);
+  testsupport::ServiceEmulator::Options options;
+  options.port = emulator->port();
+  const QString before = emulator->caFile();
+  emulator.reset();
+  emulator = std::make_unique<testsupport::ServiceEmulator>(options);
+  ASSERT_TRUE(emulator->isRunning()) << emulator->problem().toStdString();
+  ASSERT_NE(emulator->caFile(), before);
+  emulator->respond({{"path", "/t/x"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  const apitest::CallResult again = run(api::kHttpGet, url("/t/x"), {}, api::kContentJson);
+  EXPECT_FALSE(again.error) << again.error->description().toStdString();
+  EXPECT_EQ(emulator->requests("/t/x").size(), 1);
+}
+
 // End to end: a dead host first in the list, the probe that finds it dead, a call that fails on
 // it and moves the service on, and the next call that lands on a live host.
 TEST_F(HttpTransportTest, ACallThatFailsOnADeadHostMovesTheServiceToALiveOne) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <atomic>
 
 #include "EngineTestSupport.h"
 #include "LogCapture.h"
@@ -167,6 +168,51 @@ TEST_F(DNMRWebSocketTest, AServiceAwayForManyRetriesWarnsOnceWhenDownAndOnceWhen
       << "every failed attempt is in the log";
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(socketLines(log.warnings()).size(), 2);
+}
+
+// The service drops the socket and comes back: the first HTTP answer of the service brings the
+// socket back at once, long before its reconnect check. A service that answers calls but still
+// refuses the socket gets one such attempt per outage, however many calls it answers.
+TEST_F(DNMRWebSocketTest, AnAnswerOfTheServiceBringsTheSocketBackAtOnceButOncePerOutage) {
+  DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/600000, /*pingMs=*/300, /*pongTimeoutMs=*/3000});
+  emulator->respond({{"path", "/t/up"}, {"times", -1}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  const auto answerOneCall = [&] {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    api::HttpHelper::createDataTaskWithMethod(api::kHttpGet, emulator->baseUrl() + "/t/up", {}, {}, api::kContentJson,
+                                              [answered](const auto&, const auto&, const auto&) { *answered = true; })
+        ->resume();
+    return testsupport::spinUntil([answered] { return answered->load(); }, 15000);
+  };
+  socket = make(QUrl());
+  socket->connect();
+  ASSERT_TRUE(waitOpen());
+  const auto fails = [&] { return journal->count(QStringLiteral("state Fail")); };
+
+  emulator->control("ws.drop", {{"account", "bob"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return fails() > 0; }));
+  ASSERT_TRUE(answerOneCall());
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return socket->state() == DNMRWebSocket::kStateOpen && journal->count(QStringLiteral("state Open")) == 2; },
+      15000))
+      << qPrintable(journal->entries().join('\n'));
+
+  testlog::LogCapture log;
+  const auto refusals = [&] { return log.lines(QStringLiteral("DNMRWebSocket upgrade refused")).size(); };
+  emulator->control("ws.refuse", {{"account", "bob"}, {"times", -1}, {"status", 503}});
+  const int failsBefore = fails();
+  emulator->control("ws.drop", {{"account", "bob"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return fails() > failsBefore; }));
+  ASSERT_TRUE(answerOneCall());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return refusals() > 0; }, 15000))
+      << qPrintable(log.lines(QStringLiteral("DNMRWebSocket")).join('\n'));
+  // A refusal may be reported twice: what one attempt logs is counted once it is over.
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  const qsizetype ofOneAttempt = refusals();
+  ASSERT_TRUE(answerOneCall());
+  ASSERT_TRUE(answerOneCall());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(refusals(), ofOneAttempt) << qPrintable(log.lines(QStringLiteral("DNMRWebSocket")).join('\n'));
+  EXPECT_EQ(opens(), 2);
 }
 
 }  // namespace

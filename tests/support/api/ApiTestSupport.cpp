@@ -120,7 +120,8 @@ void EmulatorTest::SetUp() {
   // The new controllers probe their hosts; let that settle so tests see only their own requests.
   api::DomainConfig& config = api::DomainConfig::instance();
   const int hosts = static_cast<int>(emulator->hosts().size());
-  testsupport::spinUntil(
+  // Every host answers the probes; one that does not is the fault to see here, not in the test.
+  ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         for (const auto& controller : {config.apiDomainController(), config.s3DomainController(),
                                        config.s3V2DomainController(), config.s3PersistenceDomainController(),
@@ -128,7 +129,8 @@ void EmulatorTest::SetUp() {
           if (controller && controller->validDomains().size() < hosts) return false;
         return true;
       },
-      20000);
+      20000))
+      << "the probes did not find every host of the emulator answering";
   emulator->clearRequests();
 }
 

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include "core/api/ServiceAnswers.h"
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
 #include "platform/DispatchQueue.h"
@@ -48,6 +49,7 @@ void ProbeCalls::testWeb(const QString& url, DataCompletion completion) {
         response.url = reply->url();
         response.headers = reply->rawHeaderPairs();
         data.bytes = reply->readAll();
+        serviceanswers::replied(response.statusCode);
       } else {
         error = platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(reply->error()),
                                 reply->errorString());
