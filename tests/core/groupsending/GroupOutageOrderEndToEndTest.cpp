@@ -8,6 +8,7 @@
 #include "GroupConversationTestSupport.h"
 #include "MediaEndToEndSupport.h"
 #include "NetworkDrain.h"
+#include "OutageSteps.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
@@ -76,19 +77,8 @@ class GroupOutageOrder : public GroupConversation {
     ASSERT_TRUE(testsupport::spinUntil([&] { return bobsBox().size() == 1; }, 30000));
   }
   // The service goes away: alice's socket is cut and refused, and every call finds nobody.
-  void serviceGoes() {
-    const auto live = socket();
-    ASSERT_TRUE(live);
-    emulator->control("ws.refuse", {{"account", "alice"}, {"times", -1}});
-    emulator->respond({{"prefix", "/"}, {"times", -1}, {"drop", true}});
-    emulator->control("ws.drop", {{"account", "alice"}, {"hard", true}});
-    ASSERT_TRUE(
-        testsupport::spinUntil([&] { return live->sessionStatusCode() != BVSocketServicer::kStatusConnected; }, 20000));
-  }
-  void serviceComesBack() {
-    emulator->control("clearResponses");
-    emulator->control("ws.refuse", {{"account", "alice"}, {"times", 0}});
-  }
+  void serviceGoes() { outagetest::serviceGoes(*emulator, socket()); }
+  void serviceComesBack() { outagetest::serviceComesBack(*emulator); }
   // Photos ("P") and texts ("T") in the order given, each stored before the next is made.
   QList<GroupChatPtr> sendDuringTheOutage(const QString& order) {
     auto& sender = GroupIMManager::instance();
@@ -108,15 +98,8 @@ class GroupOutageOrder : public GroupConversation {
   void expectArrivedInOrder(const QList<GroupChatPtr>& rows) {
     QList<qint64> sent;
     for (const GroupChatPtr& row : rows) sent << row->chatId().value_or(-1);
-    QList<qint64> arrived;
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] {
-          arrived = bobsBox();
-          return arrived.size() >= sent.size();
-        },
-        90000))
-        << arrived.size() << " of " << sent.size() << " arrived";
-    EXPECT_EQ(arrived, sent) << "the group got alice's messages in another order than she sent them";
+    outagetest::expectArrivedInOrder(
+        sent, [&] { return bobsBox(); }, "the group got alice's messages in another order than she sent them");
   }
 
   platform::NotificationCenter::ObserverToken socketReports{};

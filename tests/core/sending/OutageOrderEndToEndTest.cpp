@@ -13,6 +13,7 @@
 #include "ConversationTestSupport.h"
 #include "MediaEndToEndSupport.h"
 #include "NetworkDrain.h"
+#include "OutageSteps.h"
 #include "PeerProcessTestSupport.h"
 #include "TestSupport.h"
 #include "core/database/records/Chat.h"
@@ -89,19 +90,8 @@ class OutageOrder : public apitest::EmulatorTest {
   }
 
   // The service goes away: alice's socket is cut and refused, and every call finds nobody.
-  void serviceGoes() {
-    const auto live = socket();
-    ASSERT_TRUE(live);
-    emulator->control("ws.refuse", {{"account", "alice"}, {"times", -1}});
-    emulator->respond({{"prefix", "/"}, {"times", -1}, {"drop", true}});
-    emulator->control("ws.drop", {{"account", "alice"}, {"hard", true}});
-    ASSERT_TRUE(
-        testsupport::spinUntil([&] { return live->sessionStatusCode() != BVSocketServicer::kStatusConnected; }, 20000));
-  }
-  void serviceComesBack() {
-    emulator->control("clearResponses");
-    emulator->control("ws.refuse", {{"account", "alice"}, {"times", 0}});
-  }
+  void serviceGoes() { outagetest::serviceGoes(*emulator, socket()); }
+  void serviceComesBack() { outagetest::serviceComesBack(*emulator); }
   // Alice has written to bob before: his keys are known here.
   void firstHello() {
     PersistentIMManager::instance().sendMessage(QStringLiteral("hello bob"), QStringLiteral("bob"));
@@ -129,15 +119,8 @@ class OutageOrder : public apitest::EmulatorTest {
   void expectArrivedInOrder(const QList<ChatPtr>& rows) {
     QList<qint64> sent;
     for (const ChatPtr& row : rows) sent << row->chatId().value_or(-1);
-    QList<qint64> arrived;
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] {
-          arrived = bobsBox();
-          return arrived.size() >= sent.size();
-        },
-        90000))
-        << arrived.size() << " of " << sent.size() << " arrived";
-    EXPECT_EQ(arrived, sent) << "bob's box took alice's messages in another order than she sent them";
+    outagetest::expectArrivedInOrder(
+        sent, [&] { return bobsBox(); }, "bob's box took alice's messages in another order than she sent them");
   }
 
   Identity alice, bob;
