@@ -246,10 +246,21 @@ void refreshContactList(DNMRIMRetainMessageServicer& servicer, const Announce& a
                         const char* log, bool dropNameCaches) {
   if (!laterThanContactList(announce, account)) return;
   DLogInfo(log);
-  ContactServerSync::updateContactFromServer(account, servicer.token());
-  if (!dropNameCaches) return;
-  servicer.removeDisplayNameAllCache();
-  servicer.removePhotoKeyAllCache();
+  if (!dropNameCaches) {
+    ContactServerSync::updateContactFromServer(account, servicer.token());
+    return;
+  }
+  // Dropped again once the list is stored: a name asked for in between is cached from the rows
+  // as they were before.
+  const auto dropCaches = [](DNMRIMRetainMessageServicer& names) {
+    names.removeDisplayNameAllCache();
+    names.removePhotoKeyAllCache();
+  };
+  std::weak_ptr<DNMRIMRetainMessageServicer> weak = servicer.weak_from_this();
+  ContactServerSync::updateContactFromServer(account, servicer.token(), [weak, dropCaches] {
+    if (const auto names = weak.lock()) dropCaches(*names);
+  });
+  dropCaches(servicer);
 }
 
 // Types 200 and 201: the record's content goes to the calls subsystem.

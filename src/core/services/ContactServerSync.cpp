@@ -283,14 +283,16 @@ void ContactServerSync::cloudContactSync(const QString& accountName) {
   updateContactFromServer(accountName, token);
 }
 
-void ContactServerSync::updateContactFromServer(const QString& accountName, const QString& token) {
+void ContactServerSync::updateContactFromServer(const QString& accountName, const QString& token,
+                                                std::function<void()> handled) {
   setCloudContactSyncTime(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0, accountName);
   const Fetch fetch{nextFetch.fetch_add(1), platform::NetworkClock::sharedNetworkClock().now()};
   api::ContactCalls::instance().getUserContactsFromServerAccountName(
       accountName, token,
-      [accountName, fetch](const api::ReplyData& data, const api::HttpResponse&,
-                           const std::optional<platform::Error>& error) {
+      [accountName, fetch, handled = std::move(handled)](const api::ReplyData& data, const api::HttpResponse&,
+                                                         const std::optional<platform::Error>& error) {
         handleContactListReply(accountName, fetch, data, error);
+        if (handled) handled();
       });
 }
 
