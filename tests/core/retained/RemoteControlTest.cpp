@@ -292,6 +292,25 @@ TEST_F(RemoteControlTest, ANameCachedWhileTheChangedListIsFetchedGoesOnceItIsSto
   EXPECT_EQ(servicer->getDisplayNameFromAccountName("bob"), "Robert");
 }
 
+// A changed name whose list was already fetched since (by another sync) fetches nothing, but the
+// names cached before still go.
+TEST_F(RemoteControlTest, ANameChangeOlderThanTheListStillDropsTheCachedNames) {
+  auto bob = std::make_shared<Contact>();
+  bob->accountName = "bob";
+  bob->displayName = "Bob";
+  inDB([&](database::Connection& db) { ASSERT_TRUE(bob->createWithDB(db)); });
+  ASSERT_EQ(servicer->getDisplayNameFromAccountName("bob"), "Bob");
+  bob->displayName = "Robert";
+  bob->updateDisplayName();
+  const qint64 changed = issue(8, {{"userName", "bob"}});
+  AccountPreferenceManager::instance().setContactListUpdate(
+      qint64(platform::NetworkClock::sharedNetworkClock().networkDate()) + 100, kAlice);
+  startBefore(changed);
+  fetchUntil(changed);
+  EXPECT_EQ(servicer->getDisplayNameFromAccountName("bob"), "Robert");
+  EXPECT_TRUE(emulator->requests("/brisvane/v2/user/contact").isEmpty());
+}
+
 TEST_F(RemoteControlTest, AFailedFetchIsRepeatedAndStopsWithTheServicer) {
   setLastId(5);
   emulator->respond({{"method", "GET"}, {"path", kPath}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
