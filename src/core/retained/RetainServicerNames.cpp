@@ -28,6 +28,9 @@ struct DNMRIMRetainMessageServicer::NameCaches {
   QHash<QString, double> notFriendDisplayNameUpdate;
   // Account name -> "Done" once an add was tried.
   QHash<QString, QString> autoAddCheckCache;
+  // Counts the drops of names and avatar keys: a value read from the rows before a drop is
+  // answered but not cached, as the rows may have changed since.
+  quint64 drops = 0;
 
   template <typename T>
   static QCache<QString, T>& made(std::optional<QCache<QString, T>>& cache) {
@@ -46,9 +49,11 @@ DNMRIMRetainMessageServicer::DNMRIMRetainMessageServicer() : names_(std::make_sh
 
 QString DNMRIMRetainMessageServicer::getDisplayNameFromAccountName(const QString& accountName) {
   if (accountName.isEmpty()) return QStringLiteral("");
+  quint64 drops = 0;
   {
     std::lock_guard lock(names_->mutex);
     if (auto cached = NameCaches::find(names_->displayNameCache, accountName)) return *cached;
+    drops = names_->drops;
   }
   const QString account = userName();
   QString result;
@@ -84,7 +89,7 @@ QString DNMRIMRetainMessageServicer::getDisplayNameFromAccountName(const QString
     }
   }
   std::lock_guard lock(names_->mutex);
-  NameCaches::made(names_->displayNameCache).insert(accountName, new QString(result));
+  if (names_->drops == drops) NameCaches::made(names_->displayNameCache).insert(accountName, new QString(result));
   return result;
 }
 
@@ -95,9 +100,11 @@ std::optional<QString> DNMRIMRetainMessageServicer::cachedDisplayName(const QStr
 
 QString DNMRIMRetainMessageServicer::getPhotoKeyFromAccountName(const QString& accountName) {
   if (accountName.isEmpty()) return QStringLiteral("");
+  quint64 drops = 0;
   {
     std::lock_guard lock(names_->mutex);
     if (auto cached = NameCaches::find(names_->photoKeyCache, accountName)) return *cached;
+    drops = names_->drops;
   }
   const QString account = userName();
   QString key;
@@ -109,7 +116,7 @@ QString DNMRIMRetainMessageServicer::getPhotoKeyFromAccountName(const QString& a
     if (key.isNull()) key = QStringLiteral("");
   }
   std::lock_guard lock(names_->mutex);
-  NameCaches::made(names_->photoKeyCache).insert(accountName, new QString(key));
+  if (names_->drops == drops) NameCaches::made(names_->photoKeyCache).insert(accountName, new QString(key));
   return key;
 }
 
@@ -142,23 +149,27 @@ std::optional<qint64> DNMRIMRetainMessageServicer::cachedTextBubbleColor(const Q
 
 void DNMRIMRetainMessageServicer::removeDisplayNameCacheByName(const QString& accountName) {
   std::lock_guard lock(names_->mutex);
+  ++names_->drops;
   if (names_->displayNameCache) names_->displayNameCache->remove(accountName);
   if (names_->bubbleTextColorCache) names_->bubbleTextColorCache->remove(accountName);
 }
 
 void DNMRIMRetainMessageServicer::removeDisplayNameAllCache() {
   std::lock_guard lock(names_->mutex);
+  ++names_->drops;
   if (names_->displayNameCache) names_->displayNameCache->clear();
   if (names_->bubbleTextColorCache) names_->bubbleTextColorCache->clear();
 }
 
 void DNMRIMRetainMessageServicer::removePhotoKeyCacheByName(const QString& accountName) {
   std::lock_guard lock(names_->mutex);
+  ++names_->drops;
   if (names_->photoKeyCache) names_->photoKeyCache->remove(accountName);
 }
 
 void DNMRIMRetainMessageServicer::removePhotoKeyAllCache() {
   std::lock_guard lock(names_->mutex);
+  ++names_->drops;
   if (names_->photoKeyCache) names_->photoKeyCache->clear();
 }
 

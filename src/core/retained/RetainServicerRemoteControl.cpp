@@ -244,12 +244,27 @@ remote::Outcome refreshAccount(const std::function<void(const QString&)>& refres
 // avatar keys dropped.
 void refreshContactList(DNMRIMRetainMessageServicer& servicer, const Announce& announce, const QString& account,
                         const char* log, bool dropNameCaches) {
-  if (!laterThanContactList(announce, account)) return;
+  // A list fetched since holds the change, but names cached before it may not.
+  const auto dropCaches = [](DNMRIMRetainMessageServicer& names) {
+    names.removeDisplayNameAllCache();
+    names.removePhotoKeyAllCache();
+  };
+  if (!laterThanContactList(announce, account)) {
+    if (dropNameCaches) dropCaches(servicer);
+    return;
+  }
   DLogInfo(log);
-  ContactServerSync::updateContactFromServer(account, servicer.token());
-  if (!dropNameCaches) return;
-  servicer.removeDisplayNameAllCache();
-  servicer.removePhotoKeyAllCache();
+  if (!dropNameCaches) {
+    ContactServerSync::updateContactFromServer(account, servicer.token());
+    return;
+  }
+  // Dropped again once the list is stored: a name asked for in between is cached from the rows
+  // as they were before.
+  std::weak_ptr<DNMRIMRetainMessageServicer> weak = servicer.weak_from_this();
+  ContactServerSync::updateContactFromServer(account, servicer.token(), [weak, dropCaches] {
+    if (const auto names = weak.lock()) dropCaches(*names);
+  });
+  dropCaches(servicer);
 }
 
 // Types 200 and 201: the record's content goes to the calls subsystem.

@@ -1,8 +1,10 @@
 #include "core/services/ContactServerSync.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -208,7 +210,20 @@ bool mergeHideout(const QString& accountName, const QJsonObject& secretbase, Con
 
 void startBotRefresh(const ContactPtr& contact, bool hold);
 
-void handleContactListReply(const QString& accountName, const api::ReplyData& data,
+// Fetches in the order they were sent, and per account the newest one whose list was stored: a
+// reply that comes in after a newer fetch's was merged holds the state from before it and would
+// put back what that one changed.
+std::atomic<quint64> nextFetch{1};
+std::mutex mergedMutex;
+QHash<QString, quint64> newestMerged;
+
+// One fetch of the list: its place in the sending order and the network time it was sent at.
+struct Fetch {
+  quint64 order = 0;
+  double sentAt = 0;
+};
+
+void handleContactListReply(const QString& accountName, const Fetch& fetch, const api::ReplyData& data,
                             const std::optional<platform::Error>& error) {
   const QJsonObject reply = data.object();
   if (error || !data.isObject() || integerValue(reply.value(QStringLiteral("status"))) != 1) {
@@ -218,12 +233,21 @@ void handleContactListReply(const QString& accountName, const api::ReplyData& da
   if (!reply.value(QStringLiteral("contacts")).toArray().isEmpty()) {
     QList<ContactPtr> newBots;
     bool merged = false;
-    if (auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName)) {
-      merged = queue->inTransaction([&](Connection& db, bool& rollback) {
-        const auto bots = ContactServerSync::mergeContactList(accountName, reply, db);
-        rollback = !bots;
-        if (bots) newBots = *bots;
-      });
+    {
+      // Held over the merge, so that the check and the store of a newer fetch are one step.
+      std::lock_guard lock(mergedMutex);
+      if (newestMerged.value(accountName) > fetch.order) {
+        DLogInfo("contact list of %@ overtaken by a newer one", accountName);
+        return;
+      }
+      if (auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName)) {
+        merged = queue->inTransaction([&](Connection& db, bool& rollback) {
+          const auto bots = ContactServerSync::mergeContactList(accountName, reply, db);
+          rollback = !bots;
+          if (bots) newBots = *bots;
+        });
+      }
+      if (merged) newestMerged.insert(accountName, fetch.order);
     }
     if (!merged) {
       // Nothing of the list was kept: the next sync asks for it again.
@@ -242,8 +266,9 @@ void handleContactListReply(const QString& accountName, const api::ReplyData& da
     for (const ContactPtr& bot : newBots)
       platform::DispatchQueue::global()->async([bot] { startBotRefresh(bot, true); });
   }
-  const auto now = static_cast<qint64>(platform::NetworkClock::sharedNetworkClock().now());
-  AccountPreferenceManager::instance().setContactListUpdate(now, accountName);
+  // The list is as new as the request, not as its handling: a change the service made in between
+  // is not in it, and its remote control must still fetch the list again.
+  AccountPreferenceManager::instance().setContactListUpdate(static_cast<qint64>(fetch.sentAt), accountName);
 }
 
 }  // namespace
@@ -258,12 +283,16 @@ void ContactServerSync::cloudContactSync(const QString& accountName) {
   updateContactFromServer(accountName, token);
 }
 
-void ContactServerSync::updateContactFromServer(const QString& accountName, const QString& token) {
+void ContactServerSync::updateContactFromServer(const QString& accountName, const QString& token,
+                                                std::function<void()> handled) {
   setCloudContactSyncTime(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0, accountName);
+  const Fetch fetch{nextFetch.fetch_add(1), platform::NetworkClock::sharedNetworkClock().now()};
   api::ContactCalls::instance().getUserContactsFromServerAccountName(
       accountName, token,
-      [accountName](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-        handleContactListReply(accountName, data, error);
+      [accountName, fetch, handled = std::move(handled)](const api::ReplyData& data, const api::HttpResponse&,
+                                                         const std::optional<platform::Error>& error) {
+        handleContactListReply(accountName, fetch, data, error);
+        if (handled) handled();
       });
 }
 

@@ -26,7 +26,9 @@ class ContactServerSync {
   // Starts the sync when the account has a stored token; returns at once.
   static void cloudContactSync(const QString& accountName);
   // Records the cloud-sync time and requests the list; the merge runs when the reply arrives.
-  static void updateContactFromServer(const QString& accountName, const QString& token);
+  // `handled` runs once the reply was dealt with, the list stored or not, off the GUI thread.
+  static void updateContactFromServer(const QString& accountName, const QString& token,
+                                      std::function<void()> handled = {});
   // The merge of one successful reply's "contacts" and "secretbase" into the account's table, on
   // a handle inside the caller's transaction. Answers the bot rows it inserted, whose profile
   // refresh the caller starts once the transaction is over; nullopt when a new contact was not

@@ -60,7 +60,7 @@ class SocialPostModelTest : public enginetest::EngineTest {
       api::PostCalls::instance().createPostWithUserID(QString::number(bobId), tokenOf("bob"), room, std::nullopt,
                                                       payload, {}, std::nullopt, receivers, c);
     });
-    EXPECT_FALSE(result.error);
+    EXPECT_FALSE(result.error) << result.error->description().toStdString();
     return result.data.object().value("data").toObject().value("noteId").toString().toLongLong();
   }
   // Runs a page load and answers what its callback got; nullopt inside when it called back with

@@ -153,8 +153,15 @@ void expectBobsNewNameAndPhoto(const QString& photoKey, const QByteArray& photo,
       << "bob's row: " << (bob ? bob->displayName.toStdString() + " " + bob->photoKey.toStdString() : "none");
   const auto servicer = grouptest::retained();
   ASSERT_TRUE(servicer);
-  EXPECT_EQ(servicer->getDisplayNameFromAccountName(QStringLiteral("bob")), kNewName);
-  EXPECT_EQ(servicer->getPhotoKeyFromAccountName(QStringLiteral("bob")), photoKey);
+  // The cached answers go with the name change's remote control, which may come after another
+  // sync (a reconnection's) brought the row.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        return servicer->getDisplayNameFromAccountName(QStringLiteral("bob")) == kNewName &&
+               servicer->getPhotoKeyFromAccountName(QStringLiteral("bob")) == photoKey;
+      },
+      30000))
+      << "the servicer answers " << servicer->getDisplayNameFromAccountName(QStringLiteral("bob")).toStdString();
   EXPECT_TRUE(testsupport::spinUntil([&] { return updates.accounts().size() > updatesBefore; }, 10000));
 
   auto image = std::make_shared<QImage>();

@@ -1,12 +1,14 @@
 // Personal remote controls: paging after the stored id, dispatch by type, refusals and malformed
 // controls, and the group, new-friend and parser-failure handlers, against the emulator.
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
 #include <mutex>
 
 #include "LogCapture.h"
 #include "MessageRows.h"
+#include "NetworkDrain.h"
 #include "RetainedTestSupport.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/database/DataBaseManager.h"
@@ -254,6 +256,59 @@ TEST_F(RemoteControlTest, ContactControlsActOnlyWhenLaterThanTheLastContactFetch
   EXPECT_EQ(log.count("contact displayName update by announce"), 1);
   EXPECT_TRUE(log.contains(QStringLiteral("process contact displayname update announce id %1").arg(sameName)));
   EXPECT_TRUE(log.contains(QStringLiteral("process contact displayname update announce id %1").arg(last)));
+}
+
+// A changed name drops the cached names; one asked for while the new list is on its way is
+// cached from the rows as they were, and goes once the list is stored.
+TEST_F(RemoteControlTest, ANameCachedWhileTheChangedListIsFetchedGoesOnceItIsStored) {
+  inDB([](database::Connection& db) {
+    auto bob = std::make_shared<Contact>();
+    bob->accountName = "bob";
+    bob->displayName = "Bob";
+    bob->isFriend = true;
+    bob->status = 1;
+    ASSERT_TRUE(bob->createWithDB(db));
+  });
+  ASSERT_EQ(servicer->getDisplayNameFromAccountName("bob"), "Bob");
+  emulator->control("contacts.setList",
+                    {{"account", kAlice}, {"contacts", QJsonArray{QJsonObject{{"name", "bob"}, {"status", 1}}}}});
+  emulator->control("profile.setProfile", {{"name", "bob"}, {"nickname", "Robert"}});
+  emulator->respond({{"method", "GET"}, {"path", "/brisvane/v2/user/contact"}, {"hold", "list"}});
+  AccountPreferenceManager::instance().setContactListUpdate(0, kAlice);
+  const qint64 renamed = issue(8, {{"userName", "bob"}});
+  startBefore(renamed);
+  fetchUntil(renamed);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return emulator->control("held", {{"name", "list"}}).toInt() == 1;
+      },
+      15000));
+  EXPECT_FALSE(servicer->displayNameIsCached("bob"));
+  EXPECT_EQ(servicer->getDisplayNameFromAccountName("bob"), "Bob");
+
+  emulator->control("release", {{"name", "list"}});
+  ASSERT_TRUE(testsupport::spinUntil([] { return Contact::readByAccountName("bob")->displayName == "Robert"; }, 15000));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(servicer->getDisplayNameFromAccountName("bob"), "Robert");
+}
+
+// A changed name whose list was already fetched since (by another sync) fetches nothing, but the
+// names cached before still go.
+TEST_F(RemoteControlTest, ANameChangeOlderThanTheListStillDropsTheCachedNames) {
+  auto bob = std::make_shared<Contact>();
+  bob->accountName = "bob";
+  bob->displayName = "Bob";
+  inDB([&](database::Connection& db) { ASSERT_TRUE(bob->createWithDB(db)); });
+  ASSERT_EQ(servicer->getDisplayNameFromAccountName("bob"), "Bob");
+  bob->displayName = "Robert";
+  bob->updateDisplayName();
+  const qint64 changed = issue(8, {{"userName", "bob"}});
+  AccountPreferenceManager::instance().setContactListUpdate(
+      qint64(platform::NetworkClock::sharedNetworkClock().networkDate()) + 100, kAlice);
+  startBefore(changed);
+  fetchUntil(changed);
+  EXPECT_EQ(servicer->getDisplayNameFromAccountName("bob"), "Robert");
+  EXPECT_TRUE(emulator->requests("/brisvane/v2/user/contact").isEmpty());
 }
 
 TEST_F(RemoteControlTest, AFailedFetchIsRepeatedAndStopsWithTheServicer) {

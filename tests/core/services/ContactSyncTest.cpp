@@ -20,6 +20,7 @@
 #include "core/services/ContactServerSync.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
 
 using database::Connection;
@@ -357,6 +358,45 @@ TEST_F(ContactSyncTest, SecondSyncUpdatesTheHideoutAndDropsFriends) {
   EXPECT_EQ(column("nully", "block").toInt(), 0);
   EXPECT_EQ(column("nully", "friend").toInt(), 0);
   EXPECT_EQ(rowCount(), 4);
+}
+
+// A list the service answered before bob renamed himself, handled only after: it counts as
+// loaded from when it was asked for (a change stamped in between must still fetch the list
+// again; the stored time has whole seconds), and once a newer fetch's list is in, the old one
+// does not put the old name back.
+TEST_F(ContactSyncTest, AListAnsweredBeforeAChangeNeitherHidesItNorPutsItBack) {
+  emulator->addAccount("bob", "bob-login-token", 4402);
+  emulator->control("profile.setProfile", {{"name", "bob"}, {"nickname", "Bob"}});
+  setList(parseArray(R"([{"name": "bob", "status": 1}])"));
+  syncAndWait(true);
+  ASSERT_EQ(Contact::readByAccountName("bob")->displayName, "Bob");
+  const auto networkSecond = [] { return static_cast<qint64>(platform::NetworkClock::sharedNetworkClock().now()); };
+  const QJsonObject oldList{{"status", 1}, {"contacts", parseArray(R"([{"name":"bob","status":1,"nickname":"Bob"}])")}};
+  const auto holdOldList = [&](const QString& hold) {
+    emulator->respond({{"path", "/brisvane/v2/user/contact"}, {"hold", hold}, {"json", oldList}});
+    ContactServerSync::cloudContactSync(accountName);
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+          return emulator->control("held", {{"name", hold}}).toInt() == 1;
+        },
+        15000));
+  };
+
+  prefs().setContactListUpdate(0, accountName);
+  holdOldList("late");
+  const qint64 askedBy = networkSecond();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return networkSecond() > askedBy; }));
+  emulator->control("release", {{"name", "late"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return contactListTime() > 0; }, 15000));
+  EXPECT_LE(contactListTime(), askedBy);
+
+  holdOldList("overtaken");
+  emulator->control("profile.setProfile", {{"name", "bob"}, {"nickname", "Robert"}});
+  ContactServerSync::cloudContactSync(accountName);
+  ASSERT_TRUE(testsupport::spinUntil([] { return Contact::readByAccountName("bob")->displayName == "Robert"; }, 15000));
+  emulator->control("release", {{"name", "overtaken"}});
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(Contact::readByAccountName("bob")->displayName, "Robert");
 }
 
 // The service names each listed person's user id ("id"); the rows keep it, and the contact
