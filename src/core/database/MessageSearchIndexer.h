@@ -41,7 +41,7 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   // is merged, so a shard keeps at most one a level (each read probes every one), well short of
   // the 16 at which SQLite merges a level at once inside whichever write meets it.
   static constexpr int kMergePages = 64;
-  static constexpr int kMergeStepPages = 8;
+  static constexpr int kMergeStepPages = 4;
   static constexpr int kMergeSegments = 2;
   static constexpr int kFullLevel = 16;
   // A turn's steps of the backlog each leave a segment (each step's rows lie below the last's), and
