@@ -282,7 +282,7 @@ bool MessageSearchIndexer::mergeTurn(Connection& db, bool& failed) {
     // Small steps until the turn's pages or time are spent: SQLite counts a leaf of one list of
     // rows as one page however long the list, so one step of many pages could write every common
     // gram of a shard whole.
-    for (int pages = 0; ok && pages < kMergePages && std::chrono::steady_clock::now() - started < kTurnWork;
+    for (int pages = 0; ok && pages < kMergePages && std::chrono::steady_clock::now() - started < kMergeWork;
          pages += kMergeStepPages) {
       const int before = db.totalChanges();
       ok = db.executeUpdate(sql, {merge});

@@ -36,12 +36,15 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   static constexpr int kTurnRows = 400;
   static constexpr std::chrono::milliseconds kTurnWork{6};
   // Pages of index segments one merge turn writes (and a term's whole list of rows, at most a
-  // shard's: searchindex::kShardBits), in steps of kMergeStepPages until they or kTurnWork are
+  // shard's: searchindex::kShardBits), in steps of kMergeStepPages until they or kMergeWork are
   // spent: SQLite counts a list of rows longer than a page as one page. A level of two segments
   // is merged, so a shard keeps at most one a level (each read probes every one), well short of
   // the 16 at which SQLite merges a level at once inside whichever write meets it.
   static constexpr int kMergePages = 64;
   static constexpr int kMergeStepPages = 4;
+  // A merge turn takes no step more after this: a step can take a few milliseconds more than its
+  // pages (a gathered shard's steps read and cut many input segments).
+  static constexpr std::chrono::milliseconds kMergeWork{3};
   static constexpr int kMergeSegments = 2;
   static constexpr int kFullLevel = 16;
   // A turn's steps of the backlog each leave a segment (each step's rows lie below the last's), and
