@@ -115,6 +115,21 @@ bool buildOneTable(sqlite3* db, QString& error) {
   return true;
 }
 
+// How a full-text table's segments lie: all of them, the language ids ("shards") that hold any,
+// and the most one shard holds. Every read probes each segment of each shard it takes.
+void printSegments(sqlite3* db, const QString& index, const char* what) {
+  const QByteArray total = QStringLiteral("SELECT count(*) FROM %1_segdir").arg(index).toUtf8();
+  const QByteArray shards = QStringLiteral("SELECT count(DISTINCT level / 1024) FROM %1_segdir").arg(index).toUtf8();
+  const QByteArray most =
+      QStringLiteral("SELECT IFNULL(MAX(n), 0) FROM (SELECT count(*) AS n FROM %1_segdir GROUP BY level / 1024)")
+          .arg(index)
+          .toUtf8();
+  std::printf("Segments of %s: %lld in %lld shards, at most %lld in one\n", what,
+              static_cast<long long>(bench::sqlScalar(db, total.constData())),
+              static_cast<long long>(bench::sqlScalar(db, shards.constData())),
+              static_cast<long long>(bench::sqlScalar(db, most.constData())));
+}
+
 // Bytes of the file's pages in use.
 qint64 usedBytes(sqlite3* db) {
   return (bench::sqlScalar(db, "PRAGMA page_count") - bench::sqlScalar(db, "PRAGMA freelist_count")) *
@@ -465,6 +480,32 @@ int main(int argc, char** argv) {
   });
   if (!error.isEmpty()) return 1;
   std::printf("The one-table index of the same entries made in %.1f s\n", oneTable);
+  printSegments(bare, QLatin1String(searchindex::kMessageTable.index), "the index");
+  printSegments(bare, oneTableName(searchindex::kMessageTable), "the one-table index");
+  {
+    // The index's own part of a rare word's search: its candidates alone, no row read.
+    const QString match = searchindex::matchExpressionFor(kWord).value_or(QString());
+    const QByteArray sharded = searchindex::statementFor("SELECT count(*) FROM %2 WHERE %2 MATCH ? AND shard IN %9",
+                                                         searchindex::kMessageTable)
+                                   .toUtf8();
+    const QByteArray one = QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?")
+                               .arg(oneTableName(searchindex::kMessageTable))
+                               .toUtf8();
+    auto candidates = [&](const QByteArray& sql) {
+      std::vector<double> times;
+      for (int rep = 0; rep < 2 * sizes.repetitions + 1; ++rep)
+        times.push_back(seconds([&] {
+          sqlite3_stmt* s = nullptr;
+          sqlite3_prepare_v2(bare, sql.constData(), -1, &s, nullptr);
+          bench::sqlBindText(s, 1, match);
+          sqlite3_step(s);
+          sqlite3_finalize(s);
+        }));
+      return median(times) * 1e3;
+    };
+    std::printf("The rare word's candidates alone: %.2f ms from the index, %.2f ms from the one-table index\n",
+                candidates(sharded), candidates(one));
+  }
 
   bool wrong = false;
   const Medians rareTimes = timeSearches(bare, room, bigRoom, kWord, rare, sizes.repetitions, wrong);

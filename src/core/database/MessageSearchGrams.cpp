@@ -122,8 +122,17 @@ std::optional<QString> matchExpressionFor(const QString& keyword) {
   const std::vector<char32_t> points = encodedCodePoints(folded(keyword), &unpaired);
   if (points.empty() || unpaired) return std::nullopt;
   if (points.size() < 3) return gramAt(points, 0, points.size()) + QLatin1Char('*');
-  // The whole trigrams only: every one of them occurs wherever the keyword does.
-  const QStringList terms = distinctGrams(points, points.size() - (kGram - 1)).split(QLatin1Char(' '));
+  // Whole trigrams only, every one of them occurs wherever the keyword does: those at every third
+  // position and the last, so that each code point lies in one. Each term costs a probe of every
+  // segment a read takes; the overlapping ones narrow little more.
+  const size_t positions = points.size() - (kGram - 1);
+  QStringList terms;
+  for (size_t at = 0;; at += kGram) {
+    const size_t from = std::min(at, positions - 1);
+    const QString gram = gramAt(points, from, kGram);
+    if (!terms.contains(gram)) terms.append(gram);
+    if (from == positions - 1) break;
+  }
   if (terms.size() <= kMostTerms) return terms.join(QLatin1Char(' '));
   // Evenly spread, the first and the last among them: any subset still holds for every match.
   QStringList some;

@@ -2,8 +2,8 @@
 // The n-grams of the full-text index that narrows message search. A message's entry holds the
 // distinct grams of its seen text case-folded (folded() below): every trigram, and the 2- and 1-gram of the last
 // two positions, so that each occurrence of any substring starts a gram that it is a prefix of.
-// A keyword becomes a match expression of the same grams: all its trigrams (3 code points and
-// more), or a prefix query of its 1 or 2 code points.
+// A keyword becomes a match expression of the same grams: its trigrams at every third position
+// and the last (3 code points and more), or a prefix query of its 1 or 2 code points.
 //
 // Each code point is written so that the built-in "simple" tokenizer keeps a gram as one token
 // and no query syntax can come from a keyword: ASCII letters (lower case, which the tokenizer

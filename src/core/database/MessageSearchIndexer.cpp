@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "core/database/MessageSearchSegments.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/ChatSearch.h"
@@ -264,21 +265,44 @@ QString segmentsOf(Connection& db, const IndexedTable& table) {
 bool MessageSearchIndexer::mergeTurn(Connection& db, bool& failed) {
   failed = false;
   const RelaxedSync relaxed(db);
+  const QString merge =
+      QStringLiteral("merge=") + QString::number(kMergeStepPages) + QLatin1Char(',') + QString::number(kMergeSegments);
+  const auto started = std::chrono::steady_clock::now();
   for (const IndexedTable& table : searchindex::indexedTables()) {
     if (searchindex::stateOf(db, table) == searchindex::State::Missing) continue;
-    const QString segments = segmentsOf(db, table);
-    const int before = db.totalChanges();
-    // SQLite's own measure: fewer than two changes means the merge found nothing to do.
-    if (!db.executeUpdate(searchindex::statementFor("INSERT INTO %2 (%2) VALUES ('merge=", table) +
-                          QString::number(kMergePages) + QLatin1Char(',') + QString::number(kMergeSegments) +
-                          QStringLiteral("')"))) {
-      DLogError("DB search index of %s: merge failed: %@", table.table, db.lastErrorMessage());
+    if (!db.beginTransaction()) {
       failed = true;
       return false;
     }
-    // One table's merge per turn: each is a bounded amount of pages. A merge that reports work
-    // but leaves the segments as they were would be asked again forever: the next table goes on.
-    if (db.totalChanges() - before < 2) continue;
+    const QString segments = segmentsOf(db, table);
+    const QString sql = searchindex::statementFor("INSERT INTO %2 (%2) VALUES (?)", table);
+    bool merged = false;
+    bool gathered = false;
+    bool ok = true;
+    // Small steps until the turn's pages or time are spent: SQLite counts a leaf of one list of
+    // rows as one page however long the list, so one step of many pages could write every common
+    // gram of a shard whole.
+    for (int pages = 0; ok && pages < kMergePages && std::chrono::steady_clock::now() - started < kMergeWork;
+         pages += kMergeStepPages) {
+      const int before = db.totalChanges();
+      ok = db.executeUpdate(sql, {merge});
+      // SQLite's own measure: fewer than two changes means the merge found nothing to do. Then a
+      // sealed shard's segments are gathered for the next steps to merge, once a turn.
+      if (ok && db.totalChanges() - before < 2) {
+        if (gathered || !searchindex::gatherSealedShard(db, table, ok)) break;
+        gathered = true;
+      }
+      merged = true;
+    }
+    if (!ok || !db.commit()) {
+      DLogError("DB search index of %s: merge failed: %@", table.table, db.lastErrorMessage());
+      db.rollback();
+      failed = true;
+      return false;
+    }
+    // One table's merge per turn. A merge that reports work but leaves the segments as they were
+    // would be asked again forever: the next table goes on.
+    if (!merged) continue;
     if (segmentsOf(db, table) != segments) return true;
     DLogError("DB search index of %s: a merge made no progress", table.table);
   }

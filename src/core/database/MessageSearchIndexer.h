@@ -36,10 +36,16 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   static constexpr int kTurnRows = 400;
   static constexpr std::chrono::milliseconds kTurnWork{6};
   // Pages of index segments one merge turn writes (and a term's whole list of rows, at most a
-  // shard's: searchindex::kShardBits), and the segments of a level it merges, well short of the 16
-  // at which SQLite merges a level at once inside whichever write meets it.
+  // shard's: searchindex::kShardBits), in steps of kMergeStepPages until they or kMergeWork are
+  // spent: SQLite counts a list of rows longer than a page as one page. A level of two segments
+  // is merged, so a shard keeps at most one a level (each read probes every one), well short of
+  // the 16 at which SQLite merges a level at once inside whichever write meets it.
   static constexpr int kMergePages = 64;
-  static constexpr int kMergeSegments = 6;
+  static constexpr int kMergeStepPages = 4;
+  // A merge turn takes no step more after this: a step can take a few milliseconds more than its
+  // pages (a gathered shard's steps read and cut many input segments).
+  static constexpr std::chrono::milliseconds kMergeWork{3};
+  static constexpr int kMergeSegments = 2;
   static constexpr int kFullLevel = 16;
   // A turn's steps of the backlog each leave a segment (each step's rows lie below the last's), and
   // a turn that goes on from new rows to the backlog one more, so a level holds at most that many
@@ -61,7 +67,9 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   // one transaction. Whether rows are left; `failed` is set when a statement failed (the turn
   // is rolled back).
   static bool indexTurn(database::Connection& db, bool& failed);
-  // One bounded incremental merge of one table's index segments. Whether it merged anything.
+  // One bounded incremental merge of one table's index segments, one transaction; with nothing
+  // left to merge, a sealed shard's segments gathered for the next (MessageSearchSegments.h).
+  // Whether it merged or gathered anything.
   static bool mergeTurn(database::Connection& db, bool& failed);
   // After each turn that wrote, what it wrote is copied from the log into the database file, on a
   // connection other than the queue's: a checkpoint needs no write lock, and it syncs the log and

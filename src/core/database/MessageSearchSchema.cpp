@@ -203,14 +203,16 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
       const qint64 waiting = count(waitingRows, {});
       if (waiting < 0) return RoomPlan::Walk;
       if (entries >= kFirstTermProbe) {
-        // A common first term: by id cannot win in a room of at most probeBelow rows, and there
-        // its entries are counted only up to the room's rows; a bigger room needs them all.
+        // A common first term: by id cannot win in a room of at most probeBelow rows. Its entries
+        // are counted only up to the room's rows, which a bigger room counts wholly: more entries
+        // than the room's rows rule out reading by id as well as the narrowed statement.
         const qint64 probeBelow = (kFirstTermProbe + waiting) * kRowsPerCandidateById;
         rows = count(roomRows, {roomId, probeBelow + 1});
+        if (rows > probeBelow) rows = count(roomRows, {roomId, -1});
         if (rows < 0) return RoomPlan::Walk;
-        entries = count(termEntries, {term, rows > probeBelow ? -1 : rows});
+        entries = count(termEntries, {term, rows});
         if (entries < 0) return RoomPlan::Walk;
-        if (rows > probeBelow) rows = -1;
+        if ((entries + waiting) * kRowsPerCandidateById < rows) return RoomPlan::ById;
       }
       if (rows < 0) {
         // The room's rows only up to what tells the plans apart.
