@@ -27,7 +27,9 @@
 
 #include "DesktopNotificationsTestSupport.h"
 #include "SmokeDesktop.h"
+#include "SmokePixels.h"
 #include "TestSupport.h"
+#include "core/foundation/AvatarColors.h"
 #include "ui/chat/ChatPostList.h"
 
 namespace smoke {
@@ -60,65 +62,10 @@ inline int demoHistoryUnread(const QString& account) {
 }
 inline constexpr int kChatPaneLeft = 400;
 
-// Colours the screen is read by: the user's own bubbles and buttons (blue), and red marks.
-inline bool ownBubbleColour(QRgb pixel) {
-  const QColor colour(pixel);
-  return colour.hsvSaturation() > 100 && colour.value() > 140 && colour.hsvHue() >= 140 && colour.hsvHue() <= 215;
-}
-
-inline bool redColour(QRgb pixel) {
-  const QColor colour(pixel);
-  return colour.hsvSaturation() > 150 && colour.value() > 150 && (colour.hsvHue() <= 8 || colour.hsvHue() >= 352);
-}
-
-// A bar's mark at its left end (the progress green, never a bubble's or an avatar's).
-inline bool barMarkColour(QRgb pixel) {
-  const QColor colour(pixel);
-  return colour.hsvHue() >= 118 && colour.hsvHue() <= 140 && colour.hsvSaturation() >= 110 &&
-         colour.hsvSaturation() <= 200 && colour.value() >= 170 && colour.value() <= 235;
-}
-
 // The chat pane's foot in a main window on the screen, from the list's lower part down to above
 // the input's tools, where the bars above the input show.
 inline QRect chatFootArea(const QRect& frame) {
   return QRect(frame.left() + kChatPaneLeft + 12, frame.bottom() - 220, frame.width() - kChatPaneLeft - 24, 150);
-}
-
-// A bubble read by its colour down one column of a shot.
-struct ColumnRun {
-  int top = 0;
-  int bottom = 0;
-  int x = 0;
-  bool cut = false;  // it runs on past the foot of what was read
-  int height() const { return bottom - top + 1; }
-  QPoint centre() const { return {x, (top + bottom) / 2}; }
-};
-
-// The runs of pixels passing `wanted` down column `x` from `top` to `bottom`, top first, each at
-// least 16 lines tall (a bubble, not an avatar's rim or a letter).
-template <typename Wanted>
-QList<ColumnRun> runsDown(const QImage& shot, int x, int top, int bottom, Wanted wanted) {
-  QList<ColumnRun> found;
-  int start = -1;
-  for (int y = top; y <= bottom + 1; ++y) {
-    const bool inside = y <= bottom && wanted(shot.pixel(x, y));
-    if (inside && start < 0) start = y;
-    if (!inside && start >= 0) {
-      if (y - start >= 16) found.append(ColumnRun{start, y - 1, x, y > bottom});
-      start = -1;
-    }
-  }
-  return found;
-}
-
-// The bounds of the pixels in `area` of the shot that pass `wanted`; empty when none do.
-template <typename Wanted>
-QRect pixelsIn(const QImage& shot, const QRect& area, Wanted wanted) {
-  QRect found;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      if (wanted(shot.pixel(x, y))) found |= QRect(x, y, 1, 1);
-  return found;
 }
 
 // The first of the deployment's hosts on whose port something listens, or empty.
@@ -404,22 +351,49 @@ class SmokeTest : public ::testing::Test {
         << qPrintable(client.output());
     return main;
   }
-  // Opens the conversation of the chat list's first row, or of the row given (the demo history's
-  // one-to-one chat), in the right pane; shown in the active window, it reads what was unread
-  // there, which leaves the demo group's.
+  // The chat list's row, of the first four, whose avatar has the colour of `peer`'s initial: the
+  // one-to-one chat with the peer. The demo group's row stands above or below it, in the order of
+  // their last messages, which came within the same minute. -1 when no row shows it.
+  int rowOfPeer(const QImage& list, const QString& window, const QString& peer) {
+    const QColor colour(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(peer)));
+    const QPoint firstAvatar = desktop.geometry(window).topLeft() + QPoint(80, smoke::kFirstRow.y() - 25);
+    for (int row = 0; row < 4; ++row) {
+      const QRect avatar(firstAvatar + QPoint(0, row * smoke::kRowHeight), QSize(50, 50));
+      if (!smoke::findColour(list, avatar, colour, 6).isNull()) return row;
+    }
+    return -1;
+  }
+  // Clicks the demo group's row in the main window: of the first two rows, the one not showing
+  // the account's peer's avatar, looked at once the list holds still.
+  bool clickDemoGroup(const QString& window, const QString& account) {
+    const bool peerFirst = rowOfPeer(settledShot(), window, demoPeer(account)) == 0;
+    return desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow +
+                         QPoint(0, peerFirst ? smoke::kRowHeight : 0));
+  }
+  // The demo peer of alice (bob) and of bob (alice).
+  static QString demoPeer(const QString& account) {
+    return account == QLatin1String("alice") ? QStringLiteral("bob") : QStringLiteral("alice");
+  }
+  // Opens the conversation with the account's demo peer, the row showing the peer's avatar (else
+  // the row given), in the right pane; shown in the active window, it reads what was unread
+  // there, which leaves the demo group's. For bob both hold two unread texts: the count alone does
+  // not tell which of them opened.
   void openChat(smoke::Client& client, const QString& account, const QString& window, int row = 0) {
     ASSERT_TRUE(desktop.focus(window));
-    // The list has its rows in their places before one is clicked.
-    settledShot();
-    const QPoint rowAt = desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight);
-    ASSERT_TRUE(desktop.click(rowAt));
+    const auto clickPeersRow = [&] {
+      // The list has its rows in their places before one is looked at and clicked.
+      const int found = rowOfPeer(settledShot(), window, demoPeer(account));
+      const QPoint at = desktop.geometry(window).topLeft() + smoke::kFirstRow +
+                        QPoint(0, (found >= 0 ? found : row) * smoke::kRowHeight);
+      return desktop.click(at);
+    };
+    ASSERT_TRUE(clickPeersRow());
     const auto read = [&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; };
     bool opened = testsupport::spinUntil(read, 15000);
     if (!opened) {
       // On a loaded machine the list may still have been placing its rows under the click: as a
-      // person would, click the row once more.
-      settledShot();
-      ASSERT_TRUE(desktop.click(rowAt));
+      // person would, look at the list and click the row once more.
+      ASSERT_TRUE(clickPeersRow());
       opened = testsupport::spinUntil(read, 45000);
     }
     if (!opened) {

@@ -20,7 +20,6 @@
 #include "SmokeBubbles.h"
 #include "SmokeFixture.h"
 #include "SmokeSend.h"
-#include "core/foundation/AvatarColors.h"
 #include "platform/AppFolders.h"
 
 namespace {
@@ -190,16 +189,9 @@ class SmokeKanbanCardEdit : public smoke::SmokeTest {
   // again, as a person would.
   void openGroup(smoke::Client& client, const QString& account, const QString& main) {
     ASSERT_TRUE(desktop.focus(main));
-    const QString peer = account == QStringLiteral("alice") ? QStringLiteral("bob") : QStringLiteral("alice");
-    const QColor peers(QLatin1Char('#') + foundation::avatarColorHex(foundation::avatarTextNumber(peer)));
-    const QRect firstAvatar(desktop.geometry(main).topLeft() + QPoint(80, smoke::kFirstRow.y() - 25), QSize(50, 50));
     bool read = false;
     for (int look = 0; look < 3 && !read; ++look) {
-      const QImage list = settledShot();
-      const bool peerFirst = !smoke::findColour(list, firstAvatar, peers, 6).isNull();
-      const QPoint row =
-          desktop.geometry(main).topLeft() + smoke::kFirstRow + QPoint(0, peerFirst ? smoke::kRowHeight : 0);
-      ASSERT_TRUE(desktop.click(row));
+      ASSERT_TRUE(clickDemoGroup(main, account));
       read = testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 15000);
     }
     if (!read) settledShot(QStringLiteral("smoke-cardedit-unread-%1.png").arg(account));

@@ -47,13 +47,11 @@ class SmokeKanban : public smoke::SmokeTest {
         << qPrintable(output) << qPrintable(emulatorLog());
   }
 
-  // Opens the demo group (the row under the one-to-one chat) and, from its header, its kanban;
+  // Opens the demo group (above or below the one-to-one chat) and, from its header, its kanban;
   // answers the kanban window once its title names the kanban.
   QString openKanban(smoke::Client& client, const QString& account, const QString& main) {
     EXPECT_TRUE(desktop.focus(main));
-    settledShot();
-    const QPoint row = desktop.geometry(main).topLeft() + smoke::kFirstRow + QPoint(0, smoke::kRowHeight);
-    EXPECT_TRUE(desktop.click(row));
+    EXPECT_TRUE(clickDemoGroup(main, account));
     // Read once open: nothing of the history stays unread.
     EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 30000))
         << qPrintable(account) << "'s group did not open";

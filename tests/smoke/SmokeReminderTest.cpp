@@ -100,7 +100,7 @@ TEST_F(SmokeReminder, ARemindMeFiresOnBothComputersOpensItsChatAndIsDeletedFromT
       << "the chooser stayed open after the reminder was set";
 
   // alice looks at the demo group meanwhile: the notification's action must bring bob's chat back.
-  ASSERT_TRUE(desktop.click(desktop.geometry(aliceMain).topLeft() + smoke::kFirstRow + QPoint(0, smoke::kRowHeight)));
+  ASSERT_TRUE(clickDemoGroup(aliceMain, QStringLiteral("alice")));
   settledShot(QStringLiteral("smoke-reminder-group.png"));
 
   // The first delay is five minutes. With her second computer's window in front, the service's

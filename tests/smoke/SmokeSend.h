@@ -41,19 +41,6 @@ inline QString solidPng(const QString& folder, const QString& name, QSize size, 
   return image.save(path) ? path : QString();
 }
 
-// The first point of the area, on a grid of 4, whose colour is within `tolerance` of `color` in
-// each channel; a null point when there is none.
-inline QPoint findColour(const QImage& screen, const QRect& area, QColor color, int tolerance = 24) {
-  for (int y = area.top(); y < area.bottom(); y += 4)
-    for (int x = area.left(); x < area.right(); x += 4) {
-      const QColor c = screen.pixelColor(x, y);
-      if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance &&
-          std::abs(c.blue() - color.blue()) <= tolerance)
-        return QPoint(x, y);
-    }
-  return {};
-}
-
 // The message list's part of a main window: below the chat header, above the input.
 inline QRect messageArea(const Desktop& desktop, const QString& window) {
   const QRect frame = desktop.geometry(window);

@@ -168,18 +168,15 @@ class SmokeWritePosts : public smoke::GroupTest {
                  frame.height() - kPanelTop);
   }
 
-  // Opens the demo group, the chat list's second row under the one-to-one chat of the history, and
-  // its posts panel; shown, it reads the group's unread texts.
+  // Opens the demo group, above or below the one-to-one chat of the history, and its posts panel;
+  // shown, it reads the group's unread texts.
   void openDemoGroup(smoke::Client& client, const QString& account, const QString& main) {
     ASSERT_TRUE(desktop.focus(main));
-    settledShot();
-    const QPoint row = desktop.geometry(main).topLeft() + smoke::kFirstRow + QPoint(0, smoke::kRowHeight);
     const int left = smoke::demoHistoryUnread(account) - smoke::kDemoGroupUnread;
     const auto read = [&] { return unreadCount(client, account) <= left; };
-    ASSERT_TRUE(desktop.click(row));
+    ASSERT_TRUE(clickDemoGroup(main, account));
     if (!testsupport::spinUntil(read, 15000)) {
-      settledShot();
-      ASSERT_TRUE(desktop.click(row));
+      ASSERT_TRUE(clickDemoGroup(main, account));
     }
     EXPECT_TRUE(testsupport::spinUntil(read, 45000)) << qPrintable(account) << "'s open group left its texts unread";
     settledShot();

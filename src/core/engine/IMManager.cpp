@@ -321,7 +321,13 @@ void IMManager::flush() {
         room = QVariant::fromValue(chatRoom);
       }
       if (!room.isValid()) continue;
-      center.post(foundation::kMessageUpdatedMultiNotification, QVariant(), {{kRoomKey, room}, {kChatsKey, chats}});
+      // Posted from the main queue: a new row's own notification, queued there before its change
+      // was pushed, reaches the views first, else the change finds no row and the row shows as it
+      // was made (a text still sending).
+      DispatchQueue::main()->async([room, chats] {
+        NotificationCenter::defaultCenter().post(foundation::kMessageUpdatedMultiNotification, QVariant(),
+                                                 {{kRoomKey, room}, {kChatsKey, chats}});
+      });
     }
   }
 }

@@ -183,7 +183,8 @@ class IMManager final : public MessageUpdateHub {
   static void setDataTransferHandlerFactory(DataTransferHandlerFactory factory);
 
   // The hub's serial queues: the notify queue carries the collection of rows and the flush (so
-  // the observers of the coalesced notifications run on it), the delete queue the expiry
+  // the observers of the arrived rows' notifications run on it; the changed rows' go out from
+  // the main queue, behind the immediate updates posted before), the delete queue the expiry
   // re-checks, the key queue the default public key requests; no work of the hub runs on the
   // internal queue.
   platform::DispatchQueue::Ptr messageNotifyQueue() const { return messageNotifyQueue_; }

@@ -48,7 +48,7 @@ TEST_F(HubTest, RowsPushedBeforeATickAreAnnouncedOncePerRoomInTheirLatestObject)
     }
   EXPECT_EQ(objectsOfRow3, 1);
   EXPECT_EQ(roomOf(updates.front()).value<ChatRoomPtr>()->chatRoomId(), room);
-  EXPECT_FALSE(updates.front().onMainThread);
+  EXPECT_TRUE(updates.front().onMainThread);
   EXPECT_TRUE(seen(foundation::kMessageIncomingMultiNotification).empty());
 }
 
@@ -199,6 +199,28 @@ TEST_F(HubTest, ImmediateUpdatesGoOutOnTheMainQueueForTypesZeroToFourOnly) {
   EXPECT_EQ(posts[1].userInfo.value(keys::kChatKey).value<MessagePtr>(), row);
   EXPECT_TRUE(posts[0].onMainThread);
   EXPECT_TRUE(posts[1].onMainThread);
+}
+
+TEST_F(HubTest, AChangeOfANewRowReachesTheViewsAfterTheRowItself) {
+  const int room = static_cast<int>(addPersonRoom("peer"));
+  // Observed on the main queue, as the chat views observe them.
+  std::vector<QString> order;
+  std::vector<platform::NotificationCenter::ObserverToken> tokens;
+  for (const QString& name :
+       {foundation::kMessageUpdatedImmediateNotification, foundation::kMessageUpdatedMultiNotification})
+    tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        name, QVariant(), platform::DispatchQueue::main(),
+        [&order](const platform::Notification& n) { order.push_back(n.name); }));
+  // A sent row announced as stored, and its status change pushed and flushed before the GUI
+  // thread ran anything, as on a loaded machine when the service answers at once.
+  hub->postMessageUpdateNotification(chat(6, room), 0);
+  hub->pushMessageNeedUpdateInQueue(chat(6, room));
+  hub->processNotify();
+  drain();
+  EXPECT_TRUE(testsupport::spinUntil([&] { return order.size() == 2; }));
+  for (const auto token : tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(order, (std::vector<QString>{foundation::kMessageUpdatedImmediateNotification,
+                                         foundation::kMessageUpdatedMultiNotification}));
 }
 
 TEST_F(HubTest, ReadStateChangesRefreshTheBadgeOncePerTick) {

@@ -116,10 +116,12 @@ class HubTest : public recordtest::SignedInTest {
     recordtest::SignedInTest::TearDown();
   }
 
-  // Lets the collection queued so far and a flush run to the end.
+  // Lets the collection queued so far and a flush run to the end, with the posts it makes from
+  // the main queue.
   void flush() {
     hub->processNotify();
     drain();
+    ASSERT_TRUE(testsupport::drain());
   }
   // Waits for the tasks already queued on the notify queue.
   void drain() {
