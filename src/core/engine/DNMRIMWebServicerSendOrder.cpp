@@ -4,7 +4,8 @@
 // unfinished), a later message to it (a text typed meanwhile, a photo whose upload finished) is
 // held back instead of overtaking them, and goes out once they are through; held-back sends of one
 // conversation go out one request at a time. Order is the messages' own time, so a held photo
-// handed in after the texts typed behind it still goes first.
+// handed in after the texts typed behind it still goes first; of one time in ms, the row stored
+// first goes first.
 #include <QSet>
 
 #include "core/engine/DNMRIMWebServicer.h"
@@ -27,6 +28,23 @@ std::optional<qint64> timeOf(const DNMRWebApi_SendMessage_Input& input) {
   return ok ? std::optional<qint64>(ms) : std::nullopt;
 }
 
+// Of two messages of one time in ms, whether a's row was stored before b's: one-to-one and group
+// rows get rising ids in the order they are made, whatever order they are handed in. None when
+// the echoes do not name two rows of one of those tables.
+std::optional<bool> storedBefore(const QString& a, const QString& b) {
+  const auto rowOf = [](const QString& echo) -> std::optional<std::pair<QChar, qint64>> {
+    if (echo.size() < 3 || echo.at(1) != QLatin1Char('#')) return std::nullopt;
+    if (echo.at(0) != QLatin1Char('p') && echo.at(0) != QLatin1Char('g')) return std::nullopt;
+    bool ok = false;
+    const qint64 id = QStringView(echo).mid(2).toLongLong(&ok);
+    return ok ? std::optional<std::pair<QChar, qint64>>({echo.at(0), id}) : std::nullopt;
+  };
+  const auto ra = rowOf(a);
+  const auto rb = rowOf(b);
+  if (!ra || !rb || ra->first != rb->first || ra->second == rb->second) return std::nullopt;
+  return ra->second < rb->second;
+}
+
 bool holdExpired(double time) {
   return platform::NetworkClock::sharedNetworkClock().networkDate() - time >
          double(DNMRWebApi_SendMessage_Input::kExpirySeconds);
@@ -43,6 +61,8 @@ bool DNMRIMWebServicer::comesBefore(const DNMRWebApi_SendMessage_Input& a, const
   const std::optional<qint64> ta = timeOf(a);
   const std::optional<qint64> tb = timeOf(b);
   if (ta && tb && *ta != *tb) return *ta < *tb;
+  if (ta && tb)
+    if (const std::optional<bool> first = storedBefore(a.echo, b.echo)) return *first;
   return a.sendOrder < b.sendOrder;
 }
 
@@ -54,7 +74,8 @@ bool DNMRIMWebServicer::heldByUpload(const DNMRWebApi_SendMessage_Input& input) 
   const std::optional<qint64> time = timeOf(input);
   if (!time) return false;
   for (const UploadHold& hold : uploadHolds_) {
-    if (hold.topic == input.topic && hold.echo != input.echo && hold.timeMs < *time && !holdExpired(hold.time) &&
+    const bool earlier = hold.timeMs < *time || (hold.timeMs == *time && storedBefore(hold.echo, input.echo) == true);
+    if (hold.topic == input.topic && hold.echo != input.echo && earlier && !holdExpired(hold.time) &&
         !messageRemoveEchoQueue_.contains(hold.echo))
       return true;
   }

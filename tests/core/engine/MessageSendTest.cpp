@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <cmath>
 
 #include "EngineTestSupport.h"
 #include "LogCapture.h"
@@ -332,6 +333,47 @@ TEST_F(MessageSendTest, AHeldUploadKeepsItsPlaceUntilItIsHandedInOrDropped) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return arrived().size() == 4; }, 30000));
   EXPECT_EQ(arrived().last(), *third->chatId());
   EXPECT_EQ(servicer->uploadHoldCount(), 0);
+}
+
+// Two messages made in the same millisecond keep the order they were stored in: a text queued
+// behind a held photo of its own time waits for it, and the photo, handed in after the service
+// came back, still goes first.
+TEST_F(MessageSendTest, AHeldPhotoGoesBeforeATextMadeInTheSameMillisecond) {
+  emulator->control("groups.create", {{"id", 84}, {"root", "alice"}, {"members", QJsonArray{"alice", "bob"}}});
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 84;
+  group->type = 0;
+  ASSERT_TRUE(group->create());
+  // Whole milliseconds, so that both envelopes carry the very same time.
+  const double now = std::floor(platform::NetworkClock::sharedNetworkClock().networkDate() * 1000) / 1000;
+  const auto row = [&](int kind) {
+    return messagerows::group(84).sender(QStringLiteral("alice")).kind(kind).status(0).time(now).store();
+  };
+  const auto send = [&](const GroupChatPtr& chat) {
+    const QJsonObject e{{"id", static_cast<double>(chat->chatId().value_or(-1))},
+                        {"type", chat->messageType.value_or(0)},
+                        {"time", MiscUtil::msStringFromDate(chat->time)},
+                        {"hash_content", "x"}};
+    servicer->message_sendGroupMessageByJsonString(MiscUtil::dictionaryToString(e), group, {});
+  };
+  const auto arrived = [&] {
+    QList<qint64> ids;
+    for (const QJsonValue& m : bobsBox().value("topics").toObject().value("chatroom/84/MessageBox").toArray())
+      ids << MiscUtil::receiveJson(m.toObject().value("payload").toString()).object().value("id").toInteger(-1);
+    return ids;
+  };
+
+  emulator->respond({{"prefix", "/message/send_message/"}, {"times", -1}, {"drop", true}});
+  const GroupChatPtr photo = row(GroupChat::kTypeImage);
+  const GroupChatPtr text = row(GroupChat::kTypeText);
+  ASSERT_EQ(MiscUtil::msStringFromDate(photo->time), MiscUtil::msStringFromDate(text->time));
+  servicer->holdForUpload(photo);
+  send(text);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  emulator->control("clearResponses");
+  send(photo);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return arrived().size() == 2; }, 30000));
+  EXPECT_EQ(arrived(), (QList<qint64>{*photo->chatId(), *text->chatId()}));
 }
 
 // A message the service answered for but did not deliver (no receiver) is resent, but holds back
