@@ -125,8 +125,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void showConfirm(const QString& message, ConfirmCallback callback);
   // Yes and no with a styled message. Its texts are shown as text, never read as markup.
   void showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback);
-  // The quick-unsend button's question: a delete for everyone is not taken back, so one click
-  // never makes it. `unsend` runs once the user confirms, while the view lives.
+  // Quick unsend asks first (a delete for everyone is final); `unsend` runs on yes, if the view lives.
   void confirmQuickUnsend(std::function<void()> unsend);
   // A short notice in the middle of the view that fades by itself; a new one replaces it.
   void showToast(const QString& text, const QString& iconType);
@@ -138,8 +137,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Closes the alert, the contact card, the contact chooser, the forward chooser, the list of
   // failed forward targets, the capture editor and the reminder windows.
   virtual void closeAllSubWindow();
-  // Forgets the contact card, forward chooser, contact chooser, screen-capture or failed-target
-  // window that closed (the first that matches); the base's own windows are forgotten by the base.
+  // Forgets the base's window that closed (card, choosers, capture, failed targets), the first that matches.
   void didCloseWindow(CustomTittleWindowController* windowController) override;
 
   // --- The conversation's kind ---
