@@ -166,9 +166,12 @@ TEST(NotificationCenterTest, ConcurrentPostingAddingAndRemovingIsSafe) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   const auto running = [&deadline] { return std::chrono::steady_clock::now() < deadline; };
   std::vector<std::thread> threads;
+  // The posters go on while any churn thread runs, and each churn thread until one of the churn
+  // observers was called: on a loaded machine the threads may not overlap otherwise.
+  std::atomic<int> churnDone{0};
   for (int p = 0; p < 3; ++p) {
     threads.emplace_back([&, p] {
-      for (int i = 0; i < 20000 && running(); ++i) {
+      for (int i = 0; (i < 20000 && running()) || churnDone.load() < 3; ++i) {
         center.post(QStringLiteral("S"), QVariant(p), {{QStringLiteral("i"), i}});
         ++posted;
       }
@@ -178,7 +181,7 @@ TEST(NotificationCenterTest, ConcurrentPostingAddingAndRemovingIsSafe) {
     threads.emplace_back([&, c] {
       std::mt19937 random(c);
       std::vector<NotificationCenter::ObserverToken> mine;
-      for (int i = 0; i < 20000 && running(); ++i) {
+      for (int i = 0; (i < 20000 && running()) || churnCalls.load() == 0; ++i) {
         const unsigned op = mine.size() >= 16 ? 3 : random() % 4;
         switch (op) {
           case 0:
@@ -207,6 +210,7 @@ TEST(NotificationCenterTest, ConcurrentPostingAddingAndRemovingIsSafe) {
         }
       }
       for (auto token : mine) center.removeObserver(token);
+      ++churnDone;
     });
   }
   for (auto& thread : threads) thread.join();
