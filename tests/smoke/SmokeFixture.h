@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -195,6 +196,19 @@ class SmokeTest : public ::testing::Test {
     stop.setProcessEnvironment(environment());
     stop.start(kSource + QStringLiteral("/scripts/emulator.sh"), {QStringLiteral("--stop")});
     stop.waitForFinished(30000);
+    if (HasFailure()) printProgramLogs();
+  }
+  // The end of every log the programs wrote: the test's folder goes with the test.
+  void printProgramLogs() const {
+    QDirIterator files(root, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString path = files.next();
+      if (!path.contains(QStringLiteral("/Logs/"))) continue;
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      if (file.size() > 12000) file.seek(file.size() - 12000);
+      std::printf("---- the end of %s ----\n%s\n", qPrintable(path), file.readAll().constData());
+    }
   }
 
   // A fresh machine's: nothing of the developer's home, settings or emulator is used.
