@@ -164,8 +164,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // --- The message table (BaseMessageViewControllerTable.cpp, ...Cells.cpp) ---
   IMTableView* tableView() const { return tableView_; }
   IMDateTipView* dateTipView() const { return dateTipView_; }
-  // The table shows the source's rows; what differs by kind the source answers (its table plan,
-  // the room a cell shows, the row that flashes, quick unsend and ticking, the menu and clicks).
+  // The table shows the source's rows; the source answers what differs by kind (plan, cells, menu).
   int numberOfRowsInTableView(IMTableView* tableView) override;
   // The cell kind's height; a kind whose rows add bars of their own answers its own.
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
@@ -332,6 +331,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   using Token = platform::NotificationCenter::ObserverToken;
   Token imMessageMutiUpdateNotificationObject = 0;
   Token imMessageIncomingNotificationObject = 0;
+  chatlive::LateChanges lateChanges_;  // what a new row's notice is made from when newer
 
   // --- Frame (BaseMessageViewControllerFrame.cpp): what differs is the source's ---
   // Observes `name` on the GUI thread while the view lives.

@@ -50,6 +50,7 @@ void BaseMessageViewController::messagesUpdatedMulti(const platform::Notificatio
     if (!record) continue;
     if (conversation->ownsRecord(*record)) {
       const conversation::Change change = conversation->changeOfRecord(*record);
+      if (change == conversation::Change::Refresh && chatrows::firstRowOf(copy, *record) < 0) lateChanges_.keep(record);
       if (change != conversation::Change::Refresh) {
         chatlive::rebuildRows(copy, record, change, [&](const IMMessageUIModel& shownRow) {
           return conversation->rebuiltRow(change, record, shownRow);

@@ -125,4 +125,27 @@ void rebuildRows(Rows& rows, const conversation::RecordPtr& record, conversation
   if (removeAt >= 0) rows.removeAt(removeAt);
 }
 
+namespace {
+
+// A few sends' worth: changes of rows the view will never show (older pages) go with the rest.
+constexpr qsizetype kLateChangesKept = 64;
+
+}  // namespace
+
+void LateChanges::keep(const conversation::RecordPtr& record) {
+  if (!record || !record->chatId()) return;
+  if (kept_.size() >= kLateChangesKept && !kept_.contains(*record->chatId())) kept_.clear();
+  kept_.insert(*record->chatId(), record);
+}
+
+conversation::RecordPtr LateChanges::newest(const conversation::RecordPtr& record) {
+  if (!record || !record->chatId()) return record;
+  const auto found = kept_.constFind(*record->chatId());
+  if (found == kept_.constEnd()) return record;
+  const conversation::RecordPtr kept = *found;
+  kept_.erase(found);
+  // An id can be given again after the newest rows went: only the same message's change counts.
+  return kept->time == record->time ? kept : record;
+}
+
 }  // namespace chatlive

@@ -2,6 +2,7 @@
 // The parts of a batch of live changes every chat view shares: what the batch did to the working
 // copy of the rows, the refresh of a changed record's row, the rows of a record whose state
 // changed, and what the table is told of the rows the batch touched. GUI thread.
+#include <QHash>
 #include <QList>
 #include <QVariant>
 #include <functional>
@@ -70,5 +71,18 @@ void refreshRow(Rows& rows, const conversation::RecordPtr& record, BatchFlags& f
 // `rebuilt` (given that row) makes its new row; a null row leaves it.
 void rebuildRows(Rows& rows, const conversation::RecordPtr& record, conversation::Change change,
                  const std::function<IMMessageUIModelPtr(const IMMessageUIModel& shown)>& rebuilt);
+
+// Changes of the conversation's records that found no row. A new row's notice can reach the view
+// after a batch with a change of its record (a text's "sent" while the notice still waits on a
+// busy main queue); the row is then made from the changed record, not the one the notice holds.
+class LateChanges {
+ public:
+  void keep(const conversation::RecordPtr& record);
+  // The kept change of `record`'s message (the same id and time), taken out; else `record`.
+  conversation::RecordPtr newest(const conversation::RecordPtr& record);
+
+ private:
+  QHash<qint64, conversation::RecordPtr> kept_;
+};
 
 }  // namespace chatlive

@@ -88,10 +88,11 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
     if (group && grouplive::isViewGroup(*this, group->groupId)) roomChanged();
     return;
   }
-  const GroupChatPtr chat = grouplive::groupChatOf(subject);
+  GroupChatPtr chat = grouplive::groupChatOf(subject);
   if (!chat || !chat->chatroomId || !grouplive::isViewGroup(*this, *chat->chatroomId)) return;
 
   if (type == msgupdate::kNew) {
+    if (const auto later = std::dynamic_pointer_cast<GroupChat>(lateChanges_.newest(chat))) chat = later;
     if (chat->messageType.value_or(0) == foundation::kTypePin) {
       addPin(chat);
       reloadPins();

@@ -70,9 +70,10 @@ void IMViewController::setupMessageNotification() {
           reloadRoomInfoThen([](IMViewController& vc) { vc.updateHeadView(); });
           return;
         }
-        const ChatPtr chat = imlive::chatOf(subject);
+        ChatPtr chat = imlive::chatOf(subject);
         if (!chat || !chat->chatroomId || !imlive::isViewRoom(*this, *chat->chatroomId)) return;
         if (type == msgupdate::kNew) {
+          if (const auto later = std::dynamic_pointer_cast<Chat>(lateChanges_.newest(chat))) chat = later;
           if (chat->messageType.value_or(0) == Chat::kTypePin) {
             addPin(*this, chat);
             reloadPins(*this);

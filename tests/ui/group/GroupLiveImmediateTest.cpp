@@ -67,6 +67,23 @@ TEST_F(GroupLiveImmediate, ANewMessageIsInsertedAndScrolledToByTheRules) {
   EXPECT_TRUE(pinIds().empty());
 }
 
+// A text's "sent" can reach the view in a batch before the notice of its new row: the row shows
+// the change, not the record the notice holds.
+TEST_F(GroupLiveImmediate, AChangeThatCameBeforeItsNewRowIsWhatTheRowShows) {
+  shownGroup(5);
+  const GroupChatPtr made = newMessage(accountName, 100);
+  made->sendStatus = 1;
+  const GroupChatPtr sent = made->copy();
+  sent->sendStatus = 2;
+  postChanges({sent});
+  EXPECT_FALSE(rowOf(*made));
+  postImmediate(0, asPosted(made));
+  const IMMessageUIModelPtr row = rowOf(*made);
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(row->tag);
+  EXPECT_EQ(row->tag->sendStatus, 2) << "the row was made from the record as it was when made";
+}
+
 TEST_F(GroupLiveImmediate, ANewPinRefreshesThePinnedListAndAddsNoRow) {
   shownGroup();
   const std::vector<qint64> before = rowIds();

@@ -75,6 +75,35 @@ TEST_F(LiveImmediate, NewMessageJoinsTheRowsOnlyWhenTheNewestPageIsShown) {
   EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 10, 3, 20}));
 }
 
+// A text's "sent" can reach the view in a batch before the notice of its new row, which holds the
+// record as it was made: the row shows the change. A change kept for an id is taken once, and one
+// of another message on the same id (an id given again) is not used.
+TEST_F(LiveImmediate, AChangeThatCameBeforeItsNewRowIsWhatTheRowShows) {
+  showRows(peerTexts(3));
+  const auto statusOf = [&](qint64 id) {
+    for (const auto& row : vc().messages)
+      if (row->tag && row->tag->chatId() == id) return row->tag->sendStatus.value_or(-9);
+    return -9;
+  };
+  const ChatPtr made = sending(10, 1);
+  const ChatPtr sent = made->copy();
+  sent->sendStatus = 2;
+  postChanges({sent});
+  EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 3}));
+  postImmediate(0, asPosted(made));
+  EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 3, 10}));
+  EXPECT_EQ(statusOf(10), 2) << "the row was made from the record as it was when made";
+  // Taken once: the same notice again makes its row from its own record.
+  postImmediate(0, asPosted(made));
+  EXPECT_EQ(statusOf(10), 1);
+
+  const ChatPtr next = sending(11, 1);
+  ChatPtr earlierOnTheId = record(11, 0, accountName, 1690000000, 1690000000);
+  postChanges({earlierOnTheId});
+  postImmediate(0, asPosted(next));
+  EXPECT_EQ(statusOf(11), 1) << "another message's change on the same id was used";
+}
+
 TEST_F(LiveImmediate, APinAddsNoRowButRefreshesThePinnedList) {
   showRows(peerTexts(2));
   vc().haveMoreNewMessage = false;
