@@ -68,9 +68,13 @@ void printKept(const QList<Sample>& samples) {
     if (later == samples.end()) continue;
     double peak = 0;
     for (auto it = samples.begin() + i; it != later; ++it) peak = std::max(peak, it->memory.rss);
-    std::printf("  at %5.0f s  %-16s before %6.1f, highest %6.1f, after %6.1f (%+.1f)\n", samples[i].atSeconds,
-                qPrintable(what), samples[i].memory.rss, peak, later->memory.rss,
-                later->memory.rss - samples[i].memory.rss);
+    const residentmemory::Memory& a = samples[i].memory;
+    const residentmemory::Memory& b = later->memory;
+    std::printf(
+        "  at %5.0f s  %-16s before %6.1f, highest %6.1f, after %6.1f (%+.1f: anonymous %+.1f, of it main arena "
+        "%+.1f, other arenas %+.1f, the rest %+.1f; files %+.1f)\n",
+        samples[i].atSeconds, qPrintable(what), a.rss, peak, b.rss, b.rss - a.rss, b.anonymous - a.anonymous,
+        b.mainArena - a.mainArena, b.arenas - a.arenas, b.otherAnonymous - a.otherAnonymous, b.file - a.file);
   }
 }
 

@@ -227,6 +227,8 @@ class MemoryUse : public smoke::FileDragOn<smoke::SmokeCallTest> {
       ADD_FAILURE() << "no bubble of bob's in alice's chat";
       return false;
     }
+    // A desktop account has its download folder; without one the dialog proposes the home folder.
+    QDir().mkpath(downloads());
     const QSet<QString> before = desktop.visibleWindows(alice.app);
     if (!desktop.click(bubbles.last().centre())) return false;
     const QString dialog = newWindow(alice, before, 30000);
