@@ -214,26 +214,14 @@ class MemoryUse : public smoke::FileDragOn<smoke::SmokeCallTest> {
       return false;
     }
     sample(QStringLiteral("file received, before"));
-    // Her newest row from others: the file, at the foot of the open chat.
-    if (!desktop.focus(aliceMain)) return false;
-    QList<smoke::OtherBubble> bubbles;
-    testsupport::spinUntil(
-        [&] {
-          bubbles = smoke::otherBubbles(settledShot(), desktop.geometry(aliceMain));
-          return !bubbles.isEmpty();
-        },
-        30000);
-    if (bubbles.isEmpty()) {
-      ADD_FAILURE() << "no bubble of bob's in alice's chat";
-      return false;
-    }
     // A desktop account has its download folder; without one the dialog proposes the home folder.
     QDir().mkpath(downloads());
-    const QSet<QString> before = desktop.visibleWindows(alice.app);
-    if (!desktop.click(bubbles.last().centre())) return false;
-    const QString dialog = newWindow(alice, before, 30000);
+    const QString dialog = clickNewestFromOthers();
     if (dialog.isEmpty()) {
-      ADD_FAILURE() << "a click on bob's file asked nowhere to save it (" << qPrintable(windowTitles(alice)) << ")";
+      const QString shot = QStringLiteral("bench-memory-use-no-save-dialog.png");
+      screenshot(shot);
+      ADD_FAILURE() << "a click on bob's file asked nowhere to save it (" << qPrintable(windowTitles(alice))
+                    << "; the screen in " << qPrintable(shot) << ")";
       return false;
     }
     settledShot();
@@ -247,6 +235,29 @@ class MemoryUse : public smoke::FileDragOn<smoke::SmokeCallTest> {
     sampleEnded(QStringLiteral("file received"));
     QFile::remove(saved);
     return true;
+  }
+  // Clicks alice's newest row from others (the file, at the foot of her open chat, scrolled
+  // there first) until a window of hers shows, as a person clicks again when the row was still
+  // being placed under the pointer; that window, or empty.
+  QString clickNewestFromOthers() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!desktop.focus(aliceMain) || !desktop.pointTo(smoke::messageArea(desktop, aliceMain).center()) ||
+          !desktop.xdotool(
+              {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("5")}))
+        return {};
+      QList<smoke::OtherBubble> bubbles;
+      testsupport::spinUntil(
+          [&] {
+            bubbles = smoke::otherBubbles(settledShot(), desktop.geometry(aliceMain));
+            return !bubbles.isEmpty();
+          },
+          30000);
+      if (bubbles.isEmpty()) return {};
+      const QSet<QString> before = desktop.visibleWindows(alice.app);
+      if (!desktop.click(bubbles.last().centre())) return {};
+      if (const QString shown = newWindow(alice, before, 15000); !shown.isEmpty()) return shown;
+    }
+    return {};
   }
   QString downloads() const { return root + QStringLiteral("/home/Downloads"); }
 
