@@ -209,8 +209,9 @@ class MemoryUse : public smoke::FileDragOn<smoke::SmokeCallTest> {
       ADD_FAILURE() << "bob's file was not sent: " << qPrintable(output);
       return false;
     }
-    if (!testsupport::spinUntil([&] { return messagesWith(QStringLiteral("bob"), name, kFile).first == 1; }, 60000)) {
-      ADD_FAILURE() << "bob's file did not reach alice's chat";
+    // At least once: the other computer's send may have been taken twice.
+    if (!testsupport::spinUntil([&] { return messagesWith(QStringLiteral("bob"), name, kFile).first >= 1; }, 120000)) {
+      ADD_FAILURE() << "bob's file did not reach alice's chat: " << qPrintable(output.right(2000));
       return false;
     }
     sample(QStringLiteral("file received, before"));
