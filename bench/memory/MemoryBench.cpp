@@ -21,9 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -32,9 +30,13 @@
 
 #include "../common/BenchSupport.h"
 #include "../startup/StartupLaunch.h"
+#include "ResidentMemory.h"
 
 namespace {
 
+using residentmemory::Memory;
+using residentmemory::memoryOf;
+using residentmemory::print;
 using startupbench::environmentFor;
 using startupbench::freshProfile;
 using startupbench::launch;
@@ -48,82 +50,6 @@ constexpr int kFirstRowY = 196;
 constexpr int kRowHeight = 64;
 // The pause after the use: longer than the program waits for the user to be quiet and looks.
 constexpr int kPauseMs = 30000;
-
-struct Memory {
-  double rss = -1, anonymous = -1, file = -1;  // MiB
-  QList<QPair<QString, double>> largest;       // mappings by resident size, MiB
-  // Resident anonymous memory by the mapping's kind: the main arena's "[heap]", the allocator's
-  // other arenas (by their alignment), thread stacks (by their 8 MiB) and the rest (blocks
-  // mapped on their own, Qt's and the libraries' own mappings).
-  double mainArena = 0, arenas = 0, stacks = 0, otherAnonymous = 0;
-};
-
-// glibc's heaps of its arenas other than the main one: at most this large, aligned to it.
-constexpr quint64 kArenaHeap = 64ULL * 1024 * 1024;
-
-// /proc/<pid>/smaps: the totals and the largest mappings (anonymous ones as "[anon]").
-Memory memoryOf(qint64 pid) {
-  Memory m;
-  m.rss = startupbench::residentMiB(pid);
-  QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
-  if (!smaps.open(QIODevice::ReadOnly)) return m;
-  struct Mapping {
-    QString name;
-    quint64 start = 0, end = 0;
-    double rss = 0;  // MiB
-  };
-  QList<Mapping> mappings;
-  for (const QByteArray& raw : smaps.readAll().split('\n')) {
-    const QList<QByteArray> words = raw.simplified().split(' ');
-    if (words.isEmpty() || words[0].isEmpty()) continue;
-    if (words[0].contains('-') && !words[0].endsWith(':')) {
-      // "start-end perms offset dev inode [path]"
-      const QList<QByteArray> range = words[0].split('-');
-      mappings.append({words.size() >= 6 ? QString::fromLocal8Bit(words.mid(5).join(' ')) : QStringLiteral("[anon]"),
-                       range.value(0).toULongLong(nullptr, 16), range.value(1).toULongLong(nullptr, 16), 0});
-      continue;
-    }
-    if (words[0] == "Rss:" && !mappings.isEmpty()) mappings.last().rss = words.value(1).toDouble() / 1024.0;
-  }
-  // An arena's heap starts on its alignment; the parts it is split into lie within it.
-  QSet<quint64> heapStarts;
-  for (const Mapping& mapping : std::as_const(mappings))
-    if (mapping.name == QLatin1String("[anon]") && mapping.start % kArenaHeap == 0) heapStarts.insert(mapping.start);
-  QHash<QString, double> byName;
-  double anonymous = 0, file = 0;
-  for (const Mapping& mapping : std::as_const(mappings)) {
-    const bool heap = mapping.name.startsWith(QLatin1String("[heap]"));
-    const QString name = heap ? QStringLiteral("[anon]") : mapping.name;
-    byName[name] += mapping.rss;
-    if (name.startsWith(QLatin1Char('/'))) {
-      file += mapping.rss;
-      continue;
-    }
-    anonymous += mapping.rss;
-    const double sizeMiB = (mapping.end - mapping.start) / (1024.0 * 1024.0);
-    if (heap)
-      m.mainArena += mapping.rss;
-    else if (name == QLatin1String("[anon]") && heapStarts.contains(mapping.start - mapping.start % kArenaHeap))
-      m.arenas += mapping.rss;
-    else if (name == QLatin1String("[anon]") && sizeMiB > 7.9 && sizeMiB <= 8)
-      m.stacks += mapping.rss;
-    else
-      m.otherAnonymous += mapping.rss;
-  }
-  m.anonymous = anonymous;
-  m.file = file;
-  for (auto it = byName.cbegin(); it != byName.cend(); ++it) m.largest.append({it.key(), it.value()});
-  std::sort(m.largest.begin(), m.largest.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  m.largest = m.largest.mid(0, 8);
-  return m;
-}
-
-void print(const char* what, const Memory& m) {
-  std::printf("  %-40s %8.1f MiB (anonymous %.1f, files %.1f)\n", what, m.rss, m.anonymous, m.file);
-  std::printf("      anonymous: main arena %.1f, other arenas %.1f, thread stacks %.1f, the rest %.1f MiB\n",
-              m.mainArena, m.arenas, m.stacks, m.otherAnonymous);
-  for (const auto& [name, mib] : m.largest) std::printf("      %8.1f MiB  %s\n", mib, qPrintable(name));
-}
 
 // A free display number and an Xvfb on it, ready once its socket is there.
 struct XServer {

@@ -75,17 +75,6 @@ std::optional<QList<QByteArray>> traceWords(const QByteArray& output, const char
 
 }  // namespace
 
-double residentMiB(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (!line.startsWith("VmRSS:")) continue;
-    const QList<QByteArray> parts = line.simplified().split(' ');
-    return parts.value(1).toDouble() / 1024.0;  // kB
-  }
-  return -1;
-}
-
 std::optional<Launch> launch(const char* what, const QString& binary, const QProcessEnvironment& env,
                              const QString& expectedWindow, bool waitForRows,
                              const std::function<void(QProcess&)>& whileRunning) {

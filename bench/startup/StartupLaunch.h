@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../chatlist/AccountData.h"
+#include "../memory/ResidentMemory.h"
 
 namespace startupbench {
 
@@ -44,8 +45,7 @@ struct Launch {
   double residentMiB = -1;
 };
 
-// VmRSS of the process, in MiB (-1 when it cannot be read).
-double residentMiB(qint64 pid);
+using residentmemory::residentMiB;
 
 // Starts the binary and waits for its trace line (and with waitForRows the chat list's); then
 // runs `whileRunning` on the live process, when given, and ends the process either way.

@@ -17,12 +17,14 @@ inline const char kDragFilesVariable[] = "DNMR_SMOKE_DRAG_FILES";
 inline const char kDragPlaceVariable[] = "DNMR_SMOKE_DRAG_PLACE";
 inline const QRect kDragSource(1100, 620, 160, 100);
 
-class FileDragTest : public SmokeTest {
+// On the smoke tests' fixture or one made from it (the calls' fixture).
+template <typename Base>
+class FileDragOn : public Base {
  protected:
   // The drag source program, until its window shows.
   bool startDragSource(const QStringList& files) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("DISPLAY"), this->display.name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kDragFilesVariable), files.join(QLatin1Char('\n')));
     env.insert(QString::fromLatin1(kDragPlaceVariable), QStringLiteral("%1,%2,%3,%4")
@@ -32,10 +34,10 @@ class FileDragTest : public SmokeTest {
                                                             .arg(kDragSource.height()));
     dragSource.setProcessEnvironment(env);
     dragSource.setProcessChannelMode(QProcess::MergedChannels);
-    dragSource.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=SmokeChild.FileDragSource")});
+    dragSource.start(this->childProgram(), {QStringLiteral("--gtest_filter=SmokeChild.FileDragSource")});
     if (!dragSource.waitForStarted(10000)) return false;
-    return testsupport::spinUntil([&] { return !desktop.visibleWindows(dragSource.processId()).isEmpty(); }, 20000);
+    return testsupport::spinUntil([&] { return !this->desktop.visibleWindows(dragSource.processId()).isEmpty(); },
+                                  20000);
   }
   // Presses on the drag source, carries the files over in small steps as a hand does, holds them
   // over the point a while and lets go; the program's drag follows the pointer. Runs beside the
@@ -53,7 +55,7 @@ class FileDragTest : public SmokeTest {
     steps << QStringLiteral("mousemove") << QString::number(to.x() + 3) << QString::number(to.y() + 3)
           << QStringLiteral("sleep") << QStringLiteral("6") << QStringLiteral("mouseup") << QStringLiteral("1");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("DISPLAY"), this->display.name());
     hand.setProcessEnvironment(env);
     hand.start(QStringLiteral("xdotool"), steps);
     return hand.waitForStarted(10000);
@@ -68,11 +70,13 @@ class FileDragTest : public SmokeTest {
       dragSource.kill();
       dragSource.waitForFinished(5000);
     }
-    SmokeTest::TearDown();
+    Base::TearDown();
   }
 
   QProcess dragSource;
   QProcess hand;  // xdotool carrying the files
 };
+
+using FileDragTest = FileDragOn<SmokeTest>;
 
 }  // namespace smoke

@@ -569,6 +569,10 @@ class SmokeTest : public ::testing::Test {
     return HasFatalFailure() ? QString() : main;
   }
 
+  // The program whose SmokeChild cases (the photograph, the drag source) run as this test's
+  // children: this one, unless the fixture is used by a program without them.
+  virtual QString childProgram() const { return QCoreApplication::applicationFilePath(); }
+
   // A photograph of the whole screen, taken by a child of this test on the virtual display.
   QImage screenshot(const QString& name) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -583,7 +587,7 @@ class SmokeTest : public ::testing::Test {
     env.insert(QString::fromLatin1(kShotVariable), own);
     grab.setProcessEnvironment(env);
     grab.setProcessChannelMode(QProcess::MergedChannels);
-    grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
+    grab.start(childProgram(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
     grab.waitForFinished(30000);
     const QImage image(own);
     EXPECT_FALSE(image.isNull()) << qPrintable(name) << ": " << qPrintable(QString::fromUtf8(grab.readAll()));
