@@ -106,9 +106,14 @@ TEST_F(SmokeOutageOrder, APhotoAndTextsSentDuringAnOutageArriveInTheOrderSent) {
     ASSERT_FALSE(HasFatalFailure());
   }
   const QStringList sent = photo + kTexts;
+  QStringList stored;
   ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return rowsFrom(alice, QStringLiteral("alice"), QStringLiteral("alice")) == sent; }, 30000))
-      << "the texts were not stored after the photo";
+      [&] {
+        stored = rowsFrom(alice, QStringLiteral("alice"), QStringLiteral("alice"));
+        return stored == sent;
+      },
+      30000))
+      << "the texts were not stored after the photo: " << qPrintable(stored.join(QStringLiteral(" | ")));
   // Its upload waits for the service: the bubble's progress keeps moving.
   screenshot(QStringLiteral("smoke-outage-alice-away.png"));
 
