@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/database/MessageHooks.h"
 #include "core/database/records/DeletedChatroom.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
@@ -45,7 +46,7 @@ bool placeholderStands(const GroupChat& mark, const QString& messageSender, qint
 // The service's copy of what this device sent: the row it holds takes the global id and server
 // time it lacked and the status of a row the service took.
 void confirmOwnGroupCopy(qint64 trId, qint64 groupId, const QString& senderName, std::optional<qint64> global_id,
-                         std::optional<qint64> server_time, database::Connection& db) {
+                         std::optional<qint64> server_time, bool announce, database::Connection& db) {
   const GroupChatPtr row = GroupChat::readEvenHide(trId, db);
   // The local id names a row of this device: it must be the sender's own row of this group.
   if (!row || row->groupID() != static_cast<int>(groupId) || row->sender != senderName) return;
@@ -60,6 +61,8 @@ void confirmOwnGroupCopy(qint64 trId, qint64 groupId, const QString& senderName,
   if (row->sendStatus.value_or(-1) < finished) {
     row->sendStatus = finished;
     row->updateSendStatusAndTextWithDB(db);
+    // The send's own answer then finds the row sent and tells nobody: the views learn it here.
+    if (announce) MessageHooks::pushMessageNeedUpdateInQueue(row);
   }
 }
 
@@ -132,7 +135,7 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
     } else if (controlType == foundation::kWireScheduledText) {
       checkMode = 1;
     } else {
-      confirmOwnGroupCopy(trId, groupId, senderName, global_id, server_time, db);
+      confirmOwnGroupCopy(trId, groupId, senderName, global_id, server_time, needUIUpdate(), db);
       return true;
     }
   }

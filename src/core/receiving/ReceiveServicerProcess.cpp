@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/DeletedChatroom.h"
 #include "core/foundation/DictionaryUtil.h"
@@ -66,13 +67,15 @@ DirectEnvelope readDirectEnvelope(const EnvelopeFields& fields, const QString& s
 }
 
 // The service's copy of what this device sent: the row it holds is marked as taken.
-void confirmOwnCopy(qint64 trId, const QString& account, database::Connection& db) {
+void confirmOwnCopy(qint64 trId, const QString& account, bool announce, database::Connection& db) {
   DLogInfo("receive self device send 1v1 message");
   const ChatPtr own = Chat::readEvenHide(trId, db);
   if (own && own->sender == account && own->checkIsSending()) {
     DLogInfo("self device sendStatus inprogress, update to sent");
     own->sendStatus = receiving::finishedStatusForKind(own->messageType.value_or(-1));
     own->updateSendStatusAndTextWithDB(db);
+    // The send's own answer then finds the row sent and tells nobody: the views learn it here.
+    if (announce) MessageHooks::pushMessageNeedUpdateInQueue(own);
   }
 }
 
@@ -207,7 +210,7 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
     } else if (controlType == foundation::kWireScheduledText) {
       checkMode = 1;
     } else {
-      confirmOwnCopy(envelope.trId, account, db);
+      confirmOwnCopy(envelope.trId, account, needUIUpdate(), db);
       return true;
     }
   }

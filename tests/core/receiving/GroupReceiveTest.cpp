@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "DecodeTestSupport.h"
 #include "MessageRows.h"
@@ -264,6 +267,11 @@ TEST_F(GroupReceiveTest, EchoOfThisDeviceOnlyFinishesItsRow) {
   QJsonObject echo = textEnvelope(accountName, "echo", *own->chatId());
   echo["type"] = 4;
   echo["uuid"] = deviceUuid;
+  const auto announced = [&]() -> std::vector<std::shared_ptr<MessageProtocol>> {
+    std::lock_guard lock(hub->mutex);
+    return std::exchange(hub->queued, {});
+  };
+  announced();
   receive(echo, 7401, serverMs);
 
   EXPECT_EQ(GroupChat::listAll().size(), 1);
@@ -271,6 +279,13 @@ TEST_F(GroupReceiveTest, EchoOfThisDeviceOnlyFinishesItsRow) {
   EXPECT_EQ(row->sendStatus, 3);
   EXPECT_EQ(row->global_id, 7401);
   EXPECT_DOUBLE_EQ(row->server_time.value_or(0), serverMs / 1000.0);
+  // The open views hear of it: the send's own answer finds the row finished and says nothing.
+  const auto changes = announced();
+  ASSERT_EQ(changes.size(), 1u) << "the finished row was not announced";
+  EXPECT_EQ(changes.front()->chatId(), own->chatId());
+  EXPECT_EQ(changes.front()->sendStatus, 3);
+  receive(echo, 7401, serverMs);
+  EXPECT_TRUE(announced().empty()) << "a row already finished was announced again";
 }
 
 TEST_F(GroupReceiveTest, DuplicatesByGlobalIdUnlessTheEnvelopeSaysOtherwise) {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
+#include <utility>
 
 #include "MessageRows.h"
 #include "ReceivingTestSupport.h"
@@ -162,22 +163,33 @@ TEST_F(ProcessMessageTest, EchoOfThisDeviceOnlyFinishesTheRowStillSending) {
   };
   const ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(peer, ChatRoom::kTypePerson);
   ASSERT_TRUE(room && room->chatRoomId());
+  // The open views hear of the change: the send's own answer finds the row finished and says nothing.
+  const auto announced = [&]() -> std::vector<std::shared_ptr<MessageProtocol>> {
+    std::lock_guard lock(hub->mutex);
+    return std::exchange(hub->queued, {});
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.controlType);
     const ChatPtr own = ownSending(c.kind, c.sendingStatus, *room->chatRoomId());
     const int before = messageRows();
+    announced();
     process(c.controlType, ownEnvelope(c.controlType, deviceUuid, *own->chatId()), true, 9100 + c.controlType);
     EXPECT_EQ(Chat::readEvenHide(own->chatId())->sendStatus, c.finishedStatus);
     EXPECT_EQ(messageRows(), before);
+    const auto changes = announced();
+    ASSERT_EQ(changes.size(), 1u) << "the finished row was not announced";
+    EXPECT_EQ(changes.front()->chatId(), own->chatId());
+    EXPECT_EQ(changes.front()->sendStatus, c.finishedStatus);
   }
 
-  // A row that is no longer sending keeps its status; still nothing is stored.
+  // A row that is no longer sending keeps its status; still nothing is stored or announced.
   const ChatPtr read = ownSending(Chat::kTypeText, 4, *room->chatRoomId());
   const int before = messageRows();
   process(0, ownEnvelope(0, deviceUuid, *read->chatId()), true, 9200);
   EXPECT_EQ(Chat::readEvenHide(read->chatId())->sendStatus, 4);
   EXPECT_EQ(messageRows(), before);
   EXPECT_FALSE(byGlobalId(9200));
+  EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(ProcessMessageTest, EchoNeverTouchesAPeersRowOfTheSameId) {
