@@ -60,6 +60,31 @@ class MessageSendTest : public EngineTest {
     return {chat, MiscUtil::dictionaryToString(envelope)};
   }
   QJsonObject bobsBox() const { return emulator->control("message.box", {{"account", "bob"}}).toObject(); }
+  // A group of alice and bob, on the service and stored here.
+  std::shared_ptr<GroupInfo> aliceAndBobsGroup(int id) {
+    emulator->control("groups.create", {{"id", id}, {"root", "alice"}, {"members", QJsonArray{"alice", "bob"}}});
+    auto group = std::make_shared<GroupInfo>();
+    group->groupId = id;
+    group->type = 0;
+    EXPECT_TRUE(group->create());
+    return group;
+  }
+  // Hands alice's stored group row to the servicer as its envelope.
+  void sendToGroup(const GroupChatPtr& chat, const std::shared_ptr<GroupInfo>& group) {
+    const QJsonObject e{{"id", static_cast<double>(chat->chatId().value_or(-1))},
+                        {"type", chat->messageType.value_or(0)},
+                        {"time", MiscUtil::msStringFromDate(chat->time)},
+                        {"hash_content", "x"}};
+    servicer->message_sendGroupMessageByJsonString(MiscUtil::dictionaryToString(e), group, {});
+  }
+  // The row ids the group's message box took, in its order.
+  QList<qint64> groupArrivals(int id) const {
+    QList<qint64> ids;
+    const QString topic = QStringLiteral("chatroom/%1/MessageBox").arg(id);
+    for (const QJsonValue& m : bobsBox().value("topics").toObject().value(topic).toArray())
+      ids << MiscUtil::receiveJson(m.toObject().value("payload").toString()).object().value("id").toInteger(-1);
+    return ids;
+  }
   int bobsMessages() const {
     return bobsBox().value("topics").toObject().value("user/bob/MessageBox").toArray().size();
   }
@@ -286,28 +311,14 @@ TEST_F(MessageSendTest, MessagesQueuedDuringAnOutageArriveInTheOrderTheyWereSent
 // waits until the photo itself is handed in, and the photo goes first; a hold dropped (its upload
 // failed otherwise) lets what waited go at once.
 TEST_F(MessageSendTest, AHeldUploadKeepsItsPlaceUntilItIsHandedInOrDropped) {
-  emulator->control("groups.create", {{"id", 83}, {"root", "alice"}, {"members", QJsonArray{"alice", "bob"}}});
-  auto group = std::make_shared<GroupInfo>();
-  group->groupId = 83;
-  group->type = 0;
-  ASSERT_TRUE(group->create());
+  const std::shared_ptr<GroupInfo> group = aliceAndBobsGroup(83);
+  ASSERT_FALSE(HasFailure());
   const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
   const auto row = [&](int kind, double time) {
     return messagerows::group(83).sender(QStringLiteral("alice")).kind(kind).status(0).time(time).store();
   };
-  const auto send = [&](const GroupChatPtr& chat) {
-    const QJsonObject e{{"id", static_cast<double>(chat->chatId().value_or(-1))},
-                        {"type", chat->messageType.value_or(0)},
-                        {"time", MiscUtil::msStringFromDate(chat->time)},
-                        {"hash_content", "x"}};
-    servicer->message_sendGroupMessageByJsonString(MiscUtil::dictionaryToString(e), group, {});
-  };
-  const auto arrived = [&] {
-    QList<qint64> ids;
-    for (const QJsonValue& m : bobsBox().value("topics").toObject().value("chatroom/83/MessageBox").toArray())
-      ids << MiscUtil::receiveJson(m.toObject().value("payload").toString()).object().value("id").toInteger(-1);
-    return ids;
-  };
+  const auto send = [&](const GroupChatPtr& chat) { sendToGroup(chat, group); };
+  const auto arrived = [&] { return groupArrivals(83); };
 
   const GroupChatPtr photo = row(GroupChat::kTypeImage, now);
   servicer->holdForUpload(photo);
@@ -339,29 +350,15 @@ TEST_F(MessageSendTest, AHeldUploadKeepsItsPlaceUntilItIsHandedInOrDropped) {
 // behind a held photo of its own time waits for it, and the photo, handed in after the service
 // came back, still goes first.
 TEST_F(MessageSendTest, AHeldPhotoGoesBeforeATextMadeInTheSameMillisecond) {
-  emulator->control("groups.create", {{"id", 84}, {"root", "alice"}, {"members", QJsonArray{"alice", "bob"}}});
-  auto group = std::make_shared<GroupInfo>();
-  group->groupId = 84;
-  group->type = 0;
-  ASSERT_TRUE(group->create());
+  const std::shared_ptr<GroupInfo> group = aliceAndBobsGroup(84);
+  ASSERT_FALSE(HasFailure());
   // Whole milliseconds, so that both envelopes carry the very same time.
   const double now = std::floor(platform::NetworkClock::sharedNetworkClock().networkDate() * 1000) / 1000;
   const auto row = [&](int kind) {
     return messagerows::group(84).sender(QStringLiteral("alice")).kind(kind).status(0).time(now).store();
   };
-  const auto send = [&](const GroupChatPtr& chat) {
-    const QJsonObject e{{"id", static_cast<double>(chat->chatId().value_or(-1))},
-                        {"type", chat->messageType.value_or(0)},
-                        {"time", MiscUtil::msStringFromDate(chat->time)},
-                        {"hash_content", "x"}};
-    servicer->message_sendGroupMessageByJsonString(MiscUtil::dictionaryToString(e), group, {});
-  };
-  const auto arrived = [&] {
-    QList<qint64> ids;
-    for (const QJsonValue& m : bobsBox().value("topics").toObject().value("chatroom/84/MessageBox").toArray())
-      ids << MiscUtil::receiveJson(m.toObject().value("payload").toString()).object().value("id").toInteger(-1);
-    return ids;
-  };
+  const auto send = [&](const GroupChatPtr& chat) { sendToGroup(chat, group); };
+  const auto arrived = [&] { return groupArrivals(84); };
 
   emulator->respond({{"prefix", "/message/send_message/"}, {"times", -1}, {"drop", true}});
   const GroupChatPtr photo = row(GroupChat::kTypeImage);
