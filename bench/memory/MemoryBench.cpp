@@ -60,9 +60,10 @@ struct XServer {
       if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
         continue;
-      process.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      process.start(
+          QStringLiteral("Xvfb"),
+          {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
       if (!process.waitForStarted(5000)) return false;
       QElapsedTimer waited;
       waited.start();

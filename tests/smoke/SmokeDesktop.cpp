@@ -11,11 +11,13 @@ namespace smoke {
 
 bool VirtualDisplay::start() {
   // The server chooses a free display itself and names it on its output: tests running side by
-  // side never race for the same number.
+  // side never race for the same number. Without -noreset it resets when its last client leaves
+  // and refuses a client that connects meanwhile: a program started again right after it quit.
   server_.setProcessChannelMode(QProcess::SeparateChannels);
-  server_.start(QStringLiteral("Xvfb"),
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  server_.start(
+      QStringLiteral("Xvfb"),
+      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+       QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
   if (!server_.waitForStarted(5000)) return false;
   QByteArray number;
   testsupport::spinUntil(

@@ -38,9 +38,10 @@ class XvfbDisplay {
       const int number = 140 + static_cast<int>(QCoreApplication::applicationPid() % 500) + attempt * 7;
       const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
       if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) continue;
-      server_.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                     QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+      // -noreset: each child is the only client, and a server resetting as one leaves refuses the next.
+      server_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("1024x768x24"), QStringLiteral("-noreset")});
       if (!server_.waitForStarted(5000)) return;
       if (testsupport::spinUntil([&] { return QFileInfo::exists(socket) || server_.state() == QProcess::NotRunning; },
                                  10000) &&
