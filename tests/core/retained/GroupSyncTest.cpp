@@ -86,6 +86,26 @@ TEST_F(GroupSyncTest, AGroupStoredWhileTheListIsOnItsWayStays) {
   EXPECT_FALSE(stored(706));
 }
 
+// A group's data answer that comes in after a newer fetch's was applied holds the group as it was
+// before: it is dropped, and the newer title stays.
+TEST_F(GroupSyncTest, AnOlderDataAnswerHandledAfterANewerOneIsDropped) {
+  makeGroup(707, {{"title", "first"}});
+  storeGroup(707, 0, QStringLiteral("first"));
+  emulator->clearRequests();
+  const QJsonObject older{{"status", 1},
+                          {"chatrooms", QJsonArray{QJsonObject{{"chatroomId", 707}, {"title", "first"}}}}};
+  emulator->respond({{"method", "GET"}, {"path", "/brisvane/chatroom/data"}, {"hold", "older"}, {"json", older}});
+  auto olderResult = std::make_shared<std::atomic<qint64>>(-100);
+  servicer->getChatRoomInfoAndUpdateByObject(stored(707), [olderResult](qint64 code) { olderResult->store(code); });
+  ASSERT_TRUE(emulator->waitForRequests("/brisvane/chatroom/data", 1));
+  emulator->control("groups.update", {{"id", 707}, {"title", "renamed"}});
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(stored(707), done); }), 1);
+  EXPECT_EQ(stored(707)->groupName, "renamed");
+  emulator->control("release", {{"name", "older"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return olderResult->load() != -100; }, 15000));
+  EXPECT_EQ(stored(707)->groupName, "renamed");
+}
+
 TEST_F(GroupSyncTest, FailuresChangeNothing) {
   storeGroup(700, 0);
   auto& prefs = AccountPreferenceManager::instance();
