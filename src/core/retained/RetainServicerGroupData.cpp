@@ -1,6 +1,9 @@
 // DNMRIMRetainMessageServicer: reloading one group's data and applying group data records to the
 // groups stored already.
+#include <QHash>
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "core/api/calls/GroupCalls.h"
 #include "core/database/Connection.h"
@@ -21,6 +24,13 @@ using foundation::objectExistForKey;
 using foundation::stringExistForKey;
 
 namespace {
+
+// A group's data fetches in the order they were sent, and per account and group the newest one
+// applied: an answer that comes in after a newer fetch's was applied holds the group as it was
+// before and would put back what that one changed (a title, a key version).
+std::atomic<quint64> nextDataFetch{1};
+std::mutex appliedMutex;
+QHash<QPair<QString, qint64>, quint64> newestApplied;
 
 using Group = DNMRIMRetainMessageServicer::GroupInfoPtr;
 // Runs a block of its own on the account's write queue.
@@ -256,16 +266,36 @@ void DNMRIMRetainMessageServicer::getChatRoomInfoAndUpdateByObject(const GroupIn
     return;
   }
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
+  const quint64 order = nextDataFetch.fetch_add(1);
   api::GroupCalls::instance().chatroom_getChatroomDatas(
       *group->groupId, userName(), token(), group->type == kAnonymousGroupType,
-      [weak, done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+      [weak, done, order](const api::ReplyData& data, const api::HttpResponse&,
+                          const std::optional<platform::Error>& error) {
         if (error) DLogError("chatroom_getChatroomDatas error %@", errorText(*error));
         const auto self = servicerAfterReply(weak, data, error, done);
         if (!self) return;
         const QJsonObject reply = data.object();
-        if (const auto chatrooms = arrayExistForKey(reply, key::kChatrooms)) self->handleDatas(*chatrooms);
-        if (const auto anonymousRooms = arrayExistForKey(reply, key::kAnonymousRooms))
-          self->handleDatas(*anonymousRooms);
+        QJsonArray datas;
+        for (const QString* name : {&key::kChatrooms, &key::kAnonymousRooms})
+          if (const auto list = arrayExistForKey(reply, *name))
+            for (const QJsonValue& value : *list) datas.append(value);
+        {
+          // Held over the apply, so that the check and the apply of a newer fetch are one step.
+          std::lock_guard lock(appliedMutex);
+          QJsonArray current;
+          for (const QJsonValue& value : std::as_const(datas)) {
+            const auto groupId = integerExistForKey(value.toObject(), key::kChatroomId);
+            if (!groupId) continue;
+            quint64& newest = newestApplied[qMakePair(self->userName(), *groupId)];
+            if (newest > order) {
+              DLogInfo("data of group %@ overtaken by a newer fetch", *groupId);
+              continue;
+            }
+            newest = order;
+            current.append(value);
+          }
+          self->handleDatas(current);
+        }
         finish(done, kSuccess);
       });
 }

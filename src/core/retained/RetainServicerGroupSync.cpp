@@ -8,6 +8,8 @@
 #include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/database/ResultSet.h"
+#include "core/database/records/IdChunks.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
@@ -37,11 +39,34 @@ constexpr int kMarked = -1;
 
 // A missing list leaves that type's stored groups alone, so only the types whose list came are
 // marked; rows of no type are ordinary groups.
-const char kMarkGroupsSQL[] = "UPDATE GroupInfo SET status = ? WHERE type IS NULL OR type = ?";
-const char kMarkAnonymousGroupsSQL[] = "UPDATE GroupInfo SET status = ? WHERE type = ?";
+// Only groups stored before the list was asked for are marked: a group stored while the request
+// was on its way (made, joined or accepted here) cannot be in a list the service made before it.
+const char kMarkGroupsSQL[] = "UPDATE GroupInfo SET status = ? WHERE (type IS NULL OR type = ?) AND id IN %1";
+const char kMarkAnonymousGroupsSQL[] = "UPDATE GroupInfo SET status = ? WHERE type = ? AND id IN %1";
+const char kStoredIdsSQL[] = "SELECT id FROM GroupInfo";
 const char kListedSQL[] = "UPDATE GroupInfo SET status=? WHERE id=?";
 const char kSweepSQL[] = "DELETE FROM GroupInfo WHERE status=?";
 const char kOfficialSQL[] = "UPDATE GroupInfo SET official_group = ? WHERE id = ?";
+
+// The ids of the account's stored groups; empty when its database cannot be read. Read on the
+// account's queue, open already, so that the request leaves without waiting for a reader to open.
+QList<qint64> storedGroupIds(const QString& account) {
+  QList<qint64> ids;
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
+  if (!queue) return ids;
+  queue->inDatabase([&](database::Connection& db) {
+    database::ResultSet rs = db.executeQuery(QString::fromLatin1(kStoredIdsSQL), {});
+    while (rs.next()) ids << rs.longLongIntForColumn(0);
+    rs.close();
+  });
+  return ids;
+}
+
+void markStored(database::Connection& db, const char* sql, int type, const QList<qint64>& ids) {
+  const QString statement = QString::fromLatin1(sql).arg(records::idChunkMarks());
+  records::forEachIdChunk(ids, {kMarked, type},
+                          [&](const QVariantList& values) { db.executeUpdate(statement, values); });
+}
 
 bool present(const QJsonObject& record, const QString& name) {
   return !objectExistForKey(record, name).isUndefined();
@@ -261,8 +286,9 @@ struct ViewState {
 
 struct DNMRIMRetainMessageServicer::GroupSyncRun {
   QString account;
-  Done done;                  // when the list is applied (or the run failed)
-  std::atomic<int> holds{1};  // the reply and each key hand-in still on its way
+  Done done;                   // when the list is applied (or the run failed)
+  std::atomic<int> holds{1};   // the reply and each key hand-in still on its way
+  QList<qint64> storedBefore;  // the groups stored when the list was asked for: the only ones it sweeps
   // Stored groups whose record changed what a chat shows, told to the open chat views once the
   // list is applied: a chat left open would keep an old speaking frequency, ban or title.
   std::vector<GroupInfoPtr> roomsChanged;
@@ -320,6 +346,7 @@ void DNMRIMRetainMessageServicer::groupTopic_releaseSync(const GroupSyncRunPtr& 
 
 void DNMRIMRetainMessageServicer::groupTopic_runSync(const GroupSyncRunPtr& run) {
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
+  run->storedBefore = storedGroupIds(run->account);
   api::GroupCalls::instance().chatroom_getChatroomDatas(
       std::nullopt, userName(), token(), false,
       [weak, run](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
@@ -345,9 +372,8 @@ void DNMRIMRetainMessageServicer::groupTopic_runSync(const GroupSyncRunPtr& run)
           return;
         }
         queue->inTransaction([&](database::Connection& db, bool&) {
-          if (chatrooms) db.executeUpdate(QString::fromLatin1(kMarkGroupsSQL), {kMarked, kGroupType});
-          if (anonymousRooms)
-            db.executeUpdate(QString::fromLatin1(kMarkAnonymousGroupsSQL), {kMarked, kAnonymousGroupType});
+          if (chatrooms) markStored(db, kMarkGroupsSQL, kGroupType, run->storedBefore);
+          if (anonymousRooms) markStored(db, kMarkAnonymousGroupsSQL, kAnonymousGroupType, run->storedBefore);
           if (chatrooms) self->applyChatrooms(*chatrooms, db, kGroupType, run);
           if (anonymousRooms) self->applyChatrooms(*anonymousRooms, db, kAnonymousGroupType, run);
           db.executeUpdate(QString::fromLatin1(kSweepSQL), {kMarked});

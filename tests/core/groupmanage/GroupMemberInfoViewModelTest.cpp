@@ -122,6 +122,8 @@ TEST_F(OwnerTransfer, TransferAndLeaveDropsTheGroupHereAtOnce) {
   bool done = false;
   model->doTranferRootAndLeaveTo(memberContact("bob", bob), GroupInfo::readByGroupID(402), [&] { done = true; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return done || !errors.isEmpty(); }, 15000));
+  // The model tells its loading state through the main queue, a hop after the completion.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return loading.size() >= 2; }, 15000));
   platform::NotificationCenter::defaultCenter().removeObserver(observer);
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_EQ(loading, (QList<bool>{true, false}));

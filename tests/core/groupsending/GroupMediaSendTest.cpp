@@ -198,7 +198,16 @@ TEST_F(GroupMediaSend, AResentAlbumPhotoLeavesTheAlbumAndGoesAsAnImageWithoutANe
         photos = albumItemsOf(63);
         return photos.size() == 2 && photos[0]->sendStatus == 3 && photos[1]->sendStatus == 3;
       },
-      60000));
+      60000))
+      << [&] {
+           QStringList states;
+           for (const AlbumMediaPtr& p : photos)
+             states << QStringLiteral("%1:%2").arg(p->album_index.value_or(-1)).arg(p->sendStatus.value_or(-1));
+           return QStringLiteral("the album's photos (index:status) %1, %2 presign requests")
+               .arg(states.join(QLatin1Char(' ')))
+               .arg(presignRequests())
+               .toStdString();
+         }();
   ASSERT_EQ(waitForEnvelopes(topicOf(63), 2).size(), 2);
   const QJsonObject kept = photos[0]->txtDict().value_or(QJsonObject());
   const int presignsBefore = presignRequests();

@@ -55,6 +55,57 @@ TEST_F(GroupSyncTest, OnlyAListThatCameSweepsItsType) {
   }
 }
 
+// A list asked for before a group was stored here (made, joined or accepted while the request was
+// on its way) cannot name it: its answer sweeps the groups stored before the request only.
+TEST_F(GroupSyncTest, AGroupStoredWhileTheListIsOnItsWayStays) {
+  storeGroup(703, 0);
+  storeGroup(704, 1);
+  emulator->clearRequests();
+  emulator->respond(
+      {{"method", "GET"},
+       {"path", "/brisvane/chatroom/data"},
+       {"hold", "list"},
+       {"json", QJsonObject{{"status", 1}, {"chatrooms", QJsonArray()}, {"anonymousRooms", QJsonArray()}}}});
+  auto result = std::make_shared<std::atomic<qint64>>(-100);
+  servicer->groupTopic_syncGroup([result](qint64 code) { result->store(code); });
+  ASSERT_TRUE(emulator->waitForRequests("/brisvane/chatroom/data", 1));
+  storeGroup(705, 0, QStringLiteral("made meanwhile"));
+  storeGroup(706, 1, QStringLiteral("joined meanwhile"));
+  emulator->control("release", {{"name", "list"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return result->load() != -100; }, 15000));
+  EXPECT_EQ(result->load(), 1);
+  EXPECT_FALSE(stored(703));
+  EXPECT_FALSE(stored(704));
+  ASSERT_TRUE(stored(705));
+  EXPECT_EQ(stored(705)->groupName, "made meanwhile");
+  EXPECT_TRUE(stored(706));
+  // The next list, asked for after they were stored, sweeps them.
+  scriptList({{"status", 1}, {"chatrooms", QJsonArray()}, {"anonymousRooms", QJsonArray()}});
+  ASSERT_EQ(sync(), 1);
+  EXPECT_FALSE(stored(705));
+  EXPECT_FALSE(stored(706));
+}
+
+// A group's data answer that comes in after a newer fetch's was applied holds the group as it was
+// before: it is dropped, and the newer title stays.
+TEST_F(GroupSyncTest, AnOlderDataAnswerHandledAfterANewerOneIsDropped) {
+  makeGroup(707, {{"title", "first"}});
+  storeGroup(707, 0, QStringLiteral("first"));
+  emulator->clearRequests();
+  const QJsonObject older{{"status", 1},
+                          {"chatrooms", QJsonArray{QJsonObject{{"chatroomId", 707}, {"title", "first"}}}}};
+  emulator->respond({{"method", "GET"}, {"path", "/brisvane/chatroom/data"}, {"hold", "older"}, {"json", older}});
+  auto olderResult = std::make_shared<std::atomic<qint64>>(-100);
+  servicer->getChatRoomInfoAndUpdateByObject(stored(707), [olderResult](qint64 code) { olderResult->store(code); });
+  ASSERT_TRUE(emulator->waitForRequests("/brisvane/chatroom/data", 1));
+  emulator->control("groups.update", {{"id", 707}, {"title", "renamed"}});
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(stored(707), done); }), 1);
+  EXPECT_EQ(stored(707)->groupName, "renamed");
+  emulator->control("release", {{"name", "older"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return olderResult->load() != -100; }, 15000));
+  EXPECT_EQ(stored(707)->groupName, "renamed");
+}
+
 TEST_F(GroupSyncTest, FailuresChangeNothing) {
   storeGroup(700, 0);
   auto& prefs = AccountPreferenceManager::instance();
