@@ -115,7 +115,9 @@ TEST_F(MemoryUseBench, ScriptedUse) {
   for (std::size_t i = 0; clock.elapsed() < settings.seconds * 1000LL || done < int(steps.size());
        i = (i + 1) % steps.size()) {
     if (i == 0 && done > 0) ++round;
-    ASSERT_TRUE(steps[i].second()) << "round " << round << ": " << steps[i].first;
+    const bool stepDone = steps[i].second();
+    ASSERT_TRUE(stepDone) << "round " << round << ": " << steps[i].first << "; the logs and the service's state in "
+                          << qPrintable(keepEvidence());
     ASSERT_GT(alice.app, 0);
     ASSERT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(alice.app))) << "alice's program ended";
     ++done;

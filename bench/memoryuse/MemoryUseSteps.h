@@ -7,7 +7,9 @@
 // sent message, the saved file, the call window gone) and fails the run when it does not come.
 // Resident memory of alice's program is sampled before and after each call and transfer, then
 // again once it has been left alone a while, and every sample interval by a timer.
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -315,6 +317,23 @@ class MemoryUse : public smoke::FileDragOn<smoke::SmokeCallTest> {
                                      &output);
     if (made != 0) ADD_FAILURE() << "the group's board was not made: " << qPrintable(output);
     return made == 0;
+  }
+
+  // The run's folder goes with the process: a failed step copies what tells why (every log under
+  // it, the programs', the demo peers' and the emulator's, and the service's kept state) to a
+  // folder of its own that stays; its path.
+  QString keepEvidence() const {
+    const QString kept = QDir::tempPath() + QStringLiteral("/bench-memory-use-") +
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QDirIterator files(root, {QStringLiteral("*.log"), QStringLiteral("state.json")}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString path = files.next();
+      const QString copy = kept + QLatin1Char('/') + QDir(root).relativeFilePath(path);
+      QDir().mkpath(QFileInfo(copy).path());
+      QFile::copy(path, copy);
+    }
+    return kept;
   }
 
   QElapsedTimer clock;  // from the first sample

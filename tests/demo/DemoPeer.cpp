@@ -162,13 +162,13 @@ QString signIn(const demopeer::Options& options) {
 enum class Table { Chats, GroupChats, AlbumPhotos };
 QList<demopeer::OwnRow> ownRows(const QString& account, Table table) {
   QList<demopeer::OwnRow> rows;
-  // The account's other computers name themselves in what they send; a copy of it arriving here
-  // during a step (what the account's own client sent) is not the step's.
+  // Rows of the account's arrive here during a step too, from its other computers or from the
+  // service (a call's record, a row without a device): only this computer's own are the step's.
   const QString here = LoginManager::instance().loginUUID();
   const auto add = [&](const auto& list) {
     for (const auto& row : list) {
       if (row->sender != account || !row->chatId()) continue;
-      const bool elsewhere = !row->fromUUID.isEmpty() && row->fromUUID != here;
+      const bool elsewhere = !demopeer::writtenHere(row->fromUUID, here);
       // The service's id comes a moment before the row's final status; a row stored without that
       // status is sent again by this computer's next run, a second copy for everyone.
       const bool unfinished =

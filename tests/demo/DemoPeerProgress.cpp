@@ -4,10 +4,15 @@
 
 namespace demopeer {
 
+bool writtenHere(const QString& rowDevice, const QString& here) {
+  return !here.isEmpty() && rowDevice == here;
+}
+
 bool stepTaken(const QList<OwnRow>& before, const QList<OwnRow>& now, int expected) {
   // Row ids only grow: the step's rows are the ones above every row there was before it. Rows
   // of earlier runs that go out meanwhile, or never do, say nothing of this step; nor do copies
-  // of what the account sent from its other computers, which arrive here meanwhile.
+  // of what the account sent from its other computers or the service posted in its name, which
+  // arrive here meanwhile.
   qint64 mark = 0;
   for (const OwnRow& row : before) mark = std::max(mark, row.id);
   int taken = 0;
