@@ -203,12 +203,11 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
       const qint64 waiting = count(waitingRows, {});
       if (waiting < 0) return RoomPlan::Walk;
       if (entries >= kFirstTermProbe) {
-        // A common first term: by id cannot win in a room of at most probeBelow rows. Its entries
-        // are counted only up to the room's rows, which a bigger room counts wholly: more entries
-        // than the room's rows rule out reading by id as well as the narrowed statement.
-        const qint64 probeBelow = (kFirstTermProbe + waiting) * kRowsPerCandidateById;
-        rows = count(roomRows, {roomId, probeBelow + 1});
-        if (rows > probeBelow) rows = count(roomRows, {roomId, -1});
+        // A common first term: its entries are counted only up to the room's rows, counted wholly
+        // (a count stopped at where by id could first win read those rows again in a bigger
+        // room): more entries than the room's rows rule out reading by id as well as the
+        // narrowed statement.
+        rows = count(roomRows, {roomId, -1});
         if (rows < 0) return RoomPlan::Walk;
         entries = count(termEntries, {term, rows});
         if (entries < 0) return RoomPlan::Walk;

@@ -23,13 +23,14 @@ class Candidate : public Chat {
  public:
   void read(const database::ResultSet& rs) {
     rowId = rs.longLongIntForColumn(0);
-    sender = rs.stringForColumn(1);
     setText(rs.stringForColumn(2));
     // NULL numbers read as 0, as the record reads them.
     messageType = static_cast<int>(rs.longLongIntForColumn(3));
     sendStatus = static_cast<int>(rs.longLongIntForColumn(4));
     server_time = rs.columnIsNull(5) ? std::nullopt : std::optional<double>(rs.doubleForColumn(5));
   }
+  // Apart: a hit needs it, and the full check may name it, the quick one never.
+  void readSender(const database::ResultSet& rs) { sender = rs.stringForColumn(1); }
   qint64 rowId = 0;
 };
 
@@ -60,15 +61,70 @@ QString plainMsg(const QString& payload) {
   return inside.toString();
 }
 
+// The kinds whose seen text is the payload's "msg" (messagetable::seenText): a text unless it
+// was not decrypted, a picture, a card notice.
+bool msgIsSeen(const Chat& row) {
+  const int kind = row.messageType.value_or(-1);
+  return kind == foundation::kTypeImage || kind == foundation::kTypeKanbanCardEvent ||
+         (kind == foundation::kTypeText && !row.notDecoded());
+}
+
+// The "msg" of a plain payload (plainMsg) whose inside is ASCII, in place; nullopt otherwise.
+std::optional<QStringView> plainAsciiMsg(const QString& payload) {
+  if (payload.size() < kPlainHead.size() + kPlainTail.size() || !payload.startsWith(kPlainHead) ||
+      !payload.endsWith(kPlainTail))
+    return std::nullopt;
+  const QStringView inside =
+      QStringView(payload).mid(kPlainHead.size(), payload.size() - kPlainHead.size() - kPlainTail.size());
+  for (const QChar c : inside) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u >= 0x80 || u == u'"' || u == u'\\') return std::nullopt;
+  }
+  return inside;
+}
+
+char16_t asciiLower(char16_t u) {
+  return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+}
+
+// Both ASCII: the case-blind comparison is one of lower-cased letters.
+bool asciiContains(QStringView text, QStringView lowerKeyword) {
+  const qsizetype n = lowerKeyword.size();
+  for (qsizetype at = 0; at + n <= text.size(); ++at) {
+    qsizetype k = 0;
+    while (k < n && asciiLower(text[at + k].unicode()) == lowerKeyword[k].unicode()) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
+// The seen-text check of an ASCII keyword (lower-cased; null for another) on a plain ASCII "msg",
+// in the payload itself; nullopt for any other row, which takes the full check. With a common word
+// every row of the room is a candidate, and a copy of each text cost more than the search.
+std::optional<bool> quickHolds(const Chat& row, const QString& lowerKeyword) {
+  if (lowerKeyword.isNull() || !msgIsSeen(row)) return std::nullopt;
+  const std::optional<QStringView> inside = plainAsciiMsg(row.text());
+  if (!inside) return std::nullopt;
+  return asciiContains(*inside, lowerKeyword);
+}
+
+// A keyword LIKE cannot narrow binds "%" for both patterns (messagetable::searchArguments): the
+// condition then drops only a NULL payload, and without it SQLite no longer uppercases every
+// payload of the room.
+const QString kPayloadPatterns = QStringLiteral(" AND (UPPER(msg) LIKE ? OR msg LIKE ?)");
+void dropCatchAllPatterns(QString& sql, QVariantList& values) {
+  const QString every = QStringLiteral("%");
+  if (values.size() < 2 || values.at(values.size() - 1) != every || values.at(values.size() - 2) != every) return;
+  const qsizetype at = sql.lastIndexOf(kPayloadPatterns);
+  if (at < 0) return;
+  sql.replace(at, kPayloadPatterns.size(), QStringLiteral(" AND msg IS NOT NULL"));
+  values.resize(values.size() - 2);
+}
+
 }  // namespace
 
 QString seenTextOf(const Chat& row) {
-  // The kinds whose seen text is the payload's "msg" (messagetable::seenText): a text unless it
-  // was not decrypted, a picture, a card notice.
-  const int kind = row.messageType.value_or(-1);
-  const bool msgIsSeen = kind == foundation::kTypeImage || kind == foundation::kTypeKanbanCardEvent ||
-                         (kind == foundation::kTypeText && !row.notDecoded());
-  if (msgIsSeen) {
+  if (msgIsSeen(row)) {
     QString plain = plainMsg(row.text());
     if (!plain.isNull()) return plain;
   }
@@ -112,7 +168,7 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
   QList<Hit>& hits = out.hits;
   if (keyword.isEmpty()) return out;
   const auto& statements = messagetable::kChatStatements;
-  const QString sql = hitStatement(owner.isEmpty() ? statements.searchInRoom : statements.searchInRoomByOwner);
+  QString sql = hitStatement(owner.isEmpty() ? statements.searchInRoom : statements.searchInRoomByOwner);
   if (sql.isNull()) {
     const QList<ChatPtr> records = owner.isEmpty() ? Chat::searchTextMessageInChat(keyword, roomId)
                                                    : Chat::searchTextMessageInChat(keyword, roomId, owner);
@@ -125,11 +181,13 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
   QVariantList values{roomId};
   if (!owner.isEmpty()) values.append(records::bindValue(owner));
   values.append(messagetable::searchArguments(keyword));
+  dropCatchAllPatterns(sql, values);
   // Read as messagetable::forEachCandidate reads: the index's candidates once it is ready, else
   // the scan; then the seen-text check. Once it is ready, the cheapest of the room's plans
   // (searchindex::RoomPlan) reads the same rows in the same order.
   const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
   const bool asciiKeyword = isAscii(keyword);
+  const QString lowerKeyword = asciiKeyword ? keyword.toLower() : QString();
   records::inReadPool([&](database::Connection& db) {
     db.beginTransaction();
     database::ResultSet rs = [&] {
@@ -147,7 +205,11 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
     Candidate row;
     while (rs.next()) {
       row.read(rs);
-      if (seenTextHolds(seenTextOf(row), keyword, asciiKeyword)) hits.append({row.rowId, row.sender, row.server_time});
+      const std::optional<bool> quick = quickHolds(row, lowerKeyword);
+      if (!quick) row.readSender(rs);
+      if (quick ? !*quick : !seenTextHolds(seenTextOf(row), keyword, asciiKeyword)) continue;
+      if (quick) row.readSender(rs);
+      hits.append({row.rowId, row.sender, row.server_time});
     }
     rs.close();
     const qsizetype first = std::min(recorded, hits.size());

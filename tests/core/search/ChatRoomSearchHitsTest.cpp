@@ -64,6 +64,11 @@ class ChatRoomSearchHitsTest : public roomtest::ChatRoomTest {
     add(room, 0, R"(not json lunch)", 180);
     add(room, 0, text("\\u004cunch escaped"), 190, "me");
     add(room, 0, text("whatever"), 200, "peer", 1, -2);  // not decrypted: its seen text is an interface text
+    // No payload: never a candidate, though a file's seen text without one is an interface text.
+    const qint64 bare = add(room, 8, text("x"), 205);
+    inDB([&](database::Connection& db) {
+      EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Message SET msg = NULL WHERE id = ?"), {bare}));
+    });
     add(other, 0, text("lunch elsewhere"), 210, "pat");
   }
 
@@ -81,14 +86,16 @@ class ChatRoomSearchHitsTest : public roomtest::ChatRoomTest {
 
   void expectSameAsTheRecords() {
     const QString decodeFail = foundation::localized(QStringLiteral("msg_message_decode_fail"));
+    const QString noFileName = foundation::localized(QStringLiteral("file_message"));
     ASSERT_GE(decodeFail.size(), 4);
-    const QStringList keywords{QStringLiteral("lunch"), QStringLiteral("LUNCH"), QStringLiteral("strasse"),
-                               QStringLiteral("ß"), QStringLiteral("İSTANBUL"), QStringLiteral("ISLAK"),
-                               QStringLiteral("σοφια"), QStringLiteral("Σ"), QStringLiteral("%"), QStringLiteral("_"),
-                               QStringLiteral("0% o"), QStringLiteral("photo"), QStringLiteral("menu"),
-                               decodeFail.left(4), QStringLiteral("nothing here"),
-                               // No index expression: the scan.
-                               QString(QChar(0xD800))};
+    ASSERT_GE(noFileName.size(), 4);
+    const QStringList keywords{
+        QStringLiteral("msg"), noFileName.left(4), QStringLiteral("lunch"), QStringLiteral("LUNCH"),
+        QStringLiteral("strasse"), QStringLiteral("ß"), QStringLiteral("İSTANBUL"), QStringLiteral("ISLAK"),
+        QStringLiteral("σοφια"), QStringLiteral("Σ"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("0% o"),
+        QStringLiteral("photo"), QStringLiteral("menu"), decodeFail.left(4), QStringLiteral("nothing here"),
+        // No index expression: the scan.
+        QString(QChar(0xD800))};
     for (const QString& owner : {QString(), QStringLiteral("me")}) {
       for (const QString& keyword : keywords) {
         SCOPED_TRACE((keyword + QStringLiteral(" / ") + owner).toStdString());
