@@ -9,8 +9,9 @@
 #   --jobs N   ctest's parallel jobs (default: the number of cores, as scripts/test.sh)
 #
 # Builds first, as scripts/test.sh does (DNMR_BUILD_DIR chooses the folder). Each run's log goes
-# to <build>/soak/run-<i>.log; the summary (one line a run: result, time, load, failed tests) to
-# <build>/soak/summary.txt and the terminal. Exits 1 when any run failed.
+# to <build>/soak/run-<i>.log, a failed run's smoke screenshots to run-<i>-snapshots/; the summary
+# (one line a run: result, time, load, failed tests) to <build>/soak/summary.txt and the terminal.
+# Exits 1 when any run failed.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
@@ -22,7 +23,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --busy) busy=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "soak: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -80,6 +81,11 @@ for ((i = 1; i <= runs; i++)); do
         /^(The following tests FAILED|[0-9]+% tests passed)/ { on = 0 }
         on { print }' "$log"
     } >>"$out/failures.txt"
+    # The screenshots the smoke tests wrote, which the next run writes over.
+    if [ -d "$build/tests/ui-snapshots" ]; then
+      mkdir -p "$out/run-$i-snapshots"
+      cp "$build"/tests/ui-snapshots/smoke-*.png "$out/run-$i-snapshots/" 2>/dev/null || true
+    fi
   fi
 done
 
