@@ -84,7 +84,7 @@ for ((i = 1; i <= runs; i++)); do
     # The screenshots the smoke tests wrote, which the next run writes over.
     if [ -d "$build/tests/ui-snapshots" ]; then
       mkdir -p "$out/run-$i-snapshots"
-      cp "$build"/tests/ui-snapshots/smoke-*.png "$out/run-$i-snapshots/" 2>/dev/null || true
+      cp -p "$build"/tests/ui-snapshots/smoke-*.png "$out/run-$i-snapshots/" 2>/dev/null || true
     fi
   fi
 done
