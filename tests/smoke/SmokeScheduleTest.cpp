@@ -24,6 +24,9 @@ const QPoint kConfirmFromBottomCentre(68, -42);
 // The scheduled count under the chat header's name.
 const QPoint kHeaderCount(smoke::kChatPaneLeft + 40, 68);
 const QPoint kAlertOkFromBottomRight(-84, -32);
+// The confirmation is 380 x 200; a tool tip, which shows as a window of its own where the
+// pointer rests, is far smaller.
+const QSize kAlertAtLeast(240, 120);
 // The picker's calendar button of the repeat's end, from its top left corner.
 const QPoint kEndCalendarButton(520, 112);
 const QColor kPhoto(40, 170, 90);
@@ -84,11 +87,30 @@ class SmokeSchedule : public smoke::SmokeTest {
   // The scheduled message's confirmation shows over alice's window; its OK button, right in its
   // bottom margin, closes it.
   void closeConfirmation(const QString& main, const QSet<QString>& before, const QString& name) {
-    QString alert = newWindow(alice, before, 30000);
-    ASSERT_FALSE(alert.isEmpty()) << "no confirmation showed\n" << qPrintable(alice.output());
+    // The new window that stays with the confirmation's size: not a tip over the pointer, nor a
+    // window that went as it came.
+    QString alert;
+    QRect box;
+    QStringList seen;
+    testsupport::spinUntil(
+        [&] {
+          for (const QString& id : desktop.visibleWindows(alice.app)) {
+            if (before.contains(id)) continue;
+            const QRect geometry = desktop.geometry(id);
+            if (!seen.contains(id)) seen << id;
+            if (geometry.width() < kAlertAtLeast.width() || geometry.height() < kAlertAtLeast.height()) continue;
+            alert = id;
+            box = geometry;
+            return true;
+          }
+          return false;
+        },
+        30000);
+    ASSERT_FALSE(alert.isEmpty()) << "no confirmation showed (new windows " << qPrintable(seen.join(", ")) << ")\n"
+                                  << qPrintable(alice.output());
     settledShot(name);
-    const QRect box = desktop.geometry(alert);
-    ASSERT_TRUE(desktop.click(QPoint(box.right(), box.bottom()) + kAlertOkFromBottomRight));
+    ASSERT_TRUE(desktop.click(QPoint(box.right(), box.bottom()) + kAlertOkFromBottomRight))
+        << "the confirmation at " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
     EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(alert); }, 30000))
         << "the confirmation stayed open";
     ASSERT_TRUE(desktop.focus(main));

@@ -54,9 +54,13 @@ class EditDeleteTest : public mediatest::MediaTest {
             {"uuid", "peer-device"},
             {"delete_msgs", MiscUtil::dictionaryToString(items)}};
   }
-  static QJsonObject item(qint64 globalId, qint64 timeMs = 1700000000000) {
+  // Dated a little before the envelope: a hidden row over a month old is what the start-up's
+  // clean-up pass removes, and under load that pass can come after the test made its mark.
+  QJsonObject item(qint64 globalId) const { return item(globalId, itemMs()); }
+  static QJsonObject item(qint64 globalId, qint64 timeMs) {
     return {{"global_id", globalId}, {"id", 31}, {"time", timeMs}, {"msg_from", 2}, {"server_time", timeMs}};
   }
+  qint64 itemMs() const { return serverMs - 10000; }
   // One record of the account's message box; the service's sender defaults to the envelope's.
   void receive(const QJsonObject& env, qint64 atMs, const QString& serviceSender = QString()) {
     const QString topic = QStringLiteral("user/%1/MessageBox").arg(accountName);
@@ -259,7 +263,7 @@ TEST_F(EditDeleteTest, PeersDeleteMarksItsOwnMessagesOnlyAndIsListed) {
   EXPECT_EQ(placeholder->show, shownMark);
   EXPECT_EQ(placeholder->tr_id, 31);
   EXPECT_EQ(placeholder->fromDevice, 2);
-  EXPECT_DOUBLE_EQ(placeholder->server_time.value_or(0), 1700000000.0);
+  EXPECT_DOUBLE_EQ(placeholder->server_time.value_or(0), itemMs() / 1000.0);
   EXPECT_EQ(placeholder->chatroomId, static_cast<int>(*room->chatRoomId()));
 
   // The account's message is not the peer's to delete.
