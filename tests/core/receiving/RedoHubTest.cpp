@@ -72,6 +72,8 @@ class RedoHubTest : public LocalDecodeTest, public testing::WithParamInterface<P
     if (HasFatalFailure()) return;
     key = HashKey::createRandomAESKeyString();
     rows.storeKey(HashKey::kRoleDecode, kKeyId, key);
+    // Rows an earlier test left with the hub go before this one watches it.
+    flushHubNow();
     // Each decoded unread row schedules its desktop notification inside the pass's unit.
     receiving::ReceiveNotifications::setScheduler(
         [](const receiving::ReceivedMessageNotification&, database::Connection&) { flushHubNow(); });
