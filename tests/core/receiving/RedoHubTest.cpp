@@ -1,0 +1,138 @@
+// Rows a retry pass decodes reach the message hub once the pass's unit of work committed. A flush
+// of the hub while the unit is open (its timer fires every 0.5 s, whenever it likes) would announce
+// the rows to the chat list, whose read-only reads cannot see the unit yet: the room's row would
+// stay without its last message, and no later notice would mend it. Here the hub is flushed inside
+// the unit, as each decoded row's desktop notification is scheduled.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "DecodeTestSupport.h"
+#include "core/engine/IMManager.h"
+#include "core/engine/IMManagerKeys.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/groups/GroupInfo.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+using decodetest::LocalDecodeTest;
+using decodetest::textPayload;
+
+constexpr qint64 kKeyId = 41;
+constexpr qint64 kGroupId = 88;
+
+void flushHubNow() {
+  IMManager::instance().processNotify();
+  IMManager::instance().messageNotifyQueue()->sync([] {});
+}
+
+// Per announcement of arrived rows, the announced chat's last message id as a read-only read of
+// the database gives it at that moment (-1 when it has none).
+class Announced {
+ public:
+  Announced() {
+    token_ = platform::NotificationCenter::defaultCenter().addObserver(
+        foundation::kMessageIncomingMultiNotification, QVariant(), nullptr, [this](const platform::Notification& n) {
+          const QVariant room = n.userInfo.value(engine::hub::kRoomKey);
+          qint64 last = -1;
+          if (const auto group = room.value<GroupInfoPtr>()) {
+            const GroupInfoPtr read = GroupInfo::readByGroupID(*group->groupId);
+            if (read && read->lastMessage) last = read->lastMessage->chatId().value_or(-1);
+          } else if (const auto chatRoom = room.value<ChatRoomPtr>()) {
+            const ChatRoomPtr read = ChatRoom::readByID(chatRoom->chatRoomId());
+            if (read && read->lastMessage) last = read->lastMessage->chatId().value_or(-1);
+          }
+          std::lock_guard lock(mutex_);
+          lastIds_ << last;
+        });
+  }
+  ~Announced() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }
+  QList<qint64> lastIds() const {
+    std::lock_guard lock(mutex_);
+    return lastIds_;
+  }
+
+ private:
+  quint64 token_ = 0;
+  mutable std::mutex mutex_;
+  QList<qint64> lastIds_;
+};
+
+enum class Pass { WholeAccount, Room, Groups };
+
+void PrintTo(Pass pass, std::ostream* os) {
+  *os << (pass == Pass::WholeAccount ? "WholeAccount" : pass == Pass::Room ? "Room" : "Groups");
+}
+
+class RedoHubTest : public LocalDecodeTest, public testing::WithParamInterface<Pass> {
+ protected:
+  void SetUp() override {
+    LocalDecodeTest::SetUp();
+    if (HasFatalFailure()) return;
+    key = HashKey::createRandomAESKeyString();
+    rows.storeKey(HashKey::kRoleDecode, kKeyId, key);
+    // Rows an earlier test left with the hub go before this one watches it.
+    flushHubNow();
+    // Each decoded unread row schedules its desktop notification inside the pass's unit.
+    receiving::ReceiveNotifications::setScheduler(
+        [](const receiving::ReceivedMessageNotification&, database::Connection&) { flushHubNow(); });
+  }
+  void TearDown() override {
+    receiving::ReceiveNotifications::setScheduler({});
+    LocalDecodeTest::TearDown();
+  }
+
+  // Two rows waiting for their key; the id of the later one, the chat's last message once decoded.
+  qint64 twoWaitingRows() {
+    const QString hck = decodetest::contentKey();
+    if (GetParam() != Pass::Groups) {
+      rows.received(2, HashKey::encodeStr(textPayload("first"), key, hck, 2), kKeyId, hck);
+      return rows.received(2, HashKey::encodeStr(textPayload("second"), key, hck, 2), kKeyId, hck)
+          ->chatId()
+          .value_or(0);
+    }
+    const GroupInfoPtr group = decodetest::makeGroup(kGroupId);
+    decodetest::addGroupKey(group, 1, HashKey::createRandomAESKeyString());
+    const QString groupKey = servicer->decode_getGroupEncryptKey(group, 1);
+    qint64 last = 0;
+    for (const char* text : {"first", "second"}) {
+      last = decodetest::receivedGroupRow(kGroupId, rows.peer(), 9,
+                                          HashKey::encodeStr(textPayload(text), groupKey, hck, 2), hck, 1,
+                                          rows.nextGlobalId++)
+                 ->chatId()
+                 .value_or(0);
+    }
+    return last;
+  }
+  void runPass() {
+    switch (GetParam()) {
+      case Pass::WholeAccount:
+        servicer->redo1v1Message();
+        break;
+      case Pass::Room:
+        servicer->redo_decodeMessageWithRoomID(rows.room->chatRoomId());
+        break;
+      case Pass::Groups:
+        servicer->redoGroupMessage();
+        break;
+    }
+  }
+
+  QString key;
+};
+
+TEST_P(RedoHubTest, DecodedRowsAreAnnouncedOnceThePassCommittedWithTheChatsLastMessage) {
+  const qint64 last = twoWaitingRows();
+  ASSERT_GT(last, 0);
+  const Announced announced;
+  runPass();
+  EXPECT_TRUE(announced.lastIds().isEmpty()) << "announced while the pass's unit was open";
+  flushHubNow();
+  EXPECT_EQ(announced.lastIds(), QList<qint64>{last});
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, RedoHubTest, testing::Values(Pass::WholeAccount, Pass::Room, Pass::Groups),
+                         [](const testing::TestParamInfo<Pass>& info) { return testing::PrintToString(info.param); });
+
+}  // namespace
