@@ -641,7 +641,8 @@ class SmokeTest : public ::testing::Test {
     const bool changed =
         testsupport::spinUntil([&] { return !alikeButCaret(was, screenshot(name).copy(area)); }, timeoutMs);
     EXPECT_TRUE(changed) << "nothing changed on the screen (" << qPrintable(name) << ")";
-    return settledShot(given, timeoutMs);
+    // A failure keeps the photograph it names.
+    return settledShot(changed ? given : name, timeoutMs);
   }
 
   // Smoke tests run side by side and share the photographs' folder: a passing photograph is
