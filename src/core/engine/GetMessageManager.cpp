@@ -218,9 +218,7 @@ void GetMessageManager::onTopicReply(const QString& accountName, const QString& 
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
   if (queue) {
     // The page's rows reach the hub once the unit committed: the rooms they name are there then.
-    IMManager::HeldRows rows;
-    const bool committed = queue->inTransaction([&](database::Connection& db, bool& rollback) {
-      const IMManager::PushBatch batch(&rows);
+    const bool committed = IMManager::inAnnouncedTransaction(*queue, [&](database::Connection& db, bool& rollback) {
       // The stored target may have been raised while the request was out.
       MessageState state;
       state.getMessageStateWithTopic(topic, db);
@@ -254,7 +252,6 @@ void GetMessageManager::onTopicReply(const QString& accountName, const QString& 
         failed = false;
       }
     });
-    if (committed) rows.announce();
     failed = failed || !committed;
   }
   console(QStringLiteral("[G] getAllTopicMessage defer"));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/Log.h"
@@ -184,6 +185,17 @@ IMManager::HeldRows& IMManager::HeldRows::operator=(HeldRows&& other) noexcept {
 
 void IMManager::HeldRows::announce() {
   fileBatch(std::unique_ptr<OpenBatch>(std::exchange(rows_, nullptr)));
+}
+
+bool IMManager::inAnnouncedTransaction(database::DatabaseQueue& queue,
+                                       const std::function<void(database::Connection&, bool& rollback)>& work) {
+  HeldRows rows;
+  const bool committed = queue.inTransaction([&](database::Connection& db, bool& rollback) {
+    const PushBatch batch(&rows);
+    work(db, rollback);
+  });
+  if (committed) rows.announce();
+  return committed;
 }
 
 IMManager::PushBatch::PushBatch(HeldRows* holdInto) : outer_(openBatch_ == nullptr), holdInto_(holdInto) {

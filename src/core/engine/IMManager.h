@@ -38,6 +38,10 @@
 
 class Announce;
 class FeedbackMessage;
+namespace database {
+class Connection;
+class DatabaseQueue;
+}  // namespace database
 class MessageProtocol;
 class QTimer;
 
@@ -108,6 +112,11 @@ class IMManager final : public MessageUpdateHub {
     bool outer_ = false;
     HeldRows* holdInto_ = nullptr;
   };
+  // Runs `work` in one unit of work on the queue; the rows it pushes reach the hub once the unit
+  // committed (dropped when it did not), so a flush never announces what readers cannot see yet.
+  // Answers whether it committed.
+  static bool inAnnouncedTransaction(database::DatabaseQueue& queue,
+                                     const std::function<void(database::Connection&, bool& rollback)>& work);
   // Posts "NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE" asynchronously on the main queue when the type
   // is 0 to 4 (record may be nullptr); any other type posts nothing.
   void postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>& record, int type) override;

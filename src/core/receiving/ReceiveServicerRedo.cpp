@@ -59,17 +59,6 @@ void restartVoiceDownloads(const QString& accountName, const QList<std::shared_p
   }
 }
 
-// Runs a pass in one unit of work; the rows it hands to the hub are announced once the unit
-// committed, so the chat list's read-only reads already see what the pass wrote.
-void inAnnouncedTransaction(database::DatabaseQueue& queue, const std::function<void(database::Connection&)>& pass) {
-  IMManager::HeldRows rows;
-  const bool committed = queue.inTransaction([&](database::Connection& db, bool&) {
-    const IMManager::PushBatch batch(&rows);
-    pass(db);
-  });
-  if (committed) rows.announce();
-}
-
 std::shared_ptr<database::DatabaseQueue> queueOf(const QString& accountName) {
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
   if (!queue) DLogDebug("redo skipped, no database for %@", accountName);
@@ -89,7 +78,8 @@ void DNMRIMMessageReceiveServicer::redo1v1Message() {
   const QString account = userName();
   const auto queue = queueOf(account);
   if (!queue) return;
-  inAnnouncedTransaction(*queue, [&](database::Connection& db) {
+  // Its rows are announced once the unit committed: the chat list's reads then see them.
+  IMManager::inAnnouncedTransaction(*queue, [&](database::Connection& db, bool&) {
     const QList<ChatPtr> voices = Chat::unDownloadVoiceMessagesWithDB(db);
     const QList<ChatPtr> rows = Chat::unDecodeMessagesWithDB(db);
     DLogDebug("redo1v1Message unDecodeMessages count:%lu, unDownloadVoiceMessages count:%lu",
@@ -108,7 +98,7 @@ void DNMRIMMessageReceiveServicer::redoGroupMessage() {
   const QString account = userName();
   const auto queue = queueOf(account);
   if (!queue) return;
-  inAnnouncedTransaction(*queue, [&](database::Connection& db) {
+  IMManager::inAnnouncedTransaction(*queue, [&](database::Connection& db, bool&) {
     const QList<GroupChatPtr> voices = GroupChat::unDownloadVoiceMessagesWithDB(db);
     const QList<GroupChatPtr> rows = GroupChat::unDecodeMessagesWithDB(db);
     DLogDebug("redoGroupMessage unDecodeMessages count:%lu, unDownloadVoiceMessages count:%lu",
@@ -158,7 +148,7 @@ void DNMRIMMessageReceiveServicer::redo_decodeMessageWithRoomID(std::optional<qi
   DLogDebug("redo_decodeMessageWithRoomID %@", *roomId);
   const auto queue = queueOf(userName());
   if (!queue) return;
-  inAnnouncedTransaction(*queue, [&](database::Connection& db) {
+  IMManager::inAnnouncedTransaction(*queue, [&](database::Connection& db, bool&) {
     const QList<ChatPtr> rows = Chat::unDecodeMessagesWithRoomID(static_cast<int>(*roomId), db);
     const QString sn = newSn();
     for (const ChatPtr& row : rows) decode_decodeChat(row, false, db, sn, false);
