@@ -52,9 +52,7 @@ class DownloadServicerTest : public filetransfertest::FileTransferTest {
  protected:
   void SetUp() override {
     FileTransferTest::SetUp();
-    servicer = DNMRIMDownloadFileServicer::create();
-    servicer->setUserName(kAccount);
-    servicer->launchSchedule();
+    startServicer();
     auto hook = handedOn.callback();
     DNMRIMDownloadFileServicer::setVoiceDownloadComplete([hook](const QString& account,
                                                                 const DNMRIMDownloadFileServicer::RowPtr& row,
@@ -65,6 +63,14 @@ class DownloadServicerTest : public filetransfertest::FileTransferTest {
     servicer->terminateSchedule();
     servicer.reset();
     FileTransferTest::TearDown();
+  }
+
+  // A servicer of its own for alice, as each start makes one; the one before is stopped.
+  void startServicer() {
+    if (servicer) servicer->terminateSchedule();
+    servicer = DNMRIMDownloadFileServicer::create();
+    servicer->setUserName(kAccount);
+    servicer->launchSchedule();
   }
 
   std::shared_ptr<database::DatabaseQueue> db() {
@@ -213,7 +219,7 @@ TEST_F(DownloadServicerTest, AVoiceMessageWhoseAudioExpiredIsRemoved) {
 }
 
 // Audio that cannot be stored keeps its message: the row stays undownloaded, marked, and a
-// later request (the redo path) completes it once the archive is good.
+// later request (the redo pass of a later start) completes it once the archive is good.
 TEST_F(DownloadServicerTest, ACorruptVoiceArchiveKeepsTheRowMarkedAndRetryable) {
   const QString key = storeBytes("PK\x03\x04 this is no archive");
   const ChatPtr row =
@@ -240,6 +246,9 @@ TEST_F(DownloadServicerTest, ACorruptVoiceArchiveKeepsTheRowMarkedAndRetryable) 
   const QString source = testsupport::writeFreshFile(QStringLiteral("servicer"), QStringLiteral("again.bin"), audio);
   putObject(QStringLiteral("file/") + key.chopped(3),
             filetransfer::ZipPacking::zipFileToUploadData(source, kPassword).value_or(QByteArray()));
+  // The first download counts as under way until its answer's completions returned, and a request
+  // of its key made before then gets that same answer: the redo pass runs in a later start.
+  startServicer();
   requestVoice(retryable.first());
   ASSERT_TRUE(handedOn.waitFor());
   const QJsonObject payload = payloadOf(row);
