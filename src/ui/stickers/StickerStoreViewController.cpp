@@ -90,7 +90,7 @@ void StickerStoreViewController::setupUi() {
   allTableView_->downloadClicked = [this](int row) { onDownloadButton(row); };
 
   myTableView_ = new StickerStoreTableView(this);
-  myTableView_->rowCount = [this] { return static_cast<int>(downloadedStickers().size()); };
+  myTableView_->rowCount = [this] { return static_cast<int>(shownDownloaded().size()); };
   myTableView_->bindRow = [this](StickerTableCellView& cell, int row) { bindMyRow(cell, row); };
   myTableView_->rowClicked = [this](int row) { onMyRowClicked(row); };
   myTableView_->deleteClicked = [this](int row) { onDeleteButton(row); };
@@ -157,6 +157,7 @@ const DNMRStickerServicer::Ptr& StickerStoreViewController::stickerServicer() {
 void StickerStoreViewController::setStickerServicer(DNMRStickerServicer::Ptr servicer) {
   observertokens::removeAll({&setsObserver_, &fetchObserver_});
   stickerServicer_ = std::move(servicer);
+  shownDownloaded_.reset();
   if (!stickerServicer_) return;
   QPointer<StickerStoreViewController> self(this);
   setsObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -191,6 +192,11 @@ const StickerSetList& StickerStoreViewController::stickerArray() {
 StickerSetList StickerStoreViewController::downloadedStickers() {
   const DNMRStickerServicer::Ptr& servicer = stickerServicer();
   return servicer ? servicer->downloadedStickers() : StickerSetList();
+}
+
+const StickerSetList& StickerStoreViewController::shownDownloaded() {
+  if (!shownDownloaded_) shownDownloaded_ = downloadedStickers();
+  return *shownDownloaded_;
 }
 
 bool StickerStoreViewController::isDownloaded(const StickerSetPtr& set) {
@@ -265,7 +271,7 @@ void StickerStoreViewController::bindAllRow(StickerTableCellView& cell, int row)
 }
 
 void StickerStoreViewController::bindMyRow(StickerTableCellView& cell, int row) {
-  const StickerSetList sets = downloadedStickers();
+  const StickerSetList& sets = shownDownloaded();
   if (row < 0 || row >= sets.size()) return;
   const StickerSetPtr& set = sets.at(row);
   cell.setData(set, localeLanguage());
@@ -278,6 +284,7 @@ void StickerStoreViewController::bindMyRow(StickerTableCellView& cell, int row) 
 }
 
 void StickerStoreViewController::reloadTables() {
+  shownDownloaded_.reset();
   allTableView_->reloadData();
   myTableView_->reloadData();
   if (stickerInfoView_->isVisible() && stickerInfoView_->currentStickerSet()) {
@@ -303,7 +310,7 @@ void StickerStoreViewController::onAllRowClicked(int row) {
 }
 
 void StickerStoreViewController::onMyRowClicked(int row) {
-  const StickerSetList sets = downloadedStickers();
+  const StickerSetList& sets = shownDownloaded();
   if (row < 0 || row >= sets.size()) return;
   stickerInfoView_->setCurrentStickerSet(sets.at(row), localeLanguage());
   stickerInfoView_->setIsDownloaded(true);
@@ -322,14 +329,21 @@ void StickerStoreViewController::onDownloadButton(int row) {
 }
 
 void StickerStoreViewController::onDeleteButton(int row) {
-  const StickerSetList sets = downloadedStickers();
+  const StickerSetList& sets = shownDownloaded();
   if (row < 0 || row >= sets.size() || !stickerServicer()) return;
   stickerServicer()->deleteSticker(sets.at(row)->stickerSetID);
 }
 
 void StickerStoreViewController::onMoveRow(int from, int to) {
-  const qsizetype count = downloadedStickers().size();
+  const StickerSetList& shown = shownDownloaded();
+  const qsizetype count = shown.size();
   if (from < 0 || from >= count || to < 0 || to > count || !stickerServicer()) return;
+  // The servicer moves by position: a drop onto rows its list no longer has in that order would
+  // move another set. The announcement of its change reloads the rows.
+  if (setsText(downloadedStickers()) != setsText(shown)) {
+    DLogInfo("stickerStore move refused: My Stickers changed under the drag");
+    return;
+  }
   // The servicer's list is the order; the table follows its announcement.
   stickerServicer()->moveStickerSetFrom(from, to);
 }

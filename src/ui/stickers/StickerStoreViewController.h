@@ -56,6 +56,10 @@ class StickerStoreViewController : public QWidget,
   const StickerSetList& stickerArray();
   // The servicer's list, read anew on every call.
   StickerSetList downloadedStickers();
+  // My Stickers as its list shows it: the servicer's list as read at the last reload. Rows, their
+  // hit-tests and row actions use it, so a change the servicer has not announced yet never moves
+  // what a click acts on.
+  const StickerSetList& shownDownloaded();
 
   int selectedPage() const { return selectedPage_; }
   void setSelectedPage(int page);
@@ -131,6 +135,7 @@ class StickerStoreViewController : public QWidget,
   StickerStoreViewDelegate* delegate_ = nullptr;
   DNMRStickerServicer::Ptr stickerServicer_;
   std::optional<StickerSetList> stickerArray_;
+  std::optional<StickerSetList> shownDownloaded_;
   int selectedPage_ = -1;
   // Counts the shop gave while the store was shown, by set id (the records stay the servicer's).
   QHash<qint64, QJsonValue> downloadCounts_;

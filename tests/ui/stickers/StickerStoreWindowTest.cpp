@@ -1,8 +1,8 @@
 // The sticker store against the real sticker servicer and the service emulator: the shop list,
 // downloading a set from its row (it heads My Stickers and its pictures reach the sticker
-// folder), removing one, reordering My Stickers by a real drag with the order kept by the
-// servicer across a restart, a set whose picture fails (its progress, the failure on its row and
-// in the detail, and the second download), and renderings of the store in English and Japanese.
+// folder), removing one (a row acts on the set it shows until a change is announced), reordering My Stickers by a real
+// drag with the order kept by the servicer across a restart, a set whose picture fails (its progress, the failure on
+// its row and in the detail, and the second download), and renderings of the store in English and Japanese.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -213,6 +213,32 @@ TEST_F(StickerStoreWindowTest, ShopListDownloadAndRemove) {
   StickerTableCellView cats;
   all->bindCell(cats, 0);
   EXPECT_EQ(cats.stateIconName(), "icon_me_download_gradient");
+}
+
+// The servicer's list changes before its announcement reaches the window: a row's delete button
+// removes the set that row shows, not the one now at its place in the servicer's list.
+TEST_F(StickerStoreWindowTest, ARowActsOnTheSetItShowsUntilTheChangeIsAnnounced) {
+  if (!runHere) return;
+  servicer->downloadSticker(2);
+  store->onMyButton();
+  StickerStoreTableView* mine = store->myTableView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return mine->numberOfRowsShown() == 2; }));
+  ASSERT_EQ(titleOf(mine, 1), "Cats");
+
+  // No events run from here to the click, so the window has not heard of the move.
+  servicer->moveStickerSetFrom(0, 2);
+  servicer->drainQueue();
+  ASSERT_EQ(idsOf(servicer->downloadedStickers()), (QList<qint64>{1, 2}));
+  EXPECT_EQ(titleOf(mine, 1), "Cats");
+  {
+    StickerTableCellView cell;
+    mine->bindCell(cell, 1);
+    click(mine, cell.deleteButtonRect(mine->rowRect(1)).center());
+  }
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->downloadedStickers().size() == 1; }));
+  EXPECT_EQ(idsOf(servicer->downloadedStickers()), QList<qint64>{2});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return mine->numberOfRowsShown() == 1; }));
+  EXPECT_EQ(titleOf(mine, 0), "Dogs");
 }
 
 TEST_F(StickerStoreWindowTest, AFailedPictureShowsOnTheRowAndInTheDetailUntilASecondDownloadFetchesIt) {
