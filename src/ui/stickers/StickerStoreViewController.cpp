@@ -335,15 +335,8 @@ void StickerStoreViewController::onDeleteButton(int row) {
 }
 
 void StickerStoreViewController::onMoveRow(int from, int to) {
-  const StickerSetList& shown = shownDownloaded();
-  const qsizetype count = shown.size();
+  const qsizetype count = shownDownloaded().size();
   if (from < 0 || from >= count || to < 0 || to > count || !stickerServicer()) return;
-  // The servicer moves by position: a drop onto rows its list no longer has in that order would
-  // move another set. The announcement of its change reloads the rows.
-  if (setsText(downloadedStickers()) != setsText(shown)) {
-    DLogInfo("stickerStore move refused: My Stickers changed under the drag");
-    return;
-  }
   // The servicer's list is the order; the table follows its announcement.
   stickerServicer()->moveStickerSetFrom(from, to);
 }
