@@ -14,6 +14,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
+#include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/ChatRoom.h"
@@ -213,7 +214,8 @@ void PersistentIMManager::decodeAndPublishChatFromBotContact(const ContactPtr& c
   auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
   if (!queue) return;
   const QString sn = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  queue->inTransaction([&](database::Connection& db, bool&) {
+  // The decoded rows are announced once the unit committed: the chat list's reads then see them.
+  IMManager::inAnnouncedTransaction(*queue, [&](database::Connection& db, bool&) {
     for (const ChatPtr& row : rows) servicer->decode_decodeChat(row, false, db, sn, true);
   });
 }

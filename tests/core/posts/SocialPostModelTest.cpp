@@ -389,10 +389,15 @@ TEST_F(SocialPostModelTest, DeleteStatuses) {
       api::PostCalls::instance().createPostWithUserID(QString::number(aliceId), tokenOf("alice"), "0", std::nullopt, "",
                                                       {}, std::nullopt, {}, c);
     });
+    EXPECT_FALSE(r.error) << r.error->description().toStdString();
     return r.data.object().value("data").toObject().value("noteId").toString().toLongLong();
   }();
+  ASSERT_GT(own, 0);
   EXPECT_FALSE(remove(own, aliceId).has_value());
-  EXPECT_EQ(idsOf(loadAll(std::nullopt).value_or(PostList{})), QList<qint64>{note});
+  // A failed load calls back with nothing; its error is in the log.
+  const std::optional<PostList> listed = loadAll(std::nullopt);
+  ASSERT_TRUE(listed) << "the list after the deletes failed";
+  EXPECT_EQ(idsOf(*listed), QList<qint64>{note});
 }
 
 // The re-read post replaces its entry in a copy of the list; the model's list stays. A post not

@@ -5,59 +5,19 @@
 // the unit, as each decoded row's desktop notification is scheduled.
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "DecodeTestSupport.h"
-#include "core/engine/IMManager.h"
-#include "core/engine/IMManagerKeys.h"
-#include "core/foundation/NotificationNames.h"
+#include "HubAnnouncements.h"
 #include "core/groups/GroupInfo.h"
-#include "platform/NotificationCenter.h"
 
 namespace {
 
 using decodetest::LocalDecodeTest;
 using decodetest::textPayload;
+using hubtest::Announced;
+using hubtest::flushHubNow;
 
 constexpr qint64 kKeyId = 41;
 constexpr qint64 kGroupId = 88;
-
-void flushHubNow() {
-  IMManager::instance().processNotify();
-  IMManager::instance().messageNotifyQueue()->sync([] {});
-}
-
-// Per announcement of arrived rows, the announced chat's last message id as a read-only read of
-// the database gives it at that moment (-1 when it has none).
-class Announced {
- public:
-  Announced() {
-    token_ = platform::NotificationCenter::defaultCenter().addObserver(
-        foundation::kMessageIncomingMultiNotification, QVariant(), nullptr, [this](const platform::Notification& n) {
-          const QVariant room = n.userInfo.value(engine::hub::kRoomKey);
-          qint64 last = -1;
-          if (const auto group = room.value<GroupInfoPtr>()) {
-            const GroupInfoPtr read = GroupInfo::readByGroupID(*group->groupId);
-            if (read && read->lastMessage) last = read->lastMessage->chatId().value_or(-1);
-          } else if (const auto chatRoom = room.value<ChatRoomPtr>()) {
-            const ChatRoomPtr read = ChatRoom::readByID(chatRoom->chatRoomId());
-            if (read && read->lastMessage) last = read->lastMessage->chatId().value_or(-1);
-          }
-          std::lock_guard lock(mutex_);
-          lastIds_ << last;
-        });
-  }
-  ~Announced() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }
-  QList<qint64> lastIds() const {
-    std::lock_guard lock(mutex_);
-    return lastIds_;
-  }
-
- private:
-  quint64 token_ = 0;
-  mutable std::mutex mutex_;
-  QList<qint64> lastIds_;
-};
 
 enum class Pass { WholeAccount, Room, Groups };
 

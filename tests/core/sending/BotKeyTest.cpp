@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
+#include "HubAnnouncements.h"
 #include "LogCapture.h"
 #include "MessageRows.h"
 #include "core/crypto/HashKey.h"
@@ -19,6 +20,7 @@
 #include "core/database/ResultSet.h"
 #include "core/database/records/Chat.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveNotifications.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
@@ -134,8 +136,48 @@ class BotKeyTest : public enginetest::EngineTest {
     return count;
   }
 
+  // The bot's room, with the account's receive servicer running, and two of the bot's messages
+  // sealed with the key of version 3, waiting for it.
+  QList<ChatPtr> waitingBotRoomRows(const QString& key) {
+    auto& system = DNMRIMSystem::defaultIMSystem();
+    system.registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kMessageReceiveServicer),
+                                   [] { return std::make_shared<DNMRIMMessageReceiveServicer>(); });
+    system.startWithAccountName(QStringLiteral("alice"));
+    EXPECT_TRUE(DNMRIMMessageReceiveServicer::forAccount(QStringLiteral("alice")));
+    room = ChatRoom::getOrCreateChatRoomByAccountName(kBot, 3);
+    EXPECT_TRUE(room && room->chatRoomId());
+    if (!room || !room->chatRoomId()) return {};
+    const QString contentKey = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    const double now = QDateTime::currentSecsSinceEpoch();
+    QList<ChatPtr> waiting;
+    for (const QString& text : {QStringLiteral("first"), QStringLiteral("second")}) {
+      const QString payload = QStringLiteral("{\"msg\":\"%1\"}").arg(text);
+      const ChatPtr row =
+          messagerows::chat(int(*room->chatRoomId()))
+              .sender(kBot)
+              .status(-2)
+              .readCount(0)
+              .show(0)
+              .fromDevice(0)
+              .time(now)
+              .serverTime(now)
+              .hashType(5)
+              .hashId(3)
+              .hashContentKey(contentKey)
+              .text(QString::fromUtf8(
+                  QJsonDocument(QJsonObject{{"hash_content", HashKey::encodeStr(payload, key, contentKey, 5)}})
+                      .toJson(QJsonDocument::Compact)))
+              .build();
+      EXPECT_TRUE(row->create());
+      waiting << row;
+    }
+    EXPECT_EQ(room->unDecodeFileTypeMessages().size(), 2);
+    return waiting;
+  }
+
   RsaPair rsa;
   std::optional<qint64> contactId;
+  ChatRoomPtr room;
 };
 
 TEST_F(BotKeyTest, RetryDelayDoublesFromThreeSecondsUpToOneMinute) {
@@ -293,38 +335,9 @@ TEST_F(BotKeyTest, UnreadableReplyIsLoggedAndNotRetried) {
 }
 
 TEST_F(BotKeyTest, MessagesWaitingInTheBotRoomAreDecryptedWithTheNewKey) {
-  auto& system = DNMRIMSystem::defaultIMSystem();
-  system.registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kMessageReceiveServicer),
-                                 [] { return std::make_shared<DNMRIMMessageReceiveServicer>(); });
-  system.startWithAccountName(QStringLiteral("alice"));
-  ASSERT_TRUE(DNMRIMMessageReceiveServicer::forAccount(QStringLiteral("alice")));
-  const ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(kBot, 3);
-  ASSERT_TRUE(room && room->chatRoomId());
   const QString key = serviceKey(3);
-  const QString contentKey = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
-  const double now = QDateTime::currentSecsSinceEpoch();
-  QList<ChatPtr> waiting;
-  for (const QString& text : {QStringLiteral("first"), QStringLiteral("second")}) {
-    const QString payload = QStringLiteral("{\"msg\":\"%1\"}").arg(text);
-    const ChatPtr row =
-        messagerows::chat(int(*room->chatRoomId()))
-            .sender(kBot)
-            .status(-2)
-            .show(0)
-            .fromDevice(0)
-            .time(now)
-            .serverTime(now)
-            .hashType(5)
-            .hashId(3)
-            .hashContentKey(contentKey)
-            .text(QString::fromUtf8(
-                QJsonDocument(QJsonObject{{"hash_content", HashKey::encodeStr(payload, key, contentKey, 5)}})
-                    .toJson(QJsonDocument::Compact)))
-            .build();
-    ASSERT_TRUE(row->create());
-    waiting << row;
-  }
-  ASSERT_EQ(room->unDecodeFileTypeMessages().size(), 2);
+  const QList<ChatPtr> waiting = waitingBotRoomRows(key);
+  ASSERT_EQ(waiting.size(), 2);
 
   fetchAndWait(3);
   EXPECT_EQ(storedKey(3), key);
@@ -335,6 +348,33 @@ TEST_F(BotKeyTest, MessagesWaitingInTheBotRoomAreDecryptedWithTheNewKey) {
     EXPECT_NE(stored->sendStatus, -2);
     EXPECT_TRUE(stored->text().contains(row == waiting.first() ? "first" : "second"));
   }
+}
+
+// The decoded rows reach the message hub once their unit of work committed: a flush of the hub
+// while it is open (its timer fires whenever it likes; here each decoded unread row's desktop
+// notification forces one) would announce the room to the chat list, whose read-only reads
+// cannot see the unit yet, and no later notice would mend its last message.
+TEST_F(BotKeyTest, DecodedBotRoomRowsAreAnnouncedOnceTheirUnitCommitted) {
+  const QString key = QString(64, 'c');
+  const QList<ChatPtr> waiting = waitingBotRoomRows(key);
+  ASSERT_EQ(waiting.size(), 2);
+  ASSERT_TRUE(HashKey::setHashKeyToKeyTable(key, 1, 3, contactId, 1700000000, nullptr));
+  // Rows an earlier step left with the hub go before the test watches it.
+  hubtest::flushHubNow();
+  struct FlushPerNotification {
+    FlushPerNotification() {
+      receiving::ReceiveNotifications::setScheduler(
+          [](const receiving::ReceivedMessageNotification&, database::Connection&) { hubtest::flushHubNow(); });
+    }
+    ~FlushPerNotification() { receiving::ReceiveNotifications::setScheduler({}); }
+  } flushes;
+  const hubtest::Announced announced;
+
+  manager().decodeAndPublishChatFromBotContact(botContact());
+  ASSERT_TRUE(room->unDecodeFileTypeMessages().isEmpty());
+  EXPECT_TRUE(announced.lastIds().isEmpty()) << "announced while the unit was open";
+  hubtest::flushHubNow();
+  EXPECT_EQ(announced.lastIds(), QList<qint64>{waiting.last()->chatId().value_or(0)});
 }
 
 TEST_F(BotKeyTest, WithoutABotRoomTheKeyIsStoredAndNothingIsDecoded) {
