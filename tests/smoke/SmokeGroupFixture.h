@@ -58,22 +58,20 @@ class GroupTest : public SmokeTest {
     aliceElsewhere({QStringLiteral("--to"), QStringLiteral("carol"), QStringLiteral("Hi Carol, a group is coming"),
                     QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
     if (HasFatalFailure()) return {};
-    // A client may list the new group as an invitation under a placeholder until its record is
-    // read again, which the group view does as it loads: each member opens it once, then leaves
-    // the keyboard to alice's window so that what arrives next stays unread in theirs.
+    // Until the invitation is taken the group's row may come and go in the chat list, and the
+    // clicks below go by row: they wait for it. A computer keeps no group message dated before it
+    // stored the group, so the greeting waits for it as well.
     for (const auto& [client, account] : others)
-      EXPECT_TRUE(testsupport::spinUntil([&] { return groupsStored(*client, account) >= 2; }, 60000))
-          << qPrintable(account) << "'s computer did not store the new group beside the demo's";
+      EXPECT_TRUE(testsupport::spinUntil([&] { return joined(*client, account, kGroup); }, 60000))
+          << qPrintable(account) << "'s computer did not take the invitation";
+    // A client may list the new group under a placeholder until its record is read again, which
+    // the group view does as it loads: each member opens it once, then leaves the keyboard to
+    // alice's window so that what arrives next stays unread in theirs.
     for (int i = 1; i < windows.size(); ++i) {
       openNewestChat(windows.at(i));
       if (HasFatalFailure()) return {};
     }
     EXPECT_TRUE(desktop.focus(windows.first()));
-    // A computer keeps no group message dated before it stored the group: the greeting waits
-    // until the invitations have been taken.
-    for (const auto& [client, account] : others)
-      EXPECT_TRUE(testsupport::spinUntil([&] { return joined(*client, account, kGroup); }, 60000))
-          << qPrintable(account) << "'s computer did not take the invitation";
     QList<int> before;
     for (const auto& [client, account] : others) before << unreadCount(*client, account);
     aliceElsewhere({QStringLiteral("--to-group"), kGroup, kGoodMorning});
@@ -103,6 +101,8 @@ class GroupTest : public SmokeTest {
     const QPoint first = desktop.geometry(window).topLeft() + kFirstRow;
     const QRect pane = desktop.geometry(window).adjusted(kChatPaneLeft, 0, 0, 0);
     ASSERT_TRUE(desktop.focus(window));
+    // A row the list is still adding or dropping would move the others under the clicks.
+    settledShot();
     // The first row may be the chat open already: its click need not change the pane.
     ASSERT_TRUE(desktop.click(first));
     QImage shown = settledShot();
@@ -114,7 +114,9 @@ class GroupTest : public SmokeTest {
 
   // The groups the account's database holds, read while its client runs (an invitation may be
   // under a placeholder name), and whether the one named `title` is joined: read again with the
-  // time the account joined it, before which the computer keeps none of its messages.
+  // time the account joined it, before which the computer keeps none of its messages, dated by
+  // the invitation it took and the account a member. Until then the chat list may show it as an
+  // invitation and drop that row again (a joined group without messages is not listed).
   QList<GroupInfoPtr> groupsOf(Client& client, const QString& account) {
     QList<GroupInfoPtr> groups;
     const QString profile = &client == &alice ? QString() : account;
@@ -124,7 +126,6 @@ class GroupTest : public SmokeTest {
         profile);
     return groups;
   }
-  int groupsStored(Client& client, const QString& account) { return int(groupsOf(client, account).size()); }
   // Whether the account's database, read while its client runs, holds `text` in the group `title`.
   bool holdsGroupText(Client& client, const QString& account, const QString& title, const QString& text) {
     bool found = false;
@@ -151,7 +152,9 @@ class GroupTest : public SmokeTest {
   }
   bool joined(Client& client, const QString& account, const QString& title) {
     for (const GroupInfoPtr& group : groupsOf(client, account))
-      if (group->groupName == title && group->receiveInviteTime) return true;
+      if (group->groupName == title && group->receiveInviteTime && group->lastUpdateTime.value_or(0) > 0 &&
+          !group->isNotJoinGroup())
+        return true;
     return false;
   }
 

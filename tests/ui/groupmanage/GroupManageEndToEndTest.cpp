@@ -346,15 +346,18 @@ TEST(GroupWindowsPeer, Carol) {
   share.mark(QStringLiteral("carol-admin"));
 
   ASSERT_TRUE(share.waitForMark(QStringLiteral("banned")));
-  EXPECT_TRUE(testsupport::spinUntil([&] { return chat->isBannedSpeaking(); }, kTimeout))
-      << "carol's chat does not know she is banned";
-  EXPECT_EQ(placeholder(), foundation::localized(QStringLiteral("You are banned")));
+  // The input follows the ban flag on the next turn of the GUI thread: the wait is for both.
+  const QString bannedText = foundation::localized(QStringLiteral("You are banned"));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return chat->isBannedSpeaking() && placeholder() == bannedText; }, kTimeout))
+      << "carol's chat does not show she is banned: " << qPrintable(placeholder());
+  EXPECT_TRUE(chat->textView->isReadOnly()) << "carol's input takes typing while she is banned";
   testsupport::saveSnapshot(chat.get(), QStringLiteral("GroupWindowsEndToEnd-carol-chat-banned"));
   share.mark(QStringLiteral("carol-banned"));
   ASSERT_TRUE(share.waitForMark(QStringLiteral("released")));
-  EXPECT_TRUE(testsupport::spinUntil([&] { return !chat->isBannedSpeaking(); }, kTimeout))
-      << "carol's chat still has her banned";
-  EXPECT_EQ(placeholder(), foundation::localized(QStringLiteral("msg_type_message")));
+  const QString typeText = foundation::localized(QStringLiteral("msg_type_message"));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !chat->isBannedSpeaking() && placeholder() == typeText; }, kTimeout))
+      << "carol's chat still shows her banned: " << qPrintable(placeholder());
+  EXPECT_FALSE(chat->textView->isReadOnly()) << "carol's input still takes no typing";
   share.mark(QStringLiteral("carol-released"));
 
   // With the frequency in force, her chat holds her off after she speaks.
