@@ -394,9 +394,19 @@ class SmokeTest : public ::testing::Test {
   // not tell which of them opened.
   void openChat(smoke::Client& client, const QString& account, const QString& window, int row = 0) {
     ASSERT_TRUE(desktop.focus(window));
+    const QPoint firstRow = desktop.geometry(window).topLeft() + QPoint(72, smoke::kFirstRow.y() - 29);
     const auto clickPeersRow = [&] {
-      // The list has its rows in their places before one is looked at and clicked.
-      const int found = rowOfPeer(settledShot(), window, demoPeer(account));
+      // The list has its rows in their places before one is looked at and clicked: both first
+      // rows show their last message (a history row waiting for its key moves once it is read).
+      QImage shot;
+      testsupport::spinUntil(
+          [&] {
+            shot = settledShot();
+            return smoke::rowPreviewShown(shot, firstRow) &&
+                   smoke::rowPreviewShown(shot, firstRow + QPoint(0, smoke::kRowHeight));
+          },
+          30000);
+      const int found = rowOfPeer(shot, window, demoPeer(account));
       const QPoint at = desktop.geometry(window).topLeft() + smoke::kFirstRow +
                         QPoint(0, (found >= 0 ? found : row) * smoke::kRowHeight);
       return desktop.click(at);

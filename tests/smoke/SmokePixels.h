@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <algorithm>
 #include <cstdlib>
 
 namespace smoke {
@@ -63,6 +64,14 @@ QRect pixelsIn(const QImage& shot, const QRect& area, Wanted wanted) {
     for (int x = area.left(); x <= area.right(); ++x)
       if (wanted(shot.pixel(x, y))) found |= QRect(x, y, 1, 1);
   return found;
+}
+
+// Whether a chat list row whose top left is `row` shows a preview line: a row whose last message
+// is not read yet (waiting for its key) has none, and moves once it gets one.
+inline bool rowPreviewShown(const QImage& shot, QPoint row) {
+  return !pixelsIn(shot, QRect(row + QPoint(66, 34), QSize(110, 18)), [](QRgb pixel) {
+            return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 200;
+          }).isNull();
 }
 
 // The first point of the area, on a grid of 4, whose colour is within `tolerance` of `color` in
