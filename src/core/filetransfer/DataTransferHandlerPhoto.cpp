@@ -221,6 +221,9 @@ void uploadOnQueue(const std::shared_ptr<DataTransferHandler>& hub, const RowPtr
     missing.append({kGifKey, kGifPath});
 
   if (missing.isEmpty()) {
+    // The row may be a copy read before its send went through (a reconnect pass): a delivered
+    // row is not put back to uploaded, whose publish would be refused as already sent.
+    if (const RowPtr fresh = rereadRow(row); fresh && fresh->sendStatus.value_or(0) > kStatusUploaded) return;
     row->sendStatus = kStatusUploaded;
     writeStatus(row, false);
     publish(row);

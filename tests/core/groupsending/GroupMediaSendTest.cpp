@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <future>
 
 #include "GroupMediaSendTestSupport.h"
 
@@ -229,6 +230,41 @@ TEST_F(GroupMediaSend, AResentAlbumPhotoLeavesTheAlbumAndGoesAsAnImageWithoutANe
   ASSERT_EQ(envelopes.size(), 3);
   EXPECT_EQ(decrypt(envelopes[2], kGroupKey).value("image_key"), kept.value("image_key"));
   EXPECT_FALSE(decrypt(envelopes[2], kGroupKey).contains("album_id"));
+}
+
+TEST_F(GroupMediaSend, AReconnectPassWhileTheAlbumIsSentLeavesItsDeliveredPhotosDelivered) {
+  keyedGroup(65);
+  const auto states = [] {
+    QStringList s;
+    for (const AlbumMediaPtr& p : albumItemsOf(65))
+      s << QStringLiteral("%1:%2").arg(p->album_index.value_or(-1)).arg(p->sendStatus.value_or(-1));
+    return s.join(QLatin1Char(' ')).toStdString();
+  };
+  const auto both = [](int status) {
+    const QList<AlbumMediaPtr> photos = albumItemsOf(65);
+    return photos.size() == 2 && photos[0]->sendStatus == status && photos[1]->sendStatus == status;
+  };
+  // Both photos uploaded and handed in, their sends not yet answered.
+  emulator->respond({{"prefix", "/message/send_message/"}, {"hold", "send"}, {"times", -1}});
+  groups().sendMediaObjects({photo(1), photo(2)}, 65, false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return both(2); })) << states();
+
+  // The socket comes up now: the passes read the photos as uploaded but unsent, and their upload
+  // steps run only once the sends went through.
+  std::promise<void> open;
+  hub->internalQueue()->async([held = open.get_future().share()] { held.wait(); });
+  manager().reprocessUncompletedMessage();
+  groups().reprocessUncompletedMessage();
+  runOn(manager().internalQueue(), [] {});
+  runOn(groups().internalQueue(), [] {});
+  emulator->control("release", {{"name", "send"}});
+  // Not an assertion: the held queue is let go whatever happens.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return both(3); })) << states();
+  open.set_value();
+  hub->internalQueue()->sync([] {});
+  drain();
+  EXPECT_TRUE(both(3)) << "the album's photos (index:status) " << states();
+  EXPECT_EQ(waitForEnvelopes(topicOf(65), 2).size(), 2);
 }
 
 TEST_F(GroupMediaSend, GifDataUpToTenMebibytesTravelsBesideTheStillLongerGoesAsAStillPhoto) {

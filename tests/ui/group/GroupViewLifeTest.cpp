@@ -213,10 +213,20 @@ TEST_F(GroupViewLifeTest, TheDraftIsStoredOnlyWhenChangedAndRestoredInTheInput) 
   showView();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->inputText() == QStringLiteral("see you at nine"); }));
 
-  // Emptied: the empty text is stored, so the chat list drops the draft.
+  // Emptied: the empty text is stored and synchronised, so the chat list and the other devices
+  // drop the draft. The save's job goes on after the row is written: it is waited for whole, as it
+  // reaches this test's records.
+  ASSERT_TRUE(testsupport::drain());
+  const int updatesBeforeEmptying = listUpdates;
   view->textView->setPlainText(QString());
   view->hide();
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedInputText().isEmpty(); }));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(listUpdates, updatesBeforeEmptying + 1);
+  {
+    std::lock_guard lock(recorded.mutex);
+    EXPECT_EQ(recorded.draftTopics.size(), 2);
+  }
   center.removeObserver(token);
 }
 
@@ -233,6 +243,7 @@ TEST_F(GroupViewLifeTest, AnUnreadableStoredDraftCountsAsEmptyAndIsOverwritten) 
   view->textView->setPlainText(QStringLiteral("fresh"));
   view->hide();
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedInputText() != QStringLiteral("not json"); }));
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(QJsonDocument::fromJson(storedInputText().toUtf8()).object().value(QStringLiteral("text")).toString(),
             QStringLiteral("fresh"));
 }
