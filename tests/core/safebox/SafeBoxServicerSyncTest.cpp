@@ -1,7 +1,8 @@
 // The servicer's keep list and downloads against the emulator: pages of 50, another device's
 // items paged in and fetched (status 0, 1, 100, with a thumbnail), deletion markers, items that
 // do not decrypt, archives that do not open, back-off of failed downloads, the unfinished keep
-// ids per account, and the servicer as the engine makes it with the item record's download seam.
+// ids per account, the servicer as the engine makes it with the item record's download seam, and a
+// Keep press while the start's keep list is under way.
 #include "SafeBoxServicerFixture.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/NotificationNames.h"
@@ -52,6 +53,32 @@ TEST_F(SafeBoxServicerSyncTest, WithoutABackupOnlyTheUsersOwnRequestAsksToTurnSy
   EXPECT_FALSE(servicer->isAvailable());
   EXPECT_EQ(windowShows, 0);
   EXPECT_EQ(needPassword, 0);
+}
+
+TEST_F(SafeBoxServicerSyncTest, AKeepPressWhileTheStartsRunIsUnderWayAsksForThePasswordOnce) {
+  // A second computer: the backup names a key this one does not have. The start's keep list is
+  // held on the service while the user presses Keep.
+  setBackup(kHashId);
+  emulator->respond({{"path", keepPrefix() + "keeplist/0"}, {"hold", "start"}});
+  servicer = makeServicer();
+  servicer->launchSchedule();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return emulator->control("held", {{"name", "start"}}).toInt() == 1;
+      },
+      20000));
+  servicer->getKeepList(false, true);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(needPassword, 0) << "asked before the key check";
+  emulator->control("release", {{"name", "start"}});
+
+  ASSERT_TRUE(testsupport::spinUntil([&] { return needPassword >= 1; }, 20000))
+      << "the press during the start's run showed no password prompt";
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(needPassword, 1);
+  EXPECT_EQ(needSync, 0);
+  EXPECT_FALSE(servicer->isAvailable());
+  EXPECT_EQ(windowShows, 0);
 }
 
 TEST_F(SafeBoxServicerSyncTest, AnotherDevicesImageAndFileArePagedInAndFetched) {
