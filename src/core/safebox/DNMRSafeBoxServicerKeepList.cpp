@@ -136,6 +136,10 @@ void DNMRSafeBoxServicer::getKeepList(bool unused, bool showNeedPassword) {
 
 void DNMRSafeBoxServicer::getKeepListAfterKeepID(qint64 keepId, bool, bool showNeedPassword) {
   onMain([keepId, showNeedPassword](DNMRSafeBoxServicer& self) {
+    if (!self.keyRead_) {
+      self.showNeedPasswordAtStart_ = self.showNeedPasswordAtStart_ || showNeedPassword;
+      return;
+    }
     if (self.isGettingKeepList_) {
       // A run is under way: the lower position is taken once it ends.
       if (!self.pendingAfterKeepID_ || keepId < *self.pendingAfterKeepID_) self.pendingAfterKeepID_ = keepId;

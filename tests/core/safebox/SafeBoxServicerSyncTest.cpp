@@ -3,6 +3,7 @@
 // do not decrypt, archives that do not open, back-off of failed downloads, the unfinished keep
 // ids per account, the servicer as the engine makes it with the item record's download seam, and a
 // Keep press while the start's keep list is under way.
+#include "NetworkDrain.h"
 #include "SafeBoxServicerFixture.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/NotificationNames.h"
@@ -79,6 +80,27 @@ TEST_F(SafeBoxServicerSyncTest, AKeepPressWhileTheStartsRunIsUnderWayAsksForTheP
   EXPECT_EQ(needSync, 0);
   EXPECT_FALSE(servicer->isAvailable());
   EXPECT_EQ(windowShows, 0);
+}
+
+TEST_F(SafeBoxServicerSyncTest, AKeepPressBeforeTheStartWaitsForTheLocalKeyAndLeavesItAlone) {
+  setBackup(kHashId);
+  storeKey(kKey, kHashId);
+  servicer = makeServicer();
+  servicer->getKeepList(false, true);
+  // Whatever the press sent has been answered before the start.
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_TRUE(emulator->requests(keepPrefix() + "keeplist/").isEmpty()) << "a keep list before the key was read";
+
+  servicer->launchSchedule();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return windowShows >= 1 && !servicer->isGettingKeepList(); }, 20000))
+      << "the press was not answered by the start's run";
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(servicer->isAvailable());
+  const HashKeyPtr key = localKey();
+  ASSERT_TRUE(key) << "the key was dropped as a refused one";
+  EXPECT_EQ(key->hashId, kHashId);
+  EXPECT_EQ(needPassword, 0);
+  EXPECT_EQ(needSync, 0);
 }
 
 TEST_F(SafeBoxServicerSyncTest, AnotherDevicesImageAndFileArePagedInAndFetched) {
@@ -279,7 +301,8 @@ TEST_F(SafeBoxServicerSyncTest, TheEngineMakesItLastAndTheItemRecordAsksItForFil
   const auto made = DNMRSafeBoxServicer::forAccount("alice");
   ASSERT_TRUE(made);
   EXPECT_EQ(made->userName(), "alice");
-  ASSERT_TRUE(testsupport::spinUntil([&] { return setups == 1 && made->isAvailable(); }, 20000));
+  // Announced when made and again at its start, once the engine holds it.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return setups == 2 && made->isAvailable(); }, 20000));
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 
   // The file of a row whose download was lost is asked for again through the record's seam.
