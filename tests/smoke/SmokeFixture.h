@@ -198,9 +198,10 @@ class SmokeTest : public ::testing::Test {
     stop.waitForFinished(30000);
     if (HasFailure()) printProgramLogs();
   }
-  // The end of every log the programs wrote: the test's folder goes with the test.
+  // The end of every log the programs wrote: the test's folder goes with the test. A profile's
+  // folders lie under the hidden ~/.local, which the walk enters only when told to.
   void printProgramLogs() const {
-    QDirIterator files(root, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(root, {QStringLiteral("*.log")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
       const QString path = files.next();
       if (!path.contains(QStringLiteral("/Logs/"))) continue;

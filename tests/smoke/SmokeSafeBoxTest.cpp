@@ -392,22 +392,30 @@ TEST_F(SmokeSafeBox, KeptOnOneComputerShowsOnTheOtherAndADeletionThereComesBack)
   ASSERT_TRUE(testsupport::spinUntil([&] { return fromBob() >= bobsBefore + 3; }, 60000))
       << "bob's messages did not arrive";
 
-  // Her chat shows them: the text above the photo.
+  // Her chat shows them: the text above the photo, the file's row under it. The rows come in
+  // one by one and each new row scrolls the chat up, so the places are read once the last one,
+  // the file's, is in: a place read before would point at another message.
   const QRect frame = desktop.geometry(aliceMain);
   const QRect area = smoke::messageArea(desktop, aliceMain);
   QImage chat;
   QRect shownPhoto;
+  QList<smoke::OtherBubble> bubbles;
+  const auto allShown = [&] {
+    shownPhoto = orangeIn(chat, area);
+    bubbles = smoke::otherBubbles(chat, frame);
+    return shownPhoto.height() > 60 && std::any_of(bubbles.begin(), bubbles.end(), [&](const smoke::OtherBubble& b) {
+             return b.top > shownPhoto.bottom();
+           });
+  };
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         chat = screenshot(QStringLiteral("smoke-safebox-chat.png"));
-        shownPhoto = orangeIn(chat, area);
-        return shownPhoto.height() > 60;
+        return allShown();
       },
       60000))
-      << "bob's photo never showed in alice's chat";
+      << "bob's photo and file never showed in alice's chat";
   chat = settledShot(QStringLiteral("smoke-safebox-chat.png"));
-  shownPhoto = orangeIn(chat, area);
-  const QList<smoke::OtherBubble> bubbles = smoke::otherBubbles(chat, frame);
+  ASSERT_TRUE(allShown()) << "the chat changed again after bob's file showed";
   const auto textBubble = std::find_if(bubbles.rbegin(), bubbles.rend(),
                                        [&](const smoke::OtherBubble& b) { return b.bottom < shownPhoto.top(); });
   ASSERT_NE(textBubble, bubbles.rend()) << "no text of bob's above the photo";

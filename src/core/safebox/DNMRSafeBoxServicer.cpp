@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <utility>
 
 #include "core/api/HttpHelper.h"
 #include "core/crypto/HashKey.h"
@@ -178,6 +179,9 @@ void DNMRSafeBoxServicer::launchUploadAndDownloadSchedule() {
 }
 
 void DNMRSafeBoxServicer::launchSchedule() {
+  // Announced again now that the engine holds it (create() announces before that): the main
+  // window finds it, and a Keep press that waited for it is asked of it.
+  platform::NotificationCenter::defaultCenter().post(foundation::kKeepSetupNotification);
   const std::weak_ptr<DNMRSafeBoxServicer> weak = weak_from_this();
   const QString account = userName();
   work_->async([weak, account] {
@@ -188,9 +192,10 @@ void DNMRSafeBoxServicer::launchSchedule() {
       if (!self) return;
       self->printLog(platform::stringWithFormat(ss::kHaveKeyLog, key ? 1 : 0));
       self->safeboxKey_ = key;
+      self->keyRead_ = true;
       self->retriedUndecryptable_ = false;
       self->awaitingKeyCheck_ = true;
-      self->getKeepList(true, false);
+      self->getKeepList(true, std::exchange(self->showNeedPasswordAtStart_, false));
       // Uploads that waited for the key.
       self->checkAndUpload();
     });

@@ -275,6 +275,10 @@ class DNMRSafeBoxServicer : public DNMRIMServicerProtocol,
   // A page asked for while a run was under way: taken when the run ends.
   std::optional<qint64> pendingAfterKeepID_;
   bool pendingShowNeedPassword_ = false;
+  // The first start has read the local key. Before that a keep list would take "no key here" for
+  // a refused key and drop it, so a Keep press waits and the start's run makes its key check.
+  bool keyRead_ = false;
+  bool showNeedPasswordAtStart_ = false;
   bool retriedUndecryptable_ = false;
   // Started, and no keep-list reply has yet decided whether the key holds (the service was away).
   bool awaitingKeyCheck_ = false;

@@ -162,6 +162,7 @@ void DNMRSafeBoxServicer::terminateDownloadSchedule() {
   isGettingKeepList_ = false;
   isExecutingDownloadJob_ = false;
   pendingAfterKeepID_.reset();
+  pendingShowNeedPassword_ = false;
   afterKeepID_.reset();
 }
 

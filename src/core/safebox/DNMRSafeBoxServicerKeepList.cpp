@@ -136,6 +136,10 @@ void DNMRSafeBoxServicer::getKeepList(bool unused, bool showNeedPassword) {
 
 void DNMRSafeBoxServicer::getKeepListAfterKeepID(qint64 keepId, bool, bool showNeedPassword) {
   onMain([keepId, showNeedPassword](DNMRSafeBoxServicer& self) {
+    if (!self.keyRead_) {
+      self.showNeedPasswordAtStart_ = self.showNeedPasswordAtStart_ || showNeedPassword;
+      return;
+    }
     if (self.isGettingKeepList_) {
       // A run is under way: the lower position is taken once it ends.
       if (!self.pendingAfterKeepID_ || keepId < *self.pendingAfterKeepID_) self.pendingAfterKeepID_ = keepId;
@@ -169,23 +173,29 @@ void DNMRSafeBoxServicer::endKeepListRun() {
 
 void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::HttpResponse& response,
                                      const std::optional<platform::Error>& error, bool showNeedPassword) {
+  // A Keep press that came while this run was under way waits as the pending run; a run that
+  // ends in the key check makes that check for it too, or the press would show nothing.
+  const bool asked = showNeedPassword || pendingShowNeedPassword_;
   if (response.statusCode != 200) {
     printLog(QString::fromLatin1(ss::kKeepListHttpLog));
     pendingAfterKeepID_.reset();
+    pendingShowNeedPassword_ = false;
     isGettingKeepList_ = false;
     return;
   }
   const QJsonObject reply = data.object();
   if (error || !reply.value(ss::kStatus).isDouble()) {
     pendingAfterKeepID_.reset();
+    pendingShowNeedPassword_ = false;
     isGettingKeepList_ = false;
     return;
   }
   awaitingKeyCheck_ = false;
   if (api::replyStatus(reply) != ss::kStatusStored) {
     pendingAfterKeepID_.reset();
+    pendingShowNeedPassword_ = false;
     isGettingKeepList_ = false;
-    checkAndShowEnterSafeBoxPassword(showNeedPassword);
+    checkAndShowEnterSafeBoxPassword(asked);
     return;
   }
   const QJsonValue hashValue = reply.value(ss::kHashId);
@@ -194,7 +204,7 @@ void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::Http
     printLog(QString::fromLatin1(ss::kHashIdNotNumberLog));
     // The service names no key: when the user asked, the key check says why nothing opens (no
     // backup: the alert asking to turn syncing on).
-    if (showNeedPassword) checkAndShowEnterSafeBoxPassword(true);
+    if (asked) checkAndShowEnterSafeBoxPassword(true);
     return;
   }
   const qint64 hashId = platform::checkedInt64(hashValue).value_or(-1);
@@ -207,7 +217,7 @@ void DNMRSafeBoxServicer::onKeepList(const api::ReplyData& data, const api::Http
     }
     makeUnavailable();
     wrongKey();
-    checkAndShowEnterSafeBoxPassword(showNeedPassword);
+    checkAndShowEnterSafeBoxPassword(asked);
     return;
   }
   setIsAvailable(true);

@@ -181,5 +181,6 @@ class MainFeatureWindows : public QObject {
   quint64 galleryLoadsApplied_ = 0;
   DNMRIMServicerPtr safeboxServicer_;
   bool didTapSafebox_ = false;
+  bool tapWaitsForServicer_ = false;
   quint64 backupKeyAnswersApplied_ = 0;
 };

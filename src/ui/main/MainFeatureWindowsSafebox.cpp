@@ -48,6 +48,12 @@ void MainFeatureWindows::onSafeboxSetup() {
   safeboxServicer_ =
       DNMRIMSystem::defaultIMSystem().getSafeBoxServicerWithAccountName(LoginManager::instance().loginAccountName());
   setupSafeboxServicer();
+  // A Keep press made before the account's servicer existed is asked of it now.
+  const auto getKeepList = hooks().features.getKeepList;
+  if (tapWaitsForServicer_ && safeboxServicer_ && getKeepList) {
+    tapWaitsForServicer_ = false;
+    getKeepList(safeboxServicer_);
+  }
 }
 
 void MainFeatureWindows::setupSafeboxServicer() {
@@ -90,9 +96,11 @@ void MainFeatureWindows::tapSafebox() {
   }
   didTapSafebox_ = true;
   if (const DNMRIMServicerPtr servicer = safeboxServicer()) {
+    tapWaitsForServicer_ = false;
     getKeepList(servicer);
   } else {
-    DLogWarn("safe box: no servicer for the account yet");
+    tapWaitsForServicer_ = true;
+    DLogInfo("safe box: the Keep press waits for the account's servicer");
   }
 }
 

@@ -1,7 +1,9 @@
 // The servicer's keep list and downloads against the emulator: pages of 50, another device's
 // items paged in and fetched (status 0, 1, 100, with a thumbnail), deletion markers, items that
 // do not decrypt, archives that do not open, back-off of failed downloads, the unfinished keep
-// ids per account, and the servicer as the engine makes it with the item record's download seam.
+// ids per account, the servicer as the engine makes it with the item record's download seam, and a
+// Keep press while the start's keep list is under way.
+#include "NetworkDrain.h"
 #include "SafeBoxServicerFixture.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/NotificationNames.h"
@@ -52,6 +54,53 @@ TEST_F(SafeBoxServicerSyncTest, WithoutABackupOnlyTheUsersOwnRequestAsksToTurnSy
   EXPECT_FALSE(servicer->isAvailable());
   EXPECT_EQ(windowShows, 0);
   EXPECT_EQ(needPassword, 0);
+}
+
+TEST_F(SafeBoxServicerSyncTest, AKeepPressWhileTheStartsRunIsUnderWayAsksForThePasswordOnce) {
+  // A second computer: the backup names a key this one does not have. The start's keep list is
+  // held on the service while the user presses Keep.
+  setBackup(kHashId);
+  emulator->respond({{"path", keepPrefix() + "keeplist/0"}, {"hold", "start"}});
+  servicer = makeServicer();
+  servicer->launchSchedule();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return emulator->control("held", {{"name", "start"}}).toInt() == 1;
+      },
+      20000));
+  servicer->getKeepList(false, true);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(needPassword, 0) << "asked before the key check";
+  emulator->control("release", {{"name", "start"}});
+
+  ASSERT_TRUE(testsupport::spinUntil([&] { return needPassword >= 1; }, 20000))
+      << "the press during the start's run showed no password prompt";
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(needPassword, 1);
+  EXPECT_EQ(needSync, 0);
+  EXPECT_FALSE(servicer->isAvailable());
+  EXPECT_EQ(windowShows, 0);
+}
+
+TEST_F(SafeBoxServicerSyncTest, AKeepPressBeforeTheStartWaitsForTheLocalKeyAndLeavesItAlone) {
+  setBackup(kHashId);
+  storeKey(kKey, kHashId);
+  servicer = makeServicer();
+  servicer->getKeepList(false, true);
+  // Whatever the press sent has been answered before the start.
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_TRUE(emulator->requests(keepPrefix() + "keeplist/").isEmpty()) << "a keep list before the key was read";
+
+  servicer->launchSchedule();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return windowShows >= 1 && !servicer->isGettingKeepList(); }, 20000))
+      << "the press was not answered by the start's run";
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(servicer->isAvailable());
+  const HashKeyPtr key = localKey();
+  ASSERT_TRUE(key) << "the key was dropped as a refused one";
+  EXPECT_EQ(key->hashId, kHashId);
+  EXPECT_EQ(needPassword, 0);
+  EXPECT_EQ(needSync, 0);
 }
 
 TEST_F(SafeBoxServicerSyncTest, AnotherDevicesImageAndFileArePagedInAndFetched) {
@@ -252,7 +301,8 @@ TEST_F(SafeBoxServicerSyncTest, TheEngineMakesItLastAndTheItemRecordAsksItForFil
   const auto made = DNMRSafeBoxServicer::forAccount("alice");
   ASSERT_TRUE(made);
   EXPECT_EQ(made->userName(), "alice");
-  ASSERT_TRUE(testsupport::spinUntil([&] { return setups == 1 && made->isAvailable(); }, 20000));
+  // Announced when made and again at its start, once the engine holds it.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return setups == 2 && made->isAvailable(); }, 20000));
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 
   // The file of a row whose download was lost is asked for again through the record's seam.

@@ -1,5 +1,6 @@
 // The main window's safe box: the callbacks it installs on the account's safe-box servicer, the
-// Keep button, and the password prompt the key-backup check opens, against the emulator.
+// Keep button (also pressed before the servicer exists), and the password prompt the key-backup
+// check opens, against the emulator.
 #include <QLabel>
 #include <QTest>
 #include <thread>
@@ -189,6 +190,29 @@ TEST_F(FeatureWindowsSafeboxTest, TheKeepWindowOpensWhenTheServicerSaysTheItemsA
   ASSERT_TRUE(testsupport::spinUntil([&] { return alertText().contains(QStringLiteral("Wrong password")); }));
   asked[2].second.success();
   EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(FeatureWindowsSafeboxTest, AKeepPressBeforeTheServicerExistsIsAskedOfItWhenItAnnouncesItself) {
+  QAbstractButton* keep = view->tabbarView()->fullSafeBoxButton();
+  QTest::mouseClick(keep, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(keepLists.empty());
+
+  DNMRIMSystem::defaultIMSystem().startWithAccountName(alice());
+  const DNMRIMServicerPtr servicer = DNMRIMSystem::defaultIMSystem().getSafeBoxServicerWithAccountName(alice());
+  ASSERT_TRUE(servicer);
+  platform::NotificationCenter::defaultCenter().post(foundation::kKeepSetupNotification, QVariant());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !keepLists.empty(); })) << "the waiting press was lost";
+  ASSERT_EQ(setUps.size(), 1u);
+  EXPECT_EQ(setUps[0], servicer);
+  EXPECT_EQ(keepLists[0], servicer);
+  EXPECT_TRUE(features()->didTapSafebox()) << "the window still waits for the servicer's answer";
+
+  // Announced again (its start): the press was asked once.
+  platform::NotificationCenter::defaultCenter().post(foundation::kKeepSetupNotification, QVariant());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return setUps.size() == 2; }));
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(keepLists.size(), 1u);
 }
 
 TEST_F(FeatureWindowsSafeboxTest, ThePasswordRequestAsksTheServerOnlyForTheSignedInAccountWithoutALocalKey) {
