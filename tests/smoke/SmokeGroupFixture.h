@@ -108,18 +108,19 @@ class GroupTest : public SmokeTest {
     // is awaited until its row shows as selected (the list opens the chat in the same turn), so
     // that a loaded program's late answer to the click before is not taken for this one's.
     ASSERT_TRUE(desktop.click(first));
-    awaitSelectedRow(first, 0);
+    awaitSelectedRow(window, first, 0);
     QImage shown = settledShot();
     ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
-    awaitSelectedRow(first, 1);
+    awaitSelectedRow(window, first, 1);
     shown = changedShot(shown, pane);
     ASSERT_TRUE(desktop.click(first));
-    awaitSelectedRow(first, 0);
+    awaitSelectedRow(window, first, 0);
     changedShot(shown, pane);
   }
   // Waits until the chat list's row `index` (from 0, the first at `first`) shows as selected: the
-  // selection's colour fills the row under its preview line. Fails the test when it does not.
-  void awaitSelectedRow(const QPoint& first, int index) {
+  // selection's colour fills the row under its preview line. Fails the test, naming the windows
+  // the window's program shows, when it does not.
+  void awaitSelectedRow(const QString& window, const QPoint& first, int index) {
     const QPoint background = first + QPoint(0, index * kRowHeight + 28);
     const QRgb selection = QColor(QStringLiteral("#" DNMR_HEX_SELECTED_BACKGROUND)).rgb();
     const bool selected = testsupport::spinUntil(
@@ -129,7 +130,13 @@ class GroupTest : public SmokeTest {
         },
         30000);
     QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + scratchShot());
-    EXPECT_TRUE(selected) << "row " << index + 1 << " of the chat list did not show as selected";
+    if (selected) return;
+    QString pid;
+    QStringList titles;
+    if (desktop.xdotool({QStringLiteral("getwindowpid"), window}, &pid))
+      for (const QString& id : desktop.visibleWindows(pid.trimmed().toLongLong())) titles << desktop.title(id);
+    ADD_FAILURE() << "row " << index + 1 << " of the chat list did not show as selected; windows "
+                  << qPrintable(titles.join(QStringLiteral(" | ")));
   }
 
   // The groups the account's database holds, read while its client runs (an invitation may be
