@@ -647,11 +647,17 @@ class SmokeTest : public ::testing::Test {
   // The screen once `area` of it differs from `before` and has then held still, kept as `name`:
   // what an input starts shows and is painted. Fails the test when nothing changes.
   QImage changedShot(const QImage& before, const QRect& area, const QString& given = QString(), int timeoutMs = 30000) {
-    const QString name = given.isEmpty() ? scratchShot() : given;
+    // A name of the call's own: a later unnamed shot would overwrite and remove a failure's photograph.
+    static int calls = 0;
+    const QString name =
+        given.isEmpty()
+            ? QStringLiteral("smoke-unchanged-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(++calls)
+            : given;
     const QImage was = before.copy(area);
     const bool changed =
         testsupport::spinUntil([&] { return !alikeButCaret(was, screenshot(name).copy(area)); }, timeoutMs);
     EXPECT_TRUE(changed) << "nothing changed on the screen (" << qPrintable(name) << ")";
+    if (changed && given.isEmpty()) QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + name);
     // A failure keeps the photograph it names.
     return settledShot(changed ? given : name, timeoutMs);
   }

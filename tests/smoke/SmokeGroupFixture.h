@@ -9,6 +9,7 @@
 #include "SmokeSend.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "ui/foundation/Palette.h"
 
 namespace smoke {
 
@@ -103,13 +104,39 @@ class GroupTest : public SmokeTest {
     ASSERT_TRUE(desktop.focus(window));
     // A row the list is still adding or dropping would move the others under the clicks.
     settledShot();
-    // The first row may be the chat open already: its click need not change the pane.
+    // The first row may be the chat open already: its click need not change the pane. Each click
+    // is awaited until its row shows as selected (the list opens the chat in the same turn), so
+    // that a loaded program's late answer to the click before is not taken for this one's.
     ASSERT_TRUE(desktop.click(first));
+    awaitSelectedRow(window, first, 0);
     QImage shown = settledShot();
     ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
+    awaitSelectedRow(window, first, 1);
     shown = changedShot(shown, pane);
     ASSERT_TRUE(desktop.click(first));
+    awaitSelectedRow(window, first, 0);
     changedShot(shown, pane);
+  }
+  // Waits until the chat list's row `index` (from 0, the first at `first`) shows as selected: the
+  // selection's colour fills the row under its preview line. Fails the test, naming the windows
+  // the window's program shows, when it does not.
+  void awaitSelectedRow(const QString& window, const QPoint& first, int index) {
+    const QPoint background = first + QPoint(0, index * kRowHeight + 28);
+    const QRgb selection = QColor(QStringLiteral("#" DNMR_HEX_SELECTED_BACKGROUND)).rgb();
+    const bool selected = testsupport::spinUntil(
+        [&] {
+          const QImage shot = screenshot(scratchShot());
+          return shot.rect().contains(background) && shot.pixel(background) == selection;
+        },
+        30000);
+    QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + scratchShot());
+    if (selected) return;
+    QString pid;
+    QStringList titles;
+    if (desktop.xdotool({QStringLiteral("getwindowpid"), window}, &pid))
+      for (const QString& id : desktop.visibleWindows(pid.trimmed().toLongLong())) titles << desktop.title(id);
+    ADD_FAILURE() << "row " << index + 1 << " of the chat list did not show as selected; windows "
+                  << qPrintable(titles.join(QStringLiteral(" | ")));
   }
 
   // The groups the account's database holds, read while its client runs (an invitation may be

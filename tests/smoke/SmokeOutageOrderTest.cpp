@@ -95,25 +95,40 @@ TEST_F(SmokeOutageOrder, APhotoAndTextsSentDuringAnOutageArriveInTheOrderSent) {
   ASSERT_TRUE(desktop.focus(panel));
   ASSERT_TRUE(desktop.type(picture));
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  // The panel goes with the choice; while it is up, it would take the keys meant for the input.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(panel); }, 15000))
+      << "the file panel stayed open";
   const QStringList photo{QStringLiteral("photo")};
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return rowsFrom(alice, QStringLiteral("alice"), QStringLiteral("alice")) == photo; }, 30000))
       << "the photo was not stored\n"
       << qPrintable(alice.output());
-  // Texts behind it, while its upload waits for the service.
+  // Texts behind it, while its upload waits for the service, each once the one before left the
+  // input: until its row is stored, another Return sends nothing.
+  QStringList sent = photo;
   for (const QString& text : kTexts) {
     typeAndSend(aliceMain, text);
     ASSERT_FALSE(HasFatalFailure());
+    sent << text;
+    QStringList stored;
+    if (testsupport::spinUntil(
+            [&] {
+              stored = rowsFrom(alice, QStringLiteral("alice"), QStringLiteral("alice"));
+              return stored == sent;
+            },
+            30000))
+      continue;
+    // What the failure looked like, for tracing it: the screen and every window's title.
+    const QString shot = QStringLiteral("smoke-outage-text-not-stored.png");
+    screenshot(shot);
+    QStringList titles;
+    for (const QString& id : desktop.visibleWindows(alice.app)) titles << desktop.title(id);
+    FAIL() << "\"" << qPrintable(text) << "\" was not stored after "
+           << qPrintable(sent.mid(0, sent.size() - 1).join(" | "))
+           << "; stored: " << qPrintable(stored.join(QStringLiteral(" | "))) << "; windows "
+           << qPrintable(titles.join(QStringLiteral(" | "))) << "; the screen in " << qPrintable(shot) << "\n"
+           << qPrintable(alice.output());
   }
-  const QStringList sent = photo + kTexts;
-  QStringList stored;
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] {
-        stored = rowsFrom(alice, QStringLiteral("alice"), QStringLiteral("alice"));
-        return stored == sent;
-      },
-      30000))
-      << "the texts were not stored after the photo: " << qPrintable(stored.join(QStringLiteral(" | ")));
   // Its upload waits for the service: the bubble's progress keeps moving.
   screenshot(QStringLiteral("smoke-outage-alice-away.png"));
 
