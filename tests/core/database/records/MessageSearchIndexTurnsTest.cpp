@@ -37,21 +37,8 @@ TEST_F(MessageSearchIndexTurnsTest, ALargeBacklogIsBuiltInTurnsWithOtherWorkBetw
     }
     ASSERT_TRUE(db->commit());
   };
-  // Held shut while the rows go in: the indexer cannot start on them meanwhile.
-  {
-    searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
-    // Rows of an index being built again (below the mark), then rows written since (above it).
-    write(0, kBacklog);
-    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
-        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1), above = (SELECT MAX(id) FROM %1)", kMessageTable)));
-    write(kBacklog, kNew);
-  }
-  const qint64 searchable = searchtest::number(*db, "SELECT count(*) FROM %1 WHERE msg_type IN (%5)", kMessageTable);
-  const QString keyword = QStringLiteral("harbour");
-  const QList<qint64> expected = searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll,
-                                                           messagetable::searchArguments(keyword), keyword);
-  ASSERT_FALSE(expected.isEmpty());
-
+  // Held shut while the rows go in: the indexer cannot start on them meanwhile. The turns are
+  // watched from before the hold ends: a run that waited for the queue starts as soon as it does.
   const auto indexer = DataBaseManager::instance().getSearchIndexer();
   const auto queue = DataBaseManager::instance().getDBQueue();
   ASSERT_TRUE(indexer && queue);
@@ -70,6 +57,20 @@ TEST_F(MessageSearchIndexTurnsTest, ALargeBacklogIsBuiltInTurnsWithOtherWorkBetw
     });
   });
   const int turnsBefore = indexer->turnsForTesting();
+  {
+    searchtest::QueueHold hold(queue);
+    // Rows of an index being built again (below the mark), then rows written since (above it).
+    write(0, kBacklog);
+    ASSERT_TRUE(db->executeUpdate(searchindex::statementFor(
+        "UPDATE %4 SET below = (SELECT MAX(id) FROM %1), above = (SELECT MAX(id) FROM %1)", kMessageTable)));
+    write(kBacklog, kNew);
+  }
+  const qint64 searchable = searchtest::number(*db, "SELECT count(*) FROM %1 WHERE msg_type IN (%5)", kMessageTable);
+  const QString keyword = QStringLiteral("harbour");
+  const QList<qint64> expected = searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll,
+                                                           messagetable::searchArguments(keyword), keyword);
+  ASSERT_FALSE(expected.isEmpty());
+
   const bool drained = indexer->drain();
   indexer->setTurnObserverForTesting(nullptr);
   ASSERT_TRUE(drained);
