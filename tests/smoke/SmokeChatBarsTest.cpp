@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "SmokeFixture.h"
+#include "SmokeSend.h"
 
 namespace {
 

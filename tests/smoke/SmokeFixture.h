@@ -63,12 +63,6 @@ inline int demoHistoryUnread(const QString& account) {
 }
 inline constexpr int kChatPaneLeft = 400;
 
-// The chat pane's foot in a main window on the screen, from the list's lower part down to above
-// the input's tools, where the bars above the input show.
-inline QRect chatFootArea(const QRect& frame) {
-  return QRect(frame.left() + kChatPaneLeft + 12, frame.bottom() - 220, frame.width() - kChatPaneLeft - 24, 150);
-}
-
 // The first of the deployment's hosts on whose port something listens, or empty.
 inline QString takenHost(quint16 port) {
   for (const char* host : kHosts) {
@@ -389,25 +383,29 @@ class SmokeTest : public ::testing::Test {
   static QString demoPeer(const QString& account) {
     return account == QLatin1String("alice") ? QStringLiteral("bob") : QStringLiteral("alice");
   }
+  // A settled shot once the chat list's first two rows show their last message: a history row
+  // waiting for its key shows none yet, and moves once it is read.
+  QImage shotOfReadRows(const QString& window, const QString& name = QString()) {
+    const QPoint first = desktop.geometry(window).topLeft() + QPoint(72, smoke::kFirstRow.y() - 29);
+    QImage shot;
+    testsupport::spinUntil(
+        [&] {
+          shot = settledShot(name);
+          return smoke::rowPreviewShown(shot, first) &&
+                 smoke::rowPreviewShown(shot, first + QPoint(0, smoke::kRowHeight));
+        },
+        30000);
+    return shot;
+  }
   // Opens the conversation with the account's demo peer, the row showing the peer's avatar (else
   // the row given), in the right pane; shown in the active window, it reads what was unread
   // there, which leaves the demo group's. For bob both hold two unread texts: the count alone does
   // not tell which of them opened.
   void openChat(smoke::Client& client, const QString& account, const QString& window, int row = 0) {
     ASSERT_TRUE(desktop.focus(window));
-    const QPoint firstRow = desktop.geometry(window).topLeft() + QPoint(72, smoke::kFirstRow.y() - 29);
     const auto clickPeersRow = [&] {
-      // The list has its rows in their places before one is looked at and clicked: both first
-      // rows show their last message (a history row waiting for its key moves once it is read).
-      QImage shot;
-      testsupport::spinUntil(
-          [&] {
-            shot = settledShot();
-            return smoke::rowPreviewShown(shot, firstRow) &&
-                   smoke::rowPreviewShown(shot, firstRow + QPoint(0, smoke::kRowHeight));
-          },
-          30000);
-      const int found = rowOfPeer(shot, window, demoPeer(account));
+      // The list has its rows in their places before one is looked at and clicked.
+      const int found = rowOfPeer(shotOfReadRows(window), window, demoPeer(account));
       const QPoint at = desktop.geometry(window).topLeft() + smoke::kFirstRow +
                         QPoint(0, (found >= 0 ? found : row) * smoke::kRowHeight);
       return desktop.click(at);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,25 @@
 
 namespace smoke {
 
+// The threads' stacks of the process's children (gdb, when the machine has it), for tracing a
+// run that hangs; empty without gdb.
+inline QString stacksOfChildren(qint64 pid) {
+  const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+  QProcess children;
+  children.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pid)});
+  if (gdb.isEmpty() || !children.waitForFinished(10000)) return {};
+  QString stacks;
+  for (const QString& child : QString::fromLatin1(children.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    QProcess trace;
+    trace.setProcessChannelMode(QProcess::MergedChannels);
+    trace.start(gdb, {QStringLiteral("-p"), child, QStringLiteral("-batch"), QStringLiteral("-ex"),
+                      QStringLiteral("thread apply all bt 12")});
+    trace.waitForFinished(60000);
+    stacks += QStringLiteral("---- the stacks of process %1 ----\n").arg(child) + QString::fromUtf8(trace.readAll());
+  }
+  return stacks;
+}
+
 // Runs scripts/demo-send.sh with the arguments in the environment; its exit code, -1 when it did
 // not start or end; `output` gets what it printed.
 inline int demoSend(const QProcessEnvironment& environment, const QStringList& arguments, QString* output) {
@@ -29,6 +49,7 @@ inline int demoSend(const QProcessEnvironment& environment, const QStringList& a
   if (!send.waitForStarted(10000)) return -1;
   testsupport::spinUntil([&] { return send.state() == QProcess::NotRunning; }, 240000);
   *output = QString::fromUtf8(send.readAll());
+  if (send.state() != QProcess::NotRunning) *output += stacksOfChildren(send.processId());
   return send.state() == QProcess::NotRunning && send.exitStatus() == QProcess::NormalExit ? send.exitCode() : -1;
 }
 
@@ -39,6 +60,12 @@ inline QString solidPng(const QString& folder, const QString& name, QSize size, 
   QDir().mkpath(folder);
   const QString path = folder + QLatin1Char('/') + name;
   return image.save(path) ? path : QString();
+}
+
+// The chat pane's foot in a main window on the screen, from the list's lower part down to above
+// the input's tools, where the bars above the input show.
+inline QRect chatFootArea(const QRect& frame) {
+  return QRect(frame.left() + kChatPaneLeft + 12, frame.bottom() - 220, frame.width() - kChatPaneLeft - 24, 150);
 }
 
 // The message list's part of a main window: below the chat header, above the input.

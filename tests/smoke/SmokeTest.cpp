@@ -222,9 +222,10 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob"), &bobMain) > 0; }, 90000))
       << "no main window naming bob with alice's unread conversation\n"
       << qPrintable(bob.output());
-  // The list is photographed with the whole history in: it is compared with the list again below.
+  // The list is photographed with the whole history in and read: it is compared with the list
+  // again below.
   EXPECT_GE(settledUnreadCount(bob, QStringLiteral("bob")), 0) << "bob's history did not all arrive";
-  const QImage bobShot = settledShot(QStringLiteral("smoke-main-window-bob.png"));
+  const QImage bobShot = shotOfReadRows(bobMain, QStringLiteral("smoke-main-window-bob.png"));
 
   // bob searches from his chat list's field: "alice", the name her row shows, brings the results
   // over the list with her rows; a text no name holds leaves no row of a person or chat; the field
