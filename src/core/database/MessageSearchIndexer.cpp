@@ -5,7 +5,6 @@
 #include <QSet>
 #include <algorithm>
 
-#include "core/database/MessageSearchGrams.h"
 #include "core/database/MessageSearchSegments.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/Chat.h"
@@ -87,31 +86,14 @@ QSet<qint64> idsOf(Connection& db, const QString& sql, const QVariantList& value
   return ids;
 }
 
-// The row's entry made anew; a row that is gone, or of a kind no search reads, keeps none. The
-// fixed entry of an interface text goes to its own shard, after the step's other entries
-// (`localized`, ids upwards): SQLite writes out what it holds as a segment whenever the next entry
-// is of another shard.
-bool writeEntry(Connection& db, const IndexedTable& table, qint64 id, const MessageProtocol* record, bool hadEntry,
-                QList<qint64>& localized) {
+// The row's entry made anew; a row that is gone, or of a kind no search reads, keeps none.
+bool writeEntry(Connection& db, const IndexedTable& table, qint64 id, const MessageProtocol* record, bool hadEntry) {
   const Statements& sql = statementsOf(table);
   if (hadEntry && !db.executeUpdate(sql.deleteEntry, {id})) return false;
   if (!record || !searchable(*record)) return true;
   const QString entry = messagetable::searchEntry(*record);
   if (entry.isEmpty()) return true;
-  if (entry == searchindex::localizedEntry()) {
-    localized.append(id);
-    return true;
-  }
   return db.executeUpdate(sql.insertEntry, {id, entry, searchindex::shardOf(id)});
-}
-
-bool writeLocalized(Connection& db, const IndexedTable& table, const QList<qint64>& ids) {
-  const Statements& sql = statementsOf(table);
-  const QString entry = searchindex::localizedEntry();
-  for (qint64 id : ids) {
-    if (!db.executeUpdate(sql.insertEntry, {id, entry, searchindex::kLocalizedShard})) return false;
-  }
-  return true;
 }
 
 // Pending ids, oldest first. Whether there were any.
@@ -128,9 +110,7 @@ bool indexPending(Connection& db, const IndexedTable& table, int rows, bool& ok)
   for (const auto& record : readRows(db, table, sql.pendingRows, {rows}, ok))
     if (record->chatId()) byId.insert(*record->chatId(), record);
   const QSet<qint64> entries = idsOf(db, sql.pendingEntries, {rows}, ok);
-  QList<qint64> localized;
-  for (qint64 id : ids) ok = ok && writeEntry(db, table, id, byId.value(id).get(), entries.contains(id), localized);
-  ok = ok && writeLocalized(db, table, localized);
+  for (qint64 id : ids) ok = ok && writeEntry(db, table, id, byId.value(id).get(), entries.contains(id));
   ok = ok && db.executeUpdate(sql.deletePending, {rows});
   return true;
 }
@@ -153,12 +133,10 @@ bool indexNewRows(Connection& db, const IndexedTable& table, int rows, bool& ok)
   const qint64 covered = batch.size() < rows ? newest : batch.last()->chatId().value_or(newest);
   // A new row changed before it was indexed has an entry through the pending list already.
   const QSet<qint64> entries = idsOf(db, sql.newEntries, {above, covered}, ok);
-  QList<qint64> localized;
   for (const auto& record : batch) {
     const qint64 id = record->chatId().value_or(0);
-    ok = ok && writeEntry(db, table, id, record.get(), entries.contains(id), localized);
+    ok = ok && writeEntry(db, table, id, record.get(), entries.contains(id));
   }
-  ok = ok && writeLocalized(db, table, localized);
   ok = ok && db.executeUpdate(sql.setAbove, {covered});
   return covered < newest;
 }
@@ -180,12 +158,10 @@ bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok)
   const QSet<qint64> entries = idsOf(db, sql.backlogEntries, {lowest, below}, ok);
   // Written upwards: an entry below the one before makes SQLite write out what it holds as a
   // segment of its own, one segment per row.
-  QList<qint64> localized;
   for (auto record = batch.rbegin(); record != batch.rend(); ++record) {
     const qint64 id = (*record)->chatId().value_or(0);
-    ok = ok && writeEntry(db, table, id, record->get(), entries.contains(id), localized);
+    ok = ok && writeEntry(db, table, id, record->get(), entries.contains(id));
   }
-  ok = ok && writeLocalized(db, table, localized);
   const qint64 next = batch.size() < rows ? 0 : lowest - 1;
   ok = ok && db.executeUpdate(sql.setBelow, {next});
   return next > 0;

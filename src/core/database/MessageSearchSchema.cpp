@@ -45,10 +45,8 @@ const char* const kCreateStatements[] = {
     "CREATE TABLE %3 (id INTEGER PRIMARY KEY NOT NULL)",
     // "folded": the entries hold case-folded grams; a set made before has uppercased ones.
     // "wrapped": every shard is below kShards; a set made before gave ids from 2^35 larger ones.
-    // "localized": the entries of interface texts are in kLocalizedShard; a set made before kept
-    // them in their id's shard, where no search looks for them now.
     "CREATE TABLE %4 (below INTEGER NOT NULL, above INTEGER NOT NULL, folded INTEGER NOT NULL DEFAULT 1, "
-    "wrapped INTEGER NOT NULL DEFAULT 1, localized INTEGER NOT NULL DEFAULT 1)",
+    "wrapped INTEGER NOT NULL DEFAULT 1)",
     "INSERT INTO %4 (below, above) SELECT IFNULL(MAX(id), 0), IFNULL(MAX(id), 0) FROM %1",
     // No insert trigger: any trigger on an insert makes SQLite keep a statement journal, whose
     // pages SQLCipher encrypts, and that cost a third of the receive path. New rows get ids above
@@ -87,15 +85,25 @@ bool complete(Connection& db, const IndexedTable& t) {
   const QString table = QStringLiteral("table");
   const QString trigger = QStringLiteral("trigger");
   // A set of an earlier form still has an insert trigger; its backlog has no "above", or no
-  // "folded" (its grams were uppercased, which a folded keyword does not meet), "wrapped" or
-  // "localized" (its shards are not the ones a search reads).
+  // "folded" (its grams were uppercased, which a folded keyword does not meet).
   if (!sharded(db, t) || !exists(db, table, QLatin1String(t.pending)) || !exists(db, table, QLatin1String(t.backlog)) ||
       exists(db, trigger, insertTrigger(t)) || !exists(db, trigger, updateTrigger(t)) ||
       !exists(db, trigger, deleteTrigger(t)))
     return false;
-  ResultSet rs =
-      db.executeQuery(statementFor("SELECT count(above), count(folded), count(wrapped), count(localized) FROM %4", t));
+  ResultSet rs = db.executeQuery(statementFor("SELECT count(above), count(folded), count(wrapped) FROM %4", t));
   return rs.next() && rs.longLongIntForColumn(0) == 1;
+}
+
+// A set made before the shards wrapped holds the same shards as now unless it has an entry of an
+// id from 2^35: it is marked as it stands. One that has such an entry (whose merges may have mixed
+// up the segments of two shards) is left unmarked, to be made anew.
+bool markWrapped(Connection& db, const IndexedTable& t) {
+  const QString backlog = QLatin1String(t.backlog);
+  if (!sharded(db, t) || !db.tableExists(backlog) || db.columnExists(QStringLiteral("wrapped"), backlog)) return true;
+  ResultSet rs = db.executeQuery(statementFor("SELECT EXISTS (SELECT 1 FROM %2_content WHERE docid >= ?)", t),
+                                 {kShards << kShardBits});
+  if (!rs.next() || rs.longLongIntForColumn(0) != 0) return !rs.failed();
+  return db.executeUpdate(statementFor("ALTER TABLE %4 ADD COLUMN wrapped INTEGER NOT NULL DEFAULT 1", t));
 }
 
 }  // namespace
@@ -123,7 +131,7 @@ QString everyShardSql(const IndexedTable& table) {
              "SELECT DISTINCT n % %4 FROM runs WHERE n IS NOT NULL)")
       .arg(run.arg(index, QString(), bits),
            run.arg(index, QStringLiteral(" WHERE docid >= (n + 1) << %1").arg(bits), bits),
-           QString::number(std::numeric_limits<qint64>::max() >> kShardBits), QString::number(kLocalizedShard));
+           QString::number(std::numeric_limits<qint64>::max() >> kShardBits), QString::number(kShards));
 }
 
 QString searchableKindsSql() {
@@ -140,6 +148,7 @@ void pendInsertedId(Connection& db, const IndexedTable& table, qint64 id) {
 bool ensureSchema(Connection& db) {
   for (const IndexedTable& t : indexedTables()) {
     if (!db.tableExists(QLatin1String(t.table))) continue;
+    if (!markWrapped(db, t)) return false;
     if (complete(db, t)) continue;
     // Whatever is left of a set may have missed writes: the whole set is made anew.
     for (const char* sql : kDropStatements) {
@@ -226,12 +235,9 @@ QString narrowed(const char* scanSql, const IndexedTable& table) {
   // then come in the scan's own order, ties included.
   sql.insert(at + where.size(),
              statementFor("id IN (SELECT docid FROM %2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT docid FROM "
-                          "%2 WHERE %2 MATCH ? AND shard = ",
-                          table) +
-                 QString::number(kLocalizedShard) +
-                 statementFor(" UNION ALL SELECT id FROM %3 UNION ALL SELECT id FROM %1 WHERE id > (SELECT above FROM "
-                              "%4)) AND ",
-                              table));
+                          "%2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT id FROM %3 UNION ALL SELECT id FROM %1 "
+                          "WHERE id > (SELECT above FROM %4)) AND ",
+                          table));
   return sql;
 }
 

@@ -39,18 +39,14 @@ const std::vector<IndexedTable>& indexedTables();
 inline constexpr int kShardBits = 14;
 // SQLite keeps a language id's segments at levels id * 1024 + level, and some of its merge steps
 // read a level back as a 32-bit number: past 2^21 language ids a merge moves another id's segments
-// or fails.
+// or fails. Ids below 0 share the first shard; shards wrap after kShards (ids 2^35 apart share
+// one, each still a run of consecutive ids).
 inline constexpr qint64 kShards = qint64(1) << 21;
-// The last of them holds the fixed entry of every row whose seen text is an interface text
-// (localizedEntry), which every search takes: one shard to match instead of each shard's copy.
-inline constexpr qint64 kLocalizedShard = kShards - 1;
-// Ids below 0 share the first shard; the shards of ids wrap before kLocalizedShard (ids
-// kLocalizedShard << kShardBits apart share one, each still a run of consecutive ids).
 inline constexpr qint64 shardOf(qint64 id) {
-  return (std::max<qint64>(id, 0) >> kShardBits) % kLocalizedShard;
+  return (std::max<qint64>(id, 0) >> kShardBits) % kShards;
 }
-// Every shard that holds an entry of an id, as a SQL list (`shard IN %9`): a match reads one shard
-// unless told which.
+// Every shard that holds an entry, as a SQL list (`shard IN %9`): a match reads one shard unless
+// told which.
 QString everyShardSql(const IndexedTable& table);
 
 // The kinds a search looks at, as a SQL list: "0, 2, 8, 702, 902".

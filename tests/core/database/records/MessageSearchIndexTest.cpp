@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-#include <limits>
 
 #include "MessageSearchIndexFixture.h"
 #include "core/foundation/BundleEx.h"
@@ -309,12 +308,6 @@ TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSame
         "DEFAULT 1)",
         "INSERT INTO MessageSearchBacklog (below, above) SELECT 0, MAX(id) FROM Message",
         "INSERT INTO MessageSearchIndex (docid, grams, shard) VALUES (68719476736, 'har', 4194304)"}},
-      // A set made before a shard of its own held the interface texts' entries.
-      {"interface texts in their ids' shards",
-       {"DROP TABLE MessageSearchBacklog",
-        "CREATE TABLE MessageSearchBacklog (below INTEGER NOT NULL, above INTEGER NOT NULL, folded INTEGER NOT NULL "
-        "DEFAULT 1, wrapped INTEGER NOT NULL DEFAULT 1)",
-        "INSERT INTO MessageSearchBacklog (below, above) SELECT 0, MAX(id) FROM Message"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -341,64 +334,25 @@ TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSame
   }
 }
 
-// A set made before the interface texts' entries had a shard of their own keeps them in their
-// ids' shards, where no search looks: it is built again, and the row is found before and after.
-TEST_F(MessageSearchIndexTest, AnIndexWithInterfaceTextsInTheirIdsShardsIsBuiltAgain) {
-  const QString failedText = foundation::localized(QStringLiteral("msg_message_decode_fail"));
-  const qint64 undecoded = id(add(0, text("secret"), 7, 1, -2));
-  add(0, text("plain words"));
+// A set made before the shards wrapped whose ids are all below 2^35 holds the shards it holds
+// now: it is kept as it stands, not built again.
+TEST_F(MessageSearchIndexTest, AnIndexMadeBeforeTheShardsWrappedIsKeptWhenItsShardsAreTheSame) {
+  const QList<qint64> expected = {add(0, text(QStringLiteral("harbour two")))->chatId().value_or(-1),
+                                  add(0, text(QStringLiteral("harbour one")))->chatId().value_or(-1)};
   searchtest::drain();
   auto db = bare();
   ASSERT_TRUE(db);
-  const QVariantList entry{searchindex::localizedEntry()};
-  const QString inItsShard =
-      searchindex::statementFor("SELECT count(*) FROM %2 WHERE %2 MATCH ? AND shard = ", kMessageTable) +
-      QString::number(searchindex::kLocalizedShard);
-  EXPECT_EQ(searchtest::number(*db, inItsShard, entry), 1);
-  const QString inIdsShards =
-      searchindex::statementFor("SELECT count(*) FROM %2 WHERE %2 MATCH ? AND shard IN %9", kMessageTable);
-  EXPECT_EQ(searchtest::number(*db, inIdsShards, entry), 0);
-
-  // The entry as such a set held it, and its backlog without the mark.
   DataBaseManager::instance().resetForTesting();
-  ASSERT_TRUE(db->executeUpdate(QStringLiteral("DELETE FROM MessageSearchIndex WHERE docid = ?"), {undecoded}));
-  ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO MessageSearchIndex (docid, grams, shard) VALUES (?, ?, ?)"),
-                                {undecoded, searchindex::localizedEntry(), searchindex::shardOf(undecoded)}));
   for (const char* sql : {"DROP TABLE MessageSearchBacklog",
                           "CREATE TABLE MessageSearchBacklog (below INTEGER NOT NULL, above INTEGER NOT NULL, folded "
-                          "INTEGER NOT NULL DEFAULT 1, wrapped INTEGER NOT NULL DEFAULT 1)",
+                          "INTEGER NOT NULL DEFAULT 1)",
                           "INSERT INTO MessageSearchBacklog (below, above) SELECT 0, MAX(id) FROM Message"})
     ASSERT_TRUE(db->executeUpdate(QString::fromLatin1(sql))) << sql;
-  EXPECT_EQ(ids(Chat::searchTextMessage(failedText)), QList<qint64>{undecoded});
-  EXPECT_EQ(state(kMessageTable), searchindex::State::Backfilling);
-  ASSERT_TRUE(DataBaseManager::instance().getDBQueue());
-  searchtest::drain();
+  const QString keyword = QStringLiteral("harbour");
+  EXPECT_EQ(ids(Chat::searchTextMessage(keyword)), QList<qint64>({expected[1], expected[0]}));
   EXPECT_EQ(state(kMessageTable), searchindex::State::Ready);
-  EXPECT_EQ(ids(Chat::searchTextMessage(failedText)), QList<qint64>{undecoded});
-  EXPECT_EQ(ids(Chat::searchTextMessageInChat(failedText, 7)), QList<qint64>{undecoded});
-}
-
-// No id's shard is the interface texts' one, at the edges of the wrap and of the id range.
-TEST(MessageSearchShardsTest, IdsWrapBeforeTheInterfaceTextsShard) {
-  const qint64 wrap = searchindex::kLocalizedShard << searchindex::kShardBits;
-  const struct {
-    qint64 id;
-    qint64 shard;
-  } cases[] = {
-      {-5, 0},
-      {0, 0},
-      {(qint64(1) << searchindex::kShardBits) - 1, 0},
-      {qint64(1) << searchindex::kShardBits, 1},
-      {wrap - 1, searchindex::kLocalizedShard - 1},
-      {wrap, 0},
-      {wrap + (qint64(3) << searchindex::kShardBits), 3},
-      {std::numeric_limits<qint64>::max(),
-       (std::numeric_limits<qint64>::max() >> searchindex::kShardBits) % searchindex::kLocalizedShard},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(searchindex::shardOf(c.id), c.shard) << c.id;
-    EXPECT_LT(searchindex::shardOf(c.id), searchindex::kLocalizedShard) << c.id;
-  }
+  EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), 2);
+  EXPECT_TRUE(db->columnExists(QStringLiteral("wrapped"), QStringLiteral("MessageSearchBacklog")));
 }
 
 // Random rows of both tables, part indexed and part pending, against the scan.
