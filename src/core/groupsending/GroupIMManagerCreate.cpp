@@ -10,10 +10,12 @@
 #include "core/api/calls/GroupCreationCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
+#include "core/database/records/RecordSupport.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
+#include "core/groups/GroupInfoSupport.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/groupsending/GroupMembershipSupport.h"
 #include "core/retained/RetainServicerSupport.h"
@@ -107,6 +109,19 @@ GroupIMManager::GroupInfoPtr newGroupRow(qint64 groupId, const QJsonObject& chat
   return group;
 }
 
+// The group list answered while the create call was out may have stored the new group first:
+// the creator's row takes its place, keeping how far its messages were fetched. Whether it did.
+bool replaceListedCopy(const GroupIMManager::GroupInfoPtr& group) {
+  const GroupIMManager::GroupInfoPtr listed = GroupInfo::readByGroupID(group->groupId);
+  if (!listed) return false;
+  group->lastReceiveMessageId = listed->lastReceiveMessageId;
+  group->lastReceiveAnnounceId = listed->lastReceiveAnnounceId;
+  const bool stored =
+      records::fromWriteQueue<bool>([&](database::Connection& db) { return group->updateWithDB(db); }, false);
+  if (stored) groupinfo::postContactDataUpdate();
+  return stored;
+}
+
 // Sorts the create call's answer; `build` makes the row from the group's id and data.
 api::DataCompletion createReply(
     const CreateCompletion& completion,
@@ -134,7 +149,7 @@ api::DataCompletion createReply(
       return;
     }
     const GroupIMManager::GroupInfoPtr group = build(*groupId, chatRoomData);
-    if (!group->create()) {
+    if (!group->create() && !replaceListedCopy(group)) {
       // The service has the group; it is stored here with the next group list or message of it.
       DLogError("createGroup: group %ld made on the service but not stored", static_cast<long>(*groupId));
       fail(completion, GroupIMManager::kMembershipLocalFailure);

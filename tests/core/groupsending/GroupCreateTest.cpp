@@ -180,6 +180,35 @@ TEST_F(GroupCreate, AReplyWithoutMembersStoresTheDefaultList) {
   EXPECT_TRUE(stored->photoKey.isNull());
 }
 
+// The group list can answer while the create call is out and store the new group first: the
+// creation still succeeds, the creator's row taking the listed one's place but keeping how far the
+// group's messages were fetched.
+TEST_F(GroupCreate, AGroupTheListStoredFirstIsTheCreatorsRowAndTheCreationSucceeds) {
+  auto listed = std::make_shared<GroupInfo>();
+  listed->groupId = 881234;
+  listed->groupName = QStringLiteral("Team (listed)");
+  listed->joinStaus = 1;
+  listed->lastReceiveMessageId = 7;
+  listed->lastReceiveAnnounceId = 3;
+  ASSERT_TRUE(listed->create());
+  emulator->respond({{"method", "POST"},
+                     {"path", "/api/v4/chatroom"},
+                     {"json", QJsonObject{{"status", 1}, {"chatRoomData", QJsonObject{{"id", 881234}}}}}});
+  Created created;
+  groups().createGroupWithTitle(options(), std::nullopt, false, created.completion());
+  ASSERT_TRUE(created.wait());
+  EXPECT_EQ(created.state->result, 1);
+  ASSERT_TRUE(created.state->group);
+  const GroupInfoPtr stored = GroupInfo::readByGroupID(881234);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->groupName, "Team");
+  EXPECT_EQ(stored->inviter, "alice");
+  EXPECT_EQ(stored->highlight, 1);
+  EXPECT_EQ(stored->sendToDeleteTime, 600);
+  EXPECT_EQ(stored->lastReceiveMessageId, 7);
+  EXPECT_EQ(stored->lastReceiveAnnounceId, 3);
+}
+
 // Each way a creation fails: the caller hears of it exactly once, with the code, and nothing is
 // stored.
 TEST_F(GroupCreate, EveryFailureIsReportedOnce) {
