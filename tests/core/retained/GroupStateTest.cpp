@@ -62,7 +62,14 @@ TEST_F(GroupKeyTest, AskedForAKeyWithoutOneMakesAndUploadsANewKey) {
   ASSERT_EQ(sync(), 1);
   emulator->control("groups.askUpload", {{"id", 302}, {"account", "alice"}});
   ASSERT_EQ(sync(), 1);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return stored(302)->keyVer.value_or(0) > 0; }, 15000));
+  // The start's own list sync may have asked as well, and its key may replace the first one on
+  // the service a moment later: compared once this computer holds the service's version.
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const qint64 here = stored(302)->keyVer.value_or(0);
+        return here > 0 && here == serviceGroup(302).value("keyVer").toVariant().toLongLong();
+      },
+      15000));
   const qint64 version = *stored(302)->keyVer;
   const QJsonObject onService = serviceGroup(302);
   EXPECT_EQ(onService.value("keyVer").toVariant().toLongLong(), version);
