@@ -112,12 +112,16 @@ GroupIMManager::GroupInfoPtr newGroupRow(qint64 groupId, const QJsonObject& chat
 // The group list answered while the create call was out may have stored the new group first:
 // the creator's row takes its place, keeping how far its messages were fetched. Whether it did.
 bool replaceListedCopy(const GroupIMManager::GroupInfoPtr& group) {
-  const GroupIMManager::GroupInfoPtr listed = GroupInfo::readByGroupID(group->groupId);
-  if (!listed) return false;
-  group->lastReceiveMessageId = listed->lastReceiveMessageId;
-  group->lastReceiveAnnounceId = listed->lastReceiveAnnounceId;
-  const bool stored =
-      records::fromWriteQueue<bool>([&](database::Connection& db) { return group->updateWithDB(db); }, false);
+  // Read and replaced in one unit, so that nothing the list or a message writes comes between.
+  const bool stored = records::fromWriteQueue<bool>(
+      [&](database::Connection& db) {
+        const GroupIMManager::GroupInfoPtr listed = GroupInfo::readByGroupID(group->groupId, db);
+        if (!listed) return false;
+        group->lastReceiveMessageId = listed->lastReceiveMessageId;
+        group->lastReceiveAnnounceId = listed->lastReceiveAnnounceId;
+        return group->updateWithDB(db);
+      },
+      false);
   if (stored) groupinfo::postContactDataUpdate();
   return stored;
 }

@@ -70,6 +70,15 @@ class GroupCreate : public MembershipTest {
     ASSERT_FALSE(privateKey.isEmpty());
     ASSERT_TRUE(AccountPreferenceManager::instance().setDefaultPrikey(privateKey, QStringLiteral("alice")));
   }
+  // A creation whose reply the emulator gives as made with this id and no more data; whether the
+  // caller heard back.
+  bool createAnsweredWithId(const Created& created, qint64 id) {
+    emulator->respond({{"method", "POST"},
+                       {"path", "/api/v4/chatroom"},
+                       {"json", QJsonObject{{"status", 1}, {"chatRoomData", QJsonObject{{"id", id}}}}}});
+    groups().createGroupWithTitle(options(), std::nullopt, false, created.completion());
+    return created.wait();
+  }
   static qint64 reloadData(const GroupInfoPtr& group) {
     auto result = std::make_shared<std::atomic<qint64>>(0);
     DNMRIMRetainMessageServicer::forAccount(QStringLiteral("alice"))
@@ -166,12 +175,8 @@ TEST_F(GroupCreate, ATemporaryGroupHasNoKeyAndTheDefaultMemberList) {
 }
 
 TEST_F(GroupCreate, AReplyWithoutMembersStoresTheDefaultList) {
-  emulator->respond({{"method", "POST"},
-                     {"path", "/api/v4/chatroom"},
-                     {"json", QJsonObject{{"status", 1}, {"chatRoomData", QJsonObject{{"id", 881234}}}}}});
   Created created;
-  groups().createGroupWithTitle(options(), std::nullopt, false, created.completion());
-  ASSERT_TRUE(created.wait());
+  ASSERT_TRUE(createAnsweredWithId(created, 881234));
   ASSERT_EQ(created.state->result, 1);
   const GroupInfoPtr stored = GroupInfo::readByGroupID(881234);
   ASSERT_TRUE(stored);
@@ -191,12 +196,8 @@ TEST_F(GroupCreate, AGroupTheListStoredFirstIsTheCreatorsRowAndTheCreationSuccee
   listed->lastReceiveMessageId = 7;
   listed->lastReceiveAnnounceId = 3;
   ASSERT_TRUE(listed->create());
-  emulator->respond({{"method", "POST"},
-                     {"path", "/api/v4/chatroom"},
-                     {"json", QJsonObject{{"status", 1}, {"chatRoomData", QJsonObject{{"id", 881234}}}}}});
   Created created;
-  groups().createGroupWithTitle(options(), std::nullopt, false, created.completion());
-  ASSERT_TRUE(created.wait());
+  ASSERT_TRUE(createAnsweredWithId(created, 881234));
   EXPECT_EQ(created.state->result, 1);
   ASSERT_TRUE(created.state->group);
   const GroupInfoPtr stored = GroupInfo::readByGroupID(881234);
