@@ -23,9 +23,10 @@ namespace smoke {
 // run that hangs; empty without gdb.
 inline QString stacksOfChildren(qint64 pid) {
   const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+  if (gdb.isEmpty()) return {};
   QProcess children;
   children.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pid)});
-  if (gdb.isEmpty() || !children.waitForFinished(10000)) return {};
+  if (!children.waitForFinished(10000)) return {};
   QString stacks;
   for (const QString& child : QString::fromLatin1(children.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     QProcess trace;
