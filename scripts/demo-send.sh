@@ -32,7 +32,15 @@ fi
 # warning) are left out, and everything else (its problems, errors, crashes) reaches the terminal.
 # A pipe rather than exec into a process substitution: the script ends only after the filter has
 # written its last line, so whoever waits for the script has read every problem.
+# A failed run prints the libraries' last lines too, which tell what the failed step waited for.
+all=$(mktemp)
+trap 'rm -f "$all"' EXIT
 set +e +o pipefail
-"$build/tests/demo_peer" "$@" 2>&1 >/dev/null | grep --line-buffered -v -E \
+"$build/tests/demo_peer" "$@" 2>&1 >/dev/null | tee "$all" | grep --line-buffered -v -E \
   '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[^ ]* \[(debug|info|warning)\] ' >&2
-exit "${PIPESTATUS[0]}"
+rc=${PIPESTATUS[0]}
+if [ "$rc" -ne 0 ]; then
+  echo "---- the demo peer's last lines ----" >&2
+  tail -n 60 "$all" | cut -c1-400 >&2
+fi
+exit "$rc"

@@ -61,7 +61,10 @@ for ((i = 1; i <= runs; i++)); do
   log="$out/run-$i.log"
   start=$(date +%s)
   rc=0
-  scripts/with-secret-service.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" >"$log" 2>&1 || rc=$?
+  # A failed test's output is kept up to 4 MB with its middle cut out: a long run's last case and a
+  # stuck case's stacks stay in it.
+  scripts/with-secret-service.sh ctest --test-dir "$build" --output-on-failure \
+    --test-output-size-failed 4000000 --test-output-truncation middle -j "$jobs" "$@" >"$log" 2>&1 || rc=$?
   seconds=$(($(date +%s) - start))
   load=$(cut -d' ' -f1-3 /proc/loadavg)
   stop_burners

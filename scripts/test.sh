@@ -15,4 +15,7 @@ cmake --build "$build" -j "$jobs"
 
 export DNMR_REQUIRE_SECRET_SERVICE=1
 export QT_QPA_PLATFORM=offscreen
-scripts/with-secret-service.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+# A failed test's output is kept up to 4 MB with its middle cut out: a long run's last case and a
+# stuck case's stacks stay in it.
+scripts/with-secret-service.sh ctest --test-dir "$build" --output-on-failure \
+  --test-output-size-failed 4000000 --test-output-truncation middle -j "$jobs" "$@"

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CaseWatchdog.h"
 #include "ServiceEmulator.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  testsupport::installCaseWatchdog(argc, argv);
 
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-test-XXXXXX"));
   if (!root.isValid()) return 2;

@@ -230,7 +230,7 @@ class SmokeTest : public ::testing::Test {
   QString emulatorDir() const { return root + QStringLiteral("/home/.cache/dunmar-emulator"); }
   QString emulatorLog() const {
     QFile log(emulatorDir() + QStringLiteral("/emulator.log"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(40000)) : QString();
   }
   // A drag as a hand makes it: pressed, moved in small steps (the program starts its drag after a
   // few points and follows the pointer), held still over the target, released.
