@@ -226,19 +226,27 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
   return rows >= 0 ? RoomPlan::Scan : RoomPlan::Walk;
 }
 
-QString narrowed(const char* scanSql, const IndexedTable& table) {
+QString narrowed(const char* scanSql, const IndexedTable& table, bool localized) {
   QString sql = QString::fromLatin1(scanSql);
   static const QString where = QStringLiteral(" WHERE ");
   const qsizetype at = sql.indexOf(where);
   if (at < 0) return sql;
   // First, so that the candidate test runs on each index entry before its row is read; the rows
   // then come in the scan's own order, ties included.
-  sql.insert(at + where.size(),
-             statementFor("id IN (SELECT docid FROM %2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT docid FROM "
-                          "%2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT id FROM %3 UNION ALL SELECT id FROM %1 "
-                          "WHERE id > (SELECT above FROM %4)) AND ",
-                          table));
+  const char* candidates =
+      localized ? "id IN (SELECT docid FROM %2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT docid FROM "
+                  "%2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT id FROM %3 UNION ALL SELECT id FROM %1 "
+                  "WHERE id > (SELECT above FROM %4)) AND "
+                : "id IN (SELECT docid FROM %2 WHERE %2 MATCH ? AND shard IN %9 UNION ALL SELECT id FROM %3 "
+                  "UNION ALL SELECT id FROM %1 WHERE id > (SELECT above FROM %4)) AND ";
+  sql.insert(at + where.size(), statementFor(candidates, table));
   return sql;
+}
+
+QVariantList narrowedValues(const QString& matchExpression, bool localized) {
+  QVariantList values{matchExpression};
+  if (localized) values.append(localizedEntry());
+  return values;
 }
 
 }  // namespace searchindex

@@ -98,8 +98,10 @@ inline constexpr qint64 kRowsPerCandidateById = 16;
 inline constexpr qint64 kFirstTermProbe = 1024;
 
 // The search statement narrowed to the index's candidates: the scan statement with one more
-// condition first in its WHERE, which binds two values before the statement's own: the match
-// expression and the localized entry.
-QString narrowed(const char* scanSql, const IndexedTable& table);
+// condition first in its WHERE, which binds narrowedValues() before the statement's own: the
+// match expression, and the localized entry when its rows are candidates too (`localized`; a
+// keyword no interface text can hold leaves them out, one match of every shard fewer).
+QString narrowed(const char* scanSql, const IndexedTable& table, bool localized);
+QVariantList narrowedValues(const QString& matchExpression, bool localized);
 
 }  // namespace searchindex

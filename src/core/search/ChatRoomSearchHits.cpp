@@ -196,10 +196,11 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
       const searchindex::RoomPlan plan =
           searchindex::roomPlanFor(db, searchindex::kMessageTable, "chat_room_id", roomId, *match);
       if (plan == searchindex::RoomPlan::Scan) return db.executeQuery(sql, values);
-      QVariantList narrowedValues{*match, searchindex::localizedEntry()};
+      const bool localized = messagetable::localizedSeenTextMayHold(keyword);
+      QVariantList narrowedValues = searchindex::narrowedValues(*match, localized);
       narrowedValues.append(values);
       const QByteArray scan = sql.toLatin1();
-      const QString narrowed = searchindex::narrowed(scan.constData(), searchindex::kMessageTable);
+      const QString narrowed = searchindex::narrowed(scan.constData(), searchindex::kMessageTable, localized);
       return db.executeQuery(plan == searchindex::RoomPlan::ById ? byIdStatement(narrowed) : narrowed, narrowedValues);
     }();
     Candidate row;

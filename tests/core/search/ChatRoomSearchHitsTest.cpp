@@ -350,15 +350,18 @@ TEST(ChatRoomSearchHits, TheHitStatementReadsItsColumnsInPlaceOfEveryColumn) {
   EXPECT_TRUE(chatroomsearch::hitStatement("SELECT id FROM Message WHERE show = 1").isNull());
   // Read by id: the same statement but for the table's indexes and the ties' order.
   const QByteArray hit = chatroomsearch::hitStatement(messagetable::kChatStatements.searchInRoom).toLatin1();
-  const QString narrowed = searchindex::narrowed(hit.constData(), searchindex::kMessageTable);
-  QString byId = chatroomsearch::byIdStatement(narrowed);
-  EXPECT_EQ(byId.count(QStringLiteral("NOT INDEXED")), 1);
-  EXPECT_TRUE(
-      byId.startsWith(QStringLiteral("SELECT id, owner, msg, msg_type, status, server_time FROM Message NOT "
-                                     "INDEXED WHERE id IN (")))
-      << byId.toStdString();
-  EXPECT_EQ(byId.remove(QStringLiteral(" NOT INDEXED")),
-            narrowed + QStringLiteral(", show DESC, msg_type DESC, status DESC, id DESC"));
+  for (const bool localized : {true, false}) {
+    SCOPED_TRACE(localized);
+    const QString narrowed = searchindex::narrowed(hit.constData(), searchindex::kMessageTable, localized);
+    QString byId = chatroomsearch::byIdStatement(narrowed);
+    EXPECT_EQ(byId.count(QStringLiteral("NOT INDEXED")), 1);
+    EXPECT_TRUE(
+        byId.startsWith(QStringLiteral("SELECT id, owner, msg, msg_type, status, server_time FROM Message NOT "
+                                       "INDEXED WHERE id IN (")))
+        << byId.toStdString();
+    EXPECT_EQ(byId.remove(QStringLiteral(" NOT INDEXED")),
+              narrowed + QStringLiteral(", show DESC, msg_type DESC, status DESC, id DESC"));
+  }
 }
 
 TEST_F(ChatRoomSearchHitsTest, RowsBeyondTheFirstScreenReadTheirRecordsWhenShown) {

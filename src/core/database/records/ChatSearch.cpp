@@ -7,6 +7,7 @@
 #include "core/database/MessageSearchIndexer.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/MessageSearchHits.h"
+#include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/Format.h"
@@ -131,6 +132,13 @@ bool seenTextIsLocalized(const MessageProtocol& record) {
     default:
       return record.notDecoded();
   }
+}
+
+bool localizedSeenTextMayHold(const QString& keyword) {
+  // The texts seenText gives the rows seenTextIsLocalized names.
+  for (const char* key : {"msg_message_decode_fail", "file_message"})
+    if (searchindex::foldedContains(foundation::localized(QString::fromLatin1(key)), keyword)) return true;
+  return false;
 }
 
 QString searchEntry(const MessageProtocol& record) {

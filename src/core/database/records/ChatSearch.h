@@ -64,6 +64,9 @@ bool seenTextMatches(const MessageProtocol& record, const QString& keyword);
 // Whether the seen text is an interface text, which changes with the language (a message that
 // could not be decrypted, a file without a name).
 bool seenTextIsLocalized(const MessageProtocol& record);
+// Whether such an interface text, in the language shown now, may hold the keyword: when none can,
+// the rows with the localized entry are no candidates of its search.
+bool localizedSeenTextMayHold(const QString& keyword);
 // The row's entry in the search index: its grams, the localized entry, or empty for a row that
 // no keyword finds.
 QString searchEntry(const MessageProtocol& record);
@@ -105,9 +108,10 @@ void forEachCandidate(const searchindex::IndexedTable& index, const char* sql, c
     database::ResultSet rs = [&] {
       if (!match || searchindex::stateOf(db, index) != searchindex::State::Ready)
         return db.executeQuery(QString::fromLatin1(sql), values);
-      QVariantList narrowedValues{*match, searchindex::localizedEntry()};
+      const bool localized = localizedSeenTextMayHold(keyword);
+      QVariantList narrowedValues = searchindex::narrowedValues(*match, localized);
       narrowedValues.append(values);
-      return db.executeQuery(searchindex::narrowed(sql, index), narrowedValues);
+      return db.executeQuery(searchindex::narrowed(sql, index, localized), narrowedValues);
     }();
     while (rs.next()) {
       auto record = std::make_shared<Record>();

@@ -107,9 +107,10 @@ Hits searchHits(const searchindex::IndexedTable& index, const char* sql, const c
     database::ResultSet rs = [&] {
       if (!match || searchindex::stateOf(db, index) != searchindex::State::Ready)
         return db.executeQuery(statement, values);
-      QVariantList narrowedValues{*match, searchindex::localizedEntry()};
+      const bool localized = messagetable::localizedSeenTextMayHold(keyword);
+      QVariantList narrowedValues = searchindex::narrowedValues(*match, localized);
       narrowedValues.append(values);
-      return db.executeQuery(searchindex::narrowed(unordered.constData(), index), narrowedValues);
+      return db.executeQuery(searchindex::narrowed(unordered.constData(), index, localized), narrowedValues);
     }();
     detail::Candidate<Record> row;
     while (rs.next()) {
