@@ -7,6 +7,7 @@
 
 #include "SmokeFixture.h"
 #include "SmokeSend.h"
+#include "core/database/records/Chat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "ui/foundation/Palette.h"
@@ -16,6 +17,8 @@ namespace smoke {
 inline const QString kGroup = QStringLiteral("Trip planning");
 // alice's greeting once every member has the group.
 inline const QString kGoodMorning = QStringLiteral("Good morning, everyone");
+// alice's one-to-one text to carol before she makes the group.
+inline const QString kGroupComing = QStringLiteral("Hi Carol, a group is coming");
 
 class GroupTest : public SmokeTest {
  protected:
@@ -56,15 +59,21 @@ class GroupTest : public SmokeTest {
     EXPECT_GE(settledUnreadCount(alice, QStringLiteral("alice")), 0);
     for (const auto& [client, account] : others) EXPECT_GE(settledUnreadCount(*client, account), 0);
     // carol's list gets a second row as well (openNewestChat visits it).
-    aliceElsewhere({QStringLiteral("--to"), QStringLiteral("carol"), QStringLiteral("Hi Carol, a group is coming"),
-                    QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
+    aliceElsewhere({QStringLiteral("--to"), QStringLiteral("carol"), kGroupComing, QStringLiteral("--new-group"),
+                    kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
     if (HasFatalFailure()) return {};
     // Until the invitation is taken the group's row may come and go in the chat list, and the
     // clicks below go by row: they wait for it. A computer keeps no group message dated before it
-    // stored the group, so the greeting waits for it as well.
-    for (const auto& [client, account] : others)
+    // stored the group, so the greeting waits for it as well. carol's row of alice's text comes
+    // when it is decoded, which on a loaded computer may be after the group: it is waited for too.
+    for (const auto& [client, account] : others) {
       EXPECT_TRUE(testsupport::spinUntil([&] { return joined(*client, account, kGroup); }, 60000))
           << qPrintable(account) << "'s computer did not take the invitation";
+      if (account == QLatin1String("carol")) {
+        EXPECT_TRUE(testsupport::spinUntil([&] { return holdsText(*client, account, kGroupComing); }, 60000))
+            << "carol's computer did not read alice's text";
+      }
+    }
     // A client may list the new group under a placeholder until its record is read again, which
     // the group view does as it loads: each member opens it once, then leaves the keyboard to
     // alice's window so that what arrives next stays unread in theirs.
@@ -102,8 +111,9 @@ class GroupTest : public SmokeTest {
     const QPoint first = desktop.geometry(window).topLeft() + kFirstRow;
     const QRect pane = desktop.geometry(window).adjusted(kChatPaneLeft, 0, 0, 0);
     ASSERT_TRUE(desktop.focus(window));
-    // A row the list is still adding or dropping would move the others under the clicks.
-    settledShot();
+    // A row the list is still adding or dropping, or one waiting for its key, would move the
+    // others under the clicks.
+    shotOfReadRows(window);
     // The first row may be the chat open already: its click need not change the pane. Each click
     // is awaited until its row shows as selected (the list opens the chat in the same turn), so
     // that a loaded program's late answer to the click before is not taken for this one's.
@@ -165,6 +175,20 @@ class GroupTest : public SmokeTest {
                 found = found || row->getMessageString() == text;
             },
             &client == &alice ? QString() : account);
+    return found;
+  }
+  // Whether the account's database, read while its client runs, holds `text` read in a one-to-one chat.
+  bool holdsText(Client& client, const QString& account, const QString& text) {
+    bool found = false;
+    readAccountDatabase(
+        root, client.keychain, account,
+        [&](database::Connection& db) {
+          auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message"), {});
+          while (!found && rs.next())
+            if (const ChatPtr row = Chat::read(rs.longLongIntForColumn(0), db)) found = row->getMessageString() == text;
+          rs.close();
+        },
+        &client == &alice ? QString() : account);
     return found;
   }
   // alice writes to the group from her other computer and waits until her client has it: what
