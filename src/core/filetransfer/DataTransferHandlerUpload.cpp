@@ -11,6 +11,7 @@
 
 #include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
+#include "core/api/LogMask.h"
 #include "core/api/UploadTask.h"
 #include "core/api/calls/FileServerCalls.h"
 #include "core/filetransfer/DataTransferHandler.h"
@@ -124,9 +125,11 @@ void formAnswered(const BatchPtr& batch, const ReleasePtr& release, const Upload
       object->s3Key = storedKey;
       object->status = 1;
     } else {
-      if (error) DLogDebug("doUploadToS3 URL %@ fail %@", target, error->description());
+      // A failed upload is worth a warning: the message it belongs to fails with it.
+      if (error) DLogWarn("doUploadToS3 URL %@ fail %@", api::logmask::url(target), error->description());
       object->status = response.statusCode;
-      DLogDebug("doUploadToS3 URL %@ fail status %ld", target, static_cast<qint64>(response.statusCode));
+      DLogWarn("doUploadToS3 URL %@ fail status %ld", api::logmask::url(target),
+               static_cast<qint64>(response.statusCode));
     }
     allHaveStatus = std::all_of(batch->objects.begin(), batch->objects.end(),
                                 [](const UploadObjectPtr& o) { return o->status.has_value(); });
@@ -230,12 +233,14 @@ void DataTransferHandler::uploadFileV5(const QList<UploadObjectPtr>& objects, co
       [batch, release, postOne, count](const api::ReplyData& data, const api::HttpResponse&,
                                        const std::optional<platform::Error>& error) {
         if (error) {
+          DLogWarn("uploadFileV5 fail: the upload grant was not answered: %@", error->description());
           endBatch(batch, error->code, std::nullopt);
           release->signal();
           return;
         }
         const qint64 status = api::replyStatus(data.json);
         if (status != 1) {
+          DLogWarn("uploadFileV5 fail: the upload grant was refused with status %ld", status);
           endBatch(batch, status, std::nullopt);
           release->signal();
           return;
@@ -244,8 +249,8 @@ void DataTransferHandler::uploadFileV5(const QList<UploadObjectPtr>& objects, co
         // A grant that cannot store the batch ends it now rather than leaving files that never get
         // a status.
         if (!usableGrant(entries, count)) {
-          DLogDebug("%s fail: %ld forms granted for %ld files", "uploadFileV5", static_cast<qint64>(entries.size()),
-                    count);
+          DLogWarn("%s fail: %ld forms granted for %ld files", "uploadFileV5", static_cast<qint64>(entries.size()),
+                   count);
           endBatch(batch, kUploadBatchFailed, std::nullopt);
           release->signal();
           return;
