@@ -110,11 +110,17 @@ void DNMRIMSystem::startWithAccountName(const QString& accountName) {
     if (withUuid) servicer->setUuid(uuid);
   };
 
+  // Every servicer is made and entered before any starts: the first report of one (the socket's
+  // connect drives the reconnect pass, which sends through the web servicer) finds the others.
+  QList<DNMRIMServicerPtr> starting;  // in the order they start
+  const auto add = [&](const char* kind, const DNMRIMServicerPtr& servicer) {
+    enter(accountName, name(kind), servicer);
+    starting << servicer;
+  };
   for (const char* kind : kFirstKinds) {
     if (const auto servicer = make(name(kind))) {
       configure(servicer, true);
-      servicer->launchSchedule();
-      enter(accountName, name(kind), servicer);
+      add(kind, servicer);
     }
   }
 
@@ -131,28 +137,30 @@ void DNMRIMSystem::startWithAccountName(const QString& accountName) {
   for (const char* kind : {kTagServicer, kPostServicer}) {
     if (const auto servicer = make(name(kind))) {
       configure(servicer, false);
-      servicer->launchSchedule();
-      enter(accountName, name(kind), servicer);
+      add(kind, servicer);
     }
   }
 
   if (const auto web = make(name(kIMWebServicer))) {
     configure(web, true);
-    web->launchSchedule();
-    enter(accountName, name(kIMWebServicer), web);
+    add(kIMWebServicer, web);
   }
 
   // Stickers are the signed-in account's, whichever account is started.
-  if (const auto sticker = make(name(kStickerServicer))) {
+  const auto sticker = make(name(kStickerServicer));
+  if (sticker) {
     const QString loginName = LoginManager::instance().loginAccountName();
     sticker->setUserName(loginName);
     sticker->setToken(LoginManager::instance().token());
     sticker->setUser_id(prefs.getAccountID(loginName));
-    if (auto* pre = dynamic_cast<engine::ServicerPreProcessing*>(sticker.get())) pre->preProcess();
-    sticker->launchSchedule();
-    enter(accountName, name(kStickerServicer), sticker);
+    add(kStickerServicer, sticker);
   }
 
+  for (const DNMRIMServicerPtr& servicer : starting) {
+    auto* pre = servicer == sticker ? dynamic_cast<engine::ServicerPreProcessing*>(servicer.get()) : nullptr;
+    if (pre) pre->preProcess();
+    servicer->launchSchedule();
+  }
   if (safeBox) safeBox->launchSchedule();
 }
 

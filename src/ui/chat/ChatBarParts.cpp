@@ -16,6 +16,9 @@ BoardCursorButton* makeToolbarButton(QWidget* parent, const QString& image, cons
   button->setUnHoverImage(StyleUtil::getImageByName(image));
   button->setHoverImage(StyleUtil::getImageByName(hoverImage));
   button->setCursor(Qt::PointingHandCursor);
+  // A click leaves the keyboard in the input: once a file is chosen the user types on, and a
+  // space typed then does not press the tool again.
+  button->setFocusPolicy(Qt::TabFocus);
   button->resize(kToolbarButtonSize, kToolbarButtonSize);
   button->initialize();
   // Made when the view loads, which may be after it was first shown.

@@ -17,7 +17,8 @@ namespace chatbar {
 inline constexpr int kToolbarButtonSize = 32;
 inline constexpr int kGoDownButtonSize = 40;
 
-// A tool button of the input bar, shown, with its picture and the one under the pointer.
+// A tool button of the input bar, shown, with its picture and the one under the pointer; a click
+// does not take the keyboard (Tab still reaches it).
 BoardCursorButton* makeToolbarButton(QWidget* parent, const QString& image, const QString& hoverImage);
 // A line of "EBEBEB" between two areas of the view.
 foundation::LayerView* makeLine(QWidget* parent);

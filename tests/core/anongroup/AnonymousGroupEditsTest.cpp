@@ -231,7 +231,8 @@ TEST_F(AnonymousGroupEditsTest, PermissionBitsChangeTheRecordOnlyOnSuccessAndAlw
 
   emulator->respond({{"prefix", "/brisvane/chatroom/"}, {"status", 200}, {"json", QJsonObject{{"status", 31}}}});
   model->writeAdminLevel(17);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return redraws == 2; }, 15000));
+  // The error is told on the main queue after the redraw.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return redraws == 2 && !errors.isEmpty(); }, 15000));
   EXPECT_EQ(group->member_admin_level, 1) << "a refusal leaves the bits";
   EXPECT_EQ(errors, QStringList{QStringLiteral("Unknown error (31)")});
 }

@@ -39,11 +39,11 @@ TEST_F(DNMRIMSystemTest, AnAccountStartsEveryKindInOrderWithItsCredentialsAndThe
   const QString bobId = QString::number(AccountPreferenceManager::instance().getAccountID("bob"));
   const QString aliceId = QString::number(AccountPreferenceManager::instance().getAccountID("alice"));
   const QStringList expected{
+      QStringLiteral("DNMRSafeBoxServicer email alice@example.org"),
       QStringLiteral("BVSocketServicer launch bob %1 %2 %3").arg(tokenOf("bob"), bobId, uuidOf("bob")),
       QStringLiteral("DNMRIMDownloadFileServicer launch bob %1 %2 %3").arg(tokenOf("bob"), bobId, uuidOf("bob")),
       QStringLiteral("DNMRIMMessageReceiveServicer launch bob %1 %2 %3").arg(tokenOf("bob"), bobId, uuidOf("bob")),
       QStringLiteral("DNMRIMRetainMessageServicer launch bob %1 %2 %3").arg(tokenOf("bob"), bobId, uuidOf("bob")),
-      QStringLiteral("DNMRSafeBoxServicer email alice@example.org"),
       QStringLiteral("DNMRTagServicer launch bob %1 %2 -").arg(tokenOf("bob"), bobId),
       QStringLiteral("DNMRPostServicer launch bob %1 %2 -").arg(tokenOf("bob"), bobId),
       // The sticker servicer is the signed-in account's, whichever account starts.
@@ -64,6 +64,30 @@ TEST_F(DNMRIMSystemTest, AnAccountStartsEveryKindInOrderWithItsCredentialsAndThe
   EXPECT_FALSE(system().getIMWebServicerWithAccountName("carol"));
   // The recording receiver is not a message-box receiver.
   EXPECT_FALSE(system().getMessageReceiveServicerWithAccountName("bob"));
+}
+
+// The socket starts first, and its connect report drives the reconnect pass, which sends what was
+// left unsent through the web servicer: a connect while the others were still being made lost
+// those messages until the next connect.
+TEST_F(DNMRIMSystemTest, EveryServicerOfTheAccountIsThereWhenTheFirstStarts) {
+  const QString socketKind = QString::fromLatin1(DNMRIMSystem::kSocketServicer);
+  QStringList missing;
+  bool launched = false;
+  auto journal = this->journal;
+  system().registerServicerFactory(socketKind, [&, journal] {
+    auto socket = std::make_shared<RecordingServicer>(socketKind, journal);
+    socket->onLaunch = [&] {
+      launched = true;
+      for (const char* kind : kRecordedKinds)
+        if (!system().getServicer(QString::fromLatin1(kind), "bob")) missing << QString::fromLatin1(kind);
+      if (!system().getIMWebServicerWithAccountName("bob")) missing << QStringLiteral("web");
+    };
+    return socket;
+  });
+  system().start();
+  system().startWithAccountName(QStringLiteral("bob"));
+  EXPECT_TRUE(launched);
+  EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(u','));
 }
 
 TEST_F(DNMRIMSystemTest, WithoutAnAccountNameNothingIsMadeOrStarted) {

@@ -55,10 +55,14 @@ class RecordingServicer : public DNMRIMServicerProtocol,
                       .arg(kind_, userName(), token())
                       .arg(user_id())
                       .arg(uuid().isEmpty() ? QStringLiteral("-") : uuid()));
+    if (onLaunch) onLaunch();
   }
   void terminateSchedule() override { journal_->add(QStringLiteral("%1 terminate %2").arg(kind_, userName())); }
   void setEmail(const QString& email) override { journal_->add(QStringLiteral("%1 email %2").arg(kind_, email)); }
   void preProcess() override { journal_->add(QStringLiteral("%1 preProcess").arg(kind_)); }
+
+  // Called at the end of each launch.
+  std::function<void()> onLaunch;
 
  private:
   QString kind_;

@@ -5,7 +5,10 @@
 // the kind says, and the notice row gets the shared fields over the kind's own, on its queue.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -21,7 +24,10 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatScreenCapture.h"
+#include "ui/chat/ChatViewFrame.h"
+#include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/LayerView.h"
 
 namespace {
 
@@ -167,6 +173,42 @@ TEST_F(ChatToolsByKind, ACaptureWaitsForTheKindsLeaveAndTheKindSendsTheKeptPictu
   kept.fill(Qt::red);
   view.screenCapture().onScreenCaptureOkButtonWithImage(kept);
   EXPECT_EQ(view.fake.calls, (QStringList{"maySend", "picture 12"}));
+}
+
+// A click on a tool leaves the keyboard in the input, so the keys typed after a chosen file go
+// there (a space once pressed the file tool again and opened a second panel).
+TEST_F(ChatToolsByKind, AClickOnAToolLeavesTheKeyboardInTheInput) {
+  QWidget window;
+  window.resize(600, 200);
+  auto* toolbar = new foundation::LayerView(&window);
+  toolbar->setGeometry(0, 0, 400, 40);
+  auto* captureArea = new foundation::LayerView(&window);
+  captureArea->setGeometry(400, 0, 100, 40);
+  auto* input = new QTextEdit(&window);
+  input->setGeometry(0, 50, 600, 100);
+  chatframe::FramePlan plan;
+  plan.timedTools = true;
+  const chatframe::ToolbarButtons tools = chatframe::makeToolbarButtons(toolbar, captureArea, plan);
+  for (BoardCursorButton* tool :
+       {tools.file, tools.burn, tools.sticker, tools.schedule, tools.contactInfo, tools.capture, tools.captureMore}) {
+    ASSERT_NE(tool, nullptr);
+    tool->setEnabled(true);
+  }
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &window; }));
+  input->setFocus();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::focusWidget() == input; }));
+  int clicks = 0;
+  for (BoardCursorButton* tool :
+       {tools.file, tools.burn, tools.sticker, tools.schedule, tools.contactInfo, tools.capture, tools.captureMore}) {
+    QObject::connect(tool, &QAbstractButton::clicked, &window, [&clicks] { ++clicks; });
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), input) << "after a click on tool " << clicks;
+  }
+  EXPECT_EQ(clicks, 7);
+  // Tab still reaches the tools.
+  EXPECT_EQ(tools.file->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
 }
 
 TEST_F(ChatToolsByKind, TheGoDownButtonIsResetOnEveryShowingOnlyWhereTheKindAsks) {

@@ -3,6 +3,7 @@
 // chooser, and the owner transfer that takes the transfer item away at once.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTest>
@@ -10,10 +11,13 @@
 #include "ChatRoomActionsTestSupport.h"
 #include "NetworkDrain.h"
 #include "TestSupport.h"
+#include "core/engine/IMManagerKeys.h"
+#include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groupmanage/GroupMemberList.h"
 #include "core/session/LoginManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -215,6 +219,22 @@ TEST_F(MemberPhoto, AChosenPictureGoesToTheCropHookAndTheCropIsUploadedAndStored
   EXPECT_EQ(roomChanges, 1);
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return GroupInfo::readByGroupID(940)->photoKey == view->selectGroup()->photoKey; }, 15000));
+
+  // A later change of the group (its name here) leaves the photo in the header while the view
+  // reads its picture again, also when that is no longer in memory and the service does not
+  // answer: the header showed the initials until the picture came back.
+  DNMRMediaFileManager::instance().removeImageForKey(filetransfer::AvatarLoader::groupCacheKey(940));
+  QFile::remove(filetransfer::AvatarLoader::profilePhotoPath(view->selectGroup()->photoKey));
+  emulator->respond({{"prefix", "/"}, {"times", -1}, {"drop", true}});
+  const GroupInfoPtr renamed = GroupInfo::readByGroupID(940);
+  renamed->groupName = QStringLiteral("Pictures of the trip");
+  renamed->update();
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kMessageUpdatedImmediateNotification, QVariant(),
+      {{engine::hub::kChatKey, QVariant::fromValue(renamed)}, {engine::hub::kTypeKey, 4}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->groupNameLabel()->text() == renamed->groupName; }, 15000));
+  EXPECT_TRUE(view->headerShowsPhoto());
+  emulator->control("clearResponses");
 }
 
 }  // namespace

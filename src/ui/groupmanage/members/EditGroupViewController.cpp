@@ -255,26 +255,38 @@ void EditGroupViewController::reloadHeader() {
   const qint64 groupId = selectGroup_->groupId.value_or(0);
   const QString name = selectGroup_->groupName;
   headerInitials_ = foundation::groupInitials(name);
-  headerShowsPhoto_ = false;
-  headerPhoto_ = QImage();
-  QFont font = QWidget::font();
-  font.setPixelSize(filetransfer::AvatarLoader::kGroupInitialsFontSize);
-  avatarImageView_->setPixmap(disc(filetransfer::AvatarLoader::groupInitialsImage(size, name, groupId, font)));
-  QPointer<EditGroupViewController> weakSelf(this);
   const GroupInfoPtr group = selectGroup_;
-  if (filetransfer::AvatarLoader::isNoPhotoKey(group->photoKey)) return;
-  filetransfer::AvatarLoader::instance().getGroupImage(
+  const bool hasPhoto = !filetransfer::AvatarLoader::isNoPhotoKey(group->photoKey);
+  // The group's photo already shown stays while its picture is read again: every announcement of
+  // the group (a member's change, the new photo's own) would flash the initials.
+  if (!hasPhoto || !headerShowsPhoto_ || headerPhotoGroupId_ != groupId) showHeaderInitials();
+  if (!hasPhoto) return;
+  QPointer<EditGroupViewController> weakSelf(this);
+  // A picture in memory comes back at once; a later one only when it could be had.
+  const QImage now = filetransfer::AvatarLoader::instance().getGroupImage(
       groupId, group->photoKey, size, name, [weakSelf, group](const QImage& image) {
         platform::DispatchQueue::main()->async([weakSelf, group, image] {
           if (!weakSelf || weakSelf->selectGroup_ != group || image.isNull()) return;
           weakSelf->showHeaderPhoto(image);
         });
       });
+  if (!now.isNull()) showHeaderPhoto(now);
+}
+
+void EditGroupViewController::showHeaderInitials() {
+  headerShowsPhoto_ = false;
+  headerPhoto_ = QImage();
+  const qint64 groupId = selectGroup_ ? selectGroup_->groupId.value_or(0) : 0;
+  QFont font = QWidget::font();
+  font.setPixelSize(filetransfer::AvatarLoader::kGroupInitialsFontSize);
+  avatarImageView_->setPixmap(disc(filetransfer::AvatarLoader::groupInitialsImage(
+      QSize(kAvatarSide, kAvatarSide), selectGroup_ ? selectGroup_->groupName : QString(), groupId, font)));
 }
 
 void EditGroupViewController::showHeaderPhoto(const QImage& image) {
   headerShowsPhoto_ = true;
   headerPhoto_ = image;
+  headerPhotoGroupId_ = selectGroup_ ? selectGroup_->groupId.value_or(0) : 0;
   avatarImageView_->setPixmap(disc(image));
 }
 

@@ -142,6 +142,7 @@ class EditGroupViewController : public DNMRAlertBaseViewController,
   void cutsomUI();
   void reloadHeader();
   void showHeaderPhoto(const QImage& image);
+  void showHeaderInitials();
   void reloadNormalMemberUI();
   void showMembers();
   void updateMemberCountLabel();
@@ -169,6 +170,7 @@ class EditGroupViewController : public DNMRAlertBaseViewController,
   QString headerInitials_;
   bool headerShowsPhoto_ = false;
   QImage headerPhoto_;
+  qint64 headerPhotoGroupId_ = 0;  // the group whose photo the header shows
 
   GroupMemberInfoViewModel* groupMemberInfoViewModel_ = nullptr;
   QPointer<CustomTittleWindowController> inviteWindowController_;
