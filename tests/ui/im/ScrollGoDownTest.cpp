@@ -57,7 +57,13 @@ TEST_F(ScrollGoDown, TheButtonIsUpdatedHalfASecondAfterTheLastScroll) {
   IMViewController& vc = shownHistory(80);
   ASSERT_TRUE(vc.goDownButton()->isHidden());
   scrollTo(vc, bottomScroll(vc) / 2);
-  testsupport::spinFor(200);
+  // A fifth of a second without a turn of the event loop, so that the first request is still
+  // pending when the second scroll comes: a wait that ran the loop could let it fire on a loaded
+  // machine. Left alone, it would show the button 300 ms after the second scroll.
+  QElapsedTimer between;
+  between.start();
+  while (between.elapsed() < 200) {
+  }
   EXPECT_TRUE(vc.goDownButton()->isHidden());
   // The first scroll's request was replaced: half a second from the second one.
   godownbuttoncases::expectShownHalfASecondAfterScrolling(vc, [&] { scrollTo(vc, bottomScroll(vc) / 2 + 30); });
