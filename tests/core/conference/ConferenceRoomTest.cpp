@@ -78,6 +78,9 @@ class ConferenceRoomTest : public enginetest::EngineTest {
     applications = data + QStringLiteral("/applications");
     QDir().mkpath(applications);
 
+    // The service's profile has the same name: a token made without a photo key reads the
+    // profile again, and on a loaded machine its answer can be stored before the name is read.
+    emulator->control("profile.setProfile", {{"name", "alice"}, {"nickname", "Alice Liddell"}});
     LoginManager& login = LoginManager::instance();
     login.setLoginDisplayName(QStringLiteral("Alice Liddell"));
     login.setLoginAccountEmail(QStringLiteral("alice@demo.test"));

@@ -255,17 +255,31 @@ TEST_F(KanbanLiveThreePeople, AliceBuildsBobMovesCarolFollowsLiveAndARefusedMove
   ASSERT_TRUE(share().waitForMark(QStringLiteral("bob-opened")));
   ASSERT_TRUE(share().waitForMark(QStringLiteral("carol-opened")));
 
-  // Her lists, one after the other, each laid out before the next.
+  // Her lists, one after the other, each laid out and its creation told before the next (a
+  // live reload can show it first).
+  int made = 0;
   for (const QString& title : {kToDo, kDoing, kDone}) {
     window.model.createBoardWithTitle(title);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return window.settled() && window.list(title); }, kTimeout))
+    ++made;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          return window.settled() && window.list(title) && window.count(BoardHomeModelEventType::BoardCreated) >= made;
+        },
+        kTimeout))
         << title.toStdString();
   }
-  // Her cards by quick creation, each in its list before the next.
+  // Her cards by quick creation, each in its list and told before the next.
   const std::pair<QString, QString> cards[] = {{kToDo, kPlan}, {kToDo, kRoomCard}, {kDoing, kAgenda}, {kDoing, kVenue}};
+  made = 0;
   for (const auto& [listTitle, title] : cards) {
     window.model.createCardToServer(title, window.list(listTitle));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return window.settled() && window.card(listTitle, title); }, kTimeout))
+    ++made;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          return window.settled() && window.card(listTitle, title) &&
+                 window.count(BoardHomeModelEventType::QuickCardCreated) >= made;
+        },
+        kTimeout))
         << title.toStdString();
   }
   EXPECT_EQ(window.count(BoardHomeModelEventType::BoardCreated), 3);
