@@ -17,5 +17,9 @@ export DNMR_REQUIRE_SECRET_SERVICE=1
 export QT_QPA_PLATFORM=offscreen
 # A failed test's output is kept up to 4 MB with its middle cut out: a long run's last case and a
 # stuck case's stacks stay in it.
+rc=0
 scripts/with-secret-service.sh ctest --test-dir "$build" --output-on-failure \
-  --test-output-size-failed 4000000 --test-output-truncation middle -j "$jobs" "$@"
+  --test-output-size-failed 4000000 --test-output-truncation middle -j "$jobs" "$@" || rc=$?
+# Where each failed test failed, last: a view of the log's end shows it.
+[ "$rc" -eq 0 ] || python3 scripts/failure-summary.py "$build"
+exit "$rc"

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QTimeZone>
 
 #include "FileTransferTestSupport.h"
@@ -167,17 +168,20 @@ TEST_F(ScheduleModelSendTest, RepetitionFieldsReachTheService) {
       {2, std::nullopt, QJsonValue::Undefined, QDateTime::fromSecsSinceEpoch(qint64(futureStart())).date().day(),
        QDateTime::fromSecsSinceEpoch(qint64(futureStart())).date().month()},
   };
-  for (const Case& c : cases) {
-    model->sendScheduleTextMessage(QStringLiteral("again"), {}, personRoom(QStringLiteral("bob")),
-                                   setting(c.repeat, c.end), recorder());
+  // The sends run side by side and may reach the service in any order: each case has its own text.
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    model->sendScheduleTextMessage(QStringLiteral("again %1").arg(i), {}, personRoom(QStringLiteral("bob")),
+                                   setting(cases[i].repeat, cases[i].end), recorder());
   }
   ASSERT_TRUE(waitResults(std::size(cases)));
   EXPECT_EQ(results, (std::vector<qint32>{1, 1, 1, 1}));
-  const QJsonArray bodies = scheduled();
-  ASSERT_EQ(bodies.size(), qsizetype(std::size(cases)));
-  for (qsizetype i = 0; i < bodies.size(); ++i) {
+  QMap<QString, QJsonObject> byText;
+  for (const QJsonValue& b : scheduled()) byText.insert(contentOf(b.toObject())["msg"].toString(), b.toObject());
+  ASSERT_EQ(byText.size(), qsizetype(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    const QJsonObject body = bodies.at(i).toObject();
+    ASSERT_TRUE(byText.contains(QStringLiteral("again %1").arg(i)));
+    const QJsonObject body = byText.value(QStringLiteral("again %1").arg(i));
     const Case& c = cases[i];
     EXPECT_EQ(body.value("dayOfWeek"), c.dayOfWeek);
     EXPECT_EQ(body.value("date"), c.date);
