@@ -41,14 +41,16 @@ fi
 
 kinds=src/core/foundation/MessageKinds.h
 names=src/core/foundation/NotificationNames.h
+# The names' texts, defined once beside their header.
+name_texts=src/core/foundation/NotificationNames.cpp
 status=0
 
-# Lines "path:line:text" of the files to check, outside the two homes and the platform layer.
+# Lines "path:line:text" of the files to check, outside the homes and the platform layer.
 lines() {
   if [ $# -gt 0 ]; then
     grep -n -H '' -- "$@" || true
   else
-    git grep -n -I -e '' -- 'src/*.cpp' 'src/*.h' ":!$kinds" ":!$names" ':!src/platform/*' || true
+    git grep -n -I -e '' -- 'src/*.cpp' 'src/*.h' ":!$kinds" ":!$names" ":!$name_texts" ':!src/platform/*' || true
   fi
 }
 
@@ -74,7 +76,7 @@ found=$(printf '%s\n' "$code" | grep -E \
   || true)
 [ -z "$found" ] || fail "$found" "message kinds have their names in $kinds"
 
-quoted=$(grep -oE 'QStringLiteral\("[^"]+"\)' "$names" | sed -E 's/^QStringLiteral\((".*")\)$/\1/')
+quoted=$(grep -oE 'QStringLiteral\("[^"]+"\)' "$name_texts" | sed -E 's/^QStringLiteral\((".*")\)$/\1/')
 found=$(printf '%s\n' "$code" | grep -E \
   -e '\bk[A-Za-z0-9_]*(Notification|Notif)(\[\])?[[:space:]]*=[[:space:]]*(QStringLiteral\(|QLatin1String\(|QString::fromLatin1\(|u8?)?"' \
   -e '"D_NOTIFICATION_[A-Z0-9_]*"' | grep -v -E '"D_NOTIFICATION_[A-Z0-9_]*USERINFO[A-Z0-9_]*"' || true)

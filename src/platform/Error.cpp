@@ -9,3 +9,9 @@ QString Error::description() const {
 }
 
 }  // namespace platform
+
+namespace platform::urlerror {
+
+[[gnu::init_priority(101)]] const QString kDomain = QStringLiteral("NSURLErrorDomain");
+
+}  // namespace platform::urlerror

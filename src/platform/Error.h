@@ -23,7 +23,7 @@ struct Error {
 
 // Domains and codes of the URL loading layer, which the transports map their failures to.
 namespace urlerror {
-inline const QString kDomain = QStringLiteral("NSURLErrorDomain");
+extern const QString kDomain;
 constexpr qint64 kTimedOut = -1001;
 constexpr qint64 kCannotFindHost = -1003;
 constexpr qint64 kCannotConnectToHost = -1004;

@@ -72,3 +72,10 @@ void Reachability::updateReachable(bool reachable) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+[[gnu::init_priority(101)]] const QString kNetworkReachabilityChangedNotification =
+    QStringLiteral("kNetworkReachabilityChangedNotification");
+
+}  // namespace platform

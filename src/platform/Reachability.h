@@ -9,8 +9,7 @@
 namespace platform {
 
 // Posted on every change; userInfo "reachable": the new state (bool); object: the Reachability.
-inline const QString kNetworkReachabilityChangedNotification =
-    QStringLiteral("kNetworkReachabilityChangedNotification");
+extern const QString kNetworkReachabilityChangedNotification;
 
 class Reachability : public QObject {
   Q_OBJECT

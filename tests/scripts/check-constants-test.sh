@@ -8,7 +8,8 @@ check="$top/scripts/check-constants.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src/core/foundation" "$work/src/ui/x"
-cp "$top/src/core/foundation/MessageKinds.h" "$top/src/core/foundation/NotificationNames.h" "$work/src/core/foundation/"
+cp "$top/src/core/foundation/MessageKinds.h" "$top/src/core/foundation/NotificationNames.h" \
+  "$top/src/core/foundation/NotificationNames.cpp" "$work/src/core/foundation/"
 failures=0
 
 # expect NAME STATUS TEXT: src/ui/x/NAME.cpp from stdin, checked; the check ends with STATUS and

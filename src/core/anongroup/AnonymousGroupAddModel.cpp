@@ -224,3 +224,12 @@ void AnonymousGroupAddModel::sendGroupLinkToSelectedContacts(const QList<Contact
       if (group) GroupIMManager::instance().sendMessage(link, group->groupId);
   });
 }
+
+namespace anongroup {
+
+[[gnu::init_priority(101)]] const QString kUserPhotoData = QStringLiteral("userPhotoData");
+[[gnu::init_priority(101)]] const QString kRoomPhotoData = QStringLiteral("roomPhotoData");
+[[gnu::init_priority(101)]] const QString kBackgroundPhotoData = QStringLiteral("backgroundPhotoData");
+[[gnu::init_priority(101)]] const QString kImageData = QStringLiteral("imageData");
+
+}  // namespace anongroup

@@ -33,10 +33,10 @@ using GroupInfoPtr = std::shared_ptr<GroupInfo>;
 namespace anongroup {
 
 // Roles of the files to upload.
-inline const QString kUserPhotoData = QStringLiteral("userPhotoData");
-inline const QString kRoomPhotoData = QStringLiteral("roomPhotoData");
-inline const QString kBackgroundPhotoData = QStringLiteral("backgroundPhotoData");
-inline const QString kImageData = QStringLiteral("imageData");
+extern const QString kUserPhotoData;
+extern const QString kRoomPhotoData;
+extern const QString kBackgroundPhotoData;
+extern const QString kImageData;
 
 // One file to upload and, once its upload ended, its outcome.
 struct UploadItem {

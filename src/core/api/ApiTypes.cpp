@@ -27,3 +27,10 @@ DataCompletion statusCompletion(StatusCompletion completion) {
 }
 
 }  // namespace api
+
+namespace api {
+
+[[gnu::init_priority(101)]] const QString kHttpResponseStatusCodeError = QStringLiteral("HttpResponseStatusCodeError");
+[[gnu::init_priority(101)]] const QString kJsonDecodingErrorDomain = QStringLiteral("NSCocoaErrorDomain");
+
+}  // namespace api

@@ -32,9 +32,9 @@ enum ResponseContentType : int { kReplyRaw = 0, kReplyJson = 1 };
 // HttpLogCondition.
 enum HttpLogCondition : int { kLogNever = 0, kLogAlways = 1, kLogWithData = 2, kLogUnlessOk = 3 };
 
-inline const QString kHttpResponseStatusCodeError = QStringLiteral("HttpResponseStatusCodeError");
+extern const QString kHttpResponseStatusCodeError;
 // Reply bodies that are not the JSON the call expects.
-inline const QString kJsonDecodingErrorDomain = QStringLiteral("NSCocoaErrorDomain");
+extern const QString kJsonDecodingErrorDomain;
 constexpr qint64 kJsonDecodingErrorCode = 3840;
 
 // What the server answered at the HTTP level; statusCode 0 when there was no response.

@@ -576,3 +576,10 @@ QString url(const QString& text) {
 }
 
 }  // namespace api::logmask
+
+namespace api::logmask {
+
+[[gnu::init_priority(101)]] const QString kMask = QStringLiteral("<masked>");
+[[gnu::init_priority(101)]] const QString kFileMask = QStringLiteral("<file>");
+
+}  // namespace api::logmask

@@ -15,9 +15,9 @@
 
 namespace api::logmask {
 
-inline const QString kMask = QStringLiteral("<masked>");
+extern const QString kMask;
 // A local file in parameters: neither its name nor its folder is shown.
-inline const QString kFileMask = QStringLiteral("<file>");
+extern const QString kFileMask;
 
 // True for a header or field name whose value must never be logged: it contains one of the
 // secret parts ("password", "token", "key", ...) or has "pass", "pin" or "auth" as a word.

@@ -307,3 +307,9 @@ void RemoteSettingManager::fetchRemoteSettingFromAlibabaByDomains(const QStringL
 }
 
 }  // namespace api
+
+namespace api {
+
+[[gnu::init_priority(101)]] const QString kEmojiJSONInfoVersionKey = QStringLiteral("EmojiJSONInfoVersion");
+
+}  // namespace api

@@ -23,7 +23,7 @@ namespace api {
 class DomainController;
 
 // User-defaults key of the installed emoji catalogue's version.
-inline const QString kEmojiJSONInfoVersionKey = QStringLiteral("EmojiJSONInfoVersion");
+extern const QString kEmojiJSONInfoVersionKey;
 
 class RemoteSettingManager : public std::enable_shared_from_this<RemoteSettingManager> {
  public:

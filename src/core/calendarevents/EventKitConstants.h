@@ -5,14 +5,14 @@
 namespace calendarevents {
 
 // The per-account setting that maps an event key to the entry's identifier (a JSON object).
-inline const QString kEventTableKey = QStringLiteral("EventTable");
+extern const QString kEventTableKey;
 // The folder inside the account's own folder that holds the entries' files.
-inline const QString kEntryFolder = QStringLiteral("Calendar");
-inline const QString kEntryExtension = QStringLiteral(".ics");
+extern const QString kEntryFolder;
+extern const QString kEntryExtension;
 // The desktop's standard opener, found on PATH.
-inline const QString kOpenerProgram = QStringLiteral("xdg-open");
+extern const QString kOpenerProgram;
 
-inline const QString kErrorDomain = QStringLiteral("DNMRCalendarEventErrorDomain");
+extern const QString kErrorDomain;
 enum ErrorCode : qint64 {
   kNoOpener = 1,     // no desktop opener: the desktop's answer to the access step
   kNoAccount = 2,    // nobody is signed in, or the account's store does not open

@@ -5,25 +5,25 @@
 
 namespace calls::texts {
 
-inline const QString kCallTag = QStringLiteral("#Call");
+extern const QString kCallTag;
 
-inline const QString kCallReasonBusy = QStringLiteral("call_reason_busy");
-inline const QString kHaveAnotherCall = QStringLiteral("msg_have_another_call");
+extern const QString kCallReasonBusy;
+extern const QString kHaveAnotherCall;
 inline const QString& kTimeout = foundation::textkey::kTimeout;
 inline const QString& kServerUnavailable = foundation::textkey::kServerUnavailable;
 inline const QString& kNoNetwork = foundation::textkey::kNoNetwork;
 inline const QString& kUnknownError = foundation::textkey::kUnknownError;
-inline const QString kNotFriendCalled = QStringLiteral("msg_contact_alert_user_incoming_call");
-inline const QString kWindowTitle = QStringLiteral("Call");
+extern const QString kNotFriendCalled;
+extern const QString kWindowTitle;
 
-inline const QString kStatusVideoCalling = QStringLiteral("msg_status_video_calling");
-inline const QString kStatusCalling = QStringLiteral("msg_status_calling");
-inline const QString kStatusVideoIncoming = QStringLiteral("msg_status_video_incoming");
-inline const QString kStatusIncoming = QStringLiteral("msg_status_incoming");
-inline const QString kStatusRinging = QStringLiteral("msg_status_ringing");
-inline const QString kStatusEncrypt = QStringLiteral("msg_call_encrypt");
+extern const QString kStatusVideoCalling;
+extern const QString kStatusCalling;
+extern const QString kStatusVideoIncoming;
+extern const QString kStatusIncoming;
+extern const QString kStatusRinging;
+extern const QString kStatusEncrypt;
 
-inline const QString kRingSound = QStringLiteral("r_ring");
-inline const QString kEndSound = QStringLiteral("r_end_call");
+extern const QString kRingSound;
+extern const QString kEndSound;
 
 }  // namespace calls::texts

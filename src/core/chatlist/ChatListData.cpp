@@ -671,3 +671,14 @@ int indexOfSameChat(const QList<ChatListRow>& rows, const ChatListRow& row) {
 }
 
 }  // namespace chatlist
+
+namespace chatlist {
+
+[[gnu::init_priority(101)]] const QString kLogLoadStart = QStringLiteral("Chat start load new dataSourece");
+[[gnu::init_priority(101)]] const QString kLogLoadDone =
+    QStringLiteral("Chat start load new dataSourece load DB done %f");
+[[gnu::init_priority(101)]] const QString kLogDraftGroups = QStringLiteral("TRACE Loaddata getHaveDraftJoinGroup %f");
+[[gnu::init_priority(101)]] const QString kLogDraftRooms = QStringLiteral("TRACE Loaddata listHaveDraftChatroom %f");
+[[gnu::init_priority(101)]] const QString kLogFriendChats = QStringLiteral("TRACE Loaddata getContactChat %f");
+
+}  // namespace chatlist

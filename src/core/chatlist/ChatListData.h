@@ -20,11 +20,11 @@
 namespace chatlist {
 
 // Log texts, exactly as the chat list writes them (debug level, durations in seconds).
-inline const QString kLogLoadStart = QStringLiteral("Chat start load new dataSourece");
-inline const QString kLogLoadDone = QStringLiteral("Chat start load new dataSourece load DB done %f");
-inline const QString kLogDraftGroups = QStringLiteral("TRACE Loaddata getHaveDraftJoinGroup %f");
-inline const QString kLogDraftRooms = QStringLiteral("TRACE Loaddata listHaveDraftChatroom %f");
-inline const QString kLogFriendChats = QStringLiteral("TRACE Loaddata getContactChat %f");
+extern const QString kLogLoadStart;
+extern const QString kLogLoadDone;
+extern const QString kLogDraftGroups;
+extern const QString kLogDraftRooms;
+extern const QString kLogFriendChats;
 
 // Edition switches the chat list depends on; fromFeatureControl() reads the running edition's.
 struct ChatListOptions {

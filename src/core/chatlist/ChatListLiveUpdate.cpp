@@ -199,3 +199,14 @@ QList<ChatListRow> ChatListLiveUpdate::resortAfterUpdate(const QList<ChatListRow
 }
 
 }  // namespace chatlist
+
+namespace chatlist {
+
+[[gnu::init_priority(101)]] const QString kLogIncomingStart = QStringLiteral("chat start update message incoming");
+[[gnu::init_priority(101)]] const QString kLogIncomingEnd = QStringLiteral("chat end update message incoming");
+[[gnu::init_priority(101)]] const QString kLogImmediateStart = QStringLiteral("chat start update message immediate");
+[[gnu::init_priority(101)]] const QString kLogImmediateEnd = QStringLiteral("chat end update message immediate");
+[[gnu::init_priority(101)]] const QString kLogMultiStart = QStringLiteral("chat start MessageUpdateMutli");
+[[gnu::init_priority(101)]] const QString kLogMultiEnd = QStringLiteral("chat end MessageUpdateMutli");
+
+}  // namespace chatlist

@@ -25,12 +25,12 @@
 namespace chatlist {
 
 // Log texts of the handlers.
-inline const QString kLogIncomingStart = QStringLiteral("chat start update message incoming");
-inline const QString kLogIncomingEnd = QStringLiteral("chat end update message incoming");
-inline const QString kLogImmediateStart = QStringLiteral("chat start update message immediate");
-inline const QString kLogImmediateEnd = QStringLiteral("chat end update message immediate");
-inline const QString kLogMultiStart = QStringLiteral("chat start MessageUpdateMutli");
-inline const QString kLogMultiEnd = QStringLiteral("chat end MessageUpdateMutli");
+extern const QString kLogIncomingStart;
+extern const QString kLogIncomingEnd;
+extern const QString kLogImmediateStart;
+extern const QString kLogImmediateEnd;
+extern const QString kLogMultiStart;
+extern const QString kLogMultiEnd;
 
 // Kind and id of a changed chat: a room (0, chatRoomId), a group (1, groupId), a one-to-one
 // message (0, its room id), a group message (1, its group id); anything else (-1, -1).

@@ -7,12 +7,12 @@ namespace conference {
 
 // Deployment settings: the key the conference server checks tokens with, and the picture a
 // member without a photo shows in the room.
-inline const QString kSigningKeySetting = QStringLiteral("conferenceSigningKey");
-inline const QString kDefaultAvatarSetting = QStringLiteral("groupCallDefaultAvatarURL");
+extern const QString kSigningKeySetting;
+extern const QString kDefaultAvatarSetting;
 
 // Option keys the room's client reads.
-inline const QString kOptionKeyAudioOnly = QStringLiteral("optionKeyAudioOnly");
-inline const QString kOptionKeySpeakerEnable = QStringLiteral("optionKeySpeakerEnable");
+extern const QString kOptionKeyAudioOnly;
+extern const QString kOptionKeySpeakerEnable;
 
 // Log lines. The room address is logged without its token.
 inline constexpr char kLogChromeFailed[] = "ConferenceCall chromeURL:%@, error:%@";

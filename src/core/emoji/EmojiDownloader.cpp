@@ -190,3 +190,9 @@ void EmojiDownloader::downloadOne(const QString& name, const QString& destinatio
     capAnswer(reply, kMaxGifBytes, tooLarge);
   });
 }
+
+namespace emoji {
+
+[[gnu::init_priority(101)]] const QString kDataErrorDomain = QStringLiteral("EmojiDownloader.DataError");
+
+}  // namespace emoji

@@ -12,7 +12,7 @@
 
 namespace emoji {
 // The downloader's own error kind.
-inline const QString kDataErrorDomain = QStringLiteral("EmojiDownloader.DataError");
+extern const QString kDataErrorDomain;
 enum class DataError : qint64 { invalidData = 0 };  // the metadata body is not UTF-8 text
 }  // namespace emoji
 

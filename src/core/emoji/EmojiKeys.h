@@ -5,8 +5,8 @@
 #include "core/api/RemoteSettingManager.h"
 
 namespace emoji {
-inline const QString kEmojiJSONInfoKey = QStringLiteral("EmojiJSONInfo");
+extern const QString kEmojiJSONInfoKey;
 // Shared with the remote settings, which compare the announced "emoji_version" with it.
 inline const QString& kEmojiJSONInfoVersionKey = api::kEmojiJSONInfoVersionKey;
-inline const QString kStoreRecentUsedEmojiKey = QStringLiteral("StoreRecentUsedEmoji");
+extern const QString kStoreRecentUsedEmojiKey;
 }  // namespace emoji

@@ -6,44 +6,44 @@
 namespace engine::key {
 
 // Keys of the outgoing envelope and of a send request's items.
-inline const QString kId = QStringLiteral("id");
-inline const QString kType = QStringLiteral("type");
-inline const QString kTime = QStringLiteral("time");
-inline const QString kEcho = QStringLiteral("echo");
-inline const QString kMention = QStringLiteral("mention");
-inline const QString kDuedate = QStringLiteral("duedate");
-inline const QString kTopic = QStringLiteral("topic");
-inline const QString kPayload = QStringLiteral("payload");
+extern const QString kId;
+extern const QString kType;
+extern const QString kTime;
+extern const QString kEcho;
+extern const QString kMention;
+extern const QString kDuedate;
+extern const QString kTopic;
+extern const QString kPayload;
 
 // Keys of a send result.
-inline const QString kGlobalId = QStringLiteral("global_id");
-inline const QString kServerTime = QStringLiteral("server_time");
-inline const QString kResult = QStringLiteral("result");
+extern const QString kGlobalId;
+extern const QString kServerTime;
+extern const QString kResult;
 
 // Keys of the fetch work of one topic.
-inline const QString kSequenceId = QStringLiteral("sequence_id");
-inline const QString kFinishedSequenceId = QStringLiteral("finished_sequence_id");
-inline const QString kTotalFailCount = QStringLiteral("totalFailCount");
+extern const QString kSequenceId;
+extern const QString kFinishedSequenceId;
+extern const QString kTotalFailCount;
 
 // Keys of a fetched message the server writes in camel case.
-inline const QString kGlobalIdCamel = QStringLiteral("globalId");
-inline const QString kServerTimeCamel = QStringLiteral("serverTime");
-inline const QString kTopicSequenceId = QStringLiteral("topicSequenceId");
-inline const QString kSender = QStringLiteral("sender");
+extern const QString kGlobalIdCamel;
+extern const QString kServerTimeCamel;
+extern const QString kTopicSequenceId;
+extern const QString kSender;
 
 // Topic prefixes and suffixes.
-inline const QString kTopicUserPrefix = QStringLiteral("user/");
-inline const QString kTopicBotPrefix = QStringLiteral("bot/");
-inline const QString kTopicChatroomPrefix = QStringLiteral("chatroom/");
-inline const QString kTopicAnonymousPrefix = QStringLiteral("anonymous/");
-inline const QString kTopicMessageBoxSuffix = QStringLiteral("/MessageBox");
-inline const QString kTopicSecretBaseSuffix = QStringLiteral("/SecretBase");
+extern const QString kTopicUserPrefix;
+extern const QString kTopicBotPrefix;
+extern const QString kTopicChatroomPrefix;
+extern const QString kTopicAnonymousPrefix;
+extern const QString kTopicMessageBoxSuffix;
+extern const QString kTopicSecretBaseSuffix;
 
 // Echo forms: with the row id, and with a process-wide unique number when there is none.
-inline const QString kEchoChatFormat = QStringLiteral("p#%@");
-inline const QString kEchoGroupChatFormat = QStringLiteral("g#%@");
-inline const QString kEchoAlbumFormat = QStringLiteral("album#%@");
-inline const QString kEchoUniqueFormat = QStringLiteral("k#%lu");
-inline const QString kEchoAlbumUniqueFormat = QStringLiteral("album#%lu");
+extern const QString kEchoChatFormat;
+extern const QString kEchoGroupChatFormat;
+extern const QString kEchoAlbumFormat;
+extern const QString kEchoUniqueFormat;
+extern const QString kEchoAlbumUniqueFormat;
 
 }  // namespace engine::key

@@ -7,76 +7,76 @@
 namespace engine::hub {
 
 // --- Notification userInfo keys (the names are in core/foundation/NotificationNames.h) ---
-inline const QString kRoomKey = QStringLiteral("room");
-inline const QString kChatsKey = QStringLiteral("chats");
-inline const QString kChatKey = QStringLiteral("chat");
-inline const QString kTypeKey = QStringLiteral("type");
-inline const QString kGroupIDKey = QStringLiteral("groupID");
-inline const QString kFeedbackChatroomIdKey = QStringLiteral("NOTIFICATION_FEEDBACK_KEY_CHATROOMID");
-inline const QString kFeedbackMsgKey = QStringLiteral("NOTIFICATION_FEEDBACK_KEY_MSG");
-inline const QString kFeedbackNewRecordKey = QStringLiteral("NOTIFICATION_FEEDBACK_NEW_RECORD");
+extern const QString kRoomKey;
+extern const QString kChatsKey;
+extern const QString kChatKey;
+extern const QString kTypeKey;
+extern const QString kGroupIDKey;
+extern const QString kFeedbackChatroomIdKey;
+extern const QString kFeedbackMsgKey;
+extern const QString kFeedbackNewRecordKey;
 
 // MSG_UPDATE_TYPE: 0 new, 1 changed, 2 hidden or deleted, 3 read state, 4 room.
 constexpr int kUpdateTypeReadState = 3;
 constexpr unsigned kUpdateTypeMax = 4;
 
 // --- Room keys ---
-inline const QString kBroadcastRoomPrefix = QStringLiteral("broadcast#");
-inline const QString kGroupRoomPrefix = QStringLiteral("chatroom#");
-inline const QString kBroadcastRoomFormat = QStringLiteral("broadcast#%d");
-inline const QString kGroupRoomFormat = QStringLiteral("chatroom#%d");
-inline const QString kPersonRoomFormat = QStringLiteral("%d");
+extern const QString kBroadcastRoomPrefix;
+extern const QString kGroupRoomPrefix;
+extern const QString kBroadcastRoomFormat;
+extern const QString kGroupRoomFormat;
+extern const QString kPersonRoomFormat;
 
 // --- Queues and log texts ---
-inline const QString kMessageNotifyQueueLabel = QStringLiteral("DNMR.Manager.IMManager.MessageNotify");
-inline const QString kKeyProcessQueueLabel = QStringLiteral("DNMR.Manager.UserKeyExchange");
-inline const QString kMessageDeleteQueueLabel = QStringLiteral("DNMR.Manager.IMManager.delete.Queue");
-inline const QString kInternalQueueLabel = QStringLiteral("DNMR.Manager.IMManager");
-inline const QString kResetLog = QStringLiteral("IMManager Reset");
+extern const QString kMessageNotifyQueueLabel;
+extern const QString kKeyProcessQueueLabel;
+extern const QString kMessageDeleteQueueLabel;
+extern const QString kInternalQueueLabel;
+extern const QString kResetLog;
 
 // --- Reaction dictionaries ---
-inline const QString kFeedbackGlobalId = QStringLiteral("feedback_global_id");
-inline const QString kFeedbackMsgOwner = QStringLiteral("feedback_msg_owner");
-inline const QString kFeedbackType = QStringLiteral("feedback_type");
-inline const QString kFeedbackValue = QStringLiteral("feedback_value");
-inline const QString kFeedbackComment = QStringLiteral("feedback_comment");
+extern const QString kFeedbackGlobalId;
+extern const QString kFeedbackMsgOwner;
+extern const QString kFeedbackType;
+extern const QString kFeedbackValue;
+extern const QString kFeedbackComment;
 // The value that withdraws a reaction; it is never counted in a summary.
 constexpr int kFeedbackWithdrawValue = 4;
-inline const QString kFeedbackWithdrawKey = QStringLiteral("4");
+extern const QString kFeedbackWithdrawKey;
 
 // --- Default public keys ---
-inline const QString kPublicKeyKey = QStringLiteral("key");
-inline const QString kPublicKeyLastUpdateTime = QStringLiteral("lastupdate_time");
-inline const QString kReplyStatus = QStringLiteral("status");
-inline const QString kReplyData = QStringLiteral("data");
-inline const QString kReplyDefaultKey = QStringLiteral("defaultKey");
+extern const QString kPublicKeyKey;
+extern const QString kPublicKeyLastUpdateTime;
+extern const QString kReplyStatus;
+extern const QString kReplyData;
+extern const QString kReplyDefaultKey;
 
 // --- Wire media info ---
-inline const QString kThumbKey = QStringLiteral("thumb_key");
-inline const QString kImageKey = QStringLiteral("image_key");
-inline const QString kPreviewImageUrl = QStringLiteral("preview_image_url");
-inline const QString kOriginalImageUrl = QStringLiteral("original_image_url");
-inline const QString kVideoKey = QStringLiteral("video_key");
-inline const QString kVideoSize = QStringLiteral("video_size");
-inline const QString kVideoDuration = QStringLiteral("video_duration");
-inline const QString kVideoUrl = QStringLiteral("video_url");
-inline const QString kVoiceKey = QStringLiteral("voice_key");
-inline const QString kVoiceDuration = QStringLiteral("voice_duration");
-inline const QString kVoiceUrl = QStringLiteral("voice_url");
-inline const QString kFileName = QStringLiteral("file_name");
-inline const QString kFileKey = QStringLiteral("file_key");
-inline const QString kFileSize = QStringLiteral("file_size");
-inline const QString kFileUrl = QStringLiteral("file_url");
-inline const QString kGifKey = QStringLiteral("gif_key");
-inline const QString kForwardFrom = QStringLiteral("forward_from");
-inline const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_name");
-inline const QString kImageWidth = QStringLiteral("image_width");
-inline const QString kImageHeight = QStringLiteral("image_height");
-inline const QString kMsg = QStringLiteral("msg");
-inline const QString kZipPassword = QStringLiteral("zip_password");
-inline const QString kUserName = QStringLiteral("user_name");
-inline const QString kDisplayName = QStringLiteral("display_name");
-inline const QString kUserId = QStringLiteral("user_id");
-inline const QString kPhotoKey = QStringLiteral("photo_key");
+extern const QString kThumbKey;
+extern const QString kImageKey;
+extern const QString kPreviewImageUrl;
+extern const QString kOriginalImageUrl;
+extern const QString kVideoKey;
+extern const QString kVideoSize;
+extern const QString kVideoDuration;
+extern const QString kVideoUrl;
+extern const QString kVoiceKey;
+extern const QString kVoiceDuration;
+extern const QString kVoiceUrl;
+extern const QString kFileName;
+extern const QString kFileKey;
+extern const QString kFileSize;
+extern const QString kFileUrl;
+extern const QString kGifKey;
+extern const QString kForwardFrom;
+extern const QString kForwardFromDisplayName;
+extern const QString kImageWidth;
+extern const QString kImageHeight;
+extern const QString kMsg;
+extern const QString kZipPassword;
+extern const QString kUserName;
+extern const QString kDisplayName;
+extern const QString kUserId;
+extern const QString kPhotoKey;
 
 }  // namespace engine::hub

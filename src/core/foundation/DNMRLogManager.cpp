@@ -397,3 +397,11 @@ void DNMRLogManager::uncaughtExceptionHandler() {
   dnmrlog::flushSynchronously();
   std::abort();
 }
+
+namespace logmanager {
+
+[[gnu::init_priority(101)]] const QString kQueueLabel = QStringLiteral("DNMR.Manager.Log");
+[[gnu::init_priority(101)]] const QString kArchiveNameFormat = QStringLiteral("Feedback_macos_%@_%@.zip");
+[[gnu::init_priority(101)]] const QString kNoAccountName = QStringLiteral("none");
+
+}  // namespace logmanager

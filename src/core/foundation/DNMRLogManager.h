@@ -26,15 +26,15 @@ class thread_pool;
 }  // namespace spdlog
 
 namespace logmanager {
-inline const QString kQueueLabel = QStringLiteral("DNMR.Manager.Log");
-inline const QString kArchiveNameFormat = QStringLiteral("Feedback_macos_%@_%@.zip");
+extern const QString kQueueLabel;
+extern const QString kArchiveNameFormat;
 inline const char* const kUploadFailLog = "uploadDDLogFileToServer -- fail";
 inline const char* const kNoDataLog = "uploadlogFileData input filedata nil";
 inline const char* const kNoFileNameLog = "uploadlogFileData input fileName nil";
 inline const char* const kCrashLog = "CRASH: %@";
 inline const char* const kStackTraceLog = "Stack Trace: %@";
 // The account part of an archive name while nobody has signed in.
-inline const QString kNoAccountName = QStringLiteral("none");
+extern const QString kNoAccountName;
 }  // namespace logmanager
 
 class DNMRLogManager : public std::enable_shared_from_this<DNMRLogManager> {

@@ -148,3 +148,12 @@ ScanResult scanArchive(const QString& zipPath, const QList<Pattern>& patterns) {
 }
 
 }  // namespace logscan
+
+namespace logscan {
+
+[[gnu::init_priority(101)]] const QString kKindToken = QStringLiteral("token");
+[[gnu::init_priority(101)]] const QString kKindKey = QStringLiteral("key");
+[[gnu::init_priority(101)]] const QString kKindPassPhrase = QStringLiteral("pass phrase");
+[[gnu::init_priority(101)]] const QString kKindMessageText = QStringLiteral("message text");
+
+}  // namespace logscan

@@ -18,10 +18,10 @@
 namespace logscan {
 
 // The kinds named in log lines; a log line never names the secret itself.
-inline const QString kKindToken = QStringLiteral("token");
-inline const QString kKindKey = QStringLiteral("key");
-inline const QString kKindPassPhrase = QStringLiteral("pass phrase");
-inline const QString kKindMessageText = QStringLiteral("message text");
+extern const QString kKindToken;
+extern const QString kKindKey;
+extern const QString kKindPassPhrase;
+extern const QString kKindMessageText;
 
 inline constexpr int kMinimumSecretLength = 6;
 // What a redacted occurrence reads as in the log files.

@@ -27,3 +27,15 @@ bool isOnApiHost(const QUrl& url) {
 }
 
 }  // namespace giphy
+
+namespace giphy {
+
+[[gnu::init_priority(101)]] const QString kApiKeyKey = QStringLiteral("giphyApiKey");
+
+}  // namespace giphy
+
+namespace giphy {
+
+[[gnu::init_priority(101)]] const QString kApiHostKey = QStringLiteral("giphyApiHost");
+
+}  // namespace giphy

@@ -6,8 +6,8 @@
 
 namespace giphy {
 
-inline const QString kApiHostKey = QStringLiteral("giphyApiHost");  // "host" or "host:port"
-inline const QString kApiKeyKey = QStringLiteral("giphyApiKey");
+extern const QString kApiHostKey;  // "host" or "host:port"
+extern const QString kApiKeyKey;
 
 // "https://<host>" of the deployment's GIF API host; invalid when the setting is missing or is
 // more than a host and an optional port.

@@ -118,3 +118,11 @@ QList<ContactPtr> searchContacts(const QList<ContactPtr>& contacts, const QStrin
 }
 
 }  // namespace creategroup
+
+namespace creategroup {
+
+[[gnu::init_priority(101)]] const QString kPopupTypeNormal = QStringLiteral("normal");
+[[gnu::init_priority(101)]] const QString kPopupTypeTemp = QStringLiteral("temp");
+[[gnu::init_priority(101)]] const QString kPopupTypeSub = QStringLiteral("sub");
+
+}  // namespace creategroup

@@ -22,9 +22,9 @@ constexpr int kTypeTemp = 2;
 constexpr int kTypeSub = 3;
 
 // Popup "type" texts of "MainVCPopupCreateGroupVC" and the kind each stands for (none: unknown).
-inline const QString kPopupTypeNormal = QStringLiteral("normal");
-inline const QString kPopupTypeTemp = QStringLiteral("temp");
-inline const QString kPopupTypeSub = QStringLiteral("sub");
+extern const QString kPopupTypeNormal;
+extern const QString kPopupTypeTemp;
+extern const QString kPopupTypeSub;
 std::optional<int> typeForPopupType(const QString& popupType);
 
 constexpr int kGroupNameLimit = 60;

@@ -81,3 +81,10 @@ void uploadImages(const QString& title, const QByteArray& avatarData, const QIma
 }
 
 }  // namespace creategroup
+
+namespace creategroup {
+
+[[gnu::init_priority(101)]] const QString kAvatarField = QStringLiteral("avatar");
+[[gnu::init_priority(101)]] const QString kBackgroundField = QStringLiteral("background");
+
+}  // namespace creategroup

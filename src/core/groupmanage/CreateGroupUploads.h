@@ -14,8 +14,8 @@ struct UploadedImages {
 };
 
 // Form fields of the two files.
-inline const QString kAvatarField = QStringLiteral("avatar");
-inline const QString kBackgroundField = QStringLiteral("background");
+extern const QString kAvatarField;
+extern const QString kBackgroundField;
 
 // Whether there is anything to upload.
 bool hasImages(const QByteArray& avatarData, const QImage& backgroundImage);

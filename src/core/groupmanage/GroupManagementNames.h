@@ -12,7 +12,7 @@ using foundation::kReloadChatAppearanceNotification;
 using foundation::kUpdateDeleteTimeNotification;
 inline const QString& kNoPermissionKey = foundation::textkey::kNoPermission;
 // The wallpaper marker a group record keeps after an upload.
-inline const QString kGroupWallpaperMarker = QStringLiteral("group_wallpaper");
+extern const QString kGroupWallpaperMarker;
 // 40 x 365 days: messages are never deleted.
 inline constexpr qint64 kNeverDeleteSeconds = 1261440000;
 

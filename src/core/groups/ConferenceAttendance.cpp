@@ -28,3 +28,9 @@ bool isLeave(const QString& text) {
 }
 
 }  // namespace conferenceattendance
+
+namespace conferenceattendance {
+
+[[gnu::init_priority(101)]] const QString kKey = QStringLiteral("conference_call_attendance");
+
+}  // namespace conferenceattendance

@@ -8,7 +8,7 @@ class MessageProtocol;
 
 namespace conferenceattendance {
 
-inline const QString kKey = QStringLiteral("conference_call_attendance");
+extern const QString kKey;
 inline constexpr int kJoined = 1;
 inline constexpr int kLeft = 2;
 

@@ -84,3 +84,12 @@ void read(const CardKey& card, const QString& field, std::function<void(const QS
 }
 
 }  // namespace carddraft
+
+namespace carddraft {
+
+[[gnu::init_priority(101)]] const QString kTitle = QStringLiteral("title");
+[[gnu::init_priority(101)]] const QString kDesc = QStringLiteral("desc");
+[[gnu::init_priority(101)]] const QString kComment = QStringLiteral("comment");
+[[gnu::init_priority(101)]] const QString kTodo = QStringLiteral("todo");
+
+}  // namespace carddraft

@@ -10,10 +10,10 @@
 namespace carddraft {
 
 // Field types the card window uses.
-inline const QString kTitle = QStringLiteral("title");
-inline const QString kDesc = QStringLiteral("desc");
-inline const QString kComment = QStringLiteral("comment");
-inline const QString kTodo = QStringLiteral("todo");
+extern const QString kTitle;
+extern const QString kDesc;
+extern const QString kComment;
+extern const QString kTodo;
 
 // Where a card's drafts are kept.
 struct CardKey {

@@ -5,25 +5,25 @@
 
 namespace reminderrecord {
 
-inline const QString kUUID = QStringLiteral("UUID");
-inline const QString kMessageID = QStringLiteral("MessageID");
+extern const QString kUUID;
+extern const QString kMessageID;
 // The conversation: the peer's account name, or the group id as decimal text; "" when unknown.
-inline const QString kChatRoom = QStringLiteral("ChatRoom");
-inline const QString kDisplayName = QStringLiteral("DisplayName");
-inline const QString kPhotoKey = QStringLiteral("PhotoKey");
-inline const QString kIsGroup = QStringLiteral("IsGroup");
-inline const QString kText = QStringLiteral("Text");
+extern const QString kChatRoom;
+extern const QString kDisplayName;
+extern const QString kPhotoKey;
+extern const QString kIsGroup;
+extern const QString kText;
 // The thumbnail path; absent on records of removed messages.
-inline const QString kImageKey = QStringLiteral("ImageKey");
+extern const QString kImageKey;
 // true when the message is no longer stored; absent otherwise.
-inline const QString kIsDelete = QStringLiteral("isDelete");
-inline const QString kCreateTime = QStringLiteral("CreateTime");              // "yyyy/MM/dd HH:mm"
-inline const QString kCreateTimeNumber = QStringLiteral("CreateTimeNumber");  // milliseconds
-inline const QString kEndTime = QStringLiteral("EndTime");                    // "yyyy/MM/dd HH:mm"
-inline const QString kRemindSelf = QStringLiteral("RemindSelf");
-inline const QString kDuration = QStringLiteral("Duration");  // whole minutes
+extern const QString kIsDelete;
+extern const QString kCreateTime;        // "yyyy/MM/dd HH:mm"
+extern const QString kCreateTimeNumber;  // milliseconds
+extern const QString kEndTime;           // "yyyy/MM/dd HH:mm"
+extern const QString kRemindSelf;
+extern const QString kDuration;  // whole minutes
 
-inline const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm");
+extern const QString kDateFormat;
 
 // Interface-text keys.
 inline const QString& kMessageRemovedKey = foundation::textkey::kMessageRemoved;

@@ -14,7 +14,7 @@ using AnnouncePtr = DNMRIMRetainMessageServicer::AnnouncePtr;
 // userInfo key of kCustomStickerUpdateNotification: the account whose stickers changed.
 inline constexpr const char* kCustomStickerUserNameKey = foundation::kCustomStickerUpdateUserNameKey;
 // userInfo key of kGroupKickNotification after a remote control removed a group: the GroupInfo.
-inline const QString kGroupKickGroupKey = QStringLiteral("group");
+extern const QString kGroupKickGroupKey;
 
 // The record's "content" as a JSON object; empty when it is not one.
 std::optional<QJsonObject> content(const AnnouncePtr& announce);

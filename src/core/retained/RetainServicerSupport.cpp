@@ -100,3 +100,55 @@ std::shared_ptr<GroupInfo> readGroup(const QString& accountName, qint64 groupId)
 }
 
 }  // namespace retained
+
+namespace retained::key {
+
+[[gnu::init_priority(101)]] const QString kStatus = QStringLiteral("status");
+[[gnu::init_priority(101)]] const QString kChatrooms = QStringLiteral("chatrooms");
+[[gnu::init_priority(101)]] const QString kAnonymousRooms = QStringLiteral("anonymousRooms");
+[[gnu::init_priority(101)]] const QString kChatroomId = QStringLiteral("chatroomId");
+[[gnu::init_priority(101)]] const QString kTitle = QStringLiteral("title");
+[[gnu::init_priority(101)]] const QString kFavorite = QStringLiteral("favorite");
+[[gnu::init_priority(101)]] const QString kMessageSurvivalLimit = QStringLiteral("messageSurvivalLimit");
+[[gnu::init_priority(101)]] const QString kMemberCount = QStringLiteral("memberCount");
+[[gnu::init_priority(101)]] const QString kQrcodeToken = QStringLiteral("qrcodeToken");
+[[gnu::init_priority(101)]] const QString kRelation = QStringLiteral("relation");
+[[gnu::init_priority(101)]] const QString kPhotoKey = QStringLiteral("photoKey");
+[[gnu::init_priority(101)]] const QString kBackgroundImg = QStringLiteral("backgroundImg");
+[[gnu::init_priority(101)]] const QString kMute = QStringLiteral("mute");
+[[gnu::init_priority(101)]] const QString kMuteExpire = QStringLiteral("mute_expire");
+[[gnu::init_priority(101)]] const QString kIllegalAlert = QStringLiteral("illegalAlert");
+[[gnu::init_priority(101)]] const QString kAdminLevel = QStringLiteral("adminLevel");
+[[gnu::init_priority(101)]] const QString kFunctionCompetence = QStringLiteral("functionCompetence");
+[[gnu::init_priority(101)]] const QString kInviterName = QStringLiteral("inviterName");
+[[gnu::init_priority(101)]] const QString kClassification = QStringLiteral("classification");
+[[gnu::init_priority(101)]] const QString kIntroduction = QStringLiteral("introduction");
+[[gnu::init_priority(101)]] const QString kMemberMtime = QStringLiteral("memberMtime");
+[[gnu::init_priority(101)]] const QString kMe = QStringLiteral("me");
+[[gnu::init_priority(101)]] const QString kUserName = QStringLiteral("userName");
+[[gnu::init_priority(101)]] const QString kIsOfficial = QStringLiteral("isOfficial");
+[[gnu::init_priority(101)]] const QString kSpeakingFrequency = QStringLiteral("speakingFrequency");
+[[gnu::init_priority(101)]] const QString kBanExpiredTime = QStringLiteral("banExpiredTime");
+[[gnu::init_priority(101)]] const QString kJoinTime = QStringLiteral("joinTime");
+[[gnu::init_priority(101)]] const QString kSwitchChat = QStringLiteral("switchChat");
+[[gnu::init_priority(101)]] const QString kDisbandTimestamp = QStringLiteral("disbandTimestamp");
+[[gnu::init_priority(101)]] const QString kKeyVer = QStringLiteral("keyVer");
+[[gnu::init_priority(101)]] const QString kOwnChatKey = QStringLiteral("ownChatKey");
+[[gnu::init_priority(101)]] const QString kEncryptMode = QStringLiteral("encryptMode");
+[[gnu::init_priority(101)]] const QString kMainChatroomId = QStringLiteral("mainChatroomId");
+[[gnu::init_priority(101)]] const QString kIsPrivate = QStringLiteral("isPrivate");
+[[gnu::init_priority(101)]] const QString kNeedUploadKey = QStringLiteral("needUploadKey");
+[[gnu::init_priority(101)]] const QString kMembers = QStringLiteral("members");
+[[gnu::init_priority(101)]] const QString kChatroomBots = QStringLiteral("chatroomBots");
+[[gnu::init_priority(101)]] const QString kAnnounceLastId = QStringLiteral("announceLastId");
+[[gnu::init_priority(101)]] const QString kRooms = QStringLiteral("rooms");
+[[gnu::init_priority(101)]] const QString kRoomId = QStringLiteral("roomId");
+[[gnu::init_priority(101)]] const QString kBots = QStringLiteral("bots");
+[[gnu::init_priority(101)]] const QString kId = QStringLiteral("id");
+[[gnu::init_priority(101)]] const QString kName = QStringLiteral("name");
+[[gnu::init_priority(101)]] const QString kPublicKey = QStringLiteral("publicKey");
+[[gnu::init_priority(101)]] const QString kRequestId = QStringLiteral("requestId");
+[[gnu::init_priority(101)]] const QString kChatroomName = QStringLiteral("chatroomName");
+[[gnu::init_priority(101)]] const QString kIsGroup = QStringLiteral("isGroup");
+
+}  // namespace retained::key

@@ -16,56 +16,56 @@ namespace retained {
 
 // Keys of the group data record.
 namespace key {
-inline const QString kStatus = QStringLiteral("status");
-inline const QString kChatrooms = QStringLiteral("chatrooms");
-inline const QString kAnonymousRooms = QStringLiteral("anonymousRooms");
-inline const QString kChatroomId = QStringLiteral("chatroomId");
-inline const QString kTitle = QStringLiteral("title");
-inline const QString kFavorite = QStringLiteral("favorite");
-inline const QString kMessageSurvivalLimit = QStringLiteral("messageSurvivalLimit");
-inline const QString kMemberCount = QStringLiteral("memberCount");
-inline const QString kQrcodeToken = QStringLiteral("qrcodeToken");
-inline const QString kRelation = QStringLiteral("relation");
-inline const QString kPhotoKey = QStringLiteral("photoKey");
-inline const QString kBackgroundImg = QStringLiteral("backgroundImg");
-inline const QString kMute = QStringLiteral("mute");
-inline const QString kMuteExpire = QStringLiteral("mute_expire");
-inline const QString kIllegalAlert = QStringLiteral("illegalAlert");
-inline const QString kAdminLevel = QStringLiteral("adminLevel");
-inline const QString kFunctionCompetence = QStringLiteral("functionCompetence");
-inline const QString kInviterName = QStringLiteral("inviterName");
-inline const QString kClassification = QStringLiteral("classification");
-inline const QString kIntroduction = QStringLiteral("introduction");
-inline const QString kMemberMtime = QStringLiteral("memberMtime");
-inline const QString kMe = QStringLiteral("me");
-inline const QString kUserName = QStringLiteral("userName");
-inline const QString kIsOfficial = QStringLiteral("isOfficial");
-inline const QString kSpeakingFrequency = QStringLiteral("speakingFrequency");
-inline const QString kBanExpiredTime = QStringLiteral("banExpiredTime");
-inline const QString kJoinTime = QStringLiteral("joinTime");
-inline const QString kSwitchChat = QStringLiteral("switchChat");
-inline const QString kDisbandTimestamp = QStringLiteral("disbandTimestamp");
-inline const QString kKeyVer = QStringLiteral("keyVer");
-inline const QString kOwnChatKey = QStringLiteral("ownChatKey");
-inline const QString kEncryptMode = QStringLiteral("encryptMode");
-inline const QString kMainChatroomId = QStringLiteral("mainChatroomId");
-inline const QString kIsPrivate = QStringLiteral("isPrivate");
-inline const QString kNeedUploadKey = QStringLiteral("needUploadKey");
-inline const QString kMembers = QStringLiteral("members");
-inline const QString kChatroomBots = QStringLiteral("chatroomBots");
-inline const QString kAnnounceLastId = QStringLiteral("announceLastId");
+extern const QString kStatus;
+extern const QString kChatrooms;
+extern const QString kAnonymousRooms;
+extern const QString kChatroomId;
+extern const QString kTitle;
+extern const QString kFavorite;
+extern const QString kMessageSurvivalLimit;
+extern const QString kMemberCount;
+extern const QString kQrcodeToken;
+extern const QString kRelation;
+extern const QString kPhotoKey;
+extern const QString kBackgroundImg;
+extern const QString kMute;
+extern const QString kMuteExpire;
+extern const QString kIllegalAlert;
+extern const QString kAdminLevel;
+extern const QString kFunctionCompetence;
+extern const QString kInviterName;
+extern const QString kClassification;
+extern const QString kIntroduction;
+extern const QString kMemberMtime;
+extern const QString kMe;
+extern const QString kUserName;
+extern const QString kIsOfficial;
+extern const QString kSpeakingFrequency;
+extern const QString kBanExpiredTime;
+extern const QString kJoinTime;
+extern const QString kSwitchChat;
+extern const QString kDisbandTimestamp;
+extern const QString kKeyVer;
+extern const QString kOwnChatKey;
+extern const QString kEncryptMode;
+extern const QString kMainChatroomId;
+extern const QString kIsPrivate;
+extern const QString kNeedUploadKey;
+extern const QString kMembers;
+extern const QString kChatroomBots;
+extern const QString kAnnounceLastId;
 // Member replies.
-inline const QString kRooms = QStringLiteral("rooms");
-inline const QString kRoomId = QStringLiteral("roomId");
-inline const QString kBots = QStringLiteral("bots");
-inline const QString kId = QStringLiteral("id");
-inline const QString kName = QStringLiteral("name");
+extern const QString kRooms;
+extern const QString kRoomId;
+extern const QString kBots;
+extern const QString kId;
+extern const QString kName;
 // Group key replies.
-inline const QString kPublicKey = QStringLiteral("publicKey");
-inline const QString kRequestId = QStringLiteral("requestId");
+extern const QString kPublicKey;
+extern const QString kRequestId;
 // Delete-sync chat-room infos.
-inline const QString kChatroomName = QStringLiteral("chatroomName");
-inline const QString kIsGroup = QStringLiteral("isGroup");
+extern const QString kChatroomName;
+extern const QString kIsGroup;
 }  // namespace key
 
 // "messageSurvivalLimit" below 30 minutes stands for "never" (40 years, in seconds).

@@ -10,11 +10,11 @@ namespace safeboxservicer {
 // Keys of the service's replies and keep objects ("status" and "hash_id" as the key backup reads them).
 using safeboxtexts::kHashId;
 using safeboxtexts::kStatus;
-inline const QString kKeep = QStringLiteral("keep");
-inline const QString kKeepId = QStringLiteral("keep_id");
-inline const QString kObjectId = QStringLiteral("object_id");
-inline const QString kType = QStringLiteral("type");
-inline const QString kServerTime = QStringLiteral("server_time");
+extern const QString kKeep;
+extern const QString kKeepId;
+extern const QString kObjectId;
+extern const QString kType;
+extern const QString kServerTime;
 inline constexpr int kStatusStored = 1;
 inline constexpr int kStatusKeyRefused = 31;
 // Keep objects that announce deletions: one item by its object id, or all up to a server time.
@@ -22,13 +22,13 @@ inline constexpr int kMarkDeleted = 70;
 inline constexpr int kMarkDeletedBefore = 73;
 
 // A dictionary of account name -> array of keep ids.
-inline const QString kUnfinishKeepIdKey = QStringLiteral("D_UNFINISH_KEEP_ID");
+extern const QString kUnfinishKeepIdKey;
 
-inline const QString kQueueLabel = QStringLiteral("DNMR.SafeBoxServicer");
-inline const QString kUploadArchive = QStringLiteral("upload_keep_temp_file_%1_%2.zip");
-inline const QString kKeepInfoErrorDomain = QStringLiteral("keepInfoError");
-inline const QString kMissingFileDomain = QStringLiteral("missingFile");
-inline const QString kUploadKeyDomain = QStringLiteral("uploadKeyNotStored");
+extern const QString kQueueLabel;
+extern const QString kUploadArchive;
+extern const QString kKeepInfoErrorDomain;
+extern const QString kMissingFileDomain;
+extern const QString kUploadKeyDomain;
 
 // Log lines (through printLog: "[<account>] SafeboxServicer - <text>").
 inline constexpr char kLogLine[] = "[%@] SafeboxServicer - %@";

@@ -9,44 +9,44 @@
 namespace safeboxtexts {
 
 // Media-info keys.
-inline const QString kMsg = QStringLiteral("msg");
-inline const QString kImagePath = QStringLiteral("image_path");
-inline const QString kThumbPath = QStringLiteral("thumb_path");
-inline const QString kVideoPath = QStringLiteral("video_path");
-inline const QString kFilePath = QStringLiteral("file_path");
-inline const QString kVoicePath = QStringLiteral("voice_path");
-inline const QString kImageKey = QStringLiteral("image_key");
-inline const QString kThumbKey = QStringLiteral("thumb_key");
-inline const QString kVideoKey = QStringLiteral("video_key");
-inline const QString kFileKey = QStringLiteral("file_key");
-inline const QString kVoiceKey = QStringLiteral("voice_key");
-inline const QString kGifKey = QStringLiteral("gif_key");
-inline const QString kFileName = QStringLiteral("file_name");
-inline const QString kFileSize = QStringLiteral("file_size");
-inline const QString kVideoSize = QStringLiteral("video_size");
-inline const QString kVideoDuration = QStringLiteral("video_duration");
-inline const QString kZipPassword = QStringLiteral("zip_password");
+extern const QString kMsg;
+extern const QString kImagePath;
+extern const QString kThumbPath;
+extern const QString kVideoPath;
+extern const QString kFilePath;
+extern const QString kVoicePath;
+extern const QString kImageKey;
+extern const QString kThumbKey;
+extern const QString kVideoKey;
+extern const QString kFileKey;
+extern const QString kVoiceKey;
+extern const QString kGifKey;
+extern const QString kFileName;
+extern const QString kFileSize;
+extern const QString kVideoSize;
+extern const QString kVideoDuration;
+extern const QString kZipPassword;
 
 // userInfo keys of the safe-box notifications.
-inline const QString kUserInfoMsg = QStringLiteral("D_NOTIFICATION_KEEP_USERINFO_MSG");
-inline const QString kUserInfoSyncEnable = QStringLiteral("D_NOTIFICATION_KEEP_USERINFO_SYNC_ENABLE");
+extern const QString kUserInfoMsg;
+extern const QString kUserInfoSyncEnable;
 
 // The key-backup reply.
-inline const QString kStatus = QStringLiteral("status");
-inline const QString kHashId = QStringLiteral("hash_id");
-inline const QString kEncryptedKey = QStringLiteral("encrypted_key");
-inline const QString kPasswordHash = QStringLiteral("password_hash");
-inline const QString kLastCreateTime = QStringLiteral("last_create_time");
+extern const QString kStatus;
+extern const QString kHashId;
+extern const QString kEncryptedKey;
+extern const QString kPasswordHash;
+extern const QString kLastCreateTime;
 inline constexpr int kBackupPresent = 1;
 inline constexpr int kBackupNone = 800;
 
 // Interface-text keys.
-inline const QString kEnterPasswordTitleKey = QStringLiteral("Please enter sync password for Safe Box");
-inline const QString kPasswordPlaceholderKey = QStringLiteral("input_passwd");
-inline const QString kNamePlaceholderKey = QStringLiteral("Enter name");
+extern const QString kEnterPasswordTitleKey;
+extern const QString kPasswordPlaceholderKey;
+extern const QString kNamePlaceholderKey;
 inline const QString& kDoneKey = foundation::textkey::kDone;
 // The wrong-password text with the check's error code set into the sentence.
-inline const QString kIncorrectPasswordKey = QStringLiteral("incorrect_password_with_code");
+extern const QString kIncorrectPasswordKey;
 
 // Log lines.
 inline constexpr char kDeleteFileErrorLog[] = "%s -- error:%@";

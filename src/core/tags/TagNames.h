@@ -13,21 +13,21 @@ inline const QString& kSyncFinishNotification = foundation::kTagNameSyncFinishNo
 constexpr qint64 kStatusTagNotFound = 800;
 
 // Interface texts shared by the tag views.
-inline const QString kTagNotFoundKey = QStringLiteral("This tag is no longer exist");
-inline const QString kCreateNewTagKey = QStringLiteral("Create New Tag");
-inline const QString kTagKey = QStringLiteral("Tag");
-inline const QString kTagsKey = QStringLiteral("Tags");
+extern const QString kTagNotFoundKey;
+extern const QString kCreateNewTagKey;
+extern const QString kTagKey;
+extern const QString kTagsKey;
 
 namespace key {
-inline const QString kStatus = QStringLiteral("status");
-inline const QString kData = QStringLiteral("data");
-inline const QString kTagId = QStringLiteral("tagId");
-inline const QString kTagName = QStringLiteral("tagName");
-inline const QString kTargets = QStringLiteral("targets");
-inline const QString kId = QStringLiteral("id");
-inline const QString kType = QStringLiteral("type");
-inline const QString kUserName = QStringLiteral("userName");
-inline const QString kUserId = QStringLiteral("userId");
+extern const QString kStatus;
+extern const QString kData;
+extern const QString kTagId;
+extern const QString kTagName;
+extern const QString kTargets;
+extern const QString kId;
+extern const QString kType;
+extern const QString kUserName;
+extern const QString kUserId;
 }  // namespace key
 
 }  // namespace tags

@@ -128,3 +128,11 @@ void BroadcastActions::refreshTimer() {
   }
   view_.stickerRedDotView->setVisible(haveNew && haveNew());
 }
+
+namespace broadcastactions {
+
+[[gnu::init_priority(101)]] const QString kResendKey = QStringLiteral("item_msg_resend");
+[[gnu::init_priority(101)]] const QString kDownloadKey = QStringLiteral("item_msg_download");
+[[gnu::init_priority(101)]] const QString kDeleteForMeKey = QStringLiteral("delete_for_me");
+
+}  // namespace broadcastactions

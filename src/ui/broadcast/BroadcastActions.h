@@ -33,9 +33,9 @@ inline constexpr int kContactInfoReasonCard = 4;
 inline constexpr int kFailedStatus = 404;
 // Interface-text keys.
 inline const QString& kCopyKey = foundation::textkey::kCopy;
-inline const QString kResendKey = QStringLiteral("item_msg_resend");
-inline const QString kDownloadKey = QStringLiteral("item_msg_download");
-inline const QString kDeleteForMeKey = QStringLiteral("delete_for_me");
+extern const QString kResendKey;
+extern const QString kDownloadKey;
+extern const QString kDeleteForMeKey;
 inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
 
 // The transfers the clicks and saves start, and the conversion question; tests record them.

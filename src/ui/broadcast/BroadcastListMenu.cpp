@@ -253,3 +253,13 @@ void BroadcastListMenu::localDBDeleteTag(const TagPtr& tag, const QString& accou
         [] { platform::NotificationCenter::defaultCenter().post(foundation::kTagNameUpdateNotification); });
   });
 }
+
+namespace broadcastlist {
+
+[[gnu::init_priority(101)]] const QString kEditKey = QStringLiteral("btn_edit");
+[[gnu::init_priority(101)]] const QString kDeleteAllChatsKey = QStringLiteral("Delete all chats");
+[[gnu::init_priority(101)]] const QString kDeleteTagKey = QStringLiteral("Delete Tag");
+[[gnu::init_priority(101)]] const QString kConfirmDeleteTagKey =
+    QStringLiteral("Are you sure you want to delete this tag?");
+
+}  // namespace broadcastlist

@@ -20,10 +20,10 @@ class QMenu;
 namespace broadcastlist {
 
 // Interface-text keys.
-inline const QString kEditKey = QStringLiteral("btn_edit");
-inline const QString kDeleteAllChatsKey = QStringLiteral("Delete all chats");
-inline const QString kDeleteTagKey = QStringLiteral("Delete Tag");
-inline const QString kConfirmDeleteTagKey = QStringLiteral("Are you sure you want to delete this tag?");
+extern const QString kEditKey;
+extern const QString kDeleteAllChatsKey;
+extern const QString kDeleteTagKey;
+extern const QString kConfirmDeleteTagKey;
 // Answers of the service's tag delete that remove the tag here: deleted, and not known there.
 inline constexpr qint64 kStatusDeleted = 1;
 inline constexpr qint64 kStatusNoSuchTag = 800;

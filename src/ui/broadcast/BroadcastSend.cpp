@@ -133,3 +133,9 @@ void BroadcastSend::showAndSend(const BroadcastChatPtr& record, ShowStep step) {
   if (step.reloadGallery) view_.reloadMessageTable();
   if (const auto& send = BroadcastIMViewController::sendCalls().sendMessageWithChat) send(record, view_.roomInfo_);
 }
+
+namespace broadcastsend {
+
+[[gnu::init_priority(101)]] const QString kMediaNotPreparedKey = QStringLiteral("msg_broadcast_media_not_prepared");
+
+}  // namespace broadcastsend

@@ -35,7 +35,7 @@ class Tag;
 namespace broadcastsend {
 
 // Interface-text key of the notice shown when a picture or video cannot be prepared for sending.
-inline const QString kMediaNotPreparedKey = QStringLiteral("msg_broadcast_media_not_prepared");
+extern const QString kMediaNotPreparedKey;
 inline const QString& kHideStickerSelector = foundation::kHideStickerSelectorNotification;
 // The per-file rules of what is picked or dropped (ui/chat/ChatFilesRules.h): no free-space
 // check, videos shorter than 301 whole seconds, JPEG, PNG, BMP and TIFF pictures (GIF and WebP go

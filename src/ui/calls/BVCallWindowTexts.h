@@ -7,35 +7,35 @@
 
 namespace bvcallwindow {
 
-inline const QString kCameraTitle = QStringLiteral("btn_camera");
-inline const QString kMuteTitle = QStringLiteral("btn_mute");
-inline const QString kHangUpTitle = QStringLiteral("hang_up");
-inline const QString kAnswerTitle = QStringLiteral("answer");
-inline const QString kUnstableConnection = QStringLiteral("msg_call_unstable_connection");
-inline const QString kTurnOnCameraQuestion = QStringLiteral("Do you want to turn on the camera?");
-inline const QString kTurnOn = QStringLiteral("btn_turn_on");
-inline const QString kClose = QStringLiteral("Close");
-inline const QString kAnotherCallFormat = QStringLiteral("%@ called, you can go to listen after the call ends.");
+extern const QString kCameraTitle;
+extern const QString kMuteTitle;
+extern const QString kHangUpTitle;
+extern const QString kAnswerTitle;
+extern const QString kUnstableConnection;
+extern const QString kTurnOnCameraQuestion;
+extern const QString kTurnOn;
+extern const QString kClose;
+extern const QString kAnotherCallFormat;
 // The name shown without a contact.
-inline const QString kUnknownName = QStringLiteral("Unknow");
+extern const QString kUnknownName;
 
-inline const QString kVoiceBackgroundHex = QStringLiteral(DNMR_HEX_CALL_BACKGROUND);
-inline const QString kToolBarHex = QStringLiteral(DNMR_HEX_BLACK);
+extern const QString kVoiceBackgroundHex;
+extern const QString kToolBarHex;
 inline constexpr double kToolBarAlpha = 0.14;
-inline const QString kToastHex = QStringLiteral(DNMR_HEX_WHITE);
+extern const QString kToastHex;
 inline constexpr double kToastAlpha = 0.95;
 
-inline const QString kVoiceBackgroundImage = QStringLiteral("bv_call_voice_bg");
-inline const QString kCameraVideo = QStringLiteral("icon_call_webcam-video_default");
-inline const QString kCameraVideoOff = QStringLiteral("icon_call_webcam-video_active");
-inline const QString kCameraPhone = QStringLiteral("icon_call_webcam-phone_default");
-inline const QString kCameraPhoneDisabled = QStringLiteral("icon_call_webcam-phone_disable");
-inline const QString kMic = QStringLiteral("icon_call_mic_default");
-inline const QString kMicMuted = QStringLiteral("icon_call_mic_active");
-inline const QString kHangUp = QStringLiteral("icon_call_hang-off");
-inline const QString kAnswer = QStringLiteral("icon_call_answer");
-inline const QString kToastClose = QStringLiteral("icon_sign_close");
+extern const QString kVoiceBackgroundImage;
+extern const QString kCameraVideo;
+extern const QString kCameraVideoOff;
+extern const QString kCameraPhone;
+extern const QString kCameraPhoneDisabled;
+extern const QString kMic;
+extern const QString kMicMuted;
+extern const QString kHangUp;
+extern const QString kAnswer;
+extern const QString kToastClose;
 
-inline const QString kDeinitLog = QStringLiteral("BVCallViewContrller deinit");
+extern const QString kDeinitLog;
 
 }  // namespace bvcallwindow

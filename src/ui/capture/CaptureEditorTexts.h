@@ -5,6 +5,6 @@
 namespace capture_editor {
 
 // The picture could not be written where the user chose.
-inline const QString kSaveFailedKey = QStringLiteral("screenshot_save_failed");
+extern const QString kSaveFailedKey;
 
 }  // namespace capture_editor

@@ -233,3 +233,13 @@ void BaseMessageViewController::onForwardButton(const QList<choose::Entry>& targ
                                                 const QList<forwarding::Message>& messages) {
   baseForward().onForwardButton(targets, source, messages);
 }
+
+namespace forwarding {
+
+[[gnu::init_priority(101)]] const QString kContactCardTitleKey = QStringLiteral("item_contact_edit");
+[[gnu::init_priority(101)]] const QString kChooseContactsTitleKey = QStringLiteral("choose_contacts");
+[[gnu::init_priority(101)]] const QString kForwardTitleKey = QStringLiteral("forward_title");
+[[gnu::init_priority(101)]] const QString kShowMessageSourceKey = QStringLiteral("show_message_source");
+[[gnu::init_priority(101)]] const QString kHiddenSource = QStringLiteral("*");
+
+}  // namespace forwarding

@@ -32,12 +32,12 @@ class QWidget;
 namespace forwarding {
 
 // Interface-text keys of the windows.
-inline const QString kContactCardTitleKey = QStringLiteral("item_contact_edit");
-inline const QString kChooseContactsTitleKey = QStringLiteral("choose_contacts");
-inline const QString kForwardTitleKey = QStringLiteral("forward_title");
-inline const QString kShowMessageSourceKey = QStringLiteral("show_message_source");
+extern const QString kContactCardTitleKey;
+extern const QString kChooseContactsTitleKey;
+extern const QString kForwardTitleKey;
+extern const QString kShowMessageSourceKey;
 // The forwarded-from value that hides the source.
-inline const QString kHiddenSource = QStringLiteral("*");
+extern const QString kHiddenSource;
 // Member positions in a group.
 inline constexpr int kPositionAdmin = 9;
 inline constexpr int kPositionCreator = 10;

@@ -227,3 +227,14 @@ QStringList readReactionOwners(const QString& poolAccount, qint64 globalId, bool
 }
 
 }  // namespace chatcells
+
+namespace chatcells {
+
+[[gnu::init_priority(101)]] const QString kFileExpiredTitleKey = QStringLiteral("msg_file_expired_title");
+[[gnu::init_priority(101)]] const QString kFileExpiredSubtitleKey = QStringLiteral("msg_file_expired_subtitle");
+[[gnu::init_priority(101)]] const QString kStorageAlertKey = QStringLiteral("msg_storage_alert_receive");
+[[gnu::init_priority(101)]] const QString kSelectLimitKey = QStringLiteral("You can select up to 10 options");
+[[gnu::init_priority(101)]] const QString kUnableToForwardKey =
+    QStringLiteral("The retention period has expired, and forwarding is not possible.");
+
+}  // namespace chatcells

@@ -19,12 +19,11 @@ class MessageProtocol;
 namespace chatcells {
 
 // Interface-text keys of the clicks.
-inline const QString kFileExpiredTitleKey = QStringLiteral("msg_file_expired_title");
-inline const QString kFileExpiredSubtitleKey = QStringLiteral("msg_file_expired_subtitle");
-inline const QString kStorageAlertKey = QStringLiteral("msg_storage_alert_receive");
-inline const QString kSelectLimitKey = QStringLiteral("You can select up to 10 options");
-inline const QString kUnableToForwardKey =
-    QStringLiteral("The retention period has expired, and forwarding is not possible.");
+extern const QString kFileExpiredTitleKey;
+extern const QString kFileExpiredSubtitleKey;
+extern const QString kStorageAlertKey;
+extern const QString kSelectLimitKey;
+extern const QString kUnableToForwardKey;
 // Notifications posted.
 using foundation::kPopupNormalAlertNotification;
 using foundation::kSelectGalleryItemNotification;

@@ -29,3 +29,10 @@ RichText twoLineConfirm(const QString& heading, const QString& explanation) {
 }
 
 }  // namespace chatconfirm
+
+namespace chatconfirm {
+
+[[gnu::init_priority(101)]] const QString kTitleColor = QStringLiteral(DNMR_HEX_INK_STRONG);
+[[gnu::init_priority(101)]] const QString kInfoColor = QStringLiteral(DNMR_HEX_INK_MEDIUM);
+
+}  // namespace chatconfirm

@@ -8,8 +8,8 @@
 
 namespace chatconfirm {
 
-inline const QString kTitleColor = QStringLiteral(DNMR_HEX_INK_STRONG);
-inline const QString kInfoColor = QStringLiteral(DNMR_HEX_INK_MEDIUM);
+extern const QString kTitleColor;
+extern const QString kInfoColor;
 inline constexpr int kTitleFontSize = 20;
 inline constexpr int kInfoFontSize = 14;
 

@@ -195,3 +195,11 @@ void setFreeDiskspaceForTesting(std::function<quint64()> freeSpace) {
 }
 
 }  // namespace chatfiles
+
+namespace chatfiles {
+
+[[gnu::init_priority(101)]] const QString kStorageAlertKey = QStringLiteral("msg_storage_alert");
+[[gnu::init_priority(101)]] const QString kRefusedOneKey = QStringLiteral("msg_not_support_file_tip_1");
+[[gnu::init_priority(101)]] const QString kRefusedManyKey = QStringLiteral("msg_not_support_file_tip_2");
+
+}  // namespace chatfiles

@@ -29,9 +29,9 @@ inline constexpr quint64 kMaxFileSize = 314'572'800;
 inline constexpr qint64 kMaxGifDataLength = 10'485'760;
 
 // Interface-text keys of the notices.
-inline const QString kStorageAlertKey = QStringLiteral("msg_storage_alert");
-inline const QString kRefusedOneKey = QStringLiteral("msg_not_support_file_tip_1");
-inline const QString kRefusedManyKey = QStringLiteral("msg_not_support_file_tip_2");
+extern const QString kStorageAlertKey;
+extern const QString kRefusedOneKey;
+extern const QString kRefusedManyKey;
 
 enum class Kind { Video, Photo, GIF, File };
 

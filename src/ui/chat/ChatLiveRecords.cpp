@@ -15,3 +15,11 @@ std::shared_ptr<MessageProtocol> recordOf(const QVariant& value) {
 }
 
 }  // namespace chatrows
+
+namespace msgupdate {
+
+[[gnu::init_priority(101)]] const QString kTypeKey = QStringLiteral("type");
+[[gnu::init_priority(101)]] const QString kChatKey = QStringLiteral("chat");
+[[gnu::init_priority(101)]] const QString kUpdateIdKey = QStringLiteral("updateID");
+
+}  // namespace msgupdate

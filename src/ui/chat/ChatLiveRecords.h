@@ -18,9 +18,9 @@ std::shared_ptr<MessageProtocol> recordOf(const QVariant& value);
 // (MSG_UPDATE_TYPE), which every chat view reads alike.
 namespace msgupdate {
 
-inline const QString kTypeKey = QStringLiteral("type");
-inline const QString kChatKey = QStringLiteral("chat");
-inline const QString kUpdateIdKey = QStringLiteral("updateID");
+extern const QString kTypeKey;
+extern const QString kChatKey;
+extern const QString kUpdateIdKey;
 inline constexpr int kNew = 0;
 inline constexpr int kChanged = 1;
 inline constexpr int kRemoved = 2;

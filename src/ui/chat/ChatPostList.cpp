@@ -269,3 +269,14 @@ void ChatPostList::createNote(int usage) {
   const Room room = kind_.room ? kind_.room() : Room{};
   delegate->onCreateNote(room.contact, room.roomInfo, room.roomId, usage, QString(), {}, {});
 }
+
+namespace chatposts {
+
+[[gnu::init_priority(101)]] const QString kTypeAll = QStringLiteral("all");
+[[gnu::init_priority(101)]] const QString kTypePost = QStringLiteral("post");
+[[gnu::init_priority(101)]] const QString kTypeAlbum = QStringLiteral("album");
+[[gnu::init_priority(101)]] const QString kCreatePostKey = QStringLiteral("create a post");
+[[gnu::init_priority(101)]] const QString kCreateAlbumKey = QStringLiteral("Create Album");
+[[gnu::init_priority(101)]] const QString kOverLimitKey = QStringLiteral("Over Limit");
+
+}  // namespace chatposts

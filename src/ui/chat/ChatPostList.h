@@ -43,14 +43,14 @@ constexpr int kAlbumSelectLimit = 50;
 // A post of someone else is new up to this many calendar days after its creation day.
 constexpr qint64 kNewPostDays = 7;
 
-inline const QString kTypeAll = QStringLiteral("all");
-inline const QString kTypePost = QStringLiteral("post");
-inline const QString kTypeAlbum = QStringLiteral("album");
+extern const QString kTypeAll;
+extern const QString kTypePost;
+extern const QString kTypeAlbum;
 
 // Interface-text keys.
-inline const QString kCreatePostKey = QStringLiteral("create a post");
-inline const QString kCreateAlbumKey = QStringLiteral("Create Album");
-inline const QString kOverLimitKey = QStringLiteral("Over Limit");
+extern const QString kCreatePostKey;
+extern const QString kCreateAlbumKey;
+extern const QString kOverLimitKey;
 
 // The one-to-one room's id text: the two user ids, the smaller first; the own id twice for the
 // personal hideout.

@@ -271,3 +271,9 @@ void ChatStickerWindow::forget(bool close) {
   post(foundation::kHideStickerSelectorNotification);
   if (parts_.forgotten) parts_.forgotten();
 }
+
+namespace chatstickers {
+
+[[gnu::init_priority(101)]] const QString kStickerNotFoundKey = QStringLiteral("Sticker not found");
+
+}  // namespace chatstickers

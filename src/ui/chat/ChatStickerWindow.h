@@ -25,7 +25,7 @@ class MessageProtocol;
 namespace chatstickers {
 
 // The text of a tapped sticker whose set is neither the user's nor in the store.
-inline const QString kStickerNotFoundKey = QStringLiteral("Sticker not found");
+extern const QString kStickerNotFoundKey;
 
 using OnSelectSticker = std::function<void(const imrowitems::RowSticker&)>;
 

@@ -181,3 +181,10 @@ void ChatWallpaper::wallPaperChangeNotif(const platform::Notification& notificat
     if (self) self->updateBGImageView();
   });
 }
+
+namespace chatwallpaper {
+
+[[gnu::init_priority(101)]] const QString kWhiteColorWallpaperKey = QStringLiteral("wallpaper_default");
+[[gnu::init_priority(101)]] const QString kDefaultWallpaperKey = QStringLiteral("wallpaper_00");
+
+}  // namespace chatwallpaper

@@ -21,9 +21,9 @@ class IMTableView;
 namespace chatwallpaper {
 
 // The plain choice: no picture, the table's own grey.
-inline const QString kWhiteColorWallpaperKey = QStringLiteral("wallpaper_default");
+extern const QString kWhiteColorWallpaperKey;
 // The built-in default wallpaper.
-inline const QString kDefaultWallpaperKey = QStringLiteral("wallpaper_00");
+extern const QString kDefaultWallpaperKey;
 
 // Where a kind looks for the picture of a key that is no built-in one, and what a key naming no
 // picture shows.

@@ -233,3 +233,11 @@ void QRCodeLinks::showContact(const ContactPtr& contact) {
   }
   host_.showContact(contact);
 }
+
+namespace chatlinks {
+
+[[gnu::init_priority(101)]] const QString kJoinGroupKey = QStringLiteral("group");
+[[gnu::init_priority(101)]] const QString kJoinGroupDataKey = QStringLiteral("dataDict");
+[[gnu::init_priority(101)]] const QString kJoinGroupTokenKey = QStringLiteral("qrCodeToken");
+
+}  // namespace chatlinks

@@ -26,9 +26,9 @@ namespace chatlinks {
 // User info of the join window's notification: {"group": the stored GroupInfoPtr} when the group
 // is known here, else {"dataDict": the service's "data" (QJsonObject), "qrCodeToken": the token}.
 using foundation::kPopupJoinGroupNotification;
-inline const QString kJoinGroupKey = QStringLiteral("group");
-inline const QString kJoinGroupDataKey = QStringLiteral("dataDict");
-inline const QString kJoinGroupTokenKey = QStringLiteral("qrCodeToken");
+extern const QString kJoinGroupKey;
+extern const QString kJoinGroupDataKey;
+extern const QString kJoinGroupTokenKey;
 
 // The reason a contact card opened from a QR code is shown with.
 constexpr int kContactInfoReasonQRCode = 1;

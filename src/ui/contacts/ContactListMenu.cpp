@@ -57,3 +57,15 @@ QMenu* createMenu(ContactListViewController& list, const contactlist::Item& item
 }
 
 }  // namespace contactlistmenu
+
+namespace contactlistmenu {
+
+[[gnu::init_priority(101)]] const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
+[[gnu::init_priority(101)]] const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
+[[gnu::init_priority(101)]] const QString kGroupSettingsKey = QStringLiteral("Group Settings");
+[[gnu::init_priority(101)]] const QString kEditContactKey = QStringLiteral("item_contact_edit");
+[[gnu::init_priority(101)]] const QString kUnfriendKey = QStringLiteral("Unfriend");
+[[gnu::init_priority(101)]] const QString kBlockKey = QStringLiteral("block");
+[[gnu::init_priority(101)]] const QString kLeaveKey = QStringLiteral("Leave");
+
+}  // namespace contactlistmenu

@@ -21,15 +21,15 @@ class QWidget;
 namespace contactlistmenu {
 
 // Item texts (keys of the language tables).
-inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
-inline const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
-inline const QString kGroupSettingsKey = QStringLiteral("Group Settings");
+extern const QString kOpenInWindowKey;
+extern const QString kChatroomSettingsKey;
+extern const QString kGroupSettingsKey;
 inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
 inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
-inline const QString kEditContactKey = QStringLiteral("item_contact_edit");
-inline const QString kUnfriendKey = QStringLiteral("Unfriend");
-inline const QString kBlockKey = QStringLiteral("block");
-inline const QString kLeaveKey = QStringLiteral("Leave");
+extern const QString kEditContactKey;
+extern const QString kUnfriendKey;
+extern const QString kBlockKey;
+extern const QString kLeaveKey;
 
 // The object of table row `row` when that row gets a menu; nullopt for -1, a header, a row
 // beyond the data, a null record or a group whose relation is 0.

@@ -6,26 +6,26 @@
 namespace exportkeys {
 
 // userInfo of the request to export a room: the room id (number) and "true"/"false".
-inline const QString kRoomIDKey = QStringLiteral("RoomID");
-inline const QString kGroupKey = QStringLiteral("Group");
+extern const QString kRoomIDKey;
+extern const QString kGroupKey;
 // userInfo of the request to write the file: the kept messages, the room name, the file's path.
-inline const QString kChatListKey = QStringLiteral("ChatList");
-inline const QString kChatRoomNameKey = QStringLiteral("ChatRoomName");
-inline const QString kFileURLKey = QStringLiteral("FileURL");
+extern const QString kChatListKey;
+extern const QString kChatRoomNameKey;
+extern const QString kFileURLKey;
 
-inline const QString kWindowTitleTextKey = QStringLiteral("Export Chat History");
-inline const QString kTitleFormatTextKey = QStringLiteral("%@ %@'s Chat History");
-inline const QString kAllTextKey = QStringLiteral("All");
-inline const QString kPeriodTextKey = QStringLiteral("Period");
-inline const QString kNoPeriodTextKey = QStringLiteral("Start Date - End Date");
-inline const QString kExportTextKey = QStringLiteral("Export");
+extern const QString kWindowTitleTextKey;
+extern const QString kTitleFormatTextKey;
+extern const QString kAllTextKey;
+extern const QString kPeriodTextKey;
+extern const QString kNoPeriodTextKey;
+extern const QString kExportTextKey;
 inline const QString& kCancelTextKey = foundation::textkey::kCancel;
-inline const QString kLoadingTextKey = QStringLiteral("msg_loading");
-inline const QString kWriteFailedTextKey = QStringLiteral("Could not write the file: %@");
-inline const QString kExportedTextKey = QStringLiteral("Chat history exported: %@");
+extern const QString kLoadingTextKey;
+extern const QString kWriteFailedTextKey;
+extern const QString kExportedTextKey;
 
-inline const QString kRadioOnImage = QStringLiteral("icon_sign_radiobutton_on");
-inline const QString kRadioOffImage = QStringLiteral("icon_sign_radiobutton_off");
-inline const QString kCalendarImage = QStringLiteral("icon_me_kanban_calendar");
+extern const QString kRadioOnImage;
+extern const QString kRadioOffImage;
+extern const QString kCalendarImage;
 
 }  // namespace exportkeys

@@ -5,27 +5,27 @@
 
 namespace gallery {
 
-inline const QString kPhotosTitleKey = QStringLiteral("Photos");
-inline const QString kGoToChatroomKey = QStringLiteral("Go To Chatroom");
-inline const QString kExpiredNoteKey = QStringLiteral("Storage period has expired, unable to read");
-inline const QString kCancelCoverKey = QStringLiteral("Cancel the cover photo");
-inline const QString kSetCoverKey = QStringLiteral("Set as cover photo ");
-inline const QString kFileExpiredTitleKey = QStringLiteral("msg_file_expired_title");
-inline const QString kFileExpiredSubtitleKey = QStringLiteral("msg_file_expired_subtitle");
+extern const QString kPhotosTitleKey;
+extern const QString kGoToChatroomKey;
+extern const QString kExpiredNoteKey;
+extern const QString kCancelCoverKey;
+extern const QString kSetCoverKey;
+extern const QString kFileExpiredTitleKey;
+extern const QString kFileExpiredSubtitleKey;
 inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
-inline const QString kSaveFailedKey = QStringLiteral("msg_save_file_failed");
-inline const QString kBadNameKey = QStringLiteral("\"%@\" cannot be used as a file name.");
-inline const QString kNotForwardedKey = QStringLiteral("Not forwarded: %@");
-inline const QString kForwardTitleKey = QStringLiteral("forward_title");
-inline const QString kZoomInKey = QStringLiteral("Zoom in");
-inline const QString kZoomOutKey = QStringLiteral("Zoom out");
-inline const QString kDownloadKey = QStringLiteral("Save to computer");
-inline const QString kForwardKey = QStringLiteral("Forward");
-inline const QString kReactKey = QStringLiteral("React");
-inline const QString kEditPhotoKey = QStringLiteral("Edit picture");
-inline const QString kPreviousKey = QStringLiteral("Previous");
-inline const QString kNextKey = QStringLiteral("Next");
-inline const QString kThumbnailsKey = QStringLiteral("Show or hide thumbnails");
+extern const QString kSaveFailedKey;
+extern const QString kBadNameKey;
+extern const QString kNotForwardedKey;
+extern const QString kForwardTitleKey;
+extern const QString kZoomInKey;
+extern const QString kZoomOutKey;
+extern const QString kDownloadKey;
+extern const QString kForwardKey;
+extern const QString kReactKey;
+extern const QString kEditPhotoKey;
+extern const QString kPreviousKey;
+extern const QString kNextKey;
+extern const QString kThumbnailsKey;
 
 // Files of messages live this many days.
 inline constexpr int kFileAliveDays = 30;

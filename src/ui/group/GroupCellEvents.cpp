@@ -115,3 +115,11 @@ void GroupCellEvents::jumpToQuotedMessage(const GroupChatPtr& from, qint64 globa
     });
   });
 }
+
+namespace groupcells {
+
+[[gnu::init_priority(101)]] const QString kUserNotFoundKey = QStringLiteral("User not found");
+[[gnu::init_priority(101)]] const QString kPrivateChatDisabledKey =
+    QStringLiteral("Admin has disabled private chat in this group");
+
+}  // namespace groupcells

@@ -37,8 +37,8 @@ inline constexpr int kContactInfoReasonAvatar = 5;
 inline constexpr qint64 kPrivateChatBarredBit = 32;
 // Most reactions whose members a tooltip names.
 inline constexpr int kMostTooltipNames = 10;
-inline const QString kUserNotFoundKey = QStringLiteral("User not found");
-inline const QString kPrivateChatDisabledKey = QStringLiteral("Admin has disabled private chat in this group");
+extern const QString kUserNotFoundKey;
+extern const QString kPrivateChatDisabledKey;
 
 // What the clicks ask of the transfers, the group sending manager and the chat base (opening a
 // post a message names); tests record them.

@@ -147,3 +147,23 @@ void GroupHeadMenu::onGalleryButton() {
   if (!group) return;
   chathead::showGallery(QVariant::fromValue(group), &vc_);
 }
+
+namespace groupheadmenu {
+
+[[gnu::init_priority(101)]] const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
+[[gnu::init_priority(101)]] const QString kInviteFriendsKey = QStringLiteral("Invite friends");
+[[gnu::init_priority(101)]] const QString kGroupSettingsKey = QStringLiteral("Group Settings");
+[[gnu::init_priority(101)]] const QString kSecretChatSettingsKey = QStringLiteral("Secret Chat Settings");
+[[gnu::init_priority(101)]] const QString kMuteOnKey = QStringLiteral("item_mute_turn_on");
+[[gnu::init_priority(101)]] const QString kMuteOffKey = QStringLiteral("item_mute_turn_off");
+[[gnu::init_priority(101)]] const QString kCopyLinkKey = QStringLiteral("Copy Link");
+[[gnu::init_priority(101)]] const QString kPhotosKey = QStringLiteral("Photos");
+[[gnu::init_priority(101)]] const QString kDeleteAllChatsKey = QStringLiteral("Delete all chats");
+[[gnu::init_priority(101)]] const QString kLeaveKey = QStringLiteral("Leave");
+[[gnu::init_priority(101)]] const QString kReportKey = QStringLiteral("Report");
+[[gnu::init_priority(101)]] const QString kConfirmLeaveKey = QStringLiteral("confirm_leave_group");
+[[gnu::init_priority(101)]] const QString kDeleteAllInfoKey =
+    QStringLiteral("Are you sure you want to delete this chat? This action cannot be restored.");
+[[gnu::init_priority(101)]] const QString kLeaveRefusedKey = QStringLiteral("msg_leave_group_no_permission");
+
+}  // namespace groupheadmenu

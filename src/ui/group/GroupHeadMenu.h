@@ -21,24 +21,23 @@ class QAction;
 namespace groupheadmenu {
 
 // Interface-text keys of the menu, in its order.
-inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
-inline const QString kInviteFriendsKey = QStringLiteral("Invite friends");
-inline const QString kGroupSettingsKey = QStringLiteral("Group Settings");
-inline const QString kSecretChatSettingsKey = QStringLiteral("Secret Chat Settings");
+extern const QString kOpenInWindowKey;
+extern const QString kInviteFriendsKey;
+extern const QString kGroupSettingsKey;
+extern const QString kSecretChatSettingsKey;
 inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
 inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
-inline const QString kMuteOnKey = QStringLiteral("item_mute_turn_on");
-inline const QString kMuteOffKey = QStringLiteral("item_mute_turn_off");
-inline const QString kCopyLinkKey = QStringLiteral("Copy Link");
-inline const QString kPhotosKey = QStringLiteral("Photos");
-inline const QString kDeleteAllChatsKey = QStringLiteral("Delete all chats");
-inline const QString kLeaveKey = QStringLiteral("Leave");
-inline const QString kReportKey = QStringLiteral("Report");
+extern const QString kMuteOnKey;
+extern const QString kMuteOffKey;
+extern const QString kCopyLinkKey;
+extern const QString kPhotosKey;
+extern const QString kDeleteAllChatsKey;
+extern const QString kLeaveKey;
+extern const QString kReportKey;
 // The questions and refusals.
-inline const QString kConfirmLeaveKey = QStringLiteral("confirm_leave_group");
-inline const QString kDeleteAllInfoKey =
-    QStringLiteral("Are you sure you want to delete this chat? This action cannot be restored.");
-inline const QString kLeaveRefusedKey = QStringLiteral("msg_leave_group_no_permission");
+extern const QString kConfirmLeaveKey;
+extern const QString kDeleteAllInfoKey;
+extern const QString kLeaveRefusedKey;
 
 // Notifications to the main window.
 using foundation::kShowKanbanNotification;

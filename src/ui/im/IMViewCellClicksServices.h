@@ -33,9 +33,9 @@ using chatcells::kSelectGalleryItemNotification;
 using chatcells::kSelectLimitKey;
 using chatcells::kStorageAlertKey;
 using chatcells::kVideoDownloadProgressNotification;
-inline const QString kCancelUploadKey = QStringLiteral("item_msg_cancel_upload");
-inline const QString kDeleteKey = QStringLiteral("Delete");
-inline const QString kResendKey = QStringLiteral("item_msg_resend");
+extern const QString kCancelUploadKey;
+extern const QString kDeleteKey;
+extern const QString kResendKey;
 // Reasons the contact card is opened with.
 inline constexpr int kContactInfoReasonCard = 4;
 inline constexpr int kContactInfoReasonAvatar = 8;

@@ -35,33 +35,30 @@ inline constexpr qint64 kUnfriendedStatus = 3;
 
 using foundation::kShowGalleryNotification;
 // userInfo keys of the main window's pop-up requests.
-inline const QString kRoomInfoKey = QStringLiteral("roomInfo");
-inline const QString kPreIndexKey = QStringLiteral("preIndex");
-inline const QString kTypeKey = QStringLiteral("type");
-inline const QString kContactKey = QStringLiteral("contact");
-inline const QString kNormalGroupType = QStringLiteral("normal");
+extern const QString kRoomInfoKey;
+extern const QString kPreIndexKey;
+extern const QString kTypeKey;
+extern const QString kContactKey;
+extern const QString kNormalGroupType;
 
 // Interface-text keys.
-inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
-inline const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
+extern const QString kOpenInWindowKey;
+extern const QString kChatroomSettingsKey;
 inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
 inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;
-inline const QString kCreateGroupKey = QStringLiteral("item_create_a_group");
-inline const QString kMuteOnKey = QStringLiteral("item_mute_turn_on");
-inline const QString kMuteOffKey = QStringLiteral("item_mute_turn_off");
-inline const QString kPhotosKey = QStringLiteral("Photos");
-inline const QString kDeleteAllChatsKey = QStringLiteral("Delete all chats");
-inline const QString kUnfriendKey = QStringLiteral("Unfriend");
-inline const QString kBlockKey = QStringLiteral("block");
-inline const QString kReportKey = QStringLiteral("Report");
-inline const QString kCallConfirmKey = QStringLiteral("You want to call %@");
-inline const QString kSuspiciousUserKey = QStringLiteral("Suspicious User");
-inline const QString kPhishingWarningKey =
-    QStringLiteral("Phishing Warning: Be careful with money transactions online. Protect yourself from scams");
-inline const QString kUnfriendInfoKey =
-    QStringLiteral("After unfriending, you can still send messages and invite the other party to be friends again");
-inline const QString kDeleteAllInfoKey =
-    QStringLiteral("Are you sure you want to delete this chat? This action cannot be restored.");
+extern const QString kCreateGroupKey;
+extern const QString kMuteOnKey;
+extern const QString kMuteOffKey;
+extern const QString kPhotosKey;
+extern const QString kDeleteAllChatsKey;
+extern const QString kUnfriendKey;
+extern const QString kBlockKey;
+extern const QString kReportKey;
+extern const QString kCallConfirmKey;
+extern const QString kSuspiciousUserKey;
+extern const QString kPhishingWarningKey;
+extern const QString kUnfriendInfoKey;
+extern const QString kDeleteAllInfoKey;
 inline const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 
 // An account or business id, or none: rows read back give 0 for an id they do not have.

@@ -323,3 +323,17 @@ int BoardCardView::getNeedUploadCount() const {
 void BoardCardView::endCommentEditing() {
   if (window()->focusWidget() == commentTextView) commentTextView->clearFocus();
 }
+
+namespace boardcardrequest {
+
+[[gnu::init_priority(101)]] const QString kTitle = QStringLiteral("title");
+[[gnu::init_priority(101)]] const QString kDesc = QStringLiteral("desc");
+[[gnu::init_priority(101)]] const QString kBoardId = QStringLiteral("boardId");
+[[gnu::init_priority(101)]] const QString kExpire = QStringLiteral("expire");
+[[gnu::init_priority(101)]] const QString kDelegates = QStringLiteral("delegates");
+[[gnu::init_priority(101)]] const QString kAttaches = QStringLiteral("attaches");
+[[gnu::init_priority(101)]] const QString kCoverObject = QStringLiteral("coverObject");
+[[gnu::init_priority(101)]] const QString kTagIds = QStringLiteral("tagIds");
+[[gnu::init_priority(101)]] const QString kChecklistItemTitles = QStringLiteral("checklistItemTitles");
+
+}  // namespace boardcardrequest

@@ -79,15 +79,15 @@ enum BoardCardUIEvent : int {
 
 // Keys of the creation request of BoardCardUIEventCreate.
 namespace boardcardrequest {
-inline const QString kTitle = QStringLiteral("title");                              // QString, never empty
-inline const QString kDesc = QStringLiteral("desc");                                // QString
-inline const QString kBoardId = QStringLiteral("boardId");                          // qint64, when set
-inline const QString kExpire = QStringLiteral("expire");                            // qint64 ms, 0 none
-inline const QString kDelegates = QStringLiteral("delegates");                      // QList<ContactPtr>
-inline const QString kAttaches = QStringLiteral("attaches");                        // QList<CardAttachItemPtr>
-inline const QString kCoverObject = QStringLiteral("coverObject");                  // QString, only non-empty
-inline const QString kTagIds = QStringLiteral("tagIds");                            // QVariantList of qint64
-inline const QString kChecklistItemTitles = QStringLiteral("checklistItemTitles");  // QStringList
+extern const QString kTitle;                // QString, never empty
+extern const QString kDesc;                 // QString
+extern const QString kBoardId;              // qint64, when set
+extern const QString kExpire;               // qint64 ms, 0 none
+extern const QString kDelegates;            // QList<ContactPtr>
+extern const QString kAttaches;             // QList<CardAttachItemPtr>
+extern const QString kCoverObject;          // QString, only non-empty
+extern const QString kTagIds;               // QVariantList of qint64
+extern const QString kChecklistItemTitles;  // QStringList
 }  // namespace boardcardrequest
 
 // The window controller's side; it clears `delegate` before it goes.

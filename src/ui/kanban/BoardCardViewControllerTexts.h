@@ -6,24 +6,23 @@
 namespace cardwindowtexts {
 
 // Sub-window titles.
-inline const QString kDueDateTitleKey = QStringLiteral("Select date and time");
-inline const QString kExecutorTitleKey = QStringLiteral("Choose Executor ");
-inline const QString kShareTitleKey = QStringLiteral("btn_share");
-inline const QString kLabelTitleKey = QStringLiteral("Label");
-inline const QString kCardPatternTitleKey = QStringLiteral("Card Pattern");
+extern const QString kDueDateTitleKey;
+extern const QString kExecutorTitleKey;
+extern const QString kShareTitleKey;
+extern const QString kLabelTitleKey;
+extern const QString kCardPatternTitleKey;
 inline const QString& kAddButtonKey = foundation::textkey::kAdd;
 
 // Confirmations and alerts.
-inline const QString kCardDeletedKey = QStringLiteral("The card has been deleted");
-inline const QString kArchiveConfirmKey = QStringLiteral("Are you sure you want to archive this card?");
-inline const QString kArchiveNoteKey = QStringLiteral("Archived cards will be automatically deleted after 45 days.");
-inline const QString kCalendarMessageKey =
-    QStringLiteral("After adding it to the calendar, you can receive system notifications before the due date");
-inline const QString kCalendarTitleKey = QStringLiteral("Add to calendar?");
-inline const QString kCalendarAddKey = QStringLiteral("Add");
-inline const QString kCalendarNoKey = QStringLiteral("No, thanks");
+extern const QString kCardDeletedKey;
+extern const QString kArchiveConfirmKey;
+extern const QString kArchiveNoteKey;
+extern const QString kCalendarMessageKey;
+extern const QString kCalendarTitleKey;
+extern const QString kCalendarAddKey;
+extern const QString kCalendarNoKey;
 // A feature window that is not built: "%@" with the feature's name.
-inline const QString kNotAvailableKey = QStringLiteral("feature_window_not_available");
+extern const QString kNotAvailableKey;
 
 // Field-save failures.
 inline const QString& kNoNetworkKey = foundation::textkey::kNoNetwork;
@@ -31,14 +30,14 @@ inline const QString& kTimeoutKey = foundation::textkey::kTimeout;
 inline const QString& kUnknownErrorKey = foundation::textkey::kUnknownError;
 
 // Not localized.
-inline const QString kNoTitleEventTitle = QStringLiteral("No Title");
-inline const QString kCalendarSuccess = QStringLiteral("success");
-inline const QString kCalendarFailed = QStringLiteral("msg_calendar_not_taken");
+extern const QString kNoTitleEventTitle;
+extern const QString kCalendarSuccess;
+extern const QString kCalendarFailed;
 
 // Keys of the refresh notifications and the main window's alert.
-inline const QString kKanbanIdKey = QStringLiteral("D_SHOW_KANBAN_KANBAN_ID");
-inline const QString kCardIdKey = QStringLiteral("D_SHOW_KANBAN_CARD_ID");
-inline const QString kBoardIdKey = QStringLiteral("D_SHOW_KANBAN_BOARD_ID");
-inline const QString kAlertMessageKey = QStringLiteral("msg");
+extern const QString kKanbanIdKey;
+extern const QString kCardIdKey;
+extern const QString kBoardIdKey;
+extern const QString kAlertMessageKey;
 
 }  // namespace cardwindowtexts

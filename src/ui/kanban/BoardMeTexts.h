@@ -5,8 +5,8 @@
 
 namespace boardme {
 
-inline const QString kNoKanbanKey = QStringLiteral("No Kanban");
-inline const QString kNoKanbanDetailKey = QStringLiteral("All your Kanbans will be displayed here");
+extern const QString kNoKanbanKey;
+extern const QString kNoKanbanDetailKey;
 // The tile's menu (the chat list's table holds these keys).
 inline const QString& kAddFavoriteKey = foundation::textkey::kAddToFavorite;
 inline const QString& kRemoveFavoriteKey = foundation::textkey::kRemoveFromFavorite;

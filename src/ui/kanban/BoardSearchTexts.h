@@ -6,21 +6,21 @@
 
 namespace kanbansearch {
 
-inline const QString kExitSearch = QStringLiteral("Exit Search");
-inline const QString kSearch = QStringLiteral("btn_search");  // the chat list's table
-inline const QString kFilter = QStringLiteral("Filter");
-inline const QString kMeetAll = QStringLiteral("Meet all conditions");
-inline const QString kMeetAny = QStringLiteral("Meet any/one of the conditions");
-inline const QString kLabel = QStringLiteral("Label");
-inline const QString kExecutor = QStringLiteral("Executor");
+extern const QString kExitSearch;
+extern const QString kSearch;  // the chat list's table
+extern const QString kFilter;
+extern const QString kMeetAll;
+extern const QString kMeetAny;
+extern const QString kLabel;
+extern const QString kExecutor;
 
-inline const QString kCheckboxOnImage = QStringLiteral("button_control_checkbox_on");
-inline const QString kCheckGradientImage = QStringLiteral("icon_navigation_check_gradient");
+extern const QString kCheckboxOnImage;
+extern const QString kCheckGradientImage;
 
-inline const QString kPanelBackground = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
-inline const QString kHeadingColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
-inline const QString kSeparatorColor = QStringLiteral(DNMR_HEX_SELECTED_BACKGROUND);
-inline const QString kTitleColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
-inline const QString kHeaderLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
+extern const QString kPanelBackground;
+extern const QString kHeadingColor;
+extern const QString kSeparatorColor;
+extern const QString kTitleColor;
+extern const QString kHeaderLineColor;
 
 }  // namespace kanbansearch

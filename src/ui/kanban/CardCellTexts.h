@@ -4,15 +4,15 @@
 
 namespace kanbancells {
 
-inline const QString kOverdue = QStringLiteral("Overdue");
-inline const QString kUpdatedCreated = QStringLiteral("%@ updated; %@ created");
-inline const QString kCreated = QStringLiteral("%@ created");
+extern const QString kOverdue;
+extern const QString kUpdatedCreated;
+extern const QString kCreated;
 
-inline const QString kClockIcon = QStringLiteral("icon_sign_expire");
-inline const QString kFileIcon = QStringLiteral("icon_chat_file");
-inline const QString kChecklistIcon = QStringLiteral("icon_kanban_kanbancheck");
-inline const QString kCheckboxOn = QStringLiteral("button_control_checkbox_on");
-inline const QString kCheckboxOff = QStringLiteral("button_control_checkbox_off");
-inline const QString kMenuIcon = QStringLiteral("ic_menu");
+extern const QString kClockIcon;
+extern const QString kFileIcon;
+extern const QString kChecklistIcon;
+extern const QString kCheckboxOn;
+extern const QString kCheckboxOff;
+extern const QString kMenuIcon;
 
 }  // namespace kanbancells

@@ -382,3 +382,22 @@ void CardMainCellSections::onAddToCalendarBtn() {
         });
       });
 }
+
+namespace cardsections {
+
+[[gnu::init_priority(101)]] const QString kFile = QStringLiteral("File");
+[[gnu::init_priority(101)]] const QString kSetCover = QStringLiteral("Set Cover");
+[[gnu::init_priority(101)]] const QString kRemoveCover = QStringLiteral("Remove Cover");
+[[gnu::init_priority(101)]] const QString kRename = QStringLiteral("Rename");
+[[gnu::init_priority(101)]] const QString kAddToCalendar = QStringLiteral("Add to Calendar");
+[[gnu::init_priority(101)]] const QString kNoTitle = QStringLiteral("No Title");
+
+}  // namespace cardsections
+
+namespace cardsections {
+
+[[gnu::init_priority(101)]] const QString kOverdueColor = QStringLiteral(DNMR_HEX_DANGER);
+[[gnu::init_priority(101)]] const QString kDueDateColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+[[gnu::init_priority(101)]] const QString kCalendarColor = QStringLiteral(DNMR_HEX_GRADIENT_END);
+
+}  // namespace cardsections

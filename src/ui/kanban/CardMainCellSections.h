@@ -28,16 +28,16 @@ class QPushButton;
 class QScrollArea;
 
 namespace cardsections {
-inline const QString kFile = QStringLiteral("File");
-inline const QString kSetCover = QStringLiteral("Set Cover");
-inline const QString kRemoveCover = QStringLiteral("Remove Cover");
-inline const QString kRename = QStringLiteral("Rename");
+extern const QString kFile;
+extern const QString kSetCover;
+extern const QString kRemoveCover;
+extern const QString kRename;
 inline const QString& kDelete = foundation::textkey::kDelete;
-inline const QString kAddToCalendar = QStringLiteral("Add to Calendar");
-inline const QString kNoTitle = QStringLiteral("No Title");
-inline const QString kOverdueColor = QStringLiteral(DNMR_HEX_DANGER);
-inline const QString kDueDateColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
-inline const QString kCalendarColor = QStringLiteral(DNMR_HEX_GRADIENT_END);
+extern const QString kAddToCalendar;
+extern const QString kNoTitle;
+extern const QString kOverdueColor;
+extern const QString kDueDateColor;
+extern const QString kCalendarColor;
 inline constexpr int kNameLimit = 40;
 }  // namespace cardsections
 

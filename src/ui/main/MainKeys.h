@@ -9,71 +9,70 @@
 namespace mainwindow {
 
 // --- userInfo keys of the notifications the main view observes ---
-inline const QString kGroupKey = QStringLiteral("group");
-inline const QString kObjectKey = QStringLiteral("object");
-inline const QString kMsgKey = QStringLiteral("msg");
-inline const QString kChatKey = QStringLiteral("chat");
-inline const QString kOfficialAccountChatKey = QStringLiteral("officialAccountChat");
-inline const QString kRoomKey = QStringLiteral("room");
-inline const QString kChatsKey = QStringLiteral("chats");
-inline const QString kIndexKey = QStringLiteral("index");
+extern const QString kGroupKey;
+extern const QString kObjectKey;
+extern const QString kMsgKey;
+extern const QString kChatKey;
+extern const QString kOfficialAccountChatKey;
+extern const QString kRoomKey;
+extern const QString kChatsKey;
+extern const QString kIndexKey;
 
 // --- User defaults (application-wide) ---
 // The left column's width.
-inline const QString kMainProfileWidthKey = QStringLiteral("mainProfileW");
+extern const QString kMainProfileWidthKey;
 
 // --- Remote settings ---
-inline const QString kMomentCountryBlocklistKey = QStringLiteral("feature_moment_country_blocklist");
+extern const QString kMomentCountryBlocklistKey;
 
 // --- Log texts ---
-inline const QString kLogoutLog = QStringLiteral("LOGOUT logoutVC.onLogoutBlock");
-inline const QString kLogoutAndClearLog = QStringLiteral("LOGOUT logoutVC.onLogoutAndClearBlock");
+extern const QString kLogoutLog;
+extern const QString kLogoutAndClearLog;
 
 // --- Colours ---
-inline const QString kWindowColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
-inline const QString kTextColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
-inline const QString kSecondaryTextColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
-inline const QString kBadgeColor = QStringLiteral(DNMR_HEX_BADGE);
-inline const QString kDividerColor = QStringLiteral(DNMR_HEX_SEPARATOR);
+extern const QString kWindowColor;
+extern const QString kTextColor;
+extern const QString kSecondaryTextColor;
+extern const QString kBadgeColor;
+extern const QString kDividerColor;
 
 // --- Named images ---
-inline const QString kNotificationListImage = QStringLiteral("icon_chatlist_notification");
-inline const QString kNotificationListOnImage = QStringLiteral("icon_chatlist_notification_on");
-inline const QString kSeperatedWindowTipImage = QStringLiteral("image_chat_light");
+extern const QString kNotificationListImage;
+extern const QString kNotificationListOnImage;
+extern const QString kSeperatedWindowTipImage;
 
 // --- Chats in separate windows ---
 using foundation::kSeperatedWindowNotification;
-inline const QString kClosePopupWindowLog = QStringLiteral("Close popup Window");
+extern const QString kClosePopupWindowLog;
 // A chat's own window: its size when it opens.
 inline constexpr int kSeperatedWindowWidth = 502;
 inline constexpr int kSeperatedWindowHeight = 700;
 // Texts of the tip shown in the right pane for a chat open in its own window.
-inline const QString kSeperatedTipText = QStringLiteral("This chat is open in a separate window.");
-inline const QString kSeperatedTipText2 = QStringLiteral("Show the chat here?");
-inline const QString kShowSeperatedWindowText = QStringLiteral("Show Separate Window");
-inline const QString kShowHereText = QStringLiteral("Show Here");
+extern const QString kSeperatedTipText;
+extern const QString kSeperatedTipText2;
+extern const QString kShowSeperatedWindowText;
+extern const QString kShowHereText;
 
 // --- Feature windows ---
 // Keys of a kanban or card request (the notification's object).
-inline const QString kShowKanbanRoomIdKey = QStringLiteral("D_SHOW_KANBAN_ROOM_ID");
-inline const QString kShowKanbanCardIdKey = QStringLiteral("D_SHOW_KANBAN_CARD_ID");
-inline const QString kShowKanbanPreTextKey = QStringLiteral("D_SHOW_KANBAN_PRE_TEXT");
-inline const QString kShowKanbanPreFilesKey = QStringLiteral("D_SHOW_KANBAN_PRE_FILES");
-inline const QString kShowKanbanBoardIdKey = QStringLiteral("D_SHOW_KANBAN_BOARD_ID");
-inline const QString kCreateNewKey = QStringLiteral("CreateNew");
-inline const QString kMomentTargetIDKey = QStringLiteral("momentTargetID");
+extern const QString kShowKanbanRoomIdKey;
+extern const QString kShowKanbanCardIdKey;
+extern const QString kShowKanbanPreTextKey;
+extern const QString kShowKanbanPreFilesKey;
+extern const QString kShowKanbanBoardIdKey;
+extern const QString kCreateNewKey;
+extern const QString kMomentTargetIDKey;
 using foundation::kNotifyAccountNameKey;
 // Titles of the feature windows (interface-text keys); the password prompt and cards have none.
-inline const QString kMeTitleKey = QStringLiteral("Me");
-inline const QString kKanbanTitleKey = QStringLiteral("Kanban");
-inline const QString kMomentTitleKey = QStringLiteral("Moment");
-inline const QString kStickersTitleKey = QStringLiteral("Stickers");
-inline const QString kKeepTitleKey = QStringLiteral("Keep");
-inline const QString kPhotosTitleKey = QStringLiteral("Photos");
-inline const QString kEmptyTitleKey = QStringLiteral("");
+extern const QString kMeTitleKey;
+extern const QString kKanbanTitleKey;
+extern const QString kMomentTitleKey;
+extern const QString kStickersTitleKey;
+extern const QString kKeepTitleKey;
+extern const QString kPhotosTitleKey;
+extern const QString kEmptyTitleKey;
 // A feature window without its content: "<feature> is not available in this version."
-inline const QString kFeatureNotAvailableKey = QStringLiteral("feature_window_not_available");
-inline const QString kSafeboxNeedSyncKey =
-    QStringLiteral("To continue using Safe Box, please enable 'Sync to Brisvane server' on your mobile device.");
+extern const QString kFeatureNotAvailableKey;
+extern const QString kSafeboxNeedSyncKey;
 
 }  // namespace mainwindow

@@ -115,3 +115,12 @@ void SearchRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 }  // namespace searchrows
+
+namespace searchrows {
+
+[[gnu::init_priority(101)]] const QString kIdRowImage = QStringLiteral("image_official_search_id");
+[[gnu::init_priority(101)]] const QString kCollapsedImage =
+    QStringLiteral("icon_chevron_down_secondary_regular_16_light");
+[[gnu::init_priority(101)]] const QString kExpandedImage = QStringLiteral("icon_chevron_up_secondary_regular_16_light");
+
+}  // namespace searchrows

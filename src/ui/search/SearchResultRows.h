@@ -8,9 +8,9 @@ class SearchViewController;
 
 namespace searchrows {
 
-inline const QString kIdRowImage = QStringLiteral("image_official_search_id");
-inline const QString kCollapsedImage = QStringLiteral("icon_chevron_down_secondary_regular_16_light");
-inline const QString kExpandedImage = QStringLiteral("icon_chevron_up_secondary_regular_16_light");
+extern const QString kIdRowImage;
+extern const QString kCollapsedImage;
+extern const QString kExpandedImage;
 
 class SearchRowPainter : public QStyledItemDelegate {
  public:

@@ -6,16 +6,16 @@
 
 namespace searchtexts {
 
-inline const QString kSearchKey = QStringLiteral("btn_search");
-inline const QString kSectionContact = QStringLiteral("section_contact");
-inline const QString kSectionGroup = QStringLiteral("section_group");
-inline const QString kSecretChat = QStringLiteral("Secret Chat");
-inline const QString kTitleChat = QStringLiteral("title_chat");
-inline const QString kSectionBot = QStringLiteral("section_bot");
-inline const QString kNotYourFriend = QStringLiteral("Not your friend");
-inline const QString kSearchIdRow = QStringLiteral("Search Brisvane ID: %@");
+extern const QString kSearchKey;
+extern const QString kSectionContact;
+extern const QString kSectionGroup;
+extern const QString kSecretChat;
+extern const QString kTitleChat;
+extern const QString kSectionBot;
+extern const QString kNotYourFriend;
+extern const QString kSearchIdRow;
 // The line of a text that found nothing (the chat list's own search says the same).
-inline const QString kNoResults = QStringLiteral("No Search Results");
+extern const QString kNoResults;
 inline const QString& kAddContactNotification = foundation::kPopupAddContactNotification;
 
 }  // namespace searchtexts

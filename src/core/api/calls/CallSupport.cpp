@@ -136,3 +136,11 @@ DataCompletion onMainQueue(DataCompletion completion) {
 }
 
 }  // namespace api::calls
+
+namespace api::calls {
+
+[[gnu::init_priority(101)]] const QString kAuthorizationHeader = QStringLiteral("Authorization");
+[[gnu::init_priority(101)]] const QString kUserNameHeader = QStringLiteral("user_name");
+[[gnu::init_priority(101)]] const QString kXUserNameHeader = QStringLiteral("x-username");
+
+}  // namespace api::calls

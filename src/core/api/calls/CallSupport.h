@@ -16,9 +16,9 @@
 namespace api::calls {
 
 // Header names the calls add to the core's forms.
-inline const QString kAuthorizationHeader = QStringLiteral("Authorization");
-inline const QString kUserNameHeader = QStringLiteral("user_name");
-inline const QString kXUserNameHeader = QStringLiteral("x-username");
+extern const QString kAuthorizationHeader;
+extern const QString kUserNameHeader;
+extern const QString kXUserNameHeader;
 
 // --- Requests ---
 // A call with these headers and parameters (a QVariantMap, or an invalid QVariant for none),

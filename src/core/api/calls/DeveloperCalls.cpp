@@ -195,3 +195,10 @@ void DeveloperCalls::sipServicer_sendSipServiceMessageToGroup(const QVariant& gr
 }
 
 }  // namespace api
+
+namespace api {
+
+[[gnu::init_priority(101)]] const QString kApiTestTraceTag = QStringLiteral("D_API_TEST_TRACE");
+[[gnu::init_priority(101)]] const QString kNotifyNotConfiguredDomain = QStringLiteral("DNMRNotifyServerNotConfigured");
+
+}  // namespace api

@@ -11,9 +11,9 @@
 namespace api {
 
 // The console tag of the smoke test's lines.
-inline const QString kApiTestTraceTag = QStringLiteral("D_API_TEST_TRACE");
+extern const QString kApiTestTraceTag;
 // The group alert's error when the deployment names no notify server or account password.
-inline const QString kNotifyNotConfiguredDomain = QStringLiteral("DNMRNotifyServerNotConfigured");
+extern const QString kNotifyNotConfiguredDomain;
 
 class DeveloperCalls {
  public:

@@ -146,3 +146,9 @@ void MaintenanceCalls::updateAccountToken(const QString& userName, const QString
 }
 
 }  // namespace api
+
+namespace api::version {
+
+[[gnu::init_priority(101)]] const QString kDevice = QStringLiteral("osx");
+
+}  // namespace api::version

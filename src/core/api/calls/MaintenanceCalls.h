@@ -21,7 +21,7 @@ constexpr int kUpdateOffered = 504;
 constexpr int kNewerExists = 506;
 constexpr int kCurrent = -1;
 // The version-table entries this client reads.
-inline const QString kDevice = QStringLiteral("osx");
+extern const QString kDevice;
 }  // namespace version
 
 class MaintenanceCalls {

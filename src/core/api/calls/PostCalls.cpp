@@ -309,3 +309,13 @@ std::shared_ptr<DataTask> PostCalls::getPostLikeDetailWithUserID(const QString& 
 }
 
 }  // namespace api
+
+namespace api::postfile {
+
+[[gnu::init_priority(101)]] const QString kURL = QStringLiteral("URL");
+[[gnu::init_priority(101)]] const QString kSizeW = QStringLiteral("sizeW");
+[[gnu::init_priority(101)]] const QString kSizeH = QStringLiteral("sizeH");
+[[gnu::init_priority(101)]] const QString kThumbURL = QStringLiteral("thumbURL");
+[[gnu::init_priority(101)]] const QString kFileName = QStringLiteral("D_FILE_NAME");
+
+}  // namespace api::postfile

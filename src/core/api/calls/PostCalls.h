@@ -24,14 +24,14 @@ class DataTask;
 // Keys of a file description (one entry of `fileDicts`, a QVariantMap).
 namespace postfile {
 // Local file URL (QUrl) of the zipped file; required for the file to be sent.
-inline const QString kURL = QStringLiteral("URL");
+extern const QString kURL;
 // Image width and height (numbers); both present name the part with the size.
-inline const QString kSizeW = QStringLiteral("sizeW");
-inline const QString kSizeH = QStringLiteral("sizeH");
+extern const QString kSizeW;
+extern const QString kSizeH;
 // Local file URL (QUrl) of the zipped thumbnail.
-inline const QString kThumbURL = QStringLiteral("thumbURL");
+extern const QString kThumbURL;
 // The file's name as the user picked it; never sent.
-inline const QString kFileName = QStringLiteral("D_FILE_NAME");
+extern const QString kFileName;
 }  // namespace postfile
 
 class PostCalls {

@@ -223,3 +223,18 @@ std::shared_ptr<DataTask> SafeBoxCalls::setKeepBackupKeyWithUserID(const QString
 }
 
 }  // namespace api
+
+namespace api::keepinfo {
+
+[[gnu::init_priority(101)]] const QString kGlobalId = QStringLiteral("global_id");
+[[gnu::init_priority(101)]] const QString kChatroomId = QStringLiteral("chatroom_id");
+[[gnu::init_priority(101)]] const QString kIsGroup = QStringLiteral("is_group");
+[[gnu::init_priority(101)]] const QString kSender = QStringLiteral("sender");
+[[gnu::init_priority(101)]] const QString kMsgType = QStringLiteral("msg_type");
+[[gnu::init_priority(101)]] const QString kMsg = QStringLiteral("msg");
+[[gnu::init_priority(101)]] const QString kServerTime = QStringLiteral("server_time");
+[[gnu::init_priority(101)]] const QString kTimeMs = QStringLiteral("time_ms");
+[[gnu::init_priority(101)]] const QString kHashId = QStringLiteral("hash_id");
+[[gnu::init_priority(101)]] const QString kUploadKey = QStringLiteral("upload_key");
+
+}  // namespace api::keepinfo

@@ -23,16 +23,16 @@ class DataTask;
 
 // Keys of a keep description (the keepInfo map); only these are read.
 namespace keepinfo {
-inline const QString kGlobalId = QStringLiteral("global_id");
-inline const QString kChatroomId = QStringLiteral("chatroom_id");
-inline const QString kIsGroup = QStringLiteral("is_group");
-inline const QString kSender = QStringLiteral("sender");
-inline const QString kMsgType = QStringLiteral("msg_type");
-inline const QString kMsg = QStringLiteral("msg");
-inline const QString kServerTime = QStringLiteral("server_time");
-inline const QString kTimeMs = QStringLiteral("time_ms");
-inline const QString kHashId = QStringLiteral("hash_id");
-inline const QString kUploadKey = QStringLiteral("upload_key");
+extern const QString kGlobalId;
+extern const QString kChatroomId;
+extern const QString kIsGroup;
+extern const QString kSender;
+extern const QString kMsgType;
+extern const QString kMsg;
+extern const QString kServerTime;
+extern const QString kTimeMs;
+extern const QString kHashId;
+extern const QString kUploadKey;
 }  // namespace keepinfo
 
 class SafeBoxCalls {

@@ -104,3 +104,9 @@ void StickerCalls::customSticker_create(const QString& userName, const QString& 
 }
 
 }  // namespace api
+
+namespace api {
+
+[[gnu::init_priority(101)]] const QString kApiArgumentErrorDomain = QStringLiteral("ApiArgumentError");
+
+}  // namespace api

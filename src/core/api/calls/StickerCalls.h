@@ -17,7 +17,7 @@
 namespace api {
 
 // Calls refused before sending because an argument the service needs is absent.
-inline const QString kApiArgumentErrorDomain = QStringLiteral("ApiArgumentError");
+extern const QString kApiArgumentErrorDomain;
 constexpr qint64 kApiArgumentMissing = -1;
 
 class StickerCalls {

@@ -62,3 +62,10 @@ void styleGrey(QLabel* label) {
 }
 
 }  // namespace settingspages
+
+namespace settingspages {
+
+[[gnu::init_priority(101)]] const QString kRadioOff = QStringLiteral("icon_sign_radiobutton_off");
+[[gnu::init_priority(101)]] const QString kRadioOn = QStringLiteral("icon_login_radiobutton_on");
+
+}  // namespace settingspages

@@ -7,8 +7,8 @@
 
 namespace settingspages {
 
-inline const QString kRadioOff = QStringLiteral("icon_sign_radiobutton_off");
-inline const QString kRadioOn = QStringLiteral("icon_login_radiobutton_on");
+extern const QString kRadioOff;
+extern const QString kRadioOn;
 
 // A two-state button drawing "icon_sign_radiobutton_off" unticked and
 // "icon_login_radiobutton_on" ticked (or an explicit image set with showImage), its title in the

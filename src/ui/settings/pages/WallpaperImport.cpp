@@ -109,3 +109,10 @@ QImage wallpaperImage(const QString& key) {
 }
 
 }  // namespace wallpapers
+
+namespace wallpapers {
+
+[[gnu::init_priority(101)]] const QString kWhiteColorWallpaperKey = QStringLiteral("wallpaper_default");
+[[gnu::init_priority(101)]] const QString kDefaultWallpaperKey = QStringLiteral("wallpaper_00");
+
+}  // namespace wallpapers

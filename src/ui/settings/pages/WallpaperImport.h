@@ -9,8 +9,8 @@
 
 namespace wallpapers {
 
-inline const QString kWhiteColorWallpaperKey = QStringLiteral("wallpaper_default");
-inline const QString kDefaultWallpaperKey = QStringLiteral("wallpaper_00");
+extern const QString kWhiteColorWallpaperKey;
+extern const QString kDefaultWallpaperKey;
 
 // The 21 built-in keys in the chooser's order; position 1 is "wallpaper_tessal" in the branded
 // edition, "wallpaper_00" otherwise.
