@@ -140,7 +140,8 @@ TEST_F(FileMessageTransferTest, AnUploadWhoseAnswerIsLostIsTriedAgain) {
       EXPECT_TRUE(payloadOf(row).value("file_key").toString().isEmpty());
       continue;
     }
-    ASSERT_TRUE(publishedFiles.waitFor(publishedBefore + 1));
+    ASSERT_TRUE(publishedFiles.waitFor(publishedBefore + 1))
+        << "the storage's answers: " << QJsonDocument(storageLog()).toJson(QJsonDocument::Compact).toStdString();
     settle();
     EXPECT_EQ(std::get<0>(publishedFiles.at(publishedBefore))->chatId(), row->chatId());
     EXPECT_EQ(statusOf(row), 1);

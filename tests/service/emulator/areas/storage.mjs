@@ -42,7 +42,7 @@ function amzDate(date) {
 
 function xmlError(status, code, message) {
   return { status, body: `<?xml version="1.0" encoding="UTF-8"?><Error><Code>${code}</Code><Message>${message}</Message></Error>`,
-    contentType: 'application/xml' };
+    contentType: 'application/xml', problem: `${code}: ${message}` };
 }
 
 // Checks one condition of the policy against the form; answers an error text or null.
@@ -115,7 +115,8 @@ export function register(app) {
   };
 
   const logged = (req, entry, reply) => {
-    s().log.push({ host: req.host, method: req.method, path: req.path, status: reply.drop ? 0 : reply.status, ...entry });
+    s().log.push({ host: req.host, method: req.method, path: req.path, status: reply.drop ? 0 : reply.status, ...entry,
+      ...(reply.problem ? { problem: reply.problem } : {}) });
     return reply;
   };
 
