@@ -260,8 +260,14 @@ void SignalManager::handleSingnalInviteResponse(const SignalInviteResponse& repl
   }
   recordHandled(reply.signalDataKey);
   if (accountName.isEmpty()) return;
+  // The account's database may be gone (signed out, unreadable): then there is nobody to ring.
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
+  if (!queue) {
+    DLogWarn("%@ - %s - no database for the call's account", texts::kCallTag, __func__);
+    return;
+  }
   ContactPtr contact;
-  DataBaseManager::instance().getDBQueueWithAccountName(accountName)->inDatabase([&](database::Connection& db) {
+  queue->inDatabase([&](database::Connection& db) {
     Contact::autoAddContact(reply.caller, std::nullopt, db);
     contact = Contact::readByAccountName(reply.caller, db);
   });

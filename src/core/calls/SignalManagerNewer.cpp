@@ -62,10 +62,13 @@ bool isUnstableNetwork(const std::optional<platform::Error>& error) {
   }
 }
 
-// The contact of `name` in the account's database, added when unknown (the older flow's rule).
+// The contact of `name` in the account's database, added when unknown (the older flow's rule);
+// none when the account has no database (signed out, unreadable).
 ContactPtr readContact(const QString& accountName, const QString& name, bool autoAdd) {
   ContactPtr contact;
-  DataBaseManager::instance().getDBQueueWithAccountName(accountName)->inDatabase([&](database::Connection& db) {
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
+  if (!queue) return contact;
+  queue->inDatabase([&](database::Connection& db) {
     if (autoAdd) Contact::autoAddContact(name, std::nullopt, db);
     contact = Contact::readByAccountName(name, db);
   });

@@ -53,8 +53,14 @@ void SignalManager::saveCallHistoryWithReasonStatus(int reasonStatus, const QStr
   DLogInfo("LOG_TRACE: %s type:%d\nSignalkey: %@\nSendTime %@\nDuration:%d", __func__, reasonStatus, signalKey,
            sendTime.toString(Qt::ISODateWithMs), callDuration);
   if (dbAccountName.isEmpty() || accountName.isEmpty()) return;
+  // A call may end after its account's database went (signed out, unreadable): nothing to write.
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(dbAccountName);
+  if (!queue) {
+    DLogWarn("%s: no database for the call's account, no record", __func__);
+    return;
+  }
   ChatPtr written;
-  DataBaseManager::instance().getDBQueueWithAccountName(dbAccountName)->inDatabase([&](database::Connection& db) {
+  queue->inDatabase([&](database::Connection& db) {
     const ContactPtr contact = Contact::readByAccountName(accountName, db);
     if (isIncomingCall && (!contact || !contact->isFriend || contact->isBlock)) return;
     const QString peer = contact ? contact->accountName : accountName.toLower();
@@ -97,6 +103,7 @@ void SignalManager::sendSomeNotYourFriendContactCallYouMessage(const ContactPtr&
                                                                const QString& dbAccountName) {
   if (!contact || dbAccountName.isEmpty()) return;
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(dbAccountName);
+  if (!queue) return;
   ChatRoomPtr room;
   queue->inDatabase([&](database::Connection& db) {
     room = ChatRoom::getOrCreateChatRoomByAccountName(contact->accountName, kPersonRoom, db);
@@ -159,8 +166,10 @@ bool SignalManager::handleNotFriendCallRemoteControl(const QJsonObject& content,
   const std::optional<qint64> userId =
       id.isDouble() ? platform::checkedInt64(id)
                     : (id.isString() ? std::optional<qint64>(id.toString().toLongLong()) : std::nullopt);
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
+  if (!queue) return false;
   ContactPtr contact;
-  DataBaseManager::instance().getDBQueueWithAccountName(accountName)->inDatabase([&](database::Connection& db) {
+  queue->inDatabase([&](database::Connection& db) {
     Contact::autoAddContact(caller, userId, content.value(QStringLiteral("callerNickname")).toString(),
                             QStringLiteral(""), QStringLiteral(""), db);
     contact = Contact::readByAccountName(caller.toLower(), db);

@@ -524,6 +524,22 @@ TEST_F(SignalManagerTest, CallRecordRows) {
   EXPECT_EQ(rows().size(), cases.size() + 1);
 }
 
+// A call that comes or ends after its account's database went (signed out, unreadable: here a
+// name no database can have) neither rings nor writes, and does not bring the program down.
+TEST_F(SignalManagerTest, ACallOfAnAccountWithoutADatabaseNeitherRingsNorWrites) {
+  addContact(peer, true);
+  const QString gone = QStringLiteral("gone/account");
+  emulator->control("signaling.ring", {{"caller", peer}, {"callee", own}});
+  const calls::SignalInviteResponse reply = fetchIncoming();
+  ASSERT_EQ(reply.code, 1);
+  manager().handleSingnalInviteResponse(reply, gone);
+  manager().saveCallHistoryWithReasonStatus(4, peer, false, QDateTime::currentDateTimeUtc(), reply.signalDataKey, 5, 1,
+                                            gone);
+  testsupport::drain();
+  EXPECT_TRUE(host.shown.isEmpty());
+  EXPECT_TRUE(rows().isEmpty());
+}
+
 TEST_F(SignalManagerTest, DueDateTakesTheShorterLifetime) {
   addContact(peer, true, false, 0);
   addContact(other, true, false, 3600);
