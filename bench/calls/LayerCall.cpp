@@ -1,11 +1,10 @@
 // Two connections of the peer-connection layer wired to each other in one process, each with the
-// layer's test camera and microphone, the received video of each on a QVideoSink.
-#include <QVideoFrame>
-#include <QVideoSink>
+// layer's test camera and microphone, the received video of each on a frame sink.
 
 #include "BenchCall.h"
 #include "core/rtc/MediaDevices.h"
 #include "core/rtc/PeerConnection.h"
+#include "core/rtc/VideoFrameSink.h"
 
 namespace callbench {
 namespace {
@@ -14,7 +13,7 @@ struct Peer : rtc::PeerConnectionObserver {
   rtc::PeerConnectionPtr connection;
   Peer* other = nullptr;
   rtc::CameraVideoCapturerPtr capturer;
-  std::unique_ptr<QVideoSink> sink = std::make_unique<QVideoSink>();
+  std::unique_ptr<rtc::VideoFrameSink> sink = std::make_unique<rtc::VideoFrameSink>();
   qint64 frames = 0;
 
   void onIceCandidate(rtc::PeerConnection*, const rtc::IceCandidate& candidate) override {
@@ -153,9 +152,9 @@ class LayerCall : public BenchCall {
       if (auto remote = std::dynamic_pointer_cast<rtc::VideoTrack>(t->receiver()->track()))
         remote->addSink(peer.sink.get());
     }
-    QObject::connect(peer.sink.get(), &QVideoSink::videoFrameChanged, peer.sink.get(),
-                     [p = &peer](const QVideoFrame& frame) {
-                       if (frame.isValid()) ++p->frames;
+    QObject::connect(peer.sink.get(), &rtc::VideoFrameSink::videoFrameChanged, peer.sink.get(),
+                     [p = &peer](const QImage& frame) {
+                       if (!frame.isNull()) ++p->frames;
                      });
     return true;
   }

@@ -33,8 +33,8 @@ GstFlowReturn onPreviewSample(GstAppSink* sink, gpointer data) {
   if (!sample) return GST_FLOW_OK;
   auto track = weak.lock();
   if (track && !track->sinks().isEmpty()) {
-    const QVideoFrame frame = videoFrameOf(sample);
-    if (frame.isValid()) {
+    const QImage frame = videoFrameOf(sample);
+    if (!frame.isNull()) {
       track->frames.fetch_add(1);
       track->sinks().deliver(frame);
     }
@@ -437,6 +437,7 @@ RtpSenderPtr GstPeerConnection::addVideoBranch(const std::shared_ptr<LocalVideoT
   GstElement* encoder = gst::makeElement(codec == VideoCodec::VP9 ? "vp9enc" : "vp8enc");
   GstElement* payloader = gst::makeElement(codec == VideoCodec::VP9 ? "rtpvp9pay" : "rtpvp8pay");
   GstElement* previewQueue = gst::makeElement("queue");
+  GstElement* previewConvert = gst::makeElement("videoconvert");
   GstElement* preview = gst::makeElement("appsink");
   if (encoder) {
     // Real-time settings: no look-ahead, fastest deadline, a key frame at least every 3 s.
@@ -457,22 +458,23 @@ RtpSenderPtr GstPeerConnection::addVideoBranch(const std::shared_ptr<LocalVideoT
   auto weakTrack = std::weak_ptr<LocalVideoTrack>(track);
   if (preview) {
     g_object_set(preview, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, "async", FALSE, nullptr);
-    GstCaps* i420 = gst_caps_from_string("video/x-raw,format=I420");
-    g_object_set(preview, "caps", i420, nullptr);
-    gst_caps_unref(i420);
+    GstCaps* frameCaps = gst_caps_from_string(kVideoFrameCaps);
+    g_object_set(preview, "caps", frameCaps, nullptr);
+    gst_caps_unref(frameCaps);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = onPreviewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(preview), &callbacks, new std::weak_ptr<LocalVideoTrack>(weakTrack),
                                [](gpointer d) { delete static_cast<std::weak_ptr<LocalVideoTrack>*>(d); });
   }
   if (!gst::addAndLink(pipeline_, {inlet, convert, scale, sizeFilter, tee, queue, valve, encoder, payloader}) ||
-      !gst::addAndLink(pipeline_, {previewQueue, preview}) || !gst_element_link(tee, previewQueue))
+      !gst::addAndLink(pipeline_, {previewQueue, previewConvert, preview}) || !gst_element_link(tee, previewQueue))
     return nullptr;
   auto sender = std::make_shared<GstRtpSender>(track, MediaKind::Video);
   if (!sendFrom(payloader, encoder, MediaKind::Video, codec, sender)) return nullptr;
   track->elementSwitch().add(valve, track->enabled());
   lentSwitches_.emplace_back(track, valve);
-  startAll({payloader, encoder, valve, queue, preview, previewQueue, tee, sizeFilter, scale, convert, inlet});
+  startAll({payloader, encoder, valve, queue, preview, previewConvert, previewQueue, tee, sizeFilter, scale, convert,
+            inlet});
   captureBranches_.push_back(std::make_unique<VideoCaptureBranch>(track->source(), pipeline_, inlet, sizeFilter));
   return sender;
 }

@@ -2,8 +2,7 @@
 
 #include "core/foundation/Log.h"
 
-#include <QVideoFrameFormat>
-#include <QVideoSink>
+#include "core/rtc/VideoFrameSink.h"
 
 #include <gst/video/video.h>
 
@@ -37,8 +36,8 @@ void ElementSwitch::apply(bool enabled) {
 
 struct VideoSinkSet::State {
   struct Entry {
-    QVideoSink* sink = nullptr;
-    QVideoFrame pending;
+    VideoFrameSink* sink = nullptr;
+    QImage pending;
     bool posted = false;
     QMetaObject::Connection destroyed;
     gst::OwnerBridgePtr bridge;  // to the sink's thread
@@ -58,7 +57,7 @@ VideoSinkSet::~VideoSinkSet() {
   state_->entries.clear();
 }
 
-void VideoSinkSet::add(QVideoSink* sink) {
+void VideoSinkSet::add(VideoFrameSink* sink) {
   if (!sink) return;
   std::lock_guard lock(state_->mutex);
   for (const auto& entry : state_->entries)
@@ -81,7 +80,7 @@ void VideoSinkSet::add(QVideoSink* sink) {
   state_->entries.push_back(std::move(entry));
 }
 
-void VideoSinkSet::remove(QVideoSink* sink) {
+void VideoSinkSet::remove(VideoFrameSink* sink) {
   std::lock_guard lock(state_->mutex);
   std::erase_if(state_->entries, [&](const auto& e) {
     if (e->sink != sink) return false;
@@ -96,7 +95,7 @@ bool VideoSinkSet::isEmpty() const {
   return state_->entries.empty();
 }
 
-void VideoSinkSet::deliver(const QVideoFrame& frame) {
+void VideoSinkSet::deliver(const QImage& frame) {
   std::lock_guard lock(state_->mutex);
   for (const auto& entry : state_->entries) {
     entry->pending = frame;
@@ -104,19 +103,19 @@ void VideoSinkSet::deliver(const QVideoFrame& frame) {
     entry->posted = true;
     std::weak_ptr<State> weak = state_;
     std::weak_ptr<State::Entry> weakEntry = entry;
-    QVideoSink* sink = entry->sink;
+    VideoFrameSink* sink = entry->sink;
     entry->bridge->post([weak, weakEntry, sink] {
       auto state = weak.lock();
       auto entry = weakEntry.lock();
       if (!state || !entry) return;
-      QVideoFrame newest;
+      QImage newest;
       {
         std::lock_guard lock(state->mutex);
         newest = std::move(entry->pending);
-        entry->pending = QVideoFrame();
+        entry->pending = QImage();
         entry->posted = false;
       }
-      if (newest.isValid()) sink->setVideoFrame(newest);
+      if (!newest.isNull()) sink->setVideoFrame(newest);
     });
   }
 }
@@ -206,34 +205,25 @@ void GstCameraCapturer::stopCapture() {
   source_->setCapture(std::nullopt);
 }
 
-QVideoFrame videoFrameOf(GstSample* sample) {
+QImage videoFrameOf(GstSample* sample) {
   GstCaps* caps = gst_sample_get_caps(sample);
   GstBuffer* buffer = gst_sample_get_buffer(sample);
   GstVideoInfo info;
   if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return {};
-  if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420) return {};
+  if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx) return {};
   GstVideoFrame in;
   if (!gst_video_frame_map(&in, &info, buffer, GST_MAP_READ)) return {};
-  const QSize size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-  QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_YUV420P));
-  if (frame.map(QVideoFrame::WriteOnly)) {
-    for (int plane = 0; plane < 3; ++plane) {
-      const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&in, plane);
-      const int rowBytes = GST_VIDEO_FRAME_COMP_WIDTH(&in, plane);
-      const int inStride = GST_VIDEO_FRAME_PLANE_STRIDE(&in, plane);
-      const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&in, plane));
-      uchar* to = frame.bits(plane);
-      const int outStride = frame.bytesPerLine(plane);
-      const int bytes = std::min({rowBytes, inStride, outStride});
-      for (int row = 0; row < rows && to; ++row)
-        std::memcpy(to + row * outStride, from + row * inStride, size_t(bytes));
-    }
-    frame.unmap();
-  } else {
-    frame = QVideoFrame();
+  const int width = GST_VIDEO_FRAME_WIDTH(&in);
+  const int height = GST_VIDEO_FRAME_HEIGHT(&in);
+  const int inStride = GST_VIDEO_FRAME_PLANE_STRIDE(&in, 0);
+  const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&in, 0));
+  QImage image(width, height, QImage::Format_RGB32);
+  if (!image.isNull()) {
+    const size_t rowBytes = size_t(std::min<qsizetype>(qsizetype(width) * 4, inStride));
+    for (int row = 0; row < height; ++row) std::memcpy(image.scanLine(row), from + qsizetype(row) * inStride, rowBytes);
   }
   gst_video_frame_unmap(&in);
-  return frame;
+  return image;
 }
 
 }  // namespace rtc

@@ -7,7 +7,7 @@
 #include "core/rtc/MediaDevices.h"
 #include "core/rtc/PeerConnection.h"
 
-#include <QVideoFrame>
+#include <QImage>
 
 #include <atomic>
 #include <mutex>
@@ -30,15 +30,15 @@ class ElementSwitch {
   std::vector<gst::ElementRef> elements_;
 };
 
-// The QVideoSinks of a track. Frames come from a streaming thread; each sink gets the newest
+// The frame sinks of a track. Frames come from a streaming thread; each sink gets the newest
 // one on its own thread, and a sink that is destroyed is dropped.
 class VideoSinkSet {
  public:
   VideoSinkSet();
   ~VideoSinkSet();
-  void add(QVideoSink* sink);
-  void remove(QVideoSink* sink);
-  void deliver(const QVideoFrame& frame);
+  void add(VideoFrameSink* sink);
+  void remove(VideoFrameSink* sink);
+  void deliver(const QImage& frame);
   bool isEmpty() const;
 
  private:
@@ -138,8 +138,8 @@ class VideoTrackBase : public VideoTrack, public TrackBase {
   QString trackId() const override { return id_; }
   bool isEnabled() const override { return enabled(); }
   void setEnabled(bool enabled) override { setTrackEnabled(enabled); }
-  void addSink(QVideoSink* sink) override { sinks_.add(sink); }
-  void removeSink(QVideoSink* sink) override { sinks_.remove(sink); }
+  void addSink(VideoFrameSink* sink) override { sinks_.add(sink); }
+  void removeSink(VideoFrameSink* sink) override { sinks_.remove(sink); }
   VideoSinkSet& sinks() { return sinks_; }
   // Frames handed to the sinks so far, and the size of the last one.
   std::atomic<qint64> frames{0};
@@ -188,7 +188,12 @@ class GstCameraCapturer : public CameraVideoCapturer {
   VideoSourcePtr source_;
 };
 
-// A raw video frame of the I420 buffer; invalid when it cannot be mapped.
-QVideoFrame videoFrameOf(GstSample* sample);
+// What the appsinks that feed frame sinks ask for: 32-bit pixels in QImage::Format_RGB32's order,
+// converted by the pipeline's videoconvert on its streaming thread.
+inline constexpr const char* kVideoFrameCaps = "video/x-raw,format=BGRx";
+
+// The picture of a sample of kVideoFrameCaps, copied out of the buffer; null when it cannot be
+// mapped or has another format.
+QImage videoFrameOf(GstSample* sample);
 
 }  // namespace rtc

@@ -6,7 +6,7 @@
 // Threads: a connection belongs to the thread that created it, which must run a Qt event loop.
 // Every observer call and every completion runs on that thread (GStreamer's streaming threads
 // only post to it), so the owner never sees a media thread. Frames of a remote or local video
-// track reach a QVideoSink on the sink's own thread.
+// track reach a VideoFrameSink on the sink's own thread.
 #include "core/rtc/RtcTypes.h"
 
 #include <QObject>
@@ -15,11 +15,10 @@
 #include <functional>
 #include <memory>
 
-class QVideoSink;
-
 namespace rtc {
 
 class CaptureDevice;
+class VideoFrameSink;
 struct CaptureFormat;
 class PeerConnection;
 
@@ -40,8 +39,8 @@ class VideoTrack : public MediaStreamTrack {
   // Adds a sink that receives the track's frames (on the sink's thread, the newest frame only
   // when the sink's thread is behind). A sink that is destroyed is dropped. Called on the
   // sink's thread.
-  virtual void addSink(QVideoSink* sink) = 0;
-  virtual void removeSink(QVideoSink* sink) = 0;
+  virtual void addSink(VideoFrameSink* sink) = 0;
+  virtual void removeSink(VideoFrameSink* sink) = 0;
 };
 using VideoTrackPtr = std::shared_ptr<VideoTrack>;
 

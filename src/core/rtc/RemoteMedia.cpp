@@ -40,8 +40,8 @@ GstFlowReturn onRemoteSample(GstAppSink* sink, gpointer data) {
   if (!sample) return GST_FLOW_OK;
   RemoteVideoTrack& track = *slot->video;
   if (track.isEnabled()) {
-    const QVideoFrame frame = videoFrameOf(sample);
-    if (frame.isValid()) {
+    const QImage frame = videoFrameOf(sample);
+    if (!frame.isNull()) {
       track.width.store(frame.width());
       track.height.store(frame.height());
       track.frames.fetch_add(1);
@@ -105,9 +105,9 @@ void linkDecoded(GstElement* decodebin, GstPad* pad, gpointer data) {
     GstElement* filter = gst::makeElement("capsfilter");
     GstElement* sink = gst::makeElement("appsink");
     if (filter) {
-      GstCaps* i420 = gst_caps_from_string("video/x-raw,format=I420");
-      g_object_set(filter, "caps", i420, nullptr);
-      gst_caps_unref(i420);
+      GstCaps* frameCaps = gst_caps_from_string(kVideoFrameCaps);
+      g_object_set(filter, "caps", frameCaps, nullptr);
+      gst_caps_unref(frameCaps);
     }
     if (sink) {
       g_object_set(sink, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, nullptr);

@@ -1,13 +1,12 @@
 #include "ui/calls/CallVideoView.h"
 
 #include <QPainter>
-#include <QVideoFrame>
 
 CallVideoView::CallVideoView(QWidget* parent) : QWidget(parent) {
   // The sink delivers on this view's thread; frames come in the newest-only form of the track.
-  connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-    if (!frame.isValid()) return;
-    frame_ = frame.toImage();
+  connect(&sink_, &rtc::VideoFrameSink::videoFrameChanged, this, [this](const QImage& frame) {
+    if (frame.isNull()) return;
+    frame_ = frame;
     if (frame_.size() != frameSize_) {
       frameSize_ = frame_.size();
       Q_EMIT videoSizeChanged(frameSize_);

@@ -1,9 +1,10 @@
 #pragma once
 // A video picture fed by a call's video track: the track writes frames into this view's sink,
 // the view paints the newest one fitted into its bounds on black, and nothing before the first.
+#include "core/rtc/VideoFrameSink.h"
+
 #include <QImage>
 #include <QSize>
-#include <QVideoSink>
 #include <QWidget>
 
 class CallVideoView : public QWidget {
@@ -12,7 +13,7 @@ class CallVideoView : public QWidget {
  public:
   explicit CallVideoView(QWidget* parent = nullptr);
 
-  QVideoSink* videoSink() { return &sink_; }
+  rtc::VideoFrameSink* videoSink() { return &sink_; }
   // Draws the empty frame: nothing until the next picture.
   void clearFrame();
   QImage currentFrame() const { return frame_; }
@@ -27,7 +28,7 @@ class CallVideoView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QVideoSink sink_;
+  rtc::VideoFrameSink sink_;
   QImage frame_;
   QSize frameSize_;
   bool framed_ = false;

@@ -1,13 +1,12 @@
 // Our end of the browser call through the peer-connection layer: the test camera and microphone,
-// one connection, the remote video on a QVideoSink, the received bytes from the legacy "ssrc"
+// one connection, the remote video on a frame sink, the received bytes from the legacy "ssrc"
 // receive reports, asked for every quarter second.
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include "BrowserInteropSides.h"
 #include "core/rtc/MediaDevices.h"
 #include "core/rtc/PeerConnection.h"
+#include "core/rtc/VideoFrameSink.h"
 
 namespace browserinterop {
 namespace {
@@ -52,8 +51,8 @@ class LayerSide : public LocalSide, public rtc::PeerConnectionObserver {
       if (t->mediaType() != rtc::MediaKind::Video) continue;
       if (auto remote = std::dynamic_pointer_cast<rtc::VideoTrack>(t->receiver()->track())) remote->addSink(&sink_);
     }
-    connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-      if (frame.isValid()) ++received_.videoFrames;
+    connect(&sink_, &rtc::VideoFrameSink::videoFrameChanged, this, [this](const QImage& frame) {
+      if (!frame.isNull()) ++received_.videoFrames;
     });
     connect(&poll_, &QTimer::timeout, this, [this] { askStats(); });
     poll_.start(250);
@@ -129,7 +128,7 @@ class LayerSide : public LocalSide, public rtc::PeerConnectionObserver {
   rtc::PeerConnectionFactoryPtr factory_;
   rtc::PeerConnectionPtr connection_;
   rtc::CameraVideoCapturerPtr capturer_;
-  QVideoSink sink_;
+  rtc::VideoFrameSink sink_;
   QTimer poll_;
   Received received_;
   QList<rtc::IceCandidate> early_;

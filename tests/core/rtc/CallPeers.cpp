@@ -98,8 +98,8 @@ void CallPeers::setUpPeer(CallPeer& peer, const QString& name, const rtc::Config
   peer.connection->addTrack(peer.videoTrack, {QStringLiteral("ARDAMS")});
   auto remoteVideo = std::dynamic_pointer_cast<rtc::VideoTrack>(peer.remoteTrack(rtc::MediaKind::Video));
   if (remoteVideo) remoteVideo->addSink(peer.remoteSink.get());
-  QObject::connect(peer.remoteSink.get(), &QVideoSink::videoFrameChanged, [p = &peer](const QVideoFrame& frame) {
-    if (frame.isValid()) ++p->remoteFrames;
+  QObject::connect(peer.remoteSink.get(), &rtc::VideoFrameSink::videoFrameChanged, [p = &peer](const QImage& frame) {
+    if (!frame.isNull()) ++p->remoteFrames;
   });
 }
 

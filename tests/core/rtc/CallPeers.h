@@ -1,12 +1,10 @@
 #pragma once
 // Two peer connections of one process wired to each other: offer/answer and trickled
 // candidates go straight across, each side sends test-source audio and video, and the received
-// video of each side is counted on a QVideoSink.
+// video of each side is counted on a frame sink.
 #include "core/rtc/MediaDevices.h"
 #include "core/rtc/PeerConnection.h"
-
-#include <QVideoFrame>
-#include <QVideoSink>
+#include "core/rtc/VideoFrameSink.h"
 
 #include <memory>
 
@@ -23,7 +21,7 @@ struct CallPeer : rtc::PeerConnectionObserver {
   QList<rtc::IceConnectionState> iceStates;
   int startedReceiving = 0;
   int negotiationNeeded = 0;
-  std::unique_ptr<QVideoSink> remoteSink = std::make_unique<QVideoSink>();
+  std::unique_ptr<rtc::VideoFrameSink> remoteSink = std::make_unique<rtc::VideoFrameSink>();
   int remoteFrames = 0;
 
   void onIceCandidate(rtc::PeerConnection*, const rtc::IceCandidate& candidate) override;

@@ -8,7 +8,6 @@
 // in English and Japanese go to the test output.
 #include <QPainter>
 #include <QTest>
-#include <QVideoFrame>
 
 #include "CallPeople.h"
 #include "CallVideoFrames.h"

@@ -3,13 +3,11 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QVideoFrame>
-#include <cstring>
 
 namespace callframes {
 
-inline QVideoFrame frameOf(const QSize& size, const QColor& color, const QString& label) {
-  QImage image(size, QImage::Format_ARGB32);
+inline QImage frameOf(const QSize& size, const QColor& color, const QString& label) {
+  QImage image(size, QImage::Format_RGB32);
   image.fill(color);
   QPainter painter(&image);
   painter.setPen(Qt::white);
@@ -18,12 +16,7 @@ inline QVideoFrame frameOf(const QSize& size, const QColor& color, const QString
   painter.setFont(font);
   painter.drawText(image.rect(), Qt::AlignCenter, label);
   painter.end();
-  QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
-  frame.map(QVideoFrame::WriteOnly);
-  for (int y = 0; y < size.height(); ++y)
-    std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y), size.width() * 4);
-  frame.unmap();
-  return frame;
+  return image;
 }
 
 }  // namespace callframes

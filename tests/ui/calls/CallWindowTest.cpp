@@ -7,7 +7,6 @@
 // output.
 #include <QPainter>
 #include <QTest>
-#include <QVideoFrame>
 
 #include "CallPeople.h"
 #include "CallVideoFrames.h"
