@@ -1,11 +1,13 @@
 // The drawn-title windows: title band and window title, the close button of a modal window, the
-// main-window reports, the buttons of the plain and the resizable kind, content placement and
-// moving by the background.
+// main-window reports, the buttons of the plain and the resizable kind, content placement,
+// moving by the background and the picture a hidden window gives back.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -179,6 +181,30 @@ TEST(CustomTittleWindowControllerTest, DraggingTheBandMovesTheWindow) {
   QApplication::sendEvent(&window, &move);
   QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 20));
   EXPECT_EQ(window.pos(), start + QPoint(30, 20));
+}
+
+// A closed window is kept for its next showing: hidden, it holds a picture of one pixel instead
+// of its whole size, and shown again it is painted whole (the grab reads the backing store).
+TEST(CustomTittleWindowControllerTest, AClosedWindowGivesBackItsPictureAndIsPaintedWholeWhenShownAgain) {
+  CustomTittleWindowController window(QStringLiteral("kept"));
+  auto* content = new QLabel;
+  content->setAutoFillBackground(true);
+  content->setStyleSheet(QStringLiteral("background: #2a7a3a;"));
+  window.setContentViewController(content);
+  window.resize(500, 360);
+  showAndWait(&window);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window.backingStore()->size() == window.size(); }));
+  window.closeWindow();
+  ASSERT_FALSE(window.isVisible());
+  EXPECT_EQ(window.backingStore()->size(), QSize(1, 1));
+  showAndWait(&window);
+  const QColor green(0x2a, 0x7a, 0x3a);
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    return shot.size() == window.size() && QColor(shot.pixel(window.width() - 10, window.height() - 10)) == green &&
+           QColor(shot.pixel(10, window.height() - 10)) == green;
+  })) << window.backingStore()->size().width()
+      << "x" << window.backingStore()->size().height();
 }
 
 }  // namespace
