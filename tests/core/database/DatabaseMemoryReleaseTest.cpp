@@ -69,12 +69,17 @@ TEST(DatabaseMemoryRelease, TheWriteConnectionGivesBackItsCacheOnItsQueueAndRead
   EXPECT_EQ(release.connections, 1);
   EXPECT_GT(release.before.cache, kFilled);
   EXPECT_LT(release.after.cache, release.before.cache / 10);
-  EXPECT_GT(release.after.schema, 0);  // only pages go; the connection stays as it was
+  EXPECT_GT(release.after.schema, 0);  // the connection stays as it was
+  // The cached statements (the fill's and the read's) go with the pages, and come again on use.
+  EXPECT_GT(release.before.statements, 0);
+  EXPECT_LT(release.after.statements, release.before.statements);
+  EXPECT_EQ(release.after.statements, 0);
 
   qint64 cacheAgain = 0;
   ASSERT_TRUE(queue->inDatabase([&](Connection& db) {
     EXPECT_EQ(readAll(db), qint64(kRows) * 1024);
     cacheAgain = db.memoryUse().cache;
+    EXPECT_GT(db.memoryUse().statements, 0);
   }));
   EXPECT_GT(cacheAgain, kFilled);
 
