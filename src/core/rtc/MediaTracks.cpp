@@ -7,7 +7,6 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace rtc {
 
@@ -211,18 +210,26 @@ QImage videoFrameOf(GstSample* sample) {
   GstVideoInfo info;
   if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return {};
   if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx) return {};
-  GstVideoFrame in;
-  if (!gst_video_frame_map(&in, &info, buffer, GST_MAP_READ)) return {};
-  const int width = GST_VIDEO_FRAME_WIDTH(&in);
-  const int height = GST_VIDEO_FRAME_HEIGHT(&in);
-  const int inStride = GST_VIDEO_FRAME_PLANE_STRIDE(&in, 0);
-  const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&in, 0));
-  QImage image(width, height, QImage::Format_RGB32);
-  if (!image.isNull()) {
-    const size_t rowBytes = size_t(std::min<qsizetype>(qsizetype(width) * 4, inStride));
-    for (int row = 0; row < height; ++row) std::memcpy(image.scanLine(row), from + qsizetype(row) * inStride, rowBytes);
+  auto* frame = new GstVideoFrame;
+  if (!gst_video_frame_map(frame, &info, buffer, GST_MAP_READ)) {
+    delete frame;
+    return {};
   }
-  gst_video_frame_unmap(&in);
+  // The image reads the pixels where the pipeline left them, without a copy: the mapping holds
+  // the buffer, which goes back to its pool once the last copy of the image is dropped.
+  QImage image(
+      static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)), GST_VIDEO_FRAME_WIDTH(frame),
+      GST_VIDEO_FRAME_HEIGHT(frame), GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0), QImage::Format_RGB32,
+      [](void* mapped) {
+        auto* held = static_cast<GstVideoFrame*>(mapped);
+        gst_video_frame_unmap(held);
+        delete held;
+      },
+      frame);
+  if (image.isNull()) {  // not taken over
+    gst_video_frame_unmap(frame);
+    delete frame;
+  }
   return image;
 }
 

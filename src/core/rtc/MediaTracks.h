@@ -192,8 +192,8 @@ class GstCameraCapturer : public CameraVideoCapturer {
 // converted by the pipeline's videoconvert on its streaming thread.
 inline constexpr const char* kVideoFrameCaps = "video/x-raw,format=BGRx";
 
-// The picture of a sample of kVideoFrameCaps, copied out of the buffer; null when it cannot be
-// mapped or has another format.
+// The picture of a sample of kVideoFrameCaps, reading the sample's buffer (kept until the image
+// and its copies are gone); null when it cannot be mapped or has another format.
 QImage videoFrameOf(GstSample* sample);
 
 }  // namespace rtc
