@@ -1,9 +1,6 @@
 // DNMRIMRetainMessageServicer: reloading one group's data and applying group data records to the
 // groups stored already.
-#include <QHash>
-#include <atomic>
 #include <functional>
-#include <mutex>
 
 #include "core/api/calls/GroupCalls.h"
 #include "core/database/Connection.h"
@@ -25,12 +22,7 @@ using foundation::stringExistForKey;
 
 namespace {
 
-// A group's data fetches in the order they were sent, and per account and group the newest one
-// applied: an answer that comes in after a newer fetch's was applied holds the group as it was
-// before and would put back what that one changed (a title, a key version).
-std::atomic<quint64> nextDataFetch{1};
-std::mutex appliedMutex;
-QHash<QPair<QString, qint64>, quint64> newestApplied;
+FetchOrder dataFetches;
 
 using Group = DNMRIMRetainMessageServicer::GroupInfoPtr;
 // Runs a block of its own on the account's write queue.
@@ -266,7 +258,7 @@ void DNMRIMRetainMessageServicer::getChatRoomInfoAndUpdateByObject(const GroupIn
     return;
   }
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  const quint64 order = nextDataFetch.fetch_add(1);
+  const quint64 order = dataFetches.next();
   api::GroupCalls::instance().chatroom_getChatroomDatas(
       *group->groupId, userName(), token(), group->type == kAnonymousGroupType,
       [weak, done, order](const api::ReplyData& data, const api::HttpResponse&,
@@ -280,19 +272,11 @@ void DNMRIMRetainMessageServicer::getChatRoomInfoAndUpdateByObject(const GroupIn
           if (const auto list = arrayExistForKey(reply, *name))
             for (const QJsonValue& value : *list) datas.append(value);
         {
-          // Held over the apply, so that the check and the apply of a newer fetch are one step.
-          std::lock_guard lock(appliedMutex);
+          std::lock_guard lock(dataFetches.mutex());
           QJsonArray current;
           for (const QJsonValue& value : std::as_const(datas)) {
             const auto groupId = integerExistForKey(value.toObject(), key::kChatroomId);
-            if (!groupId) continue;
-            quint64& newest = newestApplied[qMakePair(self->userName(), *groupId)];
-            if (newest > order) {
-              DLogInfo("data of group %@ overtaken by a newer fetch", *groupId);
-              continue;
-            }
-            newest = order;
-            current.append(value);
+            if (groupId && dataFetches.admit(self->userName(), *groupId, order, "data")) current.append(value);
           }
           self->handleDatas(current);
         }

@@ -21,6 +21,8 @@ namespace {
 constexpr qint64 kCanReceive[] = {11, 12, 13, 17, 18, 26, 27, 28, 29, 37, 55, 56, 70, 91, 92, 93, 94, 95, 96, 97, 600};
 constexpr qint64 kCanSave[] = {11, 12, 13, 17, 18, 26, 27, 28, 29, 37, 57, 58, 70, 91, 92, 93, 94, 96, 600};
 
+FetchOrder memberFetches;
+
 template <size_t N>
 bool listed(const qint64 (&kinds)[N], std::optional<qint64> type) {
   if (!type) return false;
@@ -40,49 +42,54 @@ void DNMRIMRetainMessageServicer::getChatRoomMemberListAndUpdateByObject(const G
     return;
   }
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  api::DataCompletion completion = [weak, memberModifyTime, done](const api::ReplyData& data, const api::HttpResponse&,
-                                                                  const std::optional<platform::Error>& error) {
+  const quint64 order = memberFetches.next();
+  api::DataCompletion completion = [weak, memberModifyTime, done, order](const api::ReplyData& data,
+                                                                         const api::HttpResponse&,
+                                                                         const std::optional<platform::Error>& error) {
     if (error) DLogError("chatroom_getChatroomMembers error %@", errorText(*error));
     const auto self = servicerAfterReply(weak, data, error, done);
     if (!self) return;
     const QString account = self->userName();
     const auto rooms = arrayExistForKey(data.object(), key::kRooms);
-    for (const QJsonValue& value : rooms.value_or(QJsonArray())) {
-      const QJsonObject room = value.toObject();
-      const auto roomId = integerExistForKey(room, key::kRoomId);
-      if (!roomId) continue;
-      const GroupInfoPtr stored = readGroup(account, *roomId);
-      if (!stored) continue;
-      bool changed = false;
-      const auto members = arrayExistForKey(room, key::kMembers);
-      if (members) {
-        const QString text = arrayText(*members);
-        if (!text.isEmpty() && text != stored->memberList) {
-          stored->memberList = text;
-          inDatabase(account, [&](database::Connection& db) { stored->updateMemberListWithDB(db); });
-          changed = true;
+    {
+      std::lock_guard lock(memberFetches.mutex());
+      for (const QJsonValue& value : rooms.value_or(QJsonArray())) {
+        const QJsonObject room = value.toObject();
+        const auto roomId = integerExistForKey(room, key::kRoomId);
+        if (!roomId || !memberFetches.admit(account, *roomId, order, "member list")) continue;
+        const GroupInfoPtr stored = readGroup(account, *roomId);
+        if (!stored) continue;
+        bool changed = false;
+        const auto members = arrayExistForKey(room, key::kMembers);
+        if (members) {
+          const QString text = arrayText(*members);
+          if (!text.isEmpty() && text != stored->memberList) {
+            stored->memberList = text;
+            inDatabase(account, [&](database::Connection& db) { stored->updateMemberListWithDB(db); });
+            changed = true;
+          }
         }
-      }
-      // The count follows the list; not a change the views are told of.
-      const qint64 count = members ? members->size() : 0;
-      if (count != static_cast<qint32>(stored->memberCount.value_or(0))) {
-        stored->memberCount = count;
-        inDatabase(account, [&](database::Connection& db) { stored->updateMemberCountWithDB(db); });
-      }
-      if (const auto bots = arrayExistForKey(room, key::kBots)) {
-        self->autoAddBotByBotID(*bots);
-        const QString text = arrayText(*bots);
-        if (!text.isEmpty() && (stored->bot_ids.isNull() || stored->bot_ids != text)) {
-          stored->bot_ids = text;
-          inDatabase(account, [&](database::Connection& db) { stored->updateBotIDSWithDB(db); });
-          changed = true;
+        // The count follows the list; not a change the views are told of.
+        const qint64 count = members ? members->size() : 0;
+        if (count != static_cast<qint32>(stored->memberCount.value_or(0))) {
+          stored->memberCount = count;
+          inDatabase(account, [&](database::Connection& db) { stored->updateMemberCountWithDB(db); });
         }
+        if (const auto bots = arrayExistForKey(room, key::kBots)) {
+          self->autoAddBotByBotID(*bots);
+          const QString text = arrayText(*bots);
+          if (!text.isEmpty() && (stored->bot_ids.isNull() || stored->bot_ids != text)) {
+            stored->bot_ids = text;
+            inDatabase(account, [&](database::Connection& db) { stored->updateBotIDSWithDB(db); });
+            changed = true;
+          }
+        }
+        if (memberModifyTime) {
+          stored->memberModifyTime = memberModifyTime;
+          inDatabase(account, [&](database::Connection& db) { stored->updateMemberMTimeWithDB(db); });
+        }
+        if (changed) self->postRoomChanged(stored);
       }
-      if (memberModifyTime) {
-        stored->memberModifyTime = memberModifyTime;
-        inDatabase(account, [&](database::Connection& db) { stored->updateMemberMTimeWithDB(db); });
-      }
-      if (changed) self->postRoomChanged(stored);
     }
     finish(done, kSuccess);
   };

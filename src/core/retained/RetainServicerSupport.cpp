@@ -99,6 +99,16 @@ std::shared_ptr<GroupInfo> readGroup(const QString& accountName, qint64 groupId)
   return group;
 }
 
+bool FetchOrder::admit(const QString& account, qint64 groupId, quint64 order, const char* what) {
+  quint64& newest = newest_[qMakePair(account, groupId)];
+  if (newest > order) {
+    DLogInfo("%s of group %@ overtaken by a newer fetch", what, groupId);
+    return false;
+  }
+  newest = order;
+  return true;
+}
+
 }  // namespace retained
 
 namespace retained::key {

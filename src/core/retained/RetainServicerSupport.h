@@ -1,10 +1,14 @@
 #pragma once
 // What the areas of the retained-message servicer share: the keys of the group data records,
 // reading replies, the account's database and the value rules both group appliers use.
+#include <QHash>
 #include <QJsonObject>
+#include <QPair>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "core/api/ApiTypes.h"
@@ -105,6 +109,25 @@ qint64 speakingFrequencySeconds(const QJsonObject& record);
 QString wrapForService(const QString& groupKey, const QString& publicKey);
 // A JSON array as its compact text.
 QString arrayText(const QJsonArray& array);
+
+// Fetches of one kind of a group's state (its data, its member list) in the order they were sent,
+// and per account and group the newest one applied: an answer handled after a newer fetch's was
+// applied holds the group as it was before and would put back what that one changed (a title, a
+// key version, a role).
+class FetchOrder {
+ public:
+  quint64 next() { return next_.fetch_add(1); }
+  // Held over an answer's check and apply, so that those of a newer fetch are one step.
+  std::mutex& mutex() { return mutex_; }
+  // With mutex() held: whether the answer of fetch `order` may be applied to the group (then it is
+  // the newest applied); false, with a log line naming `what`, when a newer one was applied.
+  bool admit(const QString& account, qint64 groupId, quint64 order, const char* what);
+
+ private:
+  std::atomic<quint64> next_{1};
+  std::mutex mutex_;
+  QHash<QPair<QString, qint64>, quint64> newest_;
+};
 
 // The account's running receive servicer, or null.
 std::shared_ptr<DNMRIMMessageReceiveServicer> receiveServicer(const QString& accountName);

@@ -191,6 +191,31 @@ TEST_F(GroupMembersTest, RefreshStoresMembersBotsAndTime) {
   EXPECT_EQ(stored(400)->memberModifyTime, 999999);
 }
 
+// A member list that comes in after a newer fetch's was applied holds the members as they were
+// before: it is dropped, and the newer positions stay (an owner's own change was undone so).
+TEST_F(GroupMembersTest, AnOlderMemberListHandledAfterANewerOneIsDropped) {
+  makeGroup(402);
+  storeGroup(402, 0);
+  const auto listOf = [](int bobPosition) {
+    const QJsonArray members{QJsonObject{{"userName", "alice"}, {"userId", 1}, {"position", 0}},
+                             QJsonObject{{"userName", "bob"}, {"userId", 2}, {"position", bobPosition}}};
+    return QJsonObject{{"status", 1}, {"rooms", QJsonArray{QJsonObject{{"roomId", 402}, {"members", members}}}}};
+  };
+  emulator->respond({{"path", "/brisvane/chatroom/multi/member"}, {"hold", "older"}, {"json", listOf(0)}});
+  auto olderResult = std::make_shared<std::atomic<qint64>>(-100);
+  servicer->getChatRoomMemberListAndUpdateByObject(stored(402), 100,
+                                                   [olderResult](qint64 code) { olderResult->store(code); });
+  ASSERT_TRUE(emulator->waitForRequests("/brisvane/chatroom/multi/member", 1));
+  emulator->respond({{"path", "/brisvane/chatroom/multi/member"}, {"json", listOf(13)}});
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomMemberListAndUpdateByObject(stored(402), 200, done); }), 1);
+  EXPECT_TRUE(stored(402)->memberList.contains(QStringLiteral("\"position\":13")));
+  emulator->control("release", {{"name", "older"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return olderResult->load() != -100; }, 15000));
+  EXPECT_TRUE(stored(402)->memberList.contains(QStringLiteral("\"position\":13")))
+      << stored(402)->memberList.toStdString();
+  EXPECT_EQ(stored(402)->memberModifyTime, 200);
+}
+
 TEST_F(GroupMembersTest, RoomWithoutMembersZeroesTheCountAndKeepsTheList) {
   storeGroup(401, 0);
   inDB([](database::Connection& db) {
