@@ -163,8 +163,8 @@ Connection::MemoryRelease Connection::releaseMemory() {
   if (!db_) return release;
   release.connections = 1;
   release.before = memoryUse();
-  // With the pages go the cached statements no open result set uses: over a session's distinct
-  // queries they come to MiBs, and preparing one again when it is next used takes microseconds.
+  // Over a session's distinct queries the cached statements come to MiBs; preparing one again
+  // when it is next used takes microseconds.
   for (auto it = cache_.begin(); it != cache_.end();) it = (*it)->inUse ? std::next(it) : cache_.erase(it);
   sqlite3_db_release_memory(db_);
   release.after = memoryUse();

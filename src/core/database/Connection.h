@@ -93,7 +93,7 @@ class Connection {
     qint64 statements = 0;
     MemoryUse& operator+=(const MemoryUse& other);
   };
-  // Connections' memory before and after their page caches were given back.
+  // Connections' memory before and after their page caches and cached statements were given back.
   struct MemoryRelease {
     int connections = 0;
     MemoryUse before;
@@ -101,8 +101,9 @@ class Connection {
     MemoryRelease& operator+=(const MemoryRelease& other);
   };
   MemoryUse memoryUse() const;
-  // Gives back the page cache's pages that no statement holds. The cache keeps what it read, up
-  // to its size, until the connection closes; the next reads decrypt those pages again.
+  // Gives back the page cache's pages that no statement holds and the cached statements that no
+  // open result set uses. The cache keeps what it read, up to its size, until the connection
+  // closes; the next reads decrypt those pages again and prepare their statements again.
   MemoryRelease releaseMemory();
 
   struct Statement;  // a prepared statement and its column names
