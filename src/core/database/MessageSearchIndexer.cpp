@@ -281,8 +281,11 @@ bool MessageSearchIndexer::mergeTurn(Connection& db, bool& failed) {
     bool ok = true;
     // Small steps until the turn's pages or time are spent: SQLite counts a leaf of one list of
     // rows as one page however long the list, so one step of many pages could write every common
-    // gram of a shard whole.
-    for (int pages = 0; ok && pages < kMergePages && std::chrono::steady_clock::now() - started < kMergeWork;
+    // gram of a shard whole. The first step is taken whatever the time: on a loaded machine the
+    // time could be spent before it, the turn would find nothing merged, and the rows' turns that
+    // follow would fill a level.
+    for (int pages = 0;
+         ok && pages < kMergePages && (pages == 0 || std::chrono::steady_clock::now() - started < kMergeWork);
          pages += kMergeStepPages) {
       const int before = db.totalChanges();
       ok = db.executeUpdate(sql, {merge});
