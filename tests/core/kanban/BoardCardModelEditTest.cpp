@@ -192,7 +192,8 @@ TEST_F(CardEditTest, ARefusedCreationShowsItsStatusAndLeavesTheFormOpen) {
   bool called = false;
   model->createCardToServer("Refused", std::nullopt, "d", std::nullopt, boardId(0), std::nullopt, {}, {}, "0",
                             std::nullopt, QVariant(), [&](bool) { called = true; });
-  ASSERT_TRUE(testsupport::spinUntil([&] { return creating.size() == 2; }, 15000));
+  // The form's end and the error are told one after the other on the main queue.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return creating.size() == 2 && !errors.isEmpty(); }, 15000));
   EXPECT_EQ(errors, QStringList{QStringLiteral("%1 (2)").arg(foundation::localized("msg_unknown_error"))});
   testsupport::drain();
   EXPECT_FALSE(called);
