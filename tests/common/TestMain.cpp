@@ -10,11 +10,13 @@
 #include <cstdlib>
 
 #include "CaseWatchdog.h"
+#include "CrashStacks.h"
 #include "ServiceEmulator.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   testsupport::installCaseWatchdog(argc, argv);
+  testsupport::installCrashStacks();
 
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-test-XXXXXX"));
   if (!root.isValid()) return 2;
