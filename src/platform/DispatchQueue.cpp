@@ -46,9 +46,30 @@ class HeldScope {
   std::vector<const State*> saved_;
 };
 
+// The application object main-queue tasks are posted to: set as it is made, and cleared under
+// the lock by a post routine, which runs before its teardown starts. Checking the instance and then
+// posting to it crashed at exit when a thread was held between the two while the object went.
+std::mutex g_appMutex;
+QCoreApplication* g_app = nullptr;
+std::atomic<bool> g_appAlive{false};
+std::atomic<QThread*> g_mainThread{nullptr};
+
+void forgetApplication() {
+  std::lock_guard lock(g_appMutex);
+  g_app = nullptr;
+  g_appAlive = false;
+}
+
+void rememberApplication() {
+  std::lock_guard lock(g_appMutex);
+  g_app = QCoreApplication::instance();
+  g_mainThread = QThread::currentThread();
+  g_appAlive = true;
+  qAddPostRoutine(forgetApplication);
+}
+
 bool onMainThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
+  return g_appAlive && QThread::currentThread() == g_mainThread.load();
 }
 
 std::shared_ptr<State> makeState(const QString& label, DispatchQueue::Kind kind) {
@@ -154,13 +175,15 @@ void enqueue(const std::shared_ptr<State>& state, DispatchQueue::Task task, std:
   if (state->kind != DispatchQueue::Kind::Main) ++g_running;
   switch (state->kind) {
     case DispatchQueue::Kind::Main: {
-      QCoreApplication* app = QCoreApplication::instance();
-      if (!app) {
-        qCritical("DispatchQueue: no application object, main-queue task dropped");
+      std::lock_guard lock(g_appMutex);
+      if (!g_app) {
+        // Once: replies finishing at exit may post many.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true)) qCritical("DispatchQueue: no application object, main-queue tasks are dropped");
         return;
       }
       QMetaObject::invokeMethod(
-          app,
+          g_app,
           [task = std::move(task), inherited = std::move(inherited)]() mutable {
             HeldScope scope(std::move(inherited));
             task();
@@ -240,6 +263,9 @@ class Timers {
 };
 
 }  // namespace
+
+// On the main thread, from the application object's constructor.
+Q_COREAPP_STARTUP_FUNCTION(rememberApplication)
 
 DispatchQueue::DispatchQueue(QString label, Kind kind) : label_(std::move(label)), kind_(kind) {}
 

@@ -37,11 +37,10 @@ void write(const char* text) {
 }
 
 void onCrash(int signal) {
-  // A second crash while reporting (or in another thread) goes straight to the default end.
+  // Another thread that crashes meanwhile waits: its stack is among those printed, and the first
+  // ends the process. (The same thread's second crash, its signal blocked here, ends it at once.)
   if (reporting) {
-    ::signal(signal, SIG_DFL);
-    raise(signal);
-    return;
+    for (;;) pause();
   }
   reporting = 1;
   std::fflush(stdout);

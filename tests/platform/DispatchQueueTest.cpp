@@ -72,6 +72,39 @@ TEST(DispatchQueue, TheSharedQueuesStayUsableWhileTheProgramExits) {
   EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
+// Threads that post to the main queue without pause through the application object's end and a
+// while after it, as replies finishing at exit do.
+TEST(DispatchQueueAtExitChild, PostsToTheMainQueueWhileTheApplicationGoes) {
+  if (qEnvironmentVariable("DNMR_QUEUE_POSTING_CHILD").isEmpty()) GTEST_SKIP() << "runs only as a child process";
+  for (int i = 0; i < 4 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); ++i) {
+    std::thread([] {
+      for (int after = 0; after < 200;) {
+        DispatchQueue::main()->async([] {});
+        if (QCoreApplication::closingDown()) ++after;
+      }
+    }).detach();
+  }
+}
+
+// A thread held between finding the application object and posting to it, while the object went,
+// crashed the process: that takes a few runs in a hundred on a loaded machine, so the child runs
+// many times.
+TEST(DispatchQueue, PostingToTheMainQueueWhileTheApplicationGoesIsSafe) {
+  for (int run = 0; run < 40; ++run) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DNMR_QUEUE_POSTING_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DispatchQueueAtExitChild.PostsToTheMainQueueWhileTheApplicationGoes")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << "run " << run << ": " << output.right(4000).toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << output.right(4000).toStdString();
+  }
+}
+
 TEST(DispatchQueue, SerialQueueRunsTasksInOrderOneAtATime) {
   auto queue = DispatchQueue::create(QStringLiteral("test.serial"));
   std::vector<int> seen;
