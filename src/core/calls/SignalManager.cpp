@@ -2,9 +2,6 @@
 // reply, the call window and the answer.
 #include "core/calls/SignalManager.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/calls/CallSignalCalls.h"
@@ -32,12 +29,8 @@ constexpr int kCharacterCaller = 0;
 const QString kVideo = QStringLiteral("video");
 const QString kAudio = QStringLiteral("audio");
 
-bool onMainThread() {
-  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
 void onMain(std::function<void()> task) {
-  if (onMainThread()) {
+  if (platform::DispatchQueue::main()->isCurrent()) {
     task();
   } else {
     platform::DispatchQueue::main()->async(std::move(task));

@@ -1,13 +1,11 @@
 // Default public keys of contacts: the blocking server request and the per-account cache.
-#include <QCoreApplication>
-#include <QThread>
-
 #include "core/api/calls/KeyCalls.h"
 #include "core/engine/IMManager.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 
 using namespace engine::hub;
@@ -25,8 +23,7 @@ QString IMManager::getDefaultPublicKeyFromAccountName(const QString& accountName
                                                       const QString& checkAccountName,
                                                       const QString& checkAccountToken) {
   // The request holds its caller until the server answered; the interface must never wait so.
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app && QThread::currentThread() == app->thread()) {
+  if (platform::DispatchQueue::main()->isCurrent()) {
     DLogError("getDefaultPublicKeyFromAccountName refused on the main thread");
     return QString();
   }

@@ -11,6 +11,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
@@ -19,14 +20,9 @@ const QString kDataKey = QStringLiteral("data");
 const QString kStatusKey = QStringLiteral("status");
 constexpr qint64 kStatusSuccess = 1;
 
-bool onGuiThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
-
 // The list is the GUI thread's alone: a reader elsewhere could meet it while it is replaced.
 bool checkGuiThread(const char* operation) {
-  if (onGuiThread()) return true;
+  if (platform::DispatchQueue::main()->isCurrent()) return true;
   DLogWarn("%@: the kanban list is read on the GUI thread only; nothing answered", QString::fromLatin1(operation));
   return false;
 }

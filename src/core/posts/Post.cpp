@@ -1,8 +1,6 @@
 #include "core/posts/Post.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
-#include <QThread>
 #include <algorithm>
 
 #include "core/engine/DNMRIMSystem.h"
@@ -10,6 +8,7 @@
 #include "core/posts/PostPayload.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 
 namespace posts {
 
@@ -22,11 +21,6 @@ ContactPtr uploadUserOf(const QJsonObject& json) {
   contact->displayName = json::text(json, QStringLiteral("displayname"));
   contact->photoKey = json::text(json, QStringLiteral("photokey"));
   return contact;
-}
-
-bool onGuiThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
 }
 
 }  // namespace
@@ -125,8 +119,9 @@ QString Post::getPostCreatorDisplayName() {
       account.isEmpty() ? nullptr : DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(account));
   if (servicer && !creatorName.isNull()) {
     // The GUI thread never waits on the database: it takes only what the servicer has cached.
-    const QString name = onGuiThread() ? servicer->cachedDisplayName(creatorName).value_or(QString())
-                                       : servicer->getDisplayNameFromAccountName(creatorName);
+    const QString name = platform::DispatchQueue::main()->isCurrent()
+                             ? servicer->cachedDisplayName(creatorName).value_or(QString())
+                             : servicer->getDisplayNameFromAccountName(creatorName);
     if (!name.isEmpty() && name != creatorName) return name;
   }
   return displayName_.isNull() ? QStringLiteral("") : displayName_;

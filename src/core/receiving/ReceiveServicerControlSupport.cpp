@@ -1,8 +1,6 @@
 // Shared pieces of the one-to-one and group processing of the receive servicer.
 #include "core/receiving/ReceiveServicerControlSupport.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -22,6 +20,7 @@
 #include "core/receiving/ReceivePageChecks.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
@@ -37,11 +36,6 @@ constexpr const char* kNotAuthorLog = "%s -- %@ is not the author %@ of message 
 
 using foundation::kTypeRemovedByTimer;
 using foundation::kWireReminder;
-
-bool onMainThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
 
 template <class Row>
 void refreshGlobalIdLaterOf(DNMRIMMessageReceiveServicer& servicer, const std::shared_ptr<Row>& row, qint64 globalId,
@@ -295,7 +289,7 @@ QString deletedMessagesText(qsizetype count) {
 
 void inAccountTransaction(DNMRIMMessageReceiveServicer& servicer,
                           std::function<void(DNMRIMMessageReceiveServicer&, database::Connection&)> work) {
-  if (onMainThread()) {
+  if (platform::DispatchQueue::main()->isCurrent()) {
     servicer.asyncOnInternalQueue(
         [work = std::move(work)](DNMRIMMessageReceiveServicer& self) { inAccountTransaction(self, work); });
     return;

@@ -2,8 +2,6 @@
 // refused key, the key check, the observed notifications and the hooks.
 #include "core/safebox/DNMRSafeBoxServicer.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <utility>
 
 #include "core/api/HttpHelper.h"
@@ -19,16 +17,13 @@
 #include "core/safebox/SafeBoxKeyBackup.h"
 #include "core/safebox/SafeBoxTexts.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
 
 namespace ss = safeboxservicer;
 
 namespace {
-
-bool onGuiThread() {
-  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 HashKeyPtr readKey(const QString& accountName) {
   HashKeyPtr key;
@@ -96,7 +91,7 @@ void DNMRSafeBoxServicer::registerObservers() {
 }
 
 void DNMRSafeBoxServicer::onMain(std::function<void(DNMRSafeBoxServicer&)> work) {
-  if (onGuiThread()) {
+  if (platform::DispatchQueue::main()->isCurrent()) {
     work(*this);
     return;
   }

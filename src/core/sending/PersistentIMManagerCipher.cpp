@@ -2,9 +2,7 @@
 // (created and registered with the service when a person has none), the per-message content key
 // and the cipher itself. Every fall-back to a weaker encode type is logged with the peer's name;
 // key material never is, key ids may be.
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QThread>
 
 #include "core/api/calls/GroupCalls.h"
 #include "core/api/calls/KeyCalls.h"
@@ -21,6 +19,7 @@
 #include "core/sending/PersistentIMManager.h"
 #include "core/services/ContactServerSync.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 
 namespace {
 
@@ -38,11 +37,6 @@ const QString kEncodeType = QStringLiteral("encodeType");
 
 // The version text of the message-key derivation of encode type 10.
 const QString kPQKeyVersion = QStringLiteral("1");
-
-bool onMainThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
 
 // The person's current sending key (key type 1), or null when the contact names none.
 HashKeyPtr storedContactKey(const Contact& contact) {
@@ -165,7 +159,7 @@ std::shared_ptr<HashKey> PersistentIMManager::getOrCreateEncodeKeyByRoom(const C
 void PersistentIMManager::genNewAESKeyWithContact(const ContactPtr& contact) {
   if (!contact) return;
   // The registrations wait for the service: the interface thread must never be held by them.
-  if (onMainThread()) {
+  if (platform::DispatchQueue::main()->isCurrent()) {
     DLogError("genNewAESKeyWithContact refused on the main thread, %@", contact->accountName);
     return;
   }

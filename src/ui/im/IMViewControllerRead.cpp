@@ -1,9 +1,7 @@
 // Read marking of the chat view: the room marked read when first shown and each time its window
 // becomes the active one, and the read-to-delete countdowns of the received rows on screen.
-#include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
-#include <QThread>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
@@ -27,10 +25,6 @@ namespace {
 constexpr int kUpdateReadState = 3;
 // Length of the hideout prefix "#secretbase_".
 constexpr int kHideoutPrefixLength = 12;
-
-bool onGuiThread() {
-  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 // What the window's contentViewController() answers, else the window itself.
 QObject* contentOf(QWidget* window) {
@@ -165,7 +159,7 @@ std::pair<int, int> IMViewController::rowsOnScreen() const {
 }
 
 void IMViewController::setUIModelToRead() {
-  if (!onGuiThread()) {
+  if (!platform::DispatchQueue::main()->isCurrent()) {
     QPointer<IMViewController> weakSelf(this);
     platform::DispatchQueue::main()->async([weakSelf] {
       if (weakSelf) weakSelf->setUIModelToRead();

@@ -1,7 +1,5 @@
 #include "core/api/calls/DeveloperCalls.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QUuid>
 #include <mutex>
 
@@ -90,7 +88,7 @@ DataCompletion DeveloperCalls::apiTest_getCompletion() {
 }
 
 void DeveloperCalls::apiTest_startTest() {
-  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+  if (platform::DispatchQueue::main()->isCurrent()) {
     // One call of the test waits for its reply; the interface must not.
     platform::DispatchQueue::global()->async([this] { apiTest_startTest(); });
     return;
