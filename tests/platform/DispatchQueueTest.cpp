@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
@@ -58,18 +57,8 @@ TEST(DispatchQueueAtExitChild, UsesTheSharedQueuesDuringTeardown) {
 }
 
 TEST(DispatchQueue, TheSharedQueuesStayUsableWhileTheProgramExits) {
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DNMR_QUEUE_AT_EXIT_CHILD"), QStringLiteral("1"));
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=DispatchQueueAtExitChild.UsesTheSharedQueuesDuringTeardown")});
-  ASSERT_TRUE(child.waitForFinished(30000));
-  const QString output = QString::fromUtf8(child.readAll());
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+  testsupport::runChildTest(QStringLiteral("DispatchQueueAtExitChild.UsesTheSharedQueuesDuringTeardown"),
+                            {{QStringLiteral("DNMR_QUEUE_AT_EXIT_CHILD"), QStringLiteral("1")}});
 }
 
 // Threads that post to the main queue without pause through the application object's end and a
@@ -90,18 +79,10 @@ TEST(DispatchQueueAtExitChild, PostsToTheMainQueueWhileTheApplicationGoes) {
 // crashed the process: that takes a few runs in a hundred on a loaded machine, so the child runs
 // many times.
 TEST(DispatchQueue, PostingToTheMainQueueWhileTheApplicationGoesIsSafe) {
-  for (int run = 0; run < 40; ++run) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DNMR_QUEUE_POSTING_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DispatchQueueAtExitChild.PostsToTheMainQueueWhileTheApplicationGoes")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromUtf8(child.readAll());
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << "run " << run << ": " << output.right(4000).toStdString();
-    ASSERT_EQ(child.exitCode(), 0) << output.right(4000).toStdString();
+  for (int run = 0; run < 40 && !HasFailure(); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    testsupport::runChildTest(QStringLiteral("DispatchQueueAtExitChild.PostsToTheMainQueueWhileTheApplicationGoes"),
+                              {{QStringLiteral("DNMR_QUEUE_POSTING_CHILD"), QStringLiteral("1")}});
   }
 }
 
