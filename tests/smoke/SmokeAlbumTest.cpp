@@ -178,10 +178,8 @@ TEST_F(SmokeAlbum, BobOpensAlicesAlbumPagesTheGallerySavesThreeItemsAndReactsToA
 
   // bob opens the group: its posts list at the window's right shows the album's card, which opens
   // the album window with its tiles.
-  // The group, with alice's word the newest, is the chat list's first row.
-  ASSERT_TRUE(desktop.focus(bobMain));
-  settledShot();
-  ASSERT_TRUE(desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow));
+  openGroupListedFirst(bobMain, QStringLiteral("bob"));
+  ASSERT_FALSE(HasFatalFailure());
   // The panel opens when asked: from the group's header.
   ensurePostsPanel(bobMain, true);
   ASSERT_FALSE(HasFatalFailure());

@@ -127,6 +127,27 @@ class GroupTest : public SmokeTest {
     awaitSelectedRow(window, first, 0);
     changedShot(shown, pane);
   }
+  // Opens the chat list's first row and waits until the list shows it as selected, its chat open
+  // behind it: a loaded program may take the click late, and a click at the chat's header before
+  // then lands on the pane as it was.
+  void openFirstRow(const QString& window) {
+    const QPoint first = desktop.geometry(window).topLeft() + kFirstRow;
+    ASSERT_TRUE(desktop.click(first));
+    awaitSelectedRow(window, first, 0);
+  }
+  // Opens the demo group once a word in it made it the account's newest chat and the chat list
+  // has taken that in (stored first, listed after): until then the one-to-one chat with the
+  // account's peer may hold the first row, the peer's initial on its colour at its left.
+  void openGroupListedFirst(const QString& window, const QString& account) {
+    ASSERT_TRUE(desktop.focus(window));
+    const QString shot = QStringLiteral("smoke-%1-group-first.png").arg(account);
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return rowOfPeer(screenshot(shot), window, demoPeer(account)) != 0; }, 30000))
+        << "the group did not come first in " << qPrintable(account) << "'s chat list (" << qPrintable(shot) << ")";
+    QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + shot);
+    settledShot();
+    openFirstRow(window);
+  }
   // Waits until the chat list's row `index` (from 0, the first at `first`) shows as selected: the
   // selection's colour fills the row under its preview line. Fails the test, naming the windows
   // the window's program shows, when it does not.

@@ -99,23 +99,10 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
       testsupport::spinUntil([&] { return holdsGroupText(bob, QStringLiteral("bob"), kDemoGroup, kPostUp); }, 60000))
       << "alice's word did not reach bob";
 
-  // bob opens the group: its posts list at the window's right shows her card.
-  // Her word makes the group his newest chat, its row the first, once his list has taken it in
-  // (stored first, listed after): until then their one-to-one chat may hold that row, her
-  // initial on her colour at its left. The list loads after the chat opens, so its card is
-  // waited for.
-  ASSERT_TRUE(desktop.focus(bobMain));
-  const QRect firstAvatar(desktop.geometry(bobMain).topLeft() + QPoint(80, smoke::kFirstRow.y() - 25), QSize(50, 50));
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] {
-        return smoke::findColour(screenshot(QStringLiteral("smoke-group-posts-chats.png")), firstAvatar,
-                                 colourOf(QStringLiteral("alice")), 6)
-            .isNull();
-      },
-      30000))
-      << "the group did not come first in bob's chat list (smoke-group-posts-chats.png)";
-  settledShot();
-  ASSERT_TRUE(desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow));
+  // bob opens the group, his newest chat: its posts list at the window's right shows her card.
+  // The list loads after the chat opens, so its card is waited for.
+  openGroupListedFirst(bobMain, QStringLiteral("bob"));
+  ASSERT_FALSE(HasFatalFailure());
   // The panel opens when asked: from the group's header.
   ensurePostsPanel(bobMain, true);
   ASSERT_FALSE(HasFatalFailure());
@@ -172,7 +159,8 @@ TEST_F(SmokeGroupPosts, AReplyFromThePostListMentionsCarolWhoSeesItUnderThePost)
   // bob's comment stands under it. (Post notices reach the notification list only in editions
   // that show posts there, which none does.)
   ASSERT_TRUE(desktop.focus(carolMain));
-  ASSERT_TRUE(desktop.click(desktop.geometry(carolMain).topLeft() + smoke::kFirstRow));
+  openFirstRow(carolMain);
+  ASSERT_FALSE(HasFatalFailure());
   // She opens the posts list from the header: the window grows to make room for it.
   ensurePostsPanel(carolMain, true);
   ASSERT_FALSE(HasFatalFailure());
