@@ -672,10 +672,13 @@ class SmokeTest : public ::testing::Test {
   void ensurePostsPanel(const QString& window, bool group) {
     const QRect frame = desktop.geometry(window);
     if (frame.width() >= kChatPaneLeft + chatposts::kPanelWidth + chatposts::kMinChatWidth) return;
-    settledShot();
+    // The screen as clicked, kept when the click opens nothing: what the header showed then.
+    const QString clicked = QStringLiteral("smoke-posts-button-%1.png").arg(QCoreApplication::applicationPid());
+    settledShot(clicked);
     ASSERT_TRUE(desktop.click(QPoint(frame.right() + 1 - (group ? 148 : 188), frame.top() + 54)));
     ASSERT_TRUE(testsupport::spinUntil([&] { return desktop.geometry(window).width() > frame.width(); }, 15000))
-        << "the header's posts button opened no posts panel";
+        << "the header's posts button opened no posts panel (" << qPrintable(clicked) << ")";
+    QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + clicked);
     settledShot();
   }
 
