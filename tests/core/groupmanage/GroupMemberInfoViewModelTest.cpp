@@ -78,6 +78,9 @@ TEST_F(OwnerTransfer, AConfirmedTransferMakesTheNewOwnerAndTheFormerOwnerAMember
   bool done = false;
   model->doTranferRootTo(memberContact("bob", bob), group, [&] { done = true; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return done || !errors.isEmpty(); }, 15000));
+  // The model tells its loading state through the main queue: the end may come a turn after the
+  // completion.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return loading.size() >= 2; }, 15000));
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_EQ(loading, (QList<bool>{true, false}));
   EXPECT_EQ(emulator->control("groups.state", {{"id", 400}}).toObject().value("root").toString(), "bob");
