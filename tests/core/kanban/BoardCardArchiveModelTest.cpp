@@ -295,6 +295,8 @@ TEST_F(BoardCardArchiveModelTest, DeletingOneOrAllCards) {
 
   model->deleteAllArchiveCards();
   ASSERT_TRUE(testsupport::spinUntil([&] { return allDeleted == 1; }, 20000));
+  // The loading state's end is told through the main queue, a turn after the completion.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return loadings.size() == 4; }, 20000));
   EXPECT_TRUE(model->arrCards()->isEmpty());
   EXPECT_EQ(loadings, (QList<bool>{true, false, true, false}));
   EXPECT_EQ(cardsOfKanban(seeded.kanbanId).size(), 1);  // the card still in its list
