@@ -3,12 +3,14 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QUdpSocket>
+#include <utility>
 
 namespace testturn {
 
@@ -22,14 +24,35 @@ QHostAddress listenAddress() {
   return QHostAddress(QHostAddress::LocalHost);
 }
 
-// A port free for both UDP and TCP right now.
+// The kernel's range for sockets bound to port 0, the call tests' own candidates among them.
+std::pair<int, int> ephemeralRange() {
+  QFile file(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+  if (file.open(QIODevice::ReadOnly)) {
+    const QList<QByteArray> bounds = file.readAll().simplified().split(' ');
+    bool lowOk = false;
+    bool highOk = false;
+    const int low = bounds.value(0).toInt(&lowOk);
+    const int high = bounds.value(1).toInt(&highOk);
+    if (lowOk && highOk && low <= high) return {low, high};
+  }
+  return {32768, 60999};
+}
+
+// A port free for both UDP and TCP right now, outside the range of ports bound to 0: a port
+// from it could be taken by another process between this check and the server's own bind, and
+// coturn then tries that bind again without end.
 int freePort() {
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  const auto [low, high] = ephemeralRange();
+  const bool below = low - 1 >= 10000;
+  const int first = below ? 10000 : high + 1;
+  const int last = below ? low - 1 : 65535;
+  if (first > last) return 0;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const auto port = quint16(QRandomGenerator::global()->bounded(first, last + 1));
     QTcpServer tcp;
-    if (!tcp.listen(listenAddress(), 0)) continue;
-    const quint16 port = tcp.serverPort();
+    if (!tcp.listen(listenAddress(), port)) continue;
     QUdpSocket udp;
-    if (udp.bind(listenAddress(), port)) return port;
+    if (udp.bind(listenAddress(), port, QAbstractSocket::DontShareAddress)) return port;
   }
   return 0;
 }
@@ -104,7 +127,11 @@ bool TurnServer::start(const QString& user, const QString& password, const QStri
       },
       15000);
   if (!answered) {
-    error_ = QStringLiteral("turnserver did not answer on port %1").arg(port_);
+    // What the server said, a bind it keeps trying among it.
+    QFile out(folder + QStringLiteral("/turn.out"));
+    const QByteArray said = out.open(QIODevice::ReadOnly) ? out.readAll().right(600) : QByteArray();
+    error_ =
+        QStringLiteral("turnserver did not answer on port %1; it said: %2").arg(port_).arg(QString::fromUtf8(said));
     stop();
     return false;
   }
