@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
@@ -102,6 +103,11 @@ IdleCheck threadIdle(const QString& name) {
     thread.post([&thread, reached] { thread.post([reached] { *reached = true; }); });
     return spinUntil([&] { return reached->load(); });
   };
+}
+
+quint16 portBelowTheSystemsRange() {
+  // Linux hands out 32768-60999 unless told otherwise.
+  return static_cast<quint16>(QRandomGenerator::global()->bounded(20000, 32000));
 }
 
 QString processTempRoot() {

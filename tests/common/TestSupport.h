@@ -47,6 +47,11 @@ QString writeFreshFile(const QString& hint, const QString& name, const QByteArra
 // Every ".log" file of the folder, in name order, as one block of bytes.
 QByteArray allLogBytes(const QString& folder);
 
+// A random port below the range the system hands out for sockets bound to port 0 (outgoing
+// connections, call candidates), so that none of those takes it between a test's check that it
+// is free and its server's own bind. The caller checks it is free.
+quint16 portBelowTheSystemsRange();
+
 // Source tree path joined with a relative path (for fixtures).
 QString sourcePath(const QString& relative);
 

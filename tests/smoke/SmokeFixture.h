@@ -18,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <algorithm>
@@ -76,7 +75,7 @@ inline QString takenHost(quint16 port) {
 // that none of those takes it before the emulator listens there.
 inline quint16 freePort() {
   for (int tries = 0; tries < 200; ++tries) {
-    const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(20000, 32000));
+    const quint16 port = testsupport::portBelowTheSystemsRange();
     if (takenHost(port).isEmpty()) return port;
   }
   return 0;

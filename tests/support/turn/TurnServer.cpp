@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QUdpSocket>
-#include <utility>
 
 namespace testturn {
 
@@ -24,31 +23,12 @@ QHostAddress listenAddress() {
   return QHostAddress(QHostAddress::LocalHost);
 }
 
-// The kernel's range for sockets bound to port 0, the call tests' own candidates among them.
-std::pair<int, int> ephemeralRange() {
-  QFile file(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
-  if (file.open(QIODevice::ReadOnly)) {
-    const QList<QByteArray> bounds = file.readAll().simplified().split(' ');
-    bool lowOk = false;
-    bool highOk = false;
-    const int low = bounds.value(0).toInt(&lowOk);
-    const int high = bounds.value(1).toInt(&highOk);
-    if (lowOk && highOk && low <= high) return {low, high};
-  }
-  return {32768, 60999};
-}
-
-// A port free for both UDP and TCP right now, outside the range of ports bound to 0: a port
-// from it could be taken by another process between this check and the server's own bind, and
-// coturn then tries that bind again without end.
+// A port free for both UDP and TCP right now, outside the range of ports bound to 0: one from it
+// could be taken by another process (the call tests' candidates) between this check and the
+// server's own bind, and coturn then tries that bind again without end.
 int freePort() {
-  const auto [low, high] = ephemeralRange();
-  const bool below = low - 1 >= 10000;
-  const int first = below ? 10000 : high + 1;
-  const int last = below ? low - 1 : 65535;
-  if (first > last) return 0;
   for (int attempt = 0; attempt < 200; ++attempt) {
-    const auto port = quint16(QRandomGenerator::global()->bounded(first, last + 1));
+    const quint16 port = testsupport::portBelowTheSystemsRange();
     QTcpServer tcp;
     if (!tcp.listen(listenAddress(), port)) continue;
     QUdpSocket udp;
