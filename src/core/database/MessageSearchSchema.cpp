@@ -186,6 +186,9 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
       statementFor("SELECT count(*) FROM (SELECT 1 FROM %2 WHERE %2 MATCH ? AND shard IN %9 LIMIT ?)", table);
   const QString roomRows = statementFor("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE ", table) +
                            QLatin1String(roomColumn) + QStringLiteral(" = ? LIMIT ?)");
+  // Counted wholly, without the stop the row-by-row subquery costs.
+  const QString allRoomRows =
+      statementFor("SELECT count(*) FROM %1 WHERE ", table) + QLatin1String(roomColumn) + QStringLiteral(" = ?");
   const QString waitingRows = statementFor(
       "SELECT (SELECT count(*) FROM %3) + (SELECT count(*) FROM %1 WHERE id > (SELECT above FROM %4))", table);
   auto count = [&](const QString& sql, const QVariantList& values) -> qint64 {
@@ -207,7 +210,7 @@ RoomPlan roomPlanFor(Connection& db, const IndexedTable& table, const char* room
         // (a count stopped at where by id could first win read those rows again in a bigger
         // room): more entries than the room's rows rule out reading by id as well as the
         // narrowed statement.
-        rows = count(roomRows, {roomId, -1});
+        rows = count(allRoomRows, {roomId});
         if (rows < 0) return RoomPlan::Walk;
         entries = count(termEntries, {term, rows});
         if (entries < 0) return RoomPlan::Walk;

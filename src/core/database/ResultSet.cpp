@@ -66,6 +66,13 @@ QString ResultSet::stringForColumn(int index) const {
   return QString::fromUtf8(text, sqlite3_column_bytes(s, index));
 }
 
+QByteArrayView ResultSet::utf8ForColumn(int index) const {
+  if (columnIsNull(index)) return {};
+  sqlite3_stmt* s = state_->statement->handle;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
+  return QByteArrayView(text, sqlite3_column_bytes(s, index));
+}
+
 qint64 ResultSet::longLongIntForColumn(int index) const {
   if (columnIsNull(index)) return 0;
   return sqlite3_column_int64(state_->statement->handle, index);

@@ -3,6 +3,7 @@
 // statement until it is destroyed or close() is called; the statement then goes back to its
 // connection's cache.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -47,6 +48,9 @@ class ResultSet {
   double doubleForColumn(int index) const;
   QByteArray dataForColumn(int index) const;
   QVariant objectForColumn(int index) const;
+  // The column's text as SQLite holds it (UTF-8), without a copy: valid until the next step or
+  // close(); a null view for NULL.
+  QByteArrayView utf8ForColumn(int index) const;
 
   // The current row as column name -> value (NULL columns left out).
   QVariantMap resultDictionary() const;

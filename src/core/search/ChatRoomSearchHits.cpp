@@ -7,7 +7,7 @@
 #include "core/database/MessageSearchSchema.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/ChatSearch.h"
-#include "core/foundation/MessageKinds.h"
+#include "core/search/SeenTextQuickCheck.h"
 
 namespace chatroomsearch {
 
@@ -19,19 +19,31 @@ const QString kHitColumns = QStringLiteral("SELECT id, owner, msg, msg_type, sta
 
 // What the seen-text check reads of a row (kind, status, payload) and the hit's own columns. One
 // object serves every row of a search: a whole record per candidate cost as much as the check.
+// The payload is kept as SQLite's bytes, made a text only for a row the quick check leaves open.
 class Candidate : public Chat {
  public:
   void read(const database::ResultSet& rs) {
     rowId = rs.longLongIntForColumn(0);
-    setText(rs.stringForColumn(2));
+    payload = rs.utf8ForColumn(2);
     // NULL numbers read as 0, as the record reads them.
     messageType = static_cast<int>(rs.longLongIntForColumn(3));
     sendStatus = static_cast<int>(rs.longLongIntForColumn(4));
     server_time = rs.columnIsNull(5) ? std::nullopt : std::optional<double>(rs.doubleForColumn(5));
   }
-  // Apart: a hit needs it, and the full check may name it, the quick one never.
-  void readSender(const database::ResultSet& rs) { sender = rs.stringForColumn(1); }
+  void readText() { setText(payload.isNull() ? QString() : QString::fromUtf8(payload)); }
+  // A room has few senders: each one's name is made once a search.
+  void readSender(const database::ResultSet& rs) {
+    const QByteArrayView owner = rs.utf8ForColumn(1);
+    if (owner.isNull() != ownerBytes_.isNull() || owner != QByteArrayView(ownerBytes_)) {
+      ownerBytes_ = owner.isNull() ? QByteArray() : owner.toByteArray();
+      sender = owner.isNull() ? QString() : QString::fromUtf8(owner);
+    }
+  }
   qint64 rowId = 0;
+  QByteArrayView payload;  // valid until the next step
+
+ private:
+  QByteArray ownerBytes_;
 };
 
 using searchindex::isAscii;
@@ -61,53 +73,6 @@ QString plainMsg(const QString& payload) {
   return inside.toString();
 }
 
-// The kinds whose seen text is the payload's "msg" (messagetable::seenText): a text unless it
-// was not decrypted, a picture, a card notice.
-bool msgIsSeen(const Chat& row) {
-  const int kind = row.messageType.value_or(-1);
-  return kind == foundation::kTypeImage || kind == foundation::kTypeKanbanCardEvent ||
-         (kind == foundation::kTypeText && !row.notDecoded());
-}
-
-// The "msg" of a plain payload (plainMsg) whose inside is ASCII, in place; nullopt otherwise.
-std::optional<QStringView> plainAsciiMsg(const QString& payload) {
-  if (payload.size() < kPlainHead.size() + kPlainTail.size() || !payload.startsWith(kPlainHead) ||
-      !payload.endsWith(kPlainTail))
-    return std::nullopt;
-  const QStringView inside =
-      QStringView(payload).mid(kPlainHead.size(), payload.size() - kPlainHead.size() - kPlainTail.size());
-  for (const QChar c : inside) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u >= 0x80 || u == u'"' || u == u'\\') return std::nullopt;
-  }
-  return inside;
-}
-
-char16_t asciiLower(char16_t u) {
-  return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
-}
-
-// Both ASCII: the case-blind comparison is one of lower-cased letters.
-bool asciiContains(QStringView text, QStringView lowerKeyword) {
-  const qsizetype n = lowerKeyword.size();
-  for (qsizetype at = 0; at + n <= text.size(); ++at) {
-    qsizetype k = 0;
-    while (k < n && asciiLower(text[at + k].unicode()) == lowerKeyword[k].unicode()) ++k;
-    if (k == n) return true;
-  }
-  return false;
-}
-
-// The seen-text check of an ASCII keyword (lower-cased; null for another) on a plain ASCII "msg",
-// in the payload itself; nullopt for any other row, which takes the full check. With a common word
-// every row of the room is a candidate, and a copy of each text cost more than the search.
-std::optional<bool> quickHolds(const Chat& row, const QString& lowerKeyword) {
-  if (lowerKeyword.isNull() || !msgIsSeen(row)) return std::nullopt;
-  const std::optional<QStringView> inside = plainAsciiMsg(row.text());
-  if (!inside) return std::nullopt;
-  return asciiContains(*inside, lowerKeyword);
-}
-
 // A keyword LIKE cannot narrow binds "%" for both patterns (messagetable::searchArguments): the
 // condition then drops only a NULL payload, and without it SQLite no longer uppercases every
 // payload of the room.
@@ -124,7 +89,7 @@ void dropCatchAllPatterns(QString& sql, QVariantList& values) {
 }  // namespace
 
 QString seenTextOf(const Chat& row) {
-  if (msgIsSeen(row)) {
+  if (seenTextIsMsg(row)) {
     QString plain = plainMsg(row.text());
     if (!plain.isNull()) return plain;
   }
@@ -187,7 +152,7 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
   // (searchindex::RoomPlan) reads the same rows in the same order.
   const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
   const bool asciiKeyword = isAscii(keyword);
-  const QString lowerKeyword = asciiKeyword ? keyword.toLower() : QString();
+  const SeenTextQuickCheck quick(keyword);
   records::inReadPool([&](database::Connection& db) {
     db.beginTransaction();
     database::ResultSet rs = [&] {
@@ -206,10 +171,14 @@ RecordedHits searchRoomHits(const QString& keyword, int roomId, const QString& o
     Candidate row;
     while (rs.next()) {
       row.read(rs);
-      const std::optional<bool> quick = quickHolds(row, lowerKeyword);
-      if (!quick) row.readSender(rs);
-      if (quick ? !*quick : !seenTextHolds(seenTextOf(row), keyword, asciiKeyword)) continue;
-      if (quick) row.readSender(rs);
+      const std::optional<bool> holds = quick.holds(row, row.payload);
+      // The full check may name the sender, the quick one never.
+      if (!holds) {
+        row.readText();
+        row.readSender(rs);
+      }
+      if (holds ? !*holds : !seenTextHolds(seenTextOf(row), keyword, asciiKeyword)) continue;
+      if (holds) row.readSender(rs);
       hits.append({row.rowId, row.sender, row.server_time});
     }
     rs.close();
