@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/conversation/Paging.h"
 #include "platform/NotificationCenter.h"
@@ -233,6 +234,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   void loadMoreData(int direction);
   // A read started and its answer is not applied yet.
   bool pageReadPending() const { return paging_.readPending(); }
+  // A marking of the rows read waits while a page is being read, which must still see what is
+  // unread (the unread mark): `mark` runs once the page is in. False, and nothing kept, when no
+  // page is being read.
+  bool markReadAfterPage(std::function<void()> mark);
   // Marks the first unread row (an album: any unread photo) and clears the mark of the rows
   // above it; its index, or none.
   std::optional<int> setShowUnreadLabel();
@@ -253,9 +258,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   // Row to bring into view the next time the view is shown; -1 = none.
   int automaticallyScrollsToRow = -1;
 
- protected:
-  // The first showing's read marking waits for the page being read (it must see what is unread).
-  bool firstReadAfterPage_ = false;
+ private:
+  std::vector<std::function<void()>> readsAfterPage_;
 
  private:
   void applyNewestPage(conversation::PageRecords& page);

@@ -4,6 +4,7 @@
 // model (core/conversation/Paging.h) decides the ends and flags.
 #include <QDateTime>
 #include <QPointer>
+#include <utility>
 
 #include "core/database/records/Chat.h"
 #include "core/foundation/MiscUtil.h"
@@ -64,12 +65,17 @@ bool BaseMessageViewController::readRecordsOffThread(PageRead read, PageApply ap
           if (!weakSelf || !weakSelf->paging_.takeAnswer(generation)) return;
           chatrowbuild::keepCardContacts(*weakSelf, *cards);
           apply(*records);
-          if (weakSelf && weakSelf->firstReadAfterPage_ && !weakSelf->pageReadPending()) {
-            weakSelf->firstReadAfterPage_ = false;
-            if (ConversationSource* conversation = weakSelf->source()) conversation->markReadAfterFirstPage();
-          }
+          if (!weakSelf || weakSelf->pageReadPending()) return;
+          for (const auto& mark : std::exchange(weakSelf->readsAfterPage_, {}))
+            if (weakSelf) mark();
         });
       });
+  return true;
+}
+
+bool BaseMessageViewController::markReadAfterPage(std::function<void()> mark) {
+  if (!pageReadPending()) return false;
+  readsAfterPage_.push_back(std::move(mark));
   return true;
 }
 

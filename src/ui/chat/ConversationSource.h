@@ -88,8 +88,6 @@ class ConversationSource {
   virtual IMMessageUIModelPtr historyStartRow(double date) { return nullptr; }
   // Before the newest page is read.
   virtual void willReadNewest() {}
-  // The read marking of the first showing, which waited for the page read.
-  virtual void markReadAfterFirstPage() {}
   // The height the row at `index` takes in the table: its cell kind's, in the view.
   virtual double pageRowHeight(const IMMessageUIModel& row, int index);
   // The date tip over the first visible row.

@@ -51,6 +51,7 @@ void GroupIMViewController::becomeMainWindow(QWidget* window) {
 
 void GroupIMViewController::selectedToRead() {
   if (!roomInfo_) return;
+  if (markReadAfterPage([this] { selectedToRead(); })) return;
   // Before the rows are marked read: what came unread while the user was away is marked.
   chatunreadmark::cameBack(*this);
   const GroupInfoPtr group = roomInfo_;
@@ -72,10 +73,7 @@ void GroupIMViewController::selectedToRead() {
 
 void GroupIMViewController::markGroupReadOnFirstAppearance() {
   if (firstReadDone_) return;
-  if (pageReadPending()) {
-    firstReadAfterPage_ = true;
-    return;
-  }
+  if (markReadAfterPage([this] { markGroupReadOnFirstAppearance(); })) return;
   firstReadDone_ = true;
   if (!roomInfo_) return;
   const auto group = std::make_shared<GroupInfo>(*roomInfo_);

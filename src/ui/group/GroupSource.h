@@ -17,7 +17,6 @@ class GroupSource : public ConversationSource {
   QList<IMMessageUIModelPtr> rowsOfRecords(const conversation::Records& records) override;
   bool ownsRecord(const MessageProtocol& record) const override;
   void firstUnreadCame(const conversation::RecordPtr& record) override;
-  void markReadAfterFirstPage() override;
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
   bool followsScrolling() const override;

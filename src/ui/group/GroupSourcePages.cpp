@@ -36,10 +36,6 @@ void GroupSource::firstUnreadCame(const conversation::RecordPtr& record) {
   if (view_.isVisible()) view_.scrollToChat(std::exchange(view_.firstUnreadChat, nullptr), false);
 }
 
-void GroupSource::markReadAfterFirstPage() {
-  view_.markGroupReadOnFirstAppearance();
-}
-
 std::function<conversation::RecordPtr()> GroupSource::albumReaderOf(const QString& albumId) {
   return [albumId, account = LoginManager::instance().loginAccountName()] {
     return conversation::readAlbumRecord<GroupChat>(albumId, account);

@@ -71,11 +71,7 @@ void IMViewController::markRoomRowsRead(int roomId, const QString& account) {
 
 void IMViewController::markRoomReadOnFirstAppearance() {
   if (firstReadDone_) return;
-  if (pageReadPending()) {
-    // The rows being read must still see what is unread (the unread mark); marked once they are in.
-    firstReadAfterPage_ = true;
-    return;
-  }
+  if (markReadAfterPage([this] { markRoomReadOnFirstAppearance(); })) return;
   if (!canMarkRead()) {
     // Shown behind another window or in an inactive one: marked when the window is activated.
     firstReadPending_ = true;
@@ -117,6 +113,7 @@ void IMViewController::markRoomReadOnFirstAppearance() {
 
 void IMViewController::selectedToRead() {
   if (!canMarkRead() || !roomInfo) return;
+  if (markReadAfterPage([this] { selectedToRead(); })) return;
   // Before the rows are marked read: what came unread while the user was away is marked.
   chatunreadmark::cameBack(*this);
   if (firstReadPending_) markRoomReadOnFirstAppearance();

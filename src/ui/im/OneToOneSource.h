@@ -21,7 +21,6 @@ class OneToOneSource : public ConversationSource {
   IMMessageUIModelPtr historyStartRow(double date) override;
   // Late album rows are watched from the first read on.
   void willReadNewest() override;
-  void markReadAfterFirstPage() override;
   std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
   void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
   bool followsScrolling() const override;

@@ -43,10 +43,6 @@ void OneToOneSource::willReadNewest() {
   view_.watchAlbumRows();
 }
 
-void OneToOneSource::markReadAfterFirstPage() {
-  view_.markRoomReadOnFirstAppearance();
-}
-
 std::function<conversation::RecordPtr()> OneToOneSource::albumReaderOf(const QString& albumId) {
   return [albumId, account = view_.senderId] { return conversation::readAlbumRecord<Chat>(albumId, account); };
 }

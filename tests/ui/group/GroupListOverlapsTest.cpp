@@ -11,6 +11,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/ChatLiveRecords.h"
+#include "ui/chat/ChatReadQueue.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
@@ -119,7 +120,17 @@ TEST_P(GroupListTopMarksTest, AtTheTopTheDateTipLeavesTheDayAndTheUnreadMarksApa
     addUnreadToday(n % 2 ? QStringLiteral("bob") : QStringLiteral("alice"), n, kAgesSpanMinutes - n, longText);
   makeView();
   showQuietly();
-  ASSERT_TRUE(view->rows.front()->showUnreadLabel) << "the first unread row is the first row";
+  // Each row as its global id, "u" while unread, "*" with the mark.
+  const auto rowMarks = [&] {
+    std::string out;
+    for (const auto& row : view->rows) {
+      out += ' ' + std::to_string(row->tag ? row->tag->global_id.value_or(-1) : -1);
+      if (row->tag && row->tag->readCount == 0) out += 'u';
+      if (row->showUnreadLabel) out += '*';
+    }
+    return out;
+  };
+  ASSERT_TRUE(view->rows.front()->showUnreadLabel) << "the first unread row is the first row:" << rowMarks();
   view->tableView()->scrollToPoint(300);
   ASSERT_TRUE(testsupport::drain());
   view->tableView()->scrollToBeginningOfDocument();
@@ -231,6 +242,34 @@ TEST_F(GroupListOverlapsTest, TheUnreadMarkGoesOnceItsRowsWereRead) {
         << "row " << row << " still shows the unread mark";
   }
   testsupport::saveSnapshot(view.get(), QStringLiteral("overlaps-group-unread-mark-after-reading"));
+}
+
+// The window's activation while a page is being read marks the rows read only once they are in:
+// marked before the page's read, they would come without their unread mark.
+TEST_F(GroupListOverlapsTest, AnActivationWhileAPageIsBeingReadMarksOnceTheRowsAreIn) {
+  addGroup();
+  addMessages(20);
+  makeView();
+  showQuietly();
+  // Two come while the user is away; the page read again on coming back holds them.
+  for (int n = 20; n < 22; ++n) addMessage(QStringLiteral("alice"), n, QString(), 0);
+  view->loadData();
+  ASSERT_TRUE(view->pageReadPending());
+  view->selectedToRead();
+  // What the activation queued has run; the page's answer waits for this thread.
+  ASSERT_TRUE(chatread::queue()->sync([] {}));
+  EXPECT_EQ(GroupChat::unreadMessagesByGroup(static_cast<int>(kGroupId)), 2)
+      << "the rows were marked read while their page was being read";
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return !view->pageReadPending() && !view->rows.isEmpty() && view->rows.back()->tag &&
+           view->rows.back()->tag->global_id == 1021;
+  }));
+  const auto marked = std::find_if(view->rows.begin(), view->rows.end(),
+                                   [](const IMMessageUIModelPtr& row) { return row->showUnreadLabel; });
+  ASSERT_NE(marked, view->rows.end()) << "no row carries the unread mark";
+  EXPECT_EQ((*marked)->tag->global_id, 1020) << "the first unread row is marked";
+  EXPECT_TRUE(testsupport::spinUntil([&] { return GroupChat::unreadMessagesByGroup(static_cast<int>(kGroupId)) == 0; }))
+      << "marked read once the rows were in";
 }
 
 // While the chat stays open: the user's own message (they read what is above it) takes the mark

@@ -7,6 +7,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "ui/chat/ChatReadQueue.h"
 
 namespace {
 
@@ -187,6 +188,31 @@ TEST_F(ReadMarking, EveryActivationOfTheChatsOwnWindowMarksAndTellsThePeer) {
   EXPECT_EQ(calls(), oneRound);
   EXPECT_EQ(column(message, "read_count").toInt(), 1);
   EXPECT_EQ(readStatePosts(), 1);
+}
+
+// An activation while a page is being read marks the rows read only once they are in: marked
+// before the page's read, they would come without their unread mark.
+TEST_F(ReadMarking, AnActivationWhileAPageIsBeingReadMarksOnceTheRowsAreIn) {
+  makeView();
+  showInOwnWindow();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return calls().size() >= 3; }));
+  ASSERT_TRUE(testsupport::drain());
+  roomtest::Msg unread;
+  unread.room = roomId;
+  unread.readCount = 0;
+  const qint64 message = addMessage(unread);
+  view->loadData();
+  ASSERT_TRUE(view->pageReadPending());
+  view->selectedToRead();
+  // What the activation queued has run; the page's answer waits for this thread.
+  ASSERT_TRUE(chatread::queue()->sync([] {}));
+  EXPECT_EQ(column(message, "read_count").toInt(), 0) << "marked read while its page was being read";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending(); }));
+  ASSERT_FALSE(view->messages.isEmpty());
+  EXPECT_TRUE(view->messages.back()->showUnreadLabel) << "the unread row is marked";
+  EXPECT_EQ(recordOf(int(view->messages.size()) - 1)->chatId().value_or(-1), message);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return column(message, "read_count").toInt() == 1; }))
+      << "marked read once the rows were in";
 }
 
 TEST_F(ReadMarking, ActivationMarksOnlyWhenTheWindowsContentIsTheView) {
