@@ -259,9 +259,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   int automaticallyScrollsToRow = -1;
 
  private:
+  // The markings markReadAfterPage holds until the page is in.
   std::vector<std::function<void()>> readsAfterPage_;
-
- private:
   void applyNewestPage(conversation::PageRecords& page);
   void applyPageAround(const std::shared_ptr<MessageProtocol>& target, conversation::PageRecords& page,
                        const std::function<void()>& then);
