@@ -66,11 +66,20 @@ DirectEnvelope readDirectEnvelope(const EnvelopeFields& fields, const QString& s
   return envelope;
 }
 
-// The service's copy of what this device sent: the row it holds is marked as taken.
-void confirmOwnCopy(qint64 trId, const QString& account, bool announce, database::Connection& db) {
+// The service's copy of what this device sent: the row it holds is marked as taken, with the
+// global id and server time it lacked when the copy comes before the send's own answer.
+void confirmOwnCopy(qint64 trId, const QString& account, std::optional<qint64> global_id,
+                    std::optional<qint64> server_time, bool announce, database::Connection& db) {
   DLogInfo("receive self device send 1v1 message");
   const ChatPtr own = Chat::readEvenHide(trId, db);
   if (own && own->sender == account && own->checkIsSending()) {
+    // Announced without its global id, the open view's row could not be deleted for everyone,
+    // edited or pinned: that answer then finds the row sent and tells nobody.
+    if ((!own->global_id || !own->server_time) && global_id && server_time) {
+      own->global_id = global_id;
+      own->server_time = static_cast<double>(*server_time) / 1000.0;
+      own->updateGlobalIdAndServerTimeWithDB(db);
+    }
     DLogInfo("self device sendStatus inprogress, update to sent");
     own->sendStatus = receiving::finishedStatusForKind(own->messageType.value_or(-1));
     own->updateSendStatusAndTextWithDB(db);
@@ -210,7 +219,7 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
     } else if (controlType == foundation::kWireScheduledText) {
       checkMode = 1;
     } else {
-      confirmOwnCopy(envelope.trId, account, needUIUpdate(), db);
+      confirmOwnCopy(envelope.trId, account, global_id, server_time, needUIUpdate(), db);
       return true;
     }
   }

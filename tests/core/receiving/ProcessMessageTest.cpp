@@ -173,14 +173,30 @@ TEST_F(ProcessMessageTest, EchoOfThisDeviceOnlyFinishesTheRowStillSending) {
     const ChatPtr own = ownSending(c.kind, c.sendingStatus, *room->chatRoomId());
     const int before = messageRows();
     announced();
-    process(c.controlType, ownEnvelope(c.controlType, deviceUuid, *own->chatId()), true, 9100 + c.controlType);
-    EXPECT_EQ(Chat::readEvenHide(own->chatId())->sendStatus, c.finishedStatus);
+    const qint64 globalId = 9100 + c.controlType;
+    process(c.controlType, ownEnvelope(c.controlType, deviceUuid, *own->chatId()), true, globalId);
+    const ChatPtr finished = Chat::readEvenHide(own->chatId());
+    EXPECT_EQ(finished->sendStatus, c.finishedStatus);
+    // The copy came before the send's answer: the row takes the service's global id and time.
+    EXPECT_EQ(finished->global_id, globalId);
+    EXPECT_DOUBLE_EQ(finished->server_time.value_or(0), serverMs / 1000.0);
     EXPECT_EQ(messageRows(), before);
     const auto changes = announced();
     ASSERT_EQ(changes.size(), 1u) << "the finished row was not announced";
     EXPECT_EQ(changes.front()->chatId(), own->chatId());
     EXPECT_EQ(changes.front()->sendStatus, c.finishedStatus);
+    EXPECT_EQ(changes.front()->global_id, globalId) << "announced without the id a delete for everyone needs";
   }
+
+  // A row whose answer came first keeps the global id that answer gave it.
+  const ChatPtr answered = ownSending(Chat::kTypeText, 1, *room->chatRoomId());
+  answered->global_id = 9300;
+  answered->server_time = 1700000000.5;
+  answered->updateGlobalIdAndServerTime();
+  process(0, ownEnvelope(0, deviceUuid, *answered->chatId()), true, 9301);
+  EXPECT_EQ(Chat::readEvenHide(answered->chatId())->global_id, 9300);
+  EXPECT_DOUBLE_EQ(Chat::readEvenHide(answered->chatId())->server_time.value_or(0), 1700000000.5);
+  announced();
 
   // A row that is no longer sending keeps its status; still nothing is stored or announced.
   const ChatPtr read = ownSending(Chat::kTypeText, 4, *room->chatRoomId());
