@@ -73,9 +73,10 @@ TEST_F(PickerTest, LongCatalogueScrollsInsideItsGrid) {
   }
   picker.setEmojiResource(many);
   emojipicker::EmojiGridView* grid = picker.emojiCollectionView();
-  QTest::qWait(0);
-  EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
-  EXPECT_GT(grid->verticalScrollBar()->maximum(), 0);
+  // The view lays its items out later, on the event loop: the bar comes with that layout.
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    return grid->verticalScrollBar()->isVisible() && grid->verticalScrollBar()->maximum() > 0;
+  })) << "a catalogue longer than the grid has no scroll bar";
   EXPECT_LE(grid->geometry().bottom(), picker.height()) << "the grid stays inside the picker";
   testsupport::saveSnapshot(window.get(), QStringLiteral("emoji_picker_long"));
   grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
