@@ -131,12 +131,14 @@ void formAnswered(const BatchPtr& batch, const ReleasePtr& release, const Upload
       DLogWarn("doUploadToS3 URL %@ fail status %ld", api::logmask::url(target),
                static_cast<qint64>(response.statusCode));
     }
-    allHaveStatus = std::all_of(batch->objects.begin(), batch->objects.end(),
-                                [](const UploadObjectPtr& o) { return o->status.has_value(); });
-    allStored = std::all_of(batch->objects.begin(), batch->objects.end(),
-                            [](const UploadObjectPtr& o) { return !o->s3Key.isEmpty(); });
-    noAnswer = std::any_of(batch->objects.begin(), batch->objects.end(),
-                           [](const UploadObjectPtr& o) { return o->status == 0; });
+    // Read only: the list is shared with the caller's, and a copy made here (a non-const walk
+    // detaches it) would leave the forms still being posted reading storage the caller frees.
+    const QList<UploadObjectPtr>& objects = batch->objects;
+    allHaveStatus =
+        std::all_of(objects.cbegin(), objects.cend(), [](const UploadObjectPtr& o) { return o->status.has_value(); });
+    allStored =
+        std::all_of(objects.cbegin(), objects.cend(), [](const UploadObjectPtr& o) { return !o->s3Key.isEmpty(); });
+    noAnswer = std::any_of(objects.cbegin(), objects.cend(), [](const UploadObjectPtr& o) { return o->status == 0; });
   }
   if (allHaveStatus) {
     if (allStored) {
@@ -223,8 +225,8 @@ void DataTransferHandler::uploadFileV5(const QList<UploadObjectPtr>& objects, co
   const QString token = login.token();
   const qint64 count = objects.size();
 
-  const auto postOne = [batch, release, folder, postfix, progress](const UploadObjectPtr& object,
-                                                                   const QJsonObject& entry) {
+  // The object by value: the answers of the forms already posted run meanwhile on other threads.
+  const auto postOne = [batch, release, folder, postfix, progress](UploadObjectPtr object, const QJsonObject& entry) {
     postForm(batch, release, folder, postfix, progress, object, entry);
   };
 
@@ -255,7 +257,8 @@ void DataTransferHandler::uploadFileV5(const QList<UploadObjectPtr>& objects, co
           release->signal();
           return;
         }
-        for (qint64 i = 0; i < count; ++i) postOne(batch->objects.at(i), entries.at(i).toObject());
+        const QList<UploadObjectPtr> objects = std::as_const(batch->objects);
+        for (qint64 i = 0; i < count; ++i) postOne(objects.at(i), entries.at(i).toObject());
       });
 
   // The main queue never waits for the network; every other caller is held until released.

@@ -126,6 +126,23 @@ TEST_F(DataTransferHandlerUploadTest, BatchStoresTheBytesUnderTheReturnedKeys) {
   for (int i = 0; i < progress.count(); ++i) EXPECT_GT(std::get<1>(progress.at(i)), big.size());
 }
 
+// The forms are posted on one thread while the answers of those already posted come on others:
+// an answer that copied the batch's list (which the caller's list shares) left the posting
+// thread reading storage the caller then freed, a crash under load. The list the completion gets
+// is still the caller's.
+TEST_F(DataTransferHandlerUploadTest, TheAnswersLeaveTheBatchListTheFormsAreReadFrom) {
+  const QList<UploadObjectPtr> objects{makeObject("first", "thumb_key", "a.zip", "image/jpeg"),
+                                       makeObject("second", "image_key", "b.zip", "image/jpeg"),
+                                       makeObject("third", "gif_key", "c.zip", "image/gif")};
+  BatchRecorder done;
+  upload(objects, done);
+  ASSERT_EQ(awaitOnce(done), kUploadBatchStored);
+  const auto result = std::get<1>(done.at(0));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, objects);
+  EXPECT_EQ(result->constData(), objects.constData()) << "an answer copied the batch's list";
+}
+
 TEST_F(DataTransferHandlerUploadTest, WithoutPostfixTheKeyIsStoredAsItCame) {
   auto file = makeObject("avatar", "avatar_key", "a.jpg", "image/jpeg");
   BatchRecorder done;
