@@ -11,6 +11,7 @@
 #include "ChatListTestSupport.h"
 #include "core/chatlist/ChatListData.h"
 #include "core/database/DatabasePool.h"
+#include "core/database/MessageSearchIndexer.h"
 #include "core/database/records/Chat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -82,6 +83,14 @@ class ChatListQueryPlanTest : public chatlisttest::ChatListTest {
   // edition's draft lists.
   // The loads of "All" read on the read-only pool; nothing of theirs runs on the write connection.
   QStringList statementsOfOpening() {
+    // The search indexer takes its turns on the write connection after the rows above were
+    // written: it is run out and closed first, so that what the trace holds is the loads' own.
+    const auto indexer = DataBaseManager::instance().searchIndexerWithAccountName(accountName);
+    EXPECT_TRUE(indexer);
+    if (indexer) {
+      indexer->drain();
+      indexer->close();
+    }
     StatementRecorder recorder, reader;
     inDB([&](database::Connection& db) {
       sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &StatementRecorder::onTrace, &recorder);
