@@ -624,14 +624,15 @@ class SmokeTest : public ::testing::Test {
 
   // The screen once it holds still: photographs one after another until two in a row are alike
   // (but for a caret); the last is kept as `name` (without one, in a file of this process's own
-  // that is removed again). Fails the test when it keeps changing.
-  QImage settledShot(const QString& given = QString(), int timeoutMs = 30000) {
+  // that is removed again). Fails the test when it keeps changing. With `area`, only that part
+  // need hold still: a GIF that plays elsewhere never does.
+  QImage settledShot(const QString& given = QString(), int timeoutMs = 30000, const QRect& area = QRect()) {
     const QString name = given.isEmpty() ? scratchShot() : given;
     QImage last = screenshot(name);
     const bool settled = testsupport::spinUntil(
         [&] {
           QImage now = screenshot(name);
-          const bool still = alikeButCaret(last, now);
+          const bool still = area.isNull() ? alikeButCaret(last, now) : alikeButCaret(last.copy(area), now.copy(area));
           last = std::move(now);
           return still;
         },

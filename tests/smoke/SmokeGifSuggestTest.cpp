@@ -72,11 +72,14 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
   // slides across, while the rows stay.
   static QRect gifGround(const QImage& shot, const QRect& area) { return smoke::pixelsIn(shot, area, yellow); }
 
-  // Opens the chat list's row in the window, once its rows are in their places.
+  // Opens the chat list's row in the window, once its rows are in their places. The list alone
+  // is watched: the open chat may hold a GIF that plays.
   void openRow(const QString& window, int row) {
-    const QRect pane = desktop.geometry(window).adjusted(smoke::kChatPaneLeft, 0, 0, 0);
+    const QRect frame = desktop.geometry(window);
+    const QRect pane = frame.adjusted(smoke::kChatPaneLeft, 0, 0, 0);
+    const QRect list(frame.topLeft(), QSize(smoke::kChatPaneLeft, frame.height()));
     ASSERT_TRUE(desktop.focus(window));
-    const QImage before = settledShot();
+    const QImage before = settledShot(QString(), 30000, list);
     ASSERT_TRUE(
         desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
     changedShot(before, pane);

@@ -84,23 +84,28 @@ class MessageSearchIndexTest : public chattest::ChatTest {
         searchindex::statementFor("INSERT OR IGNORE INTO %3 (id) SELECT id FROM %1 WHERE msg_type IN (%5)", table)));
   }
 
-  // Writes a row every `pauseMs` for `forMs`; `longestGapMs`, when given, gets the longest time
-  // between two writes (a loaded machine can stretch a pause past the indexer's quiet time).
-  int writeEvery(int pauseMs, int forMs, const QString& prefix, qint64* longestGapMs = nullptr) {
-    QElapsedTimer burst;
-    burst.start();
+  // How a burst of writes went. A write kicks the indexer at some moment while it runs, so the
+  // quiet the indexer may have seen is measured from a write's start to the next one's end.
+  struct Burst {
     int written = 0;
-    qint64 last = 0;
-    qint64 longest = 0;
-    while (burst.elapsed() < forMs) {
-      add(0, text(QStringLiteral("%1 %2").arg(prefix).arg(++written)));
-      const qint64 now = burst.elapsed();
-      if (written > 1) longest = std::max(longest, now - last);
-      last = now;
+    qint64 longestGapMs = 0;
+    QElapsedTimer clock;
+    qint64 lastStartMs = 0;
+    // The quiet since the last write's start, up to now: call it after reading what it guards.
+    qint64 tailMs() const { return clock.elapsed() - lastStartMs; }
+  };
+  // Writes a row every `pauseMs` for `forMs`, ending on a write.
+  Burst writeEvery(int pauseMs, int forMs, const QString& prefix) {
+    Burst burst;
+    burst.clock.start();
+    for (;;) {
+      const qint64 started = burst.clock.elapsed();
+      add(0, text(QStringLiteral("%1 %2").arg(prefix).arg(++burst.written)));
+      if (burst.written > 1) burst.longestGapMs = std::max(burst.longestGapMs, burst.clock.elapsed() - burst.lastStartMs);
+      burst.lastStartMs = started;
+      if (burst.clock.elapsed() >= forMs) return burst;
       QThread::msleep(pauseMs);
     }
-    if (longestGapMs) *longestGapMs = longest;
-    return written;
   }
   // Waits up to `ms` until no row of the table waits for its entry.
   void waitUntilIndexed(const searchindex::IndexedTable& table, int ms) {

@@ -206,18 +206,18 @@ TEST_F(MessageSearchIndexTest, RecordWritesAreIndexedWithoutBeingAsked) {
 }
 
 // A burst of writes goes at full speed: the indexer waits until the queue has been quiet.
-// The burst is written again when the machine stretched a pause to the quiet time, which lets the
-// indexer run by its own rule.
+// The burst is written again when the machine stretched a pause, or the moment before the count,
+// to the quiet time, which lets the indexer run by its own rule.
 TEST_F(MessageSearchIndexTest, TheIndexerWaitsForABurstOfWritesToEnd) {
   const qint64 quiet = MessageSearchIndexer::kKickDelay.count();
   for (int attempt = 0; attempt < 3; ++attempt) {
-    qint64 longestGap = 0;
-    const int written = writeEvery(50, 1500, QStringLiteral("burst"), &longestGap);
+    const Burst burst = writeEvery(50, 1500, QStringLiteral("burst"));
     const qint64 left = waiting(kMessageTable);
+    const qint64 longestQuiet = std::max(burst.longestGapMs, burst.tailMs());
     waitUntilIndexed(kMessageTable, 10000);
     EXPECT_EQ(waiting(kMessageTable), 0) << "the rows were not indexed once the writes stopped";
-    if (longestGap >= quiet) continue;
-    EXPECT_EQ(left, written) << "rows were indexed while the writes went on";
+    if (longestQuiet >= quiet) continue;
+    EXPECT_EQ(left, burst.written) << "rows were indexed while the writes went on";
     return;
   }
   GTEST_SKIP() << "the machine never kept the writes closer than the indexer's quiet time";
@@ -248,7 +248,7 @@ TEST_F(MessageSearchIndexTest, ABacklogUnderWayGivesWayToNewWrites) {
   ASSERT_LT(before, kBacklog) << "the backlog was never begun";
   ASSERT_GT(before, 4 * MessageSearchIndexer::kBatchRows) << "the backlog was built before the test could write";
 
-  const int written = writeEvery(20, 3000, QStringLiteral("new"));
+  const int written = writeEvery(20, 3000, QStringLiteral("new")).written;
   // The batch under way, and a few more should a loaded machine leave a quiet moment between two
   // writes; a backlog that went on would be done or nearly.
   const qint64 indexedDuringBurst = before + written - waiting(kMessageTable);
