@@ -101,7 +101,8 @@ class MessageSearchIndexTest : public chattest::ChatTest {
     for (;;) {
       const qint64 started = burst.clock.elapsed();
       add(0, text(QStringLiteral("%1 %2").arg(prefix).arg(++burst.written)));
-      if (burst.written > 1) burst.longestGapMs = std::max(burst.longestGapMs, burst.clock.elapsed() - burst.lastStartMs);
+      if (burst.written > 1)
+        burst.longestGapMs = std::max(burst.longestGapMs, burst.clock.elapsed() - burst.lastStartMs);
       burst.lastStartMs = started;
       if (burst.clock.elapsed() >= forMs) return burst;
       QThread::msleep(pauseMs);
