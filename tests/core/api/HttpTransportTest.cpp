@@ -3,11 +3,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <atomic>
+#include <memory>
 
 #include <QElapsedTimer>
 #include "ApiTestSupport.h"
@@ -93,6 +97,33 @@ TEST_F(HttpTransportTest, MultipartPartsFollowTheKeysCaseInsensitivelyAndSkipWha
   EXPECT_EQ(parts[2].toObject().value("filename").toString(), "photo.png");
   EXPECT_EQ(parts[2].toObject().value("contentType").toString(), "image/png");
   EXPECT_EQ(parts[2].toObject().value("size").toInt(), 108);
+}
+
+// The body is read by its media type alone: a multipart boundary is random text, which may hold
+// "json" or "text/plain" (about one upload in 30,000 of the transport's boundaries holds "json").
+TEST_F(HttpTransportTest, TheServiceReadsAMultipartBodyWhateverItsBoundaryHolds) {
+  emulator->respond({{"path", "/t/boundary"}, {"times", -1}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  QNetworkAccessManager manager;
+  for (const QByteArray& boundary : {QByteArray("boundary_.oOo._plain"), QByteArray("boundary_.oOo._xJsOnq"),
+                                     QByteArray("boundary_.oOo._text/plainx")}) {
+    SCOPED_TRACE(boundary.toStdString());
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->setBoundary(boundary);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"payload\""));
+    part.setBody("{}");
+    multipart->append(part);
+    QNetworkRequest request(QUrl(url("/t/boundary")));
+    request.setSslConfiguration(api::UrlSession::sslConfiguration());
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, multipart));
+    multipart->setParent(reply.get());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return reply->isFinished(); }, 30000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    const QJsonArray parts = emulator->lastRequest("/t/boundary").value("multipart").toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0].toObject().value("name").toString(), "payload");
+    EXPECT_EQ(parts[0].toObject().value("text").toString(), "{}");
+  }
 }
 
 TEST_F(HttpTransportTest, StatusAndDecodingFailuresBecomeErrors) {

@@ -56,11 +56,14 @@ function parseRequest({ host, method, url: target, headers, body, contentType })
     body,
     params: {},
   };
-  if (/json/i.test(contentType) && body.length) {
+  // The media type alone says how to read the body: a multipart boundary is random text, which
+  // may well hold "json" or "text/plain".
+  const mediaType = contentType.split(';')[0].trim().toLowerCase();
+  if (/json/.test(mediaType) && body.length) {
     try { parsed.json = JSON.parse(body.toString('utf8')); } catch { parsed.jsonError = true; }
-  } else if ((/x-www-form-urlencoded/i.test(contentType) || /text\/plain/i.test(contentType)) && body.length) {
+  } else if ((mediaType === 'application/x-www-form-urlencoded' || mediaType === 'text/plain') && body.length) {
     parsed.form = parseForm(body.toString('utf8'));
-  } else if (/multipart\/form-data/i.test(contentType)) {
+  } else if (mediaType === 'multipart/form-data') {
     parsed.multipart = parseMultipart(body, contentType);
   }
   return parsed;
