@@ -121,22 +121,38 @@ TEST_F(TurnSpeedUtilTest, AllServersListsEachOnceInAnswerOrder) {
 TEST_F(TurnSpeedUtilTest, AServerThatNeverAnswersEndsByTheTimeLimit) {
   QStringList urls;
   START_SERVERS(1, urls);
-  Result result;
   const QString silent = QStringLiteral("turn:127.0.0.1:%1").arg(closedUdpPort());
-  auto test = makeTest({record(urls[0]), record(silent)}, 2, false, result);
+  // The limit's report lists the servers that answered before it. Here the limit runs once the
+  // live server has answered: by the clock, a loaded machine may reach a short limit first.
+  Result result;
+  auto test = makeTest({record(urls[0]), record(silent)}, 3600, false, result);
   test->startTest();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return result.done(); }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return test->succesList.size() == 1; }, 30000));
+  EXPECT_FALSE(result.done());
+  test->checkFinishAndReturnCallBack(true);
+  EXPECT_EQ(result.calls, 1);
   EXPECT_TRUE(result.timedOut);
   EXPECT_EQ(result.good, QStringList{urls[0]});
   EXPECT_FALSE(test->testing);
-  // Started again after it stopped: no connection, and its limit reports nothing.
-  test->startTest();
+  EXPECT_FALSE(test->hasPeerConnection());
+
+  // By the clock: a server that never answers ends the test at its limit, with none good.
+  Result alone;
+  auto quiet = makeTest({record(silent)}, 2, false, alone);
+  quiet->startTest();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return alone.done(); }, 15000));
+  EXPECT_TRUE(alone.timedOut);
+  EXPECT_TRUE(alone.good.isEmpty());
+  EXPECT_FALSE(quiet->testing);
+  // Started again after it stopped: no connection, and its limit reports nothing (a second test
+  // with the same limit, started after it, has reported by then).
+  quiet->startTest();
   Result witness;
   auto later = makeTest({record(silent)}, 2, false, witness);
   later->startTest();
   ASSERT_TRUE(testsupport::spinUntil([&] { return witness.done(); }, 15000));
   ASSERT_TRUE(testsupport::drain());
-  EXPECT_EQ(result.calls, 1);
+  EXPECT_EQ(alone.calls, 1);
 }
 
 TEST_F(TurnSpeedUtilTest, UntestableRecordsAreNotWaitedFor) {
