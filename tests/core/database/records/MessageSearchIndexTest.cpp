@@ -400,7 +400,10 @@ TEST_F(MessageSearchIndexTest, RandomRowsGiveTheScansRowsInItsOrder) {
   };
   write(250, 0);
   searchtest::drain();
-  write(60, 1000);  // left pending
+  // The last rows stay pending throughout: the indexer is held off from before they are written
+  // (the searches would kick it too).
+  searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
+  write(60, 1000);
 
   QStringList keywords = {"a",
                           "ab",
@@ -423,8 +426,6 @@ TEST_F(MessageSearchIndexTest, RandomRowsGiveTheScansRowsInItsOrder) {
     if (!source.isEmpty()) keywords.append(source.mid(random.bounded(source.size()), 1 + random.bounded(6)));
   }
   const QString owner = QStringLiteral("peer");
-  // The searches would kick the indexer: held off, the last rows stay pending throughout.
-  searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
   ASSERT_GT(waiting(kMessageTable), 0);
   ASSERT_GT(waiting(kGroupMessageTable), 0);
   for (const QString& keyword : keywords) {
