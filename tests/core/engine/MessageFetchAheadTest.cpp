@@ -131,11 +131,11 @@ TEST_F(MessageFetchAheadTest, PagesAndPositionsFollowTheBoxWhileTheNextPageIsDec
   // One unit per page, each after the page before it was stored with its position.
   const QList<QPair<qint64, qint64>> wanted{{1, -1}, {1001, 1000}, {2001, 2000}, {3001, 3000}, {3501, -1}};
   EXPECT_EQ(units, wanted);
+  EXPECT_EQ(position(kBox), 3500);
+  EXPECT_EQ(position(kGroupTopic), 3505);
   // The next topic's page was asked for while the box's last one was written, too.
   std::lock_guard lock(seen.mutex);
   EXPECT_TRUE(seen.preparedPage(QString::fromLatin1(kGroupTopic), 3501));
-  EXPECT_EQ(position(kBox), 3500);
-  EXPECT_EQ(position(kGroupTopic), 3505);
 }
 
 TEST_F(MessageFetchAheadTest, APageWhoseUnitFailsLeavesItAndThePageAfterItUnwrittenUntilItIsStored) {
@@ -186,8 +186,13 @@ TEST_F(MessageFetchAheadTest, AnEngineStoppedWithTheNextPageInHandLosesNothing) 
   web->checkAndUpdateMessage();
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
-        std::lock_guard lock(seen.mutex);
-        return seen.preparedPage(QString::fromLatin1(kBox), 1001) && stored().size() == 1000;
+        bool prepared = false;
+        {
+          std::lock_guard lock(seen.mutex);
+          prepared = seen.preparedPage(QString::fromLatin1(kBox), 1001);
+        }
+        // Read with the lock let go: a unit on the write queue takes it to record itself.
+        return prepared && stored().size() == 1000;
       },
       30000));
   DNMRIMSystem::defaultIMSystem().clearWithAccountName(QStringLiteral("bob"));
