@@ -21,7 +21,8 @@ def blocks(text):
     pattern = re.compile(r'^\d+/\d+ Test: (.+?)$(.*?)^Output:\n-+\n(.*?)^<end of output>\n(.*?)^-+\n(Test \w+)',
                          re.M | re.S)
     for m in pattern.finditer(text):
-        yield m.group(1), m.group(3).splitlines(), m.group(5) != 'Test Passed'
+        # "Test Pass" heads the reason a test passed by a skip or pass expression.
+        yield m.group(1), m.group(3).splitlines(), m.group(5) not in ('Test Passed', 'Test Pass')
 
 
 def summary(name, lines):

@@ -12,6 +12,8 @@ enable_testing()
 add_test(NAME Suite.Passes COMMAND sh -c "echo '../tests/y.cpp:3: Failure'; echo fine")
 add_test(NAME Suite.Fails COMMAND sh -c "echo '[ RUN      ] Suite.Fails'; echo 'noise'; echo '../tests/x.cpp:12: Failure'; echo 'Expected equality of these values:'; echo '  a'; echo '    Which is: 1'; echo '  b'; echo '    Which is: 2'; echo '../tests/x.cpp:14: Failure'; echo 'second'; exit 1")
 add_test(NAME Suite.Dies COMMAND sh -c "echo 'last words'; kill -SEGV \$\$")
+add_test(NAME Suite.Skips COMMAND sh -c "echo '[  SKIPPED ] Suite.Skips'")
+set_tests_properties(Suite.Skips PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 CMAKE
 failures=0
 fail() {
@@ -32,6 +34,7 @@ grep -qF "second" <<<"$out" && fail "a later failure is given: $out"
 grep -qF "Suite.Dies: no test failure in its output; it ended with: last words" <<<"$out" ||
   fail "a test without a failure does not show its last line: $out"
 grep -qF "Suite.Passes" <<<"$out" && fail "a passed test is listed: $out"
+grep -qF "Suite.Skips" <<<"$out" && fail "a skipped test is listed: $out"
 
 [ "$failures" -eq 0 ] && echo "failure-summary: all cases passed"
 exit $((failures > 0))
