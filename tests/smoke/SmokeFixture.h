@@ -622,10 +622,9 @@ class SmokeTest : public ::testing::Test {
     return true;
   }
 
-  // The screen once it holds still: photographs one after another until two in a row are alike
-  // (but for a caret); the last is kept as `name` (without one, in a file of this process's own
-  // that is removed again). Fails the test when it keeps changing. With `area`, only that part
-  // need hold still: a GIF that plays elsewhere never does.
+  // The screen once it (or `area` of it: a GIF that plays elsewhere never does) holds still: shots
+  // until two in a row are alike but for a caret; the last kept as `name` (without one, in a
+  // process's own file, removed again). Fails the test when it keeps changing.
   QImage settledShot(const QString& given = QString(), int timeoutMs = 30000, const QRect& area = QRect()) {
     const QString name = given.isEmpty() ? scratchShot() : given;
     QImage last = screenshot(name);
