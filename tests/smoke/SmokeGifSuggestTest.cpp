@@ -80,8 +80,7 @@ class SmokeGifSuggest : public smoke::StickerWindowTest {
     const QRect list(frame.topLeft(), QSize(smoke::kChatPaneLeft, frame.height()));
     ASSERT_TRUE(desktop.focus(window));
     const QImage before = settledShot(QString(), 30000, list);
-    ASSERT_TRUE(
-        desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
+    ASSERT_TRUE(desktop.click(frame.topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
     changedShot(before, pane);
   }
 

@@ -231,16 +231,6 @@ class SmokeSchedule : public smoke::SmokeTest {
     settledShot(QStringLiteral("smoke-schedule-list-cancelled.png"));
   }
 
-  // Opens the chat list's row in the main window, once its rows are in their places; the
-  // screen once the chat pane has changed and held still.
-  void openRow(const QString& main, int row, const QString& name = QString()) {
-    ASSERT_TRUE(desktop.focus(main));
-    const QRect frame = desktop.geometry(main);
-    const QImage before = settledShot();
-    ASSERT_TRUE(desktop.click(frame.topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
-    changedShot(before, frame.adjusted(smoke::kChatPaneLeft, 0, 0, 0), name);
-  }
-
   QString shiftFile;
 };
 
@@ -282,16 +272,20 @@ TEST_F(SmokeSchedule, ScheduledTextPhotoAndDailyTextReachThePeerUntilTheRepeatIs
   // bob opens the demo group, which reads its texts: with alice's chat closed the repeat counts
   // as unread whichever window is active. (Left open, it could be read at once: his program
   // learns that its window lost the focus only a moment after the desktop moved it.)
-  openRow(bobMain, 1);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(desktop.focus(bobMain));
+  ASSERT_TRUE(clickDemoGroup(bobMain, QStringLiteral("bob")));
   ASSERT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), 0), 0) << "the demo group did not open in bob's window";
   ASSERT_TRUE(desktop.focus(aliceMain));
   ASSERT_TRUE(shiftScheduleClock(11 * kMinute + kDay));
   EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), 1), 1) << "the daily text did not come again a day later";
   // Opened again, alice's chat reads it.
-  openRow(bobMain, 0, QStringLiteral("smoke-schedule-bob-second.png"));
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(desktop.focus(bobMain));
+  const int alicesRow = rowOfPeer(settledShot(), bobMain, QStringLiteral("alice"));
+  ASSERT_GE(alicesRow, 0) << "bob's list shows no chat with alice";
+  ASSERT_TRUE(
+      desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow + QPoint(0, alicesRow * smoke::kRowHeight)));
   EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), 0), 0);
+  settledShot(QStringLiteral("smoke-schedule-bob-second.png"));
 
   cancelLastRow(list);
   ASSERT_FALSE(HasFatalFailure());
