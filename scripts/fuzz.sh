@@ -14,7 +14,8 @@
 #   --whole-tree         first build every library, program and test of the tree with the
 #                        sanitizers, so that code clang cannot compile is found here too
 #   --build-only         only build the targets, unoptimised and without debug information, in
-#                        build-fuzz-check (what CI runs, so that every target stays buildable)
+#                        build-fuzz-check (what CI runs, so that every target stays buildable;
+#                        DNMR_WERROR=1, as CI sets it, makes every warning an error)
 #
 # Targets: the names in tests/fuzz/CMakeLists.txt (fuzz_<name>). New inputs go to
 # build-fuzz/fuzz/corpus/<name>, findings (crash-*, leak-*, timeout-*, oom-*) to
@@ -69,7 +70,7 @@ if [ "$build_only" -eq 1 ]; then
   build=${DNMR_FUZZ_BUILD_DIR:-$here/build-fuzz-check}
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DDNMR_FUZZ=ON -DDNMR_BUILD_TESTS=ON -DDNMR_BUILD_BENCH=OFF >/dev/null
+    -DDNMR_FUZZ=ON -DDNMR_BUILD_TESTS=ON -DDNMR_BUILD_BENCH=OFF -DDNMR_WERROR="${DNMR_WERROR:-OFF}" >/dev/null
   cmake --build "$build" -j "${DNMR_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
   echo "fuzz: built ${targets[*]}"
   exit 0

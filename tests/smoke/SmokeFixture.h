@@ -371,10 +371,10 @@ class SmokeTest : public ::testing::Test {
     }
     return -1;
   }
-  // Clicks the demo group's row in the main window: of the first two rows, the one not showing
-  // the account's peer's avatar, looked at once the list holds still.
+  // Clicks the demo group's row: of the first two rows, the one not showing the peer's avatar,
+  // once both show their texts (a history row waiting for its key moves once read).
   bool clickDemoGroup(const QString& window, const QString& account) {
-    const bool peerFirst = rowOfPeer(settledShot(), window, demoPeer(account)) == 0;
+    const bool peerFirst = rowOfPeer(shotOfReadRows(window), window, demoPeer(account)) == 0;
     return desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow +
                          QPoint(0, peerFirst ? smoke::kRowHeight : 0));
   }

@@ -13,8 +13,7 @@ void DNMRPostServicer::fetchPost(qint64 noteID, FetchCallback done) {
   platform::DispatchQueue::global()->async([userId, token, noteID, done = std::move(done)] {
     api::PostCalls::instance().getPostWithUserID(
         userId, token, QString::number(noteID),
-        [noteID, done](const api::ReplyData& data, const api::HttpResponse&,
-                       const std::optional<platform::Error>& error) {
+        [done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
           Fetched fetched;
           if (error) {
             fetched.errorCode = error->code;

@@ -78,7 +78,7 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   static LaterAreas laterAreas();
   // The personal remote controls' fetch of the later area, for this servicer; nothing while none
   // is set.
-  void remoteControl_getPersonalRemoteControl();
+  void remoteControl_getPersonalRemoteControl() override;
 
   DNMRIMRetainMessageServicer();
   ~DNMRIMRetainMessageServicer() override;

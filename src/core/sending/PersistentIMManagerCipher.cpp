@@ -164,7 +164,7 @@ void PersistentIMManager::genNewAESKeyWithContact(const ContactPtr& contact) {
     return;
   }
 
-  const auto create = [this, contact] {
+  const auto create = [contact] {
     const HashKeyPtr key = HashKey::createRandomAESHashKey();
     if (!key || key->key.isEmpty()) {
       DLogError("gen new aes key fail ");

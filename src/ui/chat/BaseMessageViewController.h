@@ -1,11 +1,9 @@
 #pragma once
 // The common base of the chat views (one-to-one, group, anonymous group, broadcast): their shared
 // state by feature, the chat-view side of the main window's protocol and the row operations
-// (sender name, bubble and text colours, forwarded-from line, notice rows). GUI thread only.
-// Life cycle: viewDidLoad() once (loadViewIfNeeded()); each showing viewWillAppear() then
-// viewDidAppear(), each hiding viewWillDisappear() then viewDidDisappear(); views call these.
-// Windows of later features are held through QPointer (a closed one clears itself), models and
-// records through std::shared_ptr.
+// (sender name, colours, forwarded-from line, notice rows). GUI thread only. viewDidLoad() runs
+// once; each showing viewWillAppear() then viewDidAppear(), each hiding the two Disappear calls.
+// Later features' windows are held through QPointer, models and records through std::shared_ptr.
 #include <QCache>
 #include <QColor>
 #include <QHash>
@@ -490,9 +488,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController,
   std::optional<qint64> feedbackMsgGlobalID;
   std::optional<qint64> quickUnSendCount;  // empty before the first use
   // --- Drag and drop (BaseMessageViewControllerDrag.cpp) ---
-  // No desktop here tells of drags elsewhere on the screen: while the view is shown, a drag that
-  // carries files or a picture entering the view or any view inside it starts a drag
-  // (onGlobalDragStart); leaving the view or dropping ends it (onGlobalDragEnd).
+  // No desktop here tells of drags elsewhere: a drag of files or a picture entering the shown view
+  // (or one inside it) starts one (onGlobalDragStart); leaving or dropping ends it (onGlobalDragEnd).
   bool globalDragging = false;
   virtual void onGlobalDragStart() {}
   virtual void onGlobalDragEnd() {}
