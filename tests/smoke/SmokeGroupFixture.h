@@ -137,12 +137,13 @@ class GroupTest : public SmokeTest {
   }
   // Opens the demo group once a word in it made it the account's newest chat and the chat list
   // has taken that in (stored first, listed after): until then the one-to-one chat with the
-  // account's peer may hold the first row, the peer's initial on its colour at its left.
+  // account's peer may hold the first row, the peer's initial on its colour at its left. The
+  // peer's row must be seen below the first: a list caught before its rows show has it nowhere.
   void openGroupListedFirst(const QString& window, const QString& account) {
     ASSERT_TRUE(desktop.focus(window));
     const QString shot = QStringLiteral("smoke-%1-group-first.png").arg(account);
     ASSERT_TRUE(
-        testsupport::spinUntil([&] { return rowOfPeer(screenshot(shot), window, demoPeer(account)) != 0; }, 30000))
+        testsupport::spinUntil([&] { return rowOfPeer(screenshot(shot), window, demoPeer(account)) > 0; }, 30000))
         << "the group did not come first in " << qPrintable(account) << "'s chat list (" << qPrintable(shot) << ")";
     QFile::remove(QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + shot);
     settledShot();
