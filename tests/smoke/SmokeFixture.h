@@ -396,26 +396,26 @@ class SmokeTest : public ::testing::Test {
         30000);
     return shot;
   }
-  // Opens the conversation with the account's demo peer, the row showing the peer's avatar (else
-  // the row given), in the right pane; shown in the active window, it reads what was unread
-  // there, which leaves the demo group's. For bob both hold two unread texts: the count alone does
-  // not tell which of them opened.
+  // Clicks the row showing the account's demo peer's avatar (else the row given; none below 0:
+  // false), once the list has its rows in their places.
+  bool clickPeersRow(const QString& window, const QString& account, int row = 0) {
+    const int found = rowOfPeer(shotOfReadRows(window), window, demoPeer(account));
+    if (found < 0 && row < 0) return false;
+    return desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow +
+                         QPoint(0, (found >= 0 ? found : row) * smoke::kRowHeight));
+  }
+  // Opens the conversation with the account's demo peer (clickPeersRow) in the right pane; shown
+  // in the active window, it reads what was unread there, which leaves the demo group's. For bob
+  // both hold two unread texts: the count alone does not tell which of them opened.
   void openChat(smoke::Client& client, const QString& account, const QString& window, int row = 0) {
     ASSERT_TRUE(desktop.focus(window));
-    const auto clickPeersRow = [&] {
-      // The list has its rows in their places before one is looked at and clicked.
-      const int found = rowOfPeer(shotOfReadRows(window), window, demoPeer(account));
-      const QPoint at = desktop.geometry(window).topLeft() + smoke::kFirstRow +
-                        QPoint(0, (found >= 0 ? found : row) * smoke::kRowHeight);
-      return desktop.click(at);
-    };
-    ASSERT_TRUE(clickPeersRow());
+    ASSERT_TRUE(clickPeersRow(window, account, row));
     const auto read = [&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; };
     bool opened = testsupport::spinUntil(read, 15000);
     if (!opened) {
       // On a loaded machine the list may still have been placing its rows under the click: as a
       // person would, look at the list and click the row once more.
-      ASSERT_TRUE(clickPeersRow());
+      ASSERT_TRUE(clickPeersRow(window, account, row));
       opened = testsupport::spinUntil(read, 45000);
     }
     if (!opened) {

@@ -280,10 +280,7 @@ TEST_F(SmokeSchedule, ScheduledTextPhotoAndDailyTextReachThePeerUntilTheRepeatIs
   EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), 1), 1) << "the daily text did not come again a day later";
   // Opened again, alice's chat reads it.
   ASSERT_TRUE(desktop.focus(bobMain));
-  const int alicesRow = rowOfPeer(settledShot(), bobMain, QStringLiteral("alice"));
-  ASSERT_GE(alicesRow, 0) << "bob's list shows no chat with alice";
-  ASSERT_TRUE(
-      desktop.click(desktop.geometry(bobMain).topLeft() + smoke::kFirstRow + QPoint(0, alicesRow * smoke::kRowHeight)));
+  ASSERT_TRUE(clickPeersRow(bobMain, QStringLiteral("bob"), -1)) << "bob's list shows no chat with alice";
   EXPECT_EQ(unreadCountWhen(bob, QStringLiteral("bob"), 0), 0);
   settledShot(QStringLiteral("smoke-schedule-bob-second.png"));
 
